@@ -1,0 +1,25 @@
+#include "Platform/Foundation/Clock.hpp"
+#include "Platform/Foundation/Log.hpp"
+#include "Platform/Testing/LogCapture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+TEST(Log, CapturesExactLinesAndKeepsRecentRecords) {
+    auto clock = std::make_shared<ns::VirtualClock>();
+    ns::Clock::setCurrent(clock);
+    ns::testing::LogCapture capture;
+    ns::Log("[%@] %@", "Dockra", "Opened");
+    clock->advance(5);
+    ns::Date mark = ns::Date::now();
+    ns::Log("[%@][%@] %@ %d%%", "Dockra", "LOCAL", "Done", 100);
+    std::thread([] { ns::Log("from a worker"); }).join();
+
+    EXPECT_EQ(capture.lines(), (std::vector<std::string>{"[Dockra] Opened", "[Dockra][LOCAL] Done 100%", "from a worker"}));
+    auto recent = ns::LogStore::recordsSince(mark);
+    ASSERT_EQ(recent.size(), 2u);
+    EXPECT_EQ(recent[0].message, ns::String("[Dockra][LOCAL] Done 100%"));
+    EXPECT_EQ(recent[0].time, mark);
+    ns::Clock::setCurrent(nullptr);
+}

@@ -1,0 +1,26 @@
+// The command-line host: the stand-in for the platform's launch and touch
+// input. Each group of subcommands lives in its own file and registers itself
+// here; a subcommand only parses its arguments and calls into the subsystems.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <functional>
+#include <string>
+
+namespace velmora {
+
+struct HostContext {
+    std::string home;  // the sandbox home folder (--home)
+    // The chosen subcommand's work, run after the home folder is ready.
+    // Returns the exit status.
+    std::function<int()> action;
+};
+
+// Prints "velmora: <message>" on stderr and returns the failure status.
+int fail(const std::string& message);
+
+// One registrar per command group (Commands*.cpp).
+void registerLaunchCommands(CLI::App& app, HostContext& context);
+
+}  // namespace velmora

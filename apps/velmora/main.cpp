@@ -1,0 +1,53 @@
+// Entry of the velmora host: parses the command line, prepares the home
+// folder and runs the chosen subcommand.
+#include "apps/velmora/Host.hpp"
+
+#include "Platform/Foundation/Sandbox.hpp"
+#include "Platform/Foundation/Thread.hpp"
+
+#include <iostream>
+
+#ifndef VELMORA_VERSION
+#define VELMORA_VERSION "0.0.0"
+#endif
+
+namespace velmora {
+
+int fail(const std::string& message) {
+    std::cerr << "velmora: " << message << "\n";
+    return 1;
+}
+
+}  // namespace velmora
+
+int main(int argc, char** argv) {
+    ns::Thread::markCurrentThreadAsMain();
+    velmora::HostContext context;
+    CLI::App app{"velmora: the Velmora Pindle writing app and document reader, headless"};
+    app.set_version_flag("--version", std::string("velmora ") + VELMORA_VERSION);
+    app.add_option("--home", context.home, "Home folder of the app's sandbox (default: $XDG_DATA_HOME/velmora)");
+    app.require_subcommand(0, 1);
+
+    velmora::registerLaunchCommands(app, context);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        return velmora::fail(e.what());
+    }
+
+    ns::Sandbox::setHome(context.home.empty() ? ns::Sandbox::defaultHome() : ns::String(context.home));
+    if (auto error = ns::Sandbox::createFolders()) return velmora::fail(error->localizedDescription().UTF8String());
+
+    if (!context.action) {
+        std::cout << app.help();
+        return 0;
+    }
+    return context.action();
+}
