@@ -8,6 +8,8 @@
 
 namespace velmora {
 
+namespace {
+
 void registerLaunchCommands(CLI::App& app, HostContext& context) {
     auto* launch = app.add_subcommand("launch", "Launch the app headless on the home folder and report its folders");
     launch->callback([&context] {
@@ -20,5 +22,9 @@ void registerLaunchCommands(CLI::App& app, HostContext& context) {
         };
     });
 }
+
+CommandGroup group("launch", registerLaunchCommands);
+
+}  // namespace
 
 }  // namespace velmora

@@ -20,7 +20,13 @@ struct HostContext {
 // Prints "velmora: <message>" on stderr and returns the failure status.
 int fail(const std::string& message);
 
-// One registrar per command group (Commands*.cpp).
-void registerLaunchCommands(CLI::App& app, HostContext& context);
+// Each command group (Commands*.cpp) registers itself with a static
+// CommandGroup, so adding a group touches no other file:
+//   static velmora::CommandGroup group("storage", registerStorageCommands);
+using Registrar = void (*)(CLI::App& app, HostContext& context);
+struct CommandGroup {
+    CommandGroup(const char* name, Registrar registrar);
+};
+void registerAllCommandGroups(CLI::App& app, HostContext& context);
 
 }  // namespace velmora

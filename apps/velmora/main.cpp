@@ -5,7 +5,10 @@
 #include "Platform/Foundation/Sandbox.hpp"
 #include "Platform/Foundation/Thread.hpp"
 
+#include <algorithm>
 #include <iostream>
+#include <string_view>
+#include <vector>
 
 #ifndef VELMORA_VERSION
 #define VELMORA_VERSION "0.0.0"
@@ -18,6 +21,22 @@ int fail(const std::string& message) {
     return 1;
 }
 
+namespace {
+std::vector<std::pair<const char*, Registrar>>& groups() {
+    static std::vector<std::pair<const char*, Registrar>> all;
+    return all;
+}
+}  // namespace
+
+CommandGroup::CommandGroup(const char* name, Registrar registrar) { groups().emplace_back(name, registrar); }
+
+void registerAllCommandGroups(CLI::App& app, HostContext& context) {
+    // Static registration order depends on link order; sort for a stable --help.
+    auto all = groups();
+    std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return std::string_view(a.first) < b.first; });
+    for (auto& [name, registrar] : all) registrar(app, context);
+}
+
 }  // namespace velmora
 
 int main(int argc, char** argv) {
@@ -28,7 +47,7 @@ int main(int argc, char** argv) {
     app.add_option("--home", context.home, "Home folder of the app's sandbox (default: $XDG_DATA_HOME/velmora)");
     app.require_subcommand(0, 1);
 
-    velmora::registerLaunchCommands(app, context);
+    velmora::registerAllCommandGroups(app, context);
 
     try {
         app.parse(argc, argv);
