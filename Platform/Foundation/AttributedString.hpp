@@ -9,10 +9,15 @@
 //   text.attributesAtIndex_effectiveRange(7, &run);   // run == {6, 5}
 //
 // Out-of-range indexes and ranges raise NSRangeException, as the platform does.
+//
+// Archived as the string, the distinct attribute dictionaries (each stored
+// once) and the runs as pairs of length and dictionary index. Decoding checks
+// that the runs cover the string exactly.
 #pragma once
 
 #include "Platform/Foundation/AttributeRuns.hpp"
 #include "Platform/Foundation/Id.hpp"
+#include "Platform/Foundation/KeyedArchiver.hpp"
 #include "Platform/Foundation/Object.hpp"
 #include "Platform/Foundation/String.hpp"
 
@@ -44,7 +49,7 @@ constexpr AttributedStringEnumerationOptions operator|(AttributedStringEnumerati
 
 class MutableAttributedString;
 
-class AttributedString : public Object {
+class AttributedString : public Object, public Coding {
 public:
     // The block gets the attributes (or the one value), the range they cover
     // inside the enumerated range, and a flag that ends the enumeration.
@@ -54,6 +59,17 @@ public:
     AttributedString() = default;
     explicit AttributedString(const String& string);
     AttributedString(const String& string, const Dictionary& attributes);
+    // Raises NSInvalidUnarchiveOperationException on runs that do not fit the string.
+    explicit AttributedString(KeyedUnarchiver& coder);
+    void encodeWithCoder(KeyedArchiver& coder) const override;
+
+    // Classes whose objects may stand as attribute values in archives (fonts,
+    // colours and paragraph styles register themselves).
+    static void registerAttributeValueClass(const String& className);
+    static std::vector<String> attributeValueClasses();
+    // What to allow when decoding styled text: both attributed string classes
+    // and every registered attribute-value class.
+    static std::vector<String> archiveClasses();
 
     const String& string() const { return string_; }
     Integer length() const { return string_.length(); }

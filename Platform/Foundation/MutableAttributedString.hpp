@@ -23,6 +23,7 @@ public:
     MutableAttributedString(const String& string, const Dictionary& attributes) : AttributedString(string, attributes) {}
     // The mutable copy of any attributed string.
     MutableAttributedString(const AttributedString& other) : AttributedString(other) {}
+    explicit MutableAttributedString(KeyedUnarchiver& coder) : AttributedString(coder) {}
 
     void addAttribute_value_range(const String& name, const Id& value, Range range);
     void addAttributes_range(const Dictionary& attributes, Range range);

@@ -3,6 +3,7 @@
 // Hue, saturation and brightness are read from and made into RGB.
 #pragma once
 
+#include "Platform/Foundation/KeyedArchiver.hpp"
 #include "Platform/Foundation/Object.hpp"
 #include "Platform/Foundation/String.hpp"
 
@@ -13,7 +14,7 @@ namespace ui {
 class Color;
 using ColorPtr = std::shared_ptr<const Color>;
 
-class Color : public ns::Object {
+class Color : public ns::Object, public ns::Coding {
 public:
     enum class Space { RGB, Grey, Pattern };
 
@@ -60,6 +61,9 @@ public:
     ns::String description() const override;
 
     Color(Space space, double first, double second, double third, double alpha, ns::String patternImageName = {});
+    // Raises NSInvalidUnarchiveOperationException on an unknown colour space.
+    explicit Color(ns::KeyedUnarchiver& coder);
+    void encodeWithCoder(ns::KeyedArchiver& coder) const override;
 
 private:
     Space space_;

@@ -5,6 +5,7 @@
 // the answer's family and try another face name.
 #pragma once
 
+#include "Platform/Foundation/KeyedArchiver.hpp"
 #include "Platform/Foundation/Object.hpp"
 #include "Platform/Foundation/String.hpp"
 #include "Platform/Text/FontCatalog.hpp"
@@ -18,7 +19,7 @@ namespace ui {
 class Font;
 using FontPtr = std::shared_ptr<const Font>;
 
-class Font : public ns::Object {
+class Font : public ns::Object, public ns::Coding {
 public:
     // The size used when a size of 0 or less is asked for and the descriptor names none.
     static constexpr double cDefaultPointSize = 12.0;
@@ -36,6 +37,10 @@ public:
     static std::vector<ns::String> fontNamesForFamilyName(const ns::String& familyName);
 
     Font(const FontFace& face, double pointSize);
+    // Archived by PostScript name and size; a name the catalogue lacks
+    // decodes as the system font of that size.
+    static std::shared_ptr<Font> fontWithCoder(ns::KeyedUnarchiver& coder);
+    void encodeWithCoder(ns::KeyedArchiver& coder) const override;
 
     const ns::String& familyName() const { return face_->familyName; }
     const ns::String& faceName() const { return face_->faceName; }

@@ -36,11 +36,15 @@ class MutableParagraphStyle;
 using ParagraphStylePtr = std::shared_ptr<const ParagraphStyle>;
 using MutableParagraphStylePtr = std::shared_ptr<MutableParagraphStyle>;
 
-class ParagraphStyle : public ns::Object {
+class ParagraphStyle : public ns::Object, public ns::Coding {
 public:
     // The platform's values: natural alignment, word wrapping, no indents or
     // spacing, twelve left tab stops every 28 pt, default tab interval 0.
     ParagraphStyle();
+    // Raises NSInvalidUnarchiveOperationException on unknown enumeration values.
+    explicit ParagraphStyle(ns::KeyedUnarchiver& coder);
+    void encodeWithCoder(ns::KeyedArchiver& coder) const override;
+    ns::String className() const override { return u"NSParagraphStyle"; }
 
     // The app's default when a provider is set, else the platform's.
     static ParagraphStylePtr defaultParagraphStyle();
@@ -95,6 +99,8 @@ class MutableParagraphStyle : public ParagraphStyle {
 public:
     MutableParagraphStyle() = default;
     explicit MutableParagraphStyle(const ParagraphStyle& style) : ParagraphStyle(style) {}
+    explicit MutableParagraphStyle(ns::KeyedUnarchiver& coder) : ParagraphStyle(coder) {}
+    ns::String className() const override { return u"NSMutableParagraphStyle"; }
 
     void setAlignment(TextAlignment value) { alignment_ = value; }
     void setFirstLineHeadIndent(double value) { firstLineHeadIndent_ = value; }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Platform/Foundation/Id.hpp"
+#include "Platform/Foundation/KeyedArchiver.hpp"
 #include "Platform/Foundation/Object.hpp"
 
 #include <memory>
@@ -23,10 +24,14 @@ inline const ns::String TabColumnTerminatorsAttributeName = u"NSTabColumnTermina
 class TextTab;
 using TextTabPtr = std::shared_ptr<const TextTab>;
 
-class TextTab : public ns::Object {
+class TextTab : public ns::Object, public ns::Coding {
 public:
     TextTab(TextAlignment alignment, double location, ns::Dictionary options = {})
         : alignment_(alignment), location_(location), options_(std::move(options)) {}
+    // Raises NSInvalidUnarchiveOperationException on an unknown alignment.
+    explicit TextTab(ns::KeyedUnarchiver& coder);
+    void encodeWithCoder(ns::KeyedArchiver& coder) const override;
+    ns::String className() const override { return u"NSTextTab"; }
     static TextTabPtr tabWithAlignment_location_options(TextAlignment alignment, double location,
                                                         const ns::Dictionary& options = {}) {
         return std::make_shared<const TextTab>(alignment, location, options);

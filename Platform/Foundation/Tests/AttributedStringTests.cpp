@@ -256,3 +256,59 @@ TEST(AttributedString, EditsReportWhatChanged) {
 }
 
 }  // namespace
+
+namespace {
+
+// Writes what an archived attributed string holds, with runs of our choosing.
+class ForgedAttributedString final : public ns::Object, public ns::Coding {
+public:
+    ns::Array runs;
+    void encodeWithCoder(ns::KeyedArchiver& coder) const override {
+        coder.encodeObject_forKey(ns::Id("abc"), "NSString");
+        ns::AttributedString real("abc", {{"k", 1}});
+        real.encodeWithCoder(coder);  // the table of the real string
+        coder.encodeObject_forKey(ns::Id("abc"), "NSString");
+        coder.encodeObject_forKey(ns::Id(runs), "NSRuns");
+    }
+    ns::String className() const override { return u"NSAttributedString"; }
+};
+
+TEST(AttributedStringArchive, PlainValuesSurviveArchiving) {
+    auto text = std::make_shared<MutableAttributedString>(makeText("hello world", {{"k", 1}}));
+    text->addAttribute_value_range("name", "bold", MakeRange(0, 5));
+    text->addAttribute_value_range("k", 2.5, MakeRange(6, 5));
+    ns::ErrorPtr error;
+    auto data = ns::KeyedArchiver::archivedDataWithRootObject_requiringSecureCoding_error(text, true, &error);
+    ASSERT_TRUE(data) << (error ? error->description().UTF8String() : "");
+    auto back = ns::KeyedUnarchiver::unarchivedObjectOfClass_fromData_error<AttributedString>(
+        AttributedString::archiveClasses(), *data, &error);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->isEqualToAttributedString(*text));
+    EXPECT_EQ(back->className(), ns::String("NSMutableAttributedString"));
+}
+
+TEST(AttributedStringArchive, RunsThatDoNotFitTheStringDecodeToNilWithError) {
+    const std::vector<std::pair<const char*, ns::Array>> rows = {
+        {"TooShort", {2, 0}},
+        {"TooLong", {4, 0}},
+        {"EmptyRun", {0, 0, 3, 0}},
+        {"UnknownAttributes", {3, 7}},
+        {"OddCount", {3}},
+        {"NotNumbers", {"3", 0}},
+    };
+    for (const auto& [name, runs] : rows) {
+        SCOPED_TRACE(name);
+        auto forged = std::make_shared<ForgedAttributedString>();
+        forged->runs = runs;
+        ns::ErrorPtr error;
+        auto data = ns::KeyedArchiver::archivedDataWithRootObject_requiringSecureCoding_error(forged, true, &error);
+        ASSERT_TRUE(data);
+        auto back = ns::KeyedUnarchiver::unarchivedObjectOfClass_fromData_error<AttributedString>(
+            AttributedString::archiveClasses(), *data, &error);
+        EXPECT_FALSE(back);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code(), ns::NSCoderReadCorruptError);
+    }
+}
+
+}  // namespace
