@@ -30,8 +30,11 @@ std::optional<StringEncoding> statisticalGuess(const Data& bytes) {
     };
     std::unique_ptr<std::remove_pointer_t<uchardet_t>, Closer> detector(uchardet_new());
     if (!detector) return std::nullopt;
-    if (uchardet_handle_data(detector.get(), reinterpret_cast<const char*>(bytes.bytes()),
-                             static_cast<size_t>(bytes.length())) != 0) {
+    // A guess settles long before the end of a large file; the whole file is
+    // still decoded strictly afterwards.
+    constexpr size_t kGuessedPrefix = 256 * 1024;
+    const size_t length = std::min(static_cast<size_t>(bytes.length()), kGuessedPrefix);
+    if (uchardet_handle_data(detector.get(), reinterpret_cast<const char*>(bytes.bytes()), length) != 0) {
         return std::nullopt;
     }
     uchardet_data_end(detector.get());

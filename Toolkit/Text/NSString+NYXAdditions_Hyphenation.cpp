@@ -46,18 +46,25 @@ void setHyphenationSource(std::shared_ptr<const HyphenationSource> source) {
 
 bool canHyphenateStringWithLocale(const ns::Locale& locale) { return currentSource()->isOfferedForLocale(locale); }
 
-std::optional<ns::String> hyphenateStringWithLocale_withToken(const ns::String& self, const ns::Locale& locale,
-                                                              const ns::String& token) {
+std::optional<std::vector<ns::Integer>> hyphenationPointsWithLocale(const ns::String& self, const ns::Locale& locale) {
     const auto source = currentSource();
     if (!source->isOfferedForLocale(locale)) return std::nullopt;
+    // Ask before every index; a point before the first character is no point.
     std::set<ns::Integer> points;
     const ns::Range whole{0, self.length()};
     for (ns::Integer i = 0; i < self.length(); ++i) {
         const ns::Integer point = source->locationBeforeIndex(self, i, whole, locale);
-        if (point != ns::NotFound && point >= 0 && point < self.length()) points.insert(point);
+        if (point != ns::NotFound && point >= 1 && point < self.length()) points.insert(point);
     }
+    return std::vector<ns::Integer>(points.begin(), points.end());
+}
+
+std::optional<ns::String> hyphenateStringWithLocale_withToken(const ns::String& self, const ns::Locale& locale,
+                                                              const ns::String& token) {
+    const auto points = hyphenationPointsWithLocale(self, locale);
+    if (!points) return std::nullopt;
     ns::MutableString out(self);
-    for (auto it = points.rbegin(); it != points.rend() && *it >= 1; ++it) out.insertString_atIndex(token, *it);
+    for (auto it = points->rbegin(); it != points->rend(); ++it) out.insertString_atIndex(token, *it);
     return ns::String(out);
 }
 

@@ -29,6 +29,9 @@ public:
 void setHyphenationSource(std::shared_ptr<const HyphenationSource> source);
 
 bool canHyphenateStringWithLocale(const ns::Locale& locale);
+// Every position (1 … length - 1) where the text may be hyphenated, ascending;
+// nil when hyphenation is not offered for the locale.
+std::optional<std::vector<ns::Integer>> hyphenationPointsWithLocale(const ns::String& self, const ns::Locale& locale);
 // Nil when hyphenation is not offered for the locale; never a token before the
 // first character.
 std::optional<ns::String> hyphenateStringWithLocale_withToken(const ns::String& self, const ns::Locale& locale,

@@ -72,6 +72,17 @@ TEST(EncodingDetection, ScoringPicksTheDecodingWithMostNaturalText) {
     EXPECT_EQ(stringWithContentsOfData_usedEncoding_error(nullptr, &used, nullptr), std::nullopt);
 }
 
+TEST(EncodingDetection, UTF16WithByteOrderMarkReadsBackAsValue10) {
+    // What the app writes for encoding 10 (a little-endian mark, then units)
+    // comes back as encoding 10, so a document keeps its encoding on save.
+    const String text = u"Grüße\nzurück";
+    const Data written = *text.dataUsingEncoding(ns::UTF16StringEncoding);
+    ns::StringEncoding used = static_cast<ns::StringEncoding>(0);
+    EXPECT_EQ(stringWithContentsOfData_usedEncoding_error(&written, &used, nullptr), text);
+    EXPECT_EQ(used, ns::UTF16StringEncoding);
+    EXPECT_EQ(text.dataUsingEncoding(used), written);
+}
+
 TEST(EncodingDetection, ScoresCountBlankRunsAndLanguageLetters) {
     EXPECT_EQ(naturalTextScore(u"a  b\t\nc"), 2);
     EXPECT_EQ(naturalTextScore(u"äöü éà ñ¿"), 2 + 3 + 2 + 3);  // "ü" counts as German and Spanish

@@ -59,6 +59,12 @@ TEST(NYXFuzzy, PreparedComparisonFoldsByLanguage) {
     // Only one of them capitalised: the score drops by one hundredth of itself.
     EXPECT_NEAR(fuzzy.fastFuzzyCompare(u"filosofi"), 100.0 - 100.0 * static_cast<double>(0.01f), 1e-9);
 
+    // A candidate whose folded form is that short is compared unfolded.
+    EXPECT_DOUBLE_EQ(fuzzy.fastFuzzyCompare(u"Phi"),
+                     NYXFuzzy::fuzzyCompare_withString_lowerOption_languageFolding(u"Philosophie", u"Phi", true,
+                                                                                   std::nullopt));
+    EXPECT_GT(fuzzy.fastFuzzyCompare(u"Phi"), 0.0);
+
     // A folded form of two characters or fewer is not used.
     fuzzy.fastFuzzyComparePrepare_languageFolding(u"Hh", std::nullopt);
     EXPECT_EQ(fuzzy.pFastFuzzyLanguage(), String());

@@ -137,6 +137,7 @@ TEST(TextRanges, MarkersAndBrackets) {
     const ns::String tie = u"<ab>";
     EXPECT_EQ(rangeEnclosedBy_and_or_startingAt_including(tie, u"<", u">", u"b>", 0, true), (Range{0, 4}));
     EXPECT_EQ(rangeEnclosedBy_and_or_startingAt_including(tie, u"<", u"x", u"b>", 0, true), (Range{0, 4}));
+    EXPECT_EQ(rangeEnclosedBy_and_or_startingAt_including(tie, u"<", u"x", u"y", 0, true), Range::none());
 
     const ns::String nested = u"f(a(b)c) d";
     EXPECT_EQ(textOf(nested, rangeEnclosedByBracket_and_startingAt(nested, u'(', u')', 1)), "(a(b)c)");
