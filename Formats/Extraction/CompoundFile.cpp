@@ -209,12 +209,17 @@ void readMiniStream(CompoundFile& file, std::uint32_t rootStart, std::uint32_t s
 
 void readRegularStream(CompoundFile& file, std::uint32_t start, std::vector<std::uint8_t>& out) {
     std::size_t sectorsNeeded = (out.size() + cCompoundSectorSize - 1) / cCompoundSectorSize;
+    std::vector<std::uint32_t> sectors = file.chain(start, sectorsNeeded);
     std::size_t done = 0;
-    for (std::uint32_t sector : file.chain(start, sectorsNeeded)) {
-        std::size_t wanted = std::min<std::size_t>(out.size() - done, cCompoundSectorSize);
-        std::size_t read = file.readSector(sector, 0, out.data() + done, wanted);
-        if (read == 0) break;
-        done += read;
+    // Streams mostly lie in consecutive sectors: read each run of them at once.
+    for (std::size_t i = 0; i < sectors.size() && done < out.size();) {
+        std::size_t run = 1;
+        while (i + run < sectors.size() && sectors[i + run] == sectors[i] + run) ++run;
+        std::size_t wanted = std::min<std::size_t>(out.size() - done, run * cCompoundSectorSize);
+        std::int64_t offset = (static_cast<std::int64_t>(sectors[i]) + 1) * cCompoundSectorSize;
+        if (!readAt(file, offset, out.data() + done, wanted)) break;
+        done += wanted;
+        i += run;
     }
 }
 

@@ -1,12 +1,8 @@
 // Minimal compound-file and Word-document writers for the reader's tests.
 #include "Formats/Tests/CompoundFileWriter.hpp"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
 namespace formats::testing {
 
@@ -153,17 +149,6 @@ std::vector<std::uint8_t> buildCompoundFile(const CompoundLayout& layout) {
     return file;
 }
 
-std::string writeTemporaryFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / "velmora-formats-tests" /
-                                   (std::string(info->test_suite_name()) + "." + info->name());
-    std::filesystem::create_directories(folder);
-    std::filesystem::path path = folder / name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
-    return path.string();
-}
-
 namespace {
 
 constexpr std::size_t kFibSize = 1024;  // the FIB and padding before the text
@@ -173,6 +158,7 @@ constexpr std::size_t kFcLcb = 38 + 2 * kCsw + 4 * kCslw;        // start of the
 
 std::vector<std::uint8_t> propertyGroup(const WordParagraph& paragraph) {
     std::vector<std::uint8_t> group = {0, 0};  // style index
+    group.insert(group.end(), paragraph.sprmsBefore.begin(), paragraph.sprmsBefore.end());
     if (paragraph.inTable) group.insert(group.end(), {0x16, 0x24, 0x01});
     if (paragraph.listOverride) {
         group.insert(group.end(), {0x0B, 0x46, static_cast<std::uint8_t>(paragraph.listOverride & 0xFF),

@@ -1,5 +1,6 @@
-// Test helpers that build minimal compound files and Word documents in
-// memory, so each structural case of the DOC reader has its own small file.
+// Builders of minimal compound files and Word documents in memory, so each
+// structural case of the DOC reader has its own small file (the benchmark
+// builds its large document with them too), and the tests' file helpers.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +43,7 @@ struct WordParagraph {
     std::u16string text;
     bool inTable = false;
     std::uint16_t listOverride = 0;  // 0 and 0xF801 mean "not a list item"
+    std::vector<std::uint8_t> sprmsBefore = {};  // raw property operations placed first
 };
 
 struct WordDocumentLayout {

@@ -61,6 +61,32 @@ TEST(WordDocText, MarksTableAndListParagraphsOnThePreviousParagraphEnd) {
     }
 }
 
+TEST(WordDocText, WalksPropertyOperationsOfEveryOperandSize) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> sprms;
+        bool inTable;
+        std::u16string text;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"tableDefinitionSkipped", {0x08, 0xD6, 0x04, 0x00, 9, 9, 9}, true, u"A\u0007B\r", {}},
+        {"lengthByteOperandSkipped", {0x00, 0xC6, 0x02, 9, 9}, true, u"A\u0007B\r", {}},
+        {"fourByteOperandSkipped", {0x00, 0x64, 1, 2, 3, 4}, true, u"A\u0007B\r", {}},
+        {"inTableOff", {0x16, 0x24, 0x00}, false, u"A\rB\r", {}},
+        {"inTableWideOperandLogged", {0x16, 0x64, 1, 0, 0, 0}, false, u"A\rB\r",
+         {"Operand for sprmPFInTable must be 1 not 4"}},
+        {"operandPastGroupStops", {0x00, 0xC6, 0x7F}, true, u"A\rB\r", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ns::testing::LogCapture log;
+        WordParagraph second{u"B\r", c.inTable, 0, c.sprms};
+        EXPECT_EQ(extractLayout(c.name, twoParagraphs(second)), c.text);
+        EXPECT_EQ(log.lines(), c.log);
+    }
+}
+
 TEST(WordDocText, AssemblesPiecesInOrderAndStopsAtARepeatedPosition) {
     struct Case {
         const char* name;
