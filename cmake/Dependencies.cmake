@@ -15,6 +15,8 @@ set_target_properties(Hyphen::hyphen PROPERTIES IMPORTED_LOCATION "${HYPHEN_LIBR
 find_library(CLD2_LIBRARY NAMES cld2 REQUIRED)
 add_library(CLD2::cld2 UNKNOWN IMPORTED)
 set_target_properties(CLD2::cld2 PROPERTIES IMPORTED_LOCATION "${CLD2_LIBRARY}")
+find_package(ZLIB REQUIRED)
+pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 if(BUILD_TESTING)
   find_package(GTest REQUIRED)
   include(GoogleTest)
