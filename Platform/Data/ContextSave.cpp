@@ -81,7 +81,7 @@ bool ManagedObjectContext::save(ns::ErrorPtr* error) {
     processPendingChanges();
     if (!hasChanges()) return true;
     if (auto failure = testing::takeSaveFailure()) {
-        if (error) *error = failure;
+        if (error) *error = *failure;
         return false;
     }
     auto s = store();

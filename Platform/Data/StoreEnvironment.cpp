@@ -12,8 +12,8 @@ std::mutex hooksMutex;
 std::function<bool()> protectedDataProvider;
 NotificationPoster notificationPoster;
 EndOfTurnScheduler endOfTurnScheduler;
-ns::ErrorPtr pendingSaveFailure;
-ns::ErrorPtr pendingFetchFailure;
+std::optional<ns::ErrorPtr> pendingSaveFailure;
+std::optional<ns::ErrorPtr> pendingFetchFailure;
 
 }  // namespace
 
@@ -73,14 +73,14 @@ void failNextFetch(ns::ErrorPtr error) {
     pendingFetchFailure = std::move(error);
 }
 
-ns::ErrorPtr takeSaveFailure() {
+std::optional<ns::ErrorPtr> takeSaveFailure() {
     std::lock_guard lock(hooksMutex);
-    return std::exchange(pendingSaveFailure, nullptr);
+    return std::exchange(pendingSaveFailure, std::nullopt);
 }
 
-ns::ErrorPtr takeFetchFailure() {
+std::optional<ns::ErrorPtr> takeFetchFailure() {
     std::lock_guard lock(hooksMutex);
-    return std::exchange(pendingFetchFailure, nullptr);
+    return std::exchange(pendingFetchFailure, std::nullopt);
 }
 
 }  // namespace testing

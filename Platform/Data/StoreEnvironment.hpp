@@ -8,6 +8,7 @@
 #include "Platform/Foundation/Error.hpp"
 
 #include <functional>
+#include <optional>
 
 namespace cd {
 
@@ -31,12 +32,13 @@ void setEndOfTurnScheduler(EndOfTurnScheduler scheduler);
 bool scheduleAtEndOfTurn(std::function<void()> work);
 
 namespace testing {
-// The next save of any context, or the next fetch, fails with this error
-// before it reaches the store.
+// The next save of any context that has changes, or the next fetch, fails
+// before it reaches the store, with this error (a null error: failure without
+// an error record, which callers must also survive).
 void failNextSave(ns::ErrorPtr error);
 void failNextFetch(ns::ErrorPtr error);
-ns::ErrorPtr takeSaveFailure();
-ns::ErrorPtr takeFetchFailure();
+std::optional<ns::ErrorPtr> takeSaveFailure();
+std::optional<ns::ErrorPtr> takeFetchFailure();
 }  // namespace testing
 
 }  // namespace cd
