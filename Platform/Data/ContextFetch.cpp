@@ -46,6 +46,7 @@ std::vector<ManagedObjectPtr> ManagedObjectContext::candidates(const EntityDescr
 
 std::optional<std::vector<ManagedObjectPtr>> ManagedObjectContext::executeFetchRequest_error(const FetchRequest& request,
                                                                                          ns::ErrorPtr* error) {
+    checkThread();
     if (auto failure = testing::takeFetchFailure()) {
         if (error) *error = *failure;
         return std::nullopt;

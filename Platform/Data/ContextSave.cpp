@@ -78,6 +78,7 @@ std::optional<StoredRow> ManagedObjectContext::rowForSave(const ManagedObject& o
 }
 
 bool ManagedObjectContext::save(ns::ErrorPtr* error) {
+    checkThread();
     processPendingChanges();
     if (!hasChanges()) return true;
     if (auto failure = testing::takeSaveFailure()) {

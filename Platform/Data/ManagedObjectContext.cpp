@@ -33,6 +33,10 @@ ns::Array asArray(const std::vector<ManagedObjectPtr>& objects) {
 
 ManagedObjectContext::~ManagedObjectContext() { reset(); }
 
+void ManagedObjectContext::checkThread() const {
+    if (concurrencyType_ == MainQueueConcurrencyType) NS_ASSERT_MAIN_THREAD();
+}
+
 PersistentStorePtr ManagedObjectContext::store() const {
     if (!coordinator_ || coordinator_->persistentStores().empty()) return nullptr;
     return coordinator_->persistentStores().front();
@@ -62,6 +66,7 @@ std::shared_ptr<ManagedObject> EntityDescription::insertNewObjectForEntityForNam
 }
 
 ManagedObjectPtr ManagedObjectContext::insertNewObject(const EntityDescription& entity) {
+    checkThread();
     ManagedObjectPtr object = makeManagedObject(entity.managedObjectClassName);
     object->model_ = model();
     object->entity_ = &entity;
@@ -162,6 +167,7 @@ void ManagedObjectContext::processPendingChanges() {
 }
 
 void ManagedObjectContext::deleteObject(const ManagedObjectPtr& object) {
+    checkThread();
     if (!object || object->deleted_ || object->managedObjectContext().get() != this) return;
     object->fireFault();
     object->prepareForDeletion();

@@ -73,6 +73,8 @@ private:
 
     ManagedObjectModelPtr model() const { return coordinator_ ? coordinator_->managedObjectModel() : nullptr; }
     PersistentStorePtr store() const;
+    // Main-queue contexts belong to the main thread; a call from elsewhere raises.
+    void checkThread() const;
     ManagedObjectPtr insertNewObject(const EntityDescription& entity);
     // The registered object of the row, or a new fault for it (its row is read when needed).
     ManagedObjectPtr objectForRow(const EntityDescription& entity, ns::Integer primaryKey);

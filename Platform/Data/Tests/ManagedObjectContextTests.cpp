@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Exception.hpp"
 
 #include <functional>
+#include <thread>
 
 // An entity class: fetched and inserted covers come back with this type.
 class Cover final : public cd::ManagedObject {
@@ -304,6 +305,23 @@ TEST_F(ManagedObjectContext, KeyValueAccessChecksKeysAndKinds) {
     EXPECT_EQ(book->integerForKey("pIndex"), 1);
     EXPECT_THROW(cd::EntityDescription::insertNewObjectForEntityForName_inManagedObjectContext("Nope", context), ns::Exception);
     EXPECT_THROW(fetch("Nope"), ns::Exception);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ManagedObjectContext, MainQueueContextRefusesOtherThreads) {
+    bool raised = false;
+    std::thread([&] {
+        try {
+            insert("Shelf");
+        } catch (const ns::Exception& e) {
+            raised = e.name() == ns::NSInternalInconsistencyException;
+        }
+    }).join();
+    EXPECT_TRUE(raised);
+    EXPECT_FALSE(context->hasChanges());
 }
 
 }  // namespace
