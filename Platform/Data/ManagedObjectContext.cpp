@@ -207,6 +207,15 @@ void ManagedObjectContext::detach(ManagedObject& object) {
     object.inserted_ = object.updated_ = false;
 }
 
+void ManagedObjectContext::forgetChanges() {
+    inserted_.clear();
+    updated_.clear();
+    deleted_.clear();
+    changedInserted_.clear();
+    changedUpdated_.clear();
+    changedDeleted_.clear();
+}
+
 void ManagedObjectContext::rollback() {
     for (const auto& o : inserted_) detach(*o);
     for (const auto& [entity, rows] : registered_) {
@@ -218,12 +227,7 @@ void ManagedObjectContext::rollback() {
             o->fireFault();
         }
     }
-    inserted_.clear();
-    updated_.clear();
-    deleted_.clear();
-    changedInserted_.clear();
-    changedUpdated_.clear();
-    changedDeleted_.clear();
+    forgetChanges();
 }
 
 void ManagedObjectContext::reset() {
@@ -231,12 +235,7 @@ void ManagedObjectContext::reset() {
     for (const auto& [entity, rows] : registered_)
         for (const auto& [key, o] : rows) detach(*o);
     registered_.clear();
-    inserted_.clear();
-    updated_.clear();
-    deleted_.clear();
-    changedInserted_.clear();
-    changedUpdated_.clear();
-    changedDeleted_.clear();
+    forgetChanges();
 }
 
 }  // namespace cd

@@ -85,6 +85,7 @@ private:
     enum class Change { Inserted, Updated, Deleted };
     void noteChange(Change change, const ManagedObjectPtr& object);
     void detach(ManagedObject& object);
+    void forgetChanges();
     bool validate(ns::ErrorPtr* error) const;
     std::optional<StoredRow> rowForSave(const ManagedObject& object, ns::ErrorPtr* error) const;
 

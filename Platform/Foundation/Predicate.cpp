@@ -3,6 +3,7 @@
 
 #include "Platform/Foundation/Format.hpp"
 #include "Platform/Foundation/PredicateNode.hpp"
+#include "Platform/Foundation/SortDescriptor.hpp"
 
 #include <unicode/normalizer2.h>
 #include <unicode/regex.h>
@@ -44,22 +45,12 @@ std::u16string fold(const String& s, Options options) {
     return std::u16string(text.getBuffer(), static_cast<size_t>(text.length()));
 }
 
-bool isIntegral(const Id& v) { return v.kind() == Id::Kind::Bool || v.kind() == Id::Kind::Int64 || v.kind() == Id::Kind::UInt64; }
-
 // -1, 0, 1, or nothing when the two values have no order.
 std::optional<int> order(const Id& a, const Id& b, Options options) {
     if (a.isNumber() && b.isNumber()) {
-        if (isIntegral(a) && isIntegral(b)) {
-            bool aNegative = a.kind() == Id::Kind::Int64 && a.integerValue() < 0;
-            bool bNegative = b.kind() == Id::Kind::Int64 && b.integerValue() < 0;
-            if (aNegative != bNegative) return aNegative ? -1 : 1;
-            if (aNegative) return a.integerValue() < b.integerValue() ? -1 : (a.integerValue() > b.integerValue() ? 1 : 0);
-            UInteger x = a.unsignedIntegerValue(), y = b.unsignedIntegerValue();
-            return x < y ? -1 : (x > y ? 1 : 0);
-        }
         double x = a.doubleValue(), y = b.doubleValue();
-        if (std::isnan(x) || std::isnan(y)) return std::nullopt;
-        return x < y ? -1 : (x > y ? 1 : 0);
+        if (std::isnan(x) || std::isnan(y)) return std::nullopt;  // NaN has no order
+        return static_cast<int>(compareNumbers(a, b));
     }
     if (a.string() && b.string()) {
         int c = fold(*a.string(), options).compare(fold(*b.string(), options));

@@ -19,24 +19,26 @@ ComparisonResult compareValues(const Id& a, const Id& b, SortDescriptor::Compari
         case SortDescriptor::Comparison::LocalizedStandardCompare: return a.string()->localizedStandardCompare(*b.string());
         }
     }
-    if (a.isNumber() && b.isNumber()) {
-        auto integral = [](const Id& v) { return v.kind() != Id::Kind::Double; };
-        if (integral(a) && integral(b)) {
-            bool aNegative = a.kind() == Id::Kind::Int64 && a.integerValue() < 0;
-            bool bNegative = b.kind() == Id::Kind::Int64 && b.integerValue() < 0;
-            if (aNegative != bNegative) return aNegative ? OrderedAscending : OrderedDescending;
-            if (aNegative) return sign((a.integerValue() > b.integerValue()) - (a.integerValue() < b.integerValue()));
-            UInteger x = a.unsignedIntegerValue(), y = b.unsignedIntegerValue();
-            return sign((x > y) - (x < y));
-        }
-        double x = a.doubleValue(), y = b.doubleValue();
-        return sign((x > y) - (x < y));
-    }
+    if (a.isNumber() && b.isNumber()) return compareNumbers(a, b);
     if (a.date() && b.date()) return sign((*a.date() > *b.date()) - (*a.date() < *b.date()));
     return OrderedSame;
 }
 
 }  // namespace
+
+ComparisonResult compareNumbers(const Id& a, const Id& b) {
+    auto integral = [](const Id& v) { return v.kind() != Id::Kind::Double; };
+    if (integral(a) && integral(b)) {
+        bool aNegative = a.kind() == Id::Kind::Int64 && a.integerValue() < 0;
+        bool bNegative = b.kind() == Id::Kind::Int64 && b.integerValue() < 0;
+        if (aNegative != bNegative) return aNegative ? OrderedAscending : OrderedDescending;
+        if (aNegative) return sign((a.integerValue() > b.integerValue()) - (a.integerValue() < b.integerValue()));
+        UInteger x = a.unsignedIntegerValue(), y = b.unsignedIntegerValue();
+        return sign((x > y) - (x < y));
+    }
+    double x = a.doubleValue(), y = b.doubleValue();
+    return sign((x > y) - (x < y));
+}
 
 SortDescriptor SortDescriptor::sortDescriptorWithKey_ascending_selector(const String& key, bool ascending,
                                                                         const String& selector) {

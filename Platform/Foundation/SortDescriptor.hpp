@@ -38,6 +38,10 @@ private:
     Comparison comparison_;
 };
 
+// Two numbers of any kinds (bool, signed, unsigned, double) by value; an
+// unsigned value above the signed range stays above every signed one.
+ComparisonResult compareNumbers(const Id& a, const Id& b);
+
 // Stable sort by the descriptors in turn.
 Array sortedArrayUsingDescriptors(const Array& array, const std::vector<SortDescriptor>& descriptors,
                                   const KeyValueReader& reader = {});
