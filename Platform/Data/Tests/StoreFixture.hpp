@@ -59,6 +59,8 @@ protected:
         setNotificationPoster(nullptr);
         setEndOfTurnScheduler(nullptr);
         setProtectedDataAvailabilityProvider(nullptr);
+        takeSaveFailure();  // a failure a test armed but never used must not reach the next test
+        takeFetchFailure();
         std::filesystem::remove_all(folder_);
     }
 
