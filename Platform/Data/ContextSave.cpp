@@ -58,15 +58,13 @@ std::optional<StoredRow> ManagedObjectContext::rowForSave(const ManagedObject& o
             auto partner = value.objectAs<ManagedObject>();
             if (partner && partner->primaryKey_ && !partner->deleted_) row.values[p.index] = partner->primaryKey_;
         } else if (p.attributeType == AttributeType::Transformable) {
-            const ns::String name = p.valueTransformerName.isEmpty() ? NSKeyedUnarchiveFromDataTransformerName
-                                                                     : p.valueTransformerName;
-            auto transformer = valueTransformerForName(name);
+            auto transformer = transformerForAttribute(p);
             std::optional<ns::Data> bytes = transformer ? transformer->transformedValue(value) : std::nullopt;
             if (!bytes) {
                 if (error)
                     *error = storeError(NSPersistentStoreSaveError,
-                                        ns::stringWithFormat("The value of %@.%@ could not be transformed by %@.",
-                                                             object.entity_->name, p.name, name));
+                                        ns::stringWithFormat("The value of %@.%@ could not be stored.", object.entity_->name,
+                                                             p.name));
                 return std::nullopt;
             }
             row.values[p.index] = std::move(*bytes);

@@ -30,6 +30,7 @@ struct PropertyDescription {
     AttributeType attributeType = AttributeType::String;
     ns::Id defaultValue;
     ns::String valueTransformerName;     // transformable only; empty: the keyed-archive transformer
+    std::vector<ns::String> allowedClasses;  // classes the keyed-archive transformer may decode
     // relationships
     ns::String destinationEntityName;
     ns::String inverseName;

@@ -13,11 +13,6 @@ namespace cd {
 
 namespace {
 
-std::shared_ptr<const ValueTransformer> transformerFor(const PropertyDescription& p) {
-    return valueTransformerForName(p.valueTransformerName.isEmpty() ? NSKeyedUnarchiveFromDataTransformerName
-                                                                     : p.valueTransformerName);
-}
-
 [[noreturn]] void wrongKind(const EntityDescription& entity, const PropertyDescription& p, const ns::Id& value) {
     ns::Exception::raise(ns::NSInvalidArgumentException,
                          ns::stringWithFormat("Unacceptable type of value for property: property = \"%@\"; entity = %@; "
@@ -86,7 +81,7 @@ public:
         return ns::Id(context->objectForRow(*p.destination, raw.integerValue()));
     }
     if (p.attributeType == AttributeType::Transformable) {
-        auto transformer = transformerFor(p);
+        auto transformer = transformerForAttribute(p);
         return transformer && raw.data() ? transformer->reverseTransformedValue(*raw.data()) : ns::Id();
     }
     return raw;

@@ -146,7 +146,8 @@ void ManagedObjectContext::noteChange(Change change, const ManagedObjectPtr& obj
     if (!contains(list, object.get())) list.push_back(object);
     if (endOfTurnScheduled_) return;
     std::weak_ptr<ManagedObjectContext> weak = std::static_pointer_cast<ManagedObjectContext>(shared_from_this());
-    endOfTurnScheduled_ = scheduleAtEndOfTurn([weak] {
+    endOfTurnScheduled_ = true;
+    scheduleAtEndOfTurn([weak] {
         if (auto context = weak.lock()) context->processPendingChanges();
     });
 }

@@ -2,9 +2,9 @@
 // unsaved changes, fetches that see those changes, and saves that write them
 // in one transaction. One object per row per context (identity map).
 //
-// Notifications (through cd::postNotification): objects-did-change at the
-// end of the run-loop turn in which objects changed, will-save and did-save,
-// each with the context as sender and the changed objects under
+// Notifications on the default centre: objects-did-change at the end of the
+// main run-loop turn in which objects changed, will-save and did-save, each
+// with the context as sender and the changed objects under
 // NSInsertedObjectsKey, NSUpdatedObjectsKey and NSDeletedObjectsKey.
 #pragma once
 

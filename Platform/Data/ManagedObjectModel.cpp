@@ -86,18 +86,6 @@ ns::Id defaultValue(const json& value, AttributeType type) {
     throw ModelError{u"default value does not fit its attribute type"};
 }
 
-json defaultJSON(const ns::Id& value) {
-    switch (value.kind()) {
-    case ns::Id::Kind::Bool: return value.boolValue();
-    case ns::Id::Kind::Int64: return value.integerValue();
-    case ns::Id::Kind::UInt64: return value.unsignedIntegerValue();
-    case ns::Id::Kind::Double: return value.doubleValue();
-    case ns::Id::Kind::String: return value.string()->UTF8String();
-    case ns::Id::Kind::Date: return value.date()->timeIntervalSinceReferenceDate();
-    default: return nullptr;
-    }
-}
-
 void readEntity(const json& object, EntityDescription& entity) {
     if (!object.is_object()) throw ModelError{u"an entity is not an object"};
     entity.name = identifier(object, "name");
@@ -117,6 +105,10 @@ void readEntity(const json& object, EntityDescription& entity) {
         p.defaultValue = defaultValue(a.value("default", json()), p.attributeType);
         if (a.contains("valueTransformerName") && a["valueTransformerName"].is_string())
             p.valueTransformerName = ns::String(a["valueTransformerName"].get<std::string>());
+        for (const auto& name : a.value("allowedClasses", json::array())) {
+            if (!name.is_string()) throw ModelError{u"allowedClasses holds a name that is not a string"};
+            p.allowedClasses.push_back(ns::String(name.get<std::string>()));
+        }
         p.index = entity.properties.size();
         entity.properties.push_back(std::move(p));
     }
@@ -136,30 +128,25 @@ void readEntity(const json& object, EntityDescription& entity) {
     }
 }
 
+// The stored shape of an entity: what its table holds. Class names, defaults,
+// renaming identifiers, delete rules and transformers are left out, so that
+// changing them needs no migration of existing stores.
 json canonical(const EntityDescription& entity) {
     json attributes = json::array(), relationships = json::array();
     for (const auto& p : entity.properties) {
         json item = {{"name", p.name.UTF8String()}, {"optional", p.optional}};
-        if (!p.renamingIdentifier.isEmpty()) item["renamingIdentifier"] = p.renamingIdentifier.UTF8String();
         if (p.isRelationship) {
             item["destination"] = p.destinationEntityName.UTF8String();
             if (!p.inverseName.isEmpty()) item["inverse"] = p.inverseName.UTF8String();
             item["toMany"] = p.toMany;
-            for (const auto& [text, rule] : kDeleteRules)
-                if (rule == p.deleteRule) item["deleteRule"] = text;
             relationships.push_back(item);
         } else {
             for (const auto& [text, type] : kAttributeTypes)
                 if (type == p.attributeType) item["type"] = text;
-            if (!p.defaultValue.isNil()) item["default"] = defaultJSON(p.defaultValue);
-            if (!p.valueTransformerName.isEmpty()) item["valueTransformerName"] = p.valueTransformerName.UTF8String();
             attributes.push_back(item);
         }
     }
-    json e = {{"name", entity.name.UTF8String()}, {"className", entity.managedObjectClassName.UTF8String()},
-              {"attributes", attributes}, {"relationships", relationships}};
-    if (!entity.renamingIdentifier.isEmpty()) e["renamingIdentifier"] = entity.renamingIdentifier.UTF8String();
-    return e;
+    return {{"name", entity.name.UTF8String()}, {"attributes", attributes}, {"relationships", relationships}};
 }
 
 std::optional<std::string> readFile(const std::filesystem::path& path) {

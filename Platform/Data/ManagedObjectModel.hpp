@@ -8,7 +8,8 @@
 //     "relationships": [{"name": "pDocument", "destination": "VLNDocument",
 //                        "inverse": "pPage", "toMany": false, "deleteRule": "nullify"}]}]}
 // Attribute types: int16 int32 int64 uint64 bool double string date binary
-// transformable (with an optional "valueTransformerName"). Delete rules:
+// transformable (stored as a keyed archive that decodes only the classes of
+// "allowedClasses", or through a "valueTransformerName"). Delete rules:
 // nullify cascade deny noAction. Names are plain identifiers (they become
 // table and column names); many-to-many relationships are not offered.
 #pragma once
@@ -34,7 +35,8 @@ public:
     // Null when the model has no such entity.
     const EntityDescription* entityNamed(const ns::String& name) const;
 
-    // The model as canonical JSON; stores keep it to recognise their model.
+    // The tables the model needs, as canonical JSON; stores keep it to
+    // recognise their model (and as the source of a migration).
     const std::string& canonicalJSON() const { return canonicalJSON_; }
     bool isCompatibleWithStoreModel(const ManagedObjectModel& other) const { return canonicalJSON_ == other.canonicalJSON_; }
 

@@ -1,6 +1,10 @@
-// The object store's hooks into the platform, with their defaults.
+// The object store's hooks into the platform.
 #include "Platform/Data/StoreEnvironment.hpp"
 
+#include "Platform/Foundation/NotificationCenter.hpp"
+#include "Platform/Foundation/RunLoop.hpp"
+
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -10,8 +14,6 @@ namespace {
 
 std::mutex hooksMutex;
 std::function<bool()> protectedDataProvider;
-NotificationPoster notificationPoster;
-EndOfTurnScheduler endOfTurnScheduler;
 std::optional<ns::ErrorPtr> pendingSaveFailure;
 std::optional<ns::ErrorPtr> pendingFetchFailure;
 
@@ -31,34 +33,17 @@ bool isProtectedDataAvailable() {
     return provider ? provider() : true;
 }
 
-void setNotificationPoster(NotificationPoster poster) {
-    std::lock_guard lock(hooksMutex);
-    notificationPoster = std::move(poster);
-}
-
 void postNotification(const ns::String& name, const std::shared_ptr<ns::Object>& sender, const ns::Dictionary& userInfo) {
-    NotificationPoster poster;
-    {
-        std::lock_guard lock(hooksMutex);
-        poster = notificationPoster;
-    }
-    if (poster) poster(name, sender, userInfo);
+    ns::NotificationCenter::defaultCenter().postNotificationName_object_userInfo(name, ns::Id(sender), userInfo);
 }
 
-void setEndOfTurnScheduler(EndOfTurnScheduler scheduler) {
-    std::lock_guard lock(hooksMutex);
-    endOfTurnScheduler = std::move(scheduler);
-}
-
-bool scheduleAtEndOfTurn(std::function<void()> work) {
-    EndOfTurnScheduler scheduler;
-    {
-        std::lock_guard lock(hooksMutex);
-        scheduler = endOfTurnScheduler;
-    }
-    if (!scheduler) return false;
-    scheduler(std::move(work));
-    return true;
+void scheduleAtEndOfTurn(std::function<void()> work) {
+    // A one-shot end-of-turn observer: it removes itself before it works.
+    auto token = std::make_shared<int>(0);
+    *token = ns::RunLoop::main().addEndOfTurnObserver([token, work = std::move(work)] {
+        ns::RunLoop::main().removeEndOfTurnObserver(*token);
+        work();
+    });
 }
 
 namespace testing {

@@ -1,8 +1,7 @@
-// What the object store needs from the rest of the platform, as small hooks
-// that the layers above install at start-up: whether protected files may be
-// opened (the device profile), where context notifications are posted (the
-// notification centre) and how work is put at the end of the current
-// run-loop turn. Tests install their own.
+// What the object store needs from the rest of the platform: context
+// notifications go to the default notification centre, objects-did-change
+// waits for the end of the main run loop's turn, and whether protected files
+// may be opened comes from a provider that the device profile installs.
 #pragma once
 
 #include "Platform/Foundation/Error.hpp"
@@ -17,19 +16,11 @@ namespace cd {
 void setProtectedDataAvailabilityProvider(std::function<bool()> provider);
 bool isProtectedDataAvailable();
 
-// Receives the context notifications (name, sending context, user info).
-// Without a poster they are dropped.
-using NotificationPoster =
-    std::function<void(const ns::String& name, const std::shared_ptr<ns::Object>& sender, const ns::Dictionary& userInfo)>;
-void setNotificationPoster(NotificationPoster poster);
+// Posts on the default notification centre with the context as sender.
 void postNotification(const ns::String& name, const std::shared_ptr<ns::Object>& sender, const ns::Dictionary& userInfo);
-
-// Runs `work` at the end of the current run-loop turn. Without a scheduler
-// the work waits until the context processes its changes itself (on save,
-// or when processPendingChanges is called).
-using EndOfTurnScheduler = std::function<void(std::function<void()> work)>;
-void setEndOfTurnScheduler(EndOfTurnScheduler scheduler);
-bool scheduleAtEndOfTurn(std::function<void()> work);
+// Runs `work` once, at the end of the current (or, outside a turn, the next)
+// turn of the main run loop.
+void scheduleAtEndOfTurn(std::function<void()> work);
 
 namespace testing {
 // The next save of any context that has changes, or the next fetch, fails

@@ -1,16 +1,19 @@
-// Transformable attributes are stored as bytes made by a value transformer,
-// found by name. The default name is the keyed-archive transformer, which the
-// archiver registers; until one is registered under a name, values of such
-// attributes cannot be saved (the save fails with an error) and stored bytes
-// read back as nil.
+// Transformable attributes are stored as bytes made by a value transformer.
+// By default that is a keyed archive, decoded securely: only the classes the
+// attribute lists in the model (plus the archiver's built-in errors and URLs)
+// are instantiated, and bytes that do not decode read back as nil. An
+// attribute may name another transformer, registered here by name.
 #pragma once
 
 #include "Platform/Foundation/Id.hpp"
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace cd {
+
+struct PropertyDescription;
 
 class ValueTransformer {
 public:
@@ -21,10 +24,22 @@ public:
     virtual ns::Id reverseTransformedValue(const ns::Data& data) const = 0;
 };
 
-inline const ns::String NSKeyedUnarchiveFromDataTransformerName = u"NSKeyedUnarchiveFromData";
+class KeyedArchiveTransformer final : public ValueTransformer {
+public:
+    explicit KeyedArchiveTransformer(std::vector<ns::String> allowedClasses) : allowedClasses_(std::move(allowedClasses)) {}
+    std::optional<ns::Data> transformedValue(const ns::Id& value) const override;
+    ns::Id reverseTransformedValue(const ns::Data& data) const override;
+
+private:
+    std::vector<ns::String> allowedClasses_;
+};
 
 // A null transformer removes the name.
 void setValueTransformer_forName(std::shared_ptr<const ValueTransformer> transformer, const ns::String& name);
 std::shared_ptr<const ValueTransformer> valueTransformerForName(const ns::String& name);
+
+// The transformer of a transformable attribute; null when it names one that
+// is not registered (its values then cannot be saved and read back as nil).
+std::shared_ptr<const ValueTransformer> transformerForAttribute(const PropertyDescription& attribute);
 
 }  // namespace cd

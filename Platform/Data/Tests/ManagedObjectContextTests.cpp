@@ -249,18 +249,18 @@ TEST_F(ManagedObjectContext, RollbackAndResetForgetUnsavedWork) {
 }
 
 TEST_F(ManagedObjectContext, NotifiesChangesAtTheEndOfTheTurnAndAroundSaves) {
-    std::vector<std::function<void()>> endOfTurn;
-    cd::setEndOfTurnScheduler([&](std::function<void()> work) { endOfTurn.push_back(std::move(work)); });
-    auto shelf = insert("Shelf");
-    shelf->setValue_forKey("A", "pName");
-    auto book = insert("Book");
-    book->setValue_forKey(shelf, "pShelf");
-    EXPECT_TRUE(notifications.empty());          // nothing before the turn ends
-    ASSERT_EQ(endOfTurn.size(), 1u);             // one end-of-turn call for the whole turn
-    endOfTurn[0]();
-    ASSERT_EQ(notifications.size(), 1u);
+    runLoop().enqueueBlock([&] {
+        auto shelf = insert("Shelf");
+        shelf->setValue_forKey("A", "pName");
+        insert("Book")->setValue_forKey(shelf, "pShelf");
+        EXPECT_TRUE(notifications.empty());  // not inside the turn
+    });
+    runLoop().runOnce();
+    ASSERT_EQ(notifications.size(), 1u);     // one notification for the whole turn
     EXPECT_EQ(notifications[0].name, "NSManagedObjectContextObjectsDidChangeNotification");
     EXPECT_EQ(notifications[0].count(cd::NSInsertedObjectsKey), 2u);
+    runLoop().runOnce();
+    EXPECT_EQ(notifications.size(), 1u);     // nothing new, nothing posted
 
     ASSERT_TRUE(save());
     ASSERT_EQ(notifications.size(), 3u);
@@ -269,11 +269,10 @@ TEST_F(ManagedObjectContext, NotifiesChangesAtTheEndOfTheTurnAndAroundSaves) {
     EXPECT_EQ(notifications[2].count(cd::NSInsertedObjectsKey), 2u);
 
     notifications.clear();
-    endOfTurn.clear();
-    book->setValue_forKey("B", "pName");
+    auto shelf = fetch("Shelf")[0];
+    shelf->setValue_forKey("B", "pName");
     context->deleteObject(shelf);  // cascades to the book
-    ASSERT_EQ(endOfTurn.size(), 1u);
-    endOfTurn[0]();
+    runLoop().runOnce();
     ASSERT_EQ(notifications.size(), 1u);
     EXPECT_EQ(notifications[0].count(cd::NSDeletedObjectsKey), 2u);
     EXPECT_TRUE(save());

@@ -1,6 +1,21 @@
 #include "Platform/Data/Tests/StoreFixture.hpp"
+#include "Platform/Foundation/KeyedArchiver.hpp"
 
 #include <sys/stat.h>
+
+// An archivable value for transformable attributes.
+class Ticket final : public ns::Object, public ns::Coding {
+public:
+    explicit Ticket(ns::String code) : code_(std::move(code)) {}
+    explicit Ticket(ns::KeyedUnarchiver& coder) : code_(coder.decodeStringForKey("code").value_or("")) {}
+    void encodeWithCoder(ns::KeyedArchiver& coder) const override { coder.encodeObject_forKey(code_, "code"); }
+    ns::String className() const override { return u"Ticket"; }
+    const ns::String& code() const { return code_; }
+
+private:
+    ns::String code_;
+};
+const bool ticketRegistered = ns::KeyedUnarchiver::registerClass<Ticket>("Ticket");
 
 namespace {
 
@@ -46,6 +61,29 @@ TEST_F(PersistentStore, DataSurvivesClosingAndReopening) {
     EXPECT_EQ(s->stringForKey("pName"), awkward);
     EXPECT_EQ(s->objectsForKey<cd::ManagedObject>("pBooks"), (std::vector<cd::ManagedObjectPtr>{b}));
     EXPECT_EQ(fetch("Shelf").size(), 1u);
+}
+
+TEST_F(PersistentStore, TransformableValuesAreKeyedArchivesDecodingOnlyTheirClasses) {
+    ASSERT_TRUE(ticketRegistered);
+    ASSERT_FALSE(open(libraryModel()));
+    auto book = insert("Book");
+    book->setValue_forKey(ns::Id(ns::Error::errorWithDomain_code_message("DXErrorDomain", 6, "gone")), "pLastError");
+    book->setValue_forKey(ns::Id(std::make_shared<Ticket>("A-1")), "pTicket");
+    auto misplaced = insert("Book");
+    misplaced->setValue_forKey(ns::Id(std::make_shared<Ticket>("B-2")), "pLastError");  // a class the attribute does not allow
+    ASSERT_TRUE(save());
+
+    ASSERT_FALSE(open(libraryModel()));
+    auto books = fetch("Book", ns::Predicate::predicateWithFormat("pTicket != nil"));
+    ASSERT_EQ(books.size(), 1u);
+    auto error = books[0]->objectForKey<ns::Error>("pLastError");
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), 6);
+    EXPECT_EQ(error->localizedDescription(), ns::String("gone"));
+    auto ticket = books[0]->objectForKey<Ticket>("pTicket");
+    ASSERT_TRUE(ticket);
+    EXPECT_EQ(ticket->code(), ns::String("A-1"));
+    EXPECT_EQ(fetch("Book", ns::Predicate::predicateWithFormat("pTicket == nil AND pLastError == nil")).size(), 1u);
 }
 
 TEST_F(PersistentStore, ProtectedStoreFilesAreWalWithCompanionsAndOwnerOnly) {

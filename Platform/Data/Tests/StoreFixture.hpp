@@ -1,6 +1,7 @@
-// Test support for the object store: a temporary folder, a model loaded from
-// a fixture, a store opened in it and a main-thread context, plus a small
-// string transformer for transformable attributes and a notification recorder.
+// Test support for the object store: on top of the platform fixture (virtual
+// clock, fresh run loop, sandbox home), a store opened in the home folder over
+// a given model and a main-thread context, a small string transformer for
+// attributes that name one, and a recorder of the context notifications.
 #pragma once
 
 #include "Platform/Data/CoreDataErrors.hpp"
@@ -9,10 +10,11 @@
 #include "Platform/Data/StoreEnvironment.hpp"
 #include "Platform/Data/ValueTransformer.hpp"
 #include "Platform/Foundation/Format.hpp"
+#include "Platform/Foundation/NotificationCenter.hpp"
+#include "Platform/Testing/PlatformTest.hpp"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -43,28 +45,27 @@ struct PostedNotification {
     }
 };
 
-class StoreFixture : public ::testing::Test {
+class StoreFixture : public ns::testing::PlatformTest {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/velmora-store-XXXXXX";
-        folder_ = mkdtemp(pattern);
+        PlatformTest::SetUp();
         setValueTransformer_forName(std::make_shared<StringTransformer>(), u"TestJSONTransformer");
-        setNotificationPoster([this](const ns::String& name, const std::shared_ptr<ns::Object>&, const ns::Dictionary& info) {
-            notifications.push_back({name.UTF8String(), info});
-        });
+        for (const ns::String& name : {NSManagedObjectContextObjectsDidChangeNotification,
+                                       NSManagedObjectContextWillSaveNotification, NSManagedObjectContextDidSaveNotification})
+            observers_.push_back(ns::NotificationCenter::defaultCenter().addObserverForName_object_usingBlock(
+                name, {}, [this](const ns::Notification& n) { notifications.push_back({n.name().UTF8String(), n.userInfo()}); }));
     }
     void TearDown() override {
         context.reset();
         coordinator.reset();
-        setNotificationPoster(nullptr);
-        setEndOfTurnScheduler(nullptr);
+        for (const auto& observer : observers_) ns::NotificationCenter::defaultCenter().removeObserver(observer);
         setProtectedDataAvailabilityProvider(nullptr);
         takeSaveFailure();  // a failure a test armed but never used must not reach the next test
         takeFetchFailure();
-        std::filesystem::remove_all(folder_);
+        PlatformTest::TearDown();
     }
 
-    std::string path(const std::string& name = "Store.sqlite") const { return folder_ + "/" + name; }
+    std::string path(const std::string& name = "Store.sqlite") const { return sandboxHome() + "/" + name; }
 
     static ns::Dictionary migratingOptions() {
         return ns::Dictionary{{NSMigratePersistentStoresAutomaticallyOption, true},
@@ -111,10 +112,12 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    std::string folder_;
     PersistentStoreCoordinatorPtr coordinator;
     ContextPtr context;
     std::vector<PostedNotification> notifications;
+
+private:
+    std::vector<ns::ObjectPtr> observers_;
 };
 
 }  // namespace cd::testing
