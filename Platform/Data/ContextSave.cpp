@@ -99,6 +99,7 @@ bool ManagedObjectContext::save(ns::ErrorPtr* error) {
     if (!validate(error)) return false;
 
     // New objects get their rows first so that relationships between them can be written.
+    s->beginAllocation();
     for (const auto& o : inserted_) o->primaryKey_ = s->allocatePrimaryKey(*o->entity_);
     auto undoKeys = [&] {
         for (const auto& o : inserted_) o->primaryKey_ = 0;

@@ -37,7 +37,10 @@ public:
     // Primary keys of the rows whose to-one `relationship` points at `primaryKey`.
     std::vector<ns::Integer> primaryKeysReferencing(const EntityDescription& entity, const PropertyDescription& relationship,
                                                     ns::Integer primaryKey);
-    // A primary key no row of the entity has used in this store.
+    // Primary keys for the new rows of one save: after beginAllocation the
+    // store reads the highest key of each entity once, so rows written by
+    // another connection since the last save are not reused.
+    void beginAllocation() { nextPrimaryKey_.clear(); }
     ns::Integer allocatePrimaryKey(const EntityDescription& entity);
 
     struct Change {

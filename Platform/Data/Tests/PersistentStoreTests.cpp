@@ -86,6 +86,21 @@ TEST_F(PersistentStore, TransformableValuesAreKeyedArchivesDecodingOnlyTheirClas
     EXPECT_EQ(fetch("Book", ns::Predicate::predicateWithFormat("pTicket == nil AND pLastError == nil")).size(), 1u);
 }
 
+TEST_F(PersistentStore, TwoStacksOnOneFileDoNotReuseEachOthersRows) {
+    ASSERT_FALSE(open(libraryModel()));
+    auto first = context;
+    auto firstCoordinator = coordinator;
+    ASSERT_FALSE(open(libraryModel()));
+    auto second = context;
+    for (const auto& [c, name] : {std::pair{first, "one"}, std::pair{second, "two"}, std::pair{first, "three"}}) {
+        SCOPED_TRACE(name);
+        cd::EntityDescription::insertNewObjectForEntityForName_inManagedObjectContext("Shelf", c)->setValue_forKey(name, "pName");
+        ns::ErrorPtr error;
+        EXPECT_TRUE(c->save(&error)) << (error ? error->description().UTF8String() : "");
+    }
+    EXPECT_EQ(fetch("Shelf").size(), 3u);
+}
+
 TEST_F(PersistentStore, ProtectedStoreFilesAreWalWithCompanionsAndOwnerOnly) {
     ASSERT_FALSE(open(libraryModel()));
     insert("Shelf")->setValue_forKey("A", "pName");
