@@ -5,6 +5,7 @@
 #include "Platform/Data/EntityDescription.hpp"
 #include "Platform/Data/ManagedObjectContext.hpp"
 #include "Platform/Foundation/Format.hpp"
+#include "bench/BenchmarkSupport.hpp"
 
 #include <chrono>
 #include <cstdio>
@@ -22,12 +23,11 @@ const char* const kModel = R"({"entities":[
   {"name":"Group","attributes":[{"name":"pName","type":"string"}],
    "relationships":[{"name":"pItems","destination":"Item","inverse":"pGroup","toMany":true}]}]})";
 
+// Prints the time since the last report.
 class Stopwatch {
 public:
     void report(const char* what, long count) {
-        auto now = std::chrono::steady_clock::now();
-        double ms = std::chrono::duration<double, std::milli>(now - start_).count();
-        std::printf("%-44s %9.1f ms  (%ld objects)\n", what, ms, count);
+        std::printf("%-44s %9.1f ms  (%ld objects)\n", what, bench::secondsSince(start_) * 1000.0, count);
         start_ = std::chrono::steady_clock::now();
     }
 

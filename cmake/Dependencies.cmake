@@ -5,6 +5,17 @@ find_package(ICU 72 REQUIRED COMPONENTS uc i18n data)
 find_package(CLI11 CONFIG REQUIRED)
 find_package(SQLite3 REQUIRED)
 find_package(nlohmann_json 3.10 REQUIRED)
+# Encoding guesses and hyphenation (libhyphen ships no pkg-config file).
+pkg_check_modules(UCHARDET REQUIRED IMPORTED_TARGET uchardet)
+find_library(HYPHEN_LIBRARY NAMES hyphen REQUIRED)
+find_path(HYPHEN_INCLUDE_DIR hyphen.h REQUIRED)
+add_library(Hyphen::hyphen UNKNOWN IMPORTED)
+set_target_properties(Hyphen::hyphen PROPERTIES IMPORTED_LOCATION "${HYPHEN_LIBRARY}"
+  INTERFACE_INCLUDE_DIRECTORIES "${HYPHEN_INCLUDE_DIR}")
+# Language guesses (no pkg-config file either).
+find_library(CLD2_LIBRARY NAMES cld2 REQUIRED)
+add_library(CLD2::cld2 UNKNOWN IMPORTED)
+set_target_properties(CLD2::cld2 PROPERTIES IMPORTED_LOCATION "${CLD2_LIBRARY}")
 if(BUILD_TESTING)
   find_package(GTest REQUIRED)
   include(GoogleTest)
