@@ -196,7 +196,7 @@ void Document::saveToURL_forSaveOperation_completionHandler(const ns::URLPtr& ur
                     FileCoordinator coordinator;
                     ns::ErrorPtr coordinationError;
                     const ns::UInteger options =
-                        operation == DocumentSaveOperation::ForOverwriting ? NSFileCoordinatorWritingForReplacing : 0;
+                        operation == DocumentSaveOperation::ForOverwriting ? ns::UInteger{NSFileCoordinatorWritingForReplacing} : ns::UInteger{0};
                     coordinator.coordinateWritingItemAtURL_options_error_byAccessor(
                         url, options, &coordinationError, [&](ns::URLPtr writeURL) {
                             if (writeContents(*writeURL, contents, operation, &failure))

@@ -3,6 +3,7 @@
 #include "Platform/Foundation/FileManager.hpp"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
@@ -26,10 +27,31 @@ TemporaryItem::~TemporaryItem() {
 }
 
 bool TemporaryItem::moveOnto(const ns::String& target, ns::ErrorPtr* error) {
-    auto& files = ns::FileManager::defaultManager();
-    struct stat info {};
-    if (::lstat(target.UTF8String().c_str(), &info) == 0) return files.replaceItemAtPath_withItemAtPath_error(target, item_, error);
-    return files.moveItemAtPath_toPath_error(item_, target, error);
+    const std::string to = target.UTF8String(), from = item_.UTF8String();
+    struct stat targetInfo {}, itemInfo {};
+    const bool targetExists = ::lstat(to.c_str(), &targetInfo) == 0;
+    const bool itemIsFolder = ::lstat(from.c_str(), &itemInfo) == 0 && S_ISDIR(itemInfo.st_mode);
+    // Between two non-folders one rename replaces the old item: readers see the
+    // old or the new one, never neither.
+    if (!targetExists || (!S_ISDIR(targetInfo.st_mode) && !itemIsFolder)) {
+        if (::rename(from.c_str(), to.c_str()) == 0) return true;
+        if (error) *error = ns::fileErrorForErrno(errno, target, ns::FileAccess::Writing);
+        return false;
+    }
+    // A folder on either side: the old item goes aside into the staging folder
+    // (removed with it) and comes back if the new one cannot take its place.
+    const std::string aside = folder_.stringByAppendingPathComponent(".original").UTF8String();
+    if (::rename(to.c_str(), aside.c_str()) != 0) {
+        if (error) *error = ns::fileErrorForErrno(errno, target, ns::FileAccess::Writing);
+        return false;
+    }
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        const int failure = errno;
+        ::rename(aside.c_str(), to.c_str());
+        if (error) *error = ns::fileErrorForErrno(failure, target, ns::FileAccess::Writing);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace svc

@@ -19,8 +19,8 @@ public:
     bool isValid() const { return !folder_.isEmpty(); }
     // Where to write the new item (inside the staging folder, under the target's name).
     const ns::String& itemPath() const { return item_; }
-    // Puts the written item in the target's place: a replacement when the
-    // target exists (it stays intact if that fails), else a move.
+    // Puts the written item in the target's place; when that fails the
+    // target is left as it was.
     bool moveOnto(const ns::String& target, ns::ErrorPtr* error);
 
 private:

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "Platform/Foundation/Block.hpp"
+#include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/URLComponents.hpp"
 
 #include <optional>

@@ -1,5 +1,6 @@
 #include "Platform/Services/MetadataQuery.hpp"
 
+#include "Platform/Foundation/Exception.hpp"
 #include "Platform/Foundation/NotificationCenter.hpp"
 #include "Platform/Foundation/URL.hpp"
 #include "Platform/Services/ServiceFaults.hpp"
@@ -81,16 +82,17 @@ TEST_F(MetadataQueryTests, GathersEveryFileAndPackageButNoFolder) {
     EXPECT_EQ(noteNames(), (std::vector<std::string>{"NSMetadataQueryDidStartGatheringNotification",
                                                      "NSMetadataQueryDidFinishGatheringNotification"}));
     EXPECT_FALSE(query->isGathering());
-    EXPECT_EQ(namesOf(query->results()), (std::vector<std::string>{"Letter.rtfd", "a-link.txt", "b.txt", "c.txt"}));
+    // In path order: "Sub/c.txt" sorts before "a-link.txt".
+    EXPECT_EQ(namesOf(query->results()), (std::vector<std::string>{"Letter.rtfd", "c.txt", "a-link.txt", "b.txt"}));
 
-    MetadataItemPtr b = query->resultAtIndex(2);
+    MetadataItemPtr b = query->resultAtIndex(3);
     EXPECT_EQ(b->valueForAttribute(NSMetadataItemFSSizeKey).unsignedIntegerValue(), 2u);
     EXPECT_EQ(b->valueForAttribute(NSMetadataItemURLKey).objectAs<const ns::URL>()->path(), ns::String(documentsPath("b.txt")));
     EXPECT_NE(b->valueForAttribute(NSMetadataItemFSCreationDateKey).date(), nullptr);
     EXPECT_NE(b->valueForAttribute(NSMetadataItemFSContentChangeDateKey).date(), nullptr);
     EXPECT_EQ(query->resultAtIndex(0)->valueForAttribute(NSMetadataItemFSSizeKey).unsignedIntegerValue(), 9u)
         << "a package counts what its files hold";
-    EXPECT_EQ(query->resultAtIndex(1)->valueForAttribute(NSMetadataItemFSSizeKey).unsignedIntegerValue(), 4u)
+    EXPECT_EQ(query->resultAtIndex(2)->valueForAttribute(NSMetadataItemFSSizeKey).unsignedIntegerValue(), 4u)
         << "a link reports the file it leads to";
     EXPECT_THROW(query->resultAtIndex(4), ns::Exception);
 }
