@@ -123,16 +123,18 @@ ns::ErrorPtr FileCoordinator::runCoordinated(const std::vector<Claim>& claims,
 void FileCoordinator::coordinateReadingItemAtURL_options_error_byAccessor(const ns::URLPtr& url, ns::UInteger,
                                                                           ns::ErrorPtr* error,
                                                                           ns::Block<void(ns::URLPtr)> accessor) {
-    ns::ErrorPtr failure = runCoordinated({claimFor(url, false)}, cancelled_, [&] {
-        if (accessor) accessor(url);
-    });
-    if (error) *error = failure;
+    coordinateOne(url, false, error, accessor);
 }
 
 void FileCoordinator::coordinateWritingItemAtURL_options_error_byAccessor(const ns::URLPtr& url, ns::UInteger,
                                                                           ns::ErrorPtr* error,
                                                                           ns::Block<void(ns::URLPtr)> accessor) {
-    ns::ErrorPtr failure = runCoordinated({claimFor(url, true)}, cancelled_, [&] {
+    coordinateOne(url, true, error, accessor);
+}
+
+void FileCoordinator::coordinateOne(const ns::URLPtr& url, bool writing, ns::ErrorPtr* error,
+                                    const ns::Block<void(ns::URLPtr)>& accessor) {
+    ns::ErrorPtr failure = runCoordinated({claimFor(url, writing)}, cancelled_, [&] {
         if (accessor) accessor(url);
     });
     if (error) *error = failure;
@@ -141,16 +143,18 @@ void FileCoordinator::coordinateWritingItemAtURL_options_error_byAccessor(const 
 void FileCoordinator::coordinateReadingItemAtURL_options_writingItemAtURL_options_error_byAccessor(
     const ns::URLPtr& readingURL, ns::UInteger, const ns::URLPtr& writingURL, ns::UInteger, ns::ErrorPtr* error,
     ns::Block<void(ns::URLPtr, ns::URLPtr)> accessor) {
-    ns::ErrorPtr failure = runCoordinated({claimFor(readingURL, false), claimFor(writingURL, true)}, cancelled_, [&] {
-        if (accessor) accessor(readingURL, writingURL);
-    });
-    if (error) *error = failure;
+    coordinatePair(claimFor(readingURL, false), readingURL, writingURL, error, accessor);
 }
 
 void FileCoordinator::coordinateWritingItemAtURL_options_writingItemAtURL_options_error_byAccessor(
     const ns::URLPtr& url1, ns::UInteger, const ns::URLPtr& url2, ns::UInteger, ns::ErrorPtr* error,
     ns::Block<void(ns::URLPtr, ns::URLPtr)> accessor) {
-    ns::ErrorPtr failure = runCoordinated({claimFor(url1, true), claimFor(url2, true)}, cancelled_, [&] {
+    coordinatePair(claimFor(url1, true), url1, url2, error, accessor);
+}
+
+void FileCoordinator::coordinatePair(const Claim& first, const ns::URLPtr& url1, const ns::URLPtr& url2,
+                                     ns::ErrorPtr* error, const ns::Block<void(ns::URLPtr, ns::URLPtr)>& accessor) {
+    ns::ErrorPtr failure = runCoordinated({first, claimFor(url2, true)}, cancelled_, [&] {
         if (accessor) accessor(url1, url2);
     });
     if (error) *error = failure;

@@ -107,6 +107,10 @@ public:
     };
 
 private:
+    void coordinateOne(const ns::URLPtr& url, bool writing, ns::ErrorPtr* error, const ns::Block<void(ns::URLPtr)>& accessor);
+    // The second URL is always written.
+    void coordinatePair(const Claim& first, const ns::URLPtr& url1, const ns::URLPtr& url2, ns::ErrorPtr* error,
+                        const ns::Block<void(ns::URLPtr, ns::URLPtr)>& accessor);
     // Runs `work` holding the claims; else returns the error.
     static ns::ErrorPtr runCoordinated(const std::vector<Claim>& claims, const std::shared_ptr<std::atomic<bool>>& cancelled,
                                        const ns::Block<void()>& work);

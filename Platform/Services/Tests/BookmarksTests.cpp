@@ -9,10 +9,9 @@ namespace svc {
 namespace {
 
 using svc::testing::homePath;
+using svc::testing::urlAt;
 using svc::testing::writeFile;
 namespace bookmarks = URL_Bookmarks;
-
-ns::URLPtr urlAt(const std::string& relative) { return ns::URL::fileURLWithPath(ns::String(homePath(relative))); }
 
 class BookmarksTests : public ns::testing::PlatformTest {
 protected:

@@ -13,10 +13,9 @@ namespace svc {
 namespace {
 
 using svc::testing::homePath;
+using svc::testing::urlAt;
 using svc::testing::readFile;
 using svc::testing::writeFile;
-
-ns::URLPtr urlAt(const std::string& relative) { return ns::URL::fileURLWithPath(ns::String(homePath(relative))); }
 
 // A document that keeps whatever it is handed and saves what it is given.
 class BytesDocument : public Document {

@@ -15,8 +15,7 @@ namespace svc {
 namespace {
 
 using svc::testing::homePath;
-
-ns::URLPtr urlAt(const std::string& relative) { return ns::URL::fileURLWithPath(ns::String(homePath(relative))); }
+using svc::testing::urlAt;
 
 // Waits, without a clock, until the registry reports `count` waiting coordinations.
 void waitForWaitingCount(ns::Integer count) {

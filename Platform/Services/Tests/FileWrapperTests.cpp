@@ -9,10 +9,9 @@ namespace svc {
 namespace {
 
 using svc::testing::homePath;
+using svc::testing::urlAt;
 using svc::testing::readFile;
 using svc::testing::writeFile;
-
-ns::URLPtr urlAt(const std::string& relative) { return ns::URL::fileURLWithPath(ns::String(homePath(relative))); }
 
 std::string contentsOf(const FileWrapperPtr& wrapper) {
     auto data = wrapper ? wrapper->regularFileContents() : std::nullopt;

@@ -8,9 +8,8 @@ namespace svc {
 namespace {
 
 using svc::testing::homePath;
+using svc::testing::urlAt;
 namespace scope = URL_SecurityScope;
-
-ns::URLPtr urlAt(const std::string& relative) { return ns::URL::fileURLWithPath(ns::String(homePath(relative))); }
 
 class SecurityScopedAccessTests : public ns::testing::PlatformTest {};
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Platform/Foundation/Sandbox.hpp"
+#include "Platform/Foundation/URL.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,8 @@ namespace svc::testing {
 inline std::string homePath(const std::string& relative) {
     return (std::filesystem::path(ns::Sandbox::home().UTF8String()) / relative).string();
 }
+
+inline ns::URLPtr urlAt(const std::string& relative) { return ns::URL::fileURLWithPath(ns::String(homePath(relative))); }
 
 inline void writeFile(const std::string& path, const std::string& bytes) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
