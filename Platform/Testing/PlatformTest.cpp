@@ -25,8 +25,9 @@ void PlatformTest::SetUp() {
     RunLoop::initMain();
     clock_ = std::make_shared<VirtualClock>();
     Clock::setCurrent(clock_);
-    SharedInstances::resetAll();
+    // The loop first: shared instances may register with the fresh loop when they reset.
     RunLoop::main().reset();
+    SharedInstances::resetAll();
     LogStore::clear();
     log_ = std::make_unique<LogCapture>();
     setLocaleAndTimeZone("en_US_POSIX", "UTC");
