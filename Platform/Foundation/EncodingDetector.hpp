@@ -29,7 +29,10 @@ public:
     //     encoding outside Western Latin and the Mac 8-bit family (Cyrillic,
     //     Greek, Central European, Turkish, Japanese, Chinese, Korean …),
     //     because for Western 8-bit text and byte-order-less UTF-16 its guesses
-    //     are wrong where a caller's scoring is right;
+    //     are wrong where a caller's scoring is right; a single-byte guess
+    //     must also read like text (no control characters, no symbol wedged
+    //     between letters), which Mac OS Roman bytes read as Central European
+    //     do not;
     //  4. otherwise it fails.
     static const EncodingDetector& standard();
 };

@@ -92,7 +92,7 @@ private:
 struct FoldedText {
     std::u16string text;
     std::vector<Integer> origin;
-    std::vector<bool> startsCharacter;
+    std::vector<std::uint8_t> startsCharacter;
 };
 
 FoldedText foldWithOrigins(std::u16string_view s, Integer base, Folder& folder) {
@@ -103,6 +103,15 @@ FoldedText foldWithOrigins(std::u16string_view s, Integer base, Folder& folder) 
     const auto length = static_cast<int32_t>(s.size());
     for (int32_t i = 0; i < length;) {
         const int32_t at = i;
+        const char16_t unit = s[static_cast<size_t>(i)];
+        if (unit < 0x80) {
+            // ASCII folds to one unit: no look-up needed.
+            ++i;
+            folder.appendFolded(unit, out.text);
+            out.origin.push_back(base + at);
+            out.startsCharacter.push_back(true);
+            continue;
+        }
         UChar32 c;
         U16_NEXT(s.data(), i, length, c);
         const size_t before = out.text.size();

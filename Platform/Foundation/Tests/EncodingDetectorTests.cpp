@@ -16,6 +16,9 @@ const char16_t* const kGerman =
 const char16_t* const kRussian =
     u"Мы шли по мосту рано утром, когда солнце поднималось над холмами. Деревья были зелёными, "
     u"улицы тихими, а вдали слышался звон колоколов. Потом мы пили чай и ели свежий хлеб с сыром.\n";
+const char16_t* const kSpanish =
+    u"El niño comió piña y bebió un café en la montaña mientras su abuela contaba historias del pueblo. "
+    u"¿Quién sabe cuántos años tenía aquella casa? Nadie lo recordaba.\n";
 const char16_t* const kCzech =
     u"Šli jsme přes most brzy ráno, když slunce vycházelo nad kopci. Stromy byly zelené, ulice tiché "
     u"a v dálce bylo slyšet zvonění zvonů. Potom jsme pili kávu a jedli čerstvý chléb se sýrem.\n";
@@ -53,6 +56,9 @@ TEST(EncodingDetector, AnswersOnlyWhenSure) {
         {"Koi8rRussian", encoded(kRussian, KOI8RStringEncoding), KOI8RStringEncoding},
         // Western 8-bit and byte-order-less UTF-16 are left to the caller's scoring.
         {"MacRomanGerman", encoded(kGerman, MacOSRomanStringEncoding), std::nullopt},
+        // Guessed as Windows-1250, but read that way "ni–o" and "cafŽ" are no text.
+        {"MacRomanSpanish", encoded(kSpanish, MacOSRomanStringEncoding), std::nullopt},
+        {"Windows1250Czech", encoded(kCzech, WindowsCP1250StringEncoding), WindowsCP1250StringEncoding},
         {"Windows1252German", encoded(kGerman, WindowsCP1252StringEncoding), std::nullopt},
         {"Latin1German", encoded(kGerman, ISOLatin1StringEncoding), std::nullopt},
         {"Utf16LittleEndianWithoutBom", encoded(kGerman, UTF16LittleEndianStringEncoding), std::nullopt},
@@ -75,7 +81,6 @@ TEST(EncodingDetector, DecodesTrustedGuessesToTheOriginalText) {
     ASSERT_TRUE(russian.has_value());
     EXPECT_EQ(russian->text, String(kRussian));
     auto czech = EncodingDetector::standard().detect(encoded(kCzech, WindowsCP1250StringEncoding));
-    if (czech) {
-        EXPECT_EQ(czech->text, String(kCzech));  // a guess must never garble the text
-    }
+    ASSERT_TRUE(czech.has_value());
+    EXPECT_EQ(czech->text, String(kCzech));
 }
