@@ -102,7 +102,7 @@ void Application::enterForeground() {
     becomeActive();
 }
 
-void Application::openURL(const ns::String& url, const ns::Dictionary& options) {
+void Application::openURL(const ns::URLPtr& url, const ns::Dictionary& options) {
     deliver([this, url, options] {
         if (delegate_) delegate_->application_openURL_options(*this, url, options);
     });

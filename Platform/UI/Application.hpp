@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Platform/Foundation/Id.hpp"
+#include "Platform/Foundation/URL.hpp"
 #include "Platform/UI/Responder.hpp"
 
 #include <memory>
@@ -38,8 +39,7 @@ public:
     virtual void applicationWillResignActive(Application&) {}
     virtual void applicationDidEnterBackground(Application&) {}
     virtual void applicationWillEnterForeground(Application&) {}
-    // The URL as text until the foundation's URL type exists.
-    virtual bool application_openURL_options(Application&, const ns::String& url, const ns::Dictionary& options) {
+    virtual bool application_openURL_options(Application&, const ns::URLPtr& url, const ns::Dictionary& options) {
         (void)url;
         (void)options;
         return false;
@@ -64,7 +64,7 @@ public:
     void becomeActive();
     void enterBackground();  // resigns active first when active
     void enterForeground();  // then becomes active
-    void openURL(const ns::String& url, const ns::Dictionary& options = {});
+    void openURL(const ns::URLPtr& url, const ns::Dictionary& options = {});
     void receiveMemoryWarning();
 
     // ---- windows

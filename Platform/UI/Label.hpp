@@ -6,6 +6,7 @@
 
 namespace ui {
 
+// Fonts are values of the text layer (Platform/Text/Font.hpp).
 class Font;
 using FontPtr = std::shared_ptr<const Font>;
 

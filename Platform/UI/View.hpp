@@ -6,6 +6,7 @@
 // complete after their duration on the run loop's clock.
 #pragma once
 
+#include "Platform/Text/Color.hpp"
 #include "Platform/UI/Geometry.hpp"
 #include "Platform/UI/Responder.hpp"
 #include "Platform/UI/TraitCollection.hpp"
@@ -15,10 +16,6 @@
 #include <vector>
 
 namespace ui {
-
-// Colours and fonts are values of the text layer; the UI holds them by pointer.
-class Color;
-using ColorPtr = std::shared_ptr<const Color>;
 
 class GestureRecognizer;
 class View;

@@ -23,8 +23,8 @@ public:
     void applicationWillResignActive(ui::Application&) override { trace->push_back("willResignActive"); }
     void applicationDidEnterBackground(ui::Application&) override { trace->push_back("didEnterBackground"); }
     void applicationWillEnterForeground(ui::Application&) override { trace->push_back("willEnterForeground"); }
-    bool application_openURL_options(ui::Application&, const ns::String& url, const ns::Dictionary&) override {
-        trace->push_back("openURL " + url.UTF8String());
+    bool application_openURL_options(ui::Application&, const ns::URLPtr& url, const ns::Dictionary&) override {
+        trace->push_back("openURL " + url->absoluteString().UTF8String());
         return true;
     }
     void applicationDidReceiveMemoryWarning(ui::Application&) override { trace->push_back("memoryWarning"); }
@@ -69,7 +69,7 @@ TEST_F(ApplicationTest, LifeCycleEventsArriveThroughTheRunLoopOnePerTurn) {
 
     trace.clear();
     app.enterBackground();
-    app.openURL(u"velmora://open?file=a.txt");
+    app.openURL(ns::URL::URLWithString(u"velmora://open?file=a.txt"));
     app.enterForeground();
     app.receiveMemoryWarning();
     runUntilIdle();

@@ -1,5 +1,6 @@
 #include "Platform/Foundation/Exception.hpp"
 #include "Platform/UI/NavigationController.hpp"
+#include "Platform/UI/Screen.hpp"
 #include "Platform/UI/Storyboard.hpp"
 #include "Platform/UI/Testing/UITest.hpp"
 #include "Platform/UI/View.hpp"
@@ -35,6 +36,16 @@ protected:
         auto controller = std::make_shared<Recorder>(&trace, name);
         controller->setModalPresentationStyle(style);
         return controller;
+    }
+    // A root controller "A" on screen, presenting "B" full screen; the trace starts empty.
+    std::pair<std::shared_ptr<Recorder>, std::shared_ptr<Recorder>> rootPresenting() {
+        auto a = make("A");
+        showRoot(a);
+        auto b = make("B");
+        a->presentViewController_animated_completion(b, false, nullptr);
+        runUntilIdle();
+        trace.clear();
+        return {a, b};
     }
     ns::Block<void()> completion(const std::string& name) {
         return [this, name] { trace.push_back(name + " completion"); };
@@ -93,13 +104,8 @@ TEST_F(ViewControllerTest, SheetLeavesThePresenterOnScreen) {
 }
 
 TEST_F(ViewControllerTest, PresentationRequestedWhileDismissingWaitsAndCompletionsRunOnceInOrder) {
-    auto a = make("A");
-    showRoot(a);
-    auto b = make("B");
+    auto [a, b] = rootPresenting();
     auto c = make("C");
-    a->presentViewController_animated_completion(b, false, nullptr);
-    runUntilIdle();
-    trace.clear();
 
     b->dismissViewControllerAnimated_completion(true, completion("dismiss B"));
     a->presentViewController_animated_completion(c, true, completion("present C"));
@@ -117,13 +123,8 @@ TEST_F(ViewControllerTest, PresentationRequestedWhileDismissingWaitsAndCompletio
 }
 
 TEST_F(ViewControllerTest, PresentingOnABusyPresenterLogsAndDoesNothing) {
-    auto a = make("A");
-    showRoot(a);
-    auto b = make("B");
+    auto [a, b] = rootPresenting();
     auto c = make("C");
-    a->presentViewController_animated_completion(b, false, nullptr);
-    runUntilIdle();
-    trace.clear();
     a->presentViewController_animated_completion(c, false, completion("present C"));
     runUntilIdle();
     EXPECT_TRUE(trace.empty());
@@ -203,6 +204,22 @@ TEST_F(ViewControllerTest, StoryboardBuildsRegisteredScenes) {
     EXPECT_EQ(start->storyboard(), storyboard);
     EXPECT_THROW(storyboard->instantiateViewControllerWithIdentifier(u"Missing"), ns::Exception);
     EXPECT_EQ(ui::Storyboard::storyboardWithName(u"NoSuchStoryboard"), nullptr);
+}
+
+TEST_F(ViewControllerTest, NibBuildsTheViewOfItsOwner) {
+    static const bool registered = ui::Nib::registerNib(u"TestingPanel", [](const ns::ObjectPtr& owner) {
+        auto view = std::make_shared<ui::View>(ui::MakeRect(0, 0, 320, 44));
+        // Element texts are localisation keys, translated by whoever loads the nib.
+        view->setAccessibilityLabel(ns::String(u"VLN_Panel_Title"));
+        view->setTag(owner ? 1 : 0);
+        return view;
+    });
+    ASSERT_TRUE(registered);
+    auto controller = std::make_shared<ui::ViewController>(u"TestingPanel");
+    EXPECT_EQ(controller->view()->accessibilityLabel(), ns::String(u"VLN_Panel_Title"));
+    EXPECT_EQ(controller->view()->tag(), 1);
+    auto unknown = std::make_shared<ui::ViewController>(u"NoSuchNib");
+    EXPECT_EQ(unknown->view()->frame(), ui::Screen::mainScreen().bounds()) << "a plain view when the nib is missing";
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include "Platform/Text/Font.hpp"
+#include "Platform/UI/Label.hpp"
 #include "Platform/UI/Testing/UITest.hpp"
 #include "Platform/UI/View.hpp"
 #include "Platform/UI/ViewController.hpp"
@@ -114,11 +116,49 @@ TEST_F(ViewTest, LayoutRequestsAreServedOnceAtTheEndOfTheTurn) {
     EXPECT_EQ(view->displayCount(), drawn + 1);
 }
 
+TEST_F(ViewTest, ColoursAndFontsAreKeptAndTintIsInherited) {
+    auto panel = add(ui::MakeRect(0, 0, 100, 100), 1);
+    auto label = std::make_shared<ui::Label>(ui::MakeRect(0, 0, 50, 20));
+    panel->addSubview(label);
+    runLoop().runOnce();
+    int drawn = panel->displayCount();
+    panel->setBackgroundColor(ui::Color::redColor());
+    panel->setTintColor(ui::Color::blueColor());
+    label->setFont(ui::Font::systemFontOfSize(17));
+    label->setTextColor(ui::Color::darkGrayColor());
+    runLoop().runOnce();
+    EXPECT_EQ(panel->displayCount(), drawn + 1) << "a new background is drawn";
+    EXPECT_TRUE(panel->backgroundColor()->isEqual(*ui::Color::redColor()));
+    EXPECT_TRUE(label->tintColor()->isEqual(*ui::Color::blueColor())) << "tint comes from the superview";
+    EXPECT_EQ(label->font()->pointSize(), 17);
+    EXPECT_TRUE(label->textColor()->isEqual(*ui::Color::darkGrayColor()));
+}
+
 TEST_F(ViewTest, SafeAreaOfAViewIsThePartUnderTheStatusBar) {
     auto top = add(ui::MakeRect(0, 0, 375, 100), 1);
     auto lower = add(ui::MakeRect(0, 200, 375, 100), 2);
     EXPECT_EQ(top->safeAreaInsets().top, 20);
     EXPECT_EQ(lower->safeAreaInsets().top, 0);
+}
+
+TEST_F(ViewTest, DriverFindsViewsByIdentifierLabelAndTagFrontmostFirst) {
+    auto below = add(ui::MakeRect(0, 0, 100, 100), 5);
+    below->setAccessibilityIdentifier(ns::String(u"title"));
+    auto sheet = std::make_shared<ui::ViewController>();
+    sheet->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
+    auto above = std::make_shared<ui::View>(ui::MakeRect(0, 0, 100, 100));
+    above->setTag(5);
+    above->setAccessibilityIdentifier(ns::String(u"title"));
+    above->setAccessibilityLabel(ns::String(u"Document title"));
+    sheet->view()->addSubview(above);
+    root->presentViewController_animated_completion(sheet, false, nullptr);
+    runUntilIdle();
+
+    EXPECT_EQ(driver().findViewByAccessibilityIdentifier(u"title"), above) << "what is presented is on top";
+    EXPECT_EQ(driver().findViewByAccessibilityLabel(u"Document title"), above);
+    EXPECT_EQ(driver().findViewByTag(5), above);
+    EXPECT_EQ(driver().findViewByAccessibilityIdentifier(u"missing"), nullptr);
+    EXPECT_NE(driver().dumpHierarchy().find("id=title label=\"Document title\""), std::string::npos);
 }
 
 }  // namespace
