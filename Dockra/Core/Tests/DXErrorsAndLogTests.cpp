@@ -4,7 +4,8 @@
 #include "Dockra/Core/DXStorage.hpp"
 #include "Dockra/Core/NSString+Additions.hpp"
 #include "Platform/Foundation/FileManager.hpp"
-#include "Platform/Foundation/Tests/TemporaryHome.hpp"
+#include "Platform/Foundation/Sandbox.hpp"
+#include "Platform/Testing/PlatformTest.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 
 #include <gtest/gtest.h>
@@ -112,8 +113,9 @@ TEST(DXOpenFile, NamesOfModesAndContexts) {
     EXPECT_EQ(NSStringFromDXOpenFileContext(3), String("Unknown Open File Context"));
 }
 
-TEST(DXPaths, TemporaryPathsAreUniquePrivateFiles) {
-    ns::testing::TemporaryHome home;
+using DXPathsTest = ns::testing::PlatformTest;
+
+TEST_F(DXPathsTest, TemporaryPathsAreUniquePrivateFiles) {
     auto first = NSString_Additions::randomTempPath();
     auto second = NSString_Additions::randomTempPath();
     ASSERT_TRUE(first && second);

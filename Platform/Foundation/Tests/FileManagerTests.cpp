@@ -1,6 +1,6 @@
 #include "Platform/Foundation/FileManager.hpp"
 #include "Platform/Foundation/Sandbox.hpp"
-#include "Platform/Foundation/Tests/TemporaryHome.hpp"
+#include "Platform/Testing/PlatformTest.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +16,11 @@ using ns::String;
 
 namespace {
 
-class FileManagerTest : public ::testing::Test {
+class FileManagerTest : public ns::testing::PlatformTest {
 protected:
     void SetUp() override {
-        root_ = home_.path("work");
+        PlatformTest::SetUp();
+        root_ = String(sandboxHome()).stringByAppendingPathComponent("work");
         ASSERT_TRUE(files().createDirectoryAtPath_withIntermediateDirectories_error(root_, true, nullptr));
     }
     FileManager& files() { return FileManager::defaultManager(); }
@@ -36,7 +37,6 @@ protected:
         return ::stat(path.UTF8String().c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
     }
 
-    ns::testing::TemporaryHome home_;
     String root_;
 };
 
@@ -185,8 +185,9 @@ TEST_F(FileManagerTest, CopiesMovesRemovesAndReplacesFolders) {
     EXPECT_FALSE(files().fileExistsAtPath(at("src")));
 }
 
-TEST(Sandbox, CreatesItsFoldersAndTracksTheCloudAccount) {
-    ns::testing::TemporaryHome home;
+using SandboxTest = ns::testing::PlatformTest;
+
+TEST_F(SandboxTest, CreatesItsFoldersAndTracksTheCloudAccount) {
     for (const String& path : {ns::Sandbox::documentsPath(), ns::Sandbox::cachesPath(), ns::Sandbox::temporaryPath(),
                                ns::Sandbox::preferencesPath(), ns::Sandbox::appGroupPreferencesPath()}) {
         SCOPED_TRACE(path.UTF8String());
