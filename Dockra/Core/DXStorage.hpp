@@ -24,6 +24,10 @@ public:
     virtual bool isOpen() const = 0;
     // A new request bound to this storage, used for exactly one operation.
     virtual DXStorageRequestPtr createStorageRequest() = 0;
+    // Server storages (ownCloud, WebDAV) answer with their account's root
+    // folder path and their server address; the others have neither.
+    virtual std::optional<ns::String> pRootFolderPath() const { return std::nullopt; }
+    virtual std::optional<ns::String> pBasePath() const { return std::nullopt; }
 };
 
 class DXStorageRequest : public ns::Object {
