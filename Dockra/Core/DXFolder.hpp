@@ -11,6 +11,8 @@ inline const ns::String DXFolderKeyStorageType = u"DXFolderKeyStorageType";
 inline const ns::String DXFolderKeyExtra = u"DXFolderKeyExtra";
 inline const ns::String DXFolderKeyParent = u"DXFolderKeyParent";
 
+class DXFile;
+
 class DXFolder final : public DXItem {
 public:
     DXFolder() = default;
@@ -24,8 +26,49 @@ public:
     // Makes this folder the parent of each item (files and folders) of the array.
     void assignParentForChildItems(const ns::Array& items);
 
+    // ---- operations (callbacks on the main thread, never inside the call) ----------
+    using ChildrenSuccess = ns::Block<void(const ns::Array& children)>;
+    using FileSuccess = ns::Block<void(const std::shared_ptr<DXFile>& file)>;
+    using FolderSuccess = ns::Block<void(const DXFolderPtr& folder)>;
+    using Completion = ns::Block<void(const ns::Id& output, const ns::ErrorPtr& error)>;
+    // The children's parent is this folder.
+    void listChildrenWithSuccessBlock_andFailureBlock(ChildrenSuccess success, Failure failure);
+    void createFileWithName_andContents_withSuccessBlock_andFailureBlock(const ns::String& name, const ns::Data& contents,
+                                                                         FileSuccess success, Failure failure);
+    void createChildFolderWithName_successBlock_andFailureBlock(const ns::String& name, FolderSuccess success, Failure failure);
+    // On success this folder carries the new name and path.
+    void renameTo_withSuccessBlock_andFailureBlock(const ns::String& name, Success success, Failure failure);
+    // One completion for both outcomes; the output is always nil.
+    void deleteWithCompletion(Completion completion);
+
+    void cancelChildrenListing();
+    void cancelDeleting();
+    void cancelRenaming();
+    void cancelCreatingFolder();
+    void cancelCreatingFile();
+    void cancelAllRequests();
+    // The keep-alive list of requests started by folders.
+    static void retainRequest(const DXStorageRequestPtr& request);
+    static void releaseRequest(const DXStorageRequestPtr& request);
+    static std::vector<DXStorageRequestPtr> keptRequests();
+
+    const DXStorageRequestPtr& pListChildrenRequest() const { return pListChildrenRequest_; }
+    const DXStorageRequestPtr& pCreateFileRequest() const { return pCreateFileRequest_; }
+    const DXStorageRequestPtr& pCreateFolderRequest() const { return pCreateFolderRequest_; }
+    const DXStorageRequestPtr& pRenameFolderRequest() const { return pRenameFolderRequest_; }
+    const DXStorageRequestPtr& pDeleteFolderRequest() const { return pDeleteFolderRequest_; }
+
     ns::String className() const override { return u"DXFolder"; }
     ns::String description() const override;
+
+private:
+    DXFolderPtr self() { return std::static_pointer_cast<DXFolder>(shared_from_this()); }
+
+    DXStorageRequestPtr pListChildrenRequest_;
+    DXStorageRequestPtr pCreateFileRequest_;
+    DXStorageRequestPtr pCreateFolderRequest_;
+    DXStorageRequestPtr pRenameFolderRequest_;
+    DXStorageRequestPtr pDeleteFolderRequest_;
 };
 
 // The classes an item archive may hold, registered for decoding on first use.

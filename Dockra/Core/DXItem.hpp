@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Dockra/Core/DXStorageTypes.hpp"
+#include "Platform/Foundation/Block.hpp"
 #include "Platform/Foundation/Id.hpp"
 #include "Platform/Foundation/KeyedArchiver.hpp"
 
@@ -11,7 +12,9 @@
 #include <optional>
 
 class DXFolder;
+class DXStorageRequest;
 using DXFolderPtr = std::shared_ptr<DXFolder>;
+using DXStorageRequestPtr = std::shared_ptr<DXStorageRequest>;
 
 class DXItem : public ns::Object, public ns::Coding {
 public:
@@ -30,6 +33,11 @@ public:
     void setPExtra(std::optional<ns::Dictionary> extra) { pExtra_ = std::move(extra); }
     const DXFolderPtr& pParent() const { return pParent_; }
     void setPParent(DXFolderPtr parent) { pParent_ = std::move(parent); }
+
+    using Success = ns::Block<void()>;
+    using Failure = ns::Block<void(const ns::ErrorPtr& error)>;
+    // Opens the item's storage when it is closed (posting DXDidOpenStorageNotification), then calls success.
+    void openStorageIfNeededWithFailureBlock_andSuccessBlock(Failure failure, Success success);
 
 protected:
     DXItem() = default;
