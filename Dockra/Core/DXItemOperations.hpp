@@ -53,7 +53,10 @@ void startRequest(const std::shared_ptr<Item>& item, DXStorageRequestPtr Item::*
     start(*request, [weak, field, list, failureLog, type, mine, finish = std::move(finish)](
                         const DXStorageRequestPtr&, const ns::Id& output, const ns::ErrorPtr& error) {
         auto strong = weak.lock();
-        if (strong && ((*strong).*field).get() == mine) {
+        // A request the item no longer holds was cancelled or replaced: its
+        // answer is stale. An item that went away replaced nothing, so its
+        // caller still gets the answer (the item itself is not touched).
+        if (!strong || ((*strong).*field).get() == mine) {
             if (error) DXLogStorageError(type, failureLog, error->localizedDescription());
             finish(output, error);
         }
