@@ -211,6 +211,34 @@ std::optional<ns::String> DXDockra::iconImageNameForStorageType(const std::optio
     return lookup(pStorageImageNames_, *type);
 }
 
+std::optional<ns::String> DXDockra::fileIconImageName() const {
+    switch (pApperance_->pFileIconStyle) {
+    case 0:
+    case 1: return ns::String("FM_document");
+    case 2: return ns::String("FM_document_white");
+    default: return std::nullopt;
+    }
+}
+
+std::optional<ns::String> DXDockra::folderIconImageName() const {
+    switch (pApperance_->pFileIconStyle) {
+    case 0:
+    case 1: return ns::String("FM_folder");
+    case 2: return ns::String("FM_folder_white");
+    default: return std::nullopt;
+    }
+}
+
+std::optional<ns::String> DXDockra::fileHighlitedIconImageName() const {
+    if (pApperance_->pFileIconHighlitedStyle < 0 || pApperance_->pFileIconHighlitedStyle > 2) return std::nullopt;
+    return ns::String("FM_document");
+}
+
+std::optional<ns::String> DXDockra::folderHighlitedIconImageName() const {
+    if (pApperance_->pFileIconHighlitedStyle < 0 || pApperance_->pFileIconHighlitedStyle > 2) return std::nullopt;
+    return ns::String("FM_folder");
+}
+
 ns::BundlePtr DXDockra::pBundle() const {
     auto path = ns::Bundle::mainBundle()->pathForResource_ofType("DockraBundle", "bundle");
     return path ? ns::Bundle::bundleWithPath(*path) : nullptr;

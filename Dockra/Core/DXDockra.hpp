@@ -8,6 +8,7 @@
 // without a factory has no storage object and its items report code 10.
 #pragma once
 
+#include "Dockra/Core/DXApperance.hpp"
 #include "Dockra/Core/DXStorage.hpp"
 #include "Platform/Foundation/Bundle.hpp"
 #include "Platform/Foundation/URL.hpp"
@@ -86,6 +87,13 @@ public:
     std::optional<ns::String> nameForStorageType(const DXStorageType& type) const;
     std::optional<ns::String> shortNameForStorageType(const DXStorageType& type) const;
     std::optional<ns::String> iconImageNameForStorageType(const std::optional<DXStorageType>& type) const;
+    // Icon image names by the appearance's file icon styles (the folder
+    // styles are not consulted): nil for a style without icons.
+    std::optional<ns::String> fileIconImageName() const;
+    std::optional<ns::String> folderIconImageName() const;
+    std::optional<ns::String> fileHighlitedIconImageName() const;
+    std::optional<ns::String> folderHighlitedIconImageName() const;
+    ns::String disclosureIndicatorImageName() const { return u"FM_folder_Acc"; }
     // The library's resources: "DockraBundle.bundle" in the main bundle (nil without it).
     ns::BundlePtr pBundle() const;
 
@@ -101,6 +109,7 @@ public:
 
     // ---- properties -------------------------------------------------------------
     const ns::Dictionary& pOptions() const { return pOptions_; }
+    const std::shared_ptr<DXApperance>& pApperance() const { return pApperance_; }
     const std::vector<DXStorageType>& pSupportedStorageTypes() const { return pSupportedStorageTypes_; }
     const std::map<DXStorageType, DXStoragePtr>& pStorages() const { return pStorages_; }
     bool pDisableLocalFoldersCreating() const { return pDisableLocalFoldersCreating_; }
@@ -118,6 +127,7 @@ private:
     bool isHidden(const DXItem& item, const ns::String& optionKey) const;
 
     ns::Dictionary pOptions_;
+    std::shared_ptr<DXApperance> pApperance_ = std::make_shared<DXApperance>();
     std::vector<DXStorageType> pSupportedStorageTypes_;
     std::map<DXStorageType, DXStoragePtr> pStorages_;
     bool pDisableLocalFoldersCreating_ = false;

@@ -92,6 +92,18 @@ TEST_F(DXDockraTest, RootFoldersNamesAndIcons) {
     EXPECT_EQ(kit->iconImageNameForStorageType(DXStorageTypeGoogleDrive), String("FM_GoogleDrive"));
     EXPECT_FALSE(kit->iconImageNameForStorageType(String("")));
 
+    // Icons follow the file icon styles; the highlighted ones stay plain.
+    kit->pApperance()->pFileIconStyle = 2;
+    EXPECT_EQ(kit->fileIconImageName(), String("FM_document_white"));
+    EXPECT_EQ(kit->folderIconImageName(), String("FM_folder_white"));
+    EXPECT_EQ(kit->fileHighlitedIconImageName(), String("FM_document"));
+    kit->pApperance()->pFolderIconStyle = 3;  // not consulted
+    EXPECT_EQ(kit->folderHighlitedIconImageName(), String("FM_folder"));
+    kit->pApperance()->pFileIconStyle = 3;
+    kit->pApperance()->pFileIconHighlitedStyle = 3;
+    EXPECT_FALSE(kit->fileIconImageName());
+    EXPECT_FALSE(kit->folderHighlitedIconImageName());
+
     auto notes = start({{DXDockraOptionsKeyLocalStorageInitialDirectory, Id("Notes")}});
     EXPECT_EQ(notes->rootFolderForStorageType(DXStorageTypeLocal)->pPath(), String("Notes"));
 }
