@@ -87,22 +87,20 @@ void DXFileOperation::finishWithFile_andError(DXFilePtr file, ns::ErrorPtr error
     if (pCompletion_) pCompletion_(file, error);
 }
 
-void DXFileCopyOperation::executeOperation() {
+DXFile::FileCompletion DXFileOperation::stepCompletion() {
     auto weak = weakSelf();
-    pFile()->copyToFolder_withName_completion(pFolder(), pNewName(), [weak](const DXFilePtr& file, const ns::ErrorPtr& error) {
-        auto self = std::static_pointer_cast<DXFileCopyOperation>(weak.lock());
+    return [weak](const DXFilePtr& file, const ns::ErrorPtr& error) {
+        auto self = weak.lock();
         if (!self) return;
         if (error) self->operationFinishedWithError(error);
         else self->operationFinishedWithFile(file);
-    });
+    };
+}
+
+void DXFileCopyOperation::executeOperation() {
+    pFile()->copyToFolder_withName_completion(pFolder(), pNewName(), stepCompletion());
 }
 
 void DXFileMoveOperation::executeOperation() {
-    auto weak = weakSelf();
-    pFile()->moveToFolder_withName_completion(pFolder(), pNewName(), [weak](const DXFilePtr& file, const ns::ErrorPtr& error) {
-        auto self = std::static_pointer_cast<DXFileMoveOperation>(weak.lock());
-        if (!self) return;
-        if (error) self->operationFinishedWithError(error);
-        else self->operationFinishedWithFile(file);
-    });
+    pFile()->moveToFolder_withName_completion(pFolder(), pNewName(), stepCompletion());
 }

@@ -35,6 +35,8 @@ protected:
     virtual void executeOperation() {}
     void operationFinishedWithFile(const DXFilePtr& file);
     void operationFinishedWithError(const ns::ErrorPtr& error);
+    // The completion for the step: hands its outcome to one of the two above.
+    DXFile::FileCompletion stepCompletion();
     std::weak_ptr<DXFileOperation> weakSelf() { return std::static_pointer_cast<DXFileOperation>(shared_from_this()); }
 
 private:

@@ -60,13 +60,7 @@ void DXFile::uploadContents_openStorageIfNeeded_withSuccessBlock_andFailureBlock
             [file, contents](DXStorageRequest& r, DXStorageRequest::Completion done) {
                 r.uploadContents_forFile_withCompletion(contents, file, std::move(done));
             },
-            [success, failure](const ns::Id&, const ns::ErrorPtr& error) {
-                if (error) {
-                    if (failure) failure(error);
-                } else if (success) {
-                    success();
-                }
-            });
+            dockra_detail::successOrFailure(success, failure));
     };
     if (open) return openStorageIfNeededWithFailureBlock_andSuccessBlock(failure, run);
     auto storage = DXDockra::sharedKit()->storageForType(pStorageType());
@@ -77,21 +71,6 @@ void DXFile::uploadContents_openStorageIfNeeded_withSuccessBlock_andFailureBlock
     run();
 }
 
-namespace {
-
-// success() / failure(error) from one completion.
-dockra_detail::Finish plainFinish(DXItem::Success success, DXItem::Failure failure) {
-    return [success = std::move(success), failure = std::move(failure)](const ns::Id&, const ns::ErrorPtr& error) {
-        if (error) {
-            if (failure) failure(error);
-        } else if (success) {
-            success();
-        }
-    };
-}
-
-}  // namespace
-
 void DXFile::deleteWithSuccessBlock_andFailureBlock(Success success, Failure failure) {
     std::weak_ptr<DXFile> weak = self();
     openStorageIfNeededWithFailureBlock_andSuccessBlock(failure, [weak, success, failure] {
@@ -99,7 +78,7 @@ void DXFile::deleteWithSuccessBlock_andFailureBlock(Success success, Failure fai
             startRequest<DXFile>(
                 file, &DXFile::pDeleteRequest_, KeepAliveList::Files, "Failed to delete file with error: %@",
                 [file](DXStorageRequest& r, DXStorageRequest::Completion done) { r.deleteFile_withCompletion(file, std::move(done)); },
-                plainFinish(success, failure));
+                dockra_detail::successOrFailure(success, failure));
         }
     });
 }
@@ -111,7 +90,7 @@ void DXFile::renameTo_withSuccessBlock_andFailureBlock(const ns::String& name, S
             startRequest<DXFile>(
                 file, &DXFile::pRenamRequest_, KeepAliveList::Files, "Failed to rename file with error: %@",
                 [file, name](DXStorageRequest& r, DXStorageRequest::Completion done) { r.renameFile_to_withCompletion(file, name, std::move(done)); },
-                plainFinish(success, failure));
+                dockra_detail::successOrFailure(success, failure));
         }
     });
 }

@@ -85,13 +85,7 @@ void DXFolder::renameTo_withSuccessBlock_andFailureBlock(const ns::String& name,
         startRequest<DXFolder>(
             folder, &DXFolder::pRenameFolderRequest_, KeepAliveList::Folders, "Failed to rename folder with error: %@",
             [folder, name](DXStorageRequest& r, DXStorageRequest::Completion done) { r.renameFolder_to_withCompletion(folder, name, std::move(done)); },
-            [success, failure](const ns::Id&, const ns::ErrorPtr& error) {
-                if (error) {
-                    if (failure) failure(error);
-                } else if (success) {
-                    success();
-                }
-            });
+            dockra_detail::successOrFailure(success, failure));
     });
 }
 

@@ -65,6 +65,17 @@ void startRequest(const std::shared_ptr<Item>& item, DXStorageRequestPtr Item::*
     });
 }
 
+// The finish of an operation that reports success() or failure(error).
+inline Finish successOrFailure(DXItem::Success success, DXItem::Failure failure) {
+    return [success = std::move(success), failure = std::move(failure)](const ns::Id&, const ns::ErrorPtr& error) {
+        if (error) {
+            if (failure) failure(error);
+        } else if (success) {
+            success();
+        }
+    };
+}
+
 // Cancels the request in the field, if any, and logs that it was cancelled.
 template <class Item>
 void cancelRequest(Item& item, DXStorageRequestPtr Item::*field, const char* logText) {

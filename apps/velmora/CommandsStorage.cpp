@@ -47,27 +47,25 @@ ns::String relativePath(const std::string& path) {
     return relative;
 }
 
-DXFolderPtr folderAt(const ns::String& relative) {
-    auto root = DXDockra::sharedKit()->rootFolderForStorageType(DXStorageTypeLocal);
-    if (relative.isEmpty()) return root;
-    auto folder = std::make_shared<DXFolder>();
-    folder->setPStorageType(DXStorageTypeLocal);
-    folder->setPName(relative.lastPathComponent());
-    folder->setPPath(relative);
-    folder->setPHumanRedablePath(ns::String("/").stringByAppendingString(relative));
-    folder->setPParent(folderAt(relative.stringByDeletingLastPathComponent()));
-    return folder;
+DXFolderPtr folderAt(const ns::String& relative);
+
+// The item of the local storage at a path relative to Documents, with its parent chain.
+template <class Item> std::shared_ptr<Item> itemAt(const ns::String& relative) {
+    auto item = std::make_shared<Item>();
+    item->setPStorageType(DXStorageTypeLocal);
+    item->setPName(relative.lastPathComponent());
+    item->setPPath(relative);
+    item->setPHumanRedablePath(ns::String("/").stringByAppendingString(relative));
+    item->setPParent(folderAt(relative.stringByDeletingLastPathComponent()));
+    return item;
 }
 
-DXFilePtr fileAt(const ns::String& relative) {
-    auto file = std::make_shared<DXFile>();
-    file->setPStorageType(DXStorageTypeLocal);
-    file->setPName(relative.lastPathComponent());
-    file->setPPath(relative);
-    file->setPHumanRedablePath(ns::String("/").stringByAppendingString(relative));
-    file->setPParent(folderAt(relative.stringByDeletingLastPathComponent()));
-    return file;
+DXFolderPtr folderAt(const ns::String& relative) {
+    if (relative.isEmpty()) return DXDockra::sharedKit()->rootFolderForStorageType(DXStorageTypeLocal);
+    return itemAt<DXFolder>(relative);
 }
+
+DXFilePtr fileAt(const ns::String& relative) { return itemAt<DXFile>(relative); }
 
 bool isFolder(const ns::String& relative) {
     bool folder = false;

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-using dockra::testing::ScriptedStorage;
 using ns::Id;
 using ns::String;
 
@@ -19,14 +18,10 @@ struct Outcome {
     ns::ErrorPtr error;
 };
 
-class DXFileOperationTest : public ns::testing::PlatformTest {
+class DXFileOperationTest : public dockra::testing::ScriptedStorageTest {
 protected:
     void SetUp() override {
-        PlatformTest::SetUp();
-        scripted_ = std::make_shared<ScriptedStorage>();
-        DXDockra::registerStorageFactory(DXStorageTypeBox, [this](const ns::Dictionary&) { return scripted_; });
-        DXDockra::initializeOptionsConstants();
-        DXDockra::initializeWithOptions({{DXDockraOptionsKeySupportedStorages, Id(ns::Array{Id(DXStorageTypeLocal), Id(DXStorageTypeBox)})}});
+        ScriptedStorageTest::SetUp();
         ns::FileManager::defaultManager().createDirectoryAtPath_withIntermediateDirectories_error(documents("Repository"), true, nullptr);
         ns::FileManager::defaultManager().createDirectoryAtPath_withIntermediateDirectories_error(documents("Target"), true, nullptr);
         write("source.txt", "new text");
@@ -64,7 +59,6 @@ protected:
         return *outcome;
     }
 
-    std::shared_ptr<ScriptedStorage> scripted_;
     DXFolderPtr target_;
     DXFilePtr existing_;
     DXFilePtr source_;
@@ -138,15 +132,8 @@ TEST_F(DXFileOperationTest, AFailedStepPutsTheExistingFileBackAndCanBeRetried) {
 }
 
 TEST_F(DXFileOperationTest, ABackupThatCannotBeDeletedStillEndsInSuccess) {
-    auto box = [](const char* name) {
-        auto file = std::make_shared<DXFile>();
-        file->setPStorageType(DXStorageTypeBox);
-        file->setPName(String(name));
-        file->setPPath(String(name));
-        return file;
-    };
-    auto folder = std::make_shared<DXFolder>();
-    folder->setPStorageType(DXStorageTypeBox);
+    auto box = [](const char* name) { return boxFile(name); };
+    auto folder = folderOf(DXStorageTypeBox, "9");
     auto operation = std::make_shared<DXFileCopyOperation>(box("src"), "a.txt", box("a.txt"), String("a--backup-1.txt"), folder);
     Outcome outcome;
     operation->executeWithCompletion([&](const DXFilePtr& file, const ns::ErrorPtr& error) {
@@ -171,15 +158,8 @@ TEST_F(DXFileOperationTest, ABackupThatCannotBeDeletedStillEndsInSuccess) {
 }
 
 TEST_F(DXFileOperationTest, CancellingAfterTheBackupPutsTheFileBack) {
-    auto box = [](const char* name) {
-        auto file = std::make_shared<DXFile>();
-        file->setPStorageType(DXStorageTypeBox);
-        file->setPName(String(name));
-        file->setPPath(String(name));
-        return file;
-    };
-    auto folder = std::make_shared<DXFolder>();
-    folder->setPStorageType(DXStorageTypeBox);
+    auto box = [](const char* name) { return boxFile(name); };
+    auto folder = folderOf(DXStorageTypeBox, "9");
     auto source = box("src");
     auto operation = std::make_shared<DXFileMoveOperation>(source, "a.txt", box("a.txt"), String("a--backup-1.txt"), folder);
     int calls = 0;

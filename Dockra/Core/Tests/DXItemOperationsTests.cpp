@@ -7,41 +7,14 @@
 
 #include <gtest/gtest.h>
 
-using dockra::testing::ScriptedStorage;
 using ns::Id;
 using ns::String;
 
 namespace {
 
-class DXItemOperationsTest : public ns::testing::PlatformTest {
+class DXItemOperationsTest : public dockra::testing::ScriptedStorageTest {
 protected:
-    void SetUp() override {
-        PlatformTest::SetUp();
-        scripted_ = std::make_shared<ScriptedStorage>();
-        DXDockra::registerStorageFactory(DXStorageTypeBox, [this](const ns::Dictionary&) { return scripted_; });
-        DXDockra::registerStorageFactory(DXStorageTypeOwnCloud, [this](const ns::Dictionary&) { return scripted_; });
-        DXDockra::initializeOptionsConstants();
-        DXDockra::initializeWithOptions({{DXDockraOptionsKeySupportedStorages,
-                                          Id(ns::Array{Id(DXStorageTypeLocal), Id(DXStorageTypeBox), Id(DXStorageTypeOwnCloud)})}});
-    }
-    static DXFilePtr boxFile() {
-        auto file = std::make_shared<DXFile>();
-        file->setPStorageType(DXStorageTypeBox);
-        file->setPName(String("a.txt"));
-        file->setPPath(String("123"));
-        return file;
-    }
-    static DXFolderPtr folderOf(const DXStorageType& type, const char* path) {
-        auto folder = std::make_shared<DXFolder>();
-        folder->setPStorageType(type);
-        folder->setPName(String("F"));
-        folder->setPPath(String(path));
-        folder->setPHumanRedablePath(String("/F"));
-        return folder;
-    }
     ns::ErrorPtr boom() { return ns::Error::errorWithDomain_code_message("Service", 42, "boom"); }
-
-    std::shared_ptr<ScriptedStorage> scripted_;
 };
 
 TEST_F(DXItemOperationsTest, ASecondDownloadReplacesTheRunningOne) {

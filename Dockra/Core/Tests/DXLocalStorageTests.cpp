@@ -3,9 +3,8 @@
 #include "Platform/Foundation/Exception.hpp"
 #include "Platform/Foundation/FileManager.hpp"
 #include "Platform/Foundation/Sandbox.hpp"
+#include "Platform/Testing/FileSizeLimit.hpp"
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -172,17 +171,13 @@ TEST_F(DXLocalStorageTest, OnlyAMissingFileIsReportedAsMissing) {
 // The file size limit makes the write fail halfway, as a full disk would.
 TEST_F(DXLocalStorageTest, FailedUploadLeavesThePreviousContents) {
     auto file = createFile(folder_, "doc.txt", "saved text");
-    struct rlimit saved;
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    auto result = run([&](DXStorageRequest& r, auto d) {
-        r.uploadContents_forFile_withCompletion(ns::Data(std::vector<std::uint8_t>(100000, 'x')), file, std::move(d));
-    });
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    RequestResult result;
+    {
+        ns::testing::FileSizeLimit limit(1024);
+        result = run([&](DXStorageRequest& r, auto d) {
+            r.uploadContents_forFile_withCompletion(ns::Data(std::vector<std::uint8_t>(100000, 'x')), file, std::move(d));
+        });
+    }
     ASSERT_TRUE(result.error);
     EXPECT_EQ(result.error->code(), ns::NSFileWriteOutOfSpaceError);
     EXPECT_EQ(download(file), "saved text");

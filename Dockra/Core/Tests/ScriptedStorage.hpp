@@ -3,7 +3,9 @@
 #pragma once
 
 #include "Dockra/Core/DXStorage.hpp"
+#include "Dockra/Core/DXDockra.hpp"
 #include "Platform/Foundation/DispatchQueue.hpp"
+#include "Platform/Testing/PlatformTest.hpp"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +79,39 @@ public:
     int opens = 0;
     ns::ErrorPtr openError;
     std::vector<std::shared_ptr<ScriptedRequest>> requests;
+};
+
+// A started library whose Box and ownCloud storages are one scripted storage
+// (open unless a test closes it), beside the real local storage.
+class ScriptedStorageTest : public ns::testing::PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        scripted_ = std::make_shared<ScriptedStorage>();
+        DXDockra::registerStorageFactory(DXStorageTypeBox, [this](const ns::Dictionary&) { return scripted_; });
+        DXDockra::registerStorageFactory(DXStorageTypeOwnCloud, [this](const ns::Dictionary&) { return scripted_; });
+        DXDockra::initializeOptionsConstants();
+        DXDockra::initializeWithOptions({{DXDockraOptionsKeySupportedStorages,
+                                          Id(ns::Array{Id(DXStorageTypeLocal), Id(DXStorageTypeBox), Id(DXStorageTypeOwnCloud)})}});
+    }
+    // A file of the scripted Box storage whose name and path are `name`.
+    static DXFilePtr boxFile(const char* name = "a.txt") {
+        auto file = std::make_shared<DXFile>();
+        file->setPStorageType(DXStorageTypeBox);
+        file->setPName(String(name));
+        file->setPPath(String(name));
+        return file;
+    }
+    static DXFolderPtr folderOf(const DXStorageType& type, const char* path) {
+        auto folder = std::make_shared<DXFolder>();
+        folder->setPStorageType(type);
+        folder->setPName(String("F"));
+        folder->setPPath(String(path));
+        folder->setPHumanRedablePath(String("/F"));
+        return folder;
+    }
+
+    std::shared_ptr<ScriptedStorage> scripted_;
 };
 
 }  // namespace dockra::testing

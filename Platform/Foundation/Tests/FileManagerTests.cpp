@@ -1,12 +1,11 @@
 #include "Platform/Foundation/FileManager.hpp"
 #include "Platform/Foundation/Sandbox.hpp"
+#include "Platform/Testing/FileSizeLimit.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <functional>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 using ns::Data;
@@ -101,18 +100,12 @@ TEST_F(FileManagerTest, FailuresCarryThePlatformFileErrorCodes) {
 // full disk would.
 TEST_F(FileManagerTest, FailedAtomicWriteLeavesTheOldFileIntact) {
     write("notes.txt", "old contents");
-    struct rlimit saved;
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-
     ErrorPtr error;
-    const bool written = Data(std::vector<std::uint8_t>(64 * 1024, 'n')).writeToFile_options_error(at("notes.txt"), ns::DataWritingAtomic, &error);
-
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    bool written = false;
+    {
+        ns::testing::FileSizeLimit limit(1024);
+        written = Data(std::vector<std::uint8_t>(64 * 1024, 'n')).writeToFile_options_error(at("notes.txt"), ns::DataWritingAtomic, &error);
+    }
     EXPECT_FALSE(written);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), ns::NSFileWriteOutOfSpaceError);
