@@ -23,6 +23,16 @@ ns::String displayPath(const std::optional<ns::String>& parentDisplay, const ns:
     return parentDisplay.value_or("/").stringByAppendingPathComponent(name);
 }
 
+// Size and dates of a file from its attributes. The dates are copied out of
+// the attribute values (a lookup returns a temporary value).
+void applyAttributes(DXFile& file, const ns::Dictionary& attributes) {
+    file.setPSizeInBytes(attributes.objectForKey(ns::NSFileSize).unsignedIntegerValue());
+    const ns::Id created = attributes.objectForKey(ns::NSFileCreationDate);
+    const ns::Id modified = attributes.objectForKey(ns::NSFileModificationDate);
+    if (created.date()) file.setPCreationDate(*created.date());
+    if (modified.date()) file.setPModificationDate(*modified.date());
+}
+
 ns::ErrorPtr libraryError(const ns::String& message) {
     return ns::Error::errorWithDomain_code_userInfo(DXDockraErrorDomain, DXErrorCodeUnknown,
                                                     NSError_Additions::userInfoDictionaryWithDescription(message));
@@ -97,10 +107,8 @@ DXFilePtr DXLocalStorageRequest::fileForItemWithName_andAttributes_inFolder(cons
     file->setPStorageType(DXStorageTypeLocal);
     file->setPName(name);
     file->setPPath(childPath(folder ? folder->pPath() : std::nullopt, name));
-    file->setPSizeInBytes(attributes.objectForKey(ns::NSFileSize).unsignedIntegerValue());
     file->setPHumanRedablePath(displayPath(folder ? folder->pHumanRedablePath() : std::nullopt, name));
-    if (auto date = attributes.objectForKey(ns::NSFileCreationDate).date()) file->setPCreationDate(*date);
-    if (auto date = attributes.objectForKey(ns::NSFileModificationDate).date()) file->setPModificationDate(*date);
+    applyAttributes(*file, attributes);
     return file;
 }
 
@@ -139,9 +147,7 @@ void DXLocalStorageRequest::loadInfoForFile_withCompletion(const DXFilePtr& file
             {}, validateError_withNewErrorMessage(error, "Failed to fetch file attributes"), std::move(completion));
     }
     auto fresh = file->copy();
-    fresh->setPSizeInBytes(attributes->objectForKey(ns::NSFileSize).unsignedIntegerValue());
-    if (auto date = attributes->objectForKey(ns::NSFileCreationDate).date()) fresh->setPCreationDate(*date);
-    if (auto date = attributes->objectForKey(ns::NSFileModificationDate).date()) fresh->setPModificationDate(*date);
+    applyAttributes(*fresh, *attributes);
     finishWithOutput_andError_andCompletion(ns::Id(fresh), nullptr, std::move(completion));
 }
 
@@ -169,9 +175,7 @@ void DXLocalStorageRequest::uploadContents_forFile_withCompletion(const ns::Data
             {}, validateError_withNewErrorMessage(error, "Failed to save file contents"), std::move(completion));
     }
     if (auto attributes = files().attributesOfItemAtPath_error(*path, nullptr)) {
-        file->setPSizeInBytes(attributes->objectForKey(ns::NSFileSize).unsignedIntegerValue());
-        if (auto date = attributes->objectForKey(ns::NSFileModificationDate).date()) file->setPModificationDate(*date);
-        if (auto date = attributes->objectForKey(ns::NSFileCreationDate).date()) file->setPCreationDate(*date);
+        applyAttributes(*file, *attributes);
     } else {
         DXLogWarning("Failed to fetch file attributes just after the file contents were successfuly uploaded. We will use "
                      "the current date as the modification date");
