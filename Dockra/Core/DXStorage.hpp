@@ -57,7 +57,9 @@ public:
     // Output: the moved file.
     virtual void moveFile_toFolder_withName_completion(const DXFilePtr& file, const DXFolderPtr& folder, const ns::String& name,
                                                        Completion completion) = 0;
-    // Optional folder operations. Output: the new folder; none; the same folder renamed in place.
+    // Optional folder operations. Output: the new folder; none; the same folder
+    // renamed in place. Every storage implements them; one that cannot do
+    // an operation completes it with DXErrorCodeOperationNotSupported.
     virtual void createFolderWithName_inFolder_withCompletion(const ns::String& name, const DXFolderPtr& folder,
                                                               Completion completion) = 0;
     virtual void deleteFolder_withCompletion(const DXFolderPtr& folder, Completion completion) = 0;
