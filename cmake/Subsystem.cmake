@@ -8,7 +8,11 @@
 # Sources are listed, never globbed. Include paths are rooted at the top of the
 # tree ("Platform/Foundation/String.hpp") so a header names its subsystem.
 
-set(VELMORA_WARNINGS -Wall -Wextra -Wshadow -Werror)
+set(VELMORA_WARNINGS -Wall -Wextra -Wshadow -Werror
+  # g++ 12 reports false positives inside libstdc++'s own string and vector
+  # code once the optimiser inlines it (GCC bugs 105562, 105329); they are
+  # only trustworthy in unoptimised builds.
+  $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-maybe-uninitialized;-Wno-restrict;-Wno-stringop-overflow;-Wno-array-bounds;-Wno-stringop-overread;-Wno-free-nonheap-object>)
 
 function(velmora_apply_warnings target)
   target_compile_options(${target} PRIVATE ${VELMORA_WARNINGS})
