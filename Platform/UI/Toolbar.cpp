@@ -57,6 +57,7 @@ void Toolbar::setItems_animated(const std::vector<BarButtonItemPtr>& items, bool
     for (auto& old : items_)
         if (old->customView() && old->customView()->superview().get() == this) old->customView()->removeFromSuperview();
     items_ = items;
+    ++itemUpdates_;
     for (auto& item : items_)
         if (item->customView()) addSubview(item->customView());
     setNeedsLayout();

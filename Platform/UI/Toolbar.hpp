@@ -82,9 +82,12 @@ public:
     void setItems(const std::vector<BarButtonItemPtr>& items) { setItems_animated(items, false); }
     // The first item with the tag, or nil.
     BarButtonItemPtr itemWithTag(ns::Integer tag) const;
+    // How often the items were set: each set is one visible update of the bar.
+    int itemUpdateCount() const { return itemUpdates_; }
 
 private:
     std::vector<BarButtonItemPtr> items_;
+    int itemUpdates_ = 0;
 };
 
 }  // namespace ui

@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Format.hpp"
 #include "Platform/Foundation/RunLoop.hpp"
 #include "Platform/UI/GestureRecognizer.hpp"
+#include "Platform/UI/LayoutConstraint.hpp"
 #include "Platform/UI/ViewController.hpp"
 #include "Platform/UI/Window.hpp"
 
@@ -253,6 +254,28 @@ void View::removeGestureRecognizer(const GestureRecognizer* recognizer) {
         r->view_.reset();
         return true;
     });
+}
+
+// ---- constraints ----------------------------------------------------------------
+
+void View::addConstraint(const std::shared_ptr<LayoutConstraint>& constraint) {
+    if (!constraint) return;
+    constraint->setActive(true);
+    constraints_.push_back(constraint);
+    setNeedsLayout();
+}
+
+void View::addConstraints(const std::vector<std::shared_ptr<LayoutConstraint>>& constraints) {
+    for (auto& c : constraints) addConstraint(c);
+}
+
+void View::removeConstraint(const LayoutConstraint* constraint) {
+    std::erase_if(constraints_, [constraint](const auto& c) {
+        if (c.get() != constraint) return false;
+        c->setActive(false);
+        return true;
+    });
+    setNeedsLayout();
 }
 
 // ---- traits --------------------------------------------------------------------

@@ -18,6 +18,7 @@
 namespace ui {
 
 class GestureRecognizer;
+class LayoutConstraint;
 class View;
 class ViewController;
 class Window;
@@ -82,6 +83,14 @@ public:
     void setAccessibilityIdentifier(const std::optional<ns::String>& identifier) { accessibilityIdentifier_ = identifier; }
     bool isAccessibilityElement() const { return accessibilityElement_; }
     void setIsAccessibilityElement(bool element) { accessibilityElement_ = element; }
+
+    // ---- constraints: kept as records (see LayoutConstraint.hpp)
+    void addConstraint(const std::shared_ptr<LayoutConstraint>& constraint);
+    void addConstraints(const std::vector<std::shared_ptr<LayoutConstraint>>& constraints);
+    void removeConstraint(const LayoutConstraint* constraint);
+    const std::vector<std::shared_ptr<LayoutConstraint>>& constraints() const { return constraints_; }
+    bool translatesAutoresizingMaskIntoConstraints() const { return translatesMask_; }
+    void setTranslatesAutoresizingMaskIntoConstraints(bool translates) { translatesMask_ = translates; }
 
     // ---- layout and display: requests are served at the end of the turn
     void setNeedsLayout();
@@ -168,6 +177,8 @@ private:
     bool needsDisplay_ = true;
     int displayCount_ = 0;
     std::vector<std::shared_ptr<GestureRecognizer>> gestureRecognizers_;
+    std::vector<std::shared_ptr<LayoutConstraint>> constraints_;
+    bool translatesMask_ = true;
     std::weak_ptr<ns::Object> viewController_;
 };
 

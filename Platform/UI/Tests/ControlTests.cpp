@@ -138,6 +138,8 @@ TEST_F(ControlTest, BarButtonItemsAndGesturesReachTheirTargets) {
     auto save = ui::BarButtonItem::initWithTitle_style_target_action(u"Save", ui::BarButtonItemStyle::Done, target, ns::String(u"onChange:"));
     auto space = ui::BarButtonItem::fixedSpace(20);
     toolbar->setItems({space, save});
+    EXPECT_EQ(toolbar->itemUpdateCount(), 1);
+    EXPECT_EQ(toolbar->items().size(), 2u);
     EXPECT_FALSE(driver().tapBarButtonItem(space));
     EXPECT_TRUE(driver().tapBarButtonItem(save));
     save->setEnabled(false);
