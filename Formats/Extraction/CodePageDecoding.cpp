@@ -46,4 +46,21 @@ std::u16string decodeWindows1252(const std::uint8_t* bytes, std::size_t length) 
     return decodeCodePageBytes(bytes, length, "windows-1252");
 }
 
+std::u16string decodeWithStringEncoding(const std::uint8_t* bytes, std::size_t length, unsigned long encoding) {
+    const char* name = "windows-1252";
+    switch (encoding) {
+    case 1: name = "US-ASCII"; break;
+    case 4: name = "UTF-8"; break;
+    case 8: name = "Shift_JIS"; break;
+    case 11: name = "windows-1251"; break;
+    case 12: name = "windows-1252"; break;
+    case 13: name = "windows-1253"; break;
+    case 14: name = "windows-1254"; break;
+    case 15: name = "windows-1250"; break;
+    case 30: name = "macintosh"; break;
+    default: break;
+    }
+    return decodeCodePageBytes(bytes, length, name);
+}
+
 }  // namespace formats

@@ -17,4 +17,9 @@ std::u16string decodeCodePageBytes(const std::uint8_t* bytes, std::size_t length
 // kept as they are and the five undefined bytes kept as C1 codes.
 std::u16string decodeWindows1252(const std::uint8_t* bytes, std::size_t length);
 
+// Decodes with a platform string-encoding number (1 ASCII, 4 UTF-8, 8
+// Shift-JIS, 11-15 Windows-1251/1252/1253/1254/1250, 30 Mac Roman); other
+// numbers decode as Windows-1252.
+std::u16string decodeWithStringEncoding(const std::uint8_t* bytes, std::size_t length, unsigned long encoding);
+
 }  // namespace formats
