@@ -2,13 +2,13 @@
 #include "Formats/Extraction/PdfText.hpp"
 
 #include "Formats/Extraction/CodePageDecoding.hpp"
+#include "Formats/Extraction/FileBytes.hpp"
 #include "Platform/Foundation/Log.hpp"
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -18,32 +18,12 @@ namespace formats {
 
 namespace {
 
-constexpr std::int64_t kMaximumFileSize = 1024ll * 1024 * 1024;
-
 bool isWhitespace(std::uint8_t c) { return c == ' ' || c == '\r' || c == '\n'; }
 
 // Printable ASCII and the upper half (but 0xFF) are text; other bytes are
 // dropped.
 void writeLiteralByte(std::string& output, std::uint8_t c) {
     if ((c >= 0x20 && c <= 0x7E) || (c >= 0x80 && c <= 0xFE)) output += static_cast<char>(c);
-}
-
-std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return std::nullopt;
-    std::optional<std::vector<std::uint8_t>> bytes;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        long size = std::ftell(file);
-        if (size >= 0 && size <= kMaximumFileSize && std::fseek(file, 0, SEEK_SET) == 0) {
-            try {
-                std::vector<std::uint8_t> data(static_cast<std::size_t>(size));
-                if (std::fread(data.data(), 1, data.size(), file) == data.size()) bytes = std::move(data);
-            } catch (const std::bad_alloc&) {
-            }
-        }
-    }
-    std::fclose(file);
-    return bytes;
 }
 
 // Inflates one zlib stream, growing the output as it comes up to the limit;

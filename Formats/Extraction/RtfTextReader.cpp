@@ -3,10 +3,10 @@
 #include "Formats/Extraction/RtfTextReader.hpp"
 
 #include "Formats/Extraction/CodePageDecoding.hpp"
+#include "Formats/Extraction/FileBytes.hpp"
 #include "Platform/Foundation/Log.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -18,8 +18,6 @@ constexpr unsigned long kEncodingASCII = 1;
 constexpr unsigned long kEncodingUTF8 = 4;
 constexpr std::size_t kMaximumKeywordLength = 29;
 constexpr std::size_t kMaximumParameterLength = 19;
-// Files are read whole; anything larger than this is no text document.
-constexpr std::int64_t kMaximumFileSize = 1024ll * 1024 * 1024;
 // "\ucN" beyond this is nonsense and would swallow real text.
 constexpr long kMaximumUnicodeSkipCount = 8;
 
@@ -43,20 +41,8 @@ rtf::rtf() { initTagTable(); }
 
 std::optional<std::vector<std::uint8_t>> rtf::readFile_size(const char* path) {
     if (!path) return std::nullopt;
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file) return std::nullopt;
-    std::optional<std::vector<std::uint8_t>> bytes;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        long size = std::ftell(file);
-        if (size > 0 && size <= kMaximumFileSize && std::fseek(file, 0, SEEK_SET) == 0) {
-            try {
-                std::vector<std::uint8_t> data(static_cast<std::size_t>(size));
-                if (std::fread(data.data(), 1, data.size(), file) == data.size()) bytes = std::move(data);
-            } catch (const std::bad_alloc&) {
-            }
-        }
-    }
-    std::fclose(file);
+    auto bytes = readWholeFile(path);
+    if (!bytes || bytes->empty()) return std::nullopt;
     return bytes;
 }
 
