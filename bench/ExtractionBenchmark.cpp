@@ -1,17 +1,19 @@
 // Text extraction speed and peak memory on large generated documents, beside
-// other command-line extractors when they are installed.
+// other command-line extractors (pandoc, antiword, unrtf, pdftotext) when they
+// are installed.
 //
-//   extraction_benchmark [--folder DIR]
+//   extraction_benchmark [--folder DIR] [--ours-only]
 //
-// Makes a 20 MB DOCX and a 20 MB DOC in DIR (default /tmp/velmora-bench)
+// Makes a 20 MB DOCX, DOC, RTF and PDF in DIR (default /tmp/velmora-bench)
 // unless they exist, then extracts each in a child process and prints MB/s
 // and the child's peak resident memory. Files made elsewhere (say, the DOCX
 // converted to DOC by a word processor) can be put in DIR under the same
-// names: large.docx, large.doc.
+// names: large.docx, large.doc, large.rtf, large.pdf.
 #include "Formats/Extraction/TextParser.hpp"
 #include "Formats/Tests/CompoundFileWriter.hpp"
 
 #include <minizip/zip.h>
+#include <zlib.h>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -113,6 +115,51 @@ void makeDoc(const fs::path& path) {
                                                 static_cast<std::streamsize>(bytes.size()));
 }
 
+// Paragraphs of words with code-page and Unicode escapes now and then.
+void makeRtf(const fs::path& path) {
+    std::ofstream out(path, std::ios::binary);
+    out << "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Times;}}\n";
+    WordSource words;
+    std::uintmax_t written = 0;
+    while (written < kTargetSize) {
+        std::string paragraph = "{\\pard ";
+        for (int i = 0; i < 80; ++i) {
+            paragraph += words.next();
+            paragraph += i % 13 == 0 ? " caf\\'e9 \\u8364? " : " ";
+        }
+        paragraph += "\\par}\n";
+        out << paragraph;
+        written += paragraph.size();
+    }
+    out << "}\n";
+}
+
+// Pages of one compressed content stream each, with lines of text placed by
+// the positioning operators.
+void makePdf(const fs::path& path) {
+    std::ofstream out(path, std::ios::binary);
+    out << "%PDF-1.4\n";
+    WordSource words;
+    int object = 1;
+    while (static_cast<std::uintmax_t>(out.tellp()) < kTargetSize) {
+        std::string content = "BT\n/F1 11 Tf\n72 720 Td\n";
+        for (int line = 0; line < 50; ++line) {
+            content += "0 -14 TD\n[(";
+            for (int i = 0; i < 10; ++i) content += words.next() + " ";
+            content += ") -250 (" + words.next() + ")] TJ\n";
+        }
+        content += "ET\n";
+        uLongf size = compressBound(static_cast<uLong>(content.size()));
+        std::string packed(size, '\0');
+        compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(content.data()),
+                 static_cast<uLong>(content.size()));
+        packed.resize(size);
+        out << object++ << " 0 obj\n<< /Length " << packed.size() << " /Filter /FlateDecode >>\nstream\r\n"
+            << packed << "\r\nendstream\nendobj\n";
+    }
+    out << "trailer\n<< >>\n%%EOF\n";
+}
+
 std::string findTool(const char* name) {
     const char* pathVariable = std::getenv("PATH");
     std::string paths = pathVariable ? pathVariable : "";
@@ -163,27 +210,43 @@ int main(int argc, char** argv) {
         std::printf("%ld characters\n", static_cast<long>(result.text.length()));
         return result.error ? 1 : 0;
     }
-    fs::path folder = argc == 3 && std::strcmp(argv[1], "--folder") == 0 ? fs::path(argv[2]) : "/tmp/velmora-bench";
+    fs::path folder = "/tmp/velmora-bench";
+    bool oursOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--folder") == 0 && i + 1 < argc) folder = argv[++i];
+        if (std::strcmp(argv[i], "--ours-only") == 0) oursOnly = true;
+    }
     fs::create_directories(folder);
     fs::path docx = folder / "large.docx";
     fs::path doc = folder / "large.doc";
+    fs::path rtfFile = folder / "large.rtf";
+    fs::path pdf = folder / "large.pdf";
     // Made in a child, so the measuring parent stays small: a forked
     // child's peak memory starts from its parent's.
     if (pid_t maker = fork(); maker == 0) {
         if (!fs::exists(docx)) makeDocx(docx);
         if (!fs::exists(doc)) makeDoc(doc);
+        if (!fs::exists(rtfFile)) makeRtf(rtfFile);
+        if (!fs::exists(pdf)) makePdf(pdf);
         _exit(0);
     } else {
         waitpid(maker, nullptr, 0);
     }
 
     std::string self = fs::read_symlink("/proc/self/exe").string();
-    for (const fs::path& file : {docx, doc}) measure("velmora extract", file, {self, "--extract", file.string()});
+    for (const fs::path& file : {docx, doc, rtfFile, pdf}) measure("velmora extract", file, {self, "--extract", file.string()});
+    if (oursOnly) return 0;
     if (std::string pandoc = findTool("pandoc"); !pandoc.empty()) {
         measure("pandoc -t plain", docx, {pandoc, "-t", "plain", docx.string()});
     }
     if (std::string antiword = findTool("antiword"); !antiword.empty()) {
         measure("antiword", doc, {antiword, doc.string()});
+    }
+    if (std::string unrtf = findTool("unrtf"); !unrtf.empty()) {
+        measure("unrtf --text", rtfFile, {unrtf, "--text", rtfFile.string()});
+    }
+    if (std::string pdftotext = findTool("pdftotext"); !pdftotext.empty()) {
+        measure("pdftotext", pdf, {pdftotext, pdf.string(), "-"});
     }
     return 0;
 }

@@ -1,8 +1,11 @@
-// Code-page decoding over ICU converters.
+// Code-page decoding: the foundation's conversion first, and where it refuses
+// the bytes, the same ICU converter with replacement characters.
 #include "Formats/Extraction/CodePageDecoding.hpp"
 
+#include "Platform/Foundation/Data.hpp"
+#include "Platform/Foundation/StringEncoding.hpp"
+
 #include <unicode/ucnv.h>
-#include <unicode/ucnv_err.h>
 
 #include <memory>
 
@@ -15,14 +18,9 @@ struct ConverterCloser {
 };
 using ConverterPtr = std::unique_ptr<UConverter, ConverterCloser>;
 
-std::u16string latin1(const std::uint8_t* bytes, std::size_t length) {
-    return std::u16string(bytes, bytes + length);
-}
+std::u16string latin1(const std::uint8_t* bytes, std::size_t length) { return std::u16string(bytes, bytes + length); }
 
-}  // namespace
-
-std::u16string decodeCodePageBytes(const std::uint8_t* bytes, std::size_t length, const char* converterName) {
-    if (!bytes || length == 0) return {};
+std::u16string decodeLossy(const std::uint8_t* bytes, std::size_t length, const char* converterName) {
     UErrorCode status = U_ZERO_ERROR;
     ConverterPtr converter(ucnv_open(converterName, &status));
     if (U_FAILURE(status) || !converter) return latin1(bytes, length);
@@ -30,7 +28,7 @@ std::u16string decodeCodePageBytes(const std::uint8_t* bytes, std::size_t length
     status = U_ZERO_ERROR;
     ucnv_setSubstString(converter.get(), kReplacement, 1, &status);
     status = U_ZERO_ERROR;
-    // A double-byte code page never yields more units than bytes.
+    // No code page here yields more UTF-16 units than it has bytes.
     std::u16string out(length, u'\0');
     std::int32_t written = ucnv_toUChars(converter.get(), reinterpret_cast<UChar*>(out.data()),
                                          static_cast<std::int32_t>(out.size()), reinterpret_cast<const char*>(bytes),
@@ -40,10 +38,22 @@ std::u16string decodeCodePageBytes(const std::uint8_t* bytes, std::size_t length
     return out;
 }
 
+}  // namespace
+
+std::u16string decodeWithStringEncoding(const std::uint8_t* bytes, std::size_t length, unsigned long encoding) {
+    if (!bytes || length == 0) return {};
+    auto stringEncoding = static_cast<ns::StringEncoding>(encoding);
+    const ns::StringEncodingInfo* info = ns::stringEncodingInfo(stringEncoding);
+    if (!info) {
+        stringEncoding = ns::WindowsCP1252StringEncoding;
+        info = ns::stringEncodingInfo(stringEncoding);
+    }
+    if (auto text = ns::String::stringWithData_encoding(ns::Data(bytes, length), stringEncoding)) return text->utf16();
+    return decodeLossy(bytes, length, info ? info->converterName : "windows-1252");
+}
+
 std::u16string decodeWindows1252(const std::uint8_t* bytes, std::size_t length) {
-    // ICU's Windows-1252 table maps the control codes and the five undefined
-    // bytes to themselves, which keeps Word's marks intact.
-    return decodeCodePageBytes(bytes, length, "windows-1252");
+    return decodeWithStringEncoding(bytes, length, ns::WindowsCP1252StringEncoding);
 }
 
 }  // namespace formats

@@ -2,9 +2,14 @@
 #include "Formats/Extraction/TextParser.hpp"
 
 #include "Formats/Extraction/CompoundFile.hpp"
+#include "Formats/Extraction/PdfText.hpp"
+#include "Formats/Extraction/RtfTextReader.hpp"
 #include "Formats/Extraction/WordDocText.hpp"
 #include "Formats/Extraction/XmlPackageText.hpp"
 #include "Platform/Foundation/Log.hpp"
+
+#include <cstdio>
+#include <cstring>
 
 namespace formats {
 
@@ -32,10 +37,23 @@ std::optional<ns::String> runExtractor(int format, const ns::String& path) {
     case cTextFormatDOC: text = decodeUtf16LittleEndian(wordDocExtractText(fileSystemPath.c_str())); break;
     case cTextFormatDOCX: text = decodeUtf8(docxExtractText(fileSystemPath.c_str())); break;
     case cTextFormatODT: text = decodeUtf8(odtExtractText(fileSystemPath.c_str())); break;
+    case cTextFormatRTF: text = rtf().parsingText(fileSystemPath.c_str()); break;
+    case cTextFormatPDF: text = pdfExtractText(path); break;
     default: break;
     }
     if (!text) ns::Log("TextParser: no text could be read from %@", path);
     return text;
+}
+
+// PDF and RTF files are known by how they begin.
+int otherTextFormat(const ns::String& path) {
+    std::FILE* file = std::fopen(path.UTF8String().c_str(), "rb");
+    if (!file) return cTextFormatOther;
+    char head[5] = {};
+    std::size_t read = std::fread(head, 1, sizeof head, file);
+    std::fclose(file);
+    if (read == 5 && std::memcmp(head, "%PDF-", 5) == 0) return cTextFormatPDF;
+    return rtf().isRtf(path.UTF8String().c_str()) ? cTextFormatRTF : cTextFormatOther;
 }
 
 }  // namespace
@@ -51,6 +69,15 @@ int TextParser::isDocFile(const ns::String& path) const { return isCompoundDocFi
 int TextParser::isDocXFile(const ns::String& path) const { return isDocxFile(path.UTF8String().c_str()); }
 int TextParser::isODTFile(const ns::String& path) const { return isOdtFile(path.UTF8String().c_str()); }
 
+int TextParser::isRTFFile(const ns::String& path) const {
+    auto data = rtf::readFile_size(path.UTF8String().c_str());
+    if (!data) return 0;
+    return rtf::findText_size_textToFind_textSize_start(data->data(), static_cast<std::int64_t>(data->size()), "\\rtf",
+                                                        4, 0) >= 0
+               ? 1
+               : 0;
+}
+
 ns::String TextParser::getPlainTextOfDOCFile(const ns::String& path) const {
     return runExtractor(cTextFormatDOC, path).value_or(ns::String());
 }
@@ -63,13 +90,22 @@ ns::String TextParser::getPlainTextOfODTFile(const ns::String& path) const {
     return runExtractor(cTextFormatODT, path).value_or(ns::String());
 }
 
+std::optional<ns::String> TextParser::getPlainTextOfRTFFile(const ns::String& path) const {
+    return runExtractor(cTextFormatRTF, path);
+}
+
+std::optional<ns::String> TextParser::getPlainTextOfPDFFile(const ns::String& path) const {
+    return runExtractor(cTextFormatPDF, path);
+}
+
 TextExtraction TextParser::extractTextOfFile(const ns::String& path) const {
     TextExtraction result;
     result.format = getTextFormatOfFile(path);
+    if (result.format == cTextFormatOther) result.format = otherTextFormat(path);
     if (result.format == cTextFormatOther) {
         result.error = ns::Error::errorWithDomain_code_message(
             cTextParserErrorDomain, cTextParserErrorUnknownFormat,
-            ns::String::stringWithFormat("%@ is missing, unreadable or not a DOC, DOCX or ODT file", path));
+            ns::String::stringWithFormat("%@ is missing, unreadable or not a DOC, DOCX, ODT, RTF or PDF file", path));
         return result;
     }
     auto text = runExtractor(result.format, path);

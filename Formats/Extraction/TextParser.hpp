@@ -1,10 +1,12 @@
 // The one entry to the text extractors: format tests and the plain text of
-// DOC, DOCX and ODT files. Stateless; create one for each use.
+// DOC, DOCX, ODT, RTF and PDF files. Stateless; create one for each use.
 #pragma once
 
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/Object.hpp"
 #include "Platform/Foundation/String.hpp"
+
+#include <optional>
 
 namespace formats {
 
@@ -13,6 +15,9 @@ inline constexpr int cTextFormatOther = 0;
 inline constexpr int cTextFormatDOC = 1;
 inline constexpr int cTextFormatDOCX = 2;
 inline constexpr int cTextFormatODT = 3;
+// Formats that extractTextOfFile recognises beyond the three above.
+inline constexpr int cTextFormatRTF = 4;
+inline constexpr int cTextFormatPDF = 5;
 
 inline const ns::String cTextParserErrorDomain = u"TextParserErrorDomain";
 // Error codes of extractTextOfFile.
@@ -36,14 +41,23 @@ public:
     int isDocFile(const ns::String& path) const;
     int isDocXFile(const ns::String& path) const;
     int isODTFile(const ns::String& path) const;
+    // 1 when the file holds "\rtf" anywhere but as its last four bytes.
+    int isRTFFile(const ns::String& path) const;
 
     // The plain text; the empty string (never nil) when the file cannot be
     // read, with a log line saying so.
     ns::String getPlainTextOfDOCFile(const ns::String& path) const;
     ns::String getPlainTextOfDOCXFile(const ns::String& path) const;
     ns::String getPlainTextOfODTFile(const ns::String& path) const;
+    // The empty string for an unreadable or empty file; nil for a malformed
+    // one.
+    std::optional<ns::String> getPlainTextOfRTFFile(const ns::String& path) const;
+    // The string operands of the text objects; the empty string when the
+    // file cannot be read or holds none.
+    std::optional<ns::String> getPlainTextOfPDFFile(const ns::String& path) const;
 
-    // Tests the format and runs its extractor, keeping failure apart from a
+    // Tests the format (DOC, DOCX, ODT, then a file beginning "%PDF-", then one
+    // beginning "{\rtf") and runs its extractor, keeping failure apart from a
     // document without text (for callers that report to a person).
     TextExtraction extractTextOfFile(const ns::String& path) const;
 

@@ -73,3 +73,47 @@ TEST(TextParser, ExtractionReportsFormatTextAndErrors) {
 
 }  // namespace
 }  // namespace formats
+
+namespace formats {
+namespace {
+
+TEST(TextParser, RtfAndPdfThroughTheFacade) {
+    TextParser parser;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int isRtf;
+    };
+    const Case cases[] = {
+        {"rtfAnywhere", "junk {\\rtf1 x} more", 1},
+        {"rtfAsLastFourBytes", "junk \\rtf", 0},
+        {"noRtf", "plain text", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = testing::writeTemporaryFile(std::string(c.name) + ".rtf",
+                                                       std::vector<std::uint8_t>(c.bytes.begin(), c.bytes.end()));
+        EXPECT_EQ(parser.isRTFFile(ns::String(path)), c.isRtf);
+    }
+    EXPECT_EQ(parser.isRTFFile(ns::String("/nonexistent/file.rtf")), 0);
+    // RTF and PDF are no word-processor formats for the format test.
+    EXPECT_EQ(parser.getTextFormatOfFile(dataFile("typical.rtf")), cTextFormatOther);
+
+    std::string malformed = testing::writeTemporaryFile("malformed.rtf", {'{', '\\', 'r', 't', 'f', '1', ' ', 'a', '}', '}', ' '});
+    EXPECT_EQ(parser.getPlainTextOfRTFFile(ns::String(malformed)), std::nullopt);
+    auto rtf = parser.extractTextOfFile(dataFile("typical-pandoc.rtf"));
+    EXPECT_EQ(rtf.format, cTextFormatRTF);
+    EXPECT_TRUE(rtf.text.containsString(u"Cell three"));
+    auto broken = parser.extractTextOfFile(ns::String(malformed));
+    EXPECT_EQ(broken.format, cTextFormatRTF);
+    ASSERT_NE(broken.error, nullptr);
+    EXPECT_EQ(broken.error->code(), cTextParserErrorNoText);
+
+    auto pdf = parser.extractTextOfFile(dataFile("typical-cairo.pdf"));
+    EXPECT_EQ(pdf.format, cTextFormatPDF);
+    EXPECT_TRUE(pdf.text.containsString(u"Hello from cairo"));
+    EXPECT_TRUE(parser.getPlainTextOfPDFFile(dataFile("typical-cairo.pdf"))->containsString(u"caf\u00E9"));
+}
+
+}  // namespace
+}  // namespace formats

@@ -1,5 +1,5 @@
 // "velmora extract": prints the plain text the extraction facade reads from
-// a DOC, DOCX or ODT file.
+// a DOC, DOCX, ODT, RTF or PDF file.
 #include "apps/velmora/Host.hpp"
 
 #include "Formats/Extraction/TextParser.hpp"
@@ -17,6 +17,8 @@ const char* formatName(int format) {
     case formats::cTextFormatDOC: return "doc";
     case formats::cTextFormatDOCX: return "docx";
     case formats::cTextFormatODT: return "odt";
+    case formats::cTextFormatRTF: return "rtf";
+    case formats::cTextFormatPDF: return "pdf";
     default: return "other";
     }
 }
@@ -28,7 +30,7 @@ struct ExtractOptions {
 
 void registerExtractCommands(CLI::App& app, HostContext& context) {
     auto options = std::make_shared<ExtractOptions>();
-    auto* extract = app.add_subcommand("extract", "Print the plain text of a DOC, DOCX or ODT file");
+    auto* extract = app.add_subcommand("extract", "Print the plain text of a DOC, DOCX, ODT, RTF or PDF file");
     extract->add_option("FILE", options->file, "The document to read")->required();
     extract->add_flag("--json", options->json, "Print the format, the text and any warning as JSON");
     extract->callback([&context, options] {

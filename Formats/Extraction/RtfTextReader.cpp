@@ -1,0 +1,366 @@
+// The RTF reader's tokenizer, group stack, control-word table and text
+// buffer. Helpers first, the main loop (parsingText) last.
+#include "Formats/Extraction/RtfTextReader.hpp"
+
+#include "Formats/Extraction/CodePageDecoding.hpp"
+#include "Formats/Extraction/FileBytes.hpp"
+#include "Platform/Foundation/Log.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace formats {
+
+namespace {
+
+constexpr unsigned long kEncodingASCII = 1;
+constexpr unsigned long kEncodingUTF8 = 4;
+constexpr std::size_t kMaximumKeywordLength = 29;
+constexpr std::size_t kMaximumParameterLength = 19;
+// "\ucN" beyond this is nonsense and would swallow real text.
+constexpr long kMaximumUnicodeSkipCount = 8;
+
+bool isLetter(std::uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
+int hexValue(std::uint8_t c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool startsWith(const std::uint8_t* data, std::int64_t size, std::int64_t position, const char* text) {
+    auto length = static_cast<std::int64_t>(std::strlen(text));
+    return position >= 0 && size - position >= length && std::memcmp(data + position, text, length) == 0;
+}
+
+}  // namespace
+
+rtf::rtf() { initTagTable(); }
+
+std::optional<std::vector<std::uint8_t>> rtf::readFile_size(const char* path) {
+    if (!path) return std::nullopt;
+    auto bytes = readWholeFile(path);
+    if (!bytes || bytes->empty()) return std::nullopt;
+    return bytes;
+}
+
+std::int64_t rtf::findText_size_textToFind_textSize_start(const std::uint8_t* data, std::int64_t size,
+                                                          const char* text, std::int64_t textSize,
+                                                          std::int64_t start) {
+    if (!data || !text || textSize <= 0 || start < 0) return -1;
+    for (std::int64_t p = start; p < size - textSize; ++p) {
+        if (std::memcmp(data + p, text, static_cast<std::size_t>(textSize)) == 0) return p;
+    }
+    return -1;
+}
+
+unsigned long rtf::readCodeType_size(const std::uint8_t* data, std::int64_t size) {
+    if (findText_size_textToFind_textSize_start(data, size, "\\ansi", 5, 0) < 0) {
+        return findText_size_textToFind_textSize_start(data, size, "\\mac", 4, 0) >= 0 ? 30 : kEncodingASCII;
+    }
+    std::int64_t codePage = findText_size_textToFind_textSize_start(data, size, "\\ansicpg", 8, 0);
+    if (codePage < 0) return kEncodingASCII;
+    struct CodePage {
+        const char* text;
+        unsigned long encoding;
+    };
+    static const CodePage kCodePages[] = {{"\\ansicpg1250", 15}, {"\\ansicpg1251", 11}, {"\\ansicpg1252", 12},
+                                          {"\\ansicpg1253", 13}, {"\\ansicpg1254", 14}, {"\\ansicpg932", 8}};
+    for (const auto& entry : kCodePages) {
+        if (startsWith(data, size, codePage, entry.text)) return entry.encoding;
+    }
+    return kEncodingASCII;
+}
+
+void rtf::initTagTable() {
+    tagTable.clear();
+    for (const char* property : {"b", "u", "i", "li", "ri", "fi", "cols", "sbknone", "sbkcol", "sbkeven", "sbkodd",
+                                 "sbkpage", "pgnx", "pgny", "pgndec", "pgnucrm", "pgnlcrm", "pgnucltr", "pgnlcltr",
+                                 "qc", "ql", "qr", "qj", "paperw", "paperh", "margl", "margr", "margt", "margb",
+                                 "pgnstart", "facingp", "landscape"}) {
+        tagTable.push_back({property, kwdProp, 0});
+    }
+    tagTable.insert(tagTable.end(), {{"par", kwdChar, 10},
+                                     {"", kwdChar, 10},
+                                     {"", kwdChar, 10},
+                                     {"tab", kwdChar, 9},
+                                     {"ldblquote", kwdChar, 34},
+                                     {"rdblquote", kwdChar, 34},
+                                     {"bin", kwdSpec, 0},
+                                     {"*", kwdSpec, 2},
+                                     {"'", kwdSpec, 1}});
+    for (const char* destination : {"author", "buptim", "colortbl", "comment", "creatim", "doccomm", "fonttbl",
+                                    "footer", "footerf", "footerl", "footerr", "footnote", "ftncn", "ftnsep",
+                                    "ftnsepc", "header", "headerf", "headerl", "headerr", "info", "keywords",
+                                    "operator", "pict", "printim", "private1", "revtim", "rxe", "stylesheet",
+                                    "subject", "tc", "title", "txe", "xe"}) {
+        tagTable.push_back({destination, kwdDest, 0});
+    }
+    tagTable.insert(tagTable.end(), {{"{", kwdChar, 123},
+                                     {"}", kwdChar, 125},
+                                     {"\\", kwdChar, 92},
+                                     {"pard", kwdChar, 10},
+                                     {"\n", kwdChar, 10}});
+    tagTableSize = static_cast<int>(tagTable.size());
+}
+
+int rtf::pushRtfState() {
+    try {
+        bracketBlocks.push_back({rtfDestinationState, rtfInternalState, unicodeSkipCount});
+    } catch (const std::bad_alloc&) {
+        return 2;
+    }
+    rtfInternalState = 0;
+    ++bracketGroup;
+    return 0;
+}
+
+int rtf::popRtfState() {
+    if (bracketBlocks.empty()) return 1;
+    rtfDestinationState = bracketBlocks.back().rtfDestinationState;
+    rtfInternalState = bracketBlocks.back().rtfInternalState;
+    unicodeSkipCount = bracketBlocks.back().unicodeSkipCount;
+    bracketBlocks.pop_back();
+    --bracketGroup;
+    return 0;
+}
+
+int rtf::parseChar(int /*character*/) {
+    if (rtfInternalState == 1) rtfInternalState = 0;
+    return rtfDestinationState == 0 ? cShownCharacter : 0;
+}
+
+int rtf::changeDest(int /*index*/) {
+    rtfDestinationState = 1;
+    return 0;
+}
+
+int rtf::parseSpecialKeyword(int action) {
+    if (rtfDestinationState == 1 && action != 0) return 0;
+    switch (action) {
+    case 0: rtfInternalState = 1; return 0;
+    case 1: rtfInternalState = 2; return 0;
+    case 2: fSkipDestIfUnk = true; return 0;
+    default: return cNotApplied;
+    }
+}
+
+int rtf::translateKeyword_param_fParam(const std::string& keyword, long param, bool fParam) {
+    for (const symbol& entry : tagTable) {
+        if (keyword != entry.keyword) continue;
+        fSkipDestIfUnk = false;
+        switch (entry.kwd) {
+        case kwdChar: {
+            int answer = parseChar(entry.idx);
+            if (answer == cShownCharacter) addChar(static_cast<std::uint8_t>(entry.idx));
+            return answer;
+        }
+        case kwdDest: return changeDest(entry.idx);
+        case kwdSpec: return parseSpecialKeyword(entry.idx);
+        default: return cNotApplied;
+        }
+    }
+    // "\ucN" says how many characters stand in for each Unicode escape.
+    if (keyword == "uc" && fParam) unicodeSkipCount = static_cast<int>(std::min(param, kMaximumUnicodeSkipCount));
+    if (fSkipDestIfUnk) rtfDestinationState = 1;
+    fSkipDestIfUnk = false;
+    return 0;
+}
+
+int rtf::parseRtfKeyword_size_pos(const std::uint8_t* data, std::int64_t size, std::int64_t& position) {
+    if (position >= size) return cEndOfData;
+    std::uint8_t first = data[position++];
+    if (!isLetter(first)) return translateKeyword_param_fParam(std::string(1, static_cast<char>(first)), 0, false);
+    std::string keyword(1, static_cast<char>(first));
+    while (position < size && isLetter(data[position])) {
+        // Longer words are consumed whole but kept to the field's size.
+        if (keyword.size() < kMaximumKeywordLength) keyword.push_back(static_cast<char>(data[position]));
+        ++position;
+    }
+    // The sign of a parameter is skipped, not applied: no word read here
+    // needs it (Unicode escapes are read before words are parsed).
+    if (position < size && data[position] == '-') {
+        if (++position >= size) return cEndOfData;
+    }
+    long param = 0;
+    bool fParam = false;
+    std::size_t digits = 0;
+    while (position < size && isDigit(data[position])) {
+        if (digits++ < kMaximumParameterLength && param < 100000000000L) param = param * 10 + (data[position] - '0');
+        fParam = true;
+        ++position;
+    }
+    if (position < size && data[position] == ' ') ++position;
+    return translateKeyword_param_fParam(keyword, param, fParam);
+}
+
+void rtf::addChar(std::uint8_t byte) {
+    if (pendingHighSurrogate) {
+        pendingHighSurrogate = 0;
+        appendUtf8(0xFFFD);
+    }
+    if (isCurrentCodeUtf) {
+        saveBufToNSString(kEncodingUTF8);
+        isCurrentCodeUtf = false;
+    }
+    if (bufSize > cBufferSize - 1) saveBufToNSString(codeType);
+    bufString[bufSize++] = byte;
+}
+
+void rtf::saveBufToNSString(unsigned long encoding) {
+    if (bufSize > 0) result.appendString(ns::String(decodeWithStringEncoding(bufString.data(), bufSize, encoding)));
+    bufSize = 0;
+}
+
+void rtf::addShownByte(std::uint8_t byte) {
+    if (rtfDestinationState == 0) addChar(byte);
+}
+
+void rtf::appendUtf8(std::uint32_t codePoint) {
+    std::uint8_t bytes[4];
+    std::size_t count = 0;
+    if (codePoint < 0x80) {
+        bytes[count++] = static_cast<std::uint8_t>(codePoint);
+    } else if (codePoint < 0x800) {
+        bytes[count++] = static_cast<std::uint8_t>(0xC0 | (codePoint >> 6));
+        bytes[count++] = static_cast<std::uint8_t>(0x80 | (codePoint & 0x3F));
+    } else if (codePoint < 0x10000) {
+        bytes[count++] = static_cast<std::uint8_t>(0xE0 | (codePoint >> 12));
+        bytes[count++] = static_cast<std::uint8_t>(0x80 | ((codePoint >> 6) & 0x3F));
+        bytes[count++] = static_cast<std::uint8_t>(0x80 | (codePoint & 0x3F));
+    } else {
+        bytes[count++] = static_cast<std::uint8_t>(0xF0 | (codePoint >> 18));
+        bytes[count++] = static_cast<std::uint8_t>(0x80 | ((codePoint >> 12) & 0x3F));
+        bytes[count++] = static_cast<std::uint8_t>(0x80 | ((codePoint >> 6) & 0x3F));
+        bytes[count++] = static_cast<std::uint8_t>(0x80 | (codePoint & 0x3F));
+    }
+    if (!isCurrentCodeUtf) {
+        saveBufToNSString(codeType);
+        isCurrentCodeUtf = true;
+    }
+    if (bufSize + count > cBufferSize) saveBufToNSString(kEncodingUTF8);
+    std::memcpy(bufString.data() + bufSize, bytes, count);
+    bufSize += count;
+}
+
+// Characters beyond the basic plane arrive as two escapes, one per surrogate.
+void rtf::addUnicodeUnit(std::uint32_t unit) {
+    if (unit >= 0xDC00 && unit <= 0xDFFF) {
+        std::uint32_t high = pendingHighSurrogate;
+        pendingHighSurrogate = 0;
+        appendUtf8(high ? 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00) : 0xFFFD);
+        return;
+    }
+    if (pendingHighSurrogate) {
+        pendingHighSurrogate = 0;
+        appendUtf8(0xFFFD);
+    }
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+        pendingHighSurrogate = unit;
+        return;
+    }
+    appendUtf8(unit);
+}
+
+// After "\uN" come the delimiting space and the characters that stand in for
+// readers without Unicode: plain bytes or hex escapes. Control words and
+// groups are never swallowed.
+std::int64_t rtf::skipUnicodeFallback(const std::uint8_t* data, std::int64_t size, std::int64_t position) const {
+    if (position < size && data[position] == ' ') ++position;
+    for (int skipped = 0; skipped < unicodeSkipCount && position < size;) {
+        std::uint8_t c = data[position];
+        if (c == '\r' || c == '\n') {
+            ++position;
+            continue;
+        }
+        if (c == '\\') {
+            if (position + 3 < size && data[position + 1] == '\'' && hexValue(data[position + 2]) >= 0 &&
+                hexValue(data[position + 3]) >= 0) {
+                position += 4;
+                ++skipped;
+                continue;
+            }
+            break;
+        }
+        if (c == '{' || c == '}') break;
+        ++position;
+        ++skipped;
+    }
+    return position;
+}
+
+std::int64_t rtf::handleEscape(const std::uint8_t* data, std::int64_t size, std::int64_t position) {
+    if (startsWith(data, size, position, "row")) addShownByte('\n');
+    if (startsWith(data, size, position, "cell")) addShownByte(' ');
+    if (position + 2 < size && data[position] == '\'' && hexValue(data[position + 1]) >= 0 &&
+        hexValue(data[position + 2]) >= 0) {
+        addShownByte(static_cast<std::uint8_t>(hexValue(data[position + 1]) * 16 + hexValue(data[position + 2])));
+        return position + 3;
+    }
+    bool unicode = position + 1 < size && data[position] == 'u' && isDigit(data[position + 1]);
+    bool negativeUnicode = position + 2 < size && data[position] == 'u' && data[position + 1] == '-' &&
+                           isDigit(data[position + 2]);
+    if (unicode || negativeUnicode) {
+        position += negativeUnicode ? 2 : 1;
+        long value = 0;
+        while (position < size && isDigit(data[position])) {
+            value = (value * 10 + (data[position] - '0')) % 65536;
+            ++position;
+        }
+        // Values above 32767 are written as negative numbers.
+        if (negativeUnicode) value = (65536 - value) % 65536;
+        position = skipUnicodeFallback(data, size, position);
+        if (rtfDestinationState == 0) addUnicodeUnit(static_cast<std::uint32_t>(value));
+        return position;
+    }
+    parseRtfKeyword_size_pos(data, size, position);
+    return position;
+}
+
+bool rtf::isRtf(const char* path) {
+    auto data = readFile_size(path);
+    return data && data->size() >= 11 && (*data)[0] == '{' && std::memcmp(data->data() + 1, "\\rtf", 4) == 0;
+}
+
+std::optional<ns::String> rtf::parsingText(const char* path) {
+    auto file = readFile_size(path);
+    if (!file) return ns::String();
+    const std::uint8_t* data = file->data();
+    auto size = static_cast<std::int64_t>(file->size());
+    codeType = readCodeType_size(data, size);
+    initTagTable();
+    isCurrentCodeUtf = false;
+    result = ns::MutableString();
+    bufSize = 0;
+    bool malformed = false;
+    for (std::int64_t position = 0; position < size && !malformed;) {
+        std::uint8_t c = data[position++];
+        if (rtfInternalState == 1) {
+            if (parseChar(c) == cShownCharacter) addChar(c);
+            continue;
+        }
+        switch (c) {
+        case '{': malformed = pushRtfState() != 0; break;
+        case '}': malformed = popRtfState() != 0; break;
+        case '\r':
+        case '\n': break;
+        case '\\': position = handleEscape(data, size, position); break;
+        default:
+            if (parseChar(c) == cShownCharacter) addChar(c);
+        }
+    }
+    if (pendingHighSurrogate) {
+        pendingHighSurrogate = 0;
+        appendUtf8(0xFFFD);
+    }
+    saveBufToNSString(isCurrentCodeUtf ? kEncodingUTF8 : codeType);
+    if (malformed) {
+        ns::Log("RTF: %s closes a group that was never opened; no text is returned", path);
+        return std::nullopt;
+    }
+    return ns::String(result);
+}
+
+}  // namespace formats

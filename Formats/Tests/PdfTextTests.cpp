@@ -1,0 +1,135 @@
+// PDF text on small generated files (compressed content streams written
+// here) and on files made by a word processor and by a drawing library.
+#include "Formats/Extraction/PdfText.hpp"
+
+#include "Formats/Tests/CompoundFileWriter.hpp"
+
+#include <zlib.h>
+
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+namespace formats {
+namespace {
+
+std::string deflated(const std::string& content) {
+    uLongf size = compressBound(static_cast<uLong>(content.size()));
+    std::string out(size, '\0');
+    compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(content.data()),
+             static_cast<uLong>(content.size()));
+    out.resize(size);
+    return out;
+}
+
+std::string pdfWithStreams(const std::vector<std::string>& streams) {
+    std::string pdf = "%PDF-1.4\n";
+    int number = 1;
+    for (const auto& stream : streams) {
+        pdf += std::to_string(number++) + " 0 obj\n<< /Length " + std::to_string(stream.size()) +
+               " /Filter /FlateDecode >>\nstream\r\n" + stream + "\r\nendstream\nendobj\n";
+    }
+    return pdf + "trailer\n<< >>\n%%EOF\n";
+}
+
+std::u16string extract(const std::string& name, const std::string& pdf) {
+    std::string path = testing::writeTemporaryFile(name, std::vector<std::uint8_t>(pdf.begin(), pdf.end()));
+    return pdfExtractText(ns::String(path)).utf16();
+}
+
+TEST(PdfText, WritesTheStringsOfTextObjects) {
+    struct Case {
+        const char* name;
+        std::string content;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"literal", "BT\n/F1 12 Tf\n(Hello) Tj\nET\n\n", u"Hello\r\n\r\n\r\n"},
+        {"etAtStreamEndNotSeen", "BT\n(Hello) Tj\nET\n", u"Hello\r\n\r\n"},
+        {"kerningSpace", "BT\n[(Hel) -250 (lo)] TJ\nET\n", u"Hel\r\n lo\r\n\r\n"},
+        {"kerningTab", "BT\n[(Hel) -1200 (lo)] TJ\nET\n", u"Hel\r\n\tlo\r\n\r\n"},
+        {"moveDownIsLineBreak", "BT\n0 -14 TD\n(a) Tj\nET\n", u"\r\na\r\n\r\n"},
+        {"moveRightIsTab", "BT\n5 0 TD\n(a) Tj\nET\n", u"\ta\r\n\r\n"},
+        {"escapedParenthesisIsText", "BT\n(a\\)b) Tj\nET\n", u"a)b\r\n\r\n"},
+        {"escapedLetterIsTheLetter", "BT\n(a\\nb) Tj\nET\n", u"anb\r\n\r\n"},
+        {"octalEscapeIsItsByte", "BT\n(caf\\351 \\0501\\051) Tj\nET\n", u"caf\u00E9 (1)\r\n\r\n"},
+        {"upperHalfBytesAreWinAnsi", "BT\n(caf\xE9 \x93q\x94) Tj\nET\n", u"caf\u00E9 \u201Cq\u201D\r\n\r\n"},
+        {"outsideTextObjectNothing", "(Hidden) Tj\n", u"\r\n"},
+        {"controlBytesDropped", "BT\n(a\x01\x7F\xFF" "b) Tj\nET\n", u"ab\r\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(extract(std::string(c.name) + ".pdf", pdfWithStreams({deflated(c.content)})), c.text);
+    }
+}
+
+TEST(PdfText, SkipsStreamsThatDoNotInflate) {
+    const std::string text = "BT\n(x) Tj\nET\n";
+    struct Case {
+        const char* name;
+        std::string pdf;
+        std::u16string text;
+    };
+    const std::string good = deflated(text);
+    const Case cases[] = {
+        {"uncompressed", pdfWithStreams({text}), u""},
+        {"truncated", pdfWithStreams({good.substr(0, good.size() / 2)}), u""},
+        {"emptyStream", "%PDF-1.4\nstream\r\nendstream\n", u""},
+        {"emptyStreamThenGood", "%PDF-1.4\nstream\r\nendstream\n" + pdfWithStreams({good}), u"x\r\n\r\n"},
+        {"startsWithStream", "stream\r\n" + good + "\r\nendstream\n", u""},
+        {"noEndstream", "%PDF-1.4\nstream\r\n" + good, u""},
+        {"twoStreams", pdfWithStreams({good, deflated("BT\n(y) Tj\nET\n")}), u"x\r\n\r\ny\r\n\r\n"},
+        {"notAPdf", "plain text", u""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(extract(std::string(c.name) + ".pdf", c.pdf), c.text);
+    }
+    EXPECT_EQ(pdfExtractText(ns::String("/nonexistent/file.pdf")).length(), 0);
+}
+
+TEST(PdfText, ReadsNumbersBeforeTheWindowEnd) {
+    struct Case {
+        const char* name;
+        const char* window;  // 15 bytes
+        int end;
+        double number;
+    };
+    const Case cases[] = {
+        {"integer", "           -250", 14, 250},
+        {"trailingSpaces", "          12   ", 14, 12},
+        {"decimal", "          1.5 (", 12, 1.5},
+        {"noDigits", "             TD", 14, -1},
+        {"onlySpaces", "               ", 14, -1},
+        {"upperHalfStops", "\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9" "77", 14, 77},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::uint8_t window[cPdfWindowSize];
+        std::memcpy(window, c.window, cPdfWindowSize);
+        EXPECT_EQ(pdfExtractNumber(window, c.end), c.number);
+    }
+}
+
+TEST(PdfText, FindsStringsNotEndingAtTheLastByte) {
+    const std::string data = "xxstream";
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
+    EXPECT_EQ(pdfFindString(bytes, "stream", 8), -1);
+    EXPECT_EQ(pdfFindString(bytes, "strea", 8), 2);
+    EXPECT_EQ(pdfFindString(bytes, "stream", 0), -1);
+}
+
+TEST(PdfText, ReadsFilesOfADrawingLibraryAndAWordProcessor) {
+    // The drawing library writes its strings as literals with octal escapes.
+    auto cairo = pdfExtractText(ns::String(std::string(TEST_DATA_DIR) + "/extraction/typical-cairo.pdf")).utf16();
+    EXPECT_NE(cairo.find(u"Hello from cairo\r\n"), std::u16string::npos);
+    EXPECT_NE(cairo.find(u"Second line, caf\u00E9\r\n"), std::u16string::npos);
+    // The word processor writes glyph numbers as hex strings, which this
+    // reader does not map back: only line breaks come out.
+    auto writer = pdfExtractText(ns::String(std::string(TEST_DATA_DIR) + "/extraction/typical.pdf")).utf16();
+    EXPECT_FALSE(writer.empty());
+    EXPECT_EQ(writer.find_first_not_of(u"\r\n"), std::u16string::npos);
+}
+
+}  // namespace
+}  // namespace formats

@@ -1,0 +1,167 @@
+// The RTF reader on small hand-written documents and on files written by a
+// word processor and by a document converter.
+#include "Formats/Extraction/RtfTextReader.hpp"
+
+#include "Formats/Tests/CompoundFileWriter.hpp"
+#include "Platform/Testing/LogCapture.hpp"
+
+#include <gtest/gtest.h>
+
+namespace formats {
+namespace {
+
+std::optional<std::u16string> readRtf(const std::string& name, const std::string& content) {
+    std::string path = testing::writeTemporaryFile(name, std::vector<std::uint8_t>(content.begin(), content.end()));
+    auto text = rtf().parsingText(path.c_str());
+    if (!text) return std::nullopt;
+    return text->utf16();
+}
+
+TEST(RtfTextReader, ReadsTheVisibleText) {
+    struct Case {
+        const char* name;
+        std::string rtf;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"paragraphs", R"({\rtf1\ansi\ansicpg1252 Hello\par World})", u"Hello\nWorld"},
+        {"fontTableSkipped", R"({\rtf1{\fonttbl{\f0\fswiss Arial;}}Text})", u"Text"},
+        {"unknownStarredDestinationSkipped", R"({\rtf1{\*\generator Writer 9;}shown})", u"shown"},
+        {"knownWordAfterStarIsKept", R"({\rtf1{\*\par x}y})", u"\nxy"},
+        {"hexEscape", R"({\rtf1\ansi\ansicpg1252 caf\'e9e})", u"caf\u00E9e"},
+        {"hexEscapeNotHexIsDropped", R"({\rtf1\ansi\ansicpg1252 a\'zzb})", u"azzb"},
+        {"unicodeEscapeSkipsFallback", R"({\rtf1 \u8364?x})", u"\u20ACx"},
+        {"negativeUnicodeEscapeAboveU7FFF", R"({\rtf1 \u-4064?x})", u"\uF020x"},
+        {"unicodeFallbackAsHexEscape", R"({\rtf1\ansi\ansicpg1252 \u8220\'93q\u8221\'94})", u"\u201Cq\u201D"},
+        {"unicodeSkipCountZero", R"({\rtf1\uc0 \u8364 x})", u"\u20ACx"},
+        {"unicodeSkipCountTwo", R"({\rtf1\uc2\u8364\'80\'80x})", u"\u20ACx"},
+        {"unicodeSkipCountEndsWithGroup", R"({\rtf1{\uc2 a}\u8364?b})", u"a\u20ACb"},
+        {"surrogatePair", R"({\rtf1 \u55357?\u56832?})", u"\U0001F600"},
+        {"negativeSurrogatePair", R"({\rtf1 \u-10179?\u-8704?})", u"\U0001F600"},
+        {"loneSurrogateReplaced", R"({\rtf1 \u55357?x})", u"\uFFFDx"},
+        {"escapedSymbolsAndTab", R"({\rtf1 \{\}\\\tab x})", u"{}\\\tx"},
+        {"quotes", R"({\rtf1 \ldblquote a\rdblquote})", u"\"a\""},
+        {"cellsAndRows", R"({\rtf1 a\cell b\row c})", u"a b\nc"},
+        {"binaryByteTakenAsIs", R"({\rtf1 a\bin {b})", u"a{b"},
+        {"lineEndsIgnored", "{\\rtf1 a\r\nb}", u"ab"},
+        {"overlongWordAndParameter",
+         R"({\rtf1\abcdefghijklmnopqrstuvwxyzabcdefghijklmnop12345678901234567890123456789 x})", u"x"},
+        {"backslashAtEnd", "{\\rtf1 a\\", u"a"},
+        {"minusAtEnd", "{\\rtf1 a\\b-", u"a"},
+        {"unbalancedOpenGroupsAccepted", R"({\rtf1 {a)", u"a"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(readRtf(std::string(c.name) + ".rtf", c.rtf), c.text);
+    }
+}
+
+TEST(RtfTextReader, SkippedDestinationsLeakNoEscapedText) {
+    struct Case {
+        const char* name;
+        std::string rtf;
+    };
+    const Case cases[] = {
+        {"hexInFontTable", R"({\rtf1{\fonttbl{\f0 Caf\'e9 Sans;}}x})"},
+        {"unicodeInInfo", R"({\rtf1{\info{\title T\u8364?}}x})"},
+        {"cellInHeader", R"({\rtf1{\header a\cell\row}x})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(readRtf(std::string(c.name) + ".rtf", c.rtf), u"x");
+    }
+}
+
+TEST(RtfTextReader, DecodesEightBitTextInTheDeclaredCodePage) {
+    struct Case {
+        const char* name;
+        std::string rtf;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"windows1252", R"({\rtf1\ansi\ansicpg1252 \'80})", u"\u20AC"},
+        {"windows1251", R"({\rtf1\ansi\ansicpg1251 \'c0})", u"\u0410"},
+        {"windows1250", R"({\rtf1\ansi\ansicpg1250 \'8a})", u"\u0160"},
+        {"shiftJis", R"({\rtf1\ansi\ansicpg932 \'82\'a0})", u"\u3042"},
+        {"macRoman", R"({\rtf1\mac \'8e})", u"\u00E9"},
+        {"ansiWithoutCodePageIsAscii", R"({\rtf1\ansi caf\'e9})", u"caf\uFFFD"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(readRtf(std::string(c.name) + ".rtf", c.rtf), c.text);
+    }
+}
+
+TEST(RtfTextReader, GroupClosedTwiceIsAFailureNotText) {
+    ns::testing::LogCapture log;
+    EXPECT_EQ(readRtf("closed-twice.rtf", R"({\rtf1 a}})"), std::nullopt);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("closes a group that was never opened"), std::string::npos);
+}
+
+TEST(RtfTextReader, EmptyOrMissingFilesGiveTheEmptyString) {
+    EXPECT_EQ(readRtf("empty.rtf", ""), u"");
+    EXPECT_EQ(rtf().parsingText("/nonexistent/file.rtf"), ns::String());
+    EXPECT_FALSE(rtf().isRtf("/nonexistent/file.rtf"));
+}
+
+TEST(RtfTextReader, RecognisesFilesAndCodePages) {
+    struct Case {
+        const char* name;
+        std::string data;
+        bool isRtf;
+        unsigned long codeType;
+    };
+    const Case cases[] = {
+        {"ansi1252", R"({\rtf1\ansi\ansicpg1252 x})", true, 12},
+        {"ansi1254", R"({\rtf1\ansi\ansicpg1254 x})", true, 14},
+        {"ansiOther", R"({\rtf1\ansi\ansicpg1257 x})", true, 1},
+        {"mac", R"({\rtf1\mac x})", true, 30},
+        {"none", R"({\rtf1 xxxxxx})", true, 1},
+        {"tooShort", R"({\rtf1 x})", false, 1},
+        {"noBrace", R"(\rtf1\ansi plain)", false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = testing::writeTemporaryFile(std::string(c.name) + ".rtf",
+                                                       std::vector<std::uint8_t>(c.data.begin(), c.data.end()));
+        EXPECT_EQ(rtf().isRtf(path.c_str()), c.isRtf);
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(c.data.data());
+        EXPECT_EQ(rtf::readCodeType_size(bytes, static_cast<std::int64_t>(c.data.size())), c.codeType);
+    }
+    const std::string data = "ab\\rtf";
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
+    // A match that ends at the last byte is not found.
+    EXPECT_EQ(rtf::findText_size_textToFind_textSize_start(bytes, 6, "\\rtf", 4, 0), -1);
+    EXPECT_EQ(rtf::findText_size_textToFind_textSize_start(bytes, 6, "b\\r", 3, 0), 1);
+    EXPECT_EQ(rtf::findText_size_textToFind_textSize_start(bytes, 6, "b\\r", 3, 2), -1);
+}
+
+TEST(RtfTextReader, ReadsFilesOfAWordProcessorAndAConverter) {
+    struct Case {
+        const char* file;
+        std::vector<std::u16string> present;
+        std::vector<std::u16string> absent;
+    };
+    const Case cases[] = {
+        {"typical.rtf",
+         {u"Plain first paragraph.\n", u"\u201CQuoted\u201D \u2013 dash, 5 \u20AC and caf\u00E9.",
+          u"Less < greater > and & ampersand.", u"Cell one", u"First item", u"Last paragraph."},
+         {u"Running head", u"The footnote.", u"Times New Roman", u"'"}},
+        {"typical-pandoc.rtf",
+         {u"\u201CQuoted\u201D \u2013 dash, 5 \u20AC and caf\u00E9; Greek \u03B1\u03B2\u03B3, CJK \u6F22\u5B57 and \U0001F600.",
+          u"braces {} and back\\slash.", u"Cell three", u"\tSecond item"},
+         {u"Helvetica", u"?"}},
+        {"unicode.rtf", {u"Hangul \uD55C\uAE00, emoji \U0001F600, private \uF020 end."}, {u"uc1", u"'3f"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto text = rtf().parsingText((std::string(TEST_DATA_DIR) + "/extraction/" + c.file).c_str());
+        ASSERT_TRUE(text);
+        for (const auto& piece : c.present) EXPECT_NE(text->utf16().find(piece), std::u16string::npos);
+        for (const auto& piece : c.absent) EXPECT_EQ(text->utf16().find(piece), std::u16string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace formats

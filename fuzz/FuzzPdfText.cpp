@@ -1,0 +1,12 @@
+// Fuzz target: the PDF text reader, on arbitrary bytes and on each input
+// taken as one inflated content stream.
+#include "Formats/Extraction/PdfText.hpp"
+#include "fuzz/FuzzInputFile.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string path = fuzzing::writeInputFile("pdf", data, size);
+    (void)formats::pdfExtractText(ns::String(path));
+    std::string output;
+    formats::pdfProcessContentStream(output, data, size);
+    return 0;
+}
