@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <vector>
 
 namespace ns {
 
@@ -21,7 +22,11 @@ Clock& Clock::current() {
 }
 
 void Clock::setCurrent(std::shared_ptr<Clock> clock) {
+    // current() hands out a reference that a worker may still be reading
+    // through; replaced clocks are therefore kept (they are a few bytes each).
+    static std::vector<std::shared_ptr<Clock>> retired;
     std::lock_guard lock(clockMutex);
+    retired.push_back(currentClock());
     currentClock() = clock ? std::move(clock) : std::make_shared<RealClock>();
 }
 

@@ -5,6 +5,9 @@
 
 #include "Platform/Foundation/Types.hpp"
 
+#include <atomic>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 
 namespace ns {
@@ -28,19 +31,31 @@ public:
     TimeInterval wallNow() const override;
 };
 
-// Time stands still until advanced. Wall time is a fixed epoch plus the elapsed time.
+// Seconds to whole nanoseconds and back. Timers compare nanoseconds, so ten
+// steps of 0.1 s reach a timer due at 1.0 s exactly.
+inline std::int64_t nanosecondsFromSeconds(TimeInterval seconds) { return std::llround(seconds * 1e9); }
+inline TimeInterval secondsFromNanoseconds(std::int64_t nanoseconds) { return static_cast<double>(nanoseconds) / 1e9; }
+
+// Time stands still until advanced. Wall time is a fixed epoch plus the
+// elapsed time, kept in whole nanoseconds. Workers may read it while the main
+// thread advances it.
 class VirtualClock final : public Clock {
 public:
     // 2026-01-01 00:00:00 UTC unless told otherwise.
     explicit VirtualClock(TimeInterval wallEpoch = 1767225600.0) : epoch_(wallEpoch) {}
-    TimeInterval monotonicNow() const override { return elapsed_; }
-    TimeInterval wallNow() const override { return epoch_ + elapsed_; }
-    void advance(TimeInterval seconds) { if (seconds > 0) elapsed_ += seconds; }
-    void setElapsed(TimeInterval elapsed) { if (elapsed > elapsed_) elapsed_ = elapsed; }
+    TimeInterval monotonicNow() const override { return secondsFromNanoseconds(elapsed_.load()); }
+    TimeInterval wallNow() const override { return epoch_ + monotonicNow(); }
+    void advance(TimeInterval seconds) { if (seconds > 0) elapsed_ += nanosecondsFromSeconds(seconds); }
+    // Never goes back: an earlier time is ignored.
+    void setElapsed(TimeInterval elapsed) { setElapsedNanoseconds(nanosecondsFromSeconds(elapsed)); }
+    void setElapsedNanoseconds(std::int64_t elapsed) {
+        std::int64_t current = elapsed_.load();
+        while (elapsed > current && !elapsed_.compare_exchange_weak(current, elapsed)) {}
+    }
 
 private:
     TimeInterval epoch_;
-    TimeInterval elapsed_ = 0;
+    std::atomic<std::int64_t> elapsed_{0};
 };
 
 }  // namespace ns

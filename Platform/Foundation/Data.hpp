@@ -5,6 +5,8 @@
 #include "Platform/Foundation/Types.hpp"
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +14,18 @@
 namespace ns {
 
 class String;
+class Error;
+using ErrorPtr = std::shared_ptr<const Error>;
+
+// Options of Data::writeToFile_options_error, combined with "|".
+enum DataWritingOptions : UInteger {
+    // Write beside the target, then rename over it: the old file stays intact on failure.
+    DataWritingAtomic = 1u << 0,
+    // Fail with NSFileWriteFileExistsError when the target exists.
+    DataWritingWithoutOverwriting = 1u << 1,
+    // Readable by the owner only (mode 0600).
+    DataWritingFileProtectionComplete = 1u << 2,
+};
 
 class Data {
 public:
@@ -33,6 +47,12 @@ public:
     }
     void appendData(const Data& other) { bytes_.insert(bytes_.end(), other.bytes_.begin(), other.bytes_.end()); }
     Data subdataWithRange(Range range) const;  // raises NSRangeException outside the data
+
+    // File reading and writing (bodies in DataFile.cpp); failures are file
+    // error records with the platform's codes, the result then nil or NO.
+    static std::optional<Data> dataWithContentsOfFile_error(const String& path, ErrorPtr* error);
+    bool writeToFile_options_error(const String& path, UInteger options, ErrorPtr* error) const;
+    bool writeToFile_atomically(const String& path, bool atomically) const;
 
     bool isEqualToData(const Data& other) const { return bytes_ == other.bytes_; }
     friend bool operator==(const Data&, const Data&) = default;

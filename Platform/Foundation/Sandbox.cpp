@@ -38,12 +38,25 @@ String Sandbox::defaultHome() {
 }
 
 ErrorPtr Sandbox::createFolders() {
-    for (const String& path : {documentsPath(), cachesPath(), temporaryPath(), appGroupContainerPath()}) {
+    for (const String& path : {documentsPath(), cachesPath(), temporaryPath(), preferencesPath(), appGroupPreferencesPath()}) {
         std::error_code error;
         std::filesystem::create_directories(path.UTF8String(), error);
         if (error) return Error::posixError(error.value(), path);
     }
     return nullptr;
+}
+
+bool Sandbox::isUbiquityAvailable() {
+    std::error_code error;
+    return std::filesystem::is_directory(ubiquityContainerPath().UTF8String(), error);
+}
+
+ErrorPtr Sandbox::setUbiquityAvailable(bool available) {
+    std::error_code error;
+    const std::string path = ubiquityContainerPath().UTF8String();
+    if (available) std::filesystem::create_directories(path, error);
+    else std::filesystem::remove_all(path, error);
+    return error ? Error::posixError(error.value(), ubiquityContainerPath()) : nullptr;
 }
 
 }  // namespace ns

@@ -26,8 +26,20 @@ public:
     // The cloud container exists only while a (simulated) account is signed in.
     static String ubiquityContainerPath() { return home().stringByAppendingPathComponent("Ubiquity"); }
 
+    // Where user defaults keep one file per suite: Library/Preferences, and
+    // the same folder inside the app-group container for the shared suite.
+    static String preferencesPath() { return libraryPath().stringByAppendingPathComponent("Preferences"); }
+    static String appGroupPreferencesPath() {
+        return appGroupContainerPath().stringByAppendingPathComponent("Library/Preferences");
+    }
+
     // Creates the folders of the home (not the ubiquity container); an error record on failure.
     static ErrorPtr createFolders();
+
+    // An account is signed in exactly while the ubiquity container folder
+    // exists. Signing in creates it; signing out removes it with its files.
+    static bool isUbiquityAvailable();
+    static ErrorPtr setUbiquityAvailable(bool available);
 };
 
 }  // namespace ns

@@ -20,6 +20,10 @@ struct HostContext {
 // Prints "velmora: <message>" on stderr and returns the failure status.
 int fail(const std::string& message);
 
+// Runs a subcommand's work as a block of the main run loop and turns the
+// loop until it is done; returns its exit status.
+int runInMainLoop(const std::function<int()>& action);
+
 // Each command group (Commands*.cpp) registers itself with a static
 // CommandGroup, so adding a group touches no other file:
 //   static velmora::CommandGroup group("storage", registerStorageCommands);

@@ -1,12 +1,16 @@
 // Entry of the velmora host: parses the command line, prepares the home
-// folder and runs the chosen subcommand.
+// folder and runs the chosen subcommand inside the main run loop (real clock),
+// so its timers, delayed calls and results of background work are served as
+// in the app.
 #include "apps/velmora/Host.hpp"
 
+#include "Platform/Foundation/DispatchQueue.hpp"
+#include "Platform/Foundation/RunLoop.hpp"
 #include "Platform/Foundation/Sandbox.hpp"
-#include "Platform/Foundation/Thread.hpp"
 
 #include <algorithm>
 #include <iostream>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -37,10 +41,26 @@ void registerAllCommandGroups(CLI::App& app, HostContext& context) {
     for (auto& [name, registrar] : all) registrar(app, context);
 }
 
+int runInMainLoop(const std::function<int()>& action) {
+    // The command is the first block of the main queue; the loop then serves
+    // what it scheduled until the command's work is done. Work still due at
+    // a later time (a retry, a fade) does not keep the process alive.
+    int status = 1;
+    bool finished = false;
+    ns::dispatchMain([&] {
+        status = action();
+        finished = true;
+    });
+    auto& loop = ns::RunLoop::main();
+    loop.runUntil([&] { return finished; }, std::numeric_limits<double>::infinity());
+    loop.runUntilIdle();
+    return status;
+}
+
 }  // namespace velmora
 
 int main(int argc, char** argv) {
-    ns::Thread::markCurrentThreadAsMain();
+    ns::RunLoop::initMain();
     velmora::HostContext context;
     CLI::App app{"velmora: the Velmora Pindle writing app and document reader, headless"};
     app.set_version_flag("--version", std::string("velmora ") + VELMORA_VERSION);
@@ -68,5 +88,5 @@ int main(int argc, char** argv) {
         std::cout << app.help();
         return 0;
     }
-    return context.action();
+    return velmora::runInMainLoop(context.action);
 }

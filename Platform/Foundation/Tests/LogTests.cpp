@@ -7,6 +7,7 @@
 #include <thread>
 
 TEST(Log, CapturesExactLinesAndKeepsRecentRecords) {
+    ns::LogStore::clear();  // records of earlier tests in this process were stamped by the real clock
     auto clock = std::make_shared<ns::VirtualClock>();
     ns::Clock::setCurrent(clock);
     ns::testing::LogCapture capture;

@@ -1,0 +1,72 @@
+#include "Platform/Foundation/Bundle.hpp"
+#include "Platform/Testing/LogCapture.hpp"
+
+#include <gtest/gtest.h>
+
+using ns::Bundle;
+using ns::String;
+
+namespace {
+
+// data/Bundle holds English and German tables "Localizable" and "Dockra",
+// and a "Base" table that is broken JSON.
+class BundleTest : public ::testing::Test {
+protected:
+    void SetUp() override { bundle_ = Bundle::bundleWithPath(String(TEST_DATA_DIR "/Bundle")); }
+    void TearDown() override { Bundle::setPreferredLanguages({"en"}); }
+    std::shared_ptr<Bundle> bundle_;
+};
+
+TEST_F(BundleTest, LooksUpTextsInThePreferredLanguage) {
+    ASSERT_TRUE(bundle_);
+    struct Case {
+        std::vector<String> languages;
+        const char* key;
+        std::optional<String> table;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{"de-DE", "en"}, "VLN_General_Untitled", std::nullopt, "Unbenannt"},
+        {{"en-GB"}, "VLN_General_Untitled", std::nullopt, "Untitled"},
+        {{"fr", "de"}, "VLN_General_Untitled", String("Localizable"), "Unbenannt"},
+        {{"de"}, "DX_Local_StorageName", String("Dockra"), "Auf meinem Gerät"},
+        {{"ja"}, "DX_Local_StorageName", String("Dockra"), "On My Device"},
+        // missing in German: the development language answers
+        {{"de"}, "VLN_General_OnlyInEnglish", std::nullopt, "Only in English"},
+        // missing everywhere: the key itself
+        {{"de"}, "VLN_General_NoSuchKey", std::nullopt, "VLN_General_NoSuchKey"},
+        {{"en"}, "DX_NoSuchKey", String("Dockra"), "DX_NoSuchKey"},
+        {{"en"}, "VLN_General_Untitled", String("NoSuchTable"), "VLN_General_Untitled"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        Bundle::setPreferredLanguages(c.languages);
+        EXPECT_EQ(bundle_->localizedStringForKey_value_table(c.key, std::nullopt, c.table), String(c.expected));
+    }
+    EXPECT_EQ(bundle_->localizedStringForKey_value_table("VLN_Missing", String("Fallback"), std::nullopt), String("Fallback"));
+    EXPECT_EQ(bundle_->localizedStringForKey_value_table("VLN_Missing", String(""), std::nullopt), String("VLN_Missing"));
+}
+
+TEST_F(BundleTest, BrokenTableIsLoggedAndReadsAsEmpty) {
+    ns::testing::LogCapture log;
+    Bundle::setPreferredLanguages({"Base"});
+    EXPECT_EQ(bundle_->localizedStringForKey_value_table("VLN_Broken", std::nullopt, std::nullopt), String("VLN_Broken"));
+    ASSERT_FALSE(log.lines().empty());
+    EXPECT_NE(log.lines()[0].find("is no JSON object"), std::string::npos);
+}
+
+TEST_F(BundleTest, InfoResourcesAndLanguages) {
+    EXPECT_EQ(bundle_->bundleIdentifier(), String("test.velmora.bundle"));
+    EXPECT_EQ(bundle_->objectForInfoDictionaryKey("CFBundleVersion"), ns::Id("42"));
+    EXPECT_EQ(bundle_->localizations(), (std::vector<String>{"Base", "de", "en"}));
+    Bundle::setPreferredLanguages({"de-AT", "fr", "en"});
+    EXPECT_EQ(bundle_->preferredLocalizations(), (std::vector<String>{"de", "en"}));
+
+    EXPECT_EQ(bundle_->pathForResource_ofType("readme", "txt"), String(TEST_DATA_DIR "/Bundle/readme.txt"));
+    EXPECT_EQ(bundle_->pathForResource_ofType("flag", "svg"), String(TEST_DATA_DIR "/Bundle/de.lproj/flag.svg"));
+    Bundle::setPreferredLanguages({"en"});
+    EXPECT_FALSE(bundle_->pathForResource_ofType("flag", "svg"));
+    EXPECT_FALSE(Bundle::bundleWithPath(String(TEST_DATA_DIR "/NoSuchBundle")));
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+#include "Platform/Foundation/FileManager.hpp"
+#include "Platform/Foundation/Sandbox.hpp"
+#include "Platform/Foundation/Tests/TemporaryHome.hpp"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+using ns::Data;
+using ns::ErrorPtr;
+using ns::FileManager;
+using ns::String;
+
+namespace {
+
+class FileManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = home_.path("work");
+        ASSERT_TRUE(files().createDirectoryAtPath_withIntermediateDirectories_error(root_, true, nullptr));
+    }
+    FileManager& files() { return FileManager::defaultManager(); }
+    String at(const char* relative) const { return root_.stringByAppendingPathComponent(relative); }
+    void write(const char* relative, std::string_view text) {
+        ASSERT_TRUE(Data::fromString(text).writeToFile_options_error(at(relative), 0, nullptr));
+    }
+    std::string read(const char* relative) {
+        auto data = Data::dataWithContentsOfFile_error(at(relative), nullptr);
+        return data ? std::string(data->asStringView()) : std::string("<unreadable>");
+    }
+    static unsigned modeOf(const String& path) {
+        struct stat info;
+        return ::stat(path.UTF8String().c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
+    }
+
+    ns::testing::TemporaryHome home_;
+    String root_;
+};
+
+TEST_F(FileManagerTest, FailuresCarryThePlatformFileErrorCodes) {
+    write("existing.txt", "x");
+    ASSERT_TRUE(files().createDirectoryAtPath_withIntermediateDirectories_error(at("folder"), false, nullptr));
+    struct Case {
+        const char* name;
+        const char* path;  // the path the error must name
+        ns::Integer code;
+        std::function<bool(ErrorPtr*)> run;
+    };
+    FileManager& fm = files();
+    const Case cases[] = {
+        {"read missing file", "missing.txt", ns::NSFileReadNoSuchFileError,
+         [&](ErrorPtr* e) { return Data::dataWithContentsOfFile_error(at("missing.txt"), e).has_value(); }},
+        {"read a folder", "folder", ns::NSFileReadUnknownError,
+         [&](ErrorPtr* e) { return Data::dataWithContentsOfFile_error(at("folder"), e).has_value(); }},
+        {"attributes of missing item", "missing.txt", ns::NSFileReadNoSuchFileError,
+         [&](ErrorPtr* e) { return fm.attributesOfItemAtPath_error(at("missing.txt"), e).has_value(); }},
+        {"list missing folder", "nowhere", ns::NSFileReadNoSuchFileError,
+         [&](ErrorPtr* e) { return fm.contentsOfDirectoryAtPath_error(at("nowhere"), e).has_value(); }},
+        {"remove missing item", "missing.txt", ns::NSFileNoSuchFileError,
+         [&](ErrorPtr* e) { return fm.removeItemAtPath_error(at("missing.txt"), e); }},
+        {"move missing item", "missing.txt", ns::NSFileNoSuchFileError,
+         [&](ErrorPtr* e) { return fm.moveItemAtPath_toPath_error(at("missing.txt"), at("other.txt"), e); }},
+        {"copy missing item", "missing.txt", ns::NSFileReadNoSuchFileError,
+         [&](ErrorPtr* e) { return fm.copyItemAtPath_toPath_error(at("missing.txt"), at("other.txt"), e); }},
+        {"copy onto existing item", "existing.txt", ns::NSFileWriteFileExistsError,
+         [&](ErrorPtr* e) { return fm.copyItemAtPath_toPath_error(at("folder"), at("existing.txt"), e); }},
+        {"move onto existing item", "existing.txt", ns::NSFileWriteFileExistsError,
+         [&](ErrorPtr* e) { return fm.moveItemAtPath_toPath_error(at("folder"), at("existing.txt"), e); }},
+        {"create existing folder", "folder", ns::NSFileWriteFileExistsError,
+         [&](ErrorPtr* e) { return fm.createDirectoryAtPath_withIntermediateDirectories_error(at("folder"), false, e); }},
+        {"create folder over a file", "existing.txt", ns::NSFileWriteFileExistsError,
+         [&](ErrorPtr* e) { return fm.createDirectoryAtPath_withIntermediateDirectories_error(at("existing.txt"), true, e); }},
+        {"create folder without parent", "a/b", ns::NSFileNoSuchFileError,
+         [&](ErrorPtr* e) { return fm.createDirectoryAtPath_withIntermediateDirectories_error(at("a/b"), false, e); }},
+        {"write into missing folder", "a/b.txt", ns::NSFileNoSuchFileError,
+         [&](ErrorPtr* e) { return Data::fromString("x").writeToFile_options_error(at("a/b.txt"), ns::DataWritingAtomic, e); }},
+        {"write without overwriting", "existing.txt", ns::NSFileWriteFileExistsError,
+         [&](ErrorPtr* e) {
+             return Data::fromString("y").writeToFile_options_error(
+                 at("existing.txt"), ns::DataWritingAtomic | ns::DataWritingWithoutOverwriting, e);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ErrorPtr error;
+        EXPECT_FALSE(c.run(&error));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->domain(), ns::NSCocoaErrorDomain);
+        EXPECT_EQ(error->code(), c.code);
+        EXPECT_EQ(error->userInfo().objectForKey(ns::NSFilePathErrorKey), ns::Id(at(c.path)));
+        ASSERT_TRUE(error->underlyingError());
+        EXPECT_EQ(error->underlyingError()->domain(), ns::NSPOSIXErrorDomain);
+    }
+    EXPECT_EQ(read("existing.txt"), "x");
+}
+
+// The file size limit makes the write of the new contents fail halfway, as a
+// full disk would.
+TEST_F(FileManagerTest, FailedAtomicWriteLeavesTheOldFileIntact) {
+    write("notes.txt", "old contents");
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+
+    ErrorPtr error;
+    const bool written = Data(std::vector<std::uint8_t>(64 * 1024, 'n')).writeToFile_options_error(at("notes.txt"), ns::DataWritingAtomic, &error);
+
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_FALSE(written);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), ns::NSFileWriteOutOfSpaceError);
+    EXPECT_EQ(read("notes.txt"), "old contents");
+    EXPECT_EQ(*files().contentsOfDirectoryAtPath_error(root_, nullptr), std::vector<String>{"notes.txt"});
+}
+
+TEST_F(FileManagerTest, WritesReplaceContentsAndSetProtection) {
+    write("plain.txt", "first");
+    EXPECT_EQ(modeOf(at("plain.txt")), 0644u);
+    ASSERT_TRUE(Data::fromString("second").writeToFile_options_error(at("plain.txt"), ns::DataWritingAtomic, nullptr));
+    EXPECT_EQ(read("plain.txt"), "second");
+
+    ASSERT_TRUE(Data::fromString("secret").writeToFile_options_error(
+        at("plain.txt"), ns::DataWritingAtomic | ns::DataWritingFileProtectionComplete, nullptr));
+    EXPECT_EQ(modeOf(at("plain.txt")), 0600u);
+    // A rewrite without the option keeps the owner's permissions.
+    ASSERT_TRUE(Data::fromString("again").writeToFile_atomically(at("plain.txt"), true));
+    EXPECT_EQ(modeOf(at("plain.txt")), 0600u);
+    EXPECT_TRUE(files().createFileAtPath_contents_protected(at("new.txt"), Data::fromString("n"), true));
+    EXPECT_EQ(modeOf(at("new.txt")), 0600u);
+}
+
+TEST_F(FileManagerTest, ListsAndDescribesItems) {
+    write("b.txt", "12345");
+    write(".hidden", "");
+    ASSERT_TRUE(files().createDirectoryAtPath_withIntermediateDirectories_error(at("a/inner"), true, nullptr));
+    write("a/inner/c.txt", "c");
+
+    EXPECT_EQ(*files().contentsOfDirectoryAtPath_error(root_, nullptr), (std::vector<String>{".hidden", "a", "b.txt"}));
+    EXPECT_EQ(*files().subpathsOfDirectoryAtPath_error(root_, nullptr),
+              (std::vector<String>{".hidden", "a", "a/inner", "a/inner/c.txt", "b.txt"}));
+
+    bool isDirectory = true;
+    EXPECT_TRUE(files().fileExistsAtPath_isDirectory(at("b.txt"), &isDirectory));
+    EXPECT_FALSE(isDirectory);
+    EXPECT_TRUE(files().fileExistsAtPath_isDirectory(at("a"), &isDirectory));
+    EXPECT_TRUE(isDirectory);
+    EXPECT_FALSE(files().fileExistsAtPath(at("c.txt")));
+
+    auto attributes = files().attributesOfItemAtPath_error(at("b.txt"), nullptr);
+    ASSERT_TRUE(attributes);
+    EXPECT_EQ(attributes->objectForKey(ns::NSFileType), ns::Id(ns::NSFileTypeRegular));
+    EXPECT_EQ(attributes->objectForKey(ns::NSFileSize).unsignedIntegerValue(), 5u);
+    ASSERT_TRUE(attributes->objectForKey(ns::NSFileModificationDate).date());
+    ASSERT_TRUE(attributes->objectForKey(ns::NSFileCreationDate).date());
+    EXPECT_LE(*attributes->objectForKey(ns::NSFileCreationDate).date(), *attributes->objectForKey(ns::NSFileModificationDate).date());
+    EXPECT_EQ(files().attributesOfItemAtPath_error(at("a"), nullptr)->objectForKey(ns::NSFileType), ns::Id(ns::NSFileTypeDirectory));
+}
+
+TEST_F(FileManagerTest, CopiesMovesRemovesAndReplacesFolders) {
+    ASSERT_TRUE(files().createDirectoryAtPath_withIntermediateDirectories_error(at("src/deep"), true, nullptr));
+    write("src/deep/f.txt", "f");
+
+    ASSERT_TRUE(files().copyItemAtPath_toPath_error(at("src"), at("copy"), nullptr));
+    EXPECT_EQ(read("copy/deep/f.txt"), "f");
+    EXPECT_EQ(read("src/deep/f.txt"), "f");
+
+    ASSERT_TRUE(files().moveItemAtPath_toPath_error(at("copy"), at("moved"), nullptr));
+    EXPECT_FALSE(files().fileExistsAtPath(at("copy")));
+    EXPECT_EQ(read("moved/deep/f.txt"), "f");
+
+    write("moved/deep/f.txt", "new");
+    ASSERT_TRUE(files().replaceItemAtPath_withItemAtPath_error(at("src"), at("moved"), nullptr));
+    EXPECT_EQ(read("src/deep/f.txt"), "new");
+    EXPECT_FALSE(files().fileExistsAtPath(at("moved")));
+    EXPECT_EQ(*files().contentsOfDirectoryAtPath_error(root_, nullptr), std::vector<String>{"src"});
+
+    ASSERT_TRUE(files().removeItemAtPath_error(at("src"), nullptr));
+    EXPECT_FALSE(files().fileExistsAtPath(at("src")));
+}
+
+TEST(Sandbox, CreatesItsFoldersAndTracksTheCloudAccount) {
+    ns::testing::TemporaryHome home;
+    for (const String& path : {ns::Sandbox::documentsPath(), ns::Sandbox::cachesPath(), ns::Sandbox::temporaryPath(),
+                               ns::Sandbox::preferencesPath(), ns::Sandbox::appGroupPreferencesPath()}) {
+        SCOPED_TRACE(path.UTF8String());
+        bool isDirectory = false;
+        EXPECT_TRUE(FileManager::defaultManager().fileExistsAtPath_isDirectory(path, &isDirectory) && isDirectory);
+    }
+    EXPECT_FALSE(ns::Sandbox::isUbiquityAvailable());
+    ASSERT_FALSE(ns::Sandbox::setUbiquityAvailable(true));
+    EXPECT_TRUE(ns::Sandbox::isUbiquityAvailable());
+    ASSERT_TRUE(Data::fromString("x").writeToFile_atomically(ns::Sandbox::ubiquityContainerPath().stringByAppendingPathComponent("a.txt"), true));
+    ASSERT_FALSE(ns::Sandbox::setUbiquityAvailable(false));
+    EXPECT_FALSE(ns::Sandbox::isUbiquityAvailable());
+}
+
+}  // namespace

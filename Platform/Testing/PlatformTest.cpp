@@ -1,0 +1,53 @@
+#include "Platform/Testing/PlatformTest.hpp"
+
+#include "Platform/Foundation/Sandbox.hpp"
+#include "Platform/Foundation/SharedInstance.hpp"
+
+#include <unicode/locid.h>
+#include <unicode/timezone.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+namespace ns::testing {
+
+void PlatformTest::setLocaleAndTimeZone(const char* locale, const char* timeZone) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(icu::Locale(locale), status);
+    icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(timeZone)));
+    setenv("TZ", timeZone, 1);
+    tzset();
+}
+
+void PlatformTest::SetUp() {
+    RunLoop::initMain();
+    clock_ = std::make_shared<VirtualClock>();
+    Clock::setCurrent(clock_);
+    SharedInstances::resetAll();
+    RunLoop::main().reset();
+    LogStore::clear();
+    log_ = std::make_unique<LogCapture>();
+    setLocaleAndTimeZone("en_US_POSIX", "UTC");
+
+    std::string pattern = (std::filesystem::temp_directory_path() / "velmora-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << "cannot create a temporary sandbox";
+    home_ = pattern;
+    Sandbox::setHome(String(home_));
+    ASSERT_EQ(Sandbox::createFolders(), nullptr);
+}
+
+void PlatformTest::TearDown() {
+    // Background work first: it may still post to the loop or log.
+    SharedInstances::resetAll();
+    RunLoop::main().reset();
+    log_.reset();
+    Clock::setCurrent(nullptr);
+    if (!home_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(home_, ignored);
+    }
+}
+
+}  // namespace ns::testing

@@ -1,0 +1,174 @@
+// The markup writer. Runs are written from the last to the first, each into
+// its own piece of markup, so that marker insertions never move the text
+// after them and writing stays linear in the length of the text.
+#include "Toolkit/Text/NSAttributedString+NYXAdditions_Markup.hpp"
+
+#include "Platform/Text/Color.hpp"
+#include "Toolkit/Text/NSAttributedString+NYXAdditions_Styles.hpp"
+#include "Toolkit/Text/NSString+NYXAdditions_MarkupHTML.hpp"
+#include "Toolkit/Text/NYXHighlightColorTable.hpp"
+#include "Toolkit/Text/UIFont+NYXAdditions.hpp"
+#include "Toolkit/Text/ZVMarkdownConstants.hpp"
+
+#include <vector>
+
+namespace NSAttributedString_NYXAdditions {
+
+namespace {
+
+std::u16string headingPrefix(int level) { return std::u16string(static_cast<size_t>(level), u'#') + u" "; }
+
+// Characters to be escaped become placeholders of the same length, so that
+// run positions stay valid; a "#" only at the start of the text or of a line.
+std::u16string protectEscapedCharacters(const std::u16string& text) {
+    std::u16string out = text;
+    for (size_t i = 0; i < out.size(); ++i) {
+        switch (out[i]) {
+        case u'*': out[i] = cPlaceholderStar; break;
+        case u'{': out[i] = cPlaceholderOpenBrace; break;
+        case u'}': out[i] = cPlaceholderCloseBrace; break;
+        case u'\\': out[i] = cPlaceholderBackslash; break;
+        case u'#':
+            if (i == 0 || text[i - 1] == u'\n') out[i] = cPlaceholderHash;
+            break;
+        default: break;
+        }
+    }
+    return out;
+}
+
+std::u16string escapePlaceholders(const std::u16string& text) {
+    std::u16string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (char16_t c : text) {
+        switch (c) {
+        case cPlaceholderStar: out += u"\\*"; break;
+        case cPlaceholderOpenBrace: out += u"\\{"; break;
+        case cPlaceholderCloseBrace: out += u"\\}"; break;
+        case cPlaceholderBackslash: out += u"\\\\"; break;
+        case cPlaceholderHash: out += u"\\#"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// Every line feed in [begin, end) followed by `insert`.
+void insertAfterLineFeeds(ns::MutableString& text, ns::Integer begin, ns::Integer end, const std::u16string& insert) {
+    if (end <= begin) return;
+    std::u16string& units = text.mutableUTF16();
+    std::u16string out(units.begin(), units.begin() + begin);
+    for (ns::Integer i = begin; i < end; ++i) {
+        out += units[static_cast<size_t>(i)];
+        if (units[static_cast<size_t>(i)] == u'\n') out += insert;
+    }
+    out.append(units.begin() + end, units.end());
+    units.swap(out);
+}
+
+// The markers of one run around its piece of markup, innermost first.
+void wrapRunMarkers(ns::MutableString& piece, const ns::Dictionary& attributes, const ui::Font& font, int level) {
+    auto wrap = [&](const char* opener, const char* closer, bool headline) {
+        styledTextToZVMarkdownInsert_And_InString_AtRange_isHeadline(opener, closer, piece, ns::MakeRange(0, piece.length()),
+                                                                     headline);
+    };
+    if (UIFont_NYXAdditions::isItalic(font)) wrap("*", "*", level != 0);
+    if (UIFont_NYXAdditions::isBold(font) && level == 0) wrap("**", "**", false);
+    switch (attributes.objectForKey(ns::SuperscriptAttributeName).integerValue()) {
+    case -1: wrap("{sub#", "#}", false); break;
+    case 1: wrap("{sup#", "#}", false); break;
+    default: break;
+    }
+    if (attributes.objectForKey(ns::UnderlineStyleAttributeName).integerValue() != 0) wrap("{_", "_}", false);
+    if (attributes.objectForKey(ns::StrikethroughStyleAttributeName).integerValue() != 0) wrap("{-", "-}", false);
+    ns::Id background = attributes.objectForKey(ns::BackgroundColorAttributeName);
+    if (!background.isNil()) {
+        auto color = background.objectAs<const ui::Color>();
+        switch (color ? NYXHighlightIndexOfColor(*color) : 1) {
+        case 2: wrap("{green#", "#}", false); break;
+        case 3: wrap("{blue#", "#}", false); break;
+        default: wrap("{#", "#}", false); break;
+        }
+    }
+}
+
+}  // namespace
+
+ns::Integer styledTextToZVMarkdownInsert_And_InString_AtRange_isHeadline(const ns::String& opener, const ns::String& closer,
+                                                                          ns::MutableString& markup, ns::Range range,
+                                                                          bool isHeadline) {
+    ns::Integer length = range.length;
+    if (length >= 2 && isHeadline && markup.characterAtIndex(range.location + length - 1) == u'\n') --length;
+    if (length == 0) return 0;
+    const std::u16string& o = opener.utf16();
+    const std::u16string& c = closer.utf16();
+
+    // Close the markers at the end of every line and open them again on the next.
+    std::u16string wrapped = o;
+    for (char16_t unit : markup.view().substr(static_cast<size_t>(range.location), static_cast<size_t>(length))) {
+        if (unit == u'\n') wrapped += c + u"\n" + o; else wrapped += unit;
+    }
+    wrapped += c;
+    // Empty pairs, as around a line feed that ends the range, go.
+    ns::MutableString extent(wrapped);
+    extent.replaceOccurrencesOfString_withString_options_range(o + c, u"", ns::LiteralSearch, ns::MakeRange(0, extent.length()));
+
+    const ns::Integer before = markup.length();
+    markup.replaceCharactersInRange_withString(ns::MakeRange(range.location, length), extent);
+    return markup.length() - before;
+}
+
+ns::String styledTextToZVMarkdown(const ns::AttributedString& self, const ui::Font& baseFont) {
+    const std::u16string protectedText = protectEscapedCharacters(self.string().utf16());
+    std::vector<ns::AttributeRuns::Run> runs;
+    self.runs().forEachRun(ns::MakeRange(0, self.length()), [&](const ns::AttributeRuns::Run& run) {
+        runs.push_back(run);
+        return true;
+    });
+
+    std::vector<ns::MutableString> pieces(runs.size());
+    std::u16string prefix;
+    int following = 0;  // the heading level of the run after the one at hand
+    for (size_t index = runs.size(); index-- > 0;) {
+        const auto& run = runs[index];
+        const ns::Dictionary& attributes = *run.attributes;
+        ns::MutableString& piece = pieces[index];
+        piece = ns::MutableString(protectedText.substr(static_cast<size_t>(run.range.location),
+                                                       static_cast<size_t>(run.range.length)));
+        auto runFont = fontAttribute(attributes);
+        const ui::Font& font = runFont ? *runFont : baseFont;
+        const int level = run.range.length == 0 ? 0 : headingLevelForSizeDifference(font.pointSize() - baseFont.pointSize());
+
+        wrapRunMarkers(piece, attributes, font, level);
+
+        const ns::Integer length = piece.length();
+        if (level > 0 && level == following) {
+            insertAfterLineFeeds(piece, 0, length, headingPrefix(level));
+        } else if (following != 0) {
+            // The following heading gets a line of its own.
+            std::u16string boundary = headingPrefix(following);
+            if (piece.characterAtIndex(length - 1) != u'\n') boundary = u"\n" + boundary;
+            if (level != 0) insertAfterLineFeeds(piece, 0, length - 1, headingPrefix(level));
+            piece.mutableUTF16() += boundary;
+        } else if (level != 0 && length >= 2) {
+            // A line feed that ends the run starts no heading line.
+            insertAfterLineFeeds(piece, 0, length - 1, headingPrefix(level));
+        }
+        following = level;
+        if (run.range.location == 0 && level > 0) prefix = headingPrefix(level);
+    }
+
+    std::u16string markup = prefix;
+    for (const auto& piece : pieces) markup += piece.utf16();
+    markup = escapePlaceholders(markup);
+    markup += u"\n\n";
+    markup += cZVMarkdownTag.utf16();
+    return ns::String(std::move(markup));
+}
+
+ns::String styledTextToHTMLWithTitle_andBaseFont(const ns::AttributedString& self, const ns::String& title,
+                                                 const ui::Font& baseFont) {
+    return NSString_NYXAdditions::markdownToHTMLWithTitle_andFont(styledTextToZVMarkdown(self, baseFont), title, baseFont);
+}
+
+}  // namespace NSAttributedString_NYXAdditions

@@ -1,0 +1,263 @@
+// The HTML reader. Each step reads the page text once and writes a new one,
+// so the conversion stays linear in the length of the markup.
+#include "Toolkit/Text/NSString+NYXAdditions_MarkupHTML.hpp"
+
+#include "Platform/Foundation/Format.hpp"
+#include "Toolkit/Text/NSAttributedString+NYXAdditions_Styles.hpp"
+#include "Toolkit/Text/NSString+NYXAdditions_Markup.hpp"
+#include "Toolkit/Text/NYXHighlightColorTable.hpp"
+#include "Toolkit/Text/ZVMarkdownConstants.hpp"
+#include "Toolkit/UIColor+NYXAdditions.hpp"
+
+#include <vector>
+
+namespace NSString_NYXAdditions {
+
+namespace {
+
+using Text = std::u16string;
+using View = std::u16string_view;
+
+Text replaceAll(View text, View target, View replacement) {
+    Text out;
+    out.reserve(text.size());
+    size_t from = 0;
+    for (size_t at = text.find(target); at != View::npos; at = text.find(target, from)) {
+        out.append(text.substr(from, at - from));
+        out.append(replacement);
+        from = at + target.size();
+    }
+    out.append(text.substr(from));
+    return out;
+}
+
+// The characters HTML gives a meaning to, and the placeholder characters
+// (which must not arrive as text), become references.
+Text escapeEntities(View text) {
+    Text out;
+    out.reserve(text.size() + text.size() / 8);
+    for (char16_t c : text) {
+        switch (c) {
+        case u'&': out += u"&amp;"; break;
+        case u'<': out += u"&lt;"; break;
+        case u'>': out += u"&gt;"; break;
+        case u'"': out += u"&quot;"; break;
+        case u'\u00A0': out += u"&nbsp;"; break;
+        case u'\u2011': out += u"&#8209;"; break;
+        case u'\u0001': case u'\u0002': case u'\u0003': case u'\u0004': case u'\u0005':
+            out += u"&#" + Text(1, static_cast<char16_t>(u'0' + c)) + u";";
+            break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// One left-to-right scan: a backslash takes the character after it, so an
+// escaped backslash never escapes the character that follows it.
+Text escapesToPlaceholders(View text) {
+    Text out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\\' && i + 1 < text.size()) {
+            char16_t placeholder = 0;
+            switch (text[i + 1]) {
+            case u'*': placeholder = u'\u0001'; break;
+            case u'{': placeholder = u'\u0002'; break;
+            case u'}': placeholder = u'\u0003'; break;
+            case u'#': placeholder = u'\u0004'; break;
+            case u'\\': placeholder = u'\u0005'; break;
+            default: break;
+            }
+            if (placeholder) {
+                out += placeholder;
+                ++i;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+Text placeholdersBack(View text) {
+    Text out;
+    out.reserve(text.size());
+    for (char16_t c : text) {
+        switch (c) {
+        case u'\u0001': out += u'*'; break;
+        case u'\u0002': out += u'{'; break;
+        case u'\u0003': out += u'}'; break;
+        case u'\u0004': out += u'#'; break;
+        case u'\u0005': out += u'\\'; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// Pairs replaced by elements; the search goes on after the element, so text
+// already made an element is never searched again.
+Text tagReplace(View text, View tag, View opener, View closer) {
+    const Text open = Text(u"<") + Text(tag) + u">";
+    const Text close = Text(u"</") + Text(tag) + u">";
+    const bool toLineEnd = closer == u"\n";
+    Text out;
+    out.reserve(text.size());
+    size_t copied = 0;
+    for (size_t at = text.find(opener); at != View::npos; at = text.find(opener, copied)) {
+        const size_t contentStart = at + opener.size();
+        size_t closerAt = text.find(closer, contentStart);
+        size_t closerLength = closer.size();
+        if (closerAt == View::npos) {
+            if (!toLineEnd) break;
+            closerAt = text.size();
+            closerLength = 0;
+        }
+        out.append(text.substr(copied, at - copied));
+        out.append(open);
+        out.append(text.substr(contentStart, closerAt - contentStart));
+        out.append(close);
+        copied = closerAt + closerLength;
+    }
+    out.append(text.substr(copied));
+    return out;
+}
+
+// List items become "<li>" elements; items on consecutive lines share one "<ul>".
+Text listsToElements(View text) {
+    struct Item {
+        size_t start, prefixEnd, lineEnd, terminator;
+    };
+    std::vector<Item> items;
+    for (size_t lineStart = 0; lineStart <= text.size();) {
+        size_t lineFeed = text.find(u'\n', lineStart);
+        const size_t lineEnd = lineFeed == View::npos ? text.size() : lineFeed;
+        const auto prefix = NSAttributedString_NYXAdditions::listLinePrefixLength(text.substr(lineStart, lineEnd - lineStart));
+        if (prefix >= 0) {
+            items.push_back({lineStart, lineStart + static_cast<size_t>(prefix), lineEnd, lineFeed == View::npos ? 0u : 1u});
+        }
+        if (lineFeed == View::npos) break;
+        lineStart = lineFeed + 1;
+    }
+    Text out;
+    out.reserve(text.size() + items.size() * 16);
+    size_t copied = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const Item& item = items[i];
+        const bool opensList = i == 0 || items[i - 1].lineEnd + items[i - 1].terminator != item.start;
+        const bool closesList = i + 1 == items.size() || item.lineEnd + item.terminator != items[i + 1].start;
+        out.append(text.substr(copied, item.start - copied));
+        if (opensList) out += u"<ul>";
+        out += u"<li>";
+        out.append(text.substr(item.prefixEnd, item.lineEnd - item.prefixEnd));
+        out += closesList ? u"</li></ul>" : u"</li>";
+        copied = item.lineEnd + item.terminator;  // the line feed goes with the item
+    }
+    out.append(text.substr(copied));
+    return out;
+}
+
+Text tabsToBlocks(View text, bool inlineStyled) {
+    const View open = inlineStyled ? View(u"<pre style=\"display:inline-block;margin:0;padding:0;text-decoration:inherit;\">")
+                                   : View(u"<pre class=\"t\">");
+    Text out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        if (text[i] != u'\t') {
+            out += text[i++];
+            continue;
+        }
+        out.append(open);
+        for (; i < text.size() && text[i] == u'\t'; ++i) out += u"&#09;";
+        out += u"</pre>";
+    }
+    return out;
+}
+
+ns::String escapedForHTML(const ns::String& text) { return ns::String(escapeEntities(text.view())); }
+
+// A font family inside a single-quoted CSS string within a style element.
+ns::String escapedForCSSString(const ns::String& text) {
+    Text out;
+    for (char16_t c : text.view()) {
+        switch (c) {
+        case u'\\': out += u"\\5C "; break;
+        case u'\'': out += u"\\27 "; break;
+        case u'"': out += u"\\22 "; break;
+        case u'<': out += u"\\3C "; break;
+        case u'>': out += u"\\3E "; break;
+        case u'&': out += u"\\26 "; break;
+        case u'\n': out += u"\\A "; break;
+        case u'\r': out += u"\\D "; break;
+        default: out += c;
+        }
+    }
+    return ns::String(std::move(out));
+}
+
+}  // namespace
+
+void markdownToHTMLTagReplace_StartTag_EndTag_InString(const ns::String& tag, const ns::String& opener,
+                                                       const ns::String& closer, ns::MutableString& text) {
+    if (opener.isEmpty() || closer.isEmpty()) return;
+    text.setString(ns::String(tagReplace(text.view(), tag.view(), opener.view(), closer.view())));
+}
+
+ns::String markdownToHTMLWithTitle_andFont_andInlineStyledTabs(const ns::String& self, const ns::String& title,
+                                                               const ui::Font& font, bool inlineStyledTabs) {
+    const ns::String body = removeZVMarkdownTag(self).value_or(self);
+    Text b = escapeEntities(body.view());
+    b = escapesToPlaceholders(b);
+    for (View opener : {View(u"{sub# "), View(u"{sup# "), View(u"{green# "), View(u"{blue# "), View(u"{# ")}) {
+        Text protectedOpener(opener);
+        protectedOpener.back() = u'\u00A0';
+        b = replaceAll(b, opener, protectedOpener);
+    }
+    b = tagReplace(b, u"h3", u"### ", u"\n");
+    b = tagReplace(b, u"h2", u"## ", u"\n");
+    b = tagReplace(b, u"h1", u"# ", u"\n");
+    b = replaceAll(b, u"#\u00A0", u"# ");
+
+    b = tagReplace(b, u"strong", u"**", u"**");
+    b = replaceAll(b, u"</strong>*", u"*</strong>");  // bold-italic nests as strong around em
+    b = tagReplace(b, u"em", u"*", u"*");
+    b = tagReplace(b, u"u", u"{_", u"_}");
+    b = tagReplace(b, u"strike", u"{-", u"-}");
+    b = tagReplace(b, u"sub", u"{sub#", u"#}");
+    b = tagReplace(b, u"sup", u"{sup#", u"#}");
+
+    const auto& table = NYXHighlightColorTable();
+    auto span = [&](int index) {
+        return ns::stringWithFormat("<span style=\"background-color:%@\">", UIColor_NYXAdditions::hexColor(*table[index])).utf16();
+    };
+    b = replaceAll(b, u"{green#", span(2));
+    b = replaceAll(b, u"{blue#", span(3));
+    b = replaceAll(b, u"{#", span(1));
+    b = replaceAll(b, u"#}", u"</span>");
+
+    b = listsToElements(b);
+    b = placeholdersBack(b);
+    b = tabsToBlocks(b, inlineStyledTabs);
+    b = replaceAll(b, u"\n", u"<br/>");
+
+    ns::MutableString page(
+        "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" \"http://www.w3.org/TR/html4/loose.dtd\">\n"
+        "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">");
+    page.appendFormat("<title>%@</title>", escapedForHTML(title));
+    page.appendString("<style type=\"text/css\">");
+    page.appendFormat(" * { font-family: '%@'; font-size: %.0f; list-style-type:disc; }", escapedForCSSString(font.familyName()),
+                      font.pointSize());
+    page.appendString(" ul { margin: 0; }");
+    if (!inlineStyledTabs) page.appendString(" .t { display: inline-block; margin: 0; padding: 0; text-decoration: inherit; }");
+    page.appendString("</style></head><body>");
+    page.mutableUTF16() += b;
+    page.appendString("</body></html>");
+    return page;
+}
+
+ns::String markdownToHTMLWithTitle_andFont(const ns::String& self, const ns::String& title, const ui::Font& font) {
+    return markdownToHTMLWithTitle_andFont_andInlineStyledTabs(self, title, font, false);
+}
+
+}  // namespace NSString_NYXAdditions
