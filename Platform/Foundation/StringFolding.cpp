@@ -1,8 +1,8 @@
 // Folded search and comparison over ICU. Each code point of the searched text
-// is folded on its own (canonical decomposition, width, diacritics, case), and
-// every folded unit remembers which original unit it came from, so a match in
-// the folded text maps back to a range of the original string even when
-// folding changes lengths ("ß" folds to "ss", "é" loses its accent).
+// is folded on its own (canonical decomposition, width, diacritics, case) and
+// the needle's folded form is matched against the folds of consecutive code
+// points, so a match is a range of the original string even when folding
+// changes lengths ("ß" folds to "ss", "é" loses its accent).
 #include "Platform/Foundation/StringFolding.hpp"
 
 #include "Platform/Foundation/Locale.hpp"
@@ -49,6 +49,15 @@ public:
         return cache_.emplace(c, foldUncached(c)).first->second;
     }
 
+    // The folded form of one code point; ASCII needs no look-up.
+    std::u16string_view foldView(UChar32 c) {
+        if (c < 0x80) {
+            ascii_ = static_cast<char16_t>(caseless_ && c >= 'A' && c <= 'Z' ? c + 32 : c);
+            return {&ascii_, 1};
+        }
+        return fold(c);
+    }
+
     void appendFolded(UChar32 c, std::u16string& out) {
         if (c < 0x80) {
             out += static_cast<char16_t>(caseless_ && c >= 'A' && c <= 'Z' ? c + 32 : c);
@@ -85,44 +94,8 @@ private:
     const icu::Normalizer2* nfd_ = nullptr;
     const icu::Normalizer2* nfkd_ = nullptr;
     std::unordered_map<UChar32, std::u16string> cache_;
+    char16_t ascii_ = 0;
 };
-
-// Folded text with, for every folded unit, the original unit it came from and
-// whether it begins the folding of its code point.
-struct FoldedText {
-    std::u16string text;
-    std::vector<Integer> origin;
-    std::vector<std::uint8_t> startsCharacter;
-};
-
-FoldedText foldWithOrigins(std::u16string_view s, Integer base, Folder& folder) {
-    FoldedText out;
-    out.text.reserve(s.size());
-    out.origin.reserve(s.size());
-    out.startsCharacter.reserve(s.size());
-    const auto length = static_cast<int32_t>(s.size());
-    for (int32_t i = 0; i < length;) {
-        const int32_t at = i;
-        const char16_t unit = s[static_cast<size_t>(i)];
-        if (unit < 0x80) {
-            // ASCII folds to one unit: no look-up needed.
-            ++i;
-            folder.appendFolded(unit, out.text);
-            out.origin.push_back(base + at);
-            out.startsCharacter.push_back(true);
-            continue;
-        }
-        UChar32 c;
-        U16_NEXT(s.data(), i, length, c);
-        const size_t before = out.text.size();
-        folder.appendFolded(c, out.text);
-        for (size_t k = before; k < out.text.size(); ++k) {
-            out.origin.push_back(base + at);
-            out.startsCharacter.push_back(k == before);
-        }
-    }
-    return out;
-}
 
 std::u16string foldPlain(std::u16string_view s, Folder& folder) {
     std::u16string out;
@@ -140,12 +113,47 @@ bool isCombiningMark(char16_t unit) {
     return unit >= 0x300 && (u_charType(unit) == U_NON_SPACING_MARK || u_charType(unit) == U_ENCLOSING_MARK);
 }
 
-// A match must begin and end on the boundaries of folded characters and must
-// not stop in front of a combining mark that belongs to its last character.
-bool isWholeMatch(const FoldedText& folded, size_t start, size_t end) {
-    if (!folded.startsCharacter[start]) return false;
-    if (end == folded.text.size()) return true;
-    return folded.startsCharacter[end] && !isCombiningMark(folded.text[end]);
+// Matches the folded needle against the folds of the code points from `start`
+// on. A match takes whole folds only, may not begin with a code point that
+// folds to nothing, takes in the code points after it that fold to nothing
+// (dropped accents), and may not stop in front of a combining mark that
+// belongs to its last character. Answers the end of the match or -1.
+Integer matchAt(std::u16string_view text, Integer start, Integer end, std::u16string_view needle, Folder& folder) {
+    const char16_t* units = text.data();
+    const auto limit = static_cast<int32_t>(end);
+    auto at = static_cast<int32_t>(start);
+    size_t matched = 0;
+    while (matched < needle.size()) {
+        if (at >= limit) return -1;
+        UChar32 c;
+        U16_NEXT(units, at, limit, c);
+        const std::u16string_view folded = folder.foldView(c);
+        if (matched == 0 && folded.empty()) return -1;
+        if (folded.size() > needle.size() - matched || needle.compare(matched, folded.size(), folded) != 0) return -1;
+        matched += folded.size();
+    }
+    while (at < limit) {
+        int32_t next = at;
+        UChar32 c;
+        U16_NEXT(units, next, limit, c);
+        const std::u16string_view folded = folder.foldView(c);
+        if (!folded.empty()) return isCombiningMark(folded.front()) ? -1 : at;
+        at = next;
+    }
+    return at;
+}
+
+// The start of the code point before `at` (not before `floor`).
+Integer previousCodePoint(std::u16string_view text, Integer floor, Integer at) {
+    auto i = static_cast<int32_t>(at);
+    U16_BACK_1(text.data(), static_cast<int32_t>(floor), i);
+    return i;
+}
+
+Integer nextCodePoint(std::u16string_view text, Integer at, Integer end) {
+    auto i = static_cast<int32_t>(at);
+    U16_FWD_1(text.data(), i, static_cast<int32_t>(end));
+    return i;
 }
 
 }  // namespace
@@ -155,42 +163,26 @@ Range foldedRangeOfString(const String& haystack, const String& needle, StringCo
     Folder folder(options, locale);
     const std::u16string n = foldPlain(needle.view(), folder);
     if (n.empty()) return Range::none();
-    const FoldedText h = foldWithOrigins(
-        haystack.view().substr(static_cast<size_t>(range.location), static_cast<size_t>(range.length)),
-        range.location, folder);
-    if (n.size() > h.text.size()) return Range::none();
-    auto toOriginal = [&](size_t start) {
-        const size_t end = start + n.size();
-        const Integer from = h.origin[start];
-        const Integer to = end == h.text.size() ? range.max() : h.origin[end];
-        return Range{from, to - from};
-    };
-    const std::u16string_view text(h.text);
+    const std::u16string_view text = haystack.view();
+    const Integer first = range.location;
+    const Integer last = range.max();
     const bool backwards = options & BackwardsSearch;
-    if (options & AnchoredSearch) {
-        const size_t at = backwards ? text.size() - n.size() : 0;
-        if (text.compare(at, n.size(), n) != 0 || !isWholeMatch(h, at, at + n.size())) return Range::none();
-        return toOriginal(at);
-    }
-    if (backwards) {
-        size_t from = text.size() - n.size();
-        while (true) {
-            size_t at = text.rfind(n, from);
-            if (at == std::u16string_view::npos) return Range::none();
-            if (isWholeMatch(h, at, at + n.size())) return toOriginal(at);
-            if (at == 0) return Range::none();
-            from = at - 1;
+    const bool anchored = options & AnchoredSearch;
+    if (!backwards) {
+        // Anchored: the first code point that folds to something must begin the match.
+        for (Integer p = first; p < last; p = nextCodePoint(text, p, last)) {
+            const Integer end = matchAt(text, p, last, n, folder);
+            if (end >= 0) return {p, end - p};
+            if (anchored && !folder.foldView(text[static_cast<size_t>(p)]).empty()) break;
         }
+        return Range::none();
     }
-    const std::boyer_moore_horspool_searcher searcher(n.begin(), n.end());
-    auto from = text.begin();
-    while (true) {
-        auto hit = std::search(from, text.end(), searcher);
-        if (hit == text.end()) return Range::none();
-        const auto at = static_cast<size_t>(hit - text.begin());
-        if (isWholeMatch(h, at, at + n.size())) return toOriginal(at);
-        from = hit + 1;
+    for (Integer p = last; p > first;) {
+        p = previousCodePoint(text, first, p);
+        const Integer end = matchAt(text, p, last, n, folder);
+        if (end >= 0 && (!anchored || end == last)) return {p, end - p};
     }
+    return Range::none();
 }
 
 namespace {

@@ -27,10 +27,11 @@ std::string& patternDirectory() {
     static std::string directory = "/usr/share/hyphen";
     return directory;
 }
-// File path → loaded patterns (nullptr when the file does not load).
+// File path → loaded patterns (nullptr when the file does not load). Never
+// destroyed: hyphenators handed out may be used until the process ends.
 std::map<std::string, _HyphenDict*>& loadedPatterns() {
-    static std::map<std::string, _HyphenDict*> cache;
-    return cache;
+    static auto* cache = new std::map<std::string, _HyphenDict*>;
+    return *cache;
 }
 
 std::string patternFileFor(const ns::Locale& locale) {
@@ -55,6 +56,10 @@ std::string patternFileFor(const ns::Locale& locale) {
 }
 
 }  // namespace
+
+// libhyphen leaks parts of pattern files with replacement rules (the German
+// one) while loading them; under the leak sanitizer that is not our leak.
+extern "C" const char* __lsan_default_suppressions() { return "leak:hnj_malloc\n"; }
 
 void Hyphenator::setPatternDirectory(const std::string& directory) {
     std::lock_guard lock(cacheMutex());

@@ -54,6 +54,11 @@ INSTANTIATE_TEST_SUITE_P(
         FoldedSearchCase{"AnchoredMisses", u"xab", u"ab", kCase | AnchoredSearch, {0, -1}, Range::none()},
         FoldedSearchCase{"AnchoredBackwards", u"ab xÀB", u"ab", kCase | kDiacritics | AnchoredSearch | BackwardsSearch,
                          {0, -1}, {4, 2}},
+        FoldedSearchCase{"DroppedAccentBeforeMatchIsLeftOut", u"\u0301abc", u"ABC", kCase | kDiacritics, {0, -1},
+                         {1, 3}},
+        FoldedSearchCase{"AnchoredAfterDroppedAccent", u"\u0301abc", u"ab", kDiacritics | AnchoredSearch, {0, -1},
+                         {1, 2}},
+        FoldedSearchCase{"SharpSNeedleBackwards", u"Maße MASSE", u"masse", kCase | BackwardsSearch, {0, -1}, {5, 5}},
         FoldedSearchCase{"InsideRange", u"ab AB ab", u"ab", kCase, {1, 6}, {3, 2}},
         FoldedSearchCase{"RangeCutsMatch", u"ab AB ab", u"ab", kCase, {1, 3}, Range::none()}),
     [](const auto& row) { return std::string(row.param.name); });

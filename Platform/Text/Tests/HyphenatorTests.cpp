@@ -16,10 +16,13 @@ struct HyphenationCase {
 };
 
 TEST(Hyphenator, FindsPointsWithInstalledPatterns) {
+    // The German pattern file takes seconds to load, so this is the one test
+    // that loads it.
     const HyphenationCase cases[] = {
         {"de_DE", "Donaudampfschiff", {2, 5, 10}},   // Do-nau-dampf-schiff
         {"de", "Silbentrennung", {3, 6, 10}},        // language alone finds the patterns
         {"de_DE", "Müllabfuhr", {4, 6}},             // umlaut in an 8-bit pattern file
+        {"de_DE", "Donau😀schiff", {}},              // a character the 8-bit file cannot spell
         {"en_US", "hyphenation", {2, 6}},
         {"es", "ordenador", {2, 4, 6}},              // only hyph_es_ES exists
         {"fr_FR", "électricité", {4, 7, 9}},         // UTF-8 pattern file
@@ -43,31 +46,30 @@ TEST(Hyphenator, MapsPointsBackToUTF16Units) {
     ASSERT_NE(hyphenator, nullptr);
     // Capitals are hyphenated like lower case.
     EXPECT_EQ(hyphenator->hyphenationPointsOfWord(u"HYPHENATION"), (std::vector<Integer>{2, 6}));
-    // A character the 8-bit German patterns cannot spell: no points, no crash.
-    auto german = Hyphenator::hyphenatorForLocale(Locale(u"de_DE"));
-    EXPECT_TRUE(german->hyphenationPointsOfWord(u"Donau😀schiff").empty());
-    EXPECT_TRUE(german->hyphenationPointsOfWord(u"a").empty());
+    // Points after a surrogate pair lie one unit further than in code points.
+    EXPECT_EQ(hyphenator->hyphenationPointsOfWord(u"hyph😀enation"), (std::vector<Integer>{2, 7, 9}));
+    EXPECT_TRUE(hyphenator->hyphenationPointsOfWord(u"a").empty());
+    EXPECT_TRUE(hyphenator->hyphenationPointsOfWord(u"").empty());
 }
 
 TEST(Hyphenator, LocationBeforeIndexLooksInsideTheWordAtTheIndex) {
-    auto hyphenator = Hyphenator::hyphenatorForLocale(Locale(u"de_DE"));
+    auto hyphenator = Hyphenator::hyphenatorForLocale(Locale(u"en_US"));
     ASSERT_NE(hyphenator, nullptr);
-    const String text = u"Das Donaudampfschiff fährt.";  // the word starts at 4
+    const String text = u"The hyphenation works.";  // hy-phen-ation starts at 4
     const ns::Range all{0, text.length()};
     struct Row { Integer index; Integer expected; };
     const Row rows[] = {
-        {4 + 16, 4 + 10},   // end of the word: the last point
-        {4 + 10, 4 + 5},    // right at a point: the one before it
-        {4 + 3, 4 + 2},
+        {4 + 11, 4 + 6},    // end of the word: the last point
+        {4 + 6, 4 + 2},     // right at a point: the one before it
         {4 + 2, ns::NotFound},
-        {3, ns::NotFound},  // after "Das": no point in a short word
+        {3, ns::NotFound},  // after "The": no point in a short word
         {4, ns::NotFound},  // the character before is a blank
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.index);
         EXPECT_EQ(hyphenator->hyphenationLocationBeforeIndex_inRange(text, row.index, all), row.expected);
     }
-    // The limit cuts the word: only "Donau" is looked at.
+    // The limit cuts the word: only "hyphe" is looked at.
     EXPECT_EQ(hyphenator->hyphenationLocationBeforeIndex_inRange(text, 9, {0, 9}), 6);
-    EXPECT_EQ(hyphenator->hyphenationLocationBeforeIndex_inRange(text, 9, {0, 8}), ns::NotFound);
+    EXPECT_EQ(hyphenator->hyphenationLocationBeforeIndex_inRange(text, 9, {5, 4}), ns::NotFound);
 }
