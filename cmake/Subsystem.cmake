@@ -37,7 +37,7 @@ function(add_subsystem_tests)
     TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/Tests/data")
   velmora_apply_warnings(${ARG_NAME})
   gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 300 NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "TZ=UTC;LC_ALL=C.UTF-8")
+    PROPERTIES ENVIRONMENT "TZ=UTC")  # the fixture fixes locale and time zone for ICU itself
 endfunction()
 
 # Benchmarks print figures; they are built but never run by CTest.
