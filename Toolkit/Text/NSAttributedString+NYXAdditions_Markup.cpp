@@ -16,6 +16,8 @@ namespace NSAttributedString_NYXAdditions {
 
 namespace {
 
+constexpr std::u16string_view cEmptySeparator = u"{__}";
+
 std::u16string headingPrefix(int level) { return std::u16string(static_cast<size_t>(level), u'#') + u" "; }
 
 // Characters to be escaped become placeholders of the same length, so that
@@ -159,7 +161,16 @@ ns::String styledTextToZVMarkdown(const ns::AttributedString& self, const ui::Fo
     }
 
     std::u16string markup = prefix;
-    for (const auto& piece : pieces) markup += piece.utf16();
+    for (const auto& piece : pieces) {
+        // Two emphasised runs side by side would make one row of asterisks
+        // that the reader pairs differently ("**a***b***c**" reads the middle
+        // word bold-italic); an empty underline pair between them keeps them
+        // apart and reads as nothing.
+        if (!markup.empty() && markup.back() == u'*' && !piece.isEmpty() && piece.characterAtIndex(0) == u'*') {
+            markup += cEmptySeparator;
+        }
+        markup += piece.utf16();
+    }
     markup = escapePlaceholders(markup);
     markup += u"\n\n";
     markup += cZVMarkdownTag.utf16();
