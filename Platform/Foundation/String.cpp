@@ -6,6 +6,7 @@
 #include "Platform/Foundation/Exception.hpp"
 #include "Platform/Foundation/StringFolding.hpp"
 
+#include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
 #include <algorithm>
@@ -79,8 +80,23 @@ String String::substringToIndex(Integer index) const {
 
 namespace {
 
-bool needsFolding(StringCompareOptions options) {
-    return (options & (CaseInsensitiveSearch | DiacriticInsensitiveSearch | WidthInsensitiveSearch)) != 0;
+bool hasNonASCII(std::u16string_view s) {
+    return std::any_of(s.begin(), s.end(), [](char16_t c) { return c >= 0x80; });
+}
+
+// Folding options, or a non-literal search for text that may have other
+// canonically equivalent spellings, go through the folded path.
+bool needsFolding(StringCompareOptions options, std::u16string_view needle) {
+    if (options & (CaseInsensitiveSearch | DiacriticInsensitiveSearch | WidthInsensitiveSearch)) return true;
+    return !(options & LiteralSearch) && hasNonASCII(needle);
+}
+
+// A non-literal match may not end in front of a combining mark: the mark
+// belongs to the match's last character, which then differs from the needle's.
+bool endsBeforeCombiningMark(std::u16string_view haystack, size_t end) {
+    if (end >= haystack.size() || haystack[end] < 0x300) return false;
+    const auto type = u_charType(haystack[end]);
+    return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK;
 }
 
 Range literalRange(std::u16string_view haystack, std::u16string_view needle, StringCompareOptions options, Range range) {
@@ -88,15 +104,29 @@ Range literalRange(std::u16string_view haystack, std::u16string_view needle, Str
     auto window = haystack.substr(base, static_cast<size_t>(range.length));
     if (needle.empty() || needle.size() > window.size()) return Range::none();
     const bool backwards = options & BackwardsSearch;
+    const bool literal = options & LiteralSearch;
+    auto accept = [&](size_t at) { return literal || !endsBeforeCombiningMark(haystack, base + at + needle.size()); };
+    auto found = [&](size_t at) { return Range{static_cast<Integer>(base + at), static_cast<Integer>(needle.size())}; };
     if (options & AnchoredSearch) {
         bool hit = backwards ? window.ends_with(needle) : window.starts_with(needle);
-        if (!hit) return Range::none();
         size_t at = backwards ? window.size() - needle.size() : 0;
-        return {static_cast<Integer>(base + at), static_cast<Integer>(needle.size())};
+        return hit && accept(at) ? found(at) : Range::none();
     }
-    size_t at = backwards ? window.rfind(needle) : window.find(needle);
-    if (at == std::u16string_view::npos) return Range::none();
-    return {static_cast<Integer>(base + at), static_cast<Integer>(needle.size())};
+    if (backwards) {
+        for (size_t from = window.size() - needle.size();;) {
+            size_t at = window.rfind(needle, from);
+            if (at == std::u16string_view::npos) return Range::none();
+            if (accept(at)) return found(at);
+            if (at == 0) return Range::none();
+            from = at - 1;
+        }
+    }
+    for (size_t from = 0;;) {
+        size_t at = window.find(needle, from);
+        if (at == std::u16string_view::npos) return Range::none();
+        if (accept(at)) return found(at);
+        from = at + 1;
+    }
 }
 
 }  // namespace
@@ -109,7 +139,7 @@ Range String::rangeOfString_options_range_locale(const String& needle, StringCom
                                                  const Locale* locale) const {
     checkRange(range, length(), "rangeOfString:options:range:");
     if (needle.isEmpty()) return Range::none();
-    if (needsFolding(options)) return detail::foldedRangeOfString(*this, needle, options, range, locale);
+    if (needsFolding(options, needle.view())) return detail::foldedRangeOfString(*this, needle, options, range, locale);
     return literalRange(units_, needle.units_, options, range);
 }
 
@@ -119,7 +149,8 @@ ComparisonResult String::compare(const String& other, StringCompareOptions optio
 
 ComparisonResult String::compare_options_range(const String& other, StringCompareOptions options, Range range) const {
     checkRange(range, length(), "compare:options:range:");
-    if (needsFolding(options) || (options & NumericSearch)) {
+    if (needsFolding(options, other.view()) || (options & NumericSearch) ||
+        (!(options & LiteralSearch) && hasNonASCII(view()))) {
         return detail::foldedCompare(substringWithRange(range), other, options, nullptr);
     }
     auto mine = view().substr(static_cast<size_t>(range.location), static_cast<size_t>(range.length));

@@ -22,7 +22,24 @@
 namespace ns {
 
 class CharacterSet;
+class Data;
 class Locale;
+enum StringEncoding : UInteger;
+
+// How enumerateSubstringsInRange cuts the text, with the platform's values.
+enum StringEnumerationOptions : UInteger {
+    StringEnumerationByLines = 0,
+    StringEnumerationByParagraphs = 1,
+    StringEnumerationByComposedCharacterSequences = 2,
+    StringEnumerationByWords = 3,
+    StringEnumerationBySentences = 4,
+    StringEnumerationReverse = 1UL << 8,
+    StringEnumerationSubstringNotRequired = 1UL << 9,
+    StringEnumerationLocalized = 1UL << 10,
+};
+constexpr StringEnumerationOptions operator|(StringEnumerationOptions a, StringEnumerationOptions b) {
+    return static_cast<StringEnumerationOptions>(static_cast<UInteger>(a) | static_cast<UInteger>(b));
+}
 
 // Options of search and comparison, with the platform's values.
 enum StringCompareOptions : UInteger {
@@ -112,6 +129,54 @@ public:
     String stringByTrimmingCodeUnits(std::u16string_view units) const;
     String stringByTrimmingCharactersInSet(const CharacterSet& set) const;
     String stringByPaddingToLength_withString_startingAtIndex(Integer newLength, const String& pad, Integer padIndex) const;
+
+    // --- case mapping, normalisation and folding over ICU (StringCase.cpp). A nil
+    // locale means the root rules. Capitalising treats only white space and
+    // line ends as word boundaries: "hello-world" becomes "Hello-world".
+    String uppercaseString() const { return uppercaseStringWithLocale(nullptr); }
+    String lowercaseString() const { return lowercaseStringWithLocale(nullptr); }
+    String capitalizedString() const { return capitalizedStringWithLocale(nullptr); }
+    String uppercaseStringWithLocale(const Locale* locale) const;
+    String lowercaseStringWithLocale(const Locale* locale) const;
+    String capitalizedStringWithLocale(const Locale* locale) const;
+    String decomposedStringWithCanonicalMapping() const;      // NFD
+    String precomposedStringWithCanonicalMapping() const;     // NFC
+    String decomposedStringWithCompatibilityMapping() const;  // NFKD
+    String precomposedStringWithCompatibilityMapping() const; // NFKC
+    // Folds case, diacritics and width as the options say; the result is precomposed.
+    String stringByFoldingWithOptions_locale(StringCompareOptions options, const Locale* locale) const;
+
+    // --- lines, paragraphs, words and sentences (StringEnumeration.cpp).
+    // Line ends: LF, CR, CRLF, U+0085, U+2028, U+2029; paragraph ends are the
+    // same without U+2028. Ranges include their terminator.
+    Range lineRangeForRange(Range range) const;
+    Range paragraphRangeForRange(Range range) const;
+    void getLineStart_end_contentsEnd_forRange(Integer* start, Integer* end, Integer* contentsEnd, Range range) const;
+    void getParagraphStart_end_contentsEnd_forRange(Integer* start, Integer* end, Integer* contentsEnd, Range range) const;
+    Range rangeOfComposedCharacterSequenceAtIndex(Integer index) const;
+    // The block gets the substring (nil with SubstringNotRequired), its range and
+    // the enclosing range (with separators); setting *stop ends the enumeration.
+    using EnumerationBlock = std::function<void(const std::optional<String>& substring, Range substringRange,
+                                                Range enclosingRange, bool* stop)>;
+    void enumerateSubstringsInRange_options_usingBlock(Range range, StringEnumerationOptions options,
+                                                       const EnumerationBlock& block) const;
+
+    // --- string encodings (StringEncoding.cpp). Decoding is strict: nil on bytes
+    // that are not valid in the encoding. Encoding without lossy conversion
+    // gives nil when a character does not fit; with it, such characters become "?".
+    static std::optional<String> stringWithData_encoding(const Data& data, StringEncoding encoding);
+    std::optional<Data> dataUsingEncoding(StringEncoding encoding) const;
+    std::optional<Data> dataUsingEncoding_allowLossyConversion(StringEncoding encoding, bool lossy) const;
+    bool canBeConvertedToEncoding(StringEncoding encoding) const;
+
+    // --- percent encoding (PercentEncoding.cpp). Nil on text that cannot be
+    // encoded or on escapes that do not decode.
+    std::optional<String> stringByAddingPercentEncodingWithAllowedCharacters(const CharacterSet& allowed) const;
+    std::optional<String> stringByRemovingPercentEncoding() const;
+    // The legacy forms: escapes everything but letters, digits and
+    // "!#$&'()*+,-./:;=?@_~", in the given encoding.
+    std::optional<String> stringByAddingPercentEscapesUsingEncoding(StringEncoding encoding) const;
+    std::optional<String> stringByReplacingPercentEscapesUsingEncoding(StringEncoding encoding) const;
 
     // --- numeric values as the platform reads them (leading white space skipped, junk after the number ignored)
     int intValue() const;

@@ -1,53 +1,264 @@
-// Folded search and comparison.
-// FIXME: only simple (per code unit) case folding is done here; diacritic and
-// width folding and locale rules come with the ICU text services.
+// Folded search and comparison over ICU. Each code point of the searched text
+// is folded on its own (canonical decomposition, width, diacritics, case), and
+// every folded unit remembers which original unit it came from, so a match in
+// the folded text maps back to a range of the original string even when
+// folding changes lengths ("ß" folds to "ss", "é" loses its accent).
 #include "Platform/Foundation/StringFolding.hpp"
 
+#include "Platform/Foundation/Locale.hpp"
+
+#include <unicode/coll.h>
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <unordered_map>
 
 namespace ns::detail {
 
 namespace {
 
-char16_t foldUnit(char16_t c, StringCompareOptions options) {
-    if (options & CaseInsensitiveSearch) return static_cast<char16_t>(u_foldCase(c, U_FOLD_CASE_DEFAULT));
-    return c;
+bool usesTurkicCase(const Locale* locale) {
+    if (!locale) return false;
+    String language = locale->languageCode();
+    return language == String(u"tr") || language == String(u"az");
 }
 
-std::u16string fold(std::u16string_view s, StringCompareOptions options) {
-    std::u16string out(s);
-    for (auto& c : out) c = foldUnit(c, options);
+class Folder {
+public:
+    Folder(StringCompareOptions options, const Locale* locale)
+        : caseless_(options & CaseInsensitiveSearch),
+          diacriticless_(options & DiacriticInsensitiveSearch),
+          widthless_(options & WidthInsensitiveSearch),
+          canonical_(!(options & LiteralSearch) || (options & DiacriticInsensitiveSearch)),
+          foldOptions_(usesTurkicCase(locale) ? U_FOLD_CASE_EXCLUDE_SPECIAL_I : U_FOLD_CASE_DEFAULT) {
+        UErrorCode status = U_ZERO_ERROR;
+        nfd_ = icu::Normalizer2::getNFDInstance(status);
+        nfkd_ = icu::Normalizer2::getNFKDInstance(status);
+    }
+
+    // The folded form of one code point.
+    const std::u16string& fold(UChar32 c) {
+        auto hit = cache_.find(c);
+        if (hit != cache_.end()) return hit->second;
+        return cache_.emplace(c, foldUncached(c)).first->second;
+    }
+
+    void appendFolded(UChar32 c, std::u16string& out) {
+        if (c < 0x80) {
+            out += static_cast<char16_t>(caseless_ && c >= 'A' && c <= 'Z' ? c + 32 : c);
+            return;
+        }
+        out += fold(c);
+    }
+
+private:
+    std::u16string foldUncached(UChar32 c) {
+        icu::UnicodeString s(c);
+        UErrorCode status = U_ZERO_ERROR;
+        if (widthless_) {
+            auto width = u_getIntPropertyValue(c, UCHAR_EAST_ASIAN_WIDTH);
+            if (width == U_EA_FULLWIDTH || width == U_EA_HALFWIDTH) s = nfkd_->normalize(s, status);
+        }
+        if (canonical_) s = nfd_->normalize(s, status);
+        if (diacriticless_) {
+            icu::UnicodeString kept;
+            for (int32_t i = 0; i < s.length();) {
+                UChar32 d = s.char32At(i);
+                if (u_charType(d) != U_NON_SPACING_MARK) kept.append(d);
+                i += U16_LENGTH(d);
+            }
+            s = kept;
+        }
+        if (caseless_) s.foldCase(foldOptions_);
+        if (U_FAILURE(status)) s = icu::UnicodeString(c);
+        return std::u16string(reinterpret_cast<const char16_t*>(s.getBuffer()), static_cast<size_t>(s.length()));
+    }
+
+    bool caseless_, diacriticless_, widthless_, canonical_;
+    uint32_t foldOptions_;
+    const icu::Normalizer2* nfd_ = nullptr;
+    const icu::Normalizer2* nfkd_ = nullptr;
+    std::unordered_map<UChar32, std::u16string> cache_;
+};
+
+// Folded text with, for every folded unit, the original unit it came from and
+// whether it begins the folding of its code point.
+struct FoldedText {
+    std::u16string text;
+    std::vector<Integer> origin;
+    std::vector<std::uint8_t> startsCharacter;
+};
+
+FoldedText foldWithOrigins(std::u16string_view s, Integer base, Folder& folder) {
+    FoldedText out;
+    out.text.reserve(s.size());
+    out.origin.reserve(s.size());
+    out.startsCharacter.reserve(s.size());
+    const auto length = static_cast<int32_t>(s.size());
+    for (int32_t i = 0; i < length;) {
+        const int32_t at = i;
+        const char16_t unit = s[static_cast<size_t>(i)];
+        if (unit < 0x80) {
+            // ASCII folds to one unit: no look-up needed.
+            ++i;
+            folder.appendFolded(unit, out.text);
+            out.origin.push_back(base + at);
+            out.startsCharacter.push_back(true);
+            continue;
+        }
+        UChar32 c;
+        U16_NEXT(s.data(), i, length, c);
+        const size_t before = out.text.size();
+        folder.appendFolded(c, out.text);
+        for (size_t k = before; k < out.text.size(); ++k) {
+            out.origin.push_back(base + at);
+            out.startsCharacter.push_back(k == before);
+        }
+    }
     return out;
+}
+
+std::u16string foldPlain(std::u16string_view s, Folder& folder) {
+    std::u16string out;
+    out.reserve(s.size());
+    const auto length = static_cast<int32_t>(s.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U16_NEXT(s.data(), i, length, c);
+        folder.appendFolded(c, out);
+    }
+    return out;
+}
+
+bool isCombiningMark(char16_t unit) {
+    return unit >= 0x300 && (u_charType(unit) == U_NON_SPACING_MARK || u_charType(unit) == U_ENCLOSING_MARK);
+}
+
+// A match must begin and end on the boundaries of folded characters and must
+// not stop in front of a combining mark that belongs to its last character.
+bool isWholeMatch(const FoldedText& folded, size_t start, size_t end) {
+    if (!folded.startsCharacter[start]) return false;
+    if (end == folded.text.size()) return true;
+    return folded.startsCharacter[end] && !isCombiningMark(folded.text[end]);
 }
 
 }  // namespace
 
 Range foldedRangeOfString(const String& haystack, const String& needle, StringCompareOptions options, Range range,
-                          const Locale*) {
-    std::u16string h = fold(haystack.view().substr(static_cast<size_t>(range.location), static_cast<size_t>(range.length)), options);
-    std::u16string n = fold(needle.view(), options);
-    if (n.empty() || n.size() > h.size()) return Range::none();
+                          const Locale* locale) {
+    Folder folder(options, locale);
+    const std::u16string n = foldPlain(needle.view(), folder);
+    if (n.empty()) return Range::none();
+    const FoldedText h = foldWithOrigins(
+        haystack.view().substr(static_cast<size_t>(range.location), static_cast<size_t>(range.length)),
+        range.location, folder);
+    if (n.size() > h.text.size()) return Range::none();
+    auto toOriginal = [&](size_t start) {
+        const size_t end = start + n.size();
+        const Integer from = h.origin[start];
+        const Integer to = end == h.text.size() ? range.max() : h.origin[end];
+        return Range{from, to - from};
+    };
+    const std::u16string_view text(h.text);
     const bool backwards = options & BackwardsSearch;
-    size_t at;
     if (options & AnchoredSearch) {
-        at = backwards ? h.size() - n.size() : 0;
-        if (h.compare(at, n.size(), n) != 0) return Range::none();
-    } else {
-        at = backwards ? h.rfind(n) : h.find(n);
-        if (at == std::u16string::npos) return Range::none();
+        const size_t at = backwards ? text.size() - n.size() : 0;
+        if (text.compare(at, n.size(), n) != 0 || !isWholeMatch(h, at, at + n.size())) return Range::none();
+        return toOriginal(at);
     }
-    return {range.location + static_cast<Integer>(at), static_cast<Integer>(n.size())};
+    if (backwards) {
+        size_t from = text.size() - n.size();
+        while (true) {
+            size_t at = text.rfind(n, from);
+            if (at == std::u16string_view::npos) return Range::none();
+            if (isWholeMatch(h, at, at + n.size())) return toOriginal(at);
+            if (at == 0) return Range::none();
+            from = at - 1;
+        }
+    }
+    const std::boyer_moore_horspool_searcher searcher(n.begin(), n.end());
+    auto from = text.begin();
+    while (true) {
+        auto hit = std::search(from, text.end(), searcher);
+        if (hit == text.end()) return Range::none();
+        const auto at = static_cast<size_t>(hit - text.begin());
+        if (isWholeMatch(h, at, at + n.size())) return toOriginal(at);
+        from = hit + 1;
+    }
 }
 
-ComparisonResult foldedCompare(const String& a, const String& b, StringCompareOptions options, const Locale*) {
-    int c = fold(a.view(), options).compare(fold(b.view(), options));
-    return c < 0 ? OrderedAscending : (c > 0 ? OrderedDescending : OrderedSame);
+namespace {
+
+bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// Compares runs of ASCII digits by value, everything else by code unit.
+int numericCompare(std::u16string_view a, std::u16string_view b) {
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (isDigit(a[i]) && isDigit(b[j])) {
+            size_t ei = i, ej = j;
+            while (ei < a.size() && isDigit(a[ei])) ++ei;
+            while (ej < b.size() && isDigit(b[ej])) ++ej;
+            auto na = a.substr(i, ei - i), nb = b.substr(j, ej - j);
+            while (na.size() > 1 && na[0] == u'0') na.remove_prefix(1);
+            while (nb.size() > 1 && nb[0] == u'0') nb.remove_prefix(1);
+            if (na.size() != nb.size()) return na.size() < nb.size() ? -1 : 1;
+            if (int c = na.compare(nb); c != 0) return c;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        if (a[i] != b[j]) return a[i] < b[j] ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size()) return 1;
+    if (j < b.size()) return -1;
+    return 0;
+}
+
+ComparisonResult toResult(int c) { return c < 0 ? OrderedAscending : (c > 0 ? OrderedDescending : OrderedSame); }
+
+}  // namespace
+
+std::u16string foldString(std::u16string_view s, StringCompareOptions options, const Locale* locale) {
+    Folder folder(options, locale);
+    return foldPlain(s, folder);
+}
+
+ComparisonResult foldedCompare(const String& a, const String& b, StringCompareOptions options, const Locale* locale) {
+    Folder folder(options, locale);
+    const std::u16string fa = foldPlain(a.view(), folder);
+    const std::u16string fb = foldPlain(b.view(), folder);
+    if (options & NumericSearch) return toResult(numericCompare(fa, fb));
+    return toResult(fa.compare(fb));
 }
 
 ComparisonResult localizedStandardCompare(const String& a, const String& b) {
-    return foldedCompare(a, b, CaseInsensitiveSearch, nullptr);
+    // A collator is costly to open; keep one per thread and locale.
+    thread_local std::map<std::string, std::unique_ptr<icu::Collator>> collators;
+    const Locale locale = Locale::currentLocale();
+    auto& collator = collators[locale.icuName()];
+    if (!collator) {
+        UErrorCode status = U_ZERO_ERROR;
+        collator.reset(icu::Collator::createInstance(icu::Locale(locale.icuName().c_str()), status));
+        if (U_FAILURE(status) || !collator) {
+            collator.reset();
+            return foldedCompare(a, b, CaseInsensitiveSearch | NumericSearch, nullptr);
+        }
+        collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    auto result = collator->compare(reinterpret_cast<const UChar*>(a.view().data()), static_cast<int32_t>(a.length()),
+                                    reinterpret_cast<const UChar*>(b.view().data()), static_cast<int32_t>(b.length()),
+                                    status);
+    return toResult(result == UCOL_LESS ? -1 : (result == UCOL_GREATER ? 1 : 0));
 }
 
 }  // namespace ns::detail

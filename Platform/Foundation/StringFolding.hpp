@@ -11,5 +11,7 @@ Range foldedRangeOfString(const String& haystack, const String& needle, StringCo
                           const Locale* locale);
 ComparisonResult foldedCompare(const String& a, const String& b, StringCompareOptions options, const Locale* locale);
 ComparisonResult localizedStandardCompare(const String& a, const String& b);
+// The folded form of a text, decomposed.
+std::u16string foldString(std::u16string_view s, StringCompareOptions options, const Locale* locale);
 
 }  // namespace ns::detail

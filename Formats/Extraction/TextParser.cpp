@@ -1,0 +1,87 @@
+// The extraction facade over the DOC, DOCX and ODT extractors.
+#include "Formats/Extraction/TextParser.hpp"
+
+#include "Formats/Extraction/CompoundFile.hpp"
+#include "Formats/Extraction/WordDocText.hpp"
+#include "Formats/Extraction/XmlPackageText.hpp"
+#include "Platform/Foundation/Log.hpp"
+
+namespace formats {
+
+namespace {
+
+std::optional<ns::String> decodeUtf16LittleEndian(const std::optional<std::vector<std::uint8_t>>& bytes) {
+    if (!bytes) return std::nullopt;
+    std::u16string units(bytes->size() / 2, u'\0');
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        units[i] = static_cast<char16_t>((*bytes)[2 * i] | ((*bytes)[2 * i + 1] << 8));
+    }
+    return ns::String(std::move(units));
+}
+
+std::optional<ns::String> decodeUtf8(const std::optional<std::vector<std::uint8_t>>& bytes) {
+    if (!bytes) return std::nullopt;
+    return ns::String::fromUTF8(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+}
+
+// Runs one extractor; none (and a log line) when it fails.
+std::optional<ns::String> runExtractor(int format, const ns::String& path) {
+    std::string fileSystemPath = path.UTF8String();
+    std::optional<ns::String> text;
+    switch (format) {
+    case cTextFormatDOC: text = decodeUtf16LittleEndian(wordDocExtractText(fileSystemPath.c_str())); break;
+    case cTextFormatDOCX: text = decodeUtf8(docxExtractText(fileSystemPath.c_str())); break;
+    case cTextFormatODT: text = decodeUtf8(odtExtractText(fileSystemPath.c_str())); break;
+    default: break;
+    }
+    if (!text) ns::Log("TextParser: no text could be read from %@", path);
+    return text;
+}
+
+}  // namespace
+
+int TextParser::getTextFormatOfFile(const ns::String& path) const {
+    if (isDocFile(path)) return cTextFormatDOC;
+    if (isDocXFile(path)) return cTextFormatDOCX;
+    if (isODTFile(path)) return cTextFormatODT;
+    return cTextFormatOther;
+}
+
+int TextParser::isDocFile(const ns::String& path) const { return isCompoundDocFile(path.UTF8String().c_str()); }
+int TextParser::isDocXFile(const ns::String& path) const { return isDocxFile(path.UTF8String().c_str()); }
+int TextParser::isODTFile(const ns::String& path) const { return isOdtFile(path.UTF8String().c_str()); }
+
+ns::String TextParser::getPlainTextOfDOCFile(const ns::String& path) const {
+    return runExtractor(cTextFormatDOC, path).value_or(ns::String());
+}
+
+ns::String TextParser::getPlainTextOfDOCXFile(const ns::String& path) const {
+    return runExtractor(cTextFormatDOCX, path).value_or(ns::String());
+}
+
+ns::String TextParser::getPlainTextOfODTFile(const ns::String& path) const {
+    return runExtractor(cTextFormatODT, path).value_or(ns::String());
+}
+
+TextExtraction TextParser::extractTextOfFile(const ns::String& path) const {
+    TextExtraction result;
+    result.format = getTextFormatOfFile(path);
+    if (result.format == cTextFormatOther) {
+        result.error = ns::Error::errorWithDomain_code_message(
+            cTextParserErrorDomain, cTextParserErrorUnknownFormat,
+            ns::String::stringWithFormat("%@ is missing, unreadable or not a DOC, DOCX or ODT file", path));
+        return result;
+    }
+    auto text = runExtractor(result.format, path);
+    if (!text) {
+        result.error = ns::Error::errorWithDomain_code_message(
+            cTextParserErrorDomain, cTextParserErrorNoText,
+            ns::String::stringWithFormat("no text could be read from %@", path));
+        return result;
+    }
+    result.text = *text;
+    if (result.text.length() == 0) result.warning = ns::String("the document holds no text");
+    return result;
+}
+
+}  // namespace formats

@@ -1,0 +1,53 @@
+// The one entry to the text extractors: format tests and the plain text of
+// DOC, DOCX and ODT files. Stateless; create one for each use.
+#pragma once
+
+#include "Platform/Foundation/Error.hpp"
+#include "Platform/Foundation/Object.hpp"
+#include "Platform/Foundation/String.hpp"
+
+namespace formats {
+
+// Answers of getTextFormatOfFile.
+inline constexpr int cTextFormatOther = 0;
+inline constexpr int cTextFormatDOC = 1;
+inline constexpr int cTextFormatDOCX = 2;
+inline constexpr int cTextFormatODT = 3;
+
+inline const ns::String cTextParserErrorDomain = u"TextParserErrorDomain";
+// Error codes of extractTextOfFile.
+inline constexpr ns::Integer cTextParserErrorUnknownFormat = 1;  // missing, unreadable or not a known format
+inline constexpr ns::Integer cTextParserErrorNoText = 2;         // the extractor could not read the file
+
+// What extractTextOfFile found: the format, the text, and either an error
+// (the text is then empty) or a warning for a readable file without text.
+struct TextExtraction {
+    int format = cTextFormatOther;
+    ns::String text;
+    ns::ErrorPtr error;
+    std::optional<ns::String> warning;
+};
+
+class TextParser : public ns::Object {
+public:
+    // 1 DOC, else 2 DOCX, else 3 ODT, else 0: tested in this order, the first
+    // that holds wins. A missing file is 0.
+    int getTextFormatOfFile(const ns::String& path) const;
+    int isDocFile(const ns::String& path) const;
+    int isDocXFile(const ns::String& path) const;
+    int isODTFile(const ns::String& path) const;
+
+    // The plain text; the empty string (never nil) when the file cannot be
+    // read, with a log line saying so.
+    ns::String getPlainTextOfDOCFile(const ns::String& path) const;
+    ns::String getPlainTextOfDOCXFile(const ns::String& path) const;
+    ns::String getPlainTextOfODTFile(const ns::String& path) const;
+
+    // Tests the format and runs its extractor, keeping failure apart from a
+    // document without text (for callers that report to a person).
+    TextExtraction extractTextOfFile(const ns::String& path) const;
+
+    ns::String className() const override { return u"TextParser"; }
+};
+
+}  // namespace formats

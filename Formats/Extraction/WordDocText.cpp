@@ -1,0 +1,322 @@
+// Word 97-2003 text: FIB fields, paragraph marks from the property pages,
+// the piece table and the note and header marks.
+#include "Formats/Extraction/WordDocText.hpp"
+
+#include "Formats/Extraction/CodePageDecoding.hpp"
+#include "Formats/Extraction/CompoundFile.hpp"
+#include "Formats/Extraction/LittleEndian.hpp"
+#include "Platform/Foundation/Log.hpp"
+
+#include <algorithm>
+#include <new>
+
+namespace formats {
+
+namespace {
+
+constexpr std::uint16_t kWordIdent = 0xA5EC;
+constexpr std::size_t kPropertyPageSize = 512;
+constexpr std::uint16_t kSprmMask = 0x1DFF;  // bits 9, 13, 14 and 15 cleared
+constexpr std::uint16_t kSprmInTable = 0x0416;
+constexpr std::uint16_t kSprmListOverride = 0x040B;
+constexpr std::uint16_t kListOverrideNone = 0xF801;
+constexpr char16_t kParagraphMark = 13;
+constexpr char16_t kCellMark = 7;
+constexpr char16_t kListMark = 27;
+constexpr char16_t kFootnoteReference = 6;
+constexpr char16_t kNoteMark = 2;
+constexpr char16_t kHeaderSectionMark = 28;
+
+struct FibFields {
+    std::uint32_t ccpText = 0, ccpFtn = 0, ccpHdd = 0;
+    std::uint32_t fcPlcffndRef = 0, lcbPlcffndRef = 0;
+    std::uint32_t fcPlcfBtePapx = 0, lcbPlcfBtePapx = 0;
+    std::uint32_t fcClx = 0;
+    bool tableStreamIsOne = false;
+};
+
+std::optional<FibFields> readFib(const std::vector<std::uint8_t>& word) {
+    FibFields fib;
+    auto csw = u16At(word, 32);
+    if (!csw) return std::nullopt;
+    auto cslw = u16At(word, 34 + 2ull * *csw);
+    if (!cslw) return std::nullopt;
+    std::uint64_t l = 36 + 2ull * *csw;
+    std::uint64_t b = 38 + 2ull * *csw + 4ull * *cslw;
+    auto ccpText = u32At(word, l + 12), ccpFtn = u32At(word, l + 16), ccpHdd = u32At(word, l + 20);
+    auto fcFndRef = u32At(word, b + 16), lcbFndRef = u32At(word, b + 20);
+    auto fcBtePapx = u32At(word, b + 104), lcbBtePapx = u32At(word, b + 108);
+    auto fcClx = u32At(word, b + 264);
+    if (!ccpText || !ccpFtn || !ccpHdd || !fcFndRef || !lcbFndRef || !fcBtePapx || !lcbBtePapx || !fcClx) {
+        return std::nullopt;
+    }
+    fib.ccpText = *ccpText;
+    fib.ccpFtn = *ccpFtn;
+    fib.ccpHdd = *ccpHdd;
+    fib.fcPlcffndRef = *fcFndRef;
+    fib.lcbPlcffndRef = *lcbFndRef;
+    fib.fcPlcfBtePapx = *fcBtePapx;
+    fib.lcbPlcfBtePapx = *lcbBtePapx;
+    fib.fcClx = *fcClx;
+    fib.tableStreamIsOne = (word[11] & 0x02) != 0;
+    return fib;
+}
+
+std::uint64_t pieceByteLength(const WordPiece& piece) {
+    std::uint64_t characters = piece.cpEnd - piece.cpStart;
+    return piece.eightBit ? characters : characters * 2;
+}
+
+// Finds the piece whose stored bytes hold byte `position`; pieces sorted by
+// their first byte.
+const WordPiece* pieceHoldingByte(const std::vector<WordPiece>& sorted, std::uint64_t position) {
+    auto after = std::upper_bound(sorted.begin(), sorted.end(), position,
+                                  [](std::uint64_t p, const WordPiece& piece) { return p < piece.byteStart; });
+    if (after == sorted.begin()) return nullptr;
+    const WordPiece& piece = *(after - 1);
+    return position < piece.byteStart + pieceByteLength(piece) ? &piece : nullptr;
+}
+
+// The paragraph whose text starts at byte `paragraphStart` is in a table or a
+// list: mark the character before it, the previous paragraph's end. In 8-bit
+// text that is one byte; in 16-bit text it is the whole unit before, whose
+// high byte alone the mark would otherwise hit.
+enum class ParagraphMark { Table, List };
+
+void markParagraph(std::vector<std::uint8_t>& word, const std::vector<WordPiece>& sorted,
+                   std::uint64_t paragraphStart, ParagraphMark mark) {
+    if (paragraphStart == 0 || paragraphStart > word.size()) return;
+    const WordPiece* piece = pieceHoldingByte(sorted, paragraphStart - 1);
+    if (piece && !piece->eightBit) {
+        if (paragraphStart < piece->byteStart + 2 || (paragraphStart - piece->byteStart) % 2 != 0) return;
+        std::uint8_t* unit = word.data() + paragraphStart - 2;
+        if (mark == ParagraphMark::Table && readU16LE(unit) != kParagraphMark) return;
+        unit[0] = static_cast<std::uint8_t>(mark == ParagraphMark::Table ? kCellMark : kListMark);
+        unit[1] = 0;
+        return;
+    }
+    std::uint8_t& byte = word[paragraphStart - 1];
+    if (mark == ParagraphMark::Table) {
+        if (byte == kParagraphMark) byte = kCellMark;
+    } else {
+        byte = kListMark;
+    }
+}
+
+// Walks the sprms of one paragraph's property group.
+void applyParagraphSprms(std::vector<std::uint8_t>& word, const std::vector<WordPiece>& sorted,
+                         const std::uint8_t* group, std::size_t length, std::uint64_t paragraphStart) {
+    std::size_t position = 2;  // after the style index
+    while (position + 2 <= length) {
+        std::uint16_t opcode = readU16LE(group + position);
+        position += 2;
+        std::size_t operandSize = 0;
+        switch (opcode >> 13) {
+        case 0: case 1: operandSize = 1; break;
+        case 2: case 4: case 5: operandSize = 2; break;
+        case 3: operandSize = 4; break;
+        case 7: operandSize = 3; break;
+        default:  // 6: variable length
+            if ((opcode & 0x01FF) == 8) {
+                if (position + 2 > length) return;
+                std::uint16_t declared = readU16LE(group + position);
+                position += 2;
+                if (declared == 0) return;
+                operandSize = declared - 1u;
+            } else {
+                if (position + 1 > length) return;
+                operandSize = group[position++];
+            }
+        }
+        if (operandSize > length - position) return;
+        const std::uint8_t* operand = group + position;
+        std::uint16_t masked = opcode & kSprmMask;
+        if (masked == kSprmInTable) {
+            if (operandSize != 1) {
+                ns::Log("Operand for sprmPFInTable must be 1 not %d", static_cast<int>(operandSize));
+            } else if (operand[0] != 0) {
+                markParagraph(word, sorted, paragraphStart, ParagraphMark::Table);
+            }
+        } else if (masked == kSprmListOverride && operandSize > 0) {
+            std::uint16_t index = operandSize >= 2 ? readU16LE(operand) : operand[0];
+            if (index != 0 && index != kListOverrideNone) markParagraph(word, sorted, paragraphStart, ParagraphMark::List);
+        }
+        position += operandSize;
+    }
+}
+
+// Visits the paragraph property pages named by the bin table and marks the
+// paragraphs that lie in tables or lists.
+void markTableAndListParagraphs(std::vector<std::uint8_t>& word, const std::vector<std::uint8_t>& table,
+                                const FibFields& fib, std::vector<WordPiece> pieces) {
+    std::int64_t pageCount = ((fib.lcbPlcfBtePapx / 4) + 1) / 2 - 1;
+    if (pageCount < 1) return;
+    std::sort(pieces.begin(), pieces.end(),
+              [](const WordPiece& a, const WordPiece& b) { return a.byteStart < b.byteStart; });
+    std::uint64_t pageNumbers = fib.fcPlcfBtePapx + 4ull * static_cast<std::uint64_t>(pageCount + 1);
+    for (std::int64_t i = 0; i < pageCount; ++i) {
+        auto pn = u32At(table, pageNumbers + 4ull * static_cast<std::uint64_t>(i));
+        if (!pn) return;  // the bin table runs past the table stream
+        std::uint64_t pageStart = static_cast<std::uint64_t>(*pn) * kPropertyPageSize;
+        if (!spanFits(word.size(), pageStart, kPropertyPageSize)) continue;
+        const std::uint8_t* page = word.data() + pageStart;
+        std::size_t runs = page[kPropertyPageSize - 1];
+        // The positions and the 13-byte run entries must fit before crun.
+        if (4 * (runs + 1) + 13 * runs > kPropertyPageSize - 1) continue;
+        for (std::size_t j = 1; j <= runs; ++j) {
+            std::uint32_t firstByte = readU32LE(page + 4 * (j - 1));
+            std::size_t offset = page[4 * (runs + 1) + 13 * (j - 1)];
+            if (offset == 0) continue;
+            std::size_t entry = 2 * offset;
+            if (entry >= kPropertyPageSize - 1) continue;
+            std::size_t groupStart = entry + 1;
+            std::size_t groupLength = 0;
+            if (page[entry] != 0) {
+                groupLength = 2 * static_cast<std::size_t>(page[entry]) - 1;
+            } else {
+                groupStart = entry + 2;
+                groupLength = 2 * static_cast<std::size_t>(page[entry + 1]);
+            }
+            if (groupLength < 3 || groupStart + groupLength > kPropertyPageSize - 1) continue;
+            applyParagraphSprms(word, pieces, page + groupStart, groupLength, firstByte);
+        }
+    }
+}
+
+void markFootnoteReferences(std::u16string& text, const std::vector<std::uint8_t>& table, const FibFields& fib) {
+    for (std::uint32_t i = 0; i < fib.lcbPlcffndRef / 6; ++i) {
+        auto cp = u32At(table, static_cast<std::uint64_t>(fib.fcPlcffndRef) + 4ull * i);
+        if (!cp) return;
+        if (*cp < text.size() && text[*cp] == kNoteMark) text[*cp] = kFootnoteReference;
+    }
+}
+
+void markHeaderSection(std::u16string& text, const FibFields& fib) {
+    if (fib.ccpHdd == 0) return;
+    std::int64_t before = static_cast<std::int64_t>(fib.ccpText) + fib.ccpFtn - 1;
+    std::int64_t inside = static_cast<std::int64_t>(fib.ccpText) + fib.ccpFtn + fib.ccpHdd - 3;
+    for (std::int64_t index : {before, inside}) {
+        if (index >= 0 && index < static_cast<std::int64_t>(text.size())) text[static_cast<std::size_t>(index)] = kHeaderSectionMark;
+    }
+}
+
+bool isKnownControlCode(char16_t unit) {
+    switch (unit) {
+    case 1: case 2: case 5: case 6: case 7: case 8: case 9: case 12: case 13:
+    case 19: case 20: case 21: case 27: case 28: case 30:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+std::vector<WordPiece> wordPieces(const std::uint8_t* clx, std::size_t clxLength) {
+    std::vector<WordPiece> pieces;
+    if (!clx) return pieces;
+    std::size_t position = 0;
+    while (position < clxLength && clx[position] == 1) {
+        if (position + 3 > clxLength) return pieces;
+        position += readU16LE(clx + position + 1) + 3u;
+    }
+    if (position + 5 > clxLength || clx[position] != 2) return pieces;
+    std::uint32_t lcb = readU32LE(clx + position + 1);
+    position += 5;
+    std::size_t available = std::min<std::size_t>(lcb, clxLength - position);
+    std::size_t count = lcb < 12 ? 0 : lcb / 12;
+    // n + 1 positions and n descriptors of 8 bytes must fit in the bytes read.
+    if (available < 4) return pieces;
+    count = std::min(count, (available - 4) / 12);
+    const std::uint8_t* positions = clx + position;
+    const std::uint8_t* descriptors = positions + 4 * (count + 1);
+    pieces.reserve(count);
+    for (std::size_t k = 1; k <= count; ++k) {
+        std::uint32_t start = readU32LE(positions + 4 * (k - 1));
+        std::uint32_t end = readU32LE(positions + 4 * k);
+        if (end <= start) break;
+        std::uint32_t fc = readU32LE(descriptors + 8 * (k - 1) + 2);
+        WordPiece piece;
+        piece.cpStart = start;
+        piece.cpEnd = end;
+        piece.eightBit = (fc & 0x40000000) != 0;
+        piece.byteStart = piece.eightBit ? (fc & 0x3FFFFFFF) >> 1 : fc & 0x3FFFFFFF;
+        pieces.push_back(piece);
+    }
+    return pieces;
+}
+
+std::u16string wordPieceTableText(const std::vector<std::uint8_t>& wordDocument, const std::uint8_t* clx,
+                                  std::size_t clxLength) {
+    std::u16string text;
+    // A real document stores each character at least once in its stream, so
+    // overlapping or repeated pieces cannot make the text longer than that.
+    const std::size_t limit = wordDocument.size();
+    for (const WordPiece& piece : wordPieces(clx, clxLength)) {
+        if (text.size() >= limit) {
+            ns::Log("DOC: the pieces hold more text than the document stores; the rest is dropped");
+            break;
+        }
+        std::uint64_t characters = std::min<std::uint64_t>(piece.cpEnd - piece.cpStart, limit - text.size());
+        if (piece.byteStart >= wordDocument.size()) continue;
+        std::uint64_t stored = wordDocument.size() - piece.byteStart;
+        const std::uint8_t* bytes = wordDocument.data() + piece.byteStart;
+        if (piece.eightBit) {
+            characters = std::min(characters, stored);
+            text += decodeWindows1252(bytes, static_cast<std::size_t>(characters));
+        } else {
+            characters = std::min(characters, stored / 2);
+            for (std::uint64_t i = 0; i < characters; ++i) text.push_back(static_cast<char16_t>(readU16LE(bytes + 2 * i)));
+        }
+    }
+    return text;
+}
+
+void wordFilterSpecialChars(std::u16string& text) {
+    for (char16_t& unit : text) {
+        if (unit >= 32) continue;
+        if (unit == 11) {
+            unit = 10;
+        } else if (!isKnownControlCode(unit)) {
+            ns::Log("*** Found unknown special character: %d", static_cast<int>(unit));
+            unit = 4;
+        }
+    }
+}
+
+std::optional<std::vector<std::uint8_t>> wordDocExtractText(const char* path) {
+    try {
+        auto word = compoundFileReadStream(path, "WordDocument");
+        if (!word || word->size() <= 36 || readU16LE(word->data()) != kWordIdent) return std::nullopt;
+        auto fib = readFib(*word);
+        if (!fib) {
+            ns::Log("DOC: the file information block of %s is cut short", path);
+            return std::nullopt;
+        }
+        auto table = compoundFileReadStream(path, fib->tableStreamIsOne ? "1Table" : "0Table");
+        if (!table) return std::nullopt;
+
+        const std::uint8_t* clx = nullptr;
+        std::size_t clxLength = 0;
+        if (fib->fcClx < table->size()) {
+            clx = table->data() + fib->fcClx;
+            clxLength = table->size() - fib->fcClx;
+        }
+        markTableAndListParagraphs(*word, *table, *fib, wordPieces(clx, clxLength));
+        std::u16string text = wordPieceTableText(*word, clx, clxLength);
+        wordFilterSpecialChars(text);
+        markFootnoteReferences(text, *table, *fib);
+        markHeaderSection(text, *fib);
+
+        std::vector<std::uint8_t> bytes(text.size() * 2);
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            bytes[2 * i] = static_cast<std::uint8_t>(text[i] & 0xFF);
+            bytes[2 * i + 1] = static_cast<std::uint8_t>(text[i] >> 8);
+        }
+        return bytes;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace formats

@@ -1,0 +1,175 @@
+// DOCX part gathering and ODT run extraction over the zip layer.
+#include "Formats/Extraction/XmlPackageText.hpp"
+
+#include "Formats/Extraction/TextChunk.hpp"
+#include "Formats/Extraction/UtfConversion.hpp"
+#include "Formats/Extraction/ZipPart.hpp"
+
+#include <array>
+#include <cstring>
+#include <new>
+#include <string_view>
+
+namespace formats {
+
+namespace {
+
+// Headers first, then the body, notes and comments, footers last: the order
+// in which the import expects the stories.
+constexpr std::array<std::string_view, 10> kDocxParts = {
+    "word/header1.xml",   "word/header2.xml",  "word/header3.xml",  "word/document.xml", "word/footnotes.xml",
+    "word/comments.xml",  "word/endnotes.xml", "word/footer1.xml",  "word/footer2.xml",  "word/footer3.xml"};
+
+bool unitsEqual(const char16_t* units, std::u16string_view text) {
+    return std::u16string_view(units, text.size()) == text;
+}
+
+// UTF-8 (up to its zero terminator) through UTF-16, entity decoding and back
+// to UTF-8.
+std::optional<std::vector<std::uint8_t>> decodeJoinedText(const std::vector<std::uint8_t>& joined,
+                                                          XmlEntityMapping mapping) {
+    auto length = static_cast<std::int64_t>(joined.size());
+    std::int64_t unitCount = utf8ToUtf16(joined.data(), length, nullptr);
+    if (unitCount <= 0) return std::nullopt;
+    std::vector<char16_t> units(static_cast<std::size_t>(unitCount));
+    if (utf8ToUtf16(joined.data(), length, units.data()) != unitCount) return std::nullopt;
+    std::int64_t decodedCount = decodeXmlEntities(units.data(), unitCount, nullptr, mapping);
+    std::vector<char16_t> decoded(static_cast<std::size_t>(decodedCount));
+    decodeXmlEntities(units.data(), unitCount, decoded.data(), mapping);
+    std::int64_t byteCount = utf16ToUtf8(decoded.data(), decodedCount, nullptr);
+    if (byteCount <= 0) return std::nullopt;
+    std::vector<std::uint8_t> text(static_cast<std::size_t>(byteCount));
+    utf16ToUtf8(decoded.data(), decodedCount, text.data());
+    return text;
+}
+
+}  // namespace
+
+std::int64_t decodeXmlEntities(const char16_t* units, std::int64_t count, char16_t* output, XmlEntityMapping mapping) {
+    if (!units || count <= 0) return 0;
+    const char16_t lessThan = mapping == XmlEntityMapping::Docx ? u'\u0002' : u'<';
+    const char16_t greaterThan = mapping == XmlEntityMapping::Docx ? u'\u0003' : u'>';
+    std::int64_t written = 0;
+    auto put = [&](char16_t unit) {
+        if (output) output[written] = unit;
+        ++written;
+    };
+    std::int64_t i = 0;
+    while (i < count) {
+        if (units[i] == u'&' && i < count - 3) {
+            if (unitsEqual(units + i + 1, u"lt;")) {
+                put(lessThan);
+                i += 4;
+                continue;
+            }
+            if (unitsEqual(units + i + 1, u"gt;")) {
+                put(greaterThan);
+                i += 4;
+                continue;
+            }
+            if (i < count - 4 && unitsEqual(units + i + 1, u"amp;")) {
+                put(u'&');
+                i += 5;
+                continue;
+            }
+        }
+        put(units[i++]);
+    }
+    return written;
+}
+
+int isDocxFile(const char* archivePath) {
+    return zipHasOpenableEntries(archivePath,
+                                 {"word/document.xml", "word/settings.xml", "word/styles.xml", "[Content_Types].xml"})
+               ? 1
+               : 0;
+}
+
+std::int64_t docxHasTextRun(const std::uint8_t* part, std::int64_t length, std::int64_t start) {
+    if (!part || start < 0) return -1;
+    for (std::int64_t p = start; p + 5 <= length; ++p) {
+        if (std::memcmp(part + p, "<w:t", 4) != 0 || (part[p + 4] != ' ' && part[p + 4] != '>')) continue;
+        std::int64_t close = findByte('>', part, length, p);
+        if (close < 0 || close == length - 1) return -1;
+        return close + 1;
+    }
+    return -1;
+}
+
+std::optional<std::vector<std::uint8_t>> docxCollectParts(const char* archivePath) {
+    try {
+        TextChunkList chunks;
+        for (std::string_view name : kDocxParts) {
+            auto part = zipReadPart(archivePath, name);
+            if (!part) continue;
+            auto length = static_cast<std::int64_t>(part->size()) - 1;
+            if (length <= 0 || length > INT32_MAX || docxHasTextRun(part->data(), length, 0) < 0) continue;
+            if (!chunks.append(part->data(), static_cast<std::int32_t>(length))) return std::nullopt;
+        }
+        if (chunks.isEmpty()) return std::nullopt;
+        return chunks.join();
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::vector<std::uint8_t>> docxExtractText(const char* archivePath) {
+    try {
+        auto joined = docxCollectParts(archivePath);
+        if (!joined) return std::nullopt;
+        return decodeJoinedText(*joined, XmlEntityMapping::Docx);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+int isOdtFile(const char* archivePath) {
+    return zipHasOpenableEntries(archivePath, {"content.xml", "meta.xml", "styles.xml"}) ? 1 : 0;
+}
+
+std::int64_t odtFindTextElement(const std::uint8_t* content, std::int64_t length, std::int64_t start) {
+    if (!content || start < 0) return -1;
+    for (std::int64_t p = start; p + 6 < length; ++p) {
+        if (std::memcmp(content + p, "<text:", 6) != 0) continue;
+        std::int64_t close = findByte('>', content, length, p);
+        if (close < 0 || close == length - 1) return -1;
+        return close + 1;
+    }
+    return -1;
+}
+
+std::optional<std::vector<std::uint8_t>> odtCollectRuns(const char* archivePath) {
+    try {
+        auto content = zipReadPart(archivePath, "content.xml");
+        if (!content) return std::nullopt;
+        auto length = static_cast<std::int64_t>(content->size()) - 1;
+        if (length <= 0) return std::nullopt;
+        TextChunkList runs;
+        std::int64_t position = 0;
+        while (true) {
+            std::int64_t runStart = odtFindTextElement(content->data(), length, position);
+            if (runStart < 0) break;
+            std::int64_t runLength = runLengthToTag(content->data(), length, runStart);
+            if (runLength > 0 && !runs.append(content->data() + runStart, static_cast<std::int32_t>(runLength))) {
+                return std::nullopt;
+            }
+            position = runStart + runLength;
+        }
+        if (runs.isEmpty()) return std::nullopt;
+        return runs.join();
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::vector<std::uint8_t>> odtExtractText(const char* archivePath) {
+    try {
+        auto joined = odtCollectRuns(archivePath);
+        if (!joined) return std::nullopt;
+        return decodeJoinedText(*joined, XmlEntityMapping::Odt);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace formats

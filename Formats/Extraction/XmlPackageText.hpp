@@ -1,0 +1,43 @@
+// Text of the zip-packaged word-processor formats: the text-bearing XML parts
+// of DOCX documents, and the text runs of ODT documents.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace formats {
+
+// How the entities for '<' and '>' are decoded: DOCX keeps them apart from
+// markup as U+0002 and U+0003 until its tags are removed; ODT gets the plain
+// characters.
+enum class XmlEntityMapping { Docx, Odt };
+
+// Decodes "&lt;", "&gt;" and "&amp;" in one pass (a decoded '&' is not looked
+// at again); every other unit is copied. Returns the number of units after
+// decoding and writes them when `output` is given.
+std::int64_t decodeXmlEntities(const char16_t* units, std::int64_t count, char16_t* output, XmlEntityMapping mapping);
+
+// 1 when the archive holds the main document, settings, styles and content
+// types, each of which can be opened; else 0.
+int isDocxFile(const char* archivePath);
+// The position just after the first "<w:t" start tag (followed by a space or
+// '>') from `start`; -1 when none, or when its '>' is missing or ends the part.
+std::int64_t docxHasTextRun(const std::uint8_t* part, std::int64_t length, std::int64_t start);
+// The parts that hold a text run, in reading order, joined with a line feed
+// between them and a zero byte after the last; none when no part qualifies.
+std::optional<std::vector<std::uint8_t>> docxCollectParts(const char* archivePath);
+// UTF-8 text without terminator; none on failure or when it would be empty.
+std::optional<std::vector<std::uint8_t>> docxExtractText(const char* archivePath);
+
+// 1 when the archive holds content, meta and styles parts that open; else 0.
+int isOdtFile(const char* archivePath);
+// The position just after the '>' of the next element whose tag begins
+// "<text:", or -1.
+std::int64_t odtFindTextElement(const std::uint8_t* content, std::int64_t length, std::int64_t start);
+// The runs joined one a line with a zero byte at the end; none when the
+// content part cannot be read, is empty or holds no run.
+std::optional<std::vector<std::uint8_t>> odtCollectRuns(const char* archivePath);
+std::optional<std::vector<std::uint8_t>> odtExtractText(const char* archivePath);
+
+}  // namespace formats

@@ -1,0 +1,86 @@
+#include "Platform/Foundation/Data.hpp"
+#include "Platform/Foundation/EncodingDetector.hpp"
+
+#include "Platform/Testing/Printers.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace ns;
+
+namespace {
+
+const char16_t* const kGerman =
+    u"Über die Brücke gingen wir früh am Morgen, während die Sonne über den Hügeln aufging. "
+    u"Die Bäume waren grün, die Straßen still, und in der Ferne hörte man das Läuten der Glocken. "
+    u"Später tranken wir Kaffee und aßen frisches Brot mit Käse.\n";
+const char16_t* const kRussian =
+    u"Мы шли по мосту рано утром, когда солнце поднималось над холмами. Деревья были зелёными, "
+    u"улицы тихими, а вдали слышался звон колоколов. Потом мы пили чай и ели свежий хлеб с сыром.\n";
+const char16_t* const kSpanish =
+    u"El niño comió piña y bebió un café en la montaña mientras su abuela contaba historias del pueblo. "
+    u"¿Quién sabe cuántos años tenía aquella casa? Nadie lo recordaba.\n";
+const char16_t* const kCzech =
+    u"Šli jsme přes most brzy ráno, když slunce vycházelo nad kopci. Stromy byly zelené, ulice tiché "
+    u"a v dálce bylo slyšet zvonění zvonů. Potom jsme pili kávu a jedli čerstvý chléb se sýrem.\n";
+
+Data encoded(const char16_t* text, StringEncoding encoding) {
+    auto data = String(text).dataUsingEncoding(encoding);
+    EXPECT_TRUE(data.has_value());
+    return data.value_or(Data());
+}
+
+Data withPrefix(std::string_view prefix, const Data& rest) {
+    Data out = Data::fromString(prefix);
+    out.appendData(rest);
+    return out;
+}
+
+}  // namespace
+
+struct DetectionCase {
+    const char* name;
+    Data bytes;
+    std::optional<StringEncoding> expected;  // nil: the detector must fail
+};
+
+TEST(EncodingDetector, AnswersOnlyWhenSure) {
+    const DetectionCase cases[] = {
+        {"Utf8WithBom", withPrefix("\xEF\xBB\xBF", encoded(kGerman, UTF8StringEncoding)), UTF8StringEncoding},
+        {"Utf8WithoutBom", encoded(kGerman, UTF8StringEncoding), UTF8StringEncoding},
+        {"PureAscii", Data::fromString("plain words\n"), UTF8StringEncoding},
+        {"Utf16LittleEndianBom", encoded(kGerman, UTF16StringEncoding), UTF16StringEncoding},
+        {"Utf16BigEndianBom", withPrefix("\xFE\xFF", encoded(kGerman, UTF16BigEndianStringEncoding)),
+         UTF16StringEncoding},
+        {"Utf32Bom", encoded(kRussian, UTF32StringEncoding), UTF32StringEncoding},
+        {"Windows1251Russian", encoded(kRussian, WindowsCP1251StringEncoding), WindowsCP1251StringEncoding},
+        {"Koi8rRussian", encoded(kRussian, KOI8RStringEncoding), KOI8RStringEncoding},
+        // Western 8-bit and byte-order-less UTF-16 are left to the caller's scoring.
+        {"MacRomanGerman", encoded(kGerman, MacOSRomanStringEncoding), std::nullopt},
+        // Guessed as Windows-1250, but read that way "ni–o" and "cafŽ" are no text.
+        {"MacRomanSpanish", encoded(kSpanish, MacOSRomanStringEncoding), std::nullopt},
+        {"Windows1250Czech", encoded(kCzech, WindowsCP1250StringEncoding), WindowsCP1250StringEncoding},
+        {"Windows1252German", encoded(kGerman, WindowsCP1252StringEncoding), std::nullopt},
+        {"Latin1German", encoded(kGerman, ISOLatin1StringEncoding), std::nullopt},
+        {"Utf16LittleEndianWithoutBom", encoded(kGerman, UTF16LittleEndianStringEncoding), std::nullopt},
+        {"Utf16BigEndianWithoutBom", encoded(kRussian, UTF16BigEndianStringEncoding), std::nullopt},
+        {"Empty", Data(), std::nullopt},
+        {"BrokenBomText", Data::fromString("\xEF\xBB\xBF\xFF\xFE"), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto detected = EncodingDetector::standard().detect(c.bytes);
+        ASSERT_EQ(detected.has_value(), c.expected.has_value());
+        if (!detected) continue;
+        EXPECT_EQ(detected->encoding, *c.expected);
+        EXPECT_EQ(detected->text.utf16().find(u'\uFEFF'), std::u16string::npos);  // marks are not text
+    }
+}
+
+TEST(EncodingDetector, DecodesTrustedGuessesToTheOriginalText) {
+    auto russian = EncodingDetector::standard().detect(encoded(kRussian, WindowsCP1251StringEncoding));
+    ASSERT_TRUE(russian.has_value());
+    EXPECT_EQ(russian->text, String(kRussian));
+    auto czech = EncodingDetector::standard().detect(encoded(kCzech, WindowsCP1250StringEncoding));
+    ASSERT_TRUE(czech.has_value());
+    EXPECT_EQ(czech->text, String(kCzech));
+}

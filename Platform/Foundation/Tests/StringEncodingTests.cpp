@@ -1,0 +1,120 @@
+#include "Platform/Foundation/CharacterSet.hpp"
+#include "Platform/Foundation/Data.hpp"
+#include "Platform/Foundation/StringEncoding.hpp"
+
+#include "Platform/Testing/Printers.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace ns;
+
+namespace {
+
+Data bytes(std::initializer_list<int> values) {
+    Data d;
+    for (int v : values) {
+        auto b = static_cast<std::uint8_t>(v);
+        d.appendBytes(&b, 1);
+    }
+    return d;
+}
+
+}  // namespace
+
+TEST(StringEncoding, KeepsThePlatformNumbers) {
+    EXPECT_EQ(ASCIIStringEncoding, 1u);
+    EXPECT_EQ(UTF8StringEncoding, 4u);
+    EXPECT_EQ(ISOLatin1StringEncoding, 5u);
+    EXPECT_EQ(UTF16StringEncoding, 10u);
+    EXPECT_EQ(WindowsCP1252StringEncoding, 12u);
+    EXPECT_EQ(MacOSRomanStringEncoding, 30u);
+    EXPECT_EQ(UTF16BigEndianStringEncoding, 0x90000100u);
+    EXPECT_EQ(UTF16LittleEndianStringEncoding, 0x94000100u);
+    EXPECT_EQ(localizedNameOfStringEncoding(MacOSRomanStringEncoding), String(u"Western (Mac OS Roman)"));
+    EXPECT_EQ(stringEncodingForName("CP1251"), WindowsCP1251StringEncoding);
+    EXPECT_EQ(stringEncodingForName("MAC-CENTRALEUROPE"), MacCentralEuropeanStringEncoding);
+    EXPECT_EQ(stringEncodingForName("no-such-encoding"), std::nullopt);
+    // Every converter of the table opens: a round trip of ASCII text works everywhere.
+    for (const auto& info : availableStringEncodings()) {
+        SCOPED_TRACE(info.ianaName);
+        auto data = String(u"Hello").dataUsingEncoding(info.encoding);
+        ASSERT_TRUE(data.has_value());
+        EXPECT_EQ(String::stringWithData_encoding(*data, info.encoding), String(u"Hello"));
+    }
+}
+
+TEST(StringEncoding, StrictDecodingFailsOnInvalidBytes) {
+    struct Row { const char* name; Data data; StringEncoding encoding; std::optional<String> expected; };
+    const Row rows[] = {
+        {"Utf8Valid", Data::fromString("gr\xC3\xBC\xC3\x9F" "e"), UTF8StringEncoding, String(u"grüße")},
+        {"Utf8Truncated", Data::fromString("gr\xC3"), UTF8StringEncoding, std::nullopt},
+        {"Utf8Latin1Byte", Data::fromString("gr\xFC" "n"), UTF8StringEncoding, std::nullopt},
+        {"Utf8Overlong", Data::fromString("\xC0\xAF"), UTF8StringEncoding, std::nullopt},
+        {"Utf8EncodedSurrogate", Data::fromString("\xED\xA0\x80"), UTF8StringEncoding, std::nullopt},
+        {"Utf8BomDropped", Data::fromString("\xEF\xBB\xBF" "a"), UTF8StringEncoding, String(u"a")},
+        {"AsciiHighByte", Data::fromString("a\x80"), ASCIIStringEncoding, std::nullopt},
+        {"Latin1Umlaut", Data::fromString("gr\xFC" "n"), ISOLatin1StringEncoding, String(u"grün")},
+        {"Cp1252Euro", Data::fromString("\x80"), WindowsCP1252StringEncoding, String(u"€")},
+        {"MacRomanUmlaut", Data::fromString("\x9A"), MacOSRomanStringEncoding, String(u"ö")},
+        {"Utf16OddLength", bytes({0x00, 0x61, 0x00}), UTF16BigEndianStringEncoding, std::nullopt},
+        {"Utf16LoneSurrogate", bytes({0xD8, 0x3D}), UTF16BigEndianStringEncoding, std::nullopt},
+        {"Utf16BomPicksLittleEndian", bytes({0xFF, 0xFE, 0x61, 0x00}), UTF16StringEncoding, String(u"a")},
+        {"Utf16BomPicksBigEndian", bytes({0xFE, 0xFF, 0x00, 0x61}), UTF16StringEncoding, String(u"a")},
+        {"Utf16WithoutBomIsBigEndian", bytes({0x00, 0x61}), UTF16StringEncoding, String(u"a")},
+        {"Cp1251Russian", Data::fromString("\xCF\xF0\xE8\xE2\xE5\xF2"), WindowsCP1251StringEncoding, String(u"Привет")},
+        {"ShiftJIS", Data::fromString("\x93\xFA\x96\x7B"), ShiftJISStringEncoding, String(u"日本")},
+        {"Empty", Data(), UTF8StringEncoding, String()},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(String::stringWithData_encoding(row.data, row.encoding), row.expected);
+    }
+}
+
+TEST(StringEncoding, LossyEncodingReplacesWhatDoesNotFit) {
+    const String text = u"€😀";
+    EXPECT_EQ(text.dataUsingEncoding(WindowsCP1252StringEncoding), std::nullopt);
+    EXPECT_EQ(text.dataUsingEncoding_allowLossyConversion(WindowsCP1252StringEncoding, true), Data::fromString("\x80?"));
+    EXPECT_EQ(text.dataUsingEncoding_allowLossyConversion(MacOSRomanStringEncoding, true), Data::fromString("\xDB?"));
+    EXPECT_EQ(text.dataUsingEncoding_allowLossyConversion(ISOLatin1StringEncoding, true), Data::fromString("??"));
+    EXPECT_EQ(text.dataUsingEncoding_allowLossyConversion(ASCIIStringEncoding, true), Data::fromString("??"));
+    EXPECT_FALSE(String(u"é").canBeConvertedToEncoding(ASCIIStringEncoding));
+    // An unpaired surrogate is no UTF-8.
+    EXPECT_EQ(String(std::u16string(1, char16_t(0xD800))).dataUsingEncoding(UTF8StringEncoding), std::nullopt);
+}
+
+TEST(StringEncoding, WritesByteOrderMarksAsThePlatformDoes) {
+    const String text = u"a😀";
+    EXPECT_EQ(text.dataUsingEncoding(UTF16StringEncoding), bytes({0xFF, 0xFE, 0x61, 0x00, 0x3D, 0xD8, 0x00, 0xDE}));
+    EXPECT_EQ(text.dataUsingEncoding(UTF16LittleEndianStringEncoding), bytes({0x61, 0x00, 0x3D, 0xD8, 0x00, 0xDE}));
+    EXPECT_EQ(text.dataUsingEncoding(UTF16BigEndianStringEncoding), bytes({0x00, 0x61, 0xD8, 0x3D, 0xDE, 0x00}));
+    EXPECT_EQ(String(u"a").dataUsingEncoding(UTF32StringEncoding), bytes({0xFF, 0xFE, 0, 0, 0x61, 0, 0, 0}));
+    EXPECT_EQ(String(u"a").dataUsingEncoding(UTF8StringEncoding), Data::fromString("a"));
+    // What value 10 writes reads back.
+    EXPECT_EQ(String::stringWithData_encoding(*text.dataUsingEncoding(UTF16StringEncoding), UTF16StringEncoding), text);
+    EXPECT_EQ(String::stringWithData_encoding(*text.dataUsingEncoding(UTF32StringEncoding), UTF32StringEncoding), text);
+}
+
+TEST(PercentEncoding, EncodesAndDecodesWithAllowedSets) {
+    EXPECT_EQ(String(u"a b/ü?x=1&y").stringByAddingPercentEncodingWithAllowedCharacters(
+                  CharacterSet::URLPathAllowedCharacterSet()),
+              String(u"a%20b/%C3%BC%3Fx=1&y"));
+    EXPECT_EQ(String(u"a b?x=1").stringByAddingPercentEncodingWithAllowedCharacters(
+                  CharacterSet::URLQueryAllowedCharacterSet()),
+              String(u"a%20b?x=1"));
+    EXPECT_EQ(String(u"%F0%9F%98%80%20x").stringByRemovingPercentEncoding(), String(u"😀 x"));
+    EXPECT_EQ(String(u"100%").stringByRemovingPercentEncoding(), std::nullopt);
+    EXPECT_EQ(String(u"%zz").stringByRemovingPercentEncoding(), std::nullopt);
+    EXPECT_EQ(String(u"%FC").stringByRemovingPercentEncoding(), std::nullopt);  // not UTF-8
+    EXPECT_EQ(String(std::u16string(1, char16_t(0xDC00))).stringByAddingPercentEncodingWithAllowedCharacters(
+                  CharacterSet::URLPathAllowedCharacterSet()),
+              std::nullopt);
+}
+
+TEST(PercentEncoding, LegacyFormsUseTheGivenEncoding) {
+    EXPECT_EQ(String(u"a b#ü%").stringByAddingPercentEscapesUsingEncoding(ISOLatin1StringEncoding),
+              String(u"a%20b#%FC%25"));
+    EXPECT_EQ(String(u"a%20b%FC").stringByReplacingPercentEscapesUsingEncoding(ISOLatin1StringEncoding),
+              String(u"a bü"));
+    EXPECT_EQ(String(u"😀").stringByAddingPercentEscapesUsingEncoding(ISOLatin1StringEncoding), std::nullopt);
+}

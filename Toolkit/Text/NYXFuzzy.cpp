@@ -1,0 +1,148 @@
+// Fuzzy comparison: sound-alike folding tables and the n-gram score.
+#include "Toolkit/Text/NYXFuzzy.hpp"
+
+#include "Platform/Foundation/Locale.hpp"
+#include "Toolkit/Text/NSString+NYXAdditions_Strings.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+using ns::Integer;
+using ns::String;
+
+namespace {
+
+using Pairs = std::vector<String>;
+
+const Pairs kGermanA = {u"ä", u"e", u"ü", u"ui", u"ö", u"oi", u"ß", u"s"};
+const Pairs kGermanB = {u"ss", u"s", u"sz", u"s", u"tz", u"z", u"tt", u"t", u"dt", u"t", u"ie", u"i", u"y", u"i",
+                        u"ck", u"k", u"sch", u"__", u"ch", u"__", u"sh", u"__", u"ff", u"f", u"pf", u"f", u"v", u"f",
+                        u"ph", u"f", u"h", u"", u"c", u"k", u"ou", u"u", u"oo", u"u"};
+const Pairs kEnglishB = {u"iew", u"__", u"ieu", u"__", u"ewe", u"__", u"ew", u"__", u"ue", u"__", u"ee", u"e",
+                         u"ea", u"e", u"ie", u"e", u"aigh", u"ei", u"aig", u"ei", u"eigh", u"ei", u"eig", u"ei",
+                         u"ou", u"a", u"gh", u"w", u"ey", u"i", u"y", u"i", u"ai", u"i", u"oo", u"ou", u"ew", u"ou",
+                         u"ow", u"ou", u"sch", u"sk", u"sc", u"s", u"c", u"k", u"v", u"f", u"u", u"__"};
+const Pairs kSpanishA = {u"güey", u"guei", u"ñ", u"nj"};
+const Pairs kSpanishB = {u"guey", u"gei", u"gui", u"gi", u"qui", u"ki", u"gue", u"ge", u"que", u"ke", u"ey", u"ai",
+                         u"ai", u"ei", u"oy", u"eu", u"ie", u"je", u"ia", u"ja", u"io", u"jo", u"iu", u"ju", u"v", u"b",
+                         u"ca", u"ka", u"co", u"ko", u"cu", u"ku", u"h", u"", u"j", u"ch", u"y", u"j", u"z", u"th",
+                         u"ll", u"lj", u"qu", u"k", u"x", u"s"};
+const Pairs kFrenchA = {u"ce", u"s", u"ci", u"s", u"cy", u"s", u"ç", u"s", u"chr", u"k", u"c", u"k", u"qu", u"k",
+                        u"q", u"k", u"eau", u"o", u"au", u"o", u"an", u"en", u"æ", u"e", u"œ", u"e", u"ai", u"e",
+                        u"eu", u"e", u"gu", u"_", u"g", u"j", u"_", u"g", u"aill", u"aij", u"eill", u"eij",
+                        u"oill", u"oij", u"uill", u"uij", u"oi", u"wa", u"y", u"i"};
+const Pairs kFrenchB = {u"ou", u"u", u"h", u""};
+
+constexpr auto kFoldAll = ns::CaseInsensitiveSearch | ns::DiacriticInsensitiveSearch | ns::WidthInsensitiveSearch;
+
+String foldLanguage(const String& s, const Pairs& tableA, const Pairs& tableB, const char16_t* locale) {
+    ns::MutableString work(s);
+    NYXFuzzy::fuzzyFoldingReplace_in_withOptions(tableA, work, static_cast<ns::StringCompareOptions>(0));
+    const ns::Locale where(locale);
+    work.setString(work.stringByFoldingWithOptions_locale(kFoldAll, &where));
+    NYXFuzzy::fuzzyFoldingReplace_in_withOptions(tableB, work, ns::LiteralSearch);
+    return work;
+}
+
+// The language is chosen by the prefix of its code; other codes fold only
+// case, diacritics and width.
+String foldForLanguage(const String& s, const String& language) {
+    if (language.hasPrefix(u"en")) return NYXFuzzy::fuzzyFoldingEN(s);
+    if (language.hasPrefix(u"de")) return NYXFuzzy::fuzzyFoldingDE(s);
+    if (language.hasPrefix(u"fr")) return NYXFuzzy::fuzzyFoldingFR(s);
+    if (language.hasPrefix(u"es")) return NYXFuzzy::fuzzyFoldingES(s);
+    return s.stringByFoldingWithOptions_locale(kFoldAll, nullptr);
+}
+
+String withoutHyphens(const String& s) { return s.stringByReplacingOccurrencesOfString_withString(u"-", u""); }
+
+// The n-gram similarity of the compared forms r and c; `reference` and
+// `candidate` are the unchanged words for the capitalisation test.
+double similarity(const String& r, const String& c, const String& reference, const String& candidate) {
+    const String& shorter = c.length() < r.length() ? c : r;
+    const String& longer = c.length() < r.length() ? r : c;
+    const auto& s = shorter.utf16();
+    const auto& t = longer.utf16();
+    const Integer sLength = shorter.length();
+    const Integer tLength = longer.length();
+    const Integer n = sLength > 8 ? 3 : (sLength >= 2 ? 2 : 1);
+    Integer matches = 0;
+    Integer positionScore = 0;
+    for (Integer i = 0; i + n <= sLength; ++i) {
+        const std::u16string_view gram(s.data() + i, static_cast<size_t>(n));
+        if (t.find(gram) == std::u16string::npos) continue;
+        ++matches;
+        const size_t from = i < n ? 0 : static_cast<size_t>(i - n);
+        const size_t at = t.find(gram, from);
+        const std::int32_t e = at == std::u16string::npos ? -1 : static_cast<std::int32_t>(at);
+        const std::int32_t distance = std::abs(e - static_cast<std::int32_t>(i));
+        positionScore += distance == 0 ? 3 : (distance == 1 ? 2 : (distance == 2 ? 1 : 0));
+    }
+    const Integer grams = tLength - n + 1;
+    if (grams <= 0) return 0;
+    const double q = static_cast<double>(matches) / static_cast<double>(grams) * 100.0;
+    if (q <= 0) return q;
+    const double c100 = q * static_cast<double>(0.01f);
+    double result = q - static_cast<double>(0.1f) * c100 * static_cast<double>(3 * matches - positionScore);
+    result -= c100 * static_cast<double>(tLength - sLength);
+    if (s.front() != t.front()) result -= c100;
+    if (s.back() != t.back()) result -= c100;
+    if (NSString_NYXAdditions::isCapitalized(reference) != NSString_NYXAdditions::isCapitalized(candidate)) {
+        result -= c100;
+    }
+    return std::clamp(result, 0.0, 100.0);
+}
+
+}  // namespace
+
+void NYXFuzzy::fuzzyFoldingReplace_in_withOptions(const std::vector<String>& pairs, ns::MutableString& s,
+                                                  ns::StringCompareOptions options) {
+    for (size_t k = 0; k + 1 < pairs.size(); k += 2) {
+        s.replaceOccurrencesOfString_withString_options_range(pairs[k], pairs[k + 1], options, {0, s.length()});
+    }
+}
+
+String NYXFuzzy::fuzzyFoldingDE(const String& s) { return foldLanguage(s, kGermanA, kGermanB, u"de_DE"); }
+String NYXFuzzy::fuzzyFoldingEN(const String& s) { return foldLanguage(s, {}, kEnglishB, u"en_US"); }
+String NYXFuzzy::fuzzyFoldingFR(const String& s) { return foldLanguage(s, kFrenchA, kFrenchB, u"fr_FR"); }
+String NYXFuzzy::fuzzyFoldingES(const String& s) { return foldLanguage(s, kSpanishA, kSpanishB, u"es_ES"); }
+
+void NYXFuzzy::fastFuzzyComparePrepare_languageFolding(const String& word, const std::optional<String>& language) {
+    pFastFuzzyString_ = word;
+    pFastFuzzyStringCompare_ = withoutHyphens(word.lowercaseString());
+    pFastFuzzyLanguage_ = language.value_or(String());
+    String folded = foldForLanguage(*pFastFuzzyStringCompare_, *pFastFuzzyLanguage_);
+    pFastFuzzyStringFolded_ = folded.length() > 2 ? std::optional<String>(std::move(folded)) : std::nullopt;
+}
+
+double NYXFuzzy::fastFuzzyCompare(const String& word) const {
+    if (!pFastFuzzyStringCompare_ || !pFastFuzzyString_) return 0;
+    String reference = *pFastFuzzyStringCompare_;
+    String candidate = withoutHyphens(word.lowercaseString());
+    if (pFastFuzzyStringFolded_) {
+        String folded = foldForLanguage(candidate, pFastFuzzyLanguage_.value_or(String()));
+        if (folded.length() > 2) {
+            reference = *pFastFuzzyStringFolded_;
+            candidate = std::move(folded);
+        }
+    }
+    return similarity(reference, candidate, *pFastFuzzyString_, word);
+}
+
+double NYXFuzzy::fuzzyCompare_withString_lowerOption_languageFolding(const String& a, const String& b, bool lower,
+                                                                     const std::optional<String>& language) {
+    String first = language || lower ? a.lowercaseString() : a;
+    String second = language || lower ? b.lowercaseString() : b;
+    first = withoutHyphens(first);
+    second = withoutHyphens(second);
+    if (language) {
+        String foldedFirst = foldForLanguage(first, *language);
+        String foldedSecond = foldForLanguage(second, *language);
+        if (foldedFirst.length() > 2 && foldedSecond.length() > 2) {
+            first = std::move(foldedFirst);
+            second = std::move(foldedSecond);
+        }
+    }
+    return similarity(first, second, a, b);
+}

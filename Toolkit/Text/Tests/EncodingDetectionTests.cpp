@@ -1,0 +1,116 @@
+#include "Platform/Foundation/Data.hpp"
+#include "Platform/Testing/Printers.hpp"
+#include "Toolkit/Text/NSString+NYXAdditions_Encoding.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace NSString_NYXAdditions;
+using ns::Data;
+using ns::String;
+
+namespace {
+
+// The scoring decides alone when the platform's detector gives up.
+class FailingDetector final : public ns::EncodingDetector {
+public:
+    std::optional<ns::DetectedText> detect(const Data&) const override { return std::nullopt; }
+};
+
+std::optional<String> decodeScored(const Data& data, ns::StringEncoding* used) {
+    return stringWithContentsOfData_usedEncoding_detector(&data, used, FailingDetector());
+}
+
+Data readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return Data::fromString(buffer.str());
+}
+
+Data latin1(const char16_t* text) { return *String(text).dataUsingEncoding(ns::ISOLatin1StringEncoding); }
+
+}  // namespace
+
+TEST(EncodingDetection, ScoringPicksTheDecodingWithMostNaturalText) {
+    struct Row {
+        const char* name;
+        Data bytes;
+        std::optional<String> text;
+        ns::StringEncoding encoding;
+    };
+    const Row rows[] = {
+        // Umlauts as single bytes: Windows Latin 1 and ISO Latin 1 both score the
+        // umlauts and tie; the earlier candidate stays.
+        {"Latin1German", latin1(u"Grüße aus Köln, schön wär's"), String(u"Grüße aus Köln, schön wär's"),
+         ns::WindowsCP1252StringEncoding},
+        {"MacRomanFrench", *String(u"une crème brûlée à côté").dataUsingEncoding(ns::MacOSRomanStringEncoding),
+         String(u"une crème brûlée à côté"), ns::MacOSRomanStringEncoding},
+        // Nothing scores: a UTF-16 decoding shorter than the Mac OS Roman one wins.
+        {"Utf16TieRule", Data::fromString("\xB1\xB2\xB3\xB4"), String(u"\uB1B2\uB3B4"),
+         ns::UTF16BigEndianStringEncoding},
+        // Nothing scores and no UTF-16 decoding exists: nil.
+        {"NothingWins", Data::fromString("\xB1\xB2\xB3"), std::nullopt, ns::UTF8StringEncoding},
+        {"ValidUtf8", Data::fromString("caf\xC3\xA9"), String(u"café"), ns::UTF8StringEncoding},
+        {"PureAsciiIsUtf8", Data::fromString("plain"), String(u"plain"), ns::UTF8StringEncoding},
+        {"WindowsLineEnds", Data::fromString("a\r\nb\rc\n"), String(u"a\nb\nc\n"), ns::UTF8StringEncoding},
+        {"Empty", Data(), String(), ns::UTF8StringEncoding},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ns::StringEncoding used = static_cast<ns::StringEncoding>(0);
+        auto text = decodeScored(row.bytes, &used);
+        EXPECT_EQ(text, row.text);
+        if (row.text) {
+            EXPECT_EQ(used, row.encoding);
+        }
+    }
+    ns::StringEncoding used = static_cast<ns::StringEncoding>(0);
+    EXPECT_EQ(stringWithContentsOfData_usedEncoding_error(nullptr, &used, nullptr), std::nullopt);
+}
+
+TEST(EncodingDetection, UTF16WithByteOrderMarkReadsBackAsValue10) {
+    // What the app writes for encoding 10 (a little-endian mark, then units)
+    // comes back as encoding 10, so a document keeps its encoding on save.
+    const String text = u"Grüße\nzurück";
+    const Data written = *text.dataUsingEncoding(ns::UTF16StringEncoding);
+    ns::StringEncoding used = static_cast<ns::StringEncoding>(0);
+    EXPECT_EQ(stringWithContentsOfData_usedEncoding_error(&written, &used, nullptr), text);
+    EXPECT_EQ(used, ns::UTF16StringEncoding);
+    EXPECT_EQ(text.dataUsingEncoding(used), written);
+}
+
+TEST(EncodingDetection, ScoresCountBlankRunsAndLanguageLetters) {
+    EXPECT_EQ(naturalTextScore(u"a  b\t\nc"), 2);
+    EXPECT_EQ(naturalTextScore(u"äöü éà ñ¿"), 2 + 3 + 2 + 3);  // "ü" counts as German and Spanish
+    EXPECT_EQ(naturalTextScore(u""), 0);
+    // Only the first 5000 units are looked at.
+    std::u16string longText(5000, u'x');
+    longText += u" ä";
+    EXPECT_EQ(naturalTextScore(String(longText)), 0);
+}
+
+// Every fixture "<name>.<encoding>.txt" and the UTF-8 original "<name>.txt"
+// itself decode to the original text.
+TEST(EncodingDetection, RealFixturesDecodeToTheOriginalText) {
+    const std::filesystem::path folder = std::filesystem::path(TEXT_DATA_DIR) / "encodings";
+    int checked = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string file = entry.path().filename().string();
+        if (entry.path().extension() != ".txt") continue;
+        const std::string stem = file.substr(0, file.find('.'));
+        SCOPED_TRACE(file);
+        const Data bytes = readFile(entry.path());
+        const auto expected = String::stringWithData_encoding(readFile(folder / (stem + ".txt")), ns::UTF8StringEncoding);
+        ASSERT_TRUE(expected.has_value());
+        ns::StringEncoding used = static_cast<ns::StringEncoding>(0);
+        auto text = stringWithContentsOfData_usedEncoding_error(&bytes, &used, nullptr);
+        ASSERT_TRUE(text.has_value());
+        EXPECT_EQ(*text, *expected);
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}

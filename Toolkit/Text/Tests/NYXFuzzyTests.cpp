@@ -1,0 +1,78 @@
+#include "Platform/Testing/Printers.hpp"
+#include "Toolkit/Text/NYXFuzzy.hpp"
+
+#include <gtest/gtest.h>
+
+using ns::String;
+
+TEST(NYXFuzzy, ScoresSharedNGrams) {
+    struct Row { const char16_t* a; const char16_t* b; double expected; };
+    const Row rows[] = {
+        {u"abcdefghij", u"abcdefghij", 100.0},  // identical, no repeated trigram
+        {u"abc", u"xyz", 0.0},                  // nothing shared
+        {u"well-known", u"wellknown", 100.0},   // the hyphen is ignored
+        {u"", u"", 0.0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(String(row.a).UTF8String() + " / " + String(row.b).UTF8String());
+        EXPECT_DOUBLE_EQ(NYXFuzzy::fuzzyCompare_withString_lowerOption_languageFolding(row.a, row.b, false, std::nullopt),
+                         row.expected);
+    }
+    const double near = NYXFuzzy::fuzzyCompare_withString_lowerOption_languageFolding(u"hausboot", u"hausbot", true,
+                                                                                       std::nullopt);
+    EXPECT_GT(near, 50.0);
+    EXPECT_LT(near, 100.0);
+}
+
+TEST(NYXFuzzy, SoundAlikeFoldingsOfEachLanguage) {
+    struct Row { String (*fold)(const String&); const char16_t* word; const char16_t* folded; };
+    const Row rows[] = {
+        {NYXFuzzy::fuzzyFoldingDE, u"philosophie", u"filosofi"},
+        {NYXFuzzy::fuzzyFoldingDE, u"schiff", u"__if"},
+        {NYXFuzzy::fuzzyFoldingDE, u"straße", u"strase"},  // "ß" → "s" before folding
+        {NYXFuzzy::fuzzyFoldingDE, u"müller", u"muiller"}, // "ü" → "ui" before the accent would fold away
+        {NYXFuzzy::fuzzyFoldingEN, u"night", u"niwt"},
+        {NYXFuzzy::fuzzyFoldingEN, u"school", u"sko__l"},  // later pairs see earlier results
+        {NYXFuzzy::fuzzyFoldingFR, u"château", u"kato"},
+        {NYXFuzzy::fuzzyFoldingFR, u"guerre", u"gerre"},   // "gu" is parked so "g" → "j" leaves it
+        {NYXFuzzy::fuzzyFoldingFR, u"oiseau", u"waso"},
+        {NYXFuzzy::fuzzyFoldingES, u"niño", u"nincho"},
+        {NYXFuzzy::fuzzyFoldingES, u"hierro", u"cherro"},
+        {NYXFuzzy::fuzzyFoldingES, u"queso", u"keso"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(String(row.word).UTF8String());
+        EXPECT_EQ(row.fold(row.word), String(row.folded));
+    }
+}
+
+TEST(NYXFuzzy, PreparedComparisonFoldsByLanguage) {
+    NYXFuzzy fuzzy;
+    EXPECT_EQ(fuzzy.pFastFuzzyString(), std::nullopt);
+    EXPECT_DOUBLE_EQ(fuzzy.fastFuzzyCompare(u"anything"), 0.0);
+
+    fuzzy.fastFuzzyComparePrepare_languageFolding(u"Philosophie", String(u"de_AT"));  // "de" plus a region
+    EXPECT_EQ(fuzzy.pFastFuzzyStringCompare(), String(u"philosophie"));
+    EXPECT_EQ(fuzzy.pFastFuzzyStringFolded(), String(u"filosofi"));
+    EXPECT_EQ(fuzzy.pFastFuzzyLanguage(), String(u"de_AT"));
+    EXPECT_DOUBLE_EQ(fuzzy.fastFuzzyCompare(u"Filosofi"), 100.0);
+    // Only one of them capitalised: the score drops by one hundredth of itself.
+    EXPECT_NEAR(fuzzy.fastFuzzyCompare(u"filosofi"), 100.0 - 100.0 * static_cast<double>(0.01f), 1e-9);
+
+    // A candidate whose folded form is that short is compared unfolded.
+    EXPECT_DOUBLE_EQ(fuzzy.fastFuzzyCompare(u"Phi"),
+                     NYXFuzzy::fuzzyCompare_withString_lowerOption_languageFolding(u"Philosophie", u"Phi", true,
+                                                                                   std::nullopt));
+    EXPECT_GT(fuzzy.fastFuzzyCompare(u"Phi"), 0.0);
+
+    // A folded form of two characters or fewer is not used.
+    fuzzy.fastFuzzyComparePrepare_languageFolding(u"Hh", std::nullopt);
+    EXPECT_EQ(fuzzy.pFastFuzzyLanguage(), String());
+    fuzzy.fastFuzzyComparePrepare_languageFolding(u"ah", String(u"de"));
+    EXPECT_EQ(fuzzy.pFastFuzzyStringFolded(), std::nullopt);
+
+    // Another language folds only case, diacritics and width.
+    EXPECT_DOUBLE_EQ(NYXFuzzy::fuzzyCompare_withString_lowerOption_languageFolding(u"Crème", u"creme", false,
+                                                                                   String(u"it")),
+                     100.0 - 100.0 * static_cast<double>(0.01f));
+}
