@@ -1,7 +1,7 @@
 // Writer then reader over generated styled texts gives back the same text and
 // the same runs: markup characters and backslashes next to every marker,
 // headings, lists, tabs, highlights, sub- and superscript and nested styles.
-#include "Toolkit/Tests/MarkupExamples.hpp"
+#include "Toolkit/Text/Tests/MarkupExamples.hpp"
 #include "Toolkit/Text/NSAttributedString+NYXAdditions_Markup.hpp"
 #include "Toolkit/Text/NSAttributedString+NYXAdditions_Styles.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Markup.hpp"

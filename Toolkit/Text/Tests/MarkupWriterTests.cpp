@@ -1,5 +1,5 @@
 #include "Platform/Text/Color.hpp"
-#include "Toolkit/Tests/MarkupExamples.hpp"
+#include "Toolkit/Text/Tests/MarkupExamples.hpp"
 #include "Toolkit/Text/NSAttributedString+NYXAdditions_Markup.hpp"
 #include "Toolkit/Text/NYXHighlightColorTable.hpp"
 #include "Toolkit/Text/UIFont+NYXAdditions.hpp"
