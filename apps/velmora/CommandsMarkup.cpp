@@ -61,18 +61,28 @@ std::optional<ns::String> readTextFile(const std::string& path, int* status) {
     return ns::String(bytes);
 }
 
-ui::FontPtr baseFont(const MarkupOptions& options, int* status) {
+// The input file's text and the base font; nil after printing the error.
+struct Inputs {
+    ns::String text;
+    ui::FontPtr font;
+};
+std::optional<Inputs> readInputs(const MarkupOptions& options, int* status) {
+    auto text = readTextFile(options.file, status);
+    if (!text) return std::nullopt;
     auto font = ui::Font::fontWithName_size(ns::String(options.font), options.size);
-    if (!font) *status = fail("unknown font " + options.font);
-    return font;
+    if (!font) {
+        *status = fail("unknown font " + options.font);
+        return std::nullopt;
+    }
+    return Inputs{*text, font};
 }
 
 int readCommand(const MarkupOptions& options) {
     int status = 0;
-    auto text = readTextFile(options.file, &status);
-    auto font = text ? baseFont(options, &status) : nullptr;
-    if (!font) return status;
-    const ns::String markup = NSString_NYXAdditions::removeZVMarkdownTag(*text).value_or(*text);
+    auto inputs = readInputs(options, &status);
+    if (!inputs) return status;
+    const auto& font = inputs->font;
+    const ns::String markup = NSString_NYXAdditions::removeZVMarkdownTag(inputs->text).value_or(inputs->text);
     auto styled = NSString_NYXAdditions::markdownToStyledTextWithAttributes(markup, {{ns::FontAttributeName, font}});
 
     Json runs = Json::array();
@@ -133,10 +143,10 @@ std::optional<std::vector<NYXStyledRun>> runsFromJson(const Json& document, ns::
 
 int writeCommand(const MarkupOptions& options) {
     int status = 0;
-    auto text = readTextFile(options.file, &status);
-    auto font = text ? baseFont(options, &status) : nullptr;
-    if (!font) return status;
-    const Json document = Json::parse(text->UTF8String(), nullptr, false);
+    auto inputs = readInputs(options, &status);
+    if (!inputs) return status;
+    const auto& font = inputs->font;
+    const Json document = Json::parse(inputs->text.UTF8String(), nullptr, false);
     if (document.is_discarded() || !document.is_object()) return fail(options.file + " is not valid JSON");
     if (!document.contains("text") || !document["text"].is_string()) return fail("invalid styled text JSON: \"text\" must be a string");
     const ns::String plain(document["text"].get<std::string>());
@@ -149,11 +159,10 @@ int writeCommand(const MarkupOptions& options) {
 
 int htmlCommand(const MarkupOptions& options) {
     int status = 0;
-    auto text = readTextFile(options.file, &status);
-    auto font = text ? baseFont(options, &status) : nullptr;
-    if (!font) return status;
+    auto inputs = readInputs(options, &status);
+    if (!inputs) return status;
     const ns::String title = options.title.empty() ? ns::String(options.file).lastPathComponent() : ns::String(options.title);
-    std::cout << NSString_NYXAdditions::markdownToHTMLWithTitle_andFont_andInlineStyledTabs(*text, title, *font,
+    std::cout << NSString_NYXAdditions::markdownToHTMLWithTitle_andFont_andInlineStyledTabs(inputs->text, title, *inputs->font,
                                                                                            options.inlineTabs)
                      .UTF8String()
               << "\n";
