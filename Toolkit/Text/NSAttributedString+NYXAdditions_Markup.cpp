@@ -20,6 +20,8 @@ constexpr std::u16string_view cEmptySeparator = u"{__}";
 
 std::u16string headingPrefix(int level) { return std::u16string(static_cast<size_t>(level), u'#') + u" "; }
 
+bool isLineEnd(char16_t c) { return c == u'\n' || c == u'\r' || c == u'\u0085' || c == u'\u2028' || c == u'\u2029'; }
+
 // Characters to be escaped become placeholders of the same length, so that
 // run positions stay valid; a "#" only at the start of the text or of a line.
 std::u16string protectEscapedCharacters(const std::u16string& text) {
@@ -31,7 +33,9 @@ std::u16string protectEscapedCharacters(const std::u16string& text) {
         case u'}': out[i] = cPlaceholderCloseBrace; break;
         case u'\\': out[i] = cPlaceholderBackslash; break;
         case u'#':
-            if (i == 0 || text[i - 1] == u'\n') out[i] = cPlaceholderHash;
+            // After every line end the reader knows, not only a line feed:
+            // a "#" that starts a line must not read back as a heading.
+            if (i == 0 || isLineEnd(text[i - 1])) out[i] = cPlaceholderHash;
             break;
         default: break;
         }
