@@ -3,6 +3,7 @@ find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(ICU 72 REQUIRED COMPONENTS uc i18n data)
 find_package(CLI11 CONFIG REQUIRED)
+find_package(SQLite3 REQUIRED)
 find_package(nlohmann_json 3.10 REQUIRED)
 # Encoding guesses and hyphenation (libhyphen ships no pkg-config file).
 pkg_check_modules(UCHARDET REQUIRED IMPORTED_TARGET uchardet)

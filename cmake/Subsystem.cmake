@@ -8,7 +8,11 @@
 # Sources are listed, never globbed. Include paths are rooted at the top of the
 # tree ("Platform/Foundation/String.hpp") so a header names its subsystem.
 
-set(VELMORA_WARNINGS -Wall -Wextra -Wshadow -Werror)
+set(VELMORA_WARNINGS -Wall -Wextra -Wshadow -Werror
+  # g++ 12 reports false positives inside libstdc++'s own string and vector
+  # code once the optimiser inlines it (GCC bugs 105562, 105329); they are
+  # only trustworthy in unoptimised builds.
+  $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-maybe-uninitialized;-Wno-restrict;-Wno-stringop-overflow;-Wno-array-bounds;-Wno-stringop-overread;-Wno-free-nonheap-object>)
 
 function(velmora_apply_warnings target)
   target_compile_options(${target} PRIVATE ${VELMORA_WARNINGS})
@@ -32,7 +36,7 @@ function(add_subsystem_tests)
   target_compile_definitions(${ARG_NAME} PRIVATE
     TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/Tests/data")
   velmora_apply_warnings(${ARG_NAME})
-  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 300 NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "TZ=UTC;LC_ALL=C.UTF-8")
 endfunction()
 

@@ -56,12 +56,14 @@ const String kErrorClass = u"NSError";
 
 std::mutex registryMutex;
 std::map<String, KeyedUnarchiver::Factory>& registry() {
+    // Literal names: classes may register during static initialisation, before
+    // the constants above exist.
     static std::map<String, KeyedUnarchiver::Factory> factories{
-        {kURLClass, [](KeyedUnarchiver& coder) -> ObjectPtr {
+        {String(u"NSURL"), [](KeyedUnarchiver& coder) -> ObjectPtr {
              auto string = coder.decodeStringForKey("NS.relative");
              return string ? std::const_pointer_cast<URL>(URL::URLWithString(*string)) : nullptr;
          }},
-        {kErrorClass, [](KeyedUnarchiver& coder) -> ObjectPtr {
+        {String(u"NSError"), [](KeyedUnarchiver& coder) -> ObjectPtr {
              auto domain = coder.decodeStringForKey("NSDomain");
              if (!domain) return nullptr;
              return std::make_shared<Error>(*domain, coder.decodeIntegerForKey("NSCode"),

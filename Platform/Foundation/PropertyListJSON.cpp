@@ -130,7 +130,9 @@ std::optional<Id> fromJSON(const json& value, int depth) {
     }
     case json::value_t::object: {
         if (value.size() == 1) {
-            const auto& [key, inner] = *value.items().begin();
+            const auto only = value.begin();  // the iterator owns what key() refers to
+            const std::string& key = only.key();
+            const json& inner = only.value();
             if (key == "$data") {
                 if (!inner.is_string()) return std::nullopt;
                 auto data = base64Decode(inner.get_ref<const std::string&>());

@@ -5,8 +5,10 @@
 #include "Platform/Foundation/FileManager.hpp"
 #include "Platform/Foundation/Format.hpp"
 #include "Platform/Foundation/Log.hpp"
+#include "Platform/Foundation/NotificationCenter.hpp"
 #include "Platform/Foundation/PropertyListJSON.hpp"
 #include "Platform/Foundation/Sandbox.hpp"
+#include "Platform/Foundation/SharedInstance.hpp"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -22,10 +24,6 @@ std::mutex suitesMutex;
 std::map<String, UserDefaultsPtr>& suites() {
     static std::map<String, UserDefaultsPtr> all;
     return all;
-}
-UserDefaults::ChangeHook& changeHook() {
-    static UserDefaults::ChangeHook hook;
-    return hook;
 }
 
 // Holds an exclusive lock on "<suite file>.lock" for its lifetime. The lock
@@ -75,6 +73,11 @@ UserDefaultsPtr UserDefaults::standardUserDefaults() {
 }
 
 UserDefaultsPtr UserDefaults::suiteNamed(const String& suiteName) {
+    static const bool resetWithSharedInstances = [] {
+        SharedInstances::addResetHook([] { resetStandardUserDefaults(); });
+        return true;
+    }();
+    (void)resetWithSharedInstances;
     std::lock_guard lock(suitesMutex);
     UserDefaultsPtr& suite = suites()[suiteName];
     if (!suite) {
@@ -89,19 +92,11 @@ void UserDefaults::resetStandardUserDefaults() {
     suites().clear();
 }
 
-void UserDefaults::setChangeHook(ChangeHook hook) {
-    std::lock_guard lock(suitesMutex);
-    changeHook() = std::move(hook);
-}
-
 void UserDefaults::announceChange() {
-    ChangeHook hook;
-    {
-        std::lock_guard lock(suitesMutex);
-        hook = changeHook();
+    // Posted outside every lock: observers may read and write the suite.
+    if (auto self = weak_from_this().lock()) {
+        NotificationCenter::defaultCenter().postNotificationName_object(NSUserDefaultsDidChangeNotification, Id(self));
     }
-    auto self = std::static_pointer_cast<UserDefaults>(weak_from_this().lock());
-    if (hook && self) hook(self);
 }
 
 Dictionary UserDefaults::readFileLocked() const {

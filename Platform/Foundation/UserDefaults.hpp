@@ -2,7 +2,9 @@
 // shared with the extensions, lives in the app-group container). Lookups see
 // the persistent values first, then the registration domain, which is never
 // stored. Each suite is one JSON file, rewritten atomically under a file lock
-// on every change, so processes sharing a suite lose no entry.
+// on every change, so processes sharing a suite lose no entry. A change
+// (a set, a remove, or a synchronize that found new values) posts
+// NSUserDefaultsDidChangeNotification with the suite as its object.
 #pragma once
 
 #include "Platform/Foundation/Id.hpp"
@@ -25,13 +27,9 @@ public:
     // One object per name. Names starting "group." are app-group suites; a
     // "/" in a name is replaced so that a suite never leaves its folder.
     static UserDefaultsPtr suiteNamed(const String& suiteName);
-    // Forgets every suite object (after the home folder changed, in tests).
+    // Forgets every suite object (after the home folder changed; the test
+    // fixture's reset of shared instances does it too).
     static void resetStandardUserDefaults();
-
-    // Called after a change of any suite, with the suite; the change
-    // notification is posted from here.
-    using ChangeHook = std::function<void(const UserDefaultsPtr&)>;
-    static void setChangeHook(ChangeHook hook);
 
     const String& suiteName() const { return suiteName_; }
     // The JSON file that holds the suite's persistent values.

@@ -1,5 +1,6 @@
 #include "Platform/Testing/PlatformTest.hpp"
 
+#include "Platform/Foundation/Locale.hpp"
 #include "Platform/Foundation/Sandbox.hpp"
 #include "Platform/Foundation/SharedInstance.hpp"
 
@@ -15,6 +16,7 @@ namespace ns::testing {
 
 void PlatformTest::setLocaleAndTimeZone(const char* locale, const char* timeZone) {
     UErrorCode status = U_ZERO_ERROR;
+    Locale::setCurrentLocaleIdentifier(String(locale));
     icu::Locale::setDefault(icu::Locale(locale), status);
     icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(timeZone)));
     setenv("TZ", timeZone, 1);
@@ -25,8 +27,9 @@ void PlatformTest::SetUp() {
     RunLoop::initMain();
     clock_ = std::make_shared<VirtualClock>();
     Clock::setCurrent(clock_);
-    SharedInstances::resetAll();
+    // The loop first: shared instances may register with the fresh loop when they reset.
     RunLoop::main().reset();
+    SharedInstances::resetAll();
     LogStore::clear();
     log_ = std::make_unique<LogCapture>();
     setLocaleAndTimeZone("en_US_POSIX", "UTC");
@@ -44,6 +47,7 @@ void PlatformTest::TearDown() {
     RunLoop::main().reset();
     log_.reset();
     Clock::setCurrent(nullptr);
+    Locale::setCurrentLocaleIdentifier(std::nullopt);
     if (!home_.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(home_, ignored);

@@ -1,12 +1,11 @@
 #include "Platform/Foundation/FileManager.hpp"
 #include "Platform/Foundation/Sandbox.hpp"
-#include "Platform/Foundation/Tests/TemporaryHome.hpp"
+#include "Platform/Testing/FileSizeLimit.hpp"
+#include "Platform/Testing/PlatformTest.hpp"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <functional>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 using ns::Data;
@@ -16,10 +15,11 @@ using ns::String;
 
 namespace {
 
-class FileManagerTest : public ::testing::Test {
+class FileManagerTest : public ns::testing::PlatformTest {
 protected:
     void SetUp() override {
-        root_ = home_.path("work");
+        PlatformTest::SetUp();
+        root_ = String(sandboxHome()).stringByAppendingPathComponent("work");
         ASSERT_TRUE(files().createDirectoryAtPath_withIntermediateDirectories_error(root_, true, nullptr));
     }
     FileManager& files() { return FileManager::defaultManager(); }
@@ -36,7 +36,6 @@ protected:
         return ::stat(path.UTF8String().c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
     }
 
-    ns::testing::TemporaryHome home_;
     String root_;
 };
 
@@ -101,18 +100,12 @@ TEST_F(FileManagerTest, FailuresCarryThePlatformFileErrorCodes) {
 // full disk would.
 TEST_F(FileManagerTest, FailedAtomicWriteLeavesTheOldFileIntact) {
     write("notes.txt", "old contents");
-    struct rlimit saved;
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-
     ErrorPtr error;
-    const bool written = Data(std::vector<std::uint8_t>(64 * 1024, 'n')).writeToFile_options_error(at("notes.txt"), ns::DataWritingAtomic, &error);
-
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    bool written = false;
+    {
+        ns::testing::FileSizeLimit limit(1024);
+        written = Data(std::vector<std::uint8_t>(64 * 1024, 'n')).writeToFile_options_error(at("notes.txt"), ns::DataWritingAtomic, &error);
+    }
     EXPECT_FALSE(written);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), ns::NSFileWriteOutOfSpaceError);
@@ -185,8 +178,9 @@ TEST_F(FileManagerTest, CopiesMovesRemovesAndReplacesFolders) {
     EXPECT_FALSE(files().fileExistsAtPath(at("src")));
 }
 
-TEST(Sandbox, CreatesItsFoldersAndTracksTheCloudAccount) {
-    ns::testing::TemporaryHome home;
+using SandboxTest = ns::testing::PlatformTest;
+
+TEST_F(SandboxTest, CreatesItsFoldersAndTracksTheCloudAccount) {
     for (const String& path : {ns::Sandbox::documentsPath(), ns::Sandbox::cachesPath(), ns::Sandbox::temporaryPath(),
                                ns::Sandbox::preferencesPath(), ns::Sandbox::appGroupPreferencesPath()}) {
         SCOPED_TRACE(path.UTF8String());

@@ -1,4 +1,5 @@
 #include "Platform/Foundation/Date.hpp"
+#include "Platform/Foundation/Locale.hpp"
 #include "Platform/Foundation/Log.hpp"
 #include "Platform/Foundation/NotificationCenter.hpp"
 #include "Platform/Foundation/Sandbox.hpp"
@@ -24,6 +25,7 @@ TEST_F(PlatformTestFixture, GivesAVirtualClockAFixedLocaleAndATemporarySandbox) 
     EXPECT_DOUBLE_EQ(ns::Date::now().timeIntervalSinceDate(start), 2.5);
 
     EXPECT_STREQ(icu::Locale::getDefault().getName(), "en_US_POSIX");
+    EXPECT_EQ(ns::Locale::currentLocale().localeIdentifier(), ns::String(u"en_US_POSIX"));
     icu::UnicodeString zone;
     std::unique_ptr<icu::TimeZone>(icu::TimeZone::createDefault())->getID(zone);
     EXPECT_TRUE(zone == icu::UnicodeString("UTC"));

@@ -1,6 +1,8 @@
 #include "Platform/Foundation/Exception.hpp"
 #include "Platform/Foundation/FileManager.hpp"
-#include "Platform/Foundation/Tests/TemporaryHome.hpp"
+#include "Platform/Foundation/NotificationCenter.hpp"
+#include "Platform/Foundation/Sandbox.hpp"
+#include "Platform/Testing/PlatformTest.hpp"
 #include "Platform/Foundation/UserDefaults.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 
@@ -18,12 +20,10 @@ namespace {
 
 const String kGroupSuite = u"group.test.velmora";
 
-class UserDefaultsTest : public ::testing::Test {
+class UserDefaultsTest : public ns::testing::PlatformTest {
 protected:
-    void TearDown() override { UserDefaults::setChangeHook(nullptr); }
     // What a fresh start of the app sees: the suite objects are made anew from their files.
     static void restart() { UserDefaults::resetStandardUserDefaults(); }
-    ns::testing::TemporaryHome home_;
 };
 
 TEST_F(UserDefaultsTest, ValuesOfEveryKindSurviveARestart) {
@@ -117,7 +117,10 @@ TEST_F(UserDefaultsTest, SynchronizeReadsWhatAnotherWriterStoredAndAnnouncesIt) 
     auto defaults = UserDefaults::suiteNamed(kGroupSuite);
     EXPECT_TRUE(defaults->filePath().hasPrefix(ns::Sandbox::appGroupPreferencesPath()));
     std::vector<String> changedSuites;
-    UserDefaults::setChangeHook([&](const ns::UserDefaultsPtr& suite) { changedSuites.push_back(suite->suiteName()); });
+    auto token = ns::NotificationCenter::defaultCenter().addObserverForName_object_usingBlock(
+        ns::NSUserDefaultsDidChangeNotification, Id(), [&](const ns::Notification& notification) {
+            changedSuites.push_back(notification.object().objectAs<UserDefaults>()->suiteName());
+        });
 
     defaults->setObject_forKey(Id("mine"), "VLN_A");
     EXPECT_EQ(changedSuites, std::vector<String>{kGroupSuite});
@@ -127,7 +130,7 @@ TEST_F(UserDefaultsTest, SynchronizeReadsWhatAnotherWriterStoredAndAnnouncesIt) 
     other->setObject_forKey(Id("theirs"), "VLN_B");
     EXPECT_TRUE(defaults->objectForKey("VLN_B").isNil());
 
-    EXPECT_EQ(changedSuites.size(), 2u);  // the other writer's change, seen by the hook of this process
+    EXPECT_EQ(changedSuites.size(), 2u);  // the other writer's object posts in this process too
     changedSuites.clear();
     EXPECT_TRUE(defaults->synchronize());
     EXPECT_EQ(defaults->objectForKey("VLN_B"), Id("theirs"));
@@ -136,6 +139,7 @@ TEST_F(UserDefaultsTest, SynchronizeReadsWhatAnotherWriterStoredAndAnnouncesIt) 
     changedSuites.clear();
     defaults->synchronize();  // nothing new: nothing announced
     EXPECT_TRUE(changedSuites.empty());
+    ns::NotificationCenter::defaultCenter().removeObserver(token);
 }
 
 // Two processes share the app-group suite: each appends to one list under the

@@ -80,3 +80,13 @@ TEST_F(Hyphenation, SeparatesSyllablesAcrossGapsAndHyphens) {
     auto digits = ns::CharacterSet::decimalDigitCharacterSet();
     EXPECT_EQ(separatedByHyphenationWithLocale_withAllowedCharacters(u"Kapitän", german, &digits), std::nullopt);
 }
+
+// With the platform's hyphenator and the installed English patterns.
+TEST(HyphenationWithPatterns, SyllablesOfACompoundWithInstalledPatterns) {
+    const Locale english(u"en_US");
+    ASSERT_TRUE(canHyphenateStringWithLocale(english));
+    EXPECT_EQ(hyphenateStringWithLocale_withToken(u"hyphenation", english, u"-"), String(u"hy-phen-ation"));
+    EXPECT_EQ(separatedByHyphenationWithLocale_withAllowedCharacters(u"hyphenation-computer", english, nullptr),
+              (std::vector<String>{u"hy", u"phen", u"ation", u"com", u"puter"}));
+    EXPECT_EQ(separatedByHyphenationWithLocale_withAllowedCharacters(u"word", Locale(u"xx_YY"), nullptr), std::nullopt);
+}

@@ -1,0 +1,141 @@
+// The library facade: the options the app starts the library with, one
+// storage object per supported storage type, the names, icons and root
+// folders of the storage types, hidden local items, the library bundle and
+// the routing of service-login URLs. A process-wide singleton.
+//
+// Storages other than the local one are made by factories that their
+// providers register (DXDockra::registerStorageFactory); a supported type
+// without a factory has no storage object and its items report code 10.
+#pragma once
+
+#include "Dockra/Core/DXApperance.hpp"
+#include "Dockra/Core/DXStorage.hpp"
+#include "Platform/Foundation/Bundle.hpp"
+#include "Platform/Foundation/URL.hpp"
+
+#include <map>
+
+// Option keys; the library reads the first eight, the others belong to the storages and panels.
+inline const ns::String DXDockraOptionsKeySupportedStorages = u"DXDockraOptionsKeySupportedStorages";
+inline const ns::String DXDockraOptionsKeyDisableLocalFoldersCreating = u"DXDockraOptionsKeyDisableLocalFoldersCreating";
+inline const ns::String DXDockraOptionsKeyDisableEditableFileCopy = u"DXDockraOptionsKeyDisableEditableFileCopy";
+inline const ns::String DXDockraOptionsKeyEnableFileCopyAndMove = u"DXDockraOptionsKeyEnableFileCopyAndMove";
+inline const ns::String DXDockraOptionsKeyLocalStorageInitialDirectory = u"DXDockraOptionsKeyLocalStorageInitialDirectory";
+inline const ns::String DXDockraOptionsKeyLocalStorageHiddenFoldersPaths = u"DXDockraOptionsKeyLocalStorageHiddenFoldersPaths";
+inline const ns::String DXDockraOptionsKeyLocalStorageHiddenFilesPaths = u"DXDockraOptionsKeyLocalStorageHiddenFilesPaths";
+inline const ns::String DXDockraOptionsKeyDatabaseFilesDirectory = u"DXDockraOptionsKeyDatabaseFilesDirectory";
+inline const ns::String DXDockraOptionsKeyICloudDriveUTIs = u"DXDockraOptionsKeyICloudDriveUTIs";
+inline const ns::String DXDockraOptionsKeyDropboxAppKey = u"DXDockraOptionsKeyDropboxAppKey";
+inline const ns::String DXDockraOptionsKeyDropboxAppSecret = u"DXDockraOptionsKeyDropboxAppSecret";
+inline const ns::String DXDockraOptionsKeyBoxClientId = u"DXDockraOptionsKeyBoxClientId";
+inline const ns::String DXDockraOptionsKeyBoxClientSecret = u"DXDockraOptionsKeyBoxClientSecret";
+inline const ns::String DXDockraOptionsKeyEvernoteConsumerKey = u"DXDockraOptionsKeyEvernoteConsumerKey";
+inline const ns::String DXDockraOptionsKeyEvernoteConsumerSecret = u"DXDockraOptionsKeyEvernoteConsumerSecret";
+inline const ns::String DXDockraOptionsKeyEvernoteSessionHost = u"DXDockraOptionsKeyEvernoteSessionHost";
+inline const ns::String DXDockraOptionsKeyGoogleDriveClientId = u"DXDockraOptionsKeyGoogleDriveClientId";
+inline const ns::String DXDockraOptionsKeyGoogleDriveClientSecret = u"DXDockraOptionsKeyGoogleDriveClientSecret";
+inline const ns::String DXDockraOptionsKeyOneDriveClientId = u"DXDockraOptionsKeyOneDriveClientId";
+
+inline const ns::String DXDropboxSessionAuthorizationNotification = u"DXDropboxSessionAuthorizationNotification";
+inline const ns::String DXBoxSessionAuthorizationCancelledNotification = u"DXBoxSessionAuthorizationCancelledNotification";
+inline const ns::String DXTraitsCollectionDidChangeNotification = u"DXTraitsCollectionDidChangeNotification";
+inline const ns::String DXTraitsCollectionDidChangeNotificationKeyPreviousTraitsCollection =
+    u"DXTraitsCollectionDidChangeNotificationKeyPreviousTraitsCollection";
+
+// Scheme prefixes of the service-login redirects the app hands to handleOpenUrl.
+inline const ns::String DXDropboxURLSchemePrefix = u"db-";
+inline const ns::String DXBoxURLSchemePrefix = u"boxsdk-";
+inline const ns::String DXEvernoteURLSchemePrefix = u"en-";
+
+// Host names of the note service, filled by initializeOptionsConstants from
+// what the note-service client registered (empty until then).
+extern ns::String DXEvernoteSessionHostChina;
+extern ns::String DXEvernoteSessionHostProduction;
+extern ns::String DXEvernoteSessionHostSandbox;
+
+class DXDockra;
+using DXDockraPtr = std::shared_ptr<DXDockra>;
+
+class DXDockra final : public ns::Object {
+public:
+    // ---- start -----------------------------------------------------------------
+    static void initializeOptionsConstants();
+    // Replaces the shared instance; initializeOptionsConstants must have run.
+    static void initializeWithOptions(const ns::Dictionary& options);
+    static DXDockraPtr sharedKit();
+    explicit DXDockra(const ns::Dictionary& options);
+
+    // ---- provider registries (filled by the cloud providers at start) ------------
+    using StorageFactory = ns::Block<DXStoragePtr(const ns::Dictionary& options)>;
+    static void registerStorageFactory(const DXStorageType& type, StorageFactory factory);
+    static void setEvernoteSessionHosts(const ns::String& china, const ns::String& production, const ns::String& sandbox);
+    // A handler of login redirects for one scheme prefix; its answer is the
+    // authorization result (posted with the Dropbox notification) or nil.
+    using LoginURLHandler = ns::Block<ns::Id(const ns::URLPtr& url)>;
+    static void setLoginURLHandler(const ns::String& schemePrefix, LoginURLHandler handler);
+    static void setDidBecomeActiveHandler(ns::Block<void()> handler);
+
+    // ---- storages ---------------------------------------------------------------
+    // A new storage of the type; nil (and a log line) when no factory makes it.
+    static DXStoragePtr storageForType_withOptions(const DXStorageType& type, const ns::Dictionary& options);
+    DXStoragePtr storageForType(const std::optional<DXStorageType>& type) const;
+    ns::String rootFolderPathForStorageType(const DXStorageType& type) const;
+    DXFolderPtr rootFolderForStorageType(const DXStorageType& type) const;
+    ns::String basePathForStorageType(const DXStorageType& type) const;
+
+    // ---- names and icons ------------------------------------------------------
+    std::optional<ns::String> nameForStorageType(const DXStorageType& type) const;
+    std::optional<ns::String> shortNameForStorageType(const DXStorageType& type) const;
+    std::optional<ns::String> iconImageNameForStorageType(const std::optional<DXStorageType>& type) const;
+    // Icon image names by the appearance's file icon styles (the folder
+    // styles are not consulted): nil for a style without icons.
+    std::optional<ns::String> fileIconImageName() const;
+    std::optional<ns::String> folderIconImageName() const;
+    std::optional<ns::String> fileHighlitedIconImageName() const;
+    std::optional<ns::String> folderHighlitedIconImageName() const;
+    ns::String disclosureIndicatorImageName() const { return u"FM_folder_Acc"; }
+    // The library's resources: "DockraBundle.bundle" in the main bundle (nil without it).
+    ns::BundlePtr pBundle() const;
+
+    // ---- hidden local items -----------------------------------------------------
+    bool isFolderHidden(const DXFolder& folder) const;
+    bool isFileHidden(const DXFile& file) const;
+    bool isItemHidden(const ns::ObjectPtr& item) const;
+
+    // ---- URLs, activation, traits ----------------------------------------------
+    bool handleOpenUrl(const ns::URLPtr& url);
+    void handleDidBecomeActive(const ns::Id& ignored);
+    void traitCollectionDidChangeHandler(const ns::Id& previousTraitCollection);
+
+    // ---- properties -------------------------------------------------------------
+    const ns::Dictionary& pOptions() const { return pOptions_; }
+    const std::shared_ptr<DXApperance>& pApperance() const { return pApperance_; }
+    const std::vector<DXStorageType>& pSupportedStorageTypes() const { return pSupportedStorageTypes_; }
+    const std::map<DXStorageType, DXStoragePtr>& pStorages() const { return pStorages_; }
+    bool pDisableLocalFoldersCreating() const { return pDisableLocalFoldersCreating_; }
+    bool pDisableEditableFileCopy() const { return pDisableEditableFileCopy_; }
+    bool pEnableFileCopyAndMove() const { return pEnableFileCopyAndMove_; }
+    const std::map<DXStorageType, ns::String>& pStorageNames() const { return pStorageNames_; }
+    const std::map<DXStorageType, ns::String>& pStorageShortNames() const { return pStorageShortNames_; }
+    const std::map<DXStorageType, ns::String>& pStorageImageNames() const { return pStorageImageNames_; }
+    const ns::Array& pEditableFilesExtensions() const { return pEditableFilesExtensions_; }
+    void setPEditableFilesExtensions(ns::Array extensions) { pEditableFilesExtensions_ = std::move(extensions); }
+    const ns::Array& pImportableFilesExtensions() const { return pImportableFilesExtensions_; }
+    void setPImportableFilesExtensions(ns::Array extensions) { pImportableFilesExtensions_ = std::move(extensions); }
+
+private:
+    bool isHidden(const DXItem& item, const ns::String& optionKey) const;
+
+    ns::Dictionary pOptions_;
+    std::shared_ptr<DXApperance> pApperance_ = std::make_shared<DXApperance>();
+    std::vector<DXStorageType> pSupportedStorageTypes_;
+    std::map<DXStorageType, DXStoragePtr> pStorages_;
+    bool pDisableLocalFoldersCreating_ = false;
+    bool pDisableEditableFileCopy_ = false;
+    bool pEnableFileCopyAndMove_ = false;
+    std::map<DXStorageType, ns::String> pStorageNames_;
+    std::map<DXStorageType, ns::String> pStorageShortNames_;
+    std::map<DXStorageType, ns::String> pStorageImageNames_;
+    ns::Array pEditableFilesExtensions_;
+    ns::Array pImportableFilesExtensions_;
+};

@@ -1,0 +1,53 @@
+// The library's one error domain, its codes and the ready-made errors
+// (the error category NSError(Additions)). Every error carries its readable
+// message as the localized description and nothing else.
+#pragma once
+
+#include "Platform/Foundation/Error.hpp"
+#include "Platform/Foundation/Format.hpp"
+#include "Platform/Foundation/Log.hpp"
+
+class DXFile;
+class DXFolder;
+class DXStorage;
+
+inline const ns::String DXDockraErrorDomain = u"app.velmora.dockra.ErrorDomain";
+
+enum DXErrorCode : ns::Integer {
+    DXErrorCodeUnknown = 0,
+    DXErrorCodeAuthorizationFailed = 1,
+    DXErrorCodeAuthorizationCancelled = 2,
+    DXErrorCodeStorageNotOpen = 4,
+    DXErrorCodeUploadFailed = 5,
+    DXErrorCodeFileDoesNotExist = 6,
+    DXErrorCodeCopyDestinationExists = 7,
+    DXErrorCodeMoveDestinationExists = 8,
+    DXErrorCodeFolderDoesNotExist = 9,
+    DXErrorCodeOperationNotSupported = 10,
+    DXErrorCodeSecurityScopedResourceAccess = 11,
+    DXErrorCodeWriteFailed = 12,
+};
+
+namespace NSError_Additions {
+
+ns::Dictionary userInfoDictionaryWithDescription(const ns::String& description);
+
+// The message is the filled format; the same text is also logged as it is.
+template <class... Args>
+ns::ErrorPtr dockraErrorWithCode_andMessageFormat(ns::Integer code, const ns::String& format, const Args&... args) {
+    const ns::String message = ns::stringWithFormat(format, args...);
+    ns::LogStore::write(message);
+    return ns::Error::errorWithDomain_code_userInfo(DXDockraErrorDomain, code, userInfoDictionaryWithDescription(message));
+}
+
+ns::ErrorPtr authorizationErrorForStorage(const DXStorage& storage);
+ns::ErrorPtr authorizationCancelledByUserErrorForStorage(const DXStorage& storage);
+ns::ErrorPtr unknownErrorForStorage(const DXStorage& storage);
+ns::ErrorPtr unknownErrorWhileOpeningStorage(const DXStorage& storage);
+ns::ErrorPtr fileDoesNotExistErrorWithFile(const DXFile& file);
+ns::ErrorPtr folderDoesNotExistErrorWithFolder(const DXFolder& folder);
+ns::ErrorPtr storageNotOpenErrorWithStorage(const DXStorage& storage);
+ns::ErrorPtr operationNotSupportedErrorWithStorage(const DXStorage& storage);
+ns::ErrorPtr accessingSecurityScopedResourcesErrorWithStorage(const DXStorage& storage);
+
+}  // namespace NSError_Additions

@@ -1,0 +1,341 @@
+#include "Dockra/Core/DXLocalStorage.hpp"
+
+#include "Dockra/Core/DXDispatcher.hpp"
+#include "Dockra/Core/DXErrors.hpp"
+#include "Dockra/Core/DXLog.hpp"
+#include "Dockra/Core/NSString+Additions.hpp"
+#include "Platform/Foundation/DispatchQueue.hpp"
+#include "Platform/Foundation/Exception.hpp"
+#include "Platform/Foundation/FileManager.hpp"
+
+#include <filesystem>
+
+namespace {
+
+ns::FileManager& files() { return ns::FileManager::defaultManager(); }
+
+ns::String childPath(const std::optional<ns::String>& parent, const ns::String& name) {
+    const ns::String base = parent.value_or("");
+    return base.isEmpty() ? name : base.stringByAppendingPathComponent(name);
+}
+
+ns::String displayPath(const std::optional<ns::String>& parentDisplay, const ns::String& name) {
+    return parentDisplay.value_or("/").stringByAppendingPathComponent(name);
+}
+
+// Size and dates of a file from its attributes. The dates are copied out of
+// the attribute values (a lookup returns a temporary value).
+void applyAttributes(DXFile& file, const ns::Dictionary& attributes) {
+    file.setPSizeInBytes(attributes.objectForKey(ns::NSFileSize).unsignedIntegerValue());
+    const ns::Id created = attributes.objectForKey(ns::NSFileCreationDate);
+    const ns::Id modified = attributes.objectForKey(ns::NSFileModificationDate);
+    if (created.date()) file.setPCreationDate(*created.date());
+    if (modified.date()) file.setPModificationDate(*modified.date());
+}
+
+ns::ErrorPtr libraryError(const ns::String& message) {
+    return ns::Error::errorWithDomain_code_userInfo(DXDockraErrorDomain, DXErrorCodeUnknown,
+                                                    NSError_Additions::userInfoDictionaryWithDescription(message));
+}
+
+// Whether the (possibly not yet existing) path lies inside the folder once
+// ".." and symbolic links are resolved.
+bool liesInside(const std::string& path, const std::string& folder) {
+    std::error_code ignored;
+    const auto resolved = std::filesystem::weakly_canonical(path, ignored).lexically_normal();
+    const auto root = std::filesystem::weakly_canonical(folder, ignored).lexically_normal();
+    auto [end, unused] = std::mismatch(root.begin(), root.end(), resolved.begin(), resolved.end());
+    (void)unused;
+    return end == root.end();
+}
+
+}  // namespace
+
+DXLocalStorage::DXLocalStorage(const ns::Dictionary&) {}
+
+ns::String DXLocalStorage::userRepositoryPath() {
+    return NSString_Additions::documentsDirectoryPath().stringByAppendingPathComponent("Repository");
+}
+
+void DXLocalStorage::openWithCompletion(OpenCompletion completion) {
+    ns::ErrorPtr error;
+    if (!files().createDirectoryAtPath_withIntermediateDirectories_error(userRepositoryPath(), false, &error) && !error) {
+        error = NSError_Additions::unknownErrorWhileOpeningStorage(*this);
+    }
+    finishWithError_completion(error, std::move(completion));
+}
+
+void DXLocalStorage::finishWithError_completion(const ns::ErrorPtr& error, OpenCompletion completion) {
+    if (!completion) return;
+    auto self = std::static_pointer_cast<DXStorage>(shared_from_this());
+    DXDispatcher::dispatchAfter_block(0.01, [self, error, completion = std::move(completion)] { completion(self, error); });
+}
+
+void DXLocalStorage::close() {
+    NS_ASSERT(false, "Closing the Local storage is not possible");
+}
+
+bool DXLocalStorage::isOpen() const {
+    return files().fileExistsAtPath(userRepositoryPath());
+}
+
+DXStorageRequestPtr DXLocalStorage::createStorageRequest() {
+    return std::make_shared<DXLocalStorageRequest>(std::static_pointer_cast<DXLocalStorage>(shared_from_this()));
+}
+
+// ---- helpers of the request ----------------------------------------------------
+
+ns::String DXLocalStorageRequest::documentsDirectoryPath() {
+    return NSString_Additions::documentsDirectoryPath();
+}
+
+ns::ErrorPtr DXLocalStorageRequest::validateError_withNewErrorMessage(const ns::ErrorPtr& error, const ns::String& message) {
+    return error ? error : libraryError(message);
+}
+
+void DXLocalStorageRequest::finishWithOutput_andError_andCompletion(const ns::Id& output, const ns::ErrorPtr& error,
+                                                                    Completion completion) {
+    if (!completion) return;
+    auto self = std::static_pointer_cast<DXStorageRequest>(shared_from_this());
+    ns::dispatchMain([self, output, error, completion = std::move(completion)] { completion(self, output, error); });
+}
+
+DXFilePtr DXLocalStorageRequest::fileForItemWithName_andAttributes_inFolder(const ns::String& name,
+                                                                           const ns::Dictionary& attributes,
+                                                                           const DXFolderPtr& folder) {
+    auto file = std::make_shared<DXFile>();
+    file->setPStorageType(DXStorageTypeLocal);
+    file->setPName(name);
+    file->setPPath(childPath(folder ? folder->pPath() : std::nullopt, name));
+    file->setPHumanRedablePath(displayPath(folder ? folder->pHumanRedablePath() : std::nullopt, name));
+    applyAttributes(*file, attributes);
+    return file;
+}
+
+std::optional<ns::String> DXLocalStorageRequest::absolutePath(const std::optional<ns::String>& relative, ns::ErrorPtr* error) {
+    const ns::String documents = documentsDirectoryPath();
+    const ns::String path = relative.value_or("");
+    bool unsafe = path.containsString(ns::String(std::u16string(1, u'\0')));
+    for (const ns::String& component : path.componentsSeparatedByString("/")) unsafe = unsafe || component == "..";
+    const ns::String absolute = path.isEmpty() ? documents : documents.stringByAppendingPathComponent(path);
+    if (unsafe || !liesInside(absolute.UTF8String(), documents.UTF8String())) {
+        if (error) *error = libraryError(ns::stringWithFormat(u"The path \u201c%@\u201d lies outside the storage", path));
+        return std::nullopt;
+    }
+    return absolute;
+}
+
+ns::ErrorPtr DXLocalStorageRequest::invalidNameError(const ns::String& name) {
+    const bool invalid = name.isEmpty() || name == "." || name == ".." || name.containsString("/") ||
+                         name.containsString(ns::String(std::u16string(1, u'\0')));
+    return invalid ? libraryError(ns::stringWithFormat(u"The name \u201c%@\u201d cannot be used for a file or folder", name))
+                   : nullptr;
+}
+
+// ---- operations -------------------------------------------------------------------
+
+void DXLocalStorageRequest::loadInfoForFile_withCompletion(const DXFilePtr& file, Completion completion) {
+    ns::ErrorPtr error;
+    auto path = absolutePath(file->pPath(), &error);
+    if (!path) return finishWithOutput_andError_andCompletion({}, error, std::move(completion));
+    if (!files().fileExistsAtPath(*path)) {
+        return finishWithOutput_andError_andCompletion({}, NSError_Additions::fileDoesNotExistErrorWithFile(*file), std::move(completion));
+    }
+    auto attributes = files().attributesOfItemAtPath_error(*path, &error);
+    if (!attributes) {
+        return finishWithOutput_andError_andCompletion(
+            {}, validateError_withNewErrorMessage(error, "Failed to fetch file attributes"), std::move(completion));
+    }
+    auto fresh = file->copy();
+    applyAttributes(*fresh, *attributes);
+    finishWithOutput_andError_andCompletion(ns::Id(fresh), nullptr, std::move(completion));
+}
+
+void DXLocalStorageRequest::downloadContentsForFile_withCompletion(const DXFilePtr& file, Completion completion) {
+    ns::ErrorPtr error;
+    auto path = absolutePath(file->pPath(), &error);
+    if (!path) return finishWithOutput_andError_andCompletion({}, error, std::move(completion));
+    auto data = ns::Data::dataWithContentsOfFile_error(*path, &error);
+    if (!data) {
+        // Only a missing file is reported as one; other failures keep their own error.
+        if (error && error->code() == ns::NSFileReadNoSuchFileError) error = NSError_Additions::fileDoesNotExistErrorWithFile(*file);
+        return finishWithOutput_andError_andCompletion({}, error, std::move(completion));
+    }
+    finishWithOutput_andError_andCompletion(ns::Id(*data), nullptr, std::move(completion));
+}
+
+void DXLocalStorageRequest::uploadContents_forFile_withCompletion(const ns::Data& contents, const DXFilePtr& file,
+                                                                  Completion completion) {
+    ns::ErrorPtr error;
+    auto path = absolutePath(file->pPath(), &error);
+    if (!path) return finishWithOutput_andError_andCompletion({}, error, std::move(completion));
+    // Atomic: a failed or interrupted save leaves the previous contents in place.
+    if (!contents.writeToFile_options_error(*path, ns::DataWritingAtomic | ns::DataWritingFileProtectionComplete, &error)) {
+        return finishWithOutput_andError_andCompletion(
+            {}, validateError_withNewErrorMessage(error, "Failed to save file contents"), std::move(completion));
+    }
+    if (auto attributes = files().attributesOfItemAtPath_error(*path, nullptr)) {
+        applyAttributes(*file, *attributes);
+    } else {
+        DXLogWarning("Failed to fetch file attributes just after the file contents were successfuly uploaded. We will use "
+                     "the current date as the modification date");
+        file->setPModificationDate(ns::Date::now());
+    }
+    finishWithOutput_andError_andCompletion(ns::Id(file), nullptr, std::move(completion));
+}
+
+void DXLocalStorageRequest::createFileWithName_andData_inFolder_withCompletion(const ns::String& name, const ns::Data& contents,
+                                                                               const DXFolderPtr& folder, Completion completion) {
+    ns::ErrorPtr error = invalidNameError(name);
+    auto path = error ? std::nullopt : absolutePath(childPath(folder->pPath(), name), &error);
+    if (!path) return finishWithOutput_andError_andCompletion({}, error, std::move(completion));
+    if (!contents.writeToFile_options_error(*path, ns::DataWritingAtomic | ns::DataWritingFileProtectionComplete, nullptr)) {
+        return finishWithOutput_andError_andCompletion({}, libraryError("Failed to create new file"), std::move(completion));
+    }
+    auto attributes = files().attributesOfItemAtPath_error(*path, &error);
+    if (!attributes) {
+        return finishWithOutput_andError_andCompletion(
+            {}, validateError_withNewErrorMessage(error, "Failed to fetch file attributes after creating new file"),
+            std::move(completion));
+    }
+    finishWithOutput_andError_andCompletion(ns::Id(fileForItemWithName_andAttributes_inFolder(name, *attributes, folder)), nullptr,
+                                            std::move(completion));
+}
+
+void DXLocalStorageRequest::listFolder_withCompletion(const DXFolderPtr& folder, Completion completion) {
+    ns::ErrorPtr error;
+    auto path = absolutePath(folder->pPath(), &error);
+    if (!path) return finishWithOutput_andError_andCompletion({}, error, std::move(completion));
+    if (!files().fileExistsAtPath(*path)) {
+        return finishWithOutput_andError_andCompletion({}, NSError_Additions::folderDoesNotExistErrorWithFolder(*folder),
+                                                       std::move(completion));
+    }
+    auto names = files().contentsOfDirectoryAtPath_error(*path, &error);
+    if (!names) {
+        return finishWithOutput_andError_andCompletion(
+            {}, validateError_withNewErrorMessage(error, "Failed to list folder contents"), std::move(completion));
+    }
+    ns::Array children;
+    for (const ns::String& name : *names) {
+        const ns::String child = path->stringByAppendingPathComponent(name);
+        bool isDirectory = false;
+        if (!files().fileExistsAtPath_isDirectory(child, &isDirectory)) continue;  // gone meanwhile
+        if (isDirectory) {
+            auto item = std::make_shared<DXFolder>();
+            item->setPStorageType(DXStorageTypeLocal);
+            item->setPName(name);
+            item->setPPath(childPath(folder->pPath(), name));
+            item->setPHumanRedablePath(displayPath(folder->pHumanRedablePath(), name));
+            children.push_back(ns::Id(item));
+            continue;
+        }
+        auto attributes = files().attributesOfItemAtPath_error(child, &error);
+        if (!attributes) {
+            return finishWithOutput_andError_andCompletion(
+                {}, validateError_withNewErrorMessage(error, "Failed to fetch folder attributes"), std::move(completion));
+        }
+        children.push_back(ns::Id(fileForItemWithName_andAttributes_inFolder(name, *attributes, folder)));
+    }
+    finishWithOutput_andError_andCompletion(ns::Id(std::move(children)), nullptr, std::move(completion));
+}
+
+void DXLocalStorageRequest::renameItem(const std::shared_ptr<DXItem>& item, const ns::String& name, const char* failure,
+                                       Completion completion) {
+    ns::ErrorPtr error = invalidNameError(name);
+    const ns::String oldRelative = item->pPath().value_or("");
+    const ns::String newRelative = childPath(oldRelative.stringByDeletingLastPathComponent(), name);
+    auto from = error ? std::nullopt : absolutePath(oldRelative, &error);
+    auto to = error ? std::nullopt : absolutePath(newRelative, &error);
+    if (!from || !to) return finishWithOutput_andError_andCompletion({}, error, std::move(completion));
+    if (!files().moveItemAtPath_toPath_error(*from, *to, &error)) {
+        return finishWithOutput_andError_andCompletion({}, validateError_withNewErrorMessage(error, failure), std::move(completion));
+    }
+    item->setPName(name);
+    item->setPPath(newRelative);
+    item->setPHumanRedablePath(item->pHumanRedablePath().value_or("/").stringByDeletingLastPathComponent().stringByAppendingPathComponent(name));
+    finishWithOutput_andError_andCompletion(ns::Id(item), nullptr, std::move(completion));
+}
+
+void DXLocalStorageRequest::renameFile_to_withCompletion(const DXFilePtr& file, const ns::String& name, Completion completion) {
+    renameItem(file, name, "Failed to rename file", std::move(completion));
+}
+
+void DXLocalStorageRequest::renameFolder_to_withCompletion(const DXFolderPtr& folder, const ns::String& name, Completion completion) {
+    renameItem(folder, name, "Failed to rename folder", std::move(completion));
+}
+
+void DXLocalStorageRequest::removeItem(const std::optional<ns::String>& relative, const char* failure, Completion completion) {
+    ns::ErrorPtr error;
+    auto path = absolutePath(relative, &error);
+    // Removing Documents itself is never what a delete of an item means.
+    if (path && *path == documentsDirectoryPath()) error = libraryError(failure), path.reset();
+    if (!path) return finishWithOutput_andError_andCompletion({}, error, std::move(completion));
+    if (!files().removeItemAtPath_error(*path, &error)) {
+        return finishWithOutput_andError_andCompletion({}, validateError_withNewErrorMessage(error, failure), std::move(completion));
+    }
+    finishWithOutput_andError_andCompletion({}, nullptr, std::move(completion));
+}
+
+void DXLocalStorageRequest::deleteFile_withCompletion(const DXFilePtr& file, Completion completion) {
+    removeItem(file->pPath(), "Failed to delete file", std::move(completion));
+}
+
+void DXLocalStorageRequest::deleteFolder_withCompletion(const DXFolderPtr& folder, Completion completion) {
+    removeItem(folder->pPath(), "Failed to delete folder", std::move(completion));
+}
+
+void DXLocalStorageRequest::transferFile(const DXFilePtr& file, const DXFolderPtr& folder, const ns::String& name, bool moving,
+                                         Completion completion) {
+    ns::ErrorPtr error = invalidNameError(name);
+    auto source = error ? std::nullopt : absolutePath(file->pPath(), &error);
+    auto target = error ? std::nullopt : absolutePath(childPath(folder->pPath(), name), &error);
+    if (!source || !target) return finishWithOutput_andError_andCompletion({}, error, std::move(completion));
+    if (files().fileExistsAtPath(*target)) {
+        error = moving ? NSError_Additions::dockraErrorWithCode_andMessageFormat(
+                             DXErrorCodeMoveDestinationExists, "Failed to move file - the destination file already exists")
+                       : NSError_Additions::dockraErrorWithCode_andMessageFormat(
+                             DXErrorCodeCopyDestinationExists, "Failed to copy file - the destination file already exists");
+        return finishWithOutput_andError_andCompletion({}, error, std::move(completion));
+    }
+    const bool done = moving ? files().moveItemAtPath_toPath_error(*source, *target, &error)
+                             : files().copyItemAtPath_toPath_error(*source, *target, &error);
+    if (!done) {
+        return finishWithOutput_andError_andCompletion(
+            {}, validateError_withNewErrorMessage(error, moving ? "Failed to move file" : "Failed to copy file"), std::move(completion));
+    }
+    auto attributes = files().attributesOfItemAtPath_error(*target, &error);
+    if (!attributes) {
+        return finishWithOutput_andError_andCompletion(
+            {}, validateError_withNewErrorMessage(error, "Failed to fetch file attributes"), std::move(completion));
+    }
+    finishWithOutput_andError_andCompletion(ns::Id(fileForItemWithName_andAttributes_inFolder(name, *attributes, folder)), nullptr,
+                                            std::move(completion));
+}
+
+void DXLocalStorageRequest::copyFile_toFolder_withName_completion(const DXFilePtr& file, const DXFolderPtr& folder,
+                                                                  const ns::String& name, Completion completion) {
+    transferFile(file, folder, name, false, std::move(completion));
+}
+
+void DXLocalStorageRequest::moveFile_toFolder_withName_completion(const DXFilePtr& file, const DXFolderPtr& folder,
+                                                                  const ns::String& name, Completion completion) {
+    transferFile(file, folder, name, true, std::move(completion));
+}
+
+void DXLocalStorageRequest::createFolderWithName_inFolder_withCompletion(const ns::String& name, const DXFolderPtr& folder,
+                                                                         Completion completion) {
+    ns::ErrorPtr error = invalidNameError(name);
+    const ns::String relative = childPath(folder->pPath(), name);
+    auto path = error ? std::nullopt : absolutePath(relative, &error);
+    if (!path) return finishWithOutput_andError_andCompletion({}, error, std::move(completion));
+    if (!files().createDirectoryAtPath_withIntermediateDirectories_error(*path, false, &error)) {
+        return finishWithOutput_andError_andCompletion(
+            {}, validateError_withNewErrorMessage(error, "Failed to create new folder"), std::move(completion));
+    }
+    auto created = std::make_shared<DXFolder>();
+    created->setPStorageType(DXStorageTypeLocal);
+    created->setPName(name);
+    created->setPPath(relative);
+    created->setPHumanRedablePath(displayPath(folder->pHumanRedablePath(), name));
+    finishWithOutput_andError_andCompletion(ns::Id(created), nullptr, std::move(completion));
+}

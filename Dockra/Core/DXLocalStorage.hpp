@@ -1,0 +1,71 @@
+// The local storage: the app's Documents folder as a storage. Item paths are
+// relative to Documents; the work is done at once on the calling thread and
+// every result is delivered later on the main queue. Names and paths are
+// checked so that no operation reaches outside Documents.
+#pragma once
+
+#include "Dockra/Core/DXStorage.hpp"
+
+class DXLocalStorage final : public DXStorage {
+public:
+    // The options are accepted and ignored.
+    explicit DXLocalStorage(const ns::Dictionary& options = {});
+
+    // Documents/Repository: the storage is open exactly while it exists.
+    static ns::String userRepositoryPath();
+
+    void openWithCompletion(OpenCompletion completion) override;
+    // Calls the completion 0.01 s later on the main thread.
+    void finishWithError_completion(const ns::ErrorPtr& error, OpenCompletion completion);
+    // The local storage is never closed: a programming error.
+    void close() override;
+    bool isOpen() const override;
+    DXStorageRequestPtr createStorageRequest() override;
+};
+
+class DXLocalStorageRequest final : public DXStorageRequest {
+public:
+    explicit DXLocalStorageRequest(std::shared_ptr<DXLocalStorage> storage) : pStorage_(std::move(storage)) {}
+    const std::shared_ptr<DXLocalStorage>& pStorage() const { return pStorage_; }
+
+    // An operation once started always completes; there is nothing to stop.
+    void cancel() override {}
+    void loadInfoForFile_withCompletion(const DXFilePtr& file, Completion completion) override;
+    void uploadContents_forFile_withCompletion(const ns::Data& contents, const DXFilePtr& file, Completion completion) override;
+    void createFileWithName_andData_inFolder_withCompletion(const ns::String& name, const ns::Data& contents,
+                                                            const DXFolderPtr& folder, Completion completion) override;
+    void downloadContentsForFile_withCompletion(const DXFilePtr& file, Completion completion) override;
+    void listFolder_withCompletion(const DXFolderPtr& folder, Completion completion) override;
+    void renameFile_to_withCompletion(const DXFilePtr& file, const ns::String& name, Completion completion) override;
+    void deleteFile_withCompletion(const DXFilePtr& file, Completion completion) override;
+    void copyFile_toFolder_withName_completion(const DXFilePtr& file, const DXFolderPtr& folder, const ns::String& name,
+                                               Completion completion) override;
+    void moveFile_toFolder_withName_completion(const DXFilePtr& file, const DXFolderPtr& folder, const ns::String& name,
+                                               Completion completion) override;
+    void createFolderWithName_inFolder_withCompletion(const ns::String& name, const DXFolderPtr& folder,
+                                                      Completion completion) override;
+    void deleteFolder_withCompletion(const DXFolderPtr& folder, Completion completion) override;
+    void renameFolder_to_withCompletion(const DXFolderPtr& folder, const ns::String& name, Completion completion) override;
+
+    // The given error, else a library error with code 0 and the message.
+    static ns::ErrorPtr validateError_withNewErrorMessage(const ns::ErrorPtr& error, const ns::String& message);
+    // Schedules the completion on the main queue; never calls it inside the operation.
+    void finishWithOutput_andError_andCompletion(const ns::Id& output, const ns::ErrorPtr& error, Completion completion);
+    // A local file built from its name, its attributes and its folder.
+    static DXFilePtr fileForItemWithName_andAttributes_inFolder(const ns::String& name, const ns::Dictionary& attributes,
+                                                               const DXFolderPtr& folder);
+    static ns::String documentsDirectoryPath();
+
+private:
+    // The absolute path of a path relative to Documents; nil and a code 0
+    // error when it would lead outside Documents.
+    static std::optional<ns::String> absolutePath(const std::optional<ns::String>& relative, ns::ErrorPtr* error);
+    // Nil for a name that may not name an item (empty, ".", "..", "/" or NUL inside), else the error.
+    static ns::ErrorPtr invalidNameError(const ns::String& name);
+    void renameItem(const std::shared_ptr<DXItem>& item, const ns::String& name, const char* failure, Completion completion);
+    void transferFile(const DXFilePtr& file, const DXFolderPtr& folder, const ns::String& name, bool moving,
+                      Completion completion);
+    void removeItem(const std::optional<ns::String>& path, const char* failure, Completion completion);
+
+    std::shared_ptr<DXLocalStorage> pStorage_;
+};

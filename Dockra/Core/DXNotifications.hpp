@@ -1,0 +1,31 @@
+// Names and user-info keys of the notifications the storage browser posts
+// about files and folders it changed; the library store and the app follow
+// them. Each constant's value is its own name.
+#pragma once
+
+#include "Platform/Foundation/String.hpp"
+
+inline const ns::String DXFolderViewControllerDidOpen = u"DXFolderViewControllerDidOpen";
+inline const ns::String DXNotificationKeyViewController = u"DXNotificationKeyViewController";
+
+inline const ns::String DXDidDeleteFileNotification = u"DXDidDeleteFileNotification";
+inline const ns::String DXDidDeleteFileNotificationKeyFile = u"DXDidDeleteFileNotificationKeyFile";
+
+inline const ns::String DXDidRenameFileNotification = u"DXDidRenameFileNotification";
+inline const ns::String DXDidRenameFileNotificationKeyOldFile = u"DXDidRenameFileNotificationKeyOldFile";
+inline const ns::String DXDidRenameFileNotificationKeyNewFile = u"DXDidRenameFileNotificationKeyNewFile";
+
+inline const ns::String DXDidMoveFileNotification = u"DXDidMoveFileNotification";
+inline const ns::String DXDidMoveFileNotificationKeyOldFile = u"DXDidMoveFileNotificationKeyOldFile";
+inline const ns::String DXDidMoveFileNotificationKeyNewFile = u"DXDidMoveFileNotificationKeyNewFile";
+inline const ns::String DXDidMoveFileNotificationKeyFolder = u"DXDidMoveFileNotificationKeyFolder";
+
+inline const ns::String DXDidDeleteFolderNotification = u"DXDidDeleteFolderNotification";
+inline const ns::String DXDidDeleteFolderNotificationKeyFolder = u"DXDidDeleteFolderNotificationKeyFolder";
+
+inline const ns::String DXDidRenameFolderNotification = u"DXDidRenameFolderNotification";
+inline const ns::String DXDidRenameFolderNotificationKeyOldFolder = u"DXDidRenameFolderNotificationKeyOldFolder";
+inline const ns::String DXDidRenameFolderNotificationKeyNewFolder = u"DXDidRenameFolderNotificationKeyNewFolder";
+
+inline const ns::String DXFolderDoesNotExistNotification = u"DXFolderDoesNotExistNotification";
+inline const ns::String DXFolderDoesNotExistNotificationKeyFolder = u"DXFolderDoesNotExistNotificationKeyFolder";

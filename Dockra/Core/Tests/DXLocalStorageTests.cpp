@@ -1,0 +1,187 @@
+#include "Dockra/Core/DXLocalStorage.hpp"
+#include "Dockra/Core/Tests/StorageContract.hpp"
+#include "Platform/Foundation/Exception.hpp"
+#include "Platform/Foundation/FileManager.hpp"
+#include "Platform/Foundation/Sandbox.hpp"
+#include "Platform/Testing/FileSizeLimit.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using dockra::testing::RequestResult;
+using dockra::testing::StorageContractTest;
+using ns::Id;
+using ns::String;
+
+namespace {
+
+DXFolderPtr localFolder(const char* name, const char* path, const char* display) {
+    auto folder = std::make_shared<DXFolder>();
+    folder->setPStorageType(DXStorageTypeLocal);
+    folder->setPName(String(name));
+    folder->setPPath(String(path));
+    folder->setPHumanRedablePath(String(display));
+    return folder;
+}
+
+class LocalHarness final : public dockra::testing::StorageHarness {
+public:
+    DXStoragePtr makeOpenStorage() override {
+        ns::FileManager::defaultManager().createDirectoryAtPath_withIntermediateDirectories_error(DXLocalStorage::userRepositoryPath(),
+                                                                                                 true, nullptr);
+        ns::FileManager::defaultManager().createDirectoryAtPath_withIntermediateDirectories_error(
+            ns::Sandbox::documentsPath().stringByAppendingPathComponent("Work"), true, nullptr);
+        return std::make_shared<DXLocalStorage>();
+    }
+    DXFolderPtr workingFolder() override { return localFolder("Work", "Work", "/Work"); }
+    DXFilePtr missingFile() override {
+        auto file = std::make_shared<DXFile>();
+        file->setPStorageType(DXStorageTypeLocal);
+        file->setPName(String("missing.txt"));
+        file->setPPath(String("Work/missing.txt"));
+        return file;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Local, StorageContractTest,
+                         ::testing::Values(dockra::testing::HarnessFactory([] { return std::make_unique<LocalHarness>(); })));
+
+// What only the local storage promises: its folder layout, relative paths,
+// listing order, and that nothing reaches outside Documents.
+class DXLocalStorageTest : public StorageContractTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        harness_ = std::make_unique<LocalHarness>();
+        storage_ = harness_->makeOpenStorage();
+        folder_ = harness_->workingFolder();
+    }
+    static String documents(const char* relative) { return ns::Sandbox::documentsPath().stringByAppendingPathComponent(relative); }
+};
+
+TEST_F(DXLocalStorageTest, OpeningCreatesTheRepositoryAndReportsLater) {
+    ns::FileManager::defaultManager().removeItemAtPath_error(DXLocalStorage::userRepositoryPath(), nullptr);
+    auto storage = std::make_shared<DXLocalStorage>();
+    EXPECT_FALSE(storage->isOpen());
+    int calls = 0;
+    ns::ErrorPtr reported;
+    storage->openWithCompletion([&](const DXStoragePtr& by, const ns::ErrorPtr& error) {
+        EXPECT_EQ(by, storage);
+        ++calls;
+        reported = error;
+    });
+    EXPECT_EQ(calls, 0);
+    advanceBy(0.009);
+    EXPECT_EQ(calls, 0);
+    advanceBy(0.001);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(reported);
+    EXPECT_TRUE(storage->isOpen());
+
+    // Opening again finds the folder there: the file manager's error comes back.
+    storage->openWithCompletion([&](const DXStoragePtr&, const ns::ErrorPtr& error) { reported = error; });
+    advanceBy(0.01);
+    ASSERT_TRUE(reported);
+    EXPECT_EQ(reported->code(), ns::NSFileWriteFileExistsError);
+    EXPECT_THROW(storage->close(), ns::Exception);
+}
+
+TEST_F(DXLocalStorageTest, ItemsCarryPathsRelativeToDocuments) {
+    auto root = localFolder("On My Device", "", "/");
+    auto file = createFile(root, "top.txt", "t");
+    EXPECT_EQ(file->pPath(), String("top.txt"));
+    EXPECT_EQ(file->pHumanRedablePath(), String("/top.txt"));
+    EXPECT_EQ(file->pStorageType(), DXStorageTypeLocal);
+    auto notes = createFolder(folder_, "Notes");
+    EXPECT_EQ(notes->pPath(), String("Work/Notes"));
+    EXPECT_EQ(notes->pHumanRedablePath(), String("/Work/Notes"));
+    auto inner = createFile(notes, "a.txt", "a");
+    EXPECT_EQ(inner->pPath(), String("Work/Notes/a.txt"));
+    EXPECT_EQ(inner->pHumanRedablePath(), String("/Work/Notes/a.txt"));
+    EXPECT_FALSE(inner->pExtra());
+    EXPECT_FALSE(inner->pParent());  // parents are the item layer's business
+
+    // Listings are in name order and hide nothing.
+    createFile(folder_, ".hidden", "");
+    createFile(folder_, "b.txt", "");
+    std::vector<String> names;
+    for (const Id& item : list(folder_)) names.push_back(*item.objectAs<DXItem>()->pName());
+    EXPECT_EQ(names, (std::vector<String>{".hidden", "Notes", "b.txt"}));
+
+    struct stat info;
+    ASSERT_EQ(::stat(documents("Work/Notes/a.txt").UTF8String().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(DXLocalStorageTest, HostileNamesAndPathsNeverReachOutsideDocuments) {
+    ASSERT_TRUE(ns::Data::fromString("precious").writeToFile_atomically(String(sandboxHome()).stringByAppendingPathComponent("outside.txt"), true));
+    ASSERT_EQ(::symlink(sandboxHome().c_str(), documents("Work/escape").UTF8String().c_str()), 0);
+    auto outsideFile = std::make_shared<DXFile>();
+    outsideFile->setPStorageType(DXStorageTypeLocal);
+    outsideFile->setPName(String("outside.txt"));
+    outsideFile->setPPath(String("../outside.txt"));
+    auto linkedFile = outsideFile->copy();
+    linkedFile->setPPath(String("Work/escape/outside.txt"));
+    auto inside = createFile(folder_, "inside.txt", "i");
+    const String nul(std::u16string(u"a\0b", 3));
+    struct Case {
+        const char* name;
+        std::function<void(DXStorageRequest&, DXStorageRequest::Completion)> start;
+    };
+    const Case cases[] = {
+        {"create with ..", [&](DXStorageRequest& r, auto d) { r.createFileWithName_andData_inFolder_withCompletion("..", {}, folder_, std::move(d)); }},
+        {"create with slash", [&](DXStorageRequest& r, auto d) { r.createFileWithName_andData_inFolder_withCompletion("../../x.txt", {}, folder_, std::move(d)); }},
+        {"create with NUL", [&](DXStorageRequest& r, auto d) { r.createFileWithName_andData_inFolder_withCompletion(nul, {}, folder_, std::move(d)); }},
+        {"create empty name", [&](DXStorageRequest& r, auto d) { r.createFileWithName_andData_inFolder_withCompletion("", {}, folder_, std::move(d)); }},
+        {"folder named ..", [&](DXStorageRequest& r, auto d) { r.createFolderWithName_inFolder_withCompletion("..", folder_, std::move(d)); }},
+        {"download outside", [&](DXStorageRequest& r, auto d) { r.downloadContentsForFile_withCompletion(outsideFile, std::move(d)); }},
+        {"download through a link", [&](DXStorageRequest& r, auto d) { r.downloadContentsForFile_withCompletion(linkedFile, std::move(d)); }},
+        {"upload outside", [&](DXStorageRequest& r, auto d) { r.uploadContents_forFile_withCompletion(ns::Data::fromString("x"), outsideFile, std::move(d)); }},
+        {"delete outside", [&](DXStorageRequest& r, auto d) { r.deleteFile_withCompletion(outsideFile, std::move(d)); }},
+        {"delete through a link", [&](DXStorageRequest& r, auto d) { r.deleteFile_withCompletion(linkedFile, std::move(d)); }},
+        {"rename to a path", [&](DXStorageRequest& r, auto d) { r.renameFile_to_withCompletion(inside, "../../moved.txt", std::move(d)); }},
+        {"copy out", [&](DXStorageRequest& r, auto d) { r.copyFile_toFolder_withName_completion(inside, folder_, "../../copy.txt", std::move(d)); }},
+        {"delete Documents itself", [&](DXStorageRequest& r, auto d) { r.deleteFolder_withCompletion(localFolder("root", "", "/"), std::move(d)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RequestResult result = run(c.start);
+        ASSERT_TRUE(result.error);
+        EXPECT_EQ(result.error->domain(), DXDockraErrorDomain);
+        EXPECT_EQ(result.error->code(), DXErrorCodeUnknown);
+    }
+    EXPECT_EQ(ns::Data::dataWithContentsOfFile_error(String(sandboxHome()).stringByAppendingPathComponent("outside.txt"), nullptr),
+              ns::Data::fromString("precious"));
+    EXPECT_EQ(download(inside), "i");
+    EXPECT_TRUE(ns::FileManager::defaultManager().fileExistsAtPath(ns::Sandbox::documentsPath()));
+    EXPECT_EQ(inside->pName(), String("inside.txt"));
+}
+
+TEST_F(DXLocalStorageTest, OnlyAMissingFileIsReportedAsMissing) {
+    createFolder(folder_, "dir.txt");
+    auto notAFile = std::make_shared<DXFile>();
+    notAFile->setPStorageType(DXStorageTypeLocal);
+    notAFile->setPPath(String("Work/dir.txt"));
+    auto result = run([&](DXStorageRequest& r, auto d) { r.downloadContentsForFile_withCompletion(notAFile, std::move(d)); });
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->domain(), ns::NSCocoaErrorDomain);
+    EXPECT_EQ(result.error->code(), ns::NSFileReadUnknownError);
+}
+
+// The file size limit makes the write fail halfway, as a full disk would.
+TEST_F(DXLocalStorageTest, FailedUploadLeavesThePreviousContents) {
+    auto file = createFile(folder_, "doc.txt", "saved text");
+    RequestResult result;
+    {
+        ns::testing::FileSizeLimit limit(1024);
+        result = run([&](DXStorageRequest& r, auto d) {
+            r.uploadContents_forFile_withCompletion(ns::Data(std::vector<std::uint8_t>(100000, 'x')), file, std::move(d));
+        });
+    }
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->code(), ns::NSFileWriteOutOfSpaceError);
+    EXPECT_EQ(download(file), "saved text");
+    EXPECT_EQ(file->pSizeInBytes(), 10u);
+}
+
+}  // namespace

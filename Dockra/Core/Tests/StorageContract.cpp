@@ -1,0 +1,205 @@
+#include "Dockra/Core/Tests/StorageContract.hpp"
+
+using ns::Id;
+using ns::String;
+
+namespace dockra::testing {
+
+void StorageContractTest::SetUp() {
+    PlatformTest::SetUp();
+    harness_ = GetParam()();
+    storage_ = harness_->makeOpenStorage();
+    folder_ = harness_->workingFolder();
+}
+
+RequestResult StorageContractTest::run(const std::function<void(DXStorageRequest&, DXStorageRequest::Completion)>& start) {
+    auto result = std::make_shared<RequestResult>();
+    DXStorageRequestPtr request = storage_->createStorageRequest();
+    start(*request, [result, request](const DXStorageRequestPtr& by, const Id& output, const ns::ErrorPtr& error) {
+        EXPECT_EQ(by, request);
+        result->completed = true;
+        ++result->calls;
+        result->output = output;
+        result->error = error;
+    });
+    EXPECT_FALSE(result->completed) << "the completion ran inside the call";
+    runUntil([&] { return result->completed; }, 5.0);
+    runUntilIdle();
+    EXPECT_EQ(result->calls, 1);
+    return *result;
+}
+
+DXFilePtr StorageContractTest::createFile(const DXFolderPtr& folder, const char* name, std::string_view contents) {
+    auto result = run([&](DXStorageRequest& r, auto done) {
+        r.createFileWithName_andData_inFolder_withCompletion(name, ns::Data::fromString(contents), folder, std::move(done));
+    });
+    EXPECT_FALSE(result.error) << result.error->description().UTF8String();
+    return result.output.objectAs<DXFile>();
+}
+
+DXFolderPtr StorageContractTest::createFolder(const DXFolderPtr& folder, const char* name) {
+    auto result = run([&](DXStorageRequest& r, auto done) { r.createFolderWithName_inFolder_withCompletion(name, folder, std::move(done)); });
+    EXPECT_FALSE(result.error) << result.error->description().UTF8String();
+    return result.output.objectAs<DXFolder>();
+}
+
+ns::Array StorageContractTest::list(const DXFolderPtr& folder) {
+    auto result = run([&](DXStorageRequest& r, auto done) { r.listFolder_withCompletion(folder, std::move(done)); });
+    EXPECT_FALSE(result.error);
+    return result.output.array() ? *result.output.array() : ns::Array();
+}
+
+std::string StorageContractTest::download(const DXFilePtr& file) {
+    auto result = run([&](DXStorageRequest& r, auto done) { r.downloadContentsForFile_withCompletion(file, std::move(done)); });
+    return result.output.data() ? std::string(result.output.data()->asStringView()) : std::string("<error>");
+}
+
+namespace {
+
+std::vector<String> namesOf(const ns::Array& items) {
+    std::vector<String> names;
+    for (const Id& item : items) names.push_back(item.objectAs<DXItem>()->pName().value_or("?"));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_P(StorageContractTest, CreatedFilesAndFoldersAreListedAndRead) {
+    EXPECT_TRUE(list(folder_).empty());
+    auto file = createFile(folder_, "a.txt", "alpha");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->pName(), String("a.txt"));
+    EXPECT_EQ(file->pSizeInBytes(), 5u);
+    EXPECT_TRUE(file->pModificationDate());
+    auto sub = createFolder(folder_, "Sub");
+    ASSERT_TRUE(sub);
+    createFile(sub, "inner.txt", "i");
+
+    ns::Array children = list(folder_);
+    EXPECT_EQ(namesOf(children), (std::vector<String>{"Sub", "a.txt"}));
+    for (const Id& child : children) EXPECT_TRUE(child.objectAs<DXItem>()->pPath());
+    EXPECT_EQ(download(file), "alpha");
+    EXPECT_EQ(namesOf(list(sub)), std::vector<String>{"inner.txt"});
+}
+
+TEST_P(StorageContractTest, CreatingOverAnExistingNameReplacesTheFile) {
+    createFile(folder_, "a.txt", "first");
+    auto second = createFile(folder_, "a.txt", "second!");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->pSizeInBytes(), 7u);
+    EXPECT_EQ(download(second), "second!");
+    EXPECT_EQ(list(folder_).size(), 1u);
+}
+
+TEST_P(StorageContractTest, UploadUpdatesTheSameFileObject) {
+    auto file = createFile(folder_, "a.txt", "old");
+    auto result = run([&](DXStorageRequest& r, auto done) {
+        r.uploadContents_forFile_withCompletion(ns::Data::fromString("new contents"), file, std::move(done));
+    });
+    ASSERT_FALSE(result.error);
+    EXPECT_EQ(result.output.objectAs<DXFile>(), file);
+    EXPECT_EQ(file->pSizeInBytes(), 12u);
+    EXPECT_EQ(download(file), "new contents");
+
+    auto info = run([&](DXStorageRequest& r, auto done) { r.loadInfoForFile_withCompletion(file, std::move(done)); });
+    ASSERT_FALSE(info.error);
+    EXPECT_EQ(info.output.objectAs<DXFile>()->pSizeInBytes(), 12u);
+}
+
+TEST_P(StorageContractTest, MissingItemsReportTheirCodes) {
+    auto missing = harness_->missingFile();
+    struct Case {
+        const char* name;
+        std::function<void(DXStorageRequest&, DXStorageRequest::Completion)> start;
+        ns::Integer code;
+    };
+    auto gone = createFolder(folder_, "Gone");
+    run([&](DXStorageRequest& r, auto done) { r.deleteFolder_withCompletion(gone, std::move(done)); });
+    const Case cases[] = {
+        {"download", [&](DXStorageRequest& r, auto done) { r.downloadContentsForFile_withCompletion(missing, std::move(done)); },
+         DXErrorCodeFileDoesNotExist},
+        {"information", [&](DXStorageRequest& r, auto done) { r.loadInfoForFile_withCompletion(missing, std::move(done)); },
+         DXErrorCodeFileDoesNotExist},
+        {"listing a deleted folder", [&](DXStorageRequest& r, auto done) { r.listFolder_withCompletion(gone, std::move(done)); },
+         DXErrorCodeFolderDoesNotExist},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = run(c.start);
+        ASSERT_TRUE(result.error);
+        EXPECT_EQ(result.error->domain(), DXDockraErrorDomain);
+        EXPECT_EQ(result.error->code(), c.code);
+        EXPECT_TRUE(result.output.isNil());
+    }
+}
+
+TEST_P(StorageContractTest, CopyAndMoveNeverOverwrite) {
+    auto a = createFile(folder_, "a.txt", "A");
+    auto b = createFile(folder_, "b.txt", "B");
+    struct Case {
+        const char* name;
+        bool moving;
+        const char* target;
+        ns::Integer code;
+    };
+    const Case cases[] = {
+        {"copy onto another file", false, "b.txt", DXErrorCodeCopyDestinationExists},
+        {"copy onto itself", false, "a.txt", DXErrorCodeCopyDestinationExists},
+        {"move onto another file", true, "b.txt", DXErrorCodeMoveDestinationExists},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = run([&](DXStorageRequest& r, auto done) {
+            if (c.moving) r.moveFile_toFolder_withName_completion(a, folder_, c.target, std::move(done));
+            else r.copyFile_toFolder_withName_completion(a, folder_, c.target, std::move(done));
+        });
+        ASSERT_TRUE(result.error);
+        EXPECT_EQ(result.error->code(), c.code);
+    }
+    EXPECT_EQ(download(a), "A");
+    EXPECT_EQ(download(b), "B");
+
+    auto sub = createFolder(folder_, "Sub");
+    auto copied = run([&](DXStorageRequest& r, auto done) { r.copyFile_toFolder_withName_completion(a, sub, "c.txt", std::move(done)); });
+    ASSERT_FALSE(copied.error);
+    auto copy = copied.output.objectAs<DXFile>();
+    EXPECT_EQ(copy->pName(), String("c.txt"));
+    EXPECT_EQ(download(copy), "A");
+    auto moved = run([&](DXStorageRequest& r, auto done) { r.moveFile_toFolder_withName_completion(b, sub, "b.txt", std::move(done)); });
+    ASSERT_FALSE(moved.error);
+    EXPECT_EQ(namesOf(list(sub)), (std::vector<String>{"b.txt", "c.txt"}));
+    EXPECT_EQ(namesOf(list(folder_)), (std::vector<String>{"Sub", "a.txt"}));
+}
+
+TEST_P(StorageContractTest, RenameKeepsTheFolderPartOfBothPaths) {
+    auto sub = createFolder(folder_, "A");
+    auto file = createFile(sub, "b.txt", "b");
+    const String folderDisplay = sub->pHumanRedablePath().value_or("");
+    auto result = run([&](DXStorageRequest& r, auto done) { r.renameFile_to_withCompletion(file, "c.txt", std::move(done)); });
+    ASSERT_FALSE(result.error);
+    EXPECT_EQ(result.output.objectAs<DXFile>(), file);
+    EXPECT_EQ(file->pName(), String("c.txt"));
+    EXPECT_EQ(file->pHumanRedablePath(), folderDisplay.stringByAppendingPathComponent("c.txt"));
+    EXPECT_EQ(download(file), "b");
+
+    auto renamed = run([&](DXStorageRequest& r, auto done) { r.renameFolder_to_withCompletion(sub, "B", std::move(done)); });
+    ASSERT_FALSE(renamed.error);
+    EXPECT_EQ(sub->pName(), String("B"));
+    EXPECT_EQ(namesOf(list(folder_)), std::vector<String>{"B"});
+}
+
+TEST_P(StorageContractTest, DeletingAFolderRemovesEverythingInIt) {
+    auto sub = createFolder(folder_, "Sub");
+    auto deeper = createFolder(sub, "Deeper");
+    createFile(deeper, "x.txt", "x");
+    auto file = createFile(folder_, "keep.txt", "k");
+    auto result = run([&](DXStorageRequest& r, auto done) { r.deleteFolder_withCompletion(sub, std::move(done)); });
+    EXPECT_FALSE(result.error);
+    EXPECT_EQ(namesOf(list(folder_)), std::vector<String>{"keep.txt"});
+    auto deleted = run([&](DXStorageRequest& r, auto done) { r.deleteFile_withCompletion(file, std::move(done)); });
+    EXPECT_FALSE(deleted.error);
+    EXPECT_TRUE(list(folder_).empty());
+}
+
+}  // namespace
+
+}  // namespace dockra::testing

@@ -1,0 +1,113 @@
+// Fetching: saved rows merged with the context's unsaved changes, then
+// filtered, sorted and cut in memory. Predicates and sorts read the objects
+// without firing their faults.
+#include "Platform/Data/ManagedObjectContext.hpp"
+
+#include "Platform/Data/CoreDataErrors.hpp"
+#include "Platform/Data/StoreEnvironment.hpp"
+#include "Platform/Foundation/Exception.hpp"
+#include "Platform/Foundation/Format.hpp"
+
+#include <algorithm>
+
+namespace cd {
+
+namespace {
+
+ns::Id readWithoutFiring(const ns::Id& value, const ns::String& key) {
+    if (auto object = value.objectAs<ManagedObject>()) return object->peekValueForKey(key);
+    return ns::valueForKey(value, key);
+}
+
+}  // namespace
+
+std::vector<ManagedObjectPtr> ManagedObjectContext::candidates(const EntityDescription& entity, const FetchRequest& request,
+                                                               ns::ErrorPtr* error) {
+    std::vector<ManagedObjectPtr> objects;
+    if (auto s = store()) {
+        auto rows = s->fetchRows(entity, error);
+        if (!rows) return objects;
+        objects.reserve(rows->size());
+        for (auto& row : *rows) {
+            ManagedObjectPtr object = objectForRow(entity, row.primaryKey);
+            if (object->fault_) {
+                object->row_ = std::move(row);
+                object->rowLoaded_ = true;
+            }
+            if (object->deleted_ && request.includesPendingChanges) continue;
+            objects.push_back(object);
+        }
+    }
+    if (request.includesPendingChanges)
+        for (const auto& o : inserted_)
+            if (o->entity_ == &entity) objects.push_back(o);
+    return objects;
+}
+
+std::optional<std::vector<ManagedObjectPtr>> ManagedObjectContext::executeFetchRequest_error(const FetchRequest& request,
+                                                                                         ns::ErrorPtr* error) {
+    checkThread();
+    if (auto failure = testing::takeFetchFailure()) {
+        if (error) *error = *failure;
+        return std::nullopt;
+    }
+    auto m = model();
+    const EntityDescription* entity = m ? m->entityNamed(request.entityName) : nullptr;
+    if (!entity)
+        ns::Exception::raise(ns::NSInvalidArgumentException,
+                             ns::stringWithFormat("executeFetchRequest:error: A fetch request must have an entity known to "
+                                                  "the model (%@).",
+                                                  request.entityName));
+    ns::ErrorPtr readError;
+    std::vector<ManagedObjectPtr> objects = candidates(*entity, request, &readError);
+    if (readError) {
+        if (error) *error = readError;
+        return std::nullopt;
+    }
+    if (request.predicate) {
+        std::erase_if(objects, [&](const ManagedObjectPtr& o) {
+            return !request.predicate->evaluateWithObject_reader(ns::Id(o), readWithoutFiring);
+        });
+    }
+    if (!request.sortDescriptors.empty()) {
+        std::stable_sort(objects.begin(), objects.end(), [&](const ManagedObjectPtr& a, const ManagedObjectPtr& b) {
+            return ns::compareUsingDescriptors(ns::Id(a), ns::Id(b), request.sortDescriptors, readWithoutFiring) ==
+                   ns::OrderedAscending;
+        });
+    }
+    size_t offset = std::min<size_t>(objects.size(), request.fetchOffset);
+    objects.erase(objects.begin(), objects.begin() + static_cast<std::ptrdiff_t>(offset));
+    if (request.fetchLimit && objects.size() > request.fetchLimit) objects.resize(request.fetchLimit);
+    if (!request.returnsObjectsAsFaults)
+        for (const auto& o : objects) o->fireFault();
+    return objects;
+}
+
+ns::UInteger ManagedObjectContext::countForFetchRequest_error(const FetchRequest& request, ns::ErrorPtr* error) {
+    FetchRequest counting = request;
+    counting.returnsObjectsAsFaults = true;
+    auto result = executeFetchRequest_error(counting, error);
+    return result ? result->size() : static_cast<ns::UInteger>(ns::NotFound);
+}
+
+ManagedObjectPtr ManagedObjectContext::existingObjectWithID_error(const ManagedObjectID& objectID, ns::ErrorPtr* error) {
+    if (objectID.entity && objectID.isTemporaryID()) {
+        for (const auto& o : inserted_)
+            if (o->temporaryNumber_ == objectID.temporaryNumber) return o;
+    } else if (objectID.entity) {
+        auto& rows = registered_[objectID.entity];
+        if (auto found = rows.find(objectID.primaryKey); found != rows.end() && !found->second->deleted_) return found->second;
+        if (auto s = store()) {
+            if (auto row = s->fetchRow(*objectID.entity, objectID.primaryKey)) {
+                ManagedObjectPtr object = objectForRow(*objectID.entity, objectID.primaryKey);
+                object->row_ = std::move(*row);
+                object->rowLoaded_ = true;
+                return object;
+            }
+        }
+    }
+    if (error) *error = storeError(NSManagedObjectReferentialIntegrityError, u"The object does not exist in the store.");
+    return nullptr;
+}
+
+}  // namespace cd

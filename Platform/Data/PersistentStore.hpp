@@ -1,0 +1,70 @@
+// One SQLite store file: opened (created, or migrated) for a model, it reads
+// the rows of an entity and writes a context's changes in one transaction.
+// The file runs in WAL mode and keeps its "-wal" and "-shm" companions.
+#pragma once
+
+#include "Platform/Data/ManagedObjectModel.hpp"
+#include "Platform/Data/StoreSchema.hpp"
+
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace cd {
+
+class SQLiteDatabase;
+
+class PersistentStore final : public ns::Object {
+public:
+    // Opens the store at `path` with the options of addPersistentStore
+    // (migration, inferred mapping, file protection). Nil and an error when the
+    // file cannot be opened, is protected while protected data is unavailable,
+    // holds an incompatible model, or cannot be migrated; the file is then
+    // left as it was.
+    static std::shared_ptr<PersistentStore> open(const ns::String& path, ManagedObjectModelPtr model,
+                                                 const ns::Dictionary& options, ns::ErrorPtr* error);
+    ~PersistentStore() override;
+
+    const ns::String& path() const { return path_; }
+    const ns::Dictionary& options() const { return options_; }
+    ns::String type() const;
+    ns::String className() const override { return u"NSSQLiteStore"; }
+
+    // Every row of the entity; nil and an error when the read fails.
+    std::optional<std::vector<StoredRow>> fetchRows(const EntityDescription& entity, ns::ErrorPtr* error);
+    // One row; nil when it does not exist or cannot be read.
+    std::optional<StoredRow> fetchRow(const EntityDescription& entity, ns::Integer primaryKey);
+    // Primary keys of the rows whose to-one `relationship` points at `primaryKey`.
+    std::vector<ns::Integer> primaryKeysReferencing(const EntityDescription& entity, const PropertyDescription& relationship,
+                                                    ns::Integer primaryKey);
+    // Primary keys for the new rows of one save: after beginAllocation the
+    // store reads the highest key of each entity once, so rows written by
+    // another connection since the last save are not reused.
+    void beginAllocation() { nextPrimaryKey_.clear(); }
+    ns::Integer allocatePrimaryKey(const EntityDescription& entity);
+
+    struct Change {
+        enum class Kind { Insert, Update, Delete };
+        Kind kind;
+        const EntityDescription* entity;
+        StoredRow row;
+    };
+    // All changes in one transaction: all of them are written, or none.
+    bool applyChanges(const std::vector<Change>& changes, ns::ErrorPtr* error);
+
+private:
+    PersistentStore() = default;
+    bool prepareFile(ns::ErrorPtr* error);
+    bool openDatabase(ns::ErrorPtr* error);
+    void protectFiles() const;
+
+    ns::String path_;
+    ns::Dictionary options_;
+    ManagedObjectModelPtr model_;
+    std::unique_ptr<SQLiteDatabase> database_;
+    std::map<const EntityDescription*, ns::Integer> nextPrimaryKey_;
+};
+
+using PersistentStorePtr = std::shared_ptr<PersistentStore>;
+
+}  // namespace cd

@@ -1,0 +1,142 @@
+// SQLite connection, statements and transactions.
+#include "Platform/Data/SQLiteDatabase.hpp"
+
+#include "Platform/Data/CoreDataErrors.hpp"
+#include "Platform/Foundation/Format.hpp"
+
+#include <sqlite3.h>
+
+namespace cd {
+
+std::string quoteIdentifier(const ns::String& name) {
+    std::string out = "\"";
+    for (char c : name.UTF8String()) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+SQLiteStatement::~SQLiteStatement() { sqlite3_finalize(statement_); }
+
+void SQLiteStatement::bind(int position, const ns::Id& value) {
+    switch (value.kind()) {
+    case ns::Id::Kind::Nil: sqlite3_bind_null(statement_, position); break;
+    case ns::Id::Kind::Bool:
+    case ns::Id::Kind::Int64: sqlite3_bind_int64(statement_, position, value.integerValue()); break;
+    case ns::Id::Kind::UInt64:  // stored as the same 64 bits
+        sqlite3_bind_int64(statement_, position, static_cast<sqlite3_int64>(value.unsignedIntegerValue()));
+        break;
+    case ns::Id::Kind::Double: sqlite3_bind_double(statement_, position, value.doubleValue()); break;
+    case ns::Id::Kind::Date: sqlite3_bind_double(statement_, position, value.date()->timeIntervalSinceReferenceDate()); break;
+    case ns::Id::Kind::String: {
+        const auto& units = value.string()->utf16();
+        sqlite3_bind_text16(statement_, position, units.data(), static_cast<int>(units.size() * sizeof(char16_t)),
+                            SQLITE_TRANSIENT);
+        break;
+    }
+    case ns::Id::Kind::Data: {
+        const ns::Data& data = *value.data();
+        sqlite3_bind_blob64(statement_, position, data.bytes(), static_cast<sqlite3_uint64>(data.length()), SQLITE_TRANSIENT);
+        break;
+    }
+    default: sqlite3_bind_null(statement_, position); break;
+    }
+}
+
+bool SQLiteStatement::step(ns::ErrorPtr* error) {
+    int rc = sqlite3_step(statement_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE && error)
+        *error = storeError(NSSQLiteError, ns::stringWithFormat("SQLite error %d: %s", rc, sqlite3_errmsg(database_)));
+    return false;
+}
+
+void SQLiteStatement::reset() {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+}
+
+int SQLiteStatement::columnCount() const { return sqlite3_column_count(statement_); }
+bool SQLiteStatement::isNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
+ns::Integer SQLiteStatement::integerAt(int column) const { return sqlite3_column_int64(statement_, column); }
+double SQLiteStatement::doubleAt(int column) const { return sqlite3_column_double(statement_, column); }
+
+ns::String SQLiteStatement::stringAt(int column) const {
+    auto text = static_cast<const char16_t*>(sqlite3_column_text16(statement_, column));
+    int bytes = sqlite3_column_bytes16(statement_, column);
+    return text ? ns::String(std::u16string(text, static_cast<size_t>(bytes) / sizeof(char16_t))) : ns::String();
+}
+
+ns::Data SQLiteStatement::dataAt(int column) const {
+    const void* bytes = sqlite3_column_blob(statement_, column);
+    int length = sqlite3_column_bytes(statement_, column);
+    return bytes ? ns::Data(bytes, static_cast<size_t>(length)) : ns::Data();
+}
+
+std::unique_ptr<SQLiteDatabase> SQLiteDatabase::open(const std::string& path, bool create, ns::ErrorPtr* error) {
+    sqlite3* handle = nullptr;
+    int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+    int rc = sqlite3_open_v2(path.c_str(), &handle, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        if (error)
+            *error = storeError(NSSQLiteError, ns::stringWithFormat("The store at %s could not be opened: %s", path.c_str(),
+                                                                    handle ? sqlite3_errmsg(handle) : "out of memory"));
+        sqlite3_close(handle);
+        return nullptr;
+    }
+    sqlite3_extended_result_codes(handle, 1);
+    return std::unique_ptr<SQLiteDatabase>(new SQLiteDatabase(handle));
+}
+
+SQLiteDatabase::~SQLiteDatabase() { sqlite3_close_v2(database_); }
+
+ns::ErrorPtr SQLiteDatabase::lastError(const char* action) const {
+    int rc = sqlite3_errcode(database_);
+    ns::Integer code = (rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT ? NSFileReadCorruptFileError : NSSQLiteError;
+    return storeError(code, ns::stringWithFormat("%s failed with SQLite error %d: %s", action, rc, sqlite3_errmsg(database_)));
+}
+
+std::unique_ptr<SQLiteStatement> SQLiteDatabase::prepare(const std::string& sql, ns::ErrorPtr* error) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(database_, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK) {
+        if (error) *error = lastError("Preparing a statement");
+        return nullptr;
+    }
+    return std::make_unique<SQLiteStatement>(statement, database_);
+}
+
+bool SQLiteDatabase::execute(const std::string& sql, ns::ErrorPtr* error) { return execute(sql, {}, error); }
+
+bool SQLiteDatabase::execute(const std::string& sql, const std::vector<ns::Id>& values, ns::ErrorPtr* error) {
+    auto statement = prepare(sql, error);
+    if (!statement) return false;
+    for (size_t i = 0; i < values.size(); ++i) statement->bind(static_cast<int>(i + 1), values[i]);
+    ns::ErrorPtr stepError;
+    while (statement->step(&stepError)) {
+    }
+    if (stepError && error) *error = stepError;
+    return !stepError;
+}
+
+void SQLiteDatabase::keepJournalFiles() {
+    int keep = 1;
+    sqlite3_file_control(database_, "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
+}
+
+SQLiteTransaction::~SQLiteTransaction() {
+    if (open_) database_.execute("ROLLBACK", nullptr);
+}
+
+bool SQLiteTransaction::begin(ns::ErrorPtr* error) {
+    open_ = database_.execute("BEGIN IMMEDIATE", error);
+    return open_;
+}
+
+bool SQLiteTransaction::commit(ns::ErrorPtr* error) {
+    if (!database_.execute("COMMIT", error)) return false;
+    open_ = false;
+    return true;
+}
+
+}  // namespace cd

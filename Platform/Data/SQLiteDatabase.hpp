@@ -1,0 +1,81 @@
+// A thin owner of one SQLite connection and its prepared statements. Values
+// are always bound, never written into SQL text; identifiers (table and
+// column names from the loaded model) are quoted with quoteIdentifier.
+#pragma once
+
+#include "Platform/Foundation/Error.hpp"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace cd {
+
+// "name" with inner quotes doubled.
+std::string quoteIdentifier(const ns::String& name);
+
+class SQLiteStatement {
+public:
+    SQLiteStatement(sqlite3_stmt* statement, sqlite3* database) : statement_(statement), database_(database) {}
+    ~SQLiteStatement();
+    SQLiteStatement(const SQLiteStatement&) = delete;
+    SQLiteStatement& operator=(const SQLiteStatement&) = delete;
+
+    // Binds by position (1-based): nil as NULL, numbers as INTEGER or REAL,
+    // strings as TEXT, data as BLOB, dates as REAL seconds since 2001.
+    void bind(int position, const ns::Id& value);
+    // SQLITE_ROW: true; SQLITE_DONE: false; an error fills `error` and gives false.
+    bool step(ns::ErrorPtr* error);
+    void reset();
+
+    int columnCount() const;
+    bool isNull(int column) const;
+    ns::Integer integerAt(int column) const;
+    double doubleAt(int column) const;
+    ns::String stringAt(int column) const;
+    ns::Data dataAt(int column) const;
+
+private:
+    sqlite3_stmt* statement_;
+    sqlite3* database_;
+};
+
+class SQLiteDatabase {
+public:
+    // Opens (and with `create`, creates) the file; nil and an error on failure.
+    static std::unique_ptr<SQLiteDatabase> open(const std::string& path, bool create, ns::ErrorPtr* error);
+    ~SQLiteDatabase();
+
+    std::unique_ptr<SQLiteStatement> prepare(const std::string& sql, ns::ErrorPtr* error);
+    // Runs a statement that has no values (schema and transaction statements).
+    bool execute(const std::string& sql, ns::ErrorPtr* error);
+    // Runs a statement with bound values to its end.
+    bool execute(const std::string& sql, const std::vector<ns::Id>& values, ns::ErrorPtr* error);
+    // Keeps the "-wal" and "-shm" companions on disk when the connection closes.
+    void keepJournalFiles();
+    ns::ErrorPtr lastError(const char* action) const;
+    sqlite3* handle() const { return database_; }
+
+private:
+    explicit SQLiteDatabase(sqlite3* database) : database_(database) {}
+    sqlite3* database_;
+};
+
+// A transaction that rolls back unless committed.
+class SQLiteTransaction {
+public:
+    explicit SQLiteTransaction(SQLiteDatabase& database) : database_(database) {}
+    ~SQLiteTransaction();
+    bool begin(ns::ErrorPtr* error);
+    bool commit(ns::ErrorPtr* error);
+
+private:
+    SQLiteDatabase& database_;
+    bool open_ = false;
+};
+
+}  // namespace cd

@@ -1,0 +1,209 @@
+#include "Platform/UI/Driver.hpp"
+
+#include "Platform/Foundation/Format.hpp"
+#include "Platform/Foundation/RunLoop.hpp"
+#include "Platform/UI/AlertController.hpp"
+#include "Platform/UI/AlertView.hpp"
+#include "Platform/UI/Application.hpp"
+#include "Platform/UI/Control.hpp"
+#include "Platform/UI/TextField.hpp"
+#include "Platform/UI/Toolbar.hpp"
+#include "Platform/UI/ValueControls.hpp"
+#include "Platform/UI/Window.hpp"
+
+namespace ui::testing {
+
+namespace {
+
+ViewPtr search(const ViewPtr& view, const ns::Block<bool(const View&)>& matches) {
+    if (matches(*view)) return view;
+    // Front-most subviews first: what is on top is what a user finds.
+    const auto& children = view->subviews();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (auto found = search(*it, matches)) return found;
+    return nullptr;
+}
+
+void dump(const View& view, int depth, std::string& out) {
+    out += std::string(static_cast<size_t>(depth) * 2, ' ') + view.description().UTF8String();
+    if (auto id = view.accessibilityIdentifier()) out += " id=" + id->UTF8String();
+    if (auto label = view.accessibilityLabel()) out += " label=\"" + label->UTF8String() + "\"";
+    out += "\n";
+    for (const auto& child : view.subviews()) dump(*child, depth + 1, out);
+}
+
+}  // namespace
+
+// ---- finding ----------------------------------------------------------------------
+
+ViewPtr Driver::find(const ns::Block<bool(const View&)>& matches) const {
+    auto window = Application::sharedApplication().keyWindow();
+    return window ? search(window, matches) : nullptr;
+}
+
+ViewPtr Driver::findViewByAccessibilityIdentifier(const ns::String& identifier) const {
+    return find([&](const View& v) { return v.accessibilityIdentifier() == identifier; });
+}
+
+ViewPtr Driver::findViewByAccessibilityLabel(const ns::String& label) const {
+    return find([&](const View& v) { return v.accessibilityLabel() == label; });
+}
+
+ViewPtr Driver::findViewByTag(ns::Integer tag) const {
+    return find([&](const View& v) { return v.tag() == tag; });
+}
+
+// ---- touches ------------------------------------------------------------------------
+
+bool Driver::deliver(const ns::Block<bool()>& touch) {
+    bool delivered = false;
+    bool accepted = false;
+    auto& loop = ns::RunLoop::main();
+    loop.postEvent([&] {
+        accepted = touch();
+        delivered = true;
+    });
+    while (!delivered) loop.runOnce();
+    return accepted;
+}
+
+bool Driver::canTouch(const ViewPtr& view) const {
+    if (!view) return false;
+    Window* window = view->window();
+    if (!window || window != Application::sharedApplication().keyWindow().get()) return false;
+    if (view->isEffectivelyHidden()) return false;
+    if (auto control = std::dynamic_pointer_cast<Control>(view); control && !control->isEnabled()) return false;
+    // The touch lands at the view's centre; whatever is on top there takes it.
+    Point center = view->convertPoint_toView(RectCenter(view->bounds()), window);
+    ViewPtr hit = window->hitTest(center);
+    return hit && hit->isDescendantOfView(view.get());
+}
+
+bool Driver::tap(const ViewPtr& view) {
+    return deliver([&] {
+        if (!canTouch(view)) return false;
+        if (auto control = std::dynamic_pointer_cast<Control>(view)) {
+            control->performTap();
+            return true;
+        }
+        for (View* v = view.get(); v; v = v->superview().get()) {
+            for (auto& recognizer : v->gestureRecognizers()) {
+                if (std::dynamic_pointer_cast<TapGestureRecognizer>(recognizer) && recognizer->isEnabled()) {
+                    recognizer->recognize(view->convertPoint_toView(RectCenter(view->bounds()), v));
+                    return true;
+                }
+            }
+        }
+        return false;
+    });
+}
+
+bool Driver::tapBarButtonItem(const std::shared_ptr<BarButtonItem>& item) {
+    return deliver([&] { return item && item->performTap(); });
+}
+
+bool Driver::tapSegment(const std::shared_ptr<SegmentedControl>& control, ns::Integer index) {
+    return deliver([&] {
+        if (!canTouch(control) || index < 0 || index >= control->numberOfSegments()) return false;
+        control->performTapOnSegment(index);
+        return true;
+    });
+}
+
+bool Driver::slide(const std::shared_ptr<Slider>& slider, float value) {
+    return deliver([&] {
+        if (!canTouch(slider)) return false;
+        slider->performSlide(value);
+        return true;
+    });
+}
+
+bool Driver::swipe(const ViewPtr& view, SwipeDirection direction) {
+    return deliver([&] {
+        if (!canTouch(view)) return false;
+        for (View* v = view.get(); v; v = v->superview().get()) {
+            for (auto& recognizer : v->gestureRecognizers()) {
+                auto swipe = std::dynamic_pointer_cast<SwipeGestureRecognizer>(recognizer);
+                if (swipe && swipe->isEnabled() && (swipe->direction & direction)) {
+                    swipe->recognize(view->convertPoint_toView(RectCenter(view->bounds()), v));
+                    return true;
+                }
+            }
+        }
+        return false;
+    });
+}
+
+bool Driver::typeText(const std::shared_ptr<TextField>& field, const ns::String& text) {
+    if (!field) return false;
+    if (!field->isEditing() && !tap(field)) return false;
+    ns::Integer length = text.length();
+    for (ns::Integer i = 0; i < length;) {
+        // One keystroke per character; a surrogate pair is one character.
+        ns::unichar unit = text.characterAtIndex(i);
+        ns::Integer size = (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < length) ? 2 : 1;
+        ns::String key = text.substringWithRange({i, size});
+        if (!deliver([&] { return field->insertText(key); })) return false;
+        i += size;
+    }
+    return true;
+}
+
+bool Driver::pressReturn(const std::shared_ptr<TextField>& field) {
+    return deliver([&] {
+        if (!field || !field->isEditing()) return false;
+        field->performReturn();
+        return true;
+    });
+}
+
+// ---- alerts ---------------------------------------------------------------------------
+
+std::optional<AlertSnapshot> Driver::topAlert() const {
+    auto shown = Application::sharedApplication().shownAlerts();
+    if (shown.empty()) return std::nullopt;
+    AlertSnapshot snapshot;
+    snapshot.alert = shown.back();
+    if (auto view = std::dynamic_pointer_cast<AlertView>(snapshot.alert)) {
+        snapshot.title = view->title();
+        snapshot.message = view->message();
+        for (ns::Integer i = 0; i < view->numberOfButtons(); ++i) snapshot.buttonTitles.push_back(*view->buttonTitleAtIndex(i));
+    } else if (auto controller = std::dynamic_pointer_cast<AlertController>(snapshot.alert)) {
+        snapshot.title = controller->alertTitle();
+        snapshot.message = controller->message();
+        for (auto& action : controller->actions()) snapshot.buttonTitles.push_back(action->title());
+    }
+    return snapshot;
+}
+
+bool Driver::tapAlertButton(ns::Integer index) {
+    return deliver([&] {
+        auto alert = topAlert();
+        if (!alert) return false;
+        if (auto view = std::dynamic_pointer_cast<AlertView>(alert->alert)) return view->tapButtonAtIndex(index);
+        if (auto controller = std::dynamic_pointer_cast<AlertController>(alert->alert))
+            return controller->tapActionAtIndex(index);
+        return false;
+    });
+}
+
+// ---- device and time --------------------------------------------------------------------
+
+void Driver::rotate(InterfaceOrientation orientation) {
+    deliver([&] {
+        Screen::mainScreen().setOrientation(orientation);
+        return true;
+    });
+}
+
+void Driver::advanceBy(double seconds) { ns::RunLoop::main().advanceBy(seconds); }
+
+void Driver::runUntilIdle() { ns::RunLoop::main().runUntilIdle(); }
+
+std::string Driver::dumpHierarchy() const {
+    std::string out;
+    if (auto window = Application::sharedApplication().keyWindow()) dump(*window, 0, out);
+    return out;
+}
+
+}  // namespace ui::testing

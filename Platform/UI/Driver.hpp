@@ -1,0 +1,80 @@
+// The driver that tests and the host use to work the headless UI as a user
+// would: find views, tap, type, swipe, rotate the device, read and tap
+// alerts, move time. Every touch is an input event of the main run loop:
+// the driver posts it and turns the loop until it has been delivered (work
+// it schedules for later runs when time moves or the loop turns again).
+//
+// Example:
+//   ui::testing::Driver driver;
+//   driver.tap(driver.findViewByAccessibilityIdentifier(u"save"));
+//   EXPECT_EQ(driver.topAlert()->buttonTitles, (std::vector<ns::String>{u"Cancel", u"OK"}));
+//   driver.tapAlertButton(1);
+//   driver.advanceBy(0.35);
+#pragma once
+
+#include "Platform/Foundation/Block.hpp"
+#include "Platform/UI/GestureRecognizer.hpp"
+#include "Platform/UI/Screen.hpp"
+#include "Platform/UI/View.hpp"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+class BarButtonItem;
+class SegmentedControl;
+class Slider;
+class TextField;
+
+namespace testing {
+
+// An alert on screen as the user reads it.
+struct AlertSnapshot {
+    ns::ObjectPtr alert;  // the alert view or alert controller
+    std::optional<ns::String> title;
+    std::optional<ns::String> message;
+    std::vector<ns::String> buttonTitles;  // in index order
+};
+
+class Driver {
+public:
+    // ---- finding views (in the key window, on top of it what is presented, and shown alerts)
+    ViewPtr findViewByAccessibilityIdentifier(const ns::String& identifier) const;
+    ViewPtr findViewByAccessibilityLabel(const ns::String& label) const;
+    ViewPtr findViewByTag(ns::Integer tag) const;
+
+    // ---- touches; each returns false when the view could not take the touch
+    // (hidden, disabled, outside the window or covered by another view)
+    bool tap(const ViewPtr& view);
+    bool tapBarButtonItem(const std::shared_ptr<BarButtonItem>& item);
+    bool tapSegment(const std::shared_ptr<SegmentedControl>& control, ns::Integer index);
+    bool slide(const std::shared_ptr<Slider>& slider, float value);
+    bool swipe(const ViewPtr& view, SwipeDirection direction);
+    // Taps the field when it is not editing, then types each character.
+    bool typeText(const std::shared_ptr<TextField>& field, const ns::String& text);
+    bool pressReturn(const std::shared_ptr<TextField>& field);
+
+    // ---- alerts
+    // The most recently shown alert still on screen, or nil.
+    std::optional<AlertSnapshot> topAlert() const;
+    bool tapAlertButton(ns::Integer index);
+
+    // ---- device and time
+    void rotate(InterfaceOrientation orientation);
+    void advanceBy(double seconds);
+    void runUntilIdle();
+
+    // The view tree of the key window, one view per line, indented by depth.
+    std::string dumpHierarchy() const;
+
+private:
+    // Posts the touch as an input event and turns the loop until it was delivered.
+    bool deliver(const ns::Block<bool()>& touch);
+    bool canTouch(const ViewPtr& view) const;
+    ViewPtr find(const ns::Block<bool(const View&)>& matches) const;
+};
+
+}  // namespace testing
+}  // namespace ui

@@ -1,0 +1,78 @@
+#include "Platform/UI/ValueControls.hpp"
+
+#include <algorithm>
+
+namespace ui {
+
+void Slider::setValue_animated(float value, bool) { value_ = std::clamp(value, minimum_, std::max(minimum_, maximum_)); }
+
+void Slider::setMinimumValue(float minimum) {
+    minimum_ = minimum;
+    if (maximum_ < minimum_) maximum_ = minimum_;
+    setValue(value_);
+}
+
+void Slider::setMaximumValue(float maximum) {
+    maximum_ = maximum;
+    if (minimum_ > maximum_) minimum_ = maximum_;
+    setValue(value_);
+}
+
+void Slider::performSlide(float value) {
+    if (!isEnabled()) return;
+    float before = value_;
+    sendActionsForControlEvents(ControlEventTouchDown);
+    setValue(value);
+    if (value_ != before) sendActionsForControlEvents(ControlEventValueChanged);
+    sendActionsForControlEvents(ControlEventTouchUpInside);
+}
+
+void Switch::performTap() {
+    if (!isEnabled()) return;
+    auto keep = shared_from_this();
+    on_ = !on_;
+    sendActionsForControlEvents(ControlEventValueChanged | ControlEventPrimaryActionTriggered);
+}
+
+void SegmentedControl::insertSegmentWithTitle_atIndex_animated(const ns::String& title, ns::Integer index, bool) {
+    index = std::clamp<ns::Integer>(index, 0, numberOfSegments());
+    titles_.insert(titles_.begin() + index, title);
+    if (selected_ != NoSegment && selected_ >= index) ++selected_;
+}
+
+void SegmentedControl::removeSegmentAtIndex_animated(ns::Integer index, bool) {
+    if (index < 0 || index >= numberOfSegments()) return;
+    titles_.erase(titles_.begin() + index);
+    if (selected_ == index)
+        selected_ = NoSegment;
+    else if (selected_ > index)
+        --selected_;
+}
+
+void SegmentedControl::removeAllSegments() {
+    titles_.clear();
+    selected_ = NoSegment;
+}
+
+std::optional<ns::String> SegmentedControl::titleForSegmentAtIndex(ns::Integer index) const {
+    if (index < 0 || index >= numberOfSegments()) return std::nullopt;
+    return titles_[static_cast<size_t>(index)];
+}
+
+void SegmentedControl::setTitle_forSegmentAtIndex(const ns::String& title, ns::Integer index) {
+    if (index >= 0 && index < numberOfSegments()) titles_[static_cast<size_t>(index)] = title;
+}
+
+void SegmentedControl::setSelectedSegmentIndex(ns::Integer index) {
+    if (index == NoSegment || (index >= 0 && index < numberOfSegments())) selected_ = index;
+}
+
+void SegmentedControl::performTapOnSegment(ns::Integer index) {
+    if (!isEnabled() || index < 0 || index >= numberOfSegments()) return;
+    auto keep = shared_from_this();
+    bool changed = selected_ != index;
+    selected_ = index;
+    if (changed) sendActionsForControlEvents(ControlEventValueChanged | ControlEventPrimaryActionTriggered);
+}
+
+}  // namespace ui

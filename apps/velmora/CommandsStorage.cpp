@@ -1,0 +1,268 @@
+// "velmora storage …": the local storage of the home folder's Documents,
+// driven through the storage library's item operations (paths are relative
+// to Documents). Errors print the library's code and message.
+#include "apps/velmora/Host.hpp"
+
+#include "Dockra/Core/DXDockra.hpp"
+#include "Platform/Foundation/FileManager.hpp"
+#include "Platform/Foundation/Format.hpp"
+#include "Platform/Foundation/PropertyListJSON.hpp"
+#include "Platform/Foundation/RunLoop.hpp"
+#include "Platform/Foundation/Sandbox.hpp"
+
+#include <iostream>
+#include <memory>
+
+namespace velmora {
+
+namespace {
+
+struct StorageArguments {
+    std::string path;
+    std::string second;  // local file, new name or destination
+    bool json = false;
+};
+
+// The outcome of one asynchronous item operation.
+struct Outcome {
+    bool done = false;
+    ns::ErrorPtr error;
+};
+
+int failWith(const ns::ErrorPtr& error) {
+    return fail(ns::stringWithFormat("error %ld: %@", error->code(), error->localizedDescription()).UTF8String());
+}
+
+// Turns the main run loop until the operation has answered.
+int await(const std::shared_ptr<Outcome>& outcome) {
+    ns::RunLoop::main().runUntil([outcome] { return outcome->done; }, 120.0);
+    if (!outcome->done) return fail("the storage did not answer");
+    return outcome->error ? failWith(outcome->error) : 0;
+}
+
+ns::String relativePath(const std::string& path) {
+    ns::String relative(path);
+    while (relative.hasPrefix("/")) relative = relative.substringFromIndex(1);
+    while (relative.hasSuffix("/")) relative = relative.substringToIndex(relative.length() - 1);
+    return relative;
+}
+
+DXFolderPtr folderAt(const ns::String& relative);
+
+// The item of the local storage at a path relative to Documents, with its parent chain.
+template <class Item> std::shared_ptr<Item> itemAt(const ns::String& relative) {
+    auto item = std::make_shared<Item>();
+    item->setPStorageType(DXStorageTypeLocal);
+    item->setPName(relative.lastPathComponent());
+    item->setPPath(relative);
+    item->setPHumanRedablePath(ns::String("/").stringByAppendingString(relative));
+    item->setPParent(folderAt(relative.stringByDeletingLastPathComponent()));
+    return item;
+}
+
+DXFolderPtr folderAt(const ns::String& relative) {
+    if (relative.isEmpty()) return DXDockra::sharedKit()->rootFolderForStorageType(DXStorageTypeLocal);
+    return itemAt<DXFolder>(relative);
+}
+
+DXFilePtr fileAt(const ns::String& relative) { return itemAt<DXFile>(relative); }
+
+bool isFolder(const ns::String& relative) {
+    bool folder = false;
+    return ns::FileManager::defaultManager().fileExistsAtPath_isDirectory(
+               ns::Sandbox::documentsPath().stringByAppendingPathComponent(relative), &folder) &&
+           folder;
+}
+
+ns::Dictionary describe(const ns::Id& item) {
+    ns::Dictionary out;
+    auto common = item.objectAs<DXItem>();
+    out.setObject_forKey(ns::Id(common->pName()), "name");
+    out.setObject_forKey(ns::Id(common->pPath()), "path");
+    out.setObject_forKey(ns::Id(common->pHumanRedablePath()), "displayPath");
+    if (auto file = item.objectAs<DXFile>()) {
+        out.setObject_forKey(ns::Id("file"), "type");
+        out.setObject_forKey(ns::Id(file->pSizeInBytes()), "size");
+        if (file->pCreationDate()) out.setObject_forKey(ns::Id(file->pCreationDate()->description()), "created");
+        if (file->pModificationDate()) out.setObject_forKey(ns::Id(file->pModificationDate()->description()), "modified");
+    } else {
+        out.setObject_forKey(ns::Id("folder"), "type");
+    }
+    return out;
+}
+
+ns::Block<void(const ns::ErrorPtr&)> failureInto(const std::shared_ptr<Outcome>& outcome) {
+    return [outcome](const ns::ErrorPtr& error) {
+        outcome->error = error;
+        outcome->done = true;
+    };
+}
+
+int list(const StorageArguments& args) {
+    auto outcome = std::make_shared<Outcome>();
+    auto children = std::make_shared<ns::Array>();
+    auto folder = folderAt(relativePath(args.path));  // callers keep their items alive until the answer
+    folder->listChildrenWithSuccessBlock_andFailureBlock(
+        [outcome, children](const ns::Array& items) {
+            *children = items;
+            outcome->done = true;
+        },
+        failureInto(outcome));
+    if (int status = await(outcome)) return status;
+    if (args.json) {
+        ns::Array rows;
+        for (const ns::Id& child : *children) rows.push_back(ns::Id(describe(child)));
+        std::cout << JSONTextFromPropertyList(ns::Id(rows), true).value_or("[]") << "\n";
+        return 0;
+    }
+    for (const ns::Id& child : *children) {
+        auto item = child.objectAs<DXItem>();
+        std::cout << item->pName().value_or("").UTF8String() << (child.objectAs<DXFolder>() ? "/" : "") << "\n";
+    }
+    return 0;
+}
+
+int cat(const StorageArguments& args) {
+    auto outcome = std::make_shared<Outcome>();
+    auto contents = std::make_shared<ns::Data>();
+    auto file = fileAt(relativePath(args.path));
+    file->downloadContentsWithSuccessBlock_andFailureBlock(
+        [outcome, contents](const ns::Data& data) {
+            *contents = data;
+            outcome->done = true;
+        },
+        failureInto(outcome));
+    if (int status = await(outcome)) return status;
+    std::cout << contents->asStringView();
+    return 0;
+}
+
+int put(const StorageArguments& args) {
+    ns::ErrorPtr readError;
+    auto contents = ns::Data::dataWithContentsOfFile_error(ns::String(args.path), &readError);
+    if (!contents) return failWith(readError);
+    const ns::String target = relativePath(args.second);
+    auto outcome = std::make_shared<Outcome>();
+    auto folder = folderAt(target.stringByDeletingLastPathComponent());
+    folder->createFileWithName_andContents_withSuccessBlock_andFailureBlock(
+            target.lastPathComponent(), *contents, [outcome](const DXFilePtr&) { outcome->done = true; }, failureInto(outcome));
+    return await(outcome);
+}
+
+int makeFolder(const StorageArguments& args) {
+    const ns::String target = relativePath(args.path);
+    auto outcome = std::make_shared<Outcome>();
+    auto folder = folderAt(target.stringByDeletingLastPathComponent());
+    folder->createChildFolderWithName_successBlock_andFailureBlock(
+            target.lastPathComponent(), [outcome](const DXFolderPtr&) { outcome->done = true; }, failureInto(outcome));
+    return await(outcome);
+}
+
+int renameItem(const StorageArguments& args) {
+    const ns::String source = relativePath(args.path);
+    auto outcome = std::make_shared<Outcome>();
+    auto done = [outcome] { outcome->done = true; };
+    auto folder = isFolder(source) ? folderAt(source) : nullptr;
+    auto file = folder ? nullptr : fileAt(source);
+    if (folder) folder->renameTo_withSuccessBlock_andFailureBlock(ns::String(args.second), done, failureInto(outcome));
+    else file->renameTo_withSuccessBlock_andFailureBlock(ns::String(args.second), done, failureInto(outcome));
+    return await(outcome);
+}
+
+int transfer(const StorageArguments& args, bool moving) {
+    const ns::String source = relativePath(args.path);
+    ns::String target = relativePath(args.second);
+    // Into an existing folder the file keeps its name.
+    if (target.isEmpty() || isFolder(target)) target = target.isEmpty() ? source.lastPathComponent()
+                                                                       : target.stringByAppendingPathComponent(source.lastPathComponent());
+    auto outcome = std::make_shared<Outcome>();
+    auto completion = [outcome](const DXFilePtr&, const ns::ErrorPtr& error) {
+        outcome->error = error;
+        outcome->done = true;
+    };
+    auto file = fileAt(source);
+    auto folder = folderAt(target.stringByDeletingLastPathComponent());
+    if (moving) file->moveToFolder_withName_completion(folder, target.lastPathComponent(), completion);
+    else file->copyToFolder_withName_completion(folder, target.lastPathComponent(), completion);
+    return await(outcome);
+}
+
+int removeItem(const StorageArguments& args) {
+    const ns::String target = relativePath(args.path);
+    auto outcome = std::make_shared<Outcome>();
+    auto folder = isFolder(target) ? folderAt(target) : nullptr;
+    auto file = folder ? nullptr : fileAt(target);
+    if (folder) {
+        folder->deleteWithCompletion([outcome](const ns::Id&, const ns::ErrorPtr& error) {
+            outcome->error = error;
+            outcome->done = true;
+        });
+    } else {
+        file->deleteWithSuccessBlock_andFailureBlock([outcome] { outcome->done = true; }, failureInto(outcome));
+    }
+    return await(outcome);
+}
+
+int info(const StorageArguments& args) {
+    auto outcome = std::make_shared<Outcome>();
+    auto fresh = std::make_shared<DXFilePtr>();
+    auto file = fileAt(relativePath(args.path));
+    file->loadInfoWithCompletion([outcome, fresh](const DXFilePtr& loaded, const ns::ErrorPtr& error) {
+        *fresh = loaded;
+        outcome->error = error;
+        outcome->done = true;
+    });
+    if (int status = await(outcome)) return status;
+    ns::Dictionary row = describe(ns::Id(*fresh));
+    if (args.json) {
+        std::cout << JSONTextFromPropertyList(ns::Id(row), true).value_or("{}") << "\n";
+        return 0;
+    }
+    for (const auto& [key, value] : row) std::cout << key.UTF8String() << ": " << value.description().UTF8String() << "\n";
+    return 0;
+}
+
+void registerStorageCommands(CLI::App& app, HostContext& context) {
+    auto* storage = app.add_subcommand("storage", "Files of the local storage (Documents), through the storage library");
+    storage->require_subcommand(1);
+    auto args = std::make_shared<StorageArguments>();
+    struct Command {
+        const char* name;
+        const char* help;
+        const char* first;
+        const char* second;
+        bool json;
+        int (*run)(const StorageArguments&);
+    };
+    static const Command commands[] = {
+        {"ls", "List a folder (default: Documents)", "PATH", nullptr, true, list},
+        {"cat", "Print a file's contents", "PATH", nullptr, false, cat},
+        {"put", "Store a local file at PATH (replacing a file there)", "LOCALFILE", "PATH", false, put},
+        {"mkdir", "Create a folder (its parent must exist)", "PATH", nullptr, false, makeFolder},
+        {"rename", "Rename a file or folder", "PATH", "NAME", false, renameItem},
+        {"cp", "Copy a file (never over an existing one)", "SRC", "DST", false, [](const StorageArguments& a) { return transfer(a, false); }},
+        {"mv", "Move a file (never over an existing one)", "SRC", "DST", false, [](const StorageArguments& a) { return transfer(a, true); }},
+        {"rm", "Remove a file or a folder with everything in it", "PATH", nullptr, false, removeItem},
+        {"info", "Show a file's size and dates", "PATH", nullptr, true, info},
+    };
+    for (const Command& command : commands) {
+        auto* sub = storage->add_subcommand(command.name, command.help);
+        auto* first = sub->add_option(command.first, args->path, command.first);
+        if (std::string_view(command.name) != "ls") first->required();
+        if (command.second) sub->add_option(command.second, args->second, command.second)->required();
+        if (command.json) sub->add_flag("--json", args->json, "Print JSON");
+        sub->callback([&context, args, run = command.run] {
+            context.action = [args, run] {
+                DXDockra::initializeOptionsConstants();
+                DXDockra::initializeWithOptions({});
+                return run(*args);
+            };
+        });
+    }
+}
+
+CommandGroup group("storage", registerStorageCommands);
+
+}  // namespace
+
+}  // namespace velmora

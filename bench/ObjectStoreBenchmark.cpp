@@ -1,0 +1,112 @@
+// Prints how long the object store takes to insert, save and fetch 10 000
+// objects, and to read them back from a reopened store.
+// Usage: ObjectStoreBenchmark [count]
+#include "Platform/Data/CoreDataErrors.hpp"
+#include "Platform/Data/EntityDescription.hpp"
+#include "Platform/Data/ManagedObjectContext.hpp"
+#include "Platform/Foundation/Format.hpp"
+#include "bench/BenchmarkSupport.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+const char* const kModel = R"({"entities":[
+  {"name":"Item","attributes":[{"name":"pIndex","type":"int64"},{"name":"pName","type":"string"},
+   {"name":"pDate","type":"date"},{"name":"pSize","type":"uint64"}],
+   "relationships":[{"name":"pGroup","destination":"Group","inverse":"pItems"}]},
+  {"name":"Group","attributes":[{"name":"pName","type":"string"}],
+   "relationships":[{"name":"pItems","destination":"Item","inverse":"pGroup","toMany":true}]}]})";
+
+// Prints the time since the last report.
+class Stopwatch {
+public:
+    void report(const char* what, long count) {
+        std::printf("%-44s %9.1f ms  (%ld objects)\n", what, bench::secondsSince(start_) * 1000.0, count);
+        start_ = std::chrono::steady_clock::now();
+    }
+
+private:
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+cd::ContextPtr openContext(const std::string& path, const cd::ManagedObjectModelPtr& model) {
+    auto coordinator = cd::PersistentStoreCoordinator::initWithManagedObjectModel(model);
+    ns::ErrorPtr error;
+    coordinator->addPersistentStoreWithType_configuration_URL_options_error(cd::NSSQLiteStoreType, std::nullopt, path, {},
+                                                                            &error);
+    if (error) {
+        std::fprintf(stderr, "cannot open the store: %s\n", error->description().UTF8String().c_str());
+        std::exit(1);
+    }
+    auto context = cd::ManagedObjectContext::initWithConcurrencyType(cd::ManagedObjectContext::MainQueueConcurrencyType);
+    context->setPersistentStoreCoordinator(coordinator);
+    return context;
+}
+
+long fetchCount(const cd::ContextPtr& context, const cd::FetchRequest& request) {
+    auto result = context->executeFetchRequest_error(request, nullptr);
+    return result ? static_cast<long>(result->size()) : -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const long count = argc > 1 ? std::atol(argv[1]) : 10000;
+    char folder[] = "/tmp/velmora-bench-XXXXXX";
+    if (!mkdtemp(folder)) return 1;
+    const std::string path = std::string(folder) + "/Bench.sqlite";
+    auto model = cd::ManagedObjectModel::modelWithJSON(kModel);
+
+    auto context = openContext(path, model);
+    Stopwatch watch;
+    auto group = cd::EntityDescription::insertNewObjectForEntityForName_inManagedObjectContext("Group", context);
+    group->setValue_forKey("all", "pName");
+    for (long i = 0; i < count; ++i) {
+        auto item = cd::EntityDescription::insertNewObjectForEntityForName_inManagedObjectContext("Item", context);
+        item->setValue_forKey(i, "pIndex");
+        item->setValue_forKey(ns::stringWithFormat("Item %ld", i), "pName");
+        item->setValue_forKey(ns::Date::dateWithTimeIntervalSinceReferenceDate(static_cast<double>(i)), "pDate");
+        item->setValue_forKey(static_cast<ns::UInteger>(i) * 1024u, "pSize");
+        if (i % 10 == 0) item->setValue_forKey(group, "pGroup");
+    }
+    watch.report("insert", count);
+    ns::ErrorPtr error;
+    if (!context->save(&error)) {
+        std::fprintf(stderr, "save failed: %s\n", error->description().UTF8String().c_str());
+        return 1;
+    }
+    watch.report("save (one transaction)", count);
+
+    cd::FetchRequest all("Item");
+    watch.report("fetch all (same context)", fetchCount(context, all));
+    context.reset();
+
+    context = openContext(path, model);
+    watch.report("reopen", 0);
+    watch.report("fetch all (faults)", fetchCount(context, all));
+    cd::FetchRequest filtered("Item");
+    filtered.predicate = ns::Predicate::predicateWithFormat("pIndex >= %ld AND pName BEGINSWITH 'Item 9'", count / 2);
+    filtered.sortDescriptors = {ns::SortDescriptor("pIndex", false)};
+    watch.report("fetch with predicate and sort", fetchCount(context, filtered));
+    auto items = context->executeFetchRequest_error(all, nullptr);
+    long fired = 0;
+    for (const auto& item : *items) fired += item->integerForKey("pIndex").has_value();
+    watch.report("fire every fault", fired);
+    cd::FetchRequest grouped("Item");
+    grouped.predicate = ns::Predicate::predicateWithFormat("pGroup.pName == 'all'");
+    watch.report("fetch through a relationship", fetchCount(context, grouped));
+    for (const auto& item : *items) item->setValue_forKey(item->integerForKey("pIndex").value_or(0) + 1, "pIndex");
+    watch.report("update every object", count);
+    if (!context->save(&error)) return 1;
+    watch.report("save updates", count);
+
+    context.reset();
+    std::filesystem::remove_all(folder);
+    return 0;
+}
