@@ -16,7 +16,11 @@ namespace NSAttributedString_NYXAdditions {
 
 namespace {
 
+constexpr std::u16string_view cEmptySeparator = u"{__}";
+
 std::u16string headingPrefix(int level) { return std::u16string(static_cast<size_t>(level), u'#') + u" "; }
+
+bool isLineEnd(char16_t c) { return c == u'\n' || c == u'\r' || c == u'\u0085' || c == u'\u2028' || c == u'\u2029'; }
 
 // Characters to be escaped become placeholders of the same length, so that
 // run positions stay valid; a "#" only at the start of the text or of a line.
@@ -29,7 +33,9 @@ std::u16string protectEscapedCharacters(const std::u16string& text) {
         case u'}': out[i] = cPlaceholderCloseBrace; break;
         case u'\\': out[i] = cPlaceholderBackslash; break;
         case u'#':
-            if (i == 0 || text[i - 1] == u'\n') out[i] = cPlaceholderHash;
+            // After every line end the reader knows, not only a line feed:
+            // a "#" that starts a line must not read back as a heading.
+            if (i == 0 || isLineEnd(text[i - 1])) out[i] = cPlaceholderHash;
             break;
         default: break;
         }
@@ -159,7 +165,16 @@ ns::String styledTextToZVMarkdown(const ns::AttributedString& self, const ui::Fo
     }
 
     std::u16string markup = prefix;
-    for (const auto& piece : pieces) markup += piece.utf16();
+    for (const auto& piece : pieces) {
+        // Two emphasised runs side by side would make one row of asterisks
+        // that the reader pairs differently ("**a***b***c**" reads the middle
+        // word bold-italic); an empty underline pair between them keeps them
+        // apart and reads as nothing.
+        if (!markup.empty() && markup.back() == u'*' && !piece.isEmpty() && piece.characterAtIndex(0) == u'*') {
+            markup += cEmptySeparator;
+        }
+        markup += piece.utf16();
+    }
     markup = escapePlaceholders(markup);
     markup += u"\n\n";
     markup += cZVMarkdownTag.utf16();

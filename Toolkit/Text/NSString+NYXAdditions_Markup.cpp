@@ -3,13 +3,12 @@
 // moves the text already read.
 #include "Toolkit/Text/NSString+NYXAdditions_Markup.hpp"
 
+#include "Platform/Foundation/CharacterSet.hpp"
 #include "Toolkit/Text/NSAttributedString+NYXAdditions_Styles.hpp"
+#include "Toolkit/Text/NSString+NYXAdditions_Strings.hpp"
 #include "Toolkit/Text/ZVMarkdownConstants.hpp"
 #include "Toolkit/Text/ZVMarkdownLine.hpp"
 
-#include <unicode/uchar.h>
-
-#include <functional>
 
 namespace NSString_NYXAdditions {
 
@@ -31,45 +30,18 @@ constexpr MarkerKind kMarkerKinds[] = {
     {ZVMarkdownKindSubscript, u"{sub#", u"#}"}, {ZVMarkdownKindSuperscript, u"{sup#", u"#}"},
 };
 
-bool isWhitespaceOrNewline(char16_t c) {
-    if (c == u'\t' || (c >= u'\n' && c <= u'\r') || c == u'\u0085') return true;
-    const auto type = u_charType(c);
-    return type == U_SPACE_SEPARATOR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR;
-}
-
-std::u16string_view withoutTrailingWhitespace(std::u16string_view text) {
-    while (!text.empty() && isWhitespaceOrNewline(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-// Calls `line` with the content range and the terminator range of each line;
-// terminators are LF, CR, CRLF, U+0085, U+2028 and U+2029.
-void forEachLine(std::u16string_view text, const std::function<void(ns::Range, ns::Range)>& line) {
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (c != u'\n' && c != u'\r' && c != u'\u0085' && c != u'\u2028' && c != u'\u2029') continue;
-        size_t end = (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ? i + 2 : i + 1;
-        line(ns::MakeRange(static_cast<ns::Integer>(start), static_cast<ns::Integer>(i - start)),
-             ns::MakeRange(static_cast<ns::Integer>(i), static_cast<ns::Integer>(end - i)));
-        start = end;
-        i = end - 1;
-    }
-    if (start < text.size()) {
-        line(ns::MakeRange(static_cast<ns::Integer>(start), static_cast<ns::Integer>(text.size() - start)),
-             ns::MakeRange(static_cast<ns::Integer>(text.size()), 0));
-    }
+ns::String withoutTrailingWhitespace(const ns::String& text) {
+    return substringToTrailingCharactersOfSet(text, ns::CharacterSet::whitespaceAndNewlineCharacterSet());
 }
 
 }  // namespace
 
-bool isZVMarkdownByTag(const ns::String& self) {
-    return withoutTrailingWhitespace(self.view()).ends_with(cZVMarkdownTag.view());
-}
+bool isZVMarkdownByTag(const ns::String& self) { return withoutTrailingWhitespace(self).hasSuffix(cZVMarkdownTag); }
 
 std::optional<ns::String> removeZVMarkdownTag(const ns::String& self) {
-    if (!isZVMarkdownByTag(self)) return std::nullopt;
-    std::u16string_view text = withoutTrailingWhitespace(self.view());
+    const ns::String trimmed = withoutTrailingWhitespace(self);
+    if (!trimmed.hasSuffix(cZVMarkdownTag)) return std::nullopt;
+    std::u16string_view text = trimmed.view();
     text.remove_suffix(cZVMarkdownTag.view().size());
     if (text.ends_with(u"\n\n")) {
         text.remove_suffix(2);
@@ -93,9 +65,8 @@ ns::MutableAttributedString markdownToStyledTextWithAttributes(const ns::String&
     ns::MutableAttributedString result;
     result.beginEditing();
     const std::u16string_view text = self.view();
-    forEachLine(text, [&](ns::Range content, ns::Range terminator) {
-        auto line = ZVMarkdownLine::fromMarkup(text.substr(static_cast<size_t>(content.location),
-                                                           static_cast<size_t>(content.length)),
+    auto readLine = [&](ns::Range content, ns::Range terminator) {
+        auto line = ZVMarkdownLine::fromMarkup(text.substr(static_cast<size_t>(content.location), static_cast<size_t>(content.length)),
                                                baseAttributes);
         line.removeHeadingPrefix(*baseFont);
         for (const auto& marker : kMarkerKinds) line.convert(marker.kind, marker.opener, marker.closer, fonts);
@@ -103,11 +74,15 @@ ns::MutableAttributedString markdownToStyledTextWithAttributes(const ns::String&
         line.applyListStyle(listStyle);
         result.appendAttributedString(line.text());
         if (terminator.length > 0) {
-            result.appendAttributedString(ns::AttributedString(ns::String(text.substr(static_cast<size_t>(terminator.location),
-                                                                                      static_cast<size_t>(terminator.length))),
-                                                               baseAttributes));
+            const ns::String ending(text.substr(static_cast<size_t>(terminator.location), static_cast<size_t>(terminator.length)));
+            result.appendAttributedString(ns::AttributedString(ending, baseAttributes));
         }
-    });
+    };
+    self.enumerateSubstringsInRange_options_usingBlock(
+        ns::MakeRange(0, self.length()), ns::StringEnumerationByLines | ns::StringEnumerationSubstringNotRequired,
+        [&](const std::optional<ns::String>&, ns::Range content, ns::Range enclosing, bool*) {
+            readLine(content, ns::MakeRange(content.max(), enclosing.max() - content.max()));
+        });
     result.endEditing();
     return result;
 }

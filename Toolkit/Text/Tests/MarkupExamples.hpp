@@ -15,6 +15,7 @@
 #include "Platform/Text/Font.hpp"
 #include "Toolkit/Text/NYXStyleValues.hpp"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ struct Example {
     std::string runs;
     bool writesBack = false;
 };
+
+// Names the case in test output instead of dumping its bytes.
+inline void PrintTo(const Example& example, std::ostream* out) { *out << example.file << ": " << example.name; }
 
 std::vector<Example> loadExamples(const std::vector<std::string>& files);
 // The test base font: "HelveticaNeue" at 18 pt, the editor's default.

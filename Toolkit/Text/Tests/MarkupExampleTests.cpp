@@ -1,4 +1,4 @@
-#include "Toolkit/Tests/MarkupExamples.hpp"
+#include "Toolkit/Text/Tests/MarkupExamples.hpp"
 #include "Toolkit/Text/NSAttributedString+NYXAdditions_Markup.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Markup.hpp"
 #include "Toolkit/Text/ZVMarkdownConstants.hpp"

@@ -1,0 +1,100 @@
+// Writer then reader over generated styled texts gives back the same text and
+// the same runs: markup characters and backslashes next to every marker,
+// headings, lists, tabs, highlights, sub- and superscript and nested styles.
+#include "Toolkit/Text/Tests/MarkupExamples.hpp"
+#include "Toolkit/Text/NSAttributedString+NYXAdditions_Markup.hpp"
+#include "Toolkit/Text/NSAttributedString+NYXAdditions_Styles.hpp"
+#include "Toolkit/Text/NSString+NYXAdditions_Markup.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+class StyledTextGenerator {
+public:
+    explicit StyledTextGenerator(unsigned seed) : random_(seed) {}
+
+    ns::MutableAttributedString next() {
+        std::u16string text;
+        std::vector<NYXStyledRun> runs;
+        const int lines = pick(1, 5);
+        for (int line = 0; line < lines; ++line) {
+            if (line > 0) append(text, runs, u"\n", NYXStyleValues{});
+            const int heading = chance(4) ? pick(1, 3) : 0;
+            std::u16string content = lineText();
+            const bool list = NSAttributedString_NYXAdditions::listLinePrefixLength(content) >= 0;
+            // Split the line into runs of their own styles (never inside a surrogate pair).
+            size_t start = 0;
+            while (start < content.size()) {
+                size_t end = std::min(content.size(), start + static_cast<size_t>(pick(1, 6)));
+                if (end < content.size() && (content[end] & 0xFC00) == 0xDC00) ++end;
+                NYXStyleValues values = styleValues(heading);
+                values.list = list;
+                append(text, runs, content.substr(start, end - start), values);
+                start = end;
+            }
+        }
+        return NYXStyledTextFromRuns(ns::String(text), runs, *markup_testing::baseFont());
+    }
+
+private:
+    int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+    bool chance(int oneIn) { return pick(1, oneIn) == 1; }
+
+    std::u16string lineText() {
+        // Markup characters, escapes and blanks are frequent on purpose.
+        static const std::u16string alphabet[] = {u"a", u"b", u"Z", u"1", u" ",  u"\t", u"*",  u"**", u"{",  u"}",
+                                                  u"\\", u"#", u"_", u"-", u"é", u"ß",  u"\u00A0", u"😀", u"{#", u"#}",
+                                                  u"{_", u"_}", u"sub#", u"\\\\"};
+        std::u16string line;
+        if (chance(3)) line += chance(2) ? u"#" : u"# ";
+        if (chance(4)) line += std::u16string(static_cast<size_t>(pick(0, 2)), u'\t') + (chance(2) ? u"• " : u"◦\t");
+        const int length = pick(1, 12);
+        for (int i = 0; i < length; ++i) line += alphabet[pick(0, std::size(alphabet) - 1)];
+        return line;
+    }
+
+    NYXStyleValues styleValues(int heading) {
+        NYXStyleValues values;
+        values.heading = heading;
+        if (heading == 0) {
+            values.bold = chance(3);
+            values.italic = chance(3);
+        } else if (heading < 3) {
+            // A heading's face is bold; italic there replaces bold.
+            values.italic = chance(3);
+            values.bold = !values.italic;
+        }
+        values.underline = chance(5);
+        values.strikethrough = chance(6);
+        values.highlight = chance(4) ? pick(1, 3) : 0;
+        values.script = chance(5) ? (chance(2) ? -1 : 1) : 0;
+        return values;
+    }
+
+    static void append(std::u16string& text, std::vector<NYXStyledRun>& runs, const std::u16string& part,
+                       const NYXStyleValues& values) {
+        runs.push_back({ns::MakeRange(static_cast<ns::Integer>(text.size()), static_cast<ns::Integer>(part.size())), values});
+        text += part;
+    }
+
+    std::mt19937 random_;
+};
+
+TEST(MarkupRoundTrip, WriterThenReaderGivesBackTextAndRuns) {
+    StyledTextGenerator generator(20261214);
+    for (int i = 0; i < 500; ++i) {
+        const ns::MutableAttributedString original = generator.next();
+        const ns::String markup = NSAttributedString_NYXAdditions::styledTextToZVMarkdown(original, *markup_testing::baseFont());
+        ASSERT_TRUE(NSString_NYXAdditions::isZVMarkdownByTag(markup));
+        const auto read = NSString_NYXAdditions::markdownToStyledTextWithAttributes(
+            *NSString_NYXAdditions::removeZVMarkdownTag(markup), markup_testing::baseAttributes());
+        ASSERT_EQ(markup_testing::dumpRuns(read), markup_testing::dumpRuns(original))
+            << "case " << i << ", markup:\n" << markup.UTF8String();
+        ASSERT_TRUE(read.isEqualToAttributedString(original)) << "case " << i;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,199 @@
+// "velmora markup read|write|html": the markup readers and writer on files.
+// read prints the styled runs as JSON, write makes markup from such JSON, html
+// prints the HTML page of a markup file.
+#include "apps/velmora/Host.hpp"
+
+#include "Platform/Foundation/Data.hpp"
+#include "Platform/Text/Font.hpp"
+#include "Toolkit/Text/NSAttributedString+NYXAdditions_Markup.hpp"
+#include "Toolkit/Text/NSString+NYXAdditions_Markup.hpp"
+#include "Toolkit/Text/NSString+NYXAdditions_MarkupHTML.hpp"
+#include "Toolkit/Text/NYXStyleValues.hpp"
+
+#include <nlohmann/json.hpp>
+#include <unicode/ustring.h>
+
+#include <iostream>
+#include <optional>
+
+namespace velmora {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The editor's default base font: its default face at the body text size
+// (17 pt) plus one.
+constexpr const char* kDefaultFont = "HelveticaNeue";
+constexpr double kDefaultSize = 18;
+
+const char* const kHighlightNames[] = {"none", "yellow", "green", "blue"};
+
+struct MarkupOptions {
+    std::string file;
+    std::string font = kDefaultFont;
+    double size = kDefaultSize;
+    std::string title;
+    bool inlineTabs = false;
+};
+
+void addFontOptions(CLI::App* command, MarkupOptions& options) {
+    command->add_option("--font", options.font, "Base font: a family or font name (default HelveticaNeue)");
+    command->add_option("--size", options.size, "Base font size in points (default 18)")->check(CLI::PositiveNumber);
+}
+
+// The file as UTF-8 text; nil after printing the error.
+std::optional<ns::String> readTextFile(const std::string& path, int* status) {
+    ns::ErrorPtr error;
+    auto data = ns::Data::dataWithContentsOfFile_error(ns::String(path), &error);
+    if (!data) {
+        *status = fail("cannot read " + path + ": " + (error ? error->localizedDescription().UTF8String() : "unknown error"));
+        return std::nullopt;
+    }
+    UErrorCode code = U_ZERO_ERROR;
+    int32_t length = 0;
+    const auto bytes = data->asStringView();
+    u_strFromUTF8(nullptr, 0, &length, bytes.data(), static_cast<int32_t>(bytes.size()), &code);
+    if (code == U_INVALID_CHAR_FOUND || code == U_ILLEGAL_CHAR_FOUND) {
+        *status = fail(path + " is not UTF-8 text");
+        return std::nullopt;
+    }
+    return ns::String(bytes);
+}
+
+// The input file's text and the base font; nil after printing the error.
+struct Inputs {
+    ns::String text;
+    ui::FontPtr font;
+};
+std::optional<Inputs> readInputs(const MarkupOptions& options, int* status) {
+    auto text = readTextFile(options.file, status);
+    if (!text) return std::nullopt;
+    auto font = ui::Font::fontWithName_size(ns::String(options.font), options.size);
+    if (!font) {
+        *status = fail("unknown font " + options.font);
+        return std::nullopt;
+    }
+    return Inputs{*text, font};
+}
+
+int readCommand(const MarkupOptions& options) {
+    int status = 0;
+    auto inputs = readInputs(options, &status);
+    if (!inputs) return status;
+    const auto& font = inputs->font;
+    const ns::String markup = NSString_NYXAdditions::removeZVMarkdownTag(inputs->text).value_or(inputs->text);
+    auto styled = NSString_NYXAdditions::markdownToStyledTextWithAttributes(markup, {{ns::FontAttributeName, font}});
+
+    Json runs = Json::array();
+    for (const auto& run : NYXStyledRunsOfText(styled, *font)) {
+        const auto& v = run.values;
+        runs.push_back({{"location", run.range.location},
+                        {"length", run.range.length},
+                        {"bold", v.bold},
+                        {"italic", v.italic},
+                        {"underline", v.underline},
+                        {"strikethrough", v.strikethrough},
+                        {"highlight", kHighlightNames[v.highlight]},
+                        {"script", v.script < 0 ? "sub" : v.script > 0 ? "super" : "none"},
+                        {"heading", v.heading},
+                        {"list", v.list}});
+    }
+    std::cout << Json{{"text", styled.string().UTF8String()}, {"runs", runs}}.dump(2) << "\n";
+    return 0;
+}
+
+// The runs of the JSON document; nil after printing the error.
+std::optional<std::vector<NYXStyledRun>> runsFromJson(const Json& document, ns::Integer textLength, int* status) {
+    auto invalid = [&](const std::string& why) {
+        *status = fail("invalid styled text JSON: " + why);
+        return std::nullopt;
+    };
+    if (!document.contains("runs") || !document["runs"].is_array()) return invalid("\"runs\" must be an array");
+    std::vector<NYXStyledRun> runs;
+    for (const auto& item : document["runs"]) {
+        if (!item.is_object() || !item.contains("location") || !item.contains("length") ||
+            !item["location"].is_number_integer() || !item["length"].is_number_integer()) {
+            return invalid("each run needs integer \"location\" and \"length\"");
+        }
+        const auto location = item["location"].get<ns::Integer>();
+        const auto length = item["length"].get<ns::Integer>();
+        if (location < 0 || length < 0 || length > textLength - location) return invalid("a run lies outside the text");
+        NYXStyleValues values;
+        auto flag = [&](const char* key) { return item.contains(key) && item[key].is_boolean() && item[key].get<bool>(); };
+        values.bold = flag("bold");
+        values.italic = flag("italic");
+        values.underline = flag("underline");
+        values.strikethrough = flag("strikethrough");
+        values.list = flag("list");
+        const std::string highlight = item.value("highlight", "none");
+        const auto named = std::find(std::begin(kHighlightNames), std::end(kHighlightNames), highlight);
+        if (named == std::end(kHighlightNames)) return invalid("unknown highlight \"" + highlight + "\"");
+        values.highlight = static_cast<int>(named - std::begin(kHighlightNames));
+        const std::string script = item.value("script", "none");
+        if (script != "none" && script != "sub" && script != "super") return invalid("unknown script \"" + script + "\"");
+        values.script = script == "sub" ? -1 : script == "super" ? 1 : 0;
+        if (item.contains("heading") && !item["heading"].is_number_integer()) return invalid("\"heading\" must be 0 to 3");
+        values.heading = item.value("heading", 0);
+        if (values.heading < 0 || values.heading > 3) return invalid("\"heading\" must be 0 to 3");
+        runs.push_back({ns::MakeRange(location, length), values});
+    }
+    return runs;
+}
+
+int writeCommand(const MarkupOptions& options) {
+    int status = 0;
+    auto inputs = readInputs(options, &status);
+    if (!inputs) return status;
+    const auto& font = inputs->font;
+    const Json document = Json::parse(inputs->text.UTF8String(), nullptr, false);
+    if (document.is_discarded() || !document.is_object()) return fail(options.file + " is not valid JSON");
+    if (!document.contains("text") || !document["text"].is_string()) return fail("invalid styled text JSON: \"text\" must be a string");
+    const ns::String plain(document["text"].get<std::string>());
+    auto runs = runsFromJson(document, plain.length(), &status);
+    if (!runs) return status;
+    auto styled = NYXStyledTextFromRuns(plain, *runs, *font);
+    std::cout << NSAttributedString_NYXAdditions::styledTextToZVMarkdown(styled, *font).UTF8String() << "\n";
+    return 0;
+}
+
+int htmlCommand(const MarkupOptions& options) {
+    int status = 0;
+    auto inputs = readInputs(options, &status);
+    if (!inputs) return status;
+    const ns::String title = options.title.empty() ? ns::String(options.file).lastPathComponent() : ns::String(options.title);
+    std::cout << NSString_NYXAdditions::markdownToHTMLWithTitle_andFont_andInlineStyledTabs(inputs->text, title, *inputs->font,
+                                                                                           options.inlineTabs)
+                     .UTF8String()
+              << "\n";
+    return 0;
+}
+
+void registerMarkupCommands(CLI::App& app, HostContext& context) {
+    auto* markup = app.add_subcommand("markup", "Read and write styled text in the app's markup");
+    markup->require_subcommand(1);
+    static MarkupOptions options;
+
+    auto* read = markup->add_subcommand("read", "Print the styled text of a markup file as JSON runs");
+    read->add_option("FILE", options.file, "Markup file")->required();
+    addFontOptions(read, options);
+    read->callback([&context] { context.action = [] { return readCommand(options); }; });
+
+    auto* write = markup->add_subcommand("write", "Print the markup of styled text given as JSON runs");
+    write->add_option("FILE", options.file, "JSON file as printed by \"markup read\"")->required();
+    addFontOptions(write, options);
+    write->callback([&context] { context.action = [] { return writeCommand(options); }; });
+
+    auto* html = markup->add_subcommand("html", "Print the HTML page of a markup file");
+    html->add_option("FILE", options.file, "Markup file")->required();
+    html->add_option("--title", options.title, "Page title (default: the file name)");
+    html->add_flag("--inline-tabs", options.inlineTabs, "Style each tab block inline instead of by class");
+    addFontOptions(html, options);
+    html->callback([&context] { context.action = [] { return htmlCommand(options); }; });
+}
+
+CommandGroup group("markup", registerMarkupCommands);
+
+}  // namespace
+
+}  // namespace velmora

@@ -1,0 +1,95 @@
+// Reading and writing large markup documents: a styled text of prose with
+// bold, italic, underline, highlights, sub- and superscript, headings and
+// list items is written to markup and read back at 1, 5 and 10 MB, printing
+// MB/s of each direction and the peak memory; the rates stay flat when both
+// directions are linear in the size of the text.
+#include "Platform/Text/Font.hpp"
+#include "Toolkit/Text/NSAttributedString+NYXAdditions_Markup.hpp"
+#include "Toolkit/Text/NSString+NYXAdditions_Markup.hpp"
+#include "Toolkit/Text/NSString+NYXAdditions_MarkupHTML.hpp"
+#include "Toolkit/Text/NYXStyleValues.hpp"
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+
+namespace {
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+long peakMemoryMB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+// Prose lines, one in twenty a heading and one in ten a list item, with a
+// styled word every few words.
+ns::MutableAttributedString makeStyledText(size_t targetUnits, const ui::Font& base) {
+    static const char16_t* const words[] = {u"lorem", u"ipsum", u"dolor", u"sit", u"amet", u"consectetur", u"a*b",
+                                            u"{x}", u"back\\slash", u"élan", u"#tag", u"naïve"};
+    std::mt19937 random(7);
+    std::u16string text;
+    std::vector<NYXStyledRun> runs;
+    int line = 0;
+    while (text.size() < targetUnits) {
+        const bool heading = line % 20 == 0;
+        const int level = heading ? 1 + static_cast<int>(random() % 3) : 0;
+        const bool list = line % 10 == 5;
+        for (int word = 0; word < 12; ++word) {
+            std::u16string part = std::u16string(words[random() % std::size(words)]) + (word < 11 ? u" " : u"");
+            if (word == 0 && list) part = u"• " + part;
+            NYXStyleValues values;
+            values.heading = level;
+            values.list = list;
+            if (!heading && random() % 4 == 0) {
+                values.bold = random() % 2;
+                values.italic = random() % 2;
+                values.underline = random() % 5 == 0;
+                values.highlight = random() % 6 == 0 ? 1 + static_cast<int>(random() % 3) : 0;
+                values.script = random() % 9 == 0 ? -1 : 0;
+            } else if (heading) {
+                values.bold = level < 3;  // the third level's face is not bold
+            }
+            runs.push_back({ns::MakeRange(static_cast<ns::Integer>(text.size()), static_cast<ns::Integer>(part.size())), values});
+            text += part;
+        }
+        text += u"\n";
+        ++line;
+    }
+    return NYXStyledTextFromRuns(ns::String(std::move(text)), runs, base);
+}
+
+}  // namespace
+
+int main() {
+    auto base = ui::Font::fontWithName_size("HelveticaNeue", 18);
+    const ns::Dictionary baseAttributes{{ns::FontAttributeName, base}};
+    std::printf("%8s %10s %12s %12s %12s %10s\n", "MB", "runs", "write MB/s", "read MB/s", "html MB/s", "peak MB");
+    for (double megabytes : {1.0, 5.0, 10.0}) {
+        auto styled = makeStyledText(static_cast<size_t>(megabytes * 1024 * 1024 * 0.8), *base);
+
+        auto start = std::chrono::steady_clock::now();
+        const ns::String markup = NSAttributedString_NYXAdditions::styledTextToZVMarkdown(styled, *base);
+        const double writeSeconds = secondsSince(start);
+        const double markupMB = static_cast<double>(markup.UTF8String().size()) / (1024.0 * 1024.0);
+
+        start = std::chrono::steady_clock::now();
+        auto read = NSString_NYXAdditions::markdownToStyledTextWithAttributes(*NSString_NYXAdditions::removeZVMarkdownTag(markup),
+                                                                              baseAttributes);
+        const double readSeconds = secondsSince(start);
+
+        start = std::chrono::steady_clock::now();
+        const ns::String html = NSString_NYXAdditions::markdownToHTMLWithTitle_andFont(markup, "Benchmark", *base);
+        const double htmlSeconds = secondsSince(start);
+
+        std::printf("%8.2f %10ld %12.1f %12.1f %12.1f %10ld%s\n", markupMB, static_cast<long>(read.runs().count()),
+                    markupMB / writeSeconds, markupMB / readSeconds, markupMB / htmlSeconds, peakMemoryMB(),
+                    read.isEqualToAttributedString(styled) && html.length() > 0 ? "" : "  (round trip differs!)");
+    }
+    return 0;
+}
