@@ -32,15 +32,6 @@ ns::Dictionary extraWithURL(const ns::URLPtr& url) {
     return extra;
 }
 
-// Size and dates from file attributes; the dates are copied out of the lookups.
-void applyAttributes(DXFile& file, const ns::Dictionary& attributes, bool creationDate) {
-    file.setPSizeInBytes(attributes.objectForKey(ns::NSFileSize).unsignedIntegerValue());
-    const ns::Id created = attributes.objectForKey(ns::NSFileCreationDate);
-    const ns::Id modified = attributes.objectForKey(ns::NSFileModificationDate);
-    if (creationDate && created.date()) file.setPCreationDate(*created.date());
-    if (modified.date()) file.setPModificationDate(*modified.date());
-}
-
 DXFilePtr newFile(const ns::String& name, const ns::URLPtr& url, const DXFolderPtr& folder) {
     auto file = std::make_shared<DXFile>();
     file->setPStorageType(DXStorageTypeICloud);
@@ -83,6 +74,15 @@ DXStorageRequestPtr DXICloudStorage::createStorageRequest() {
 }
 
 // ---- request helpers ----------------------------------------------------------------
+
+void DXICloudStorageRequest::applyAttributes_toFile(const ns::Dictionary& attributes, DXFile& file, bool creationDate) {
+    file.setPSizeInBytes(attributes.objectForKey(ns::NSFileSize).unsignedIntegerValue());
+    // The dates are copied out of the lookups, which return temporary values.
+    const ns::Id created = attributes.objectForKey(ns::NSFileCreationDate);
+    const ns::Id modified = attributes.objectForKey(ns::NSFileModificationDate);
+    if (creationDate && created.date()) file.setPCreationDate(*created.date());
+    if (modified.date()) file.setPModificationDate(*modified.date());
+}
 
 DXICloudStorageRequest::~DXICloudStorageRequest() {
     if (queryObserver_) ns::NotificationCenter::defaultCenter().removeObserver(queryObserver_);
@@ -236,7 +236,7 @@ void DXICloudStorageRequest::createFileWithName_andData_inFolder_withCompletion(
             auto file = newFile(name, url, folder);
             ns::ErrorPtr readError;
             if (auto attributes = files().attributesOfItemAtPath_error(url->path(), &readError)) {
-                applyAttributes(*file, *attributes, true);
+                applyAttributes_toFile(*attributes, *file, true);
             } else {
                 DXLogWarning("Error while fetching attributes of newly created iCloud file: %@", ns::Id(readError));
                 file->setPCreationDate(ns::Date::now());
@@ -270,7 +270,7 @@ void DXICloudStorageRequest::uploadContents_forFile_withCompletion(const ns::Dat
             }
             ns::ErrorPtr readError;
             if (auto attributes = files().attributesOfItemAtPath_error(url->path(), &readError)) {
-                applyAttributes(*file, *attributes, false);
+                applyAttributes_toFile(*attributes, *file, false);
             } else {
                 // The contents were saved: the upload succeeded, only its date is unknown.
                 DXLogWarning("There was an error while fetching file attributes just after the file contents were uploaded: %@",
@@ -294,6 +294,6 @@ void DXICloudStorageRequest::loadInfoForFile_withCompletion(const DXFilePtr& fil
             {}, validateError_withNewErrorMessage(error, "Failed to fetch file attributes"), std::move(completion));
     }
     auto fresh = file->copy();
-    applyAttributes(*fresh, *attributes, true);
+    applyAttributes_toFile(*attributes, *fresh, true);
     finishWithOutput_andError_completion(ns::Id(fresh), nullptr, std::move(completion));
 }

@@ -93,11 +93,7 @@ void DXICloudStorageRequest::renameFile_to_withCompletion(const DXFilePtr& file,
             file->setPExtra(extraWithURL(newURL));
             ns::ErrorPtr readError;
             if (auto attributes = files().attributesOfItemAtPath_error(newURL->path(), &readError)) {
-                const ns::Id created = attributes->objectForKey(ns::NSFileCreationDate);
-                const ns::Id modified = attributes->objectForKey(ns::NSFileModificationDate);
-                if (created.date()) file->setPCreationDate(*created.date());
-                if (modified.date()) file->setPModificationDate(*modified.date());
-                file->setPSizeInBytes(attributes->objectForKey(ns::NSFileSize).unsignedIntegerValue());
+                applyAttributes_toFile(*attributes, *file, true);
             } else {
                 DXLogWarning("Error while fetching attributes of newly created iCloud file: %@", ns::Id(readError));
                 file->setPModificationDate(ns::Date::now());
@@ -142,11 +138,7 @@ void DXICloudStorageRequest::copyFile_toFolder_withName_completion(const DXFileP
             copy->setPPath(target->path());
             copy->setPHumanRedablePath(
                 (folder ? folder->pHumanRedablePath() : std::nullopt).value_or("/").stringByAppendingPathComponent(name));
-            const ns::Id created = attributes->objectForKey(ns::NSFileCreationDate);
-            const ns::Id modified = attributes->objectForKey(ns::NSFileModificationDate);
-            if (created.date()) copy->setPCreationDate(*created.date());
-            if (modified.date()) copy->setPModificationDate(*modified.date());
-            copy->setPSizeInBytes(attributes->objectForKey(ns::NSFileSize).unsignedIntegerValue());
+            applyAttributes_toFile(*attributes, *copy, true);
             copy->setPExtra(extraWithURL(target));
             self.finishWithOutput_andError_completion(ns::Id(copy), nullptr, completion);
         });
