@@ -1,5 +1,7 @@
 #include "Dockra/Core/DXDockra.hpp"
 
+#include "Dockra/Core/DXICloudDriveStorage.hpp"
+#include "Dockra/Core/DXICloudStorage.hpp"
 #include "Dockra/Core/DXLocalStorage.hpp"
 #include "Dockra/Core/DXLog.hpp"
 #include "Platform/Foundation/Exception.hpp"
@@ -24,8 +26,20 @@ struct Registry {
     bool optionsConstantsInitialized = false;
 };
 
+// The container storages are built into the library: their factories are
+// there from the start (a provider may still register its own).
 Registry& registry() {
     static Registry shared;
+    static const bool builtIn = [] {
+        shared.factories[DXStorageTypeICloud] = [](const ns::Dictionary& options) -> DXStoragePtr {
+            return std::make_shared<DXICloudStorage>(options);
+        };
+        shared.factories[DXStorageTypeICloudDrive] = [](const ns::Dictionary& options) -> DXStoragePtr {
+            return std::make_shared<DXICloudDriveStorage>(options);
+        };
+        return true;
+    }();
+    (void)builtIn;
     return shared;
 }
 

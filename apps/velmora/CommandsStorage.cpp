@@ -18,6 +18,7 @@ namespace velmora {
 namespace {
 
 struct StorageArguments {
+    std::string storage = "local";
     std::string path;
     std::string second;  // local file, new name or destination
     bool json = false;
@@ -98,10 +99,28 @@ ns::Block<void(const ns::ErrorPtr&)> failureInto(const std::shared_ptr<Outcome>&
     };
 }
 
+// The cloud container storage, opened (its container looked up) before use.
+int openCloudStorage() {
+    DXStoragePtr storage = DXDockra::sharedKit()->storageForType(DXStorageTypeICloud);
+    if (!storage) return fail("the iCloud storage is not available");
+    auto outcome = std::make_shared<Outcome>();
+    storage->openWithCompletion([outcome](const DXStoragePtr&, const ns::ErrorPtr& error) {
+        outcome->error = error;
+        outcome->done = true;
+    });
+    return await(outcome);
+}
+
 int list(const StorageArguments& args) {
+    const bool cloud = args.storage == "icloud";
+    if (cloud) {
+        if (int status = openCloudStorage()) return status;
+    }
     auto outcome = std::make_shared<Outcome>();
     auto children = std::make_shared<ns::Array>();
-    auto folder = folderAt(relativePath(args.path));  // callers keep their items alive until the answer
+    // The cloud storage is one flat list: its root folder stands for every folder.
+    auto folder = cloud ? DXDockra::sharedKit()->rootFolderForStorageType(DXStorageTypeICloud)
+                        : folderAt(relativePath(args.path));  // callers keep their items alive until the answer
     folder->listChildrenWithSuccessBlock_andFailureBlock(
         [outcome, children](const ns::Array& items) {
             *children = items;
@@ -226,6 +245,8 @@ void registerStorageCommands(CLI::App& app, HostContext& context) {
     auto* storage = app.add_subcommand("storage", "Files of the local storage (Documents), through the storage library");
     storage->require_subcommand(1);
     auto args = std::make_shared<StorageArguments>();
+    storage->add_option("--storage", args->storage, "The storage: local (Documents) or icloud (the cloud container; ls only)")
+        ->check(CLI::IsMember({"local", "icloud"}));
     struct Command {
         const char* name;
         const char* help;
@@ -254,7 +275,13 @@ void registerStorageCommands(CLI::App& app, HostContext& context) {
         sub->callback([&context, args, run = command.run] {
             context.action = [args, run] {
                 DXDockra::initializeOptionsConstants();
-                DXDockra::initializeWithOptions({});
+                if (args->storage == "icloud" && run != list) return fail("only ls works on the iCloud storage");
+                ns::Dictionary options;
+                ns::Array types;
+                types.push_back(ns::Id(DXStorageTypeLocal));
+                types.push_back(ns::Id(DXStorageTypeICloud));
+                options.setObject_forKey(ns::Id(types), DXDockraOptionsKeySupportedStorages);
+                DXDockra::initializeWithOptions(options);
                 return run(*args);
             };
         });

@@ -64,6 +64,7 @@ std::vector<String> namesOf(const ns::Array& items) {
 }
 
 TEST_P(StorageContractTest, CreatedFilesAndFoldersAreListedAndRead) {
+    if (!harness_->hasFolders()) GTEST_SKIP() << "the storage has no folders";
     EXPECT_TRUE(list(folder_).empty());
     auto file = createFile(folder_, "a.txt", "alpha");
     ASSERT_TRUE(file);
@@ -112,16 +113,22 @@ TEST_P(StorageContractTest, MissingItemsReportTheirCodes) {
         std::function<void(DXStorageRequest&, DXStorageRequest::Completion)> start;
         ns::Integer code;
     };
-    auto gone = createFolder(folder_, "Gone");
-    run([&](DXStorageRequest& r, auto done) { r.deleteFolder_withCompletion(gone, std::move(done)); });
-    const Case cases[] = {
+    DXFolderPtr gone;
+    if (harness_->hasFolders()) {
+        gone = createFolder(folder_, "Gone");
+        run([&](DXStorageRequest& r, auto done) { r.deleteFolder_withCompletion(gone, std::move(done)); });
+    }
+    std::vector<Case> cases = {
         {"download", [&](DXStorageRequest& r, auto done) { r.downloadContentsForFile_withCompletion(missing, std::move(done)); },
          DXErrorCodeFileDoesNotExist},
         {"information", [&](DXStorageRequest& r, auto done) { r.loadInfoForFile_withCompletion(missing, std::move(done)); },
          DXErrorCodeFileDoesNotExist},
-        {"listing a deleted folder", [&](DXStorageRequest& r, auto done) { r.listFolder_withCompletion(gone, std::move(done)); },
-         DXErrorCodeFolderDoesNotExist},
     };
+    if (gone) {
+        cases.push_back({"listing a deleted folder",
+                         [&](DXStorageRequest& r, auto done) { r.listFolder_withCompletion(gone, std::move(done)); },
+                         DXErrorCodeFolderDoesNotExist});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto result = run(c.start);
@@ -133,6 +140,7 @@ TEST_P(StorageContractTest, MissingItemsReportTheirCodes) {
 }
 
 TEST_P(StorageContractTest, CopyAndMoveNeverOverwrite) {
+    if (!harness_->hasFolders()) GTEST_SKIP() << "the storage has no folders";
     auto a = createFile(folder_, "a.txt", "A");
     auto b = createFile(folder_, "b.txt", "B");
     struct Case {
@@ -171,6 +179,7 @@ TEST_P(StorageContractTest, CopyAndMoveNeverOverwrite) {
 }
 
 TEST_P(StorageContractTest, RenameKeepsTheFolderPartOfBothPaths) {
+    if (!harness_->hasFolders()) GTEST_SKIP() << "the storage has no folders";
     auto sub = createFolder(folder_, "A");
     auto file = createFile(sub, "b.txt", "b");
     const String folderDisplay = sub->pHumanRedablePath().value_or("");
@@ -188,6 +197,7 @@ TEST_P(StorageContractTest, RenameKeepsTheFolderPartOfBothPaths) {
 }
 
 TEST_P(StorageContractTest, DeletingAFolderRemovesEverythingInIt) {
+    if (!harness_->hasFolders()) GTEST_SKIP() << "the storage has no folders";
     auto sub = createFolder(folder_, "Sub");
     auto deeper = createFolder(sub, "Deeper");
     createFile(deeper, "x.txt", "x");

@@ -22,6 +22,9 @@ public:
     virtual DXFolderPtr workingFolder() = 0;
     // A file item of this storage that does not exist, in the working folder.
     virtual DXFilePtr missingFile() = 0;
+    // NO for a flat storage without folders and moving: the contract then
+    // leaves out what needs them.
+    virtual bool hasFolders() const { return true; }
 };
 
 using HarnessFactory = std::function<std::unique_ptr<StorageHarness>()>;

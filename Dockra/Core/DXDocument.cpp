@@ -1,0 +1,44 @@
+#include "Dockra/Core/DXDocument.hpp"
+
+#include "Platform/Foundation/Log.hpp"
+#include "Platform/Services/FileWrapper.hpp"
+
+namespace {
+
+const char* yesNo(bool value) { return value ? "YES" : "NO"; }
+
+}  // namespace
+
+ns::Id DXDocument::contentsForType_error(const ns::String&, ns::ErrorPtr*) {
+    // An empty file is written as empty data, not as a failed save.
+    return ns::Id(pData_.value_or(ns::Data()));
+}
+
+bool DXDocument::loadFromContents_ofType_error(const ns::Id& contents, const ns::String&, ns::ErrorPtr*) {
+    if (auto wrapper = contents.objectAs<svc::FileWrapper>()) {
+        ns::Log("Received a file wrapper. regularFile: %@ directory: %@ symbolicLink: %@", yesNo(wrapper->isRegularFile()),
+                yesNo(wrapper->isDirectory()), yesNo(wrapper->isSymbolicLink()));
+        pData_.reset();
+        if (wrapper->isSymbolicLink() && wrapper->symbolicLinkDestinationURL()) {
+            ns::ErrorPtr error;
+            wrapper = svc::FileWrapper::initWithURL_options_error(*wrapper->symbolicLinkDestinationURL(),
+                                                                  svc::NSFileWrapperReadingImmediate, &error);
+            if (!wrapper) ns::Log("Can not access the symbolic link: %@", error ? error->localizedDescription() : ns::String());
+        }
+        if (wrapper && wrapper->isDirectory()) {
+            const auto& children = wrapper->fileWrappers();
+            auto text = children.find(ns::String("TXT.rtf"));
+            wrapper = text == children.end() ? nullptr : text->second;
+        }
+        if (wrapper && wrapper->isRegularFile()) {
+            pData_ = wrapper->regularFileContents();
+            const ns::Integer size = pData_ ? pData_->length() : 0;
+            ns::Log("Received file content. Size: %@", ns::Id(size));
+            if (size == 0) pData_.reset();
+        }
+        return true;
+    }
+    if (auto data = contents.data(); data && data->length() > 0) pData_ = *data;
+    else pData_.reset();
+    return true;
+}
