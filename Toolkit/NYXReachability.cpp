@@ -86,8 +86,9 @@ struct NYXReachability::State {
 };
 
 NYXReachability& NYXReachability::getInstance() {
-    static auto* instance = new NYXReachability(cDefaultHost, cDefaultPort);
-    return *instance;
+    static auto* instance = new std::shared_ptr<NYXReachability>(
+        std::make_shared<NYXReachability>(cDefaultHost, cDefaultPort));
+    return **instance;
 }
 
 NYXReachability::NYXReachability(ns::String host, int port) : state_(std::make_shared<State>()) {
@@ -146,7 +147,9 @@ void NYXReachability::probe() {
 }
 
 void NYXReachability::postReachabilityTypeChangedNotification() {
-    ns::NotificationCenter::defaultCenter().postNotificationName_object(kReachabilityTypeChangedNotification);
+    auto self = weak_from_this().lock();
+    ns::NotificationCenter::defaultCenter().postNotificationName_object(kReachabilityTypeChangedNotification,
+                                                                        self ? ns::Id(self) : ns::Id());
 }
 
 void NYXReachability::watchInterfaces() {

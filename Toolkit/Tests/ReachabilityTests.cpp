@@ -43,11 +43,16 @@ class ReachabilityTests : public ns::testing::PlatformTest {};
 TEST_F(ReachabilityTests, FollowsARealListenerWithOneNotificationPerChange) {
     LoopbackListener listener;
     int changes = 0, typeChanges = 0;
+    ns::Id typeSender;
     NYXNotificationObserver observer;
     observer.observeNotificationName_withBlock(kReachabilityChangedNotification, [&](const ns::Notification&) { ++changes; });
     observer.observeNotificationName_withBlock(kReachabilityTypeChangedNotification,
-                                               [&](const ns::Notification&) { ++typeChanges; });
-    NYXReachability reachability(u"127.0.0.1", listener.port());
+                                               [&](const ns::Notification& note) {
+                                                   ++typeChanges;
+                                                   typeSender = note.object();
+                                               });
+    auto shared = std::make_shared<NYXReachability>(u"127.0.0.1", listener.port());
+    auto& reachability = *shared;
     EXPECT_FALSE(reachability.isInternetAvailable());
 
     reachability.start();
@@ -55,6 +60,7 @@ TEST_F(ReachabilityTests, FollowsARealListenerWithOneNotificationPerChange) {
     EXPECT_TRUE(reachability.isInternetAvailable());
     EXPECT_FALSE(reachability.isCellularAvailable());
     EXPECT_EQ(typeChanges, 1);
+    EXPECT_EQ(typeSender, ns::Id(std::static_pointer_cast<ns::Object>(shared)));
 
     reachability.start();  // no second notifier
     reachability.probe();  // same answer: nothing to report

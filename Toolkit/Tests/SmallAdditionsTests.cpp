@@ -16,6 +16,11 @@ using namespace NSURL_NYXAdditions;
 
 class DefaultsAdditionsTests : public ns::testing::PlatformTest {
 protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        // The defaults file may outlive a test run: start from absent keys.
+        for (const char* key : {"launches", "other", "date", "lock", "future"}) defaults->removeObjectForKey(key);
+    }
     ns::UserDefaultsPtr defaults = ns::UserDefaults::standardUserDefaults();
 };
 
