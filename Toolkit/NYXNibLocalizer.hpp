@@ -1,0 +1,52 @@
+// Interface-file localisation: designer texts are keys replaced by their
+// translations once a screen's view has loaded; VoiceOver label and hint alike.
+#pragma once
+
+#include "Platform/UI/Button.hpp"
+#include "Platform/UI/Label.hpp"
+#include "Platform/UI/Toolbar.hpp"
+#include "Platform/UI/ValueControls.hpp"
+
+#include <optional>
+#include <vector>
+
+// Text views and navigation items are not in the platform layer yet; these
+// hold just the text the localiser reads and writes.
+class NYXNibTextView final : public ns::Object {
+public:
+    std::optional<ns::String> text;
+};
+class NYXNibNavigationItem final : public ns::Object {
+public:
+    std::optional<ns::String> title;
+};
+
+class NYXNibLocalizer final : public ns::Object {
+public:
+    std::optional<ns::String> pStringsTable;  // nil: the main table
+    std::vector<std::shared_ptr<ui::Label>> pLabels;
+    std::vector<std::shared_ptr<NYXNibTextView>> pTextViews;
+    std::vector<std::shared_ptr<ui::Button>> pButtons;
+    std::vector<std::shared_ptr<ui::SegmentedControl>> pSegmentedControls;
+    std::vector<ui::BarButtonItemPtr> pBarButtonItems;
+    std::vector<std::shared_ptr<NYXNibNavigationItem>> pNavigationItems;
+
+    void localize() { localizeWithTable(std::nullopt); }
+    void localizeWithTable(const std::optional<ns::String>& table);
+    // A key without translation gives the key; nil gives the empty text.
+    ns::String localizedStringWithKey(const std::optional<ns::String>& key) const;
+
+    void localizeLabels();
+    void localizeTextViews();
+    void localizeButtons();
+    void localizeSegmentedControls();
+    void localizeBarButtonItems();
+    void localizeNavigationItems();
+};
+
+class NYXNibVoiceOverHelper final : public ns::Object {
+public:
+    std::vector<ui::ViewPtr> pObjects;
+    // Label and hint of every object, from the main table.
+    void configureVoiceOverViews();
+};

@@ -1,0 +1,45 @@
+// View additions: frame component accessors, recursive traversal, frame
+// deltas, the app's window, and the current first responder.
+#pragma once
+
+#include "Platform/Foundation/Block.hpp"
+#include "Platform/UI/View.hpp"
+
+namespace ui {
+class Window;
+}
+
+namespace UIView_NYXAdditions {
+
+double pX(const ui::View& self);
+double pY(const ui::View& self);
+double pWidth(const ui::View& self);
+double pHeight(const ui::View& self);
+void setPX(ui::View& self, double value);
+void setPY(ui::View& self, double value);
+void setPWidth(ui::View& self, double value);
+void setPHeight(ui::View& self, double value);
+// The width equals the app window's width (within 0.001).
+bool pHasWindowWidth(const ui::View& self);
+
+// The view, then its subviews in order, depth first.
+void callBlockRecursively(const ui::ViewPtr& self, const ns::Block<void(const ui::ViewPtr&)>& block);
+void callBlockRecursively_completion(const ui::ViewPtr& self, const ns::Block<void(const ui::ViewPtr&)>& block,
+                                     const ns::Block<void(const ui::ViewPtr&)>& completion);
+// Adds the deltas to x, y, width and height; answers the new frame.
+ui::Rect frameTransform(ui::View& self, const ui::Rect& deltas);
+void frameTransformSubviews_withTag(ui::View& self, const ui::Rect& deltas, ns::Integer tag);
+// Animated over 0.33 s when asked.
+void setWidth_animated(const ui::ViewPtr& self, double width, bool animated);
+
+// The application delegate's window, else the key window; nil when there is none.
+std::shared_ptr<ui::Window> applicationWindow();
+
+}  // namespace UIView_NYXAdditions
+
+namespace UIResponder_NYXAdditions {
+
+// The first responder, found by sending an action to the nil target; nil when none.
+ui::ResponderPtr currentFirstResponder();
+
+}  // namespace UIResponder_NYXAdditions
