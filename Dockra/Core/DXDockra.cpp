@@ -115,6 +115,7 @@ void DXDockra::initializeWithOptions(const ns::Dictionary& options) {
     }
     NS_ASSERT(initialized, "Dockra options constants are not initialized. Remember to call [Dockra initializeOptionsConstants]");
     auto kit = std::make_shared<DXDockra>(options);
+    kit->registerUpkeepObservers();
     std::lock_guard lock(registry().mutex);
     sharedStorage() = kit;
 }
@@ -166,6 +167,7 @@ DXDockra::DXDockra(const ns::Dictionary& options) : pOptions_(options) {
     }
     // Resolving the cloud container early; nothing happens when it is not supported.
     if (auto cloud = storageForType(DXStorageTypeICloud)) cloud->openWithCompletion(nullptr);
+    initializeCoreData();
 }
 
 DXStoragePtr DXDockra::storageForType_withOptions(const DXStorageType& type, const ns::Dictionary& options) {

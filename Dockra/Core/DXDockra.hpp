@@ -9,6 +9,7 @@
 #pragma once
 
 #include "Dockra/Core/DXApperance.hpp"
+#include "Dockra/Core/DXFile.hpp"
 #include "Dockra/Core/DXStorage.hpp"
 #include "Platform/Foundation/Bundle.hpp"
 #include "Platform/Foundation/URL.hpp"
@@ -53,6 +54,18 @@ extern ns::String DXEvernoteSessionHostChina;
 extern ns::String DXEvernoteSessionHostProduction;
 extern ns::String DXEvernoteSessionHostSandbox;
 
+namespace cd {
+class ManagedObjectModel;
+class PersistentStoreCoordinator;
+class ManagedObjectContext;
+}  // namespace cd
+class DXRecentItem;
+class DXFavouriteItem;
+
+// Posted when files were selected or unselected for a batch copy or move.
+inline const ns::String DXDidChangeSelectedFilesNotification = u"DXDidChangeSelectedFilesNotification";
+inline const ns::String DXDidChangeSelectedFilesNotificationKeyChangedFiles = u"DXDidChangeSelectedFilesNotificationKeyChangedFiles";
+
 class DXDockra;
 using DXDockraPtr = std::shared_ptr<DXDockra>;
 
@@ -64,6 +77,7 @@ public:
     static void initializeWithOptions(const ns::Dictionary& options);
     static DXDockraPtr sharedKit();
     explicit DXDockra(const ns::Dictionary& options);
+    ~DXDockra() override;
 
     // ---- provider registries (filled by the cloud providers at start) ------------
     using StorageFactory = ns::Block<DXStoragePtr(const ns::Dictionary& options)>;
@@ -123,7 +137,56 @@ public:
     const ns::Array& pImportableFilesExtensions() const { return pImportableFilesExtensions_; }
     void setPImportableFilesExtensions(ns::Array extensions) { pImportableFilesExtensions_ = std::move(extensions); }
 
+    // ---- library store (DXDockra+Library.cpp) --------------------------------------
+    using ModelPtr = std::shared_ptr<const cd::ManagedObjectModel>;
+    using CoordinatorPtr = std::shared_ptr<cd::PersistentStoreCoordinator>;
+    using ContextPtr = std::shared_ptr<cd::ManagedObjectContext>;
+    using RecentItems = std::vector<std::shared_ptr<DXRecentItem>>;
+    using FavouriteItems = std::vector<std::shared_ptr<DXFavouriteItem>>;
+    void initializeCoreData();
+    ModelPtr createManagedObjectModel() const;
+    CoordinatorPtr createPersistentStoreCoordinatorWithManagedObjectModel(const ModelPtr& model) const;
+    ContextPtr createManagedObjectContextWithPersistentStoreCoordinator(const CoordinatorPtr& coordinator) const;
+    // YES only when the store file itself was opened, not merely a coordinator made.
+    bool pCoreDataInitialized() const;
+    const ContextPtr& pManagedObjectContext() const { return pManagedObjectContext_; }
+    const ModelPtr& pManagedObjectModel() const { return pManagedObjectModel_; }
+    const CoordinatorPtr& pPersistentStoreCoordinator() const { return pPersistentStoreCoordinator_; }
+
+    void addRecentItem(const DXFilePtr& file);
+    void removeRecentItem(const std::shared_ptr<DXRecentItem>& item);
+    RecentItems fetchRecentItems() const;
+    FavouriteItems fetchFavouriteItems() const;
+    RecentItems fetchRecentItemsForFile(const DXFilePtr& file) const;
+    FavouriteItems fetchFavouriteItemsForItem(const ns::Id& item) const;
+    void deleteRecentItemsWithFile(const DXFilePtr& file);
+    void deleteFavouriteItemsWithItem(const ns::Id& item);
+    void updateRecentItemsWithOldFile_andNewFile(const DXFilePtr& oldFile, const DXFilePtr& newFile);
+    void updateFavouriteItemsWithOldItem_andNewItem(const ns::Id& oldItem, const ns::Id& newItem);
+    // Adds the item as the newest favourite (index one above the highest) and saves.
+    std::shared_ptr<DXFavouriteItem> addFavouriteItem(const ns::Id& item);
+    static bool fileOrFolderItem_isEqualToFileOrFolderItem(const ns::Id& a, const ns::Id& b);
+
+    // ---- selection, folder stack, upkeep (DXDockra+Selection.cpp) ------------------
+    void selectFile(const DXFilePtr& file);
+    void unselectFile(const DXFilePtr& file);
+    void unselectAllFiles();
+    bool isFileSelected(const DXFilePtr& file) const;
+    void postDidChangeSelectedFilesNotificationWithChangedFiles(const ns::Array& files);
+    const std::vector<DXFilePtr>& pSelectedFiles() const { return pSelectedFiles_; }
+    void clearLastOpenedFolderHierarchy() { pLastOpenedFolderHierarchy_.clear(); }
+    // The folders of the browsed stack, root first; what the folder panels record when they open.
+    void setPLastOpenedFolderHierarchy(std::vector<DXFolderPtr> folders) { pLastOpenedFolderHierarchy_ = std::move(folders); }
+    const std::vector<DXFolderPtr>& pLastOpenedFolderHierarchy() const { return pLastOpenedFolderHierarchy_; }
+    void handleFileWasDeleted(const DXFilePtr& file);
+    void handleFile_wasRenamedTo(const DXFilePtr& oldFile, const DXFilePtr& newFile);
+    void handleFile_didMoveTo(const DXFilePtr& oldFile, const DXFilePtr& newFile);
+    void handleFolderWasDeleted(const DXFolderPtr& folder);
+    void handleFolder_wasRenamedTo(const DXFolderPtr& oldFolder, const DXFolderPtr& newFolder);
+
 private:
+    // Registers the upkeep observers; needs the facade's shared owner.
+    void registerUpkeepObservers();
     bool isHidden(const DXItem& item, const ns::String& optionKey) const;
 
     ns::Dictionary pOptions_;
@@ -138,4 +201,10 @@ private:
     std::map<DXStorageType, ns::String> pStorageImageNames_;
     ns::Array pEditableFilesExtensions_;
     ns::Array pImportableFilesExtensions_;
+    ModelPtr pManagedObjectModel_;
+    CoordinatorPtr pPersistentStoreCoordinator_;
+    ContextPtr pManagedObjectContext_;
+    std::vector<DXFilePtr> pSelectedFiles_;
+    std::vector<DXFolderPtr> pLastOpenedFolderHierarchy_;
+    std::vector<ns::ObjectPtr> upkeepObservers_;
 };

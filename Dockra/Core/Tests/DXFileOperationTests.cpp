@@ -95,8 +95,10 @@ TEST_F(DXFileOperationTest, OverwritingReplacesTheFileAndRemovesTheBackup) {
         EXPECT_EQ(events, (std::vector<std::string>{"backup a--backup-1.txt", "deleted a--backup-1.txt"}));
         EXPECT_EQ(read("Target/a.txt"), "new text");
         EXPECT_EQ(target(), std::vector<String>{"a.txt"});
-        EXPECT_EQ(*ns::FileManager::defaultManager().contentsOfDirectoryAtPath_error(ns::Sandbox::documentsPath(), nullptr),
-                  c.sourceFolderAfter);
+        // The library's own store files share Documents with the user's files.
+        auto listed = *ns::FileManager::defaultManager().contentsOfDirectoryAtPath_error(ns::Sandbox::documentsPath(), nullptr);
+        std::erase_if(listed, [](const String& name) { return name.hasPrefix("Dockra.sqlite"); });
+        EXPECT_EQ(listed, c.sourceFolderAfter);
     }
 }
 

@@ -87,6 +87,7 @@ class ScriptedStorageTest : public ns::testing::PlatformTest {
 protected:
     void SetUp() override {
         PlatformTest::SetUp();
+        ns::Bundle::setMainBundlePath(ns::String(TEST_DATA_DIR "/MainBundle"));  // the library's store model
         scripted_ = std::make_shared<ScriptedStorage>();
         DXDockra::registerStorageFactory(DXStorageTypeBox, [this](const ns::Dictionary&) { return scripted_; });
         DXDockra::registerStorageFactory(DXStorageTypeOwnCloud, [this](const ns::Dictionary&) { return scripted_; });

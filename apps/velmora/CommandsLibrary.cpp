@@ -1,0 +1,175 @@
+// "velmora recents …" and "velmora favourites …": the storage library's own
+// store of recent and favourite items, for files and folders of the local
+// storage (paths relative to Documents).
+#include "apps/velmora/Host.hpp"
+#include "apps/velmora/LocalItems.hpp"
+
+#include "Dockra/Core/DXDockra.hpp"
+#include "Dockra/Core/DXLibraryItems.hpp"
+#include "Platform/Foundation/FileManager.hpp"
+#include "Platform/Foundation/PropertyListJSON.hpp"
+#include "Platform/Foundation/Sandbox.hpp"
+#include "Toolkit/Data/NSManagedObjectContext+NYXAdditions.hpp"
+
+#include <iostream>
+#include <memory>
+
+namespace velmora {
+
+namespace {
+
+struct LibraryArguments {
+    std::string path;
+    bool json = false;
+};
+
+// The facade with its store open; nil (after an error line) when the store cannot be opened.
+DXDockraPtr startLibrary() {
+    DXDockra::initializeOptionsConstants();
+    DXDockra::initializeWithOptions({});
+    auto kit = DXDockra::sharedKit();
+    if (!kit->pCoreDataInitialized()) {
+        fail("the library store \"Dockra.sqlite\" cannot be opened");
+        return nullptr;
+    }
+    return kit;
+}
+
+bool saved(const DXDockraPtr& kit) {
+    if (NSManagedObjectContext_NYXAdditions::save(kit->pManagedObjectContext())) return true;
+    fail("the library store could not be saved");
+    return false;
+}
+
+// The item at a path, which must exist: a folder or a file.
+ns::Id existingItem(const std::string& path) {
+    const ns::String relative = relativePath(path);
+    if (relative.isEmpty() ||
+        !ns::FileManager::defaultManager().fileExistsAtPath(ns::Sandbox::documentsPath().stringByAppendingPathComponent(relative)))
+        return {};
+    return isFolder(relative) ? ns::Id(folderAt(relative)) : ns::Id(fileAt(relative));
+}
+
+void print(const ns::Array& rows, bool json) {
+    if (json) {
+        std::cout << ns::JSONTextFromPropertyList(ns::Id(rows), true).value_or("[]") << "\n";
+        return;
+    }
+    for (const ns::Id& row : rows) {
+        const ns::Dictionary& fields = *row.dictionary();
+        std::cout << fields.objectForKey("path").stringValue().value_or("").UTF8String()
+                  << (fields.objectForKey("type").stringValue() == ns::String("folder") ? "/" : "") << "\n";
+    }
+}
+
+// One row of a stored item; entries whose item cannot be read are listed as such.
+ns::Dictionary row(const ns::Id& item) {
+    if (item.objectAs<DXItem>()) {
+        ns::Dictionary fields = describe(item);
+        fields.removeObjectForKey("size");
+        return fields;
+    }
+    return ns::Dictionary{{"type", ns::Id("unreadable")}};
+}
+
+int listRecents(const LibraryArguments& args) {
+    auto kit = startLibrary();
+    if (!kit) return 1;
+    ns::Array rows;
+    for (const auto& entry : kit->fetchRecentItems()) {
+        ns::Dictionary fields = row(entry->pItem());
+        if (auto date = entry->pDate()) fields.setObject_forKey(ns::Id(date->description()), "date");
+        rows.push_back(ns::Id(fields));
+    }
+    print(rows, args.json);
+    return 0;
+}
+
+int addRecent(const LibraryArguments& args) {
+    auto kit = startLibrary();
+    if (!kit) return 1;
+    auto file = existingItem(args.path).objectAs<DXFile>();
+    if (!file) return fail("no such file: " + args.path);
+    kit->addRecentItem(file);
+    return kit->fetchRecentItemsForFile(file).empty() ? fail("the file could not be recorded") : 0;
+}
+
+int clearRecents(const LibraryArguments&) {
+    auto kit = startLibrary();
+    if (!kit) return 1;
+    for (const auto& entry : kit->fetchRecentItems()) {
+        (void)entry->pDate();  // fetched entries are faults until read; the delete refuses faults
+        kit->removeRecentItem(entry);
+    }
+    return saved(kit) ? 0 : 1;
+}
+
+int listFavourites(const LibraryArguments& args) {
+    auto kit = startLibrary();
+    if (!kit) return 1;
+    ns::Array rows;
+    for (const auto& entry : kit->fetchFavouriteItems()) {
+        ns::Dictionary fields = row(entry->pItem());
+        fields.setObject_forKey(ns::Id(entry->pIndex().value_or(0)), "index");
+        rows.push_back(ns::Id(fields));
+    }
+    print(rows, args.json);
+    return 0;
+}
+
+int addFavourite(const LibraryArguments& args) {
+    auto kit = startLibrary();
+    if (!kit) return 1;
+    ns::Id item = existingItem(args.path);
+    if (item.isNil()) return fail("no such file or folder: " + args.path);
+    if (!kit->fetchFavouriteItemsForItem(item).empty()) return 0;  // already a favourite
+    return kit->addFavouriteItem(item) ? 0 : fail("the favourite could not be stored");
+}
+
+int removeFavourite(const LibraryArguments& args) {
+    auto kit = startLibrary();
+    if (!kit) return 1;
+    // The item need not exist any more; both kinds of the path are looked for.
+    const ns::String relative = relativePath(args.path);
+    ns::Id file(fileAt(relative)), folder(folderAt(relative));
+    if (kit->fetchFavouriteItemsForItem(file).empty() && kit->fetchFavouriteItemsForItem(folder).empty())
+        return fail("not a favourite: " + args.path);
+    kit->deleteFavouriteItemsWithItem(file);
+    kit->deleteFavouriteItemsWithItem(folder);
+    return saved(kit) ? 0 : 1;
+}
+
+void registerLibraryCommands(CLI::App& app, HostContext& context) {
+    auto args = std::make_shared<LibraryArguments>();
+    auto bind = [&context, args](CLI::App* command, int (*run)(const LibraryArguments&)) {
+        command->callback([&context, args, run] { context.action = [args, run] { return run(*args); }; });
+    };
+    auto* recents = app.add_subcommand("recents", "List the recently opened files, newest first");
+    recents->add_flag("--json", args->json, "Print JSON");
+    auto* recentsAdd = recents->add_subcommand("add", "Record a file of Documents as opened just now");
+    recentsAdd->add_option("PATH", args->path, "PATH")->required();
+    auto* recentsClear = recents->add_subcommand("clear", "Forget every recent file");
+    bind(recentsAdd, addRecent);
+    bind(recentsClear, clearRecents);
+    recents->callback([&context, args, recents] {
+        if (recents->get_subcommands().empty()) context.action = [args] { return listRecents(*args); };
+    });
+
+    auto* favourites = app.add_subcommand("favourites", "List the favourite files and folders, newest first");
+    favourites->add_flag("--json", args->json, "Print JSON");
+    auto* add = favourites->add_subcommand("add", "Mark a file or folder of Documents as a favourite");
+    add->add_option("PATH", args->path, "PATH")->required();
+    auto* remove = favourites->add_subcommand("remove", "Forget a favourite file or folder");
+    remove->add_option("PATH", args->path, "PATH")->required();
+    bind(add, addFavourite);
+    bind(remove, removeFavourite);
+    favourites->callback([&context, args, favourites] {
+        if (favourites->get_subcommands().empty()) context.action = [args] { return listFavourites(*args); };
+    });
+}
+
+CommandGroup group("library", registerLibraryCommands);
+
+}  // namespace
+
+}  // namespace velmora

@@ -1,0 +1,63 @@
+// Local-storage items of command-line paths.
+#include "apps/velmora/LocalItems.hpp"
+
+#include "Dockra/Core/DXDockra.hpp"
+#include "Platform/Foundation/FileManager.hpp"
+#include "Platform/Foundation/Sandbox.hpp"
+
+namespace velmora {
+
+ns::String relativePath(const std::string& path) {
+    ns::String relative(path);
+    while (relative.hasPrefix("/")) relative = relative.substringFromIndex(1);
+    while (relative.hasSuffix("/")) relative = relative.substringToIndex(relative.length() - 1);
+    return relative;
+}
+
+namespace {
+
+// The item of the local storage at a path relative to Documents, with its parent chain.
+template <class Item> std::shared_ptr<Item> itemAt(const ns::String& relative) {
+    auto item = std::make_shared<Item>();
+    item->setPStorageType(DXStorageTypeLocal);
+    item->setPName(relative.lastPathComponent());
+    item->setPPath(relative);
+    item->setPHumanRedablePath(ns::String("/").stringByAppendingString(relative));
+    item->setPParent(folderAt(relative.stringByDeletingLastPathComponent()));
+    return item;
+}
+
+}  // namespace
+
+DXFolderPtr folderAt(const ns::String& relative) {
+    if (relative.isEmpty()) return DXDockra::sharedKit()->rootFolderForStorageType(DXStorageTypeLocal);
+    return itemAt<DXFolder>(relative);
+}
+
+DXFilePtr fileAt(const ns::String& relative) { return itemAt<DXFile>(relative); }
+
+bool isFolder(const ns::String& relative) {
+    bool folder = false;
+    return ns::FileManager::defaultManager().fileExistsAtPath_isDirectory(
+               ns::Sandbox::documentsPath().stringByAppendingPathComponent(relative), &folder) &&
+           folder;
+}
+
+ns::Dictionary describe(const ns::Id& item) {
+    ns::Dictionary out;
+    auto common = item.objectAs<DXItem>();
+    out.setObject_forKey(ns::Id(common->pName()), "name");
+    out.setObject_forKey(ns::Id(common->pPath()), "path");
+    out.setObject_forKey(ns::Id(common->pHumanRedablePath()), "displayPath");
+    if (auto file = item.objectAs<DXFile>()) {
+        out.setObject_forKey(ns::Id("file"), "type");
+        out.setObject_forKey(ns::Id(file->pSizeInBytes()), "size");
+        if (file->pCreationDate()) out.setObject_forKey(ns::Id(file->pCreationDate()->description()), "created");
+        if (file->pModificationDate()) out.setObject_forKey(ns::Id(file->pModificationDate()->description()), "modified");
+    } else {
+        out.setObject_forKey(ns::Id("folder"), "type");
+    }
+    return out;
+}
+
+}  // namespace velmora
