@@ -1,6 +1,5 @@
 #include "Dockra/Core/NYXAlertView+DXAdditions.hpp"
-#include "Platform/UI/Testing/UITest.hpp"
-#include "Platform/UI/ViewController.hpp"
+#include "Toolkit/Alerts/Tests/AlertRecorder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,19 +7,10 @@ namespace {
 
 using namespace NYXAlertView_DXAdditions;
 
-class DXAlertsTests : public ui::testing::UITest {
+class DXAlertsTests : public alerts_testing::AlertFixture {
 protected:
-    void SetUp() override {
-        UITest::SetUp();
-        NYXAlertView::getShownAlertViewsList().clear();
-        showRoot(std::make_shared<ui::ViewController>());
-    }
-    void TearDown() override {
-        NYXAlertView::getShownAlertViewsList().clear();
-        UITest::TearDown();
-    }
     // Records "<alert title>:<index>" per completion call.
-    NYXAlertCompletion recordInto(std::vector<std::string>& calls) {
+    NYXAlertCompletion recordTitlesInto(std::vector<std::string>& calls) {
         return [&calls](ns::Object& alert, ns::Integer index) {
             auto* view = dynamic_cast<NYXAlertView*>(&alert);
             calls.push_back((view && view->title() ? view->title()->UTF8String() : std::string("?")) + ":" + std::to_string(index));
@@ -38,13 +28,13 @@ protected:
 
 TEST_F(DXAlertsTests, BusyAlertCompletesOnTheCancelTapButNotOnADismissalFromCode) {
     std::vector<std::string> calls;
-    showBusyAlertWithTitle_message_andCompletion(u"Copying", u"a.txt", recordInto(calls));
+    showBusyAlertWithTitle_message_andCompletion(u"Copying", u"a.txt", recordTitlesInto(calls));
     EXPECT_EQ(shownButtons(), std::vector<ns::String>{u"DX_Cancel"});
     tap(0);
     EXPECT_EQ(calls, std::vector<std::string>{"Copying:0"});
 
     calls.clear();
-    auto alert = showBusyAlertWithTitle_message_andCompletion(u"Moving", u"b.txt", recordInto(calls));
+    auto alert = showBusyAlertWithTitle_message_andCompletion(u"Moving", u"b.txt", recordTitlesInto(calls));
     alert->dismissAnimated(false);
     runUntilIdle();
     EXPECT_TRUE(calls.empty());
@@ -70,7 +60,7 @@ TEST_F(DXAlertsTests, CustomAlertAddsTheErrorButtonAndReportsThroughTheInformati
         std::vector<std::string> calls;
         auto error = c.withError ? ns::Error::errorWithDomain_code_message(u"Test", 5, u"Disk full") : nullptr;
         showCustomAlertWithTitle_andMessage_andCancelButton_andOtherButtons_andError_andCompletionCallback(
-            u"Failed", u"Copy failed", c.cancel, c.others, error, recordInto(calls));
+            u"Failed", u"Copy failed", c.cancel, c.others, error, recordTitlesInto(calls));
         EXPECT_EQ(shownButtons(), c.buttons);
         ns::Integer last = static_cast<ns::Integer>(c.buttons.size()) - 1;
         tap(last);
