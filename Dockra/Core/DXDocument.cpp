@@ -42,3 +42,15 @@ bool DXDocument::loadFromContents_ofType_error(const ns::Id& contents, const ns:
     else pData_.reset();
     return true;
 }
+
+std::shared_ptr<DXDocument> DXDocument::overwriteContents(const ns::URLPtr& url, const ns::Data& contents,
+                                                          ns::Block<void(bool saved)> done) {
+    auto document = std::make_shared<DXDocument>(url);
+    document->setPData(contents);
+    document->saveToURL_forSaveOperation_completionHandler(
+        url, svc::DocumentSaveOperation::ForOverwriting, [document, done = std::move(done)](bool saved) {
+            document->closeWithCompletionHandler(nullptr);
+            if (done) done(saved);
+        });
+    return document;
+}

@@ -21,6 +21,13 @@ public:
 
     ns::String className() const override { return u"DXDocument"; }
 
+    // Writes `contents` over the existing file at `url`, closes the document
+    // and then calls `done` on the main thread with whether the write
+    // succeeded. The returned document is the one being saved, for callers
+    // that keep it while the save runs.
+    static std::shared_ptr<DXDocument> overwriteContents(const ns::URLPtr& url, const ns::Data& contents,
+                                                         ns::Block<void(bool saved)> done);
+
 private:
     std::optional<ns::Data> pData_;
 };

@@ -256,14 +256,9 @@ void DXICloudStorageRequest::uploadContents_forFile_withCompletion(const ns::Dat
         return finishWithOutput_andError_completion({}, libraryError(DXErrorCodeFileDoesNotExist, "File does not exist"),
                                                     std::move(completion));
     }
-    auto document = std::make_shared<DXDocument>(url);
-    document->setPData(contents);
-    pDocument_ = document;
     auto self = std::static_pointer_cast<DXICloudStorageRequest>(shared_from_this());
-    document->saveToURL_forSaveOperation_completionHandler(
-        url, svc::DocumentSaveOperation::ForOverwriting, [self, document, url, file, completion = std::move(completion)](bool saved) {
+    pDocument_ = DXDocument::overwriteContents(url, contents, [self, url, file, completion = std::move(completion)](bool saved) {
             self->pDocument_.reset();
-            document->closeWithCompletionHandler(nullptr);
             if (!saved) {
                 return self->finishWithOutput_andError_completion(
                     {}, libraryError(DXErrorCodeUploadFailed, "Failed to upload file contents"), completion);
