@@ -82,11 +82,12 @@ public:
 };
 
 // A started library whose Box and ownCloud storages are one scripted storage
-// (open unless a test closes it), beside the real local storage.
-class ScriptedStorageTest : public ns::testing::PlatformTest {
+// (open unless a test closes it), beside the real local storage. The base is
+// the platform fixture, or one built on it (the UI fixture for alerts).
+template <class Base> class ScriptedStorageFixture : public Base {
 protected:
     void SetUp() override {
-        PlatformTest::SetUp();
+        Base::SetUp();
         ns::Bundle::setMainBundlePath(ns::String(TEST_DATA_DIR "/MainBundle"));  // the library's store model
         scripted_ = std::make_shared<ScriptedStorage>();
         DXDockra::registerStorageFactory(DXStorageTypeBox, [this](const ns::Dictionary&) { return scripted_; });
@@ -114,5 +115,7 @@ protected:
 
     std::shared_ptr<ScriptedStorage> scripted_;
 };
+
+class ScriptedStorageTest : public ScriptedStorageFixture<ns::testing::PlatformTest> {};
 
 }  // namespace dockra::testing
