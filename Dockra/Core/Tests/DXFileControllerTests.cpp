@@ -49,14 +49,6 @@ protected:
         }
     }
 
-    static String documents(const char* relative) { return ns::Sandbox::documentsPath().stringByAppendingPathComponent(relative); }
-    static void write(const char* relative, std::string_view text) {
-        ASSERT_TRUE(ns::Data::fromString(text).writeToFile_atomically(documents(relative), true));
-    }
-    static std::string read(const char* relative) {
-        auto data = ns::Data::dataWithContentsOfFile_error(documents(relative), nullptr);
-        return data ? std::string(data->asStringView()) : std::string("<missing>");
-    }
     static std::vector<String> namesIn(const char* folder) {
         auto names = *ns::FileManager::defaultManager().contentsOfDirectoryAtPath_error(documents(folder), nullptr);
         std::sort(names.begin(), names.end());

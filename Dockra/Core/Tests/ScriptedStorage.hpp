@@ -5,9 +5,13 @@
 #include "Dockra/Core/DXStorage.hpp"
 #include "Dockra/Core/DXDockra.hpp"
 #include "Platform/Foundation/DispatchQueue.hpp"
+#include "Platform/Foundation/Sandbox.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
 
 namespace dockra::testing {
 
@@ -103,6 +107,15 @@ protected:
         file->setPName(String(name));
         file->setPPath(String(name));
         return file;
+    }
+    // Files of the local storage, by paths relative to Documents; a missing file reads as "<missing>".
+    static String documents(const char* relative) { return ns::Sandbox::documentsPath().stringByAppendingPathComponent(relative); }
+    static void write(const char* relative, std::string_view text) {
+        ASSERT_TRUE(ns::Data::fromString(text).writeToFile_atomically(documents(relative), true));
+    }
+    static std::string read(const char* relative) {
+        auto data = ns::Data::dataWithContentsOfFile_error(documents(relative), nullptr);
+        return data ? std::string(data->asStringView()) : std::string("<missing>");
     }
     static DXFolderPtr folderOf(const DXStorageType& type, const char* path) {
         auto folder = std::make_shared<DXFolder>();
