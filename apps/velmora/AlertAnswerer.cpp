@@ -33,6 +33,7 @@ struct AlertAnswerer::State {
     Rule rule;
     std::istream& in;
     std::ostream& out;
+    Echo echo;
     std::optional<std::string> failure;
     // The failed file's message while its error details are fetched.
     std::optional<std::string> pendingErrorMessage;
@@ -40,8 +41,8 @@ struct AlertAnswerer::State {
     int skippedFailures = 0;
 };
 
-AlertAnswerer::AlertAnswerer(Rule rule, std::istream& in, std::ostream& out)
-    : state_(std::make_shared<State>(State{rule, in, out, {}, {}, {}, 0})) {
+AlertAnswerer::AlertAnswerer(Rule rule, std::istream& in, std::ostream& out, Echo echo)
+    : state_(std::make_shared<State>(State{rule, in, out, echo, {}, {}, {}, 0})) {
     std::weak_ptr<State> weakState = state_;
     observer_ = ns::NotificationCenter::defaultCenter().addObserverForName_object_usingBlock(
         NYXAlertViewDidShowNotification, {}, [weakState](const ns::Notification& notification) {
@@ -80,6 +81,7 @@ ns::Integer AlertAnswerer::askOnTerminal(State& state, NYXAlertView& alert) {
             state.failure = "no answer on standard input; the batch was cancelled";
             return alert.cancelButtonIndex();
         }
+        if (state.echo == Echo::Yes) state.out << line << "\n";
         try {
             size_t used = 0;
             const long choice = std::stol(line, &used);

@@ -21,8 +21,10 @@ public:
     // file ends the batch with the error as the answerer's failure.
     enum class Rule { Ask, Overwrite, KeepBoth, Skip };
 
-    // Answers every alert shown from now until it is destroyed.
-    AlertAnswerer(Rule rule, std::istream& in, std::ostream& out);
+    // Answers every alert shown from now until it is destroyed. Answers read
+    // from a file or pipe are echoed, so the output reads like a terminal session.
+    enum class Echo { No, Yes };
+    AlertAnswerer(Rule rule, std::istream& in, std::ostream& out, Echo echo);
     ~AlertAnswerer();
     AlertAnswerer(const AlertAnswerer&) = delete;
     AlertAnswerer& operator=(const AlertAnswerer&) = delete;

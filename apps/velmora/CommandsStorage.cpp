@@ -21,6 +21,8 @@
 #include <map>
 #include <memory>
 
+#include <unistd.h>
+
 namespace velmora {
 
 namespace {
@@ -181,7 +183,7 @@ int transferIntoFolder(const std::vector<ns::String>& sources, const ns::String&
         failureInto(outcome));
     if (int status = await(outcome)) return status;
 
-    AlertAnswerer answerer(rule, std::cin, std::cout);
+    AlertAnswerer answerer(rule, std::cin, std::cout, isatty(STDIN_FILENO) ? AlertAnswerer::Echo::No : AlertAnswerer::Echo::Yes);
     auto& center = ns::NotificationCenter::defaultCenter();
     const ns::String oldKey = moving ? DXDidMoveFileNotificationKeyOldFile : DXDidCopyFileNotificationKeyOldFile;
     const ns::String newKey = moving ? DXDidMoveFileNotificationKeyNewFile : DXDidCopyFileNotificationKeyNewFile;
