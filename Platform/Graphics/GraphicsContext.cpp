@@ -33,7 +33,9 @@ void GraphicsContext::saveGState() {
 }
 
 void GraphicsContext::restoreGState() {
-    if (states_.size() < 2) return;
+    // A layer's group keeps the state saved before it; it is not restored from inside.
+    const std::size_t floor = layers_.empty() ? 1 : layers_.back().stateDepth;
+    if (states_.size() <= floor) return;
     cairo_restore(cairo_);
     states_.pop_back();
 }
@@ -163,6 +165,24 @@ void GraphicsContext::drawImage_inRect(const Image& image, const ns::Rect& rect)
         cairo_fill(cairo_);
         cairo_restore(cairo_);
     });
+}
+
+void GraphicsContext::beginTransparencyLayerWithAlpha(double alpha) {
+    layers_.push_back({unit(alpha), states_.size()});
+    cairo_push_group(cairo_);
+}
+
+void GraphicsContext::endTransparencyLayer() {
+    if (layers_.empty()) return;
+    const Layer layer = layers_.back();
+    while (states_.size() > layer.stateDepth) {
+        cairo_restore(cairo_);
+        states_.pop_back();
+    }
+    layers_.pop_back();
+    cairo_pop_group_to_source(cairo_);
+    // What the layer holds went through the mask already when it was drawn.
+    cairo_paint_with_alpha(cairo_, layer.alpha);
 }
 
 void GraphicsContext::fillCurrentPath() {

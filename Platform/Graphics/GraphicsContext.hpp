@@ -54,6 +54,12 @@ public:
     void fillRect(const ns::Rect& rect);
     // The image upright, scaled to the rectangle.
     void drawImage_inRect(const Image& image, const ns::Rect& rect);
+    // Collects the drawing up to the matching end, then lays it down as one
+    // picture at the given opacity. State saved
+    // inside the layer is restored at its end.
+    void beginTransparencyLayerWithAlpha(double alpha);
+    // Does nothing without an open layer.
+    void endTransparencyLayer();
     // Fills or strokes the path built on cairo() with the state's colour and
     // line width, through the mask; the path is consumed.
     void fillCurrentPath();
@@ -80,8 +86,14 @@ private:
     // Runs `draw` (which paints on the cairo context) through the mask, if any.
     template <typename Draw> void throughMask(Draw draw);
 
+    struct Layer {
+        double alpha;
+        std::size_t stateDepth;  // states_ size when the layer began
+    };
+
     cairo_t* cairo_;
     std::vector<State> states_;  // the last one is current
+    std::vector<Layer> layers_;
 };
 
 }  // namespace ui
