@@ -2,6 +2,9 @@
 // saved state, clipping and image masks.
 #include "Platform/Graphics/ImageContext.hpp"
 
+#include "Platform/Foundation/Bundle.hpp"
+#include "Platform/Foundation/Data.hpp"
+#include "Platform/Foundation/String.hpp"
 #include "Platform/Graphics/GraphicsContext.hpp"
 #include "Platform/Graphics/Image.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
@@ -192,6 +195,30 @@ TEST_F(ImageContextTests, MaskStaysWhereItWasPlacedAndCoversPathsAndImages) {
                                 "........\n"
                                 "........\n"
                                 "####....\n");
+}
+
+TEST_F(ImageContextTests, PatternColourTilesItsImageAndAMissingImagePaintsNothing) {
+    // A 2 x 1 tile: left pixel opaque, right pixel clear; the main bundle is the sandbox.
+    auto tile = ui::GraphicsImageWithActions({2, 1}, false, 1.0, [](GraphicsContext& context) {
+        context.fillRect(ns::MakeRect(0, 0, 1, 1));
+    });
+    const ns::String home(sandboxHome());
+    ASSERT_TRUE(tile->pngData()->writeToFile_atomically(home.stringByAppendingPathComponent("tile.png"), true));
+    const ns::String previousBundle = ns::Bundle::mainBundle()->bundlePath();
+    ns::Bundle::setMainBundlePath(home);
+    const struct {
+        const char* name;
+        const char* expected;
+    } cases[] = {{"tile", "#.#.#.\n"}, {"no_such_tile", "......\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto image = ui::GraphicsImageWithActions({6, 1}, false, 1.0, [&](GraphicsContext& context) {
+            context.setFillColor(*ui::Color::colorWithPatternImageNamed(c.name));
+            context.fillRect(ns::MakeRect(0, 0, 6, 1));
+        });
+        EXPECT_EQ(coverage(*image), c.expected);
+    }
+    ns::Bundle::setMainBundlePath(previousBundle);
 }
 
 TEST_F(ImageContextTests, PushedContextIsCurrentUntilPopped) {

@@ -122,8 +122,8 @@ TEST_F(ImageTests, FileNameSuffixGivesTheScale) {
 
 TEST_F(ImageTests, ImageNamedFindsPlainThenScaledResources) {
     const ns::String folder = ns::String(sandboxHome()).stringByAppendingPathComponent("Images.bundle");
-    ASSERT_TRUE(
-        ns::FileManager::defaultManager().createDirectoryAtPath_withIntermediateDirectories_error(folder, true, nullptr));
+    const auto& files = ns::FileManager::defaultManager();
+    ASSERT_TRUE(files.createDirectoryAtPath_withIntermediateDirectories_error(folder, true, nullptr));
     const ns::Data png = *sampleImage(1.0)->pngData();
     writeFile("Images.bundle/arrow.png", png);
     writeFile("Images.bundle/arrow@2x.png", png);
