@@ -185,25 +185,17 @@ void GraphicsContext::endTransparencyLayer() {
     cairo_paint_with_alpha(cairo_, layer.alpha);
 }
 
-void GraphicsContext::fillCurrentPath() {
+void GraphicsContext::fillCurrentPath() { paintCurrentPath(states_.back().fill, cairo_fill); }
+void GraphicsContext::strokeCurrentPath() { paintCurrentPath(states_.back().stroke, cairo_stroke); }
+
+void GraphicsContext::paintCurrentPath(const Paint& paint, void (*operation)(cairo_t*)) {
     // The path moves into the mask's group, which cairo's group switch would not carry.
     cairo_path_t* path = cairo_copy_path(cairo_);
     cairo_new_path(cairo_);
     throughMask([&] {
         cairo_append_path(cairo_, path);
-        setSource(states_.back().fill);
-        cairo_fill(cairo_);
-    });
-    cairo_path_destroy(path);
-}
-
-void GraphicsContext::strokeCurrentPath() {
-    cairo_path_t* path = cairo_copy_path(cairo_);
-    cairo_new_path(cairo_);
-    throughMask([&] {
-        cairo_append_path(cairo_, path);
-        setSource(states_.back().stroke);
-        cairo_stroke(cairo_);
+        setSource(paint);
+        operation(cairo_);
     });
     cairo_path_destroy(path);
 }

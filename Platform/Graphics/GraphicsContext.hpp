@@ -83,6 +83,8 @@ private:
 
     static Paint paintForColor(const Color& color);
     void setSource(const Paint& paint);
+    // Fills or strokes (the operation) the current path with the paint.
+    void paintCurrentPath(const Paint& paint, void (*operation)(cairo_t*));
     // Runs `draw` (which paints on the cairo context) through the mask, if any.
     template <typename Draw> void throughMask(Draw draw);
 
