@@ -1,6 +1,9 @@
-// View frame helpers, traversal and the first-responder search.
+// View frame helpers, traversal, rounded rectangles and the first-responder search.
 #include "Toolkit/UIView+NYXAdditions.hpp"
 
+#include "Platform/Graphics/BezierPath.hpp"
+#include "Platform/Graphics/GraphicsContext.hpp"
+#include "Platform/Graphics/ImageContext.hpp"
 #include "Platform/UI/Application.hpp"
 #include "Platform/UI/Window.hpp"
 
@@ -83,6 +86,25 @@ void setWidth_animated(const ui::ViewPtr& self, double width, bool animated) {
         return;
     }
     ui::View::animateWithDuration_animations(0.33, [self, width] { setPWidth(*self, width); });
+}
+
+void drawRoundedRect_cornerRadius_lineWidth_strokeColor_fillColor(const ui::View& self, const ui::Rect& rect,
+                                                                   double cornerRadius, double lineWidth,
+                                                                   const ui::ColorPtr& strokeColor,
+                                                                   const ui::ColorPtr& fillColor) {
+    (void)self;  // draws wherever the view's drawing goes: the current context
+    ui::GraphicsContext* context = ui::GraphicsGetCurrentContext();
+    if (!context) return;
+    auto path = ui::BezierPath::bezierPathWithRoundedRect_cornerRadius(rect, cornerRadius);
+    path.setLineWidth(lineWidth);
+    if (fillColor) {
+        context->setFillColor(*fillColor);
+        path.fillInContext(*context);
+    }
+    if (strokeColor) {
+        context->setStrokeColor(*strokeColor);
+        path.strokeInContext(*context);
+    }
 }
 
 }  // namespace UIView_NYXAdditions
