@@ -5,9 +5,9 @@
 #include "Platform/Services/Bookmarks.hpp"
 #include "Platform/Services/SecurityScopedAccess.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
+#include "Platform/Testing/TestFiles.hpp"
 
 #include <filesystem>
-#include <fstream>
 
 using ns::String;
 
@@ -27,13 +27,8 @@ protected:
         std::filesystem::create_directories(drive_ + "/Letters");
         write("Letters/June.txt", "dear june");
     }
-    void write(const std::string& relative, std::string_view contents) {
-        std::ofstream(drive_ + "/" + relative, std::ios::binary) << contents;
-    }
-    std::string read(const std::string& relative) {
-        std::ifstream in(drive_ + "/" + relative, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    void write(const std::string& relative, const std::string& contents) { ns::testing::writeFile(drive_ + "/" + relative, contents); }
+    std::string read(const std::string& relative) { return ns::testing::readFile(drive_ + "/" + relative); }
     ns::URLPtr url(const std::string& relative) { return ns::URL::fileURLWithPath(String((drive_ + "/" + relative).c_str())); }
 
     // A picked file as the open panel makes it: its URL and, when asked, a bookmark of it.
