@@ -147,7 +147,7 @@ void DXICloudStorageRequest::listFolder_withCompletion(const DXFolderPtr& folder
     pFolder_ = folder;
     auto query = std::make_shared<svc::MetadataQuery>();
     query->setSearchScopes({ns::Id(svc::NSMetadataQueryUbiquitousDocumentsScope)});
-    query->setPredicate(svc::MetadataPredicate::predicateWithFormat("%K LIKE %@", svc::NSMetadataItemFSNameKey, "*"));
+    query->setPredicate(ns::Predicate::predicateWithFormat("%K LIKE %@", svc::NSMetadataItemFSNameKey, "*"));
     std::weak_ptr<DXICloudStorageRequest> weak = std::static_pointer_cast<DXICloudStorageRequest>(shared_from_this());
     queryObserver_ = ns::NotificationCenter::defaultCenter().addObserverForName_object_usingBlock(
         svc::NSMetadataQueryDidFinishGatheringNotification, ns::Id(query), [weak](const ns::Notification& notification) {
