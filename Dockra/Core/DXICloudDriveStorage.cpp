@@ -2,6 +2,7 @@
 
 #include "Dockra/Core/DXDocument.hpp"
 #include "Dockra/Core/DXErrors.hpp"
+#include "Dockra/Core/DXFileAttributes.hpp"
 #include "Dockra/Core/DXLog.hpp"
 #include "Platform/Foundation/DispatchQueue.hpp"
 #include "Platform/Foundation/FileManager.hpp"
@@ -124,10 +125,7 @@ void DXICloudDriveStorageRequest::loadInfoForFile_withCompletion(const DXFilePtr
         fresh->setPName(url->lastPathComponent());
         fresh->setPPath(url->path());
         fresh->setPHumanRedablePath(humanReadablePathForURL(*url));
-        const ns::Id created = attributes->objectForKey(ns::NSFileCreationDate);
-        const ns::Id modified = attributes->objectForKey(ns::NSFileModificationDate);
-        if (created.date()) fresh->setPCreationDate(*created.date());
-        if (modified.date()) fresh->setPModificationDate(*modified.date());
+        DXApplyFileAttributes(*attributes, *fresh, DXFileAttributeCreationDate | DXFileAttributeModificationDate);
         self->finishWithOutput_andError_completion(ns::Id(fresh), nullptr, completion);
     });
 }
@@ -172,10 +170,7 @@ void DXICloudDriveStorageRequest::uploadContents_forFile_withCompletion(const ns
                 return self->finishWithOutput_andError_completion(
                     {}, libraryError(DXErrorCodeUploadFailed, "Failed to upload file contents"), completion);
             }
-            if (auto attributes = files().attributesOfItemAtPath_error(url->path(), nullptr)) {
-                const ns::Id modified = attributes->objectForKey(ns::NSFileModificationDate);
-                if (modified.date()) file->setPModificationDate(*modified.date());
-            } else {
+            if (!DXApplyFileAttributesOfItemAtPath(url->path(), *file, DXFileAttributeModificationDate, nullptr)) {
                 DXLogWarning("Error while fetching file attributes after successfuly uploading file contents. The main operation "
                              "was successful (upload), but the file will not have a correct modification date assigned");
             }

@@ -3,6 +3,7 @@
 #include "Dockra/Core/DXDispatcher.hpp"
 #include "Dockra/Core/DXDocument.hpp"
 #include "Dockra/Core/DXErrors.hpp"
+#include "Dockra/Core/DXFileAttributes.hpp"
 #include "Dockra/Core/DXLog.hpp"
 #include "Platform/Foundation/DispatchQueue.hpp"
 #include "Platform/Foundation/FileManager.hpp"
@@ -74,15 +75,6 @@ DXStorageRequestPtr DXICloudStorage::createStorageRequest() {
 }
 
 // ---- request helpers ----------------------------------------------------------------
-
-void DXICloudStorageRequest::applyAttributes_toFile(const ns::Dictionary& attributes, DXFile& file, bool creationDate) {
-    file.setPSizeInBytes(attributes.objectForKey(ns::NSFileSize).unsignedIntegerValue());
-    // The dates are copied out of the lookups, which return temporary values.
-    const ns::Id created = attributes.objectForKey(ns::NSFileCreationDate);
-    const ns::Id modified = attributes.objectForKey(ns::NSFileModificationDate);
-    if (creationDate && created.date()) file.setPCreationDate(*created.date());
-    if (modified.date()) file.setPModificationDate(*modified.date());
-}
 
 DXICloudStorageRequest::~DXICloudStorageRequest() {
     if (queryObserver_) ns::NotificationCenter::defaultCenter().removeObserver(queryObserver_);
@@ -235,9 +227,7 @@ void DXICloudStorageRequest::createFileWithName_andData_inFolder_withCompletion(
             }
             auto file = newFile(name, url, folder);
             ns::ErrorPtr readError;
-            if (auto attributes = files().attributesOfItemAtPath_error(url->path(), &readError)) {
-                applyAttributes_toFile(*attributes, *file, true);
-            } else {
+            if (!DXApplyFileAttributesOfItemAtPath(url->path(), *file, DXFileAttributeAllParts, &readError)) {
                 DXLogWarning("Error while fetching attributes of newly created iCloud file: %@", ns::Id(readError));
                 file->setPCreationDate(ns::Date::now());
                 file->setPModificationDate(ns::Date::now());
@@ -264,9 +254,8 @@ void DXICloudStorageRequest::uploadContents_forFile_withCompletion(const ns::Dat
                     {}, libraryError(DXErrorCodeUploadFailed, "Failed to upload file contents"), completion);
             }
             ns::ErrorPtr readError;
-            if (auto attributes = files().attributesOfItemAtPath_error(url->path(), &readError)) {
-                applyAttributes_toFile(*attributes, *file, false);
-            } else {
+            if (!DXApplyFileAttributesOfItemAtPath(url->path(), *file, DXFileAttributeSize | DXFileAttributeModificationDate,
+                                                   &readError)) {
                 // The contents were saved: the upload succeeded, only its date is unknown.
                 DXLogWarning("There was an error while fetching file attributes just after the file contents were uploaded: %@",
                              readError ? readError->localizedDescription() : ns::String());
@@ -289,6 +278,6 @@ void DXICloudStorageRequest::loadInfoForFile_withCompletion(const DXFilePtr& fil
             {}, validateError_withNewErrorMessage(error, "Failed to fetch file attributes"), std::move(completion));
     }
     auto fresh = file->copy();
-    applyAttributes_toFile(*attributes, *fresh, true);
+    DXApplyFileAttributes(*attributes, *fresh);
     finishWithOutput_andError_completion(ns::Id(fresh), nullptr, std::move(completion));
 }

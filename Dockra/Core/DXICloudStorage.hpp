@@ -69,8 +69,6 @@ public:
 
     // The given error, else a library error with code 0 and the message.
     static ns::ErrorPtr validateError_withNewErrorMessage(const ns::ErrorPtr& error, const ns::String& message);
-    // Size, modification date and (when asked) creation date from file attributes.
-    static void applyAttributes_toFile(const ns::Dictionary& attributes, DXFile& file, bool creationDate);
     // Delivers the result in a later turn of the main thread.
     void finishWithOutput_andError_completion(const ns::Id& output, const ns::ErrorPtr& error, Completion completion);
 

@@ -1,6 +1,7 @@
 // The iCloud request's file-manager operations: delete, rename and copy run
 // under file coordination on a background queue and complete on main.
 #include "Dockra/Core/DXErrors.hpp"
+#include "Dockra/Core/DXFileAttributes.hpp"
 #include "Dockra/Core/DXICloudStorage.hpp"
 #include "Dockra/Core/DXLog.hpp"
 #include "Platform/Foundation/DispatchQueue.hpp"
@@ -92,9 +93,7 @@ void DXICloudStorageRequest::renameFile_to_withCompletion(const DXFilePtr& file,
                 file->pHumanRedablePath().value_or("/").stringByDeletingLastPathComponent().stringByAppendingPathComponent(name));
             file->setPExtra(extraWithURL(newURL));
             ns::ErrorPtr readError;
-            if (auto attributes = files().attributesOfItemAtPath_error(newURL->path(), &readError)) {
-                applyAttributes_toFile(*attributes, *file, true);
-            } else {
+            if (!DXApplyFileAttributesOfItemAtPath(newURL->path(), *file, DXFileAttributeAllParts, &readError)) {
                 DXLogWarning("Error while fetching attributes of newly created iCloud file: %@", ns::Id(readError));
                 file->setPModificationDate(ns::Date::now());
             }
@@ -138,7 +137,7 @@ void DXICloudStorageRequest::copyFile_toFolder_withName_completion(const DXFileP
             copy->setPPath(target->path());
             copy->setPHumanRedablePath(
                 (folder ? folder->pHumanRedablePath() : std::nullopt).value_or("/").stringByAppendingPathComponent(name));
-            applyAttributes_toFile(*attributes, *copy, true);
+            DXApplyFileAttributes(*attributes, *copy);
             copy->setPExtra(extraWithURL(target));
             self.finishWithOutput_andError_completion(ns::Id(copy), nullptr, completion);
         });
