@@ -18,10 +18,7 @@ namespace {
 
 ns::FileManager& files() { return ns::FileManager::defaultManager(); }
 
-ns::ErrorPtr libraryError(ns::Integer code, const ns::String& message) {
-    return ns::Error::errorWithDomain_code_userInfo(DXDockraErrorDomain, code,
-                                                    NSError_Additions::userInfoDictionaryWithDescription(message));
-}
+using NSError_Additions::dockraErrorWithCode_andMessage;
 
 ns::String displayPath(const DXFolderPtr& folder, const ns::String& name) {
     return (folder ? folder->pHumanRedablePath() : std::nullopt).value_or("/").stringByAppendingPathComponent(name);
@@ -81,7 +78,7 @@ DXICloudStorageRequest::~DXICloudStorageRequest() {
 }
 
 ns::ErrorPtr DXICloudStorageRequest::validateError_withNewErrorMessage(const ns::ErrorPtr& error, const ns::String& message) {
-    return error ? error : libraryError(DXErrorCodeUnknown, message);
+    return error ? error : dockraErrorWithCode_andMessage(DXErrorCodeUnknown, message);
 }
 
 void DXICloudStorageRequest::finishWithOutput_andError_completion(const ns::Id& output, const ns::ErrorPtr& error,
@@ -101,7 +98,7 @@ ns::URLPtr DXICloudStorageRequest::fileURL(const DXFile& file, ns::ErrorPtr* err
     auto url = stored.objectAs<const ns::URL>();
     // A stored item comes from an archive that may have been changed: it must still name a file in Documents.
     if (!url || !svc::isPathInsideFolder(url->path(), documents->path())) {
-        *error = libraryError(DXErrorCodeUnknown, "The file lies outside the iCloud storage");
+        *error = dockraErrorWithCode_andMessage(DXErrorCodeUnknown, "The file lies outside the iCloud storage");
         return nullptr;
     }
     return url;
@@ -150,8 +147,8 @@ void DXICloudStorageRequest::listFolder_withCompletion(const DXFolderPtr& folder
 
     auto self = std::static_pointer_cast<DXICloudStorageRequest>(shared_from_this());
     DXDispatcher::dispatchAfter_block(1.0, [self, completion = pCompletionCallback_] {
-        self->finishWithOutput_andError_completion({}, libraryError(DXErrorCodeUnknown, "Error while starting NSMetadataQuery"),
-                                                   completion);
+        self->finishWithOutput_andError_completion(
+            {}, dockraErrorWithCode_andMessage(DXErrorCodeUnknown, "Error while starting NSMetadataQuery"), completion);
     });
     pCompletionCallback_ = nullptr;
     stopQuery();
@@ -193,7 +190,7 @@ void DXICloudStorageRequest::downloadContentsForFile_withCompletion(const DXFile
         if (!opened) {
             // Nothing at the path is a missing file, which callers tell apart from a broken one.
             auto failure = files().fileExistsAtPath(url->path())
-                               ? libraryError(DXErrorCodeUnknown, "Error while opening DXDocument")
+                               ? dockraErrorWithCode_andMessage(DXErrorCodeUnknown, "Error while opening DXDocument")
                                : NSError_Additions::fileDoesNotExistErrorWithFile(*file);
             return self->finishWithOutput_andError_completion({}, failure, completion);
         }
@@ -242,26 +239,18 @@ void DXICloudStorageRequest::uploadContents_forFile_withCompletion(const ns::Dat
     ns::ErrorPtr error;
     auto url = fileURL(*file, &error);
     if (!url) return finishWithOutput_andError_completion({}, error, std::move(completion));
-    if (!files().fileExistsAtPath(url->path())) {
-        return finishWithOutput_andError_completion({}, libraryError(DXErrorCodeFileDoesNotExist, "File does not exist"),
-                                                    std::move(completion));
-    }
     auto self = std::static_pointer_cast<DXICloudStorageRequest>(shared_from_this());
-    pDocument_ = DXDocument::overwriteContents(url, contents, [self, url, file, completion = std::move(completion)](bool saved) {
+    pDocument_ = DXDocument::uploadContents_toFile_atURL(
+        contents, file, url, DXFileAttributeSize | DXFileAttributeModificationDate,
+        [file](const ns::ErrorPtr& readError) {
+            // The contents were saved: the upload succeeded, only its date is unknown.
+            DXLogWarning("There was an error while fetching file attributes just after the file contents were uploaded: %@",
+                         readError ? readError->localizedDescription() : ns::String());
+            file->setPModificationDate(ns::Date::now());
+        },
+        [self, file, completion = std::move(completion)](const ns::ErrorPtr& failure) {
             self->pDocument_.reset();
-            if (!saved) {
-                return self->finishWithOutput_andError_completion(
-                    {}, libraryError(DXErrorCodeUploadFailed, "Failed to upload file contents"), completion);
-            }
-            ns::ErrorPtr readError;
-            if (!DXApplyFileAttributesOfItemAtPath(url->path(), *file, DXFileAttributeSize | DXFileAttributeModificationDate,
-                                                   &readError)) {
-                // The contents were saved: the upload succeeded, only its date is unknown.
-                DXLogWarning("There was an error while fetching file attributes just after the file contents were uploaded: %@",
-                             readError ? readError->localizedDescription() : ns::String());
-                file->setPModificationDate(ns::Date::now());
-            }
-            self->finishWithOutput_andError_completion(ns::Id(file), nullptr, completion);
+            self->finishWithOutput_andError_completion(failure ? ns::Id() : ns::Id(file), failure, completion);
         });
 }
 

@@ -25,8 +25,7 @@ ns::String displayPath(const std::optional<ns::String>& parentDisplay, const ns:
 }
 
 ns::ErrorPtr libraryError(const ns::String& message) {
-    return ns::Error::errorWithDomain_code_userInfo(DXDockraErrorDomain, DXErrorCodeUnknown,
-                                                    NSError_Additions::userInfoDictionaryWithDescription(message));
+    return NSError_Additions::dockraErrorWithCode_andMessage(DXErrorCodeUnknown, message);
 }
 
 // Whether the (possibly not yet existing) path lies inside the folder once
