@@ -1,5 +1,6 @@
 #include "Dockra/Core/DXFileAttributes.hpp"
 
+#include "Dockra/Core/DXErrors.hpp"
 #include "Dockra/Core/DXFile.hpp"
 #include "Platform/Foundation/FileManager.hpp"
 
@@ -17,4 +18,15 @@ bool DXApplyFileAttributesOfItemAtPath(const ns::String& path, DXFile& file, uns
     if (!attributes) return false;
     DXApplyFileAttributes(*attributes, file, parts);
     return true;
+}
+
+std::shared_ptr<DXFile> DXFileCopyWithAttributesOfItemAtPath(const DXFile& file, const ns::String& path, ns::ErrorPtr* error) {
+    if (!ns::FileManager::defaultManager().fileExistsAtPath(path)) {
+        *error = NSError_Additions::fileDoesNotExistErrorWithFile(file);
+        return nullptr;
+    }
+    auto fresh = file.copy();
+    if (DXApplyFileAttributesOfItemAtPath(path, *fresh, DXFileAttributeAllParts, error)) return fresh;
+    if (!*error) *error = NSError_Additions::dockraErrorWithCode_andMessage(DXErrorCodeUnknown, "Failed to fetch file attributes");
+    return nullptr;
 }

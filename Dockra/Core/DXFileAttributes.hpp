@@ -5,6 +5,8 @@
 #include "Platform/Foundation/Error.hpp"
 #include "Platform/Foundation/Id.hpp"
 
+#include <memory>
+
 class DXFile;
 
 // The values to take; the file keeps the others as they were.
@@ -22,3 +24,9 @@ void DXApplyFileAttributes(const ns::Dictionary& attributes, DXFile& file, unsig
 // NO when they cannot be read: the file is left as it was and `error` (when
 // given) says why.
 bool DXApplyFileAttributesOfItemAtPath(const ns::String& path, DXFile& file, unsigned parts, ns::ErrorPtr* error);
+
+// A copy of `file` with the size and dates of the item at `path` (a loaded
+// file info). Nil and the error when nothing is there (code 6) or the
+// attributes cannot be read (the read error, else code 0 "Failed to fetch
+// file attributes").
+std::shared_ptr<DXFile> DXFileCopyWithAttributesOfItemAtPath(const DXFile& file, const ns::String& path, ns::ErrorPtr* error);

@@ -258,15 +258,6 @@ void DXICloudStorageRequest::loadInfoForFile_withCompletion(const DXFilePtr& fil
     ns::ErrorPtr error;
     auto url = fileURL(*file, &error);
     if (!url) return finishWithOutput_andError_completion({}, error, std::move(completion));
-    if (!files().fileExistsAtPath(url->path())) {
-        return finishWithOutput_andError_completion({}, NSError_Additions::fileDoesNotExistErrorWithFile(*file), std::move(completion));
-    }
-    auto attributes = files().attributesOfItemAtPath_error(url->path(), &error);
-    if (!attributes) {
-        return finishWithOutput_andError_completion(
-            {}, validateError_withNewErrorMessage(error, "Failed to fetch file attributes"), std::move(completion));
-    }
-    auto fresh = file->copy();
-    DXApplyFileAttributes(*attributes, *fresh);
-    finishWithOutput_andError_completion(ns::Id(fresh), nullptr, std::move(completion));
+    auto fresh = DXFileCopyWithAttributesOfItemAtPath(*file, url->path(), &error);
+    finishWithOutput_andError_completion(fresh ? ns::Id(fresh) : ns::Id(), fresh ? nullptr : error, std::move(completion));
 }

@@ -128,17 +128,8 @@ void DXLocalStorageRequest::loadInfoForFile_withCompletion(const DXFilePtr& file
     ns::ErrorPtr error;
     auto path = absolutePath(file->pPath(), &error);
     if (!path) return finishWithOutput_andError_andCompletion({}, error, std::move(completion));
-    if (!files().fileExistsAtPath(*path)) {
-        return finishWithOutput_andError_andCompletion({}, NSError_Additions::fileDoesNotExistErrorWithFile(*file), std::move(completion));
-    }
-    auto attributes = files().attributesOfItemAtPath_error(*path, &error);
-    if (!attributes) {
-        return finishWithOutput_andError_andCompletion(
-            {}, validateError_withNewErrorMessage(error, "Failed to fetch file attributes"), std::move(completion));
-    }
-    auto fresh = file->copy();
-    DXApplyFileAttributes(*attributes, *fresh);
-    finishWithOutput_andError_andCompletion(ns::Id(fresh), nullptr, std::move(completion));
+    auto fresh = DXFileCopyWithAttributesOfItemAtPath(*file, *path, &error);
+    finishWithOutput_andError_andCompletion(fresh ? ns::Id(fresh) : ns::Id(), fresh ? nullptr : error, std::move(completion));
 }
 
 void DXLocalStorageRequest::downloadContentsForFile_withCompletion(const DXFilePtr& file, Completion completion) {
