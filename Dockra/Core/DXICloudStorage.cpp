@@ -20,26 +20,6 @@ ns::FileManager& files() { return ns::FileManager::defaultManager(); }
 
 using NSError_Additions::dockraErrorWithCode_andMessage;
 
-ns::String displayPath(const DXFolderPtr& folder, const ns::String& name) {
-    return (folder ? folder->pHumanRedablePath() : std::nullopt).value_or("/").stringByAppendingPathComponent(name);
-}
-
-ns::Dictionary extraWithURL(const ns::URLPtr& url) {
-    ns::Dictionary extra;
-    extra.setObject_forKey(ns::Id(url), DXFileExtraKeyURL);
-    return extra;
-}
-
-DXFilePtr newFile(const ns::String& name, const ns::URLPtr& url, const DXFolderPtr& folder) {
-    auto file = std::make_shared<DXFile>();
-    file->setPStorageType(DXStorageTypeICloud);
-    file->setPName(name);
-    file->setPPath(url->path());
-    file->setPHumanRedablePath(displayPath(folder, name));
-    file->setPExtra(extraWithURL(url));
-    return file;
-}
-
 }  // namespace
 
 // ---- storage ----------------------------------------------------------------------
@@ -72,6 +52,22 @@ DXStorageRequestPtr DXICloudStorage::createStorageRequest() {
 }
 
 // ---- request helpers ----------------------------------------------------------------
+
+ns::Dictionary DXICloudStorageRequest::extraWithURL(const ns::URLPtr& url) {
+    ns::Dictionary extra;
+    extra.setObject_forKey(ns::Id(url), DXFileExtraKeyURL);
+    return extra;
+}
+
+DXFilePtr DXICloudStorageRequest::newFile(const ns::String& name, const ns::URLPtr& url, const DXFolderPtr& folder) {
+    auto file = std::make_shared<DXFile>();
+    file->setPStorageType(DXStorageTypeICloud);
+    file->setPName(name);
+    file->setPPath(url->path());
+    file->setPHumanRedablePath((folder ? folder->pHumanRedablePath() : std::nullopt).value_or("/").stringByAppendingPathComponent(name));
+    file->setPExtra(extraWithURL(url));
+    return file;
+}
 
 DXICloudStorageRequest::~DXICloudStorageRequest() {
     if (queryObserver_) ns::NotificationCenter::defaultCenter().removeObserver(queryObserver_);

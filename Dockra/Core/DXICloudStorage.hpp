@@ -80,6 +80,9 @@ private:
     // The URL of `name` in the folder of `url`, kept inside Documents.
     ns::URLPtr siblingURL(const ns::URL& url, const ns::String& name, ns::ErrorPtr* error) const;
     void unsupported(const char* message, Completion completion);
+    // The item of the file at `url` named `name`, shown in `folder`; its extra holds the URL.
+    static DXFilePtr newFile(const ns::String& name, const ns::URLPtr& url, const DXFolderPtr& folder);
+    static ns::Dictionary extraWithURL(const ns::URLPtr& url);
 
     std::shared_ptr<DXICloudStorage> pStorage_;
     DXFolderPtr pFolder_;

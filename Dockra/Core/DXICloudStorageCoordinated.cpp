@@ -34,12 +34,6 @@ struct Outcome {
     ns::ErrorPtr error;
 };
 
-ns::Dictionary extraWithURL(const ns::URLPtr& url) {
-    ns::Dictionary extra;
-    extra.setObject_forKey(ns::Id(url), DXFileExtraKeyURL);
-    return extra;
-}
-
 }  // namespace
 
 void DXICloudStorageRequest::deleteFile_withCompletion(const DXFilePtr& file, Completion completion) {
@@ -131,14 +125,8 @@ void DXICloudStorageRequest::copyFile_toFolder_withName_completion(const DXFileP
                 return self.finishWithOutput_andError_completion(
                     {}, validateError_withNewErrorMessage(readError, "Failed fetch file attributes file"), completion);
             }
-            auto copy = std::make_shared<DXFile>();
-            copy->setPStorageType(DXStorageTypeICloud);
-            copy->setPName(name);
-            copy->setPPath(target->path());
-            copy->setPHumanRedablePath(
-                (folder ? folder->pHumanRedablePath() : std::nullopt).value_or("/").stringByAppendingPathComponent(name));
+            auto copy = newFile(name, target, folder);
             DXApplyFileAttributes(*attributes, *copy);
-            copy->setPExtra(extraWithURL(target));
             self.finishWithOutput_andError_completion(ns::Id(copy), nullptr, completion);
         });
 }
