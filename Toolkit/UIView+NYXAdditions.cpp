@@ -16,26 +16,22 @@ double pY(const ui::View& self) { return self.frame().origin.y; }
 double pWidth(const ui::View& self) { return self.frame().size.width; }
 double pHeight(const ui::View& self) { return self.frame().size.height; }
 
-void setPX(ui::View& self, double value) {
+namespace {
+
+// Sets the view's frame with one field of it changed.
+template <class Change>
+void changeFrame(ui::View& self, Change change) {
     auto frame = self.frame();
-    frame.origin.x = value;
+    change(frame);
     self.setFrame(frame);
 }
-void setPY(ui::View& self, double value) {
-    auto frame = self.frame();
-    frame.origin.y = value;
-    self.setFrame(frame);
-}
-void setPWidth(ui::View& self, double value) {
-    auto frame = self.frame();
-    frame.size.width = value;
-    self.setFrame(frame);
-}
-void setPHeight(ui::View& self, double value) {
-    auto frame = self.frame();
-    frame.size.height = value;
-    self.setFrame(frame);
-}
+
+}  // namespace
+
+void setPX(ui::View& self, double value) { changeFrame(self, [value](auto& frame) { frame.origin.x = value; }); }
+void setPY(ui::View& self, double value) { changeFrame(self, [value](auto& frame) { frame.origin.y = value; }); }
+void setPWidth(ui::View& self, double value) { changeFrame(self, [value](auto& frame) { frame.size.width = value; }); }
+void setPHeight(ui::View& self, double value) { changeFrame(self, [value](auto& frame) { frame.size.height = value; }); }
 
 std::shared_ptr<ui::Window> applicationWindow() {
     auto& application = ui::Application::sharedApplication();
