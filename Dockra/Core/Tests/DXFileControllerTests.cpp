@@ -5,8 +5,8 @@
 #include "Dockra/Core/DXNotifications.hpp"
 #include "Dockra/Core/Tests/ScriptedStorage.hpp"
 #include "Platform/Foundation/FileManager.hpp"
-#include "Platform/Foundation/NotificationCenter.hpp"
 #include "Platform/Foundation/Sandbox.hpp"
+#include "Platform/Testing/NotificationRecorder.hpp"
 #include "Toolkit/Alerts/Tests/AlertRecorder.hpp"
 
 #include <gtest/gtest.h>
@@ -43,10 +43,8 @@ protected:
         }
         write("Notes/Report.txt", "new");
         write("Target/Report.txt", "old");
-        for (const String& name : {DXDidCopyFileNotification, DXDidMoveFileNotification}) {
-            observers_.push_back(ns::NotificationCenter::defaultCenter().addObserverForName_object_usingBlock(
-                name, {}, [this](const ns::Notification& n) { posted_.push_back(n); }));
-        }
+        posted_ = std::make_unique<ns::testing::NotificationRecorder>(
+            std::vector<String>{DXDidCopyFileNotification, DXDidMoveFileNotification});
     }
 
     static std::vector<String> namesIn(const char* folder) {
@@ -96,8 +94,7 @@ protected:
         return out;
     }
     void tap(ns::Integer index) {
-        ASSERT_TRUE(driver().tapAlertButton(index));
-        advanceBy(ui::cAlertTransitionDuration);
+        ASSERT_TRUE(tapAlertButtonAndSettle(index));
         runUntilIdle();
     }
     std::vector<std::string> selectedNames() {
@@ -108,8 +105,7 @@ protected:
 
     std::shared_ptr<DXFileController> controller_;
     std::vector<DXFileControllerEnding> endings_;
-    std::vector<ns::Notification> posted_;
-    std::vector<ns::ObjectPtr> observers_;
+    std::unique_ptr<ns::testing::NotificationRecorder> posted_;
 };
 
 TEST_F(DXFileControllerTest, ANameClashAsksAndFollowsTheChoice) {
@@ -167,14 +163,14 @@ TEST_F(DXFileControllerTest, CopyingIntoItsOwnFolderMeetsTheFileItself) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ns::FileManager::defaultManager().removeItemAtPath_error(documents("Notes/Report 1.txt"), nullptr);
-        posted_.clear();
+        posted_->clear();
         startLocal({localFile("Notes/Report.txt")}, "Notes", DXFileOperationTypeCopy);
         ASSERT_TRUE(shown());
         EXPECT_EQ(shown()->buttons, kConflictButtons);
         tap(c.button);
         EXPECT_EQ(namesIn("Notes"), c.notesAfter);
         EXPECT_EQ(read("Notes/Report.txt"), "new");
-        EXPECT_EQ(posted_.size(), c.notifications);
+        EXPECT_EQ(posted_->notifications().size(), c.notifications);
     }
 }
 
@@ -183,7 +179,7 @@ TEST_F(DXFileControllerTest, MovingAFileOntoItselfIsSkippedSilently) {
     EXPECT_FALSE(driver().topAlert());
     EXPECT_EQ(endings_, std::vector<DXFileControllerEnding>{DXFileControllerEnding::Completed});
     EXPECT_EQ(namesIn("Notes"), std::vector<String>{"Report.txt"});
-    EXPECT_TRUE(posted_.empty());
+    EXPECT_TRUE(posted_->empty());
     EXPECT_EQ(selectedNames(), std::vector<std::string>{"Notes/Report.txt"});  // not processed, so still selected
 }
 
@@ -213,7 +209,7 @@ TEST_F(DXFileControllerTest, TwoFilesOfTheSameNameIntoAnEmptyFolderAskForTheSeco
     tap(kOverwrite);
     EXPECT_EQ(namesIn("Empty"), std::vector<String>{"Report.txt"});
     EXPECT_EQ(read("Empty/Report.txt"), "other");
-    EXPECT_EQ(posted_.size(), 2u);
+    EXPECT_EQ(posted_->notifications().size(), 2u);
     EXPECT_TRUE(selectedNames().empty());
 }
 
@@ -346,7 +342,7 @@ TEST_F(DXFileControllerTest, EveryDoneFileIsAnnouncedAndUnselected) {
         write("Notes/A.txt", "a");
         write("Notes/B.txt", "b");
         for (const char* name : {"Other/A.txt", "Other/B.txt"}) ns::FileManager::defaultManager().removeItemAtPath_error(documents(name), nullptr);
-        posted_.clear();
+        posted_->clear();
         auto a = localFile("Notes/A.txt");
         DXDockra::sharedKit()->addRecentItem(a);
         auto target = localFolder("Other");
@@ -355,8 +351,8 @@ TEST_F(DXFileControllerTest, EveryDoneFileIsAnnouncedAndUnselected) {
         EXPECT_FALSE(driver().topAlert());
         EXPECT_EQ(namesIn("Notes"), c.notesAfter);
         EXPECT_EQ(namesIn("Other"), (std::vector<String>{"A.txt", "B.txt"}));
-        ASSERT_EQ(posted_.size(), 2u);
-        const ns::Notification& first = posted_[0];
+        ASSERT_EQ(posted_->notifications().size(), 2u);
+        const ns::Notification& first = posted_->notifications()[0];
         EXPECT_EQ(first.name(), c.notification);
         EXPECT_EQ(first.object().object(), controller_);
         EXPECT_EQ(first.userInfo().objectForKey(c.oldKey).object(), a);
@@ -382,7 +378,7 @@ TEST_F(DXFileControllerTest, CancellingTheBusyAlertStopsTheOperationAndTheBatch)
     scripted_->requests[0]->complete(Id(boxFile("a.txt")), nullptr);  // a late answer changes nothing
     runUntilIdle();
     EXPECT_EQ(scripted_->requests.size(), 1u);
-    EXPECT_TRUE(posted_.empty());
+    EXPECT_TRUE(posted_->empty());
     EXPECT_EQ(selectedNames(), (std::vector<std::string>{"a.txt", "b.txt"}));
     EXPECT_EQ(endings_, std::vector<DXFileControllerEnding>{DXFileControllerEnding::Cancelled});
 }
@@ -390,7 +386,7 @@ TEST_F(DXFileControllerTest, CancellingTheBusyAlertStopsTheOperationAndTheBatch)
 TEST_F(DXFileControllerTest, AnEmptyListDoesNothing) {
     startLocal({}, "Target", DXFileOperationTypeMove);
     EXPECT_FALSE(driver().topAlert());
-    EXPECT_TRUE(posted_.empty());
+    EXPECT_TRUE(posted_->empty());
     EXPECT_EQ(endings_, std::vector<DXFileControllerEnding>{DXFileControllerEnding::Completed});
 }
 

@@ -7,6 +7,7 @@
 #include "Platform/Foundation/DispatchQueue.hpp"
 #include "Platform/Foundation/Sandbox.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
+#include "Platform/Testing/TestFiles.hpp"
 
 #include <gtest/gtest.h>
 
@@ -111,12 +112,9 @@ protected:
     // Files of the local storage, by paths relative to Documents; a missing file reads as "<missing>".
     static String documents(const char* relative) { return ns::Sandbox::documentsPath().stringByAppendingPathComponent(relative); }
     static void write(const char* relative, std::string_view text) {
-        ASSERT_TRUE(ns::Data::fromString(text).writeToFile_atomically(documents(relative), true));
+        ns::testing::writeFile(documents(relative).UTF8String(), std::string(text));
     }
-    static std::string read(const char* relative) {
-        auto data = ns::Data::dataWithContentsOfFile_error(documents(relative), nullptr);
-        return data ? std::string(data->asStringView()) : std::string("<missing>");
-    }
+    static std::string read(const char* relative) { return ns::testing::readFile(documents(relative).UTF8String()); }
     static DXFolderPtr folderOf(const DXStorageType& type, const char* path) {
         auto folder = std::make_shared<DXFolder>();
         folder->setPStorageType(type);
