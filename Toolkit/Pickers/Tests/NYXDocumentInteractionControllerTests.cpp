@@ -2,6 +2,7 @@
 #include "Platform/UI/NavigationBar.hpp"
 #include "Platform/UI/Screen.hpp"
 #include "Platform/UI/Testing/UITest.hpp"
+#include "Platform/UI/ViewController.hpp"
 #include "Toolkit/Pickers/NYXDocumentInteractionController.hpp"
 
 #include <gtest/gtest.h>
@@ -116,7 +117,7 @@ TEST_F(NYXDocumentInteractionControllerTests, TintFixOnlyInLightModeOnSystem13An
         ui::NavigationBar::appearance()->setTintColor(ui::Color::blueColor());
         ASSERT_TRUE(controller->closeMenu());
         EXPECT_TRUE(tintIs(c.fix ? ui::Color::redColor() : ui::Color::blueColor()));
-        EXPECT_EQ(log().lines(), c.fix ? Lines{"iOS 13 Fix AN!", "iOS 13 Fix AUS!"} : Lines{});
+        EXPECT_EQ(log().lines(), c.fix ? (Lines{"iOS 13 Fix AN!", "iOS 13 Fix AUS!"}) : Lines{});
         controller->documentInteractionControllerCleanup();
     }
 }

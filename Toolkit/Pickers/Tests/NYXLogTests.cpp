@@ -6,13 +6,8 @@
 
 namespace {
 
-class NYXLogTests : public ns::testing::PlatformTest {
-protected:
-    void SetUp() override {
-        PlatformTest::SetUp();
-        ns::LogStore::clear();
-    }
-};
+// The fixture starts every test with an empty log ring.
+class NYXLogTests : public ns::testing::PlatformTest {};
 
 TEST_F(NYXLogTests, RecordsCarryTheirTimeAndMessageAsTexts) {
     ns::Log(u"first");
@@ -59,7 +54,9 @@ TEST_F(NYXLogTests, DateOfARecordNeedsANumericTime) {
         SCOPED_TRACE(c.name);
         auto date = NYXLog::dateForConsoleLog(c.record);
         ASSERT_EQ(date.has_value(), c.seconds.has_value());
-        if (date) EXPECT_DOUBLE_EQ(date->timeIntervalSince1970(), *c.seconds);
+        if (date) {
+            EXPECT_DOUBLE_EQ(date->timeIntervalSince1970(), *c.seconds);
+        }
     }
 }
 
