@@ -22,7 +22,4 @@ public:
     void imagePickerControllerDidCancel(svc::ImagePickerController& picker) override;
 
     ns::String className() const override { return u"NYXImagePickerController"; }
-
-private:
-    void dismissAndComplete(std::optional<ns::Dictionary> info);
 };

@@ -2,14 +2,19 @@
 #include "Toolkit/Pickers/NYXMailComposeViewController.hpp"
 
 #include "Platform/Foundation/Log.hpp"
+#include "Toolkit/Pickers/NYXCompletionFlow.hpp"
+
+namespace {
+
+auto linkDelegate = [](NYXMailComposeViewController& self, std::shared_ptr<NYXMailComposeViewController> delegate) {
+    self.setMailComposeDelegate(delegate);
+};
+
+}  // namespace
 
 void NYXMailComposeViewController::presentOnViewController_animated_withCompletion(
     const ui::ViewControllerPtr& controller, bool animated, Completion completion) {
-    auto self = std::static_pointer_cast<NYXMailComposeViewController>(shared_from_this());
-    pCompletion = std::move(completion);
-    setMailComposeDelegate(self);
-    pAnimate = animated;
-    if (controller) controller->presentViewController_animated_completion(self, animated, nullptr);
+    NYXCompletionFlow::present(*this, controller, animated, std::move(completion), linkDelegate);
 }
 
 void NYXMailComposeViewController::setSubject(const ns::String& subject) {
@@ -36,9 +41,5 @@ void NYXMailComposeViewController::mailComposeController_didFinishWithResult_err
     svc::MailComposeViewController& controller, svc::MailComposeResult result, const ns::ErrorPtr& error) {
     (void)controller;
     ns::Log(u"%@", logLineForResult(result));
-    auto self = std::static_pointer_cast<NYXMailComposeViewController>(shared_from_this());
-    dismissViewControllerAnimated_completion(pAnimate, [self, result, error] {
-        ns::callOnceAndClear(self->pCompletion, *self, result, error);
-        self->setMailComposeDelegate(nullptr);
-    });
+    NYXCompletionFlow::dismissThenComplete(*this, linkDelegate, result, error);
 }

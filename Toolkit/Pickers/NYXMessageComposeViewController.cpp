@@ -2,14 +2,19 @@
 #include "Toolkit/Pickers/NYXMessageComposeViewController.hpp"
 
 #include "Platform/Foundation/Log.hpp"
+#include "Toolkit/Pickers/NYXCompletionFlow.hpp"
+
+namespace {
+
+auto linkDelegate = [](NYXMessageComposeViewController& self, std::shared_ptr<NYXMessageComposeViewController> delegate) {
+    self.setMessageComposeDelegate(delegate);
+};
+
+}  // namespace
 
 void NYXMessageComposeViewController::presentOnViewController_animated_withCompletion(
     const ui::ViewControllerPtr& controller, bool animated, Completion completion) {
-    auto self = std::static_pointer_cast<NYXMessageComposeViewController>(shared_from_this());
-    pCompletion = std::move(completion);
-    setMessageComposeDelegate(self);
-    pAnimate = animated;
-    if (controller) controller->presentViewController_animated_completion(self, animated, nullptr);
+    NYXCompletionFlow::present(*this, controller, animated, std::move(completion), linkDelegate);
 }
 
 void NYXMessageComposeViewController::setSubject(const ns::String& subject) {
@@ -33,9 +38,5 @@ void NYXMessageComposeViewController::messageComposeViewController_didFinishWith
     svc::MessageComposeViewController& controller, svc::MessageComposeResult result) {
     (void)controller;
     ns::Log(u"%@", logLineForResult(result));
-    auto self = std::static_pointer_cast<NYXMessageComposeViewController>(shared_from_this());
-    dismissViewControllerAnimated_completion(pAnimate, [self, result] {
-        ns::callOnceAndClear(self->pCompletion, *self, result);
-        self->setMessageComposeDelegate(nullptr);
-    });
+    NYXCompletionFlow::dismissThenComplete(*this, linkDelegate, result);
 }
