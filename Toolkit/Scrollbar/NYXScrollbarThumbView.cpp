@@ -1,4 +1,4 @@
-// The scroll bar's thumb: its outline and fill settings.
+// The scroll bar's thumb.
 #include "Toolkit/Scrollbar/NYXScrollbarThumbView.hpp"
 
 std::shared_ptr<NYXScrollbarThumbView> NYXScrollbarThumbView::initWithFrame(const ui::Rect& frame) {
@@ -7,32 +7,7 @@ std::shared_ptr<NYXScrollbarThumbView> NYXScrollbarThumbView::initWithFrame(cons
     return thumb;
 }
 
-void NYXScrollbarThumbView::setPLightOutlineColor(ui::ColorPtr color) {
-    pLightOutlineColor_ = std::move(color);
-    setNeedsDisplay();
-}
-
-void NYXScrollbarThumbView::setPDarkOutlineColor(ui::ColorPtr color) {
-    pDarkOutlineColor_ = std::move(color);
-    setNeedsDisplay();
-}
-
 void NYXScrollbarThumbView::setPFillColor(ui::ColorPtr color) {
     pFillColor_ = std::move(color);
-    setNeedsDisplay();
-}
-
-void NYXScrollbarThumbView::setPPaddingLeft(double padding) {
-    pPaddingLeft_ = padding;
-    setNeedsDisplay();
-}
-
-void NYXScrollbarThumbView::setPPaddingRight(double padding) {
-    pPaddingRight_ = padding;
-    setNeedsDisplay();
-}
-
-void NYXScrollbarThumbView::setPLineWidth(double width) {
-    pLineWidth_ = width;
     setNeedsDisplay();
 }

@@ -60,15 +60,29 @@ void NYXScrollbarView::createTapGestureRecognizer() {
 // ---- settings -------------------------------------------------------------------
 
 void NYXScrollbarView::setPLightOutlineColor(ui::ColorPtr color) {
-    pLightOutlineColor_ = color;
-    pThumbView_->setPLightOutlineColor(std::move(color));
-    setNeedsDisplay();
+    pThumbView_->setPLightOutlineColor(color);
+    NYXScrollbarOutlineView::setPLightOutlineColor(std::move(color));
 }
 
 void NYXScrollbarView::setPDarkOutlineColor(ui::ColorPtr color) {
-    pDarkOutlineColor_ = color;
-    pThumbView_->setPDarkOutlineColor(std::move(color));
-    setNeedsDisplay();
+    pThumbView_->setPDarkOutlineColor(color);
+    NYXScrollbarOutlineView::setPDarkOutlineColor(std::move(color));
+}
+
+void NYXScrollbarView::setPPaddingLeft(double padding) {
+    pThumbView_->setPPaddingLeft(padding);
+    NYXScrollbarOutlineView::setPPaddingLeft(padding);
+}
+
+void NYXScrollbarView::setPPaddingRight(double padding) {
+    pThumbView_->setPPaddingRight(padding);
+    NYXScrollbarOutlineView::setPPaddingRight(padding);
+}
+
+void NYXScrollbarView::setPLineWidth(double width) {
+    pThumbView_->setPLineWidth(width);
+    NYXScrollbarOutlineView::setPLineWidth(width);
+    setNeedsLayoutAndDisplay();
 }
 
 void NYXScrollbarView::setPFillColor(ui::ColorPtr color) {
@@ -79,24 +93,6 @@ void NYXScrollbarView::setPFillColor(ui::ColorPtr color) {
 void NYXScrollbarView::setPThumbFillColor(ui::ColorPtr color) {
     pThumbFillColor_ = color;
     pThumbView_->setPFillColor(std::move(color));
-}
-
-void NYXScrollbarView::setPPaddingLeft(double padding) {
-    pPaddingLeft_ = padding;
-    pThumbView_->setPPaddingLeft(padding);
-    setNeedsDisplay();
-}
-
-void NYXScrollbarView::setPPaddingRight(double padding) {
-    pPaddingRight_ = padding;
-    pThumbView_->setPPaddingRight(padding);
-    setNeedsDisplay();
-}
-
-void NYXScrollbarView::setPLineWidth(double width) {
-    pLineWidth_ = width;
-    pThumbView_->setPLineWidth(width);
-    setNeedsLayoutAndDisplay();
 }
 
 void NYXScrollbarView::setPThumbExtraMargin(double margin) {
@@ -133,14 +129,14 @@ double NYXScrollbarView::clampValue_withMin_andMax(double value, double minimum,
 
 // ---- lengths and layout ------------------------------------------------------------
 
-double NYXScrollbarView::pThumbMinimumTop() const { return 2 * pLineWidth_ + pThumbExtraMargin_; }
+double NYXScrollbarView::pThumbMinimumTop() const { return 2 * pLineWidth() + pThumbExtraMargin_; }
 
 double NYXScrollbarView::pThumbMaximumHeight() const {
-    return frame().height() - 2 * (2 * pLineWidth_ + pThumbExtraMargin_);
+    return frame().height() - 2 * (2 * pLineWidth() + pThumbExtraMargin_);
 }
 
 double NYXScrollbarView::pThumbMaximumTop() const {
-    return frame().height() - pThumbView_->frame().height() - 2 * pLineWidth_ - pThumbExtraMargin_;
+    return frame().height() - pThumbView_->frame().height() - 2 * pLineWidth() - pThumbExtraMargin_;
 }
 
 void NYXScrollbarView::layoutSubviews() {
@@ -150,7 +146,7 @@ void NYXScrollbarView::layoutSubviews() {
     thumb.size.height = thumbHeight;
     pThumbView_->setFrame(thumb);
     double top = pThumbMinimumTop() + (pThumbMaximumTop() - pThumbMinimumTop()) * pThumbPositionInPercent_;
-    pThumbView_->setFrame(ui::MakeRect(2 * pLineWidth_ + 1, top, frame().width() - 4 * pLineWidth_ - 2, thumbHeight));
+    pThumbView_->setFrame(ui::MakeRect(2 * pLineWidth() + 1, top, frame().width() - 4 * pLineWidth() - 2, thumbHeight));
     pThumbView_->setNeedsDisplay();
 }
 

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "Platform/Foundation/Block.hpp"
-#include "Platform/UI/View.hpp"
+#include "Toolkit/Scrollbar/NYXScrollbarOutlineView.hpp"
 
 namespace ui {
 class GestureRecognizer;
@@ -23,7 +23,7 @@ struct NYXScrollbarInterfaceValues {
     double pThumbExtraMargin = 0;
 };
 
-class NYXScrollbarView : public ui::View {
+class NYXScrollbarView : public NYXScrollbarOutlineView {
     class Token {
         friend class NYXScrollbarView;
         Token() = default;
@@ -37,26 +37,21 @@ public:
     // Made by an interface file, with the values it sets.
     static std::shared_ptr<NYXScrollbarView> initWithCoder(const ui::Rect& frame, const NYXScrollbarInterfaceValues& values);
     // Use the factories above: they add the thumb and the gestures.
-    NYXScrollbarView(Token, const ui::Rect& frame) : ui::View(frame) {}
+    NYXScrollbarView(Token, const ui::Rect& frame) : NYXScrollbarOutlineView(frame) {}
 
-    // ---- colours (forwarded to the thumb)
-    ui::ColorPtr pLightOutlineColor() const { return pLightOutlineColor_; }
-    void setPLightOutlineColor(ui::ColorPtr color);
-    ui::ColorPtr pDarkOutlineColor() const { return pDarkOutlineColor_; }
-    void setPDarkOutlineColor(ui::ColorPtr color);
+    // ---- outlines, paddings and line width: the thumb follows the track
+    void setPLightOutlineColor(ui::ColorPtr color) override;
+    void setPDarkOutlineColor(ui::ColorPtr color) override;
+    void setPPaddingLeft(double padding) override;
+    void setPPaddingRight(double padding) override;
+    void setPLineWidth(double width) override;
+
+    // ---- fills and the gap at the ends
     ui::ColorPtr pFillColor() const { return pFillColor_; }
     void setPFillColor(ui::ColorPtr color);
     // The thumb's fill.
     ui::ColorPtr pThumbFillColor() const { return pThumbFillColor_; }
     void setPThumbFillColor(ui::ColorPtr color);
-
-    // ---- insets and outline (paddings and line width forwarded to the thumb)
-    double pPaddingLeft() const { return pPaddingLeft_; }
-    void setPPaddingLeft(double padding);
-    double pPaddingRight() const { return pPaddingRight_; }
-    void setPPaddingRight(double padding);
-    double pLineWidth() const { return pLineWidth_; }
-    void setPLineWidth(double width);
     double pThumbExtraMargin() const { return pThumbExtraMargin_; }
     void setPThumbExtraMargin(double margin);
 
@@ -103,13 +98,8 @@ private:
     void setNeedsLayoutAndDisplay();
     void runDidChangeCallback();
 
-    ui::ColorPtr pLightOutlineColor_;
-    ui::ColorPtr pDarkOutlineColor_;
     ui::ColorPtr pFillColor_;
     ui::ColorPtr pThumbFillColor_;
-    double pPaddingLeft_ = 0;
-    double pPaddingRight_ = 0;
-    double pLineWidth_ = 0;
     double pThumbExtraMargin_ = 0;
     double pThumbPositionInPercent_ = 0;
     double pThumbSizeInPercent_ = 0.1;
