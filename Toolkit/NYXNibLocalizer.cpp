@@ -5,8 +5,17 @@
 
 namespace {
 
+// A key without translation gives the key; nil or empty gives the empty text.
 ns::String lookUp(const std::optional<ns::String>& key, const std::optional<ns::String>& table) {
-    return ns::Bundle::mainBundle()->localizedStringForKey_value_table(key.value_or(ns::String()), ns::String(), table);
+    if (!key || key->length() == 0) return ns::String();
+    return ns::Bundle::mainBundle()->localizedStringForKey_value_table(*key, ns::String(), table);
+}
+
+// Views and bar button items both carry a label and a hint.
+template <class Element>
+void localizeAccessibilityTexts(Element& element) {
+    element.setAccessibilityLabel(lookUp(element.accessibilityLabel(), std::nullopt));
+    element.setAccessibilityHint(lookUp(element.accessibilityHint(), std::nullopt));
 }
 
 }  // namespace
@@ -22,7 +31,6 @@ void NYXNibLocalizer::localizeWithTable(const std::optional<ns::String>& table) 
 }
 
 ns::String NYXNibLocalizer::localizedStringWithKey(const std::optional<ns::String>& key) const {
-    if (!key || key->length() == 0) return ns::String();
     return lookUp(key, pStringsTable);
 }
 
@@ -31,7 +39,7 @@ void NYXNibLocalizer::localizeLabels() {
 }
 
 void NYXNibLocalizer::localizeTextViews() {
-    for (const auto& view : pTextViews) view->text = localizedStringWithKey(view->text);
+    for (const auto& view : pTextViews) view->setText(localizedStringWithKey(view->text()));
 }
 
 void NYXNibLocalizer::localizeButtons() {
@@ -55,14 +63,15 @@ void NYXNibLocalizer::localizeBarButtonItems() {
 }
 
 void NYXNibLocalizer::localizeNavigationItems() {
-    for (const auto& item : pNavigationItems) item->title = localizedStringWithKey(item->title);
+    for (const auto& item : pNavigationItems) item->setTitle(localizedStringWithKey(item->title()));
 }
 
 void NYXNibVoiceOverHelper::configureVoiceOverViews() {
     for (const auto& object : pObjects) {
-        auto label = object->accessibilityLabel();
-        object->setAccessibilityLabel(label && label->length() ? lookUp(label, std::nullopt) : ns::String());
-        auto hint = object->accessibilityHint();
-        object->setAccessibilityHint(hint && hint->length() ? lookUp(hint, std::nullopt) : ns::String());
+        if (auto view = std::dynamic_pointer_cast<ui::View>(object)) {
+            localizeAccessibilityTexts(*view);
+        } else if (auto item = std::dynamic_pointer_cast<ui::BarButtonItem>(object)) {
+            localizeAccessibilityTexts(*item);
+        }
     }
 }

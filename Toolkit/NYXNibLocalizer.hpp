@@ -4,32 +4,23 @@
 
 #include "Platform/UI/Button.hpp"
 #include "Platform/UI/Label.hpp"
+#include "Platform/UI/NavigationItem.hpp"
+#include "Platform/UI/TextView.hpp"
 #include "Platform/UI/Toolbar.hpp"
 #include "Platform/UI/ValueControls.hpp"
 
 #include <optional>
 #include <vector>
 
-// Text views and navigation items are not in the platform layer yet; these
-// hold just the text the localiser reads and writes.
-class NYXNibTextView final : public ns::Object {
-public:
-    std::optional<ns::String> text;
-};
-class NYXNibNavigationItem final : public ns::Object {
-public:
-    std::optional<ns::String> title;
-};
-
 class NYXNibLocalizer final : public ns::Object {
 public:
     std::optional<ns::String> pStringsTable;  // nil: the main table
     std::vector<std::shared_ptr<ui::Label>> pLabels;
-    std::vector<std::shared_ptr<NYXNibTextView>> pTextViews;
+    std::vector<ui::TextViewPtr> pTextViews;
     std::vector<std::shared_ptr<ui::Button>> pButtons;
     std::vector<std::shared_ptr<ui::SegmentedControl>> pSegmentedControls;
     std::vector<ui::BarButtonItemPtr> pBarButtonItems;
-    std::vector<std::shared_ptr<NYXNibNavigationItem>> pNavigationItems;
+    std::vector<ui::NavigationItemPtr> pNavigationItems;
 
     void localize() { localizeWithTable(std::nullopt); }
     void localizeWithTable(const std::optional<ns::String>& table);
@@ -46,7 +37,8 @@ public:
 
 class NYXNibVoiceOverHelper final : public ns::Object {
 public:
-    std::vector<ui::ViewPtr> pObjects;
+    // Views and bar button items; other objects carry no accessibility texts here and are skipped.
+    std::vector<ns::ObjectPtr> pObjects;
     // Label and hint of every object, from the main table.
     void configureVoiceOverViews();
 };

@@ -3,6 +3,7 @@
 
 #include "Platform/Foundation/Log.hpp"
 #include "Platform/UI/NavigationController.hpp"
+#include "Platform/UI/PopoverPresentationController.hpp"
 
 #include <algorithm>
 
@@ -34,9 +35,10 @@ void log_withName_andDeep_depth_alreadyLogged(const ui::ViewControllerPtr& contr
     alreadyLogged.push_back(controller.get());
     ns::Log(u"%@  isBeingDismissed = %@", indent, yesNo(controller->isBeingDismissed()));
     ns::Log(u"%@  isBeingPresented = %@", indent, yesNo(controller->isBeingPresented()));
-    ns::Log(u"%@  isModalInPopover = %@", indent, yesNo(false));
+    ns::Log(u"%@  isModalInPopover = %@", indent, yesNo(controller->isModalInPopover()));
     ns::Log(u"%@  isMovingFromParentViewController = %@", indent, yesNo(false));
-    ns::Log(u"%@  popoverPresentationController = %@", indent, ns::String(u"(null)"));
+    auto popover = controller->popoverPresentationController();
+    ns::Log(u"%@  popoverPresentationController = %@", indent, popover ? popover->description() : ns::String(u"(null)"));
     const auto& children = controller->childViewControllers();
     for (std::size_t i = 0; i < children.size(); ++i) {
         log_withName_andDeep_depth_alreadyLogged(children[i], ns::stringWithFormat(u"childViewController %ld", static_cast<long>(i)),

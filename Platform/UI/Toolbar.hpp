@@ -1,6 +1,7 @@
 // Toolbars and their bar button items. An item has a title or image name, a
-// style, a width (fixed spaces) or flexible space, a tag, and a target and
-// action; a tap sends the action, along the responder chain when the target is nil.
+// style, a width (fixed spaces) or flexible space, a tag, accessibility texts,
+// and a target and action; a tap sends the action, along the responder chain
+// when the target is nil.
 #pragma once
 
 #include "Platform/UI/View.hpp"
@@ -51,6 +52,8 @@ public:
     void setAction(const std::optional<ns::String>& action) { action_ = action; }
     std::optional<ns::String> accessibilityLabel() const { return accessibilityLabel_; }
     void setAccessibilityLabel(const std::optional<ns::String>& label) { accessibilityLabel_ = label; }
+    std::optional<ns::String> accessibilityHint() const { return accessibilityHint_; }
+    void setAccessibilityHint(const std::optional<ns::String>& hint) { accessibilityHint_ = hint; }
 
     // Input path: a tap sends the action; false when disabled, a space or without action.
     bool performTap();
@@ -70,6 +73,7 @@ private:
     std::weak_ptr<ns::Object> target_;
     std::optional<ns::String> action_;
     std::optional<ns::String> accessibilityLabel_;
+    std::optional<ns::String> accessibilityHint_;
 };
 
 using BarButtonItemPtr = std::shared_ptr<BarButtonItem>;

@@ -4,6 +4,7 @@
 #include "Platform/Foundation/Log.hpp"
 #include "Platform/Foundation/RunLoop.hpp"
 #include "Platform/Foundation/SharedInstance.hpp"
+#include "Platform/UI/PopoverPresentationController.hpp"
 #include "Platform/UI/View.hpp"
 #include "Platform/UI/Window.hpp"
 
@@ -94,6 +95,7 @@ void Transitions::present(const ViewControllerPtr& presenter, const ViewControll
             done();
             return;
         }
+        if (auto popover = controller->popoverPresentationController()) popover->prepareForPresentation();
         host->presented_ = controller;
         controller->presenting_ = host;
         controller->beingPresented_ = true;

@@ -1,6 +1,8 @@
 #include "Platform/UI/ViewController.hpp"
 
 #include "Platform/UI/NavigationController.hpp"
+#include "Platform/UI/NavigationItem.hpp"
+#include "Platform/UI/PopoverPresentationController.hpp"
 #include "Platform/UI/Screen.hpp"
 #include "Platform/UI/Storyboard.hpp"
 #include "Platform/UI/View.hpp"
@@ -37,6 +39,18 @@ void ViewController::loadView() {
         }
     }
     setView(std::make_shared<View>(Screen::mainScreen().bounds()));
+}
+
+void ViewController::setTitle(const ns::String& title) {
+    title_ = title;
+    if (navigationItem_) navigationItem_->setTitle(title);
+}
+
+std::shared_ptr<NavigationItem> ViewController::navigationItem() {
+    if (!navigationItem_) {
+        navigationItem_ = std::make_shared<NavigationItem>(title_.length() ? std::optional<ns::String>(title_) : std::nullopt);
+    }
+    return navigationItem_;
 }
 
 // ---- appearance -------------------------------------------------------------------
@@ -115,6 +129,15 @@ bool ViewController::coversPresenter() const {
         style = sheets ? ModalPresentationStyle::PageSheet : ModalPresentationStyle::FullScreen;
     }
     return style == ModalPresentationStyle::FullScreen || style == ModalPresentationStyle::CurrentContext;
+}
+
+std::shared_ptr<PopoverPresentationController> ViewController::popoverPresentationController() {
+    if (modalStyle_ != ModalPresentationStyle::Popover) return nullptr;
+    if (!popover_) {
+        popover_ = std::make_shared<PopoverPresentationController>(
+            std::static_pointer_cast<ViewController>(shared_from_this()));
+    }
+    return popover_;
 }
 
 // ---- traits and sizes ------------------------------------------------------------------

@@ -23,6 +23,8 @@
 namespace ui {
 
 class NavigationController;
+class NavigationItem;
+class PopoverPresentationController;
 class Storyboard;
 class View;
 using ViewPtr = std::shared_ptr<View>;
@@ -49,7 +51,10 @@ public:
     void setView(const ViewPtr& view);
     std::optional<ns::String> nibName() const { return nibName_; }
     ns::String title() const { return title_; }
-    void setTitle(const ns::String& title) { title_ = title; }
+    // Also the title of the navigation item, as the bar shows the controller's title.
+    void setTitle(const ns::String& title);
+    // What a navigation bar shows for this controller; made on first use with its title.
+    std::shared_ptr<NavigationItem> navigationItem();
 
     // ---- callbacks for subclasses
     // Builds the view: from the nib when one is named, else a plain view of the screen's size.
@@ -95,6 +100,12 @@ public:
     void setModalPresentationStyle(ModalPresentationStyle style) { modalStyle_ = style; }
     // Whether presenting this controller takes the presenter off screen.
     bool coversPresenter() const;
+    // The controller of the popover this controller is shown in: nil unless the
+    // presentation style is popover; made on first use and kept.
+    std::shared_ptr<PopoverPresentationController> popoverPresentationController();
+    // A modal popover stays up when the user taps outside it.
+    bool isModalInPopover() const { return modalInPopover_; }
+    void setModalInPopover(bool modal) { modalInPopover_ = modal; }
 
     // ---- traits and sizes
     TraitCollection traitCollection() const;
@@ -129,6 +140,9 @@ private:
     bool beingPresented_ = false;
     bool beingDismissed_ = false;
     ModalPresentationStyle modalStyle_ = ModalPresentationStyle::Automatic;
+    bool modalInPopover_ = false;
+    std::shared_ptr<PopoverPresentationController> popover_;
+    std::shared_ptr<NavigationItem> navigationItem_;
     std::shared_ptr<Storyboard> storyboard_;
 };
 
