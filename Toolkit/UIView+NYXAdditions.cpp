@@ -1,6 +1,9 @@
-// View frame helpers, traversal and the first-responder search.
+// View frame helpers, traversal, rounded rectangles and the first-responder search.
 #include "Toolkit/UIView+NYXAdditions.hpp"
 
+#include "Platform/Graphics/BezierPath.hpp"
+#include "Platform/Graphics/GraphicsContext.hpp"
+#include "Platform/Graphics/ImageContext.hpp"
 #include "Platform/UI/Application.hpp"
 #include "Platform/UI/Window.hpp"
 
@@ -13,26 +16,22 @@ double pY(const ui::View& self) { return self.frame().origin.y; }
 double pWidth(const ui::View& self) { return self.frame().size.width; }
 double pHeight(const ui::View& self) { return self.frame().size.height; }
 
-void setPX(ui::View& self, double value) {
+namespace {
+
+// Sets the view's frame with one field of it changed.
+template <class Change>
+void changeFrame(ui::View& self, Change change) {
     auto frame = self.frame();
-    frame.origin.x = value;
+    change(frame);
     self.setFrame(frame);
 }
-void setPY(ui::View& self, double value) {
-    auto frame = self.frame();
-    frame.origin.y = value;
-    self.setFrame(frame);
-}
-void setPWidth(ui::View& self, double value) {
-    auto frame = self.frame();
-    frame.size.width = value;
-    self.setFrame(frame);
-}
-void setPHeight(ui::View& self, double value) {
-    auto frame = self.frame();
-    frame.size.height = value;
-    self.setFrame(frame);
-}
+
+}  // namespace
+
+void setPX(ui::View& self, double value) { changeFrame(self, [value](auto& frame) { frame.origin.x = value; }); }
+void setPY(ui::View& self, double value) { changeFrame(self, [value](auto& frame) { frame.origin.y = value; }); }
+void setPWidth(ui::View& self, double value) { changeFrame(self, [value](auto& frame) { frame.size.width = value; }); }
+void setPHeight(ui::View& self, double value) { changeFrame(self, [value](auto& frame) { frame.size.height = value; }); }
 
 std::shared_ptr<ui::Window> applicationWindow() {
     auto& application = ui::Application::sharedApplication();
@@ -83,6 +82,25 @@ void setWidth_animated(const ui::ViewPtr& self, double width, bool animated) {
         return;
     }
     ui::View::animateWithDuration_animations(0.33, [self, width] { setPWidth(*self, width); });
+}
+
+void drawRoundedRect_cornerRadius_lineWidth_strokeColor_fillColor(const ui::View& self, const ui::Rect& rect,
+                                                                   double cornerRadius, double lineWidth,
+                                                                   const ui::ColorPtr& strokeColor,
+                                                                   const ui::ColorPtr& fillColor) {
+    (void)self;  // draws wherever the view's drawing goes: the current context
+    ui::GraphicsContext* context = ui::GraphicsGetCurrentContext();
+    if (!context) return;
+    auto path = ui::BezierPath::bezierPathWithRoundedRect_cornerRadius(rect, cornerRadius);
+    path.setLineWidth(lineWidth);
+    if (fillColor) {
+        context->setFillColor(*fillColor);
+        path.fillInContext(*context);
+    }
+    if (strokeColor) {
+        context->setStrokeColor(*strokeColor);
+        path.strokeInContext(*context);
+    }
 }
 
 }  // namespace UIView_NYXAdditions

@@ -1,8 +1,10 @@
 // View additions: frame component accessors, recursive traversal, frame
-// deltas, the app's window, and the current first responder.
+// deltas, rounded rectangles drawn in the current context, the app's window,
+// and the current first responder.
 #pragma once
 
 #include "Platform/Foundation/Block.hpp"
+#include "Platform/Text/Color.hpp"
 #include "Platform/UI/View.hpp"
 
 namespace ui {
@@ -31,6 +33,15 @@ ui::Rect frameTransform(ui::View& self, const ui::Rect& deltas);
 void frameTransformSubviews_withTag(ui::View& self, const ui::Rect& deltas, ns::Integer tag);
 // Animated over 0.33 s when asked.
 void setWidth_animated(const ui::ViewPtr& self, double width, bool animated);
+
+// In the current drawing context: a rounded rectangle with that radius and
+// line width, filled with the fill colour when there is one, then stroked
+// (centred on its edge) with the stroke colour when there is one. The
+// colours stay set on the context. Nothing without a current context.
+void drawRoundedRect_cornerRadius_lineWidth_strokeColor_fillColor(const ui::View& self, const ui::Rect& rect,
+                                                                   double cornerRadius, double lineWidth,
+                                                                   const ui::ColorPtr& strokeColor,
+                                                                   const ui::ColorPtr& fillColor);
 
 // The application delegate's window, else the key window; nil when there is none.
 std::shared_ptr<ui::Window> applicationWindow();

@@ -76,6 +76,14 @@ template <class T> std::optional<T> lookup(const std::map<DXStorageType, T>& tab
     return found == table.end() ? std::nullopt : std::optional<T>(found->second);
 }
 
+// Styles 0 to 2 show the image, any other none; style 2 of the plain icons
+// shows its white variant (highlighted icons have none).
+std::optional<ns::String> iconImageName(ns::Integer style, const char* image, bool whiteVariant) {
+    if (style < 0 || style > 2) return std::nullopt;
+    const ns::String name(image);
+    return whiteVariant && style == 2 ? name.stringByAppendingString("_white") : name;
+}
+
 }  // namespace
 
 void DXDockra::initializeOptionsConstants() {
@@ -227,32 +235,16 @@ std::optional<ns::String> DXDockra::iconImageNameForStorageType(const std::optio
     return lookup(pStorageImageNames_, *type);
 }
 
-std::optional<ns::String> DXDockra::fileIconImageName() const {
-    switch (pApperance_->pFileIconStyle) {
-    case 0:
-    case 1: return ns::String("FM_document");
-    case 2: return ns::String("FM_document_white");
-    default: return std::nullopt;
-    }
-}
+std::optional<ns::String> DXDockra::fileIconImageName() const { return iconImageName(pApperance_->pFileIconStyle, "FM_document", true); }
 
-std::optional<ns::String> DXDockra::folderIconImageName() const {
-    switch (pApperance_->pFileIconStyle) {
-    case 0:
-    case 1: return ns::String("FM_folder");
-    case 2: return ns::String("FM_folder_white");
-    default: return std::nullopt;
-    }
-}
+std::optional<ns::String> DXDockra::folderIconImageName() const { return iconImageName(pApperance_->pFileIconStyle, "FM_folder", true); }
 
 std::optional<ns::String> DXDockra::fileHighlitedIconImageName() const {
-    if (pApperance_->pFileIconHighlitedStyle < 0 || pApperance_->pFileIconHighlitedStyle > 2) return std::nullopt;
-    return ns::String("FM_document");
+    return iconImageName(pApperance_->pFileIconHighlitedStyle, "FM_document", false);
 }
 
 std::optional<ns::String> DXDockra::folderHighlitedIconImageName() const {
-    if (pApperance_->pFileIconHighlitedStyle < 0 || pApperance_->pFileIconHighlitedStyle > 2) return std::nullopt;
-    return ns::String("FM_folder");
+    return iconImageName(pApperance_->pFileIconHighlitedStyle, "FM_folder", false);
 }
 
 ns::BundlePtr DXDockra::pBundle() const {

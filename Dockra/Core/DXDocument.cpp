@@ -1,6 +1,10 @@
 #include "Dockra/Core/DXDocument.hpp"
 
+#include "Dockra/Core/DXErrors.hpp"
+#include "Dockra/Core/DXFileAttributes.hpp"
+#include "Platform/Foundation/FileManager.hpp"
 #include "Platform/Foundation/Log.hpp"
+#include "Platform/Foundation/URL.hpp"
 #include "Platform/Services/FileWrapper.hpp"
 
 namespace {
@@ -53,4 +57,24 @@ std::shared_ptr<DXDocument> DXDocument::overwriteContents(const ns::URLPtr& url,
             if (done) done(saved);
         });
     return document;
+}
+
+std::shared_ptr<DXDocument> DXDocument::uploadContents_toFile_atURL(const ns::Data& contents, const std::shared_ptr<DXFile>& file,
+                                                                    const ns::URLPtr& url, unsigned parts,
+                                                                    ns::Block<void(const ns::ErrorPtr& readError)> unreadable,
+                                                                    ns::Block<void(const ns::ErrorPtr& error)> done) {
+    using NSError_Additions::dockraErrorWithCode_andMessage;
+    if (!ns::FileManager::defaultManager().fileExistsAtPath(url->path())) {
+        if (done) done(dockraErrorWithCode_andMessage(DXErrorCodeFileDoesNotExist, "File does not exist"));
+        return nullptr;
+    }
+    return overwriteContents(url, contents, [file, url, parts, unreadable = std::move(unreadable), done = std::move(done)](bool saved) {
+        if (!saved) {
+            if (done) done(dockraErrorWithCode_andMessage(DXErrorCodeUploadFailed, "Failed to upload file contents"));
+            return;
+        }
+        ns::ErrorPtr readError;
+        if (!DXApplyFileAttributesOfItemAtPath(url->path(), *file, parts, &readError) && unreadable) unreadable(readError);
+        if (done) done(nullptr);
+    });
 }

@@ -5,7 +5,10 @@
 
 #include "Platform/Services/Document.hpp"
 
+#include <memory>
 #include <optional>
+
+class DXFile;
 
 class DXDocument final : public svc::Document {
 public:
@@ -27,6 +30,18 @@ public:
     // that keep it while the save runs.
     static std::shared_ptr<DXDocument> overwriteContents(const ns::URLPtr& url, const ns::Data& contents,
                                                          ns::Block<void(bool saved)> done);
+
+    // The upload of the cloud storages: `contents` replace the existing file
+    // at `url`; once saved, the chosen DXFileAttributeParts are read into
+    // `file`. `done` gets nil, or the error: code 6 "File does not exist"
+    // before this returns when nothing is at `url` (the result is then nil),
+    // code 5 "Failed to upload file contents" when the write failed. When the
+    // attributes cannot be read after the write, `unreadable` gets the read
+    // error first; the upload still succeeded. Returns the document being saved.
+    static std::shared_ptr<DXDocument> uploadContents_toFile_atURL(const ns::Data& contents, const std::shared_ptr<DXFile>& file,
+                                                                   const ns::URLPtr& url, unsigned parts,
+                                                                   ns::Block<void(const ns::ErrorPtr& readError)> unreadable,
+                                                                   ns::Block<void(const ns::ErrorPtr& error)> done);
 
 private:
     std::optional<ns::Data> pData_;

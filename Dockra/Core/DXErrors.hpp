@@ -32,6 +32,9 @@ namespace NSError_Additions {
 
 ns::Dictionary userInfoDictionaryWithDescription(const ns::String& description);
 
+// The library error with this code and message as it is; nothing is logged.
+ns::ErrorPtr dockraErrorWithCode_andMessage(ns::Integer code, const ns::String& message);
+
 // The message is the filled format; the same text is also logged as it is.
 template <class... Args>
 ns::ErrorPtr dockraErrorWithCode_andMessageFormat(ns::Integer code, const ns::String& format, const Args&... args) {

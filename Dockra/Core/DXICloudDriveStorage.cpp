@@ -2,6 +2,7 @@
 
 #include "Dockra/Core/DXDocument.hpp"
 #include "Dockra/Core/DXErrors.hpp"
+#include "Dockra/Core/DXFileAttributes.hpp"
 #include "Dockra/Core/DXLog.hpp"
 #include "Platform/Foundation/DispatchQueue.hpp"
 #include "Platform/Foundation/FileManager.hpp"
@@ -13,10 +14,7 @@ namespace {
 
 ns::FileManager& files() { return ns::FileManager::defaultManager(); }
 
-ns::ErrorPtr libraryError(ns::Integer code, const ns::String& message) {
-    return ns::Error::errorWithDomain_code_userInfo(DXDockraErrorDomain, code,
-                                                    NSError_Additions::userInfoDictionaryWithDescription(message));
-}
+using NSError_Additions::dockraErrorWithCode_andMessage;
 
 }  // namespace
 
@@ -117,17 +115,14 @@ void DXICloudDriveStorageRequest::loadInfoForFile_withCompletion(const DXFilePtr
         ns::ErrorPtr error;
         auto attributes = files().attributesOfItemAtPath_error(url->path(), &error);
         if (!attributes) {
-            return self->finishWithOutput_andError_completion({}, error ? error : libraryError(DXErrorCodeUnknown, "Failed to fetch file attributes"),
-                                                              completion);
+            if (!error) error = dockraErrorWithCode_andMessage(DXErrorCodeUnknown, "Failed to fetch file attributes");
+            return self->finishWithOutput_andError_completion({}, error, completion);
         }
         auto fresh = file->copy();
         fresh->setPName(url->lastPathComponent());
         fresh->setPPath(url->path());
         fresh->setPHumanRedablePath(humanReadablePathForURL(*url));
-        const ns::Id created = attributes->objectForKey(ns::NSFileCreationDate);
-        const ns::Id modified = attributes->objectForKey(ns::NSFileModificationDate);
-        if (created.date()) fresh->setPCreationDate(*created.date());
-        if (modified.date()) fresh->setPModificationDate(*modified.date());
+        DXApplyFileAttributes(*attributes, *fresh, DXFileAttributeCreationDate | DXFileAttributeModificationDate);
         self->finishWithOutput_andError_completion(ns::Id(fresh), nullptr, completion);
     });
 }
@@ -144,8 +139,8 @@ void DXICloudDriveStorageRequest::downloadContentsForFile_withCompletion(const D
     document->openWithCompletionHandler([self, document, completion = std::move(completion)](bool opened) {
         self->pDocument_.reset();
         if (!opened) {
-            return self->finishWithOutput_andError_completion({}, libraryError(DXErrorCodeUnknown, "Error while opening DXDocument"),
-                                                              completion);
+            return self->finishWithOutput_andError_completion(
+                {}, dockraErrorWithCode_andMessage(DXErrorCodeUnknown, "Error while opening DXDocument"), completion);
         }
         self->finishWithOutput_andError_completion(ns::Id(document->pData()), nullptr, completion);
         document->closeWithCompletionHandler(nullptr);
@@ -160,27 +155,18 @@ void DXICloudDriveStorageRequest::uploadContents_forFile_withCompletion(const ns
         return finishWithOutput_andError_completion(
             {}, NSError_Additions::accessingSecurityScopedResourcesErrorWithStorage(*pStorage_), std::move(completion));
     }
-    if (!files().fileExistsAtPath(url->path())) {
-        svc::URL_SecurityScope::stopAccessingSecurityScopedResource(*url);
-        return finishWithOutput_andError_completion({}, libraryError(DXErrorCodeFileDoesNotExist, "File does not exist"),
-                                                    std::move(completion));
-    }
     auto self = std::static_pointer_cast<DXICloudDriveStorageRequest>(shared_from_this());
-    pDocument_ = DXDocument::overwriteContents(url, contents, [self, url, file, completion = std::move(completion)](bool saved) {
+    pDocument_ = DXDocument::uploadContents_toFile_atURL(
+        contents, file, url, DXFileAttributeModificationDate,
+        [](const ns::ErrorPtr&) {
+            DXLogWarning("Error while fetching file attributes after successfuly uploading file contents. The main operation "
+                         "was successful (upload), but the file will not have a correct modification date assigned");
+        },
+        [self, file, completion = std::move(completion)](const ns::ErrorPtr& failure) {
             self->pDocument_.reset();
-            if (!saved) {
-                return self->finishWithOutput_andError_completion(
-                    {}, libraryError(DXErrorCodeUploadFailed, "Failed to upload file contents"), completion);
-            }
-            if (auto attributes = files().attributesOfItemAtPath_error(url->path(), nullptr)) {
-                const ns::Id modified = attributes->objectForKey(ns::NSFileModificationDate);
-                if (modified.date()) file->setPModificationDate(*modified.date());
-            } else {
-                DXLogWarning("Error while fetching file attributes after successfuly uploading file contents. The main operation "
-                             "was successful (upload), but the file will not have a correct modification date assigned");
-            }
-            self->finishWithOutput_andError_completion(ns::Id(file), nullptr, completion);
+            self->finishWithOutput_andError_completion(failure ? ns::Id() : ns::Id(file), failure, completion);
         });
+    // The save runs on without the access.
     svc::URL_SecurityScope::stopAccessingSecurityScopedResource(*url);
 }
 

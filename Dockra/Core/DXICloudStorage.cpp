@@ -3,6 +3,7 @@
 #include "Dockra/Core/DXDispatcher.hpp"
 #include "Dockra/Core/DXDocument.hpp"
 #include "Dockra/Core/DXErrors.hpp"
+#include "Dockra/Core/DXFileAttributes.hpp"
 #include "Dockra/Core/DXLog.hpp"
 #include "Platform/Foundation/DispatchQueue.hpp"
 #include "Platform/Foundation/FileManager.hpp"
@@ -17,30 +18,7 @@ namespace {
 
 ns::FileManager& files() { return ns::FileManager::defaultManager(); }
 
-ns::ErrorPtr libraryError(ns::Integer code, const ns::String& message) {
-    return ns::Error::errorWithDomain_code_userInfo(DXDockraErrorDomain, code,
-                                                    NSError_Additions::userInfoDictionaryWithDescription(message));
-}
-
-ns::String displayPath(const DXFolderPtr& folder, const ns::String& name) {
-    return (folder ? folder->pHumanRedablePath() : std::nullopt).value_or("/").stringByAppendingPathComponent(name);
-}
-
-ns::Dictionary extraWithURL(const ns::URLPtr& url) {
-    ns::Dictionary extra;
-    extra.setObject_forKey(ns::Id(url), DXFileExtraKeyURL);
-    return extra;
-}
-
-DXFilePtr newFile(const ns::String& name, const ns::URLPtr& url, const DXFolderPtr& folder) {
-    auto file = std::make_shared<DXFile>();
-    file->setPStorageType(DXStorageTypeICloud);
-    file->setPName(name);
-    file->setPPath(url->path());
-    file->setPHumanRedablePath(displayPath(folder, name));
-    file->setPExtra(extraWithURL(url));
-    return file;
-}
+using NSError_Additions::dockraErrorWithCode_andMessage;
 
 }  // namespace
 
@@ -75,13 +53,20 @@ DXStorageRequestPtr DXICloudStorage::createStorageRequest() {
 
 // ---- request helpers ----------------------------------------------------------------
 
-void DXICloudStorageRequest::applyAttributes_toFile(const ns::Dictionary& attributes, DXFile& file, bool creationDate) {
-    file.setPSizeInBytes(attributes.objectForKey(ns::NSFileSize).unsignedIntegerValue());
-    // The dates are copied out of the lookups, which return temporary values.
-    const ns::Id created = attributes.objectForKey(ns::NSFileCreationDate);
-    const ns::Id modified = attributes.objectForKey(ns::NSFileModificationDate);
-    if (creationDate && created.date()) file.setPCreationDate(*created.date());
-    if (modified.date()) file.setPModificationDate(*modified.date());
+ns::Dictionary DXICloudStorageRequest::extraWithURL(const ns::URLPtr& url) {
+    ns::Dictionary extra;
+    extra.setObject_forKey(ns::Id(url), DXFileExtraKeyURL);
+    return extra;
+}
+
+DXFilePtr DXICloudStorageRequest::newFile(const ns::String& name, const ns::URLPtr& url, const DXFolderPtr& folder) {
+    auto file = std::make_shared<DXFile>();
+    file->setPStorageType(DXStorageTypeICloud);
+    file->setPName(name);
+    file->setPPath(url->path());
+    file->setPHumanRedablePath((folder ? folder->pHumanRedablePath() : std::nullopt).value_or("/").stringByAppendingPathComponent(name));
+    file->setPExtra(extraWithURL(url));
+    return file;
 }
 
 DXICloudStorageRequest::~DXICloudStorageRequest() {
@@ -89,7 +74,7 @@ DXICloudStorageRequest::~DXICloudStorageRequest() {
 }
 
 ns::ErrorPtr DXICloudStorageRequest::validateError_withNewErrorMessage(const ns::ErrorPtr& error, const ns::String& message) {
-    return error ? error : libraryError(DXErrorCodeUnknown, message);
+    return error ? error : dockraErrorWithCode_andMessage(DXErrorCodeUnknown, message);
 }
 
 void DXICloudStorageRequest::finishWithOutput_andError_completion(const ns::Id& output, const ns::ErrorPtr& error,
@@ -109,7 +94,7 @@ ns::URLPtr DXICloudStorageRequest::fileURL(const DXFile& file, ns::ErrorPtr* err
     auto url = stored.objectAs<const ns::URL>();
     // A stored item comes from an archive that may have been changed: it must still name a file in Documents.
     if (!url || !svc::isPathInsideFolder(url->path(), documents->path())) {
-        *error = libraryError(DXErrorCodeUnknown, "The file lies outside the iCloud storage");
+        *error = dockraErrorWithCode_andMessage(DXErrorCodeUnknown, "The file lies outside the iCloud storage");
         return nullptr;
     }
     return url;
@@ -147,7 +132,7 @@ void DXICloudStorageRequest::listFolder_withCompletion(const DXFolderPtr& folder
     pFolder_ = folder;
     auto query = std::make_shared<svc::MetadataQuery>();
     query->setSearchScopes({ns::Id(svc::NSMetadataQueryUbiquitousDocumentsScope)});
-    query->setPredicate(svc::MetadataPredicate::predicateWithFormat("%K LIKE %@", svc::NSMetadataItemFSNameKey, "*"));
+    query->setPredicate(ns::Predicate::predicateWithFormat("%K LIKE %@", svc::NSMetadataItemFSNameKey, "*"));
     std::weak_ptr<DXICloudStorageRequest> weak = std::static_pointer_cast<DXICloudStorageRequest>(shared_from_this());
     queryObserver_ = ns::NotificationCenter::defaultCenter().addObserverForName_object_usingBlock(
         svc::NSMetadataQueryDidFinishGatheringNotification, ns::Id(query), [weak](const ns::Notification& notification) {
@@ -158,8 +143,8 @@ void DXICloudStorageRequest::listFolder_withCompletion(const DXFolderPtr& folder
 
     auto self = std::static_pointer_cast<DXICloudStorageRequest>(shared_from_this());
     DXDispatcher::dispatchAfter_block(1.0, [self, completion = pCompletionCallback_] {
-        self->finishWithOutput_andError_completion({}, libraryError(DXErrorCodeUnknown, "Error while starting NSMetadataQuery"),
-                                                   completion);
+        self->finishWithOutput_andError_completion(
+            {}, dockraErrorWithCode_andMessage(DXErrorCodeUnknown, "Error while starting NSMetadataQuery"), completion);
     });
     pCompletionCallback_ = nullptr;
     stopQuery();
@@ -201,7 +186,7 @@ void DXICloudStorageRequest::downloadContentsForFile_withCompletion(const DXFile
         if (!opened) {
             // Nothing at the path is a missing file, which callers tell apart from a broken one.
             auto failure = files().fileExistsAtPath(url->path())
-                               ? libraryError(DXErrorCodeUnknown, "Error while opening DXDocument")
+                               ? dockraErrorWithCode_andMessage(DXErrorCodeUnknown, "Error while opening DXDocument")
                                : NSError_Additions::fileDoesNotExistErrorWithFile(*file);
             return self->finishWithOutput_andError_completion({}, failure, completion);
         }
@@ -235,9 +220,7 @@ void DXICloudStorageRequest::createFileWithName_andData_inFolder_withCompletion(
             }
             auto file = newFile(name, url, folder);
             ns::ErrorPtr readError;
-            if (auto attributes = files().attributesOfItemAtPath_error(url->path(), &readError)) {
-                applyAttributes_toFile(*attributes, *file, true);
-            } else {
+            if (!DXApplyFileAttributesOfItemAtPath(url->path(), *file, DXFileAttributeAllParts, &readError)) {
                 DXLogWarning("Error while fetching attributes of newly created iCloud file: %@", ns::Id(readError));
                 file->setPCreationDate(ns::Date::now());
                 file->setPModificationDate(ns::Date::now());
@@ -252,27 +235,18 @@ void DXICloudStorageRequest::uploadContents_forFile_withCompletion(const ns::Dat
     ns::ErrorPtr error;
     auto url = fileURL(*file, &error);
     if (!url) return finishWithOutput_andError_completion({}, error, std::move(completion));
-    if (!files().fileExistsAtPath(url->path())) {
-        return finishWithOutput_andError_completion({}, libraryError(DXErrorCodeFileDoesNotExist, "File does not exist"),
-                                                    std::move(completion));
-    }
     auto self = std::static_pointer_cast<DXICloudStorageRequest>(shared_from_this());
-    pDocument_ = DXDocument::overwriteContents(url, contents, [self, url, file, completion = std::move(completion)](bool saved) {
+    pDocument_ = DXDocument::uploadContents_toFile_atURL(
+        contents, file, url, DXFileAttributeSize | DXFileAttributeModificationDate,
+        [file](const ns::ErrorPtr& readError) {
+            // The contents were saved: the upload succeeded, only its date is unknown.
+            DXLogWarning("There was an error while fetching file attributes just after the file contents were uploaded: %@",
+                         readError ? readError->localizedDescription() : ns::String());
+            file->setPModificationDate(ns::Date::now());
+        },
+        [self, file, completion = std::move(completion)](const ns::ErrorPtr& failure) {
             self->pDocument_.reset();
-            if (!saved) {
-                return self->finishWithOutput_andError_completion(
-                    {}, libraryError(DXErrorCodeUploadFailed, "Failed to upload file contents"), completion);
-            }
-            ns::ErrorPtr readError;
-            if (auto attributes = files().attributesOfItemAtPath_error(url->path(), &readError)) {
-                applyAttributes_toFile(*attributes, *file, false);
-            } else {
-                // The contents were saved: the upload succeeded, only its date is unknown.
-                DXLogWarning("There was an error while fetching file attributes just after the file contents were uploaded: %@",
-                             readError ? readError->localizedDescription() : ns::String());
-                file->setPModificationDate(ns::Date::now());
-            }
-            self->finishWithOutput_andError_completion(ns::Id(file), nullptr, completion);
+            self->finishWithOutput_andError_completion(failure ? ns::Id() : ns::Id(file), failure, completion);
         });
 }
 
@@ -280,15 +254,6 @@ void DXICloudStorageRequest::loadInfoForFile_withCompletion(const DXFilePtr& fil
     ns::ErrorPtr error;
     auto url = fileURL(*file, &error);
     if (!url) return finishWithOutput_andError_completion({}, error, std::move(completion));
-    if (!files().fileExistsAtPath(url->path())) {
-        return finishWithOutput_andError_completion({}, NSError_Additions::fileDoesNotExistErrorWithFile(*file), std::move(completion));
-    }
-    auto attributes = files().attributesOfItemAtPath_error(url->path(), &error);
-    if (!attributes) {
-        return finishWithOutput_andError_completion(
-            {}, validateError_withNewErrorMessage(error, "Failed to fetch file attributes"), std::move(completion));
-    }
-    auto fresh = file->copy();
-    applyAttributes_toFile(*attributes, *fresh, true);
-    finishWithOutput_andError_completion(ns::Id(fresh), nullptr, std::move(completion));
+    auto fresh = DXFileCopyWithAttributesOfItemAtPath(*file, url->path(), &error);
+    finishWithOutput_andError_completion(fresh ? ns::Id(fresh) : ns::Id(), fresh ? nullptr : error, std::move(completion));
 }

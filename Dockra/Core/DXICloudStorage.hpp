@@ -69,8 +69,6 @@ public:
 
     // The given error, else a library error with code 0 and the message.
     static ns::ErrorPtr validateError_withNewErrorMessage(const ns::ErrorPtr& error, const ns::String& message);
-    // Size, modification date and (when asked) creation date from file attributes.
-    static void applyAttributes_toFile(const ns::Dictionary& attributes, DXFile& file, bool creationDate);
     // Delivers the result in a later turn of the main thread.
     void finishWithOutput_andError_completion(const ns::Id& output, const ns::ErrorPtr& error, Completion completion);
 
@@ -82,6 +80,9 @@ private:
     // The URL of `name` in the folder of `url`, kept inside Documents.
     ns::URLPtr siblingURL(const ns::URL& url, const ns::String& name, ns::ErrorPtr* error) const;
     void unsupported(const char* message, Completion completion);
+    // The item of the file at `url` named `name`, shown in `folder`; its extra holds the URL.
+    static DXFilePtr newFile(const ns::String& name, const ns::URLPtr& url, const DXFolderPtr& folder);
+    static ns::Dictionary extraWithURL(const ns::URLPtr& url);
 
     std::shared_ptr<DXICloudStorage> pStorage_;
     DXFolderPtr pFolder_;

@@ -1,6 +1,7 @@
 // The iCloud request's file-manager operations: delete, rename and copy run
 // under file coordination on a background queue and complete on main.
 #include "Dockra/Core/DXErrors.hpp"
+#include "Dockra/Core/DXFileAttributes.hpp"
 #include "Dockra/Core/DXICloudStorage.hpp"
 #include "Dockra/Core/DXLog.hpp"
 #include "Platform/Foundation/DispatchQueue.hpp"
@@ -32,12 +33,6 @@ struct Outcome {
     bool done = false;
     ns::ErrorPtr error;
 };
-
-ns::Dictionary extraWithURL(const ns::URLPtr& url) {
-    ns::Dictionary extra;
-    extra.setObject_forKey(ns::Id(url), DXFileExtraKeyURL);
-    return extra;
-}
 
 }  // namespace
 
@@ -92,9 +87,7 @@ void DXICloudStorageRequest::renameFile_to_withCompletion(const DXFilePtr& file,
                 file->pHumanRedablePath().value_or("/").stringByDeletingLastPathComponent().stringByAppendingPathComponent(name));
             file->setPExtra(extraWithURL(newURL));
             ns::ErrorPtr readError;
-            if (auto attributes = files().attributesOfItemAtPath_error(newURL->path(), &readError)) {
-                applyAttributes_toFile(*attributes, *file, true);
-            } else {
+            if (!DXApplyFileAttributesOfItemAtPath(newURL->path(), *file, DXFileAttributeAllParts, &readError)) {
                 DXLogWarning("Error while fetching attributes of newly created iCloud file: %@", ns::Id(readError));
                 file->setPModificationDate(ns::Date::now());
             }
@@ -132,14 +125,8 @@ void DXICloudStorageRequest::copyFile_toFolder_withName_completion(const DXFileP
                 return self.finishWithOutput_andError_completion(
                     {}, validateError_withNewErrorMessage(readError, "Failed fetch file attributes file"), completion);
             }
-            auto copy = std::make_shared<DXFile>();
-            copy->setPStorageType(DXStorageTypeICloud);
-            copy->setPName(name);
-            copy->setPPath(target->path());
-            copy->setPHumanRedablePath(
-                (folder ? folder->pHumanRedablePath() : std::nullopt).value_or("/").stringByAppendingPathComponent(name));
-            applyAttributes_toFile(*attributes, *copy, true);
-            copy->setPExtra(extraWithURL(target));
+            auto copy = newFile(name, target, folder);
+            DXApplyFileAttributes(*attributes, *copy);
             self.finishWithOutput_andError_completion(ns::Id(copy), nullptr, completion);
         });
 }

@@ -2,15 +2,17 @@
 
 #include "Dockra/Core/DXFolder.hpp"
 
+bool DXItem::locatorsMatchOnStorageType(const std::optional<DXStorageType>& type, const ns::String& a, const ns::String& b) {
+    // Dropbox names and paths are case-insensitive on the service.
+    if (type == DXStorageTypeDropbox) return a.caseInsensitiveCompare(b) == ns::OrderedSame;
+    return a == b;
+}
+
 bool DXItem::hasSameIdentityAs(const DXItem& other) const {
     if (!pStorageType_ || !other.pStorageType_ || *pStorageType_ != *other.pStorageType_) return false;
     if (!pName_ || !other.pName_ || !pPath_ || !other.pPath_) return false;
-    if (*pStorageType_ == DXStorageTypeDropbox) {
-        // Dropbox names and paths are case-insensitive on the service.
-        return pName_->caseInsensitiveCompare(*other.pName_) == ns::OrderedSame &&
-               pPath_->caseInsensitiveCompare(*other.pPath_) == ns::OrderedSame;
-    }
-    return *pName_ == *other.pName_ && *pPath_ == *other.pPath_;
+    return locatorsMatchOnStorageType(pStorageType_, *pName_, *other.pName_) &&
+           locatorsMatchOnStorageType(pStorageType_, *pPath_, *other.pPath_);
 }
 
 void DXItem::copyValueFieldsTo(DXItem& copy) const {

@@ -39,6 +39,10 @@ public:
     // Opens the item's storage when it is closed (posting DXDidOpenStorageNotification), then calls success.
     void openStorageIfNeededWithFailureBlock_andSuccessBlock(Failure failure, Success success);
 
+    // Whether two names (or paths) denote the same item on a storage of the
+    // type: ignoring case on Dropbox, exactly elsewhere.
+    static bool locatorsMatchOnStorageType(const std::optional<DXStorageType>& type, const ns::String& a, const ns::String& b);
+
 protected:
     DXItem() = default;
     // Same storage type, then name and path equal: ignoring case on

@@ -2,6 +2,7 @@
 
 #include "Dockra/Core/DXDispatcher.hpp"
 #include "Dockra/Core/DXErrors.hpp"
+#include "Dockra/Core/DXFileAttributes.hpp"
 #include "Dockra/Core/DXLog.hpp"
 #include "Dockra/Core/NSString+Additions.hpp"
 #include "Platform/Foundation/DispatchQueue.hpp"
@@ -23,19 +24,8 @@ ns::String displayPath(const std::optional<ns::String>& parentDisplay, const ns:
     return parentDisplay.value_or("/").stringByAppendingPathComponent(name);
 }
 
-// Size and dates of a file from its attributes. The dates are copied out of
-// the attribute values (a lookup returns a temporary value).
-void applyAttributes(DXFile& file, const ns::Dictionary& attributes) {
-    file.setPSizeInBytes(attributes.objectForKey(ns::NSFileSize).unsignedIntegerValue());
-    const ns::Id created = attributes.objectForKey(ns::NSFileCreationDate);
-    const ns::Id modified = attributes.objectForKey(ns::NSFileModificationDate);
-    if (created.date()) file.setPCreationDate(*created.date());
-    if (modified.date()) file.setPModificationDate(*modified.date());
-}
-
 ns::ErrorPtr libraryError(const ns::String& message) {
-    return ns::Error::errorWithDomain_code_userInfo(DXDockraErrorDomain, DXErrorCodeUnknown,
-                                                    NSError_Additions::userInfoDictionaryWithDescription(message));
+    return NSError_Additions::dockraErrorWithCode_andMessage(DXErrorCodeUnknown, message);
 }
 
 // Whether the (possibly not yet existing) path lies inside the folder once
@@ -108,7 +98,7 @@ DXFilePtr DXLocalStorageRequest::fileForItemWithName_andAttributes_inFolder(cons
     file->setPName(name);
     file->setPPath(childPath(folder ? folder->pPath() : std::nullopt, name));
     file->setPHumanRedablePath(displayPath(folder ? folder->pHumanRedablePath() : std::nullopt, name));
-    applyAttributes(*file, attributes);
+    DXApplyFileAttributes(attributes, *file);
     return file;
 }
 
@@ -138,17 +128,8 @@ void DXLocalStorageRequest::loadInfoForFile_withCompletion(const DXFilePtr& file
     ns::ErrorPtr error;
     auto path = absolutePath(file->pPath(), &error);
     if (!path) return finishWithOutput_andError_andCompletion({}, error, std::move(completion));
-    if (!files().fileExistsAtPath(*path)) {
-        return finishWithOutput_andError_andCompletion({}, NSError_Additions::fileDoesNotExistErrorWithFile(*file), std::move(completion));
-    }
-    auto attributes = files().attributesOfItemAtPath_error(*path, &error);
-    if (!attributes) {
-        return finishWithOutput_andError_andCompletion(
-            {}, validateError_withNewErrorMessage(error, "Failed to fetch file attributes"), std::move(completion));
-    }
-    auto fresh = file->copy();
-    applyAttributes(*fresh, *attributes);
-    finishWithOutput_andError_andCompletion(ns::Id(fresh), nullptr, std::move(completion));
+    auto fresh = DXFileCopyWithAttributesOfItemAtPath(*file, *path, &error);
+    finishWithOutput_andError_andCompletion(fresh ? ns::Id(fresh) : ns::Id(), fresh ? nullptr : error, std::move(completion));
 }
 
 void DXLocalStorageRequest::downloadContentsForFile_withCompletion(const DXFilePtr& file, Completion completion) {
@@ -174,9 +155,7 @@ void DXLocalStorageRequest::uploadContents_forFile_withCompletion(const ns::Data
         return finishWithOutput_andError_andCompletion(
             {}, validateError_withNewErrorMessage(error, "Failed to save file contents"), std::move(completion));
     }
-    if (auto attributes = files().attributesOfItemAtPath_error(*path, nullptr)) {
-        applyAttributes(*file, *attributes);
-    } else {
+    if (!DXApplyFileAttributesOfItemAtPath(*path, *file, DXFileAttributeAllParts, nullptr)) {
         DXLogWarning("Failed to fetch file attributes just after the file contents were successfuly uploaded. We will use "
                      "the current date as the modification date");
         file->setPModificationDate(ns::Date::now());

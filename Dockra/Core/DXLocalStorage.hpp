@@ -55,11 +55,11 @@ public:
     static DXFilePtr fileForItemWithName_andAttributes_inFolder(const ns::String& name, const ns::Dictionary& attributes,
                                                                const DXFolderPtr& folder);
     static ns::String documentsDirectoryPath();
-
-private:
     // The absolute path of a path relative to Documents; nil and a code 0
     // error when it would lead outside Documents.
     static std::optional<ns::String> absolutePath(const std::optional<ns::String>& relative, ns::ErrorPtr* error);
+
+private:
     // Nil for a name that may not name an item (empty, ".", "..", "/" or NUL inside), else the error.
     static ns::ErrorPtr invalidNameError(const ns::String& name);
     void renameItem(const std::shared_ptr<DXItem>& item, const ns::String& name, const char* failure, Completion completion);

@@ -20,6 +20,12 @@ inline const ns::String DXDidMoveFileNotificationKeyOldFile = u"DXDidMoveFileNot
 inline const ns::String DXDidMoveFileNotificationKeyNewFile = u"DXDidMoveFileNotificationKeyNewFile";
 inline const ns::String DXDidMoveFileNotificationKeyFolder = u"DXDidMoveFileNotificationKeyFolder";
 
+// Posted by the batch copy for every file it copied.
+inline const ns::String DXDidCopyFileNotification = u"DXDidCopyFileNotification";
+inline const ns::String DXDidCopyFileNotificationKeyOldFile = u"DXDidCopyFileNotificationKeyOldFile";
+inline const ns::String DXDidCopyFileNotificationKeyNewFile = u"DXDidCopyFileNotificationKeyNewFile";
+inline const ns::String DXDidCopyFileNotificationKeyFolder = u"DXDidCopyFileNotificationKeyFolder";
+
 inline const ns::String DXDidDeleteFolderNotification = u"DXDidDeleteFolderNotification";
 inline const ns::String DXDidDeleteFolderNotificationKeyFolder = u"DXDidDeleteFolderNotificationKeyFolder";
 

@@ -35,6 +35,8 @@ public:
 
     // Nil for an attribute the item does not have.
     ns::Id valueForAttribute(const ns::String& key) const { return attributes_.objectForKey(key); }
+    // Key-value access reads the attributes, so predicates name them as keys.
+    ns::Id valueForKey(const ns::String& key) const override { return valueForAttribute(key); }
     std::vector<ns::String> attributes() const { return attributes_.allKeys(); }
     const ns::Dictionary& attributeDictionary() const { return attributes_; }
 

@@ -22,7 +22,17 @@ namespace {
 // mounts) are left out rather than exhausting the worker's stack.
 constexpr int kMaxDepth = 32;
 
-void collect(const fs::path& folder, int depth, const std::optional<MetadataPredicate>& predicate,
+// A predicate that raises on an item (a key path into a value that has no
+// such key) does not choose it; the scan runs on.
+bool matches(const ns::Predicate& predicate, const MetadataItemPtr& item) {
+    try {
+        return predicate.evaluateWithObject(ns::Id(item));
+    } catch (const ns::Exception&) {
+        return false;
+    }
+}
+
+void collect(const fs::path& folder, int depth, const ns::PredicatePtr& predicate,
              std::vector<MetadataItemPtr>& found) {
     std::error_code failure;
     for (fs::directory_iterator entry(folder, failure), end; !failure && entry != end; entry.increment(failure)) {
@@ -40,12 +50,12 @@ void collect(const fs::path& folder, int depth, const std::optional<MetadataPred
         }
         if (!isResult) continue;
         MetadataItemPtr item = MetadataItem::itemWithPath(path);
-        if (item && (!predicate || predicate->evaluateWithObject(*item))) found.push_back(item);
+        if (item && (!predicate || matches(*predicate, item))) found.push_back(item);
     }
 }
 
 std::vector<MetadataItemPtr> gather(const std::vector<MetadataQuery::Scope>& scopes,
-                                    const std::optional<MetadataPredicate>& predicate) {
+                                    const ns::PredicatePtr& predicate) {
     std::vector<MetadataItemPtr> found;
     for (const MetadataQuery::Scope& scope : scopes) {
         ns::String folder = scope.path;

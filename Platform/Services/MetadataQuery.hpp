@@ -21,8 +21,8 @@
 // a link counts when it leads to a file or package.
 #pragma once
 
+#include "Platform/Foundation/Predicate.hpp"
 #include "Platform/Services/MetadataItem.hpp"
-#include "Platform/Services/MetadataPredicate.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -53,8 +53,10 @@ public:
     // Scope constants or folder paths (strings) or folder URLs.
     void setSearchScopes(std::vector<ns::Id> scopes) { scopes_ = std::move(scopes); }
     const std::vector<ns::Id>& searchScopes() const { return scopes_; }
-    void setPredicate(std::optional<MetadataPredicate> predicate) { predicate_ = std::move(predicate); }
-    const std::optional<MetadataPredicate>& predicate() const { return predicate_; }
+    // Evaluated on each item, whose attributes it reads as keys, e.g.
+    // ns::Predicate::predicateWithFormat("%K LIKE %@", NSMetadataItemFSNameKey, "*.md").
+    void setPredicate(ns::PredicatePtr predicate) { predicate_ = std::move(predicate); }
+    const ns::PredicatePtr& predicate() const { return predicate_; }
     // How often a running query looks for changes (1.0 s unless set).
     void setNotificationBatchingInterval(ns::TimeInterval interval) { batchingInterval_ = interval; }
     ns::TimeInterval notificationBatchingInterval() const { return batchingInterval_; }
@@ -88,7 +90,7 @@ private:
     void post(const ns::String& name, const ns::Dictionary& userInfo = {});
 
     std::vector<ns::Id> scopes_;
-    std::optional<MetadataPredicate> predicate_;
+    ns::PredicatePtr predicate_;
     ns::TimeInterval batchingInterval_ = 1.0;
     bool started_ = false;
     bool gathering_ = false;

@@ -18,6 +18,7 @@
 namespace ui {
 
 class GestureRecognizer;
+class GraphicsContext;
 class LayoutConstraint;
 class View;
 class ViewController;
@@ -103,6 +104,13 @@ public:
     int displayCount() const { return displayCount_; }
     // Serves display requests of this view and its subviews.
     void displayIfNeeded();
+    // Draws the view's own content into the current drawing context, in the
+    // view's bounds coordinates; a plain view draws nothing.
+    virtual void drawRect(const Rect& rect) { (void)rect; }
+    // Draws the view and its visible subviews (background, drawRect, alpha),
+    // the context's current coordinates taken as the view's bounds space.
+    // Each view's own content is clipped to its bounds.
+    void renderInContext(GraphicsContext& context);
     virtual Size sizeThatFits(const Size& size) const { (void)size; return frame_.size; }
     void sizeToFit();
 

@@ -31,6 +31,12 @@ Text replaceAll(View text, View target, View replacement) {
     return out;
 }
 
+// The characters a backslash escapes; the n-th stands in the text as the
+// placeholder character U+0001 + n until the markup has been read.
+constexpr View kEscapable = u"*{}#\\";
+constexpr char16_t placeholderFor(size_t index) { return static_cast<char16_t>(u'\u0001' + index); }
+constexpr bool isPlaceholder(char16_t c) { return c >= placeholderFor(0) && c < placeholderFor(kEscapable.size()); }
+
 // The characters HTML gives a meaning to, and the placeholder characters
 // (which must not arrive as text), become references.
 Text escapeEntities(View text) {
@@ -44,10 +50,9 @@ Text escapeEntities(View text) {
         case u'"': out += u"&quot;"; break;
         case u'\u00A0': out += u"&nbsp;"; break;
         case u'\u2011': out += u"&#8209;"; break;
-        case u'\u0001': case u'\u0002': case u'\u0003': case u'\u0004': case u'\u0005':
-            out += u"&#" + Text(1, static_cast<char16_t>(u'0' + c)) + u";";
-            break;
-        default: out += c;
+        default:
+            if (isPlaceholder(c)) out += u"&#" + Text(1, static_cast<char16_t>(u'0' + c)) + u";";
+            else out += c;
         }
     }
     return out;
@@ -60,17 +65,9 @@ Text escapesToPlaceholders(View text) {
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == u'\\' && i + 1 < text.size()) {
-            char16_t placeholder = 0;
-            switch (text[i + 1]) {
-            case u'*': placeholder = u'\u0001'; break;
-            case u'{': placeholder = u'\u0002'; break;
-            case u'}': placeholder = u'\u0003'; break;
-            case u'#': placeholder = u'\u0004'; break;
-            case u'\\': placeholder = u'\u0005'; break;
-            default: break;
-            }
-            if (placeholder) {
-                out += placeholder;
+            const size_t escaped = kEscapable.find(text[i + 1]);
+            if (escaped != View::npos) {
+                out += placeholderFor(escaped);
                 ++i;
                 continue;
             }
@@ -83,16 +80,7 @@ Text escapesToPlaceholders(View text) {
 Text placeholdersBack(View text) {
     Text out;
     out.reserve(text.size());
-    for (char16_t c : text) {
-        switch (c) {
-        case u'\u0001': out += u'*'; break;
-        case u'\u0002': out += u'{'; break;
-        case u'\u0003': out += u'}'; break;
-        case u'\u0004': out += u'#'; break;
-        case u'\u0005': out += u'\\'; break;
-        default: out += c;
-        }
-    }
+    for (char16_t c : text) out += isPlaceholder(c) ? kEscapable[c - placeholderFor(0)] : c;
     return out;
 }
 

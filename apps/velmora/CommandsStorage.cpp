@@ -1,18 +1,27 @@
 // "velmora storage …": the local storage of the home folder's Documents,
 // driven through the storage library's item operations (paths are relative
 // to Documents). Errors print the library's code and message.
+#include "apps/velmora/AlertAnswerer.hpp"
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/LocalItems.hpp"
 
 #include "Dockra/Core/DXDockra.hpp"
+#include "Dockra/Core/DXFileController.hpp"
+#include "Dockra/Core/DXLocalStorage.hpp"
+#include "Dockra/Core/DXNotifications.hpp"
 #include "Platform/Foundation/FileManager.hpp"
 #include "Platform/Foundation/Format.hpp"
+#include "Platform/Foundation/NotificationCenter.hpp"
 #include "Platform/Foundation/PropertyListJSON.hpp"
 #include "Platform/Foundation/RunLoop.hpp"
 #include "Platform/Foundation/Sandbox.hpp"
 
 #include <iostream>
+#include <limits>
+#include <map>
 #include <memory>
+
+#include <unistd.h>
 
 namespace velmora {
 
@@ -21,7 +30,9 @@ namespace {
 struct StorageArguments {
     std::string storage = "local";
     std::string path;
-    std::string second;  // local file, new name or destination
+    std::string second;  // local file or new name
+    std::vector<std::string> paths;  // cp and mv: SRC… then DESTDIR
+    std::string conflict = "ask";
     bool json = false;
 };
 
@@ -138,12 +149,8 @@ int renameItem(const StorageArguments& args) {
     return await(outcome);
 }
 
-int transfer(const StorageArguments& args, bool moving) {
-    const ns::String source = relativePath(args.path);
-    ns::String target = relativePath(args.second);
-    // Into an existing folder the file keeps its name.
-    if (target.isEmpty() || isFolder(target)) target = target.isEmpty() ? source.lastPathComponent()
-                                                                       : target.stringByAppendingPathComponent(source.lastPathComponent());
+// One file to a new name; never over an existing file.
+int transferToName(const ns::String& source, const ns::String& target, bool moving) {
     auto outcome = std::make_shared<Outcome>();
     auto completion = [outcome](const DXFilePtr&, const ns::ErrorPtr& error) {
         outcome->error = error;
@@ -154,6 +161,72 @@ int transfer(const StorageArguments& args, bool moving) {
     if (moving) file->moveToFolder_withName_completion(folder, target.lastPathComponent(), completion);
     else file->copyToFolder_withName_completion(folder, target.lastPathComponent(), completion);
     return await(outcome);
+}
+
+// Files into a folder through the library's batch, as the browser runs it:
+// name clashes and failures come as alerts, answered on the terminal or by the rule.
+int transferIntoFolder(const std::vector<ns::String>& sources, const ns::String& destination, AlertAnswerer::Rule rule,
+                       bool moving) {
+    std::vector<DXFilePtr> files;
+    for (const ns::String& source : sources) {
+        if (isFolder(source)) return fail(ns::stringWithFormat("%@ is a folder; only files are copied or moved", source).UTF8String());
+        files.push_back(fileAt(source));
+    }
+    auto folder = folderAt(destination);
+    auto outcome = std::make_shared<Outcome>();
+    auto children = std::make_shared<ns::Array>();
+    folder->listChildrenWithSuccessBlock_andFailureBlock(
+        [outcome, children](const ns::Array& items) {
+            *children = items;
+            outcome->done = true;
+        },
+        failureInto(outcome));
+    if (int status = await(outcome)) return status;
+
+    AlertAnswerer answerer(rule, std::cin, std::cout, isatty(STDIN_FILENO) ? AlertAnswerer::Echo::No : AlertAnswerer::Echo::Yes);
+    auto& center = ns::NotificationCenter::defaultCenter();
+    const ns::String oldKey = moving ? DXDidMoveFileNotificationKeyOldFile : DXDidCopyFileNotificationKeyOldFile;
+    const ns::String newKey = moving ? DXDidMoveFileNotificationKeyNewFile : DXDidCopyFileNotificationKeyNewFile;
+    auto done = center.addObserverForName_object_usingBlock(
+        moving ? DXDidMoveFileNotification : DXDidCopyFileNotification, {}, [oldKey, newKey](const ns::Notification& n) {
+            auto from = n.userInfo().objectForKey(oldKey).objectAs<DXFile>();
+            auto to = n.userInfo().objectForKey(newKey).objectAs<DXFile>();
+            std::cout << from->pPath().value_or("").UTF8String() << " -> " << to->pPath().value_or("").UTF8String() << std::endl;
+        });
+    auto controller = std::make_shared<DXFileController>(files, folder, *children,
+                                                         moving ? DXFileOperationTypeMove : DXFileOperationTypeCopy);
+    auto ending = std::make_shared<std::optional<DXFileControllerEnding>>();
+    controller->setDidFinishCallback([ending](DXFileControllerEnding end) { *ending = end; });
+    controller->startProcessing();
+    ns::RunLoop::main().runUntil([ending] { return ending->has_value(); }, std::numeric_limits<double>::infinity());
+    center.removeObserver(done);
+
+    if (auto failure = answerer.failure()) return fail(*failure);
+    if (*ending == DXFileControllerEnding::Cancelled) return fail("the batch was cancelled");
+    if (int skipped = answerer.skippedFailures()) {
+        return fail(std::to_string(skipped) + (skipped == 1 ? " file" : " files") + " could not be " + (moving ? "moved" : "copied"));
+    }
+    return 0;
+}
+
+int transfer(const StorageArguments& args, bool moving) {
+    if (args.paths.size() < 2) return fail("give the files and then the destination folder");
+    static const std::map<std::string, AlertAnswerer::Rule> rules{{"ask", AlertAnswerer::Rule::Ask},
+                                                                  {"overwrite", AlertAnswerer::Rule::Overwrite},
+                                                                  {"keep-both", AlertAnswerer::Rule::KeepBoth},
+                                                                  {"skip", AlertAnswerer::Rule::Skip}};
+    std::vector<ns::String> paths;
+    for (const std::string& path : args.paths) {
+        // Checked before anything starts: no path may lead out of Documents.
+        ns::ErrorPtr error;
+        paths.push_back(relativePath(path));
+        if (!DXLocalStorageRequest::absolutePath(paths.back(), &error)) return failWith(error);
+    }
+    const ns::String destination = paths.back();
+    paths.pop_back();
+    if (isFolder(destination)) return transferIntoFolder(paths, destination, rules.at(args.conflict), moving);
+    if (paths.size() == 1) return transferToName(paths.front(), destination, moving);
+    return fail(ns::stringWithFormat("%@ is no folder", destination).UTF8String());
 }
 
 int removeItem(const StorageArguments& args) {
@@ -211,15 +284,26 @@ void registerStorageCommands(CLI::App& app, HostContext& context) {
         {"put", "Store a local file at PATH (replacing a file there)", "LOCALFILE", "PATH", false, put},
         {"mkdir", "Create a folder (its parent must exist)", "PATH", nullptr, false, makeFolder},
         {"rename", "Rename a file or folder", "PATH", "NAME", false, renameItem},
-        {"cp", "Copy a file (never over an existing one)", "SRC", "DST", false, [](const StorageArguments& a) { return transfer(a, false); }},
-        {"mv", "Move a file (never over an existing one)", "SRC", "DST", false, [](const StorageArguments& a) { return transfer(a, true); }},
+        {"cp", "Copy files into a folder (SRC… DESTDIR), or one file to a new name", nullptr, nullptr, false,
+         [](const StorageArguments& a) { return transfer(a, false); }},
+        {"mv", "Move files into a folder (SRC… DESTDIR), or one file to a new name", nullptr, nullptr, false,
+         [](const StorageArguments& a) { return transfer(a, true); }},
         {"rm", "Remove a file or a folder with everything in it", "PATH", nullptr, false, removeItem},
         {"info", "Show a file's size and dates", "PATH", nullptr, true, info},
     };
     for (const Command& command : commands) {
         auto* sub = storage->add_subcommand(command.name, command.help);
-        auto* first = sub->add_option(command.first, args->path, command.first);
-        if (std::string_view(command.name) != "ls") first->required();
+        if (command.first) {
+            auto* first = sub->add_option(command.first, args->path, command.first);
+            if (std::string_view(command.name) != "ls") first->required();
+        } else {
+            sub->add_option("PATHS", args->paths, "SRC… DESTDIR: the files, then the folder (or the new name of one file)")
+                ->required()
+                ->expected(2, std::numeric_limits<int>::max());
+            sub->add_option("--conflict", args->conflict,
+                            "A name clash in DESTDIR: ask (a prompt on the terminal), overwrite, keep-both or skip")
+                ->check(CLI::IsMember({"ask", "overwrite", "keep-both", "skip"}));
+        }
         if (command.second) sub->add_option(command.second, args->second, command.second)->required();
         if (command.json) sub->add_flag("--json", args->json, "Print JSON");
         sub->callback([&context, args, run = command.run] {

@@ -16,21 +16,13 @@ protected:
             calls.push_back((view && view->title() ? view->title()->UTF8String() : std::string("?")) + ":" + std::to_string(index));
         };
     }
-    std::vector<ns::String> shownButtons() {
-        auto shown = driver().topAlert();
-        return shown ? shown->buttonTitles : std::vector<ns::String>{};
-    }
-    void tap(ns::Integer index) {
-        ASSERT_TRUE(driver().tapAlertButton(index));
-        advanceBy(ui::cAlertTransitionDuration);
-    }
 };
 
 TEST_F(DXAlertsTests, BusyAlertCompletesOnTheCancelTapButNotOnADismissalFromCode) {
     std::vector<std::string> calls;
     showBusyAlertWithTitle_message_andCompletion(u"Copying", u"a.txt", recordTitlesInto(calls));
-    EXPECT_EQ(shownButtons(), std::vector<ns::String>{u"DX_Cancel"});
-    tap(0);
+    EXPECT_EQ(shownAlertButtons(), std::vector<ns::String>{u"DX_Cancel"});
+    ASSERT_TRUE(tapAlertButtonAndSettle(0));
     EXPECT_EQ(calls, std::vector<std::string>{"Copying:0"});
 
     calls.clear();
@@ -61,9 +53,9 @@ TEST_F(DXAlertsTests, CustomAlertAddsTheErrorButtonAndReportsThroughTheInformati
         auto error = c.withError ? ns::Error::errorWithDomain_code_message(u"Test", 5, u"Disk full") : nullptr;
         showCustomAlertWithTitle_andMessage_andCancelButton_andOtherButtons_andError_andCompletionCallback(
             u"Failed", u"Copy failed", c.cancel, c.others, error, recordTitlesInto(calls));
-        EXPECT_EQ(shownButtons(), c.buttons);
+        EXPECT_EQ(shownAlertButtons(), c.buttons);
         ns::Integer last = static_cast<ns::Integer>(c.buttons.size()) - 1;
-        tap(last);
+        ASSERT_TRUE(tapAlertButtonAndSettle(last));
         if (c.withError) {
             EXPECT_TRUE(calls.empty()) << "the information alert answers instead";
             auto info = driver().topAlert();
@@ -71,7 +63,7 @@ TEST_F(DXAlertsTests, CustomAlertAddsTheErrorButtonAndReportsThroughTheInformati
             EXPECT_EQ(info->title, ns::String(u"DX_Title_ErrorInfo"));
             EXPECT_EQ(info->message, ns::String(u"Disk full"));
             EXPECT_EQ(info->buttonTitles, std::vector<ns::String>{u"DX_Ok"});
-            tap(0);
+            ASSERT_TRUE(tapAlertButtonAndSettle(0));
             EXPECT_EQ(calls, std::vector<std::string>{"DX_Title_ErrorInfo:0"});
         } else {
             EXPECT_EQ(calls, std::vector<std::string>{"Failed:" + std::to_string(last)});

@@ -1,7 +1,7 @@
 #include "Dockra/Core/DXDockra.hpp"
 #include "Platform/Foundation/Exception.hpp"
-#include "Platform/Foundation/NotificationCenter.hpp"
 #include "Platform/Foundation/URL.hpp"
+#include "Platform/Testing/NotificationRecorder.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
 
 #include <gtest/gtest.h>
@@ -127,33 +127,29 @@ TEST_F(DXDockraTest, HiddenItemsAreLocalOnly) {
 
 TEST_F(DXDockraTest, LoginRedirectsAreRoutedByScheme) {
     auto kit = start({});
-    std::vector<Id> posted;
-    auto token = ns::NotificationCenter::defaultCenter().addObserverForName_object_usingBlock(
-        DXDropboxSessionAuthorizationNotification, Id(), [&](const ns::Notification& n) { posted.push_back(n.object()); });
+    ns::testing::NotificationRecorder posted({DXDropboxSessionAuthorizationNotification});
     DXDockra::setLoginURLHandler(DXDropboxURLSchemePrefix, [](const ns::URLPtr&) { return Id("authorized"); });
     DXDockra::setLoginURLHandler(DXEvernoteURLSchemePrefix, [](const ns::URLPtr& url) { return Id(url->host() == String("ok")); });
 
     EXPECT_TRUE(kit->handleOpenUrl(ns::URL::URLWithString("db-abc://1/connect")));
-    EXPECT_EQ(posted, std::vector<Id>{Id("authorized")});
+    ASSERT_EQ(posted.notifications().size(), 1u);
+    EXPECT_EQ(posted.notifications()[0].object(), Id("authorized"));
     EXPECT_TRUE(kit->handleOpenUrl(ns::URL::URLWithString("boxsdk-xyz://callback?code=1")));
     EXPECT_TRUE(kit->handleOpenUrl(ns::URL::URLWithString("en-key://ok/")));
     EXPECT_FALSE(kit->handleOpenUrl(ns::URL::URLWithString("en-key://no/")));
     EXPECT_FALSE(kit->handleOpenUrl(ns::URL::URLWithString("https://example.org/")));
-    EXPECT_EQ(posted.size(), 1u);
-    ns::NotificationCenter::defaultCenter().removeObserver(token);
+    EXPECT_EQ(posted.notifications().size(), 1u);
 }
 
 TEST_F(DXDockraTest, StartOrderIsChecked) {
     EXPECT_THROW(DXDockra::sharedKit(), ns::Exception);
     auto kit = start({});
-    std::optional<ns::Notification> seen;
-    auto token = ns::NotificationCenter::defaultCenter().addObserverForName_object_usingBlock(
-        DXTraitsCollectionDidChangeNotification, Id(), [&](const ns::Notification& n) { seen = n; });
+    ns::testing::NotificationRecorder recorder({DXTraitsCollectionDidChangeNotification});
     kit->traitCollectionDidChangeHandler(Id("compact"));
-    ASSERT_TRUE(seen);
-    EXPECT_EQ(seen->object().object(), kit);
-    EXPECT_EQ(seen->userInfo().objectForKey(DXTraitsCollectionDidChangeNotificationKeyPreviousTraitsCollection), Id("compact"));
-    ns::NotificationCenter::defaultCenter().removeObserver(token);
+    ASSERT_EQ(recorder.notifications().size(), 1u);
+    const ns::Notification& seen = recorder.notifications()[0];
+    EXPECT_EQ(seen.object().object(), kit);
+    EXPECT_EQ(seen.userInfo().objectForKey(DXTraitsCollectionDidChangeNotificationKeyPreviousTraitsCollection), Id("compact"));
 }
 
 }  // namespace

@@ -30,14 +30,6 @@ protected:
         existing_ = item<DXFile>("a.txt", "Target/a.txt");
         source_ = item<DXFile>("source.txt", "source.txt");
     }
-    static String documents(const char* relative) { return ns::Sandbox::documentsPath().stringByAppendingPathComponent(relative); }
-    static void write(const char* relative, std::string_view text) {
-        ASSERT_TRUE(ns::Data::fromString(text).writeToFile_atomically(documents(relative), true));
-    }
-    static std::string read(const char* relative) {
-        auto data = ns::Data::dataWithContentsOfFile_error(documents(relative), nullptr);
-        return data ? std::string(data->asStringView()) : std::string("<missing>");
-    }
     static std::vector<String> target() { return *ns::FileManager::defaultManager().contentsOfDirectoryAtPath_error(documents("Target"), nullptr); }
     template <class T> static std::shared_ptr<T> item(const char* name, const char* path) {
         auto made = std::make_shared<T>();

@@ -1,23 +1,18 @@
 #include "Dockra/Core/DXDockra.hpp"
 #include "Dockra/Core/DXErrors.hpp"
 #include "Dockra/Core/DXICloudDriveStorage.hpp"
+#include "Dockra/Core/Tests/StorageContract.hpp"
 #include "Platform/Foundation/URL.hpp"
 #include "Platform/Services/Bookmarks.hpp"
 #include "Platform/Services/SecurityScopedAccess.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
+#include "Platform/Testing/TestFiles.hpp"
 
 #include <filesystem>
-#include <fstream>
 
 using ns::String;
 
 namespace {
-
-struct Result {
-    bool completed = false;
-    ns::Id output;
-    ns::ErrorPtr error;
-};
 
 class DXICloudDriveStorageTest : public ns::testing::PlatformTest {
 protected:
@@ -27,13 +22,8 @@ protected:
         std::filesystem::create_directories(drive_ + "/Letters");
         write("Letters/June.txt", "dear june");
     }
-    void write(const std::string& relative, std::string_view contents) {
-        std::ofstream(drive_ + "/" + relative, std::ios::binary) << contents;
-    }
-    std::string read(const std::string& relative) {
-        std::ifstream in(drive_ + "/" + relative, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    void write(const std::string& relative, const std::string& contents) { ns::testing::writeFile(drive_ + "/" + relative, contents); }
+    std::string read(const std::string& relative) { return ns::testing::readFile(drive_ + "/" + relative); }
     ns::URLPtr url(const std::string& relative) { return ns::URL::fileURLWithPath(String((drive_ + "/" + relative).c_str())); }
 
     // A picked file as the open panel makes it: its URL and, when asked, a bookmark of it.
@@ -54,17 +44,7 @@ protected:
         return file;
     }
 
-    Result run(const std::function<void(DXStorageRequest&, DXStorageRequest::Completion)>& start) {
-        auto result = std::make_shared<Result>();
-        auto request = storage_->createStorageRequest();
-        start(*request, [result](const DXStorageRequestPtr&, const ns::Id& output, const ns::ErrorPtr& error) {
-            result->completed = true;
-            result->output = output;
-            result->error = error;
-        });
-        runUntil([&] { return result->completed; }, 5.0);
-        return *result;
-    }
+    dockra::testing::RequestResult run(const dockra::testing::RequestStart& start) { return dockra::testing::runRequest(*storage_, start); }
 
     std::string drive_;
     DXStoragePtr storage_ = std::make_shared<DXICloudDriveStorage>();
@@ -155,7 +135,7 @@ TEST_F(DXICloudDriveStorageTest, EveryOtherOperationFailsWithItsName) {
     auto folder = std::make_shared<DXFolder>();
     struct Case {
         const char* name;
-        std::function<void(DXStorageRequest&, DXStorageRequest::Completion)> start;
+        dockra::testing::RequestStart start;
     } const cases[] = {
         {"List folder", [&](DXStorageRequest& r, auto done) { r.listFolder_withCompletion(folder, done); }},
         {"Create file", [&](DXStorageRequest& r, auto done) { r.createFileWithName_andData_inFolder_withCompletion("a", {}, folder, done); }},

@@ -6,11 +6,12 @@
 #include "Platform/Foundation/URL.hpp"
 #include "Platform/Services/ServiceFaults.hpp"
 #include "Platform/Services/UbiquityContainer.hpp"
+#include "Platform/Testing/TestFiles.hpp"
 
-#include <filesystem>
-#include <fstream>
 
 using dockra::testing::StorageContractTest;
+using ns::testing::readFile;
+using ns::testing::writeFile;
 using ns::String;
 
 namespace {
@@ -20,14 +21,7 @@ ns::FileManager& files() { return ns::FileManager::defaultManager(); }
 String cloudDocuments() { return svc::UbiquityContainer::documentsURL()->path(); }
 String cloudPath(const char* relative) { return cloudDocuments().stringByAppendingPathComponent(relative); }
 
-void writeFile(const String& path, std::string_view contents) {
-    std::filesystem::create_directories(std::filesystem::path(path.UTF8String()).parent_path());
-    std::ofstream(path.UTF8String(), std::ios::binary) << contents;
-}
-std::string readFile(const String& path) {
-    std::ifstream in(path.UTF8String(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+std::string cloudFilePath(const char* relative) { return cloudPath(relative).UTF8String(); }
 
 DXFilePtr cloudFile(const char* name) {
     auto file = std::make_shared<DXFile>();
@@ -102,8 +96,8 @@ TEST_F(DXICloudStorageTest, OpeningWithoutAnAccountFailsAndTheNextOpenLooksAgain
 }
 
 TEST_F(DXICloudStorageTest, ListingAnyFolderGivesEveryFileAndNoFolder) {
-    writeFile(cloudPath("a.txt"), "a");
-    writeFile(cloudPath("Sub/b.txt"), "bb");
+    writeFile(cloudFilePath("a.txt"), "a");
+    writeFile(cloudFilePath("Sub/b.txt"), "bb");
     auto sub = std::make_shared<DXFolder>();
     sub->setPPath(String("Sub"));
     sub->setPHumanRedablePath(String("/Sub"));
@@ -125,11 +119,11 @@ TEST_F(DXICloudStorageTest, ListingAnyFolderGivesEveryFileAndNoFolder) {
 }
 
 TEST_F(DXICloudStorageTest, DownloadTakesBytesFromFilesPackagesAndLinks) {
-    writeFile(cloudPath("empty.txt"), "");
-    writeFile(cloudPath("note.rtfd/TXT.rtf"), "{\\rtf1 text}");
-    writeFile(cloudPath("note.rtfd/picture.png"), "png");
+    writeFile(cloudFilePath("empty.txt"), "");
+    writeFile(cloudFilePath("note.rtfd/TXT.rtf"), "{\\rtf1 text}");
+    writeFile(cloudFilePath("note.rtfd/picture.png"), "png");
     writeFile(sandboxHome() + "/elsewhere/target.txt", "through the link");
-    std::filesystem::create_symlink(sandboxHome() + "/elsewhere/target.txt", cloudPath("link.txt").UTF8String());
+    ns::testing::makeLink(sandboxHome() + "/elsewhere/target.txt", cloudFilePath("link.txt"));
     struct Case {
         const char* name;
         std::optional<std::string> data;
@@ -171,8 +165,8 @@ TEST_F(DXICloudStorageTest, CopyAndRenameOntoATakenNameFailAndKeepTheExistingFil
             else r.copyFile_toFolder_withName_completion(a, folder_, "b.txt", done);
         });
         EXPECT_TRUE(result.error);
-        EXPECT_EQ(readFile(cloudPath("b.txt")), "B");
-        EXPECT_EQ(readFile(cloudPath("a.txt")), "A");
+        EXPECT_EQ(readFile(cloudFilePath("b.txt")), "B");
+        EXPECT_EQ(readFile(cloudFilePath("a.txt")), "A");
     }
     auto copied = run([&](DXStorageRequest& r, auto done) { r.copyFile_toFolder_withName_completion(a, folder_, "c.txt", done); });
     ASSERT_FALSE(copied.error);
@@ -209,7 +203,7 @@ TEST_F(DXICloudStorageTest, NamesThatWouldLeaveTheContainerAreRefused) {
     outside->setPExtra(extra);
     auto deleted = run([&](DXStorageRequest& r, auto done) { r.deleteFile_withCompletion(outside, done); });
     EXPECT_TRUE(deleted.error);
-    EXPECT_EQ(readFile(String((sandboxHome() + "/precious.txt").c_str())), "keep");
+    EXPECT_EQ(readFile(sandboxHome() + "/precious.txt"), "keep");
 }
 
 TEST_F(DXICloudStorageTest, MovingAndFolderOperationsAreRefusedWithCode10) {
@@ -232,7 +226,7 @@ TEST_F(DXICloudStorageTest, FailuresOfTheServicesReachTheCompletion) {
     auto uploaded = run([&](DXStorageRequest& r, auto done) { r.uploadContents_forFile_withCompletion(ns::Data::fromString("new"), a, done); });
     ASSERT_TRUE(uploaded.error);
     EXPECT_EQ(uploaded.error->code(), DXErrorCodeUploadFailed);
-    EXPECT_EQ(readFile(cloudPath("a.txt")), "A");
+    EXPECT_EQ(readFile(cloudFilePath("a.txt")), "A");
 
     svc::ServiceFaults::inject(svc::ServiceFault::MetadataQueryStart);
     auto listed = run([&](DXStorageRequest& r, auto done) { r.listFolder_withCompletion(folder_, done); });

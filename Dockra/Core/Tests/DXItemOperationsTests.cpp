@@ -1,8 +1,8 @@
 #include "Dockra/Core/DXItemOperations.hpp"
 #include "Dockra/Core/DXLocalStorage.hpp"
 #include "Dockra/Core/Tests/ScriptedStorage.hpp"
-#include "Platform/Foundation/NotificationCenter.hpp"
 #include "Platform/Foundation/Sandbox.hpp"
+#include "Platform/Testing/NotificationRecorder.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
 
 #include <gtest/gtest.h>
@@ -99,9 +99,8 @@ TEST_F(DXItemOperationsTest, ClosedStorageWithoutPermissionToOpenFailsAtOnce) {
 
 TEST_F(DXItemOperationsTest, OpeningAStoragePostsItsNotificationOnce) {
     scripted_->open = false;
-    std::vector<ns::Notification> opened;
-    auto token = ns::NotificationCenter::defaultCenter().addObserverForName_object_usingBlock(
-        DXDidOpenStorageNotification, Id(), [&](const ns::Notification& n) { opened.push_back(n); });
+    ns::testing::NotificationRecorder recorder({DXDidOpenStorageNotification});
+    const std::vector<ns::Notification>& opened = recorder.notifications();
     auto file = boxFile();
     file->loadInfoWithCompletion(nullptr);
     EXPECT_TRUE(scripted_->requests.empty());  // waits for the open
@@ -114,7 +113,6 @@ TEST_F(DXItemOperationsTest, OpeningAStoragePostsItsNotificationOnce) {
     file->deleteWithSuccessBlock_andFailureBlock(nullptr, nullptr);  // already open: no second open, no notification
     EXPECT_EQ(scripted_->opens, 1);
     EXPECT_EQ(opened.size(), 1u);
-    ns::NotificationCenter::defaultCenter().removeObserver(token);
 }
 
 TEST_F(DXItemOperationsTest, FailedOpenReachesTheFailureWithoutARequest) {

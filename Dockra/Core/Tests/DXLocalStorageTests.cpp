@@ -126,7 +126,7 @@ TEST_F(DXLocalStorageTest, HostileNamesAndPathsNeverReachOutsideDocuments) {
     const String nul(std::u16string(u"a\0b", 3));
     struct Case {
         const char* name;
-        std::function<void(DXStorageRequest&, DXStorageRequest::Completion)> start;
+        dockra::testing::RequestStart start;
     };
     const Case cases[] = {
         {"create with ..", [&](DXStorageRequest& r, auto d) { r.createFileWithName_andData_inFolder_withCompletion("..", {}, folder_, std::move(d)); }},

@@ -5,9 +5,13 @@
 #include "Dockra/Core/DXStorage.hpp"
 #include "Dockra/Core/DXDockra.hpp"
 #include "Platform/Foundation/DispatchQueue.hpp"
+#include "Platform/Foundation/Sandbox.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
 
 namespace dockra::testing {
 
@@ -82,11 +86,12 @@ public:
 };
 
 // A started library whose Box and ownCloud storages are one scripted storage
-// (open unless a test closes it), beside the real local storage.
-class ScriptedStorageTest : public ns::testing::PlatformTest {
+// (open unless a test closes it), beside the real local storage. The base is
+// the platform fixture, or one built on it (the UI fixture for alerts).
+template <class Base> class ScriptedStorageFixture : public Base {
 protected:
     void SetUp() override {
-        PlatformTest::SetUp();
+        Base::SetUp();
         ns::Bundle::setMainBundlePath(ns::String(TEST_DATA_DIR "/MainBundle"));  // the library's store model
         scripted_ = std::make_shared<ScriptedStorage>();
         DXDockra::registerStorageFactory(DXStorageTypeBox, [this](const ns::Dictionary&) { return scripted_; });
@@ -103,6 +108,15 @@ protected:
         file->setPPath(String(name));
         return file;
     }
+    // Files of the local storage, by paths relative to Documents; a missing file reads as "<missing>".
+    static String documents(const char* relative) { return ns::Sandbox::documentsPath().stringByAppendingPathComponent(relative); }
+    static void write(const char* relative, std::string_view text) {
+        ASSERT_TRUE(ns::Data::fromString(text).writeToFile_atomically(documents(relative), true));
+    }
+    static std::string read(const char* relative) {
+        auto data = ns::Data::dataWithContentsOfFile_error(documents(relative), nullptr);
+        return data ? std::string(data->asStringView()) : std::string("<missing>");
+    }
     static DXFolderPtr folderOf(const DXStorageType& type, const char* path) {
         auto folder = std::make_shared<DXFolder>();
         folder->setPStorageType(type);
@@ -114,5 +128,7 @@ protected:
 
     std::shared_ptr<ScriptedStorage> scripted_;
 };
+
+class ScriptedStorageTest : public ScriptedStorageFixture<ns::testing::PlatformTest> {};
 
 }  // namespace dockra::testing

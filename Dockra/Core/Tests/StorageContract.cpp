@@ -12,9 +12,9 @@ void StorageContractTest::SetUp() {
     folder_ = harness_->workingFolder();
 }
 
-RequestResult StorageContractTest::run(const std::function<void(DXStorageRequest&, DXStorageRequest::Completion)>& start) {
+RequestResult runRequest(DXStorage& storage, const RequestStart& start) {
     auto result = std::make_shared<RequestResult>();
-    DXStorageRequestPtr request = storage_->createStorageRequest();
+    DXStorageRequestPtr request = storage.createStorageRequest();
     start(*request, [result, request](const DXStorageRequestPtr& by, const Id& output, const ns::ErrorPtr& error) {
         EXPECT_EQ(by, request);
         result->completed = true;
@@ -23,8 +23,8 @@ RequestResult StorageContractTest::run(const std::function<void(DXStorageRequest
         result->error = error;
     });
     EXPECT_FALSE(result->completed) << "the completion ran inside the call";
-    runUntil([&] { return result->completed; }, 5.0);
-    runUntilIdle();
+    ns::RunLoop::main().runUntil([&] { return result->completed; }, 5.0);
+    ns::RunLoop::main().runUntilIdle();
     EXPECT_EQ(result->calls, 1);
     return *result;
 }
@@ -110,7 +110,7 @@ TEST_P(StorageContractTest, MissingItemsReportTheirCodes) {
     auto missing = harness_->missingFile();
     struct Case {
         const char* name;
-        std::function<void(DXStorageRequest&, DXStorageRequest::Completion)> start;
+        RequestStart start;
         ns::Integer code;
     };
     DXFolderPtr gone;

@@ -36,13 +36,19 @@ struct RequestResult {
     ns::ErrorPtr error;
 };
 
+using RequestStart = std::function<void(DXStorageRequest&, DXStorageRequest::Completion)>;
+
+// Starts one operation on a fresh request of the storage, checks that its
+// completion does not run inside the call, then turns the main loop until it
+// has run, once.
+RequestResult runRequest(DXStorage& storage, const RequestStart& start);
+
 class StorageContractTest : public ns::testing::PlatformTest, public ::testing::WithParamInterface<HarnessFactory> {
 protected:
     void SetUp() override;
 
-    // Starts one operation on a fresh request, checks that its completion does
-    // not run inside the call, then turns the loop until it has run.
-    RequestResult run(const std::function<void(DXStorageRequest&, DXStorageRequest::Completion)>& start);
+    // runRequest on the storage under test.
+    RequestResult run(const RequestStart& start) { return runRequest(*storage_, start); }
 
     DXFilePtr createFile(const DXFolderPtr& folder, const char* name, std::string_view contents);
     DXFolderPtr createFolder(const DXFolderPtr& folder, const char* name);

@@ -122,14 +122,14 @@ TEST_F(PersistentStore, ProtectedStoreFailsWhileProtectedDataIsUnavailable) {
     open(libraryModel(), {});  // close it
     coordinator.reset();
     context.reset();
-    const std::string before = fileBytes(path());
+    const std::string before = ns::testing::readFile(path());
 
     cd::setProtectedDataAvailabilityProvider([] { return false; });
     ns::ErrorPtr error = open(libraryModel());
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), cd::NSFileReadNoPermissionError);
     EXPECT_TRUE(coordinator->persistentStores().empty());
-    EXPECT_EQ(fileBytes(path()), before);
+    EXPECT_EQ(ns::testing::readFile(path()), before);
 
     // The context over a coordinator without a store fetches nothing and cannot save.
     EXPECT_TRUE(fetch("Shelf").empty());
@@ -145,14 +145,11 @@ TEST_F(PersistentStore, ProtectedStoreFailsWhileProtectedDataIsUnavailable) {
 }
 
 TEST_F(PersistentStore, AFileThatIsNoStoreIsLeftAlone) {
-    {
-        std::ofstream out(path(), std::ios::binary);
-        out << "plain text, not a database";
-    }
+    ns::testing::writeFile(path(), "plain text, not a database");
     ns::ErrorPtr error = open(libraryModel());
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), cd::NSFileReadCorruptFileError);
-    EXPECT_EQ(fileBytes(path()), "plain text, not a database");
+    EXPECT_EQ(ns::testing::readFile(path()), "plain text, not a database");
 }
 
 }  // namespace

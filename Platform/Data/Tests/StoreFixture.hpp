@@ -12,11 +12,10 @@
 #include "Platform/Foundation/Format.hpp"
 #include "Platform/Foundation/NotificationCenter.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
+#include "Platform/Testing/TestFiles.hpp"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -105,11 +104,6 @@ protected:
         bool saved = context->save(&error);
         EXPECT_TRUE(saved) << (error ? error->description().UTF8String() : "");
         return saved;
-    }
-
-    static std::string fileBytes(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
     PersistentStoreCoordinatorPtr coordinator;

@@ -36,10 +36,10 @@ protected:
 
 TEST_F(StoreMigration, SameModelOpensWithoutChangingTheFile) {
     writeOldStore();
-    const std::string before = fileBytes(path());
+    const std::string before = ns::testing::readFile(path());
     ASSERT_FALSE(open(cd::ManagedObjectModel::initWithContentsOfURL(TEST_DATA_DIR "/Library.momd/Library 1.json"), {}));
     EXPECT_EQ(fetch("Book").size(), 2u);
-    EXPECT_EQ(fileBytes(path()), before);
+    EXPECT_EQ(ns::testing::readFile(path()), before);
 }
 
 TEST_F(StoreMigration, NewerModelWithBothOptionsInfersTheMappingAndKeepsTheRows) {
@@ -65,7 +65,7 @@ TEST_F(StoreMigration, NewerModelWithBothOptionsInfersTheMappingAndKeepsTheRows)
 
 TEST_F(StoreMigration, ChangesThatCannotMigrateFailAndLeaveTheFileUntouched) {
     writeOldStore();
-    const std::string before = fileBytes(path());
+    const std::string before = ns::testing::readFile(path());
     struct Case { const char* label; cd::ManagedObjectModelPtr model; ns::Dictionary options; ns::Integer code; };
     const Case cases[] = {
         {"newer model without the options", cd::ManagedObjectModel::initWithContentsOfURL(TEST_DATA_DIR "/Library.momd"),
@@ -84,7 +84,7 @@ TEST_F(StoreMigration, ChangesThatCannotMigrateFailAndLeaveTheFileUntouched) {
         EXPECT_EQ(error->domain(), ns::NSCocoaErrorDomain);
         EXPECT_EQ(error->code(), c.code);
         EXPECT_TRUE(fetch("Book").empty());
-        EXPECT_EQ(fileBytes(path()), before);
+        EXPECT_EQ(ns::testing::readFile(path()), before);
     }
     // The old model still opens the untouched store.
     ASSERT_FALSE(open(cd::ManagedObjectModel::initWithContentsOfURL(TEST_DATA_DIR "/Library.momd/Library 1.json"), {}));

@@ -2,15 +2,17 @@
 
 #include "Platform/Foundation/FileManager.hpp"
 #include "Platform/Foundation/URL.hpp"
-#include "Platform/Services/Tests/ServiceTestFiles.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
+#include "Platform/Testing/TestFiles.hpp"
+
+#include <filesystem>
 
 namespace svc {
 namespace {
 
-using svc::testing::homePath;
-using svc::testing::urlAt;
-using svc::testing::writeFile;
+using ns::testing::homePath;
+using ns::testing::urlAt;
+using ns::testing::writeFile;
 namespace bookmarks = URL_Bookmarks;
 
 class BookmarksTests : public ns::testing::PlatformTest {

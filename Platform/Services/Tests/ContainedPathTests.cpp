@@ -2,13 +2,15 @@
 
 #include "Platform/Foundation/FileManager.hpp"
 #include "Platform/Foundation/URL.hpp"
-#include "Platform/Services/Tests/ServiceTestFiles.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
+#include "Platform/Testing/TestFiles.hpp"
+
+#include <filesystem>
 
 namespace svc {
 namespace {
 
-using svc::testing::homePath;
+using ns::testing::homePath;
 
 class ContainedPathTests : public ns::testing::PlatformTest {
 protected:
@@ -58,7 +60,7 @@ TEST_F(ContainedPathTests, NamesThatWouldLeaveTheFolderAreRefused) {
 
 TEST_F(ContainedPathTests, AFolderOutsideTheContainerGetsNoChildren) {
     // A stored URL that was tampered with, or a folder that is a link leading out.
-    svc::testing::makeLink(homePath("Outside"), homePath("Container/Documents/Escape"));
+    ns::testing::makeLink(homePath("Outside"), homePath("Container/Documents/Escape"));
     struct Case {
         const char* label;
         std::string folder;

@@ -4,18 +4,19 @@
 #include "Platform/Foundation/URL.hpp"
 #include "Platform/Services/FileWrapper.hpp"
 #include "Platform/Services/ServiceFaults.hpp"
-#include "Platform/Services/Tests/ServiceTestFiles.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
+#include "Platform/Testing/TestFiles.hpp"
 
+#include <filesystem>
 #include <vector>
 
 namespace svc {
 namespace {
 
-using svc::testing::homePath;
-using svc::testing::urlAt;
-using svc::testing::readFile;
-using svc::testing::writeFile;
+using ns::testing::homePath;
+using ns::testing::urlAt;
+using ns::testing::readFile;
+using ns::testing::writeFile;
 
 // A document that keeps whatever it is handed and saves what it is given.
 class BytesDocument : public Document {
@@ -55,7 +56,7 @@ protected:
 TEST_F(DocumentTests, OpeningHandsOverDataForAFileAndAWrapperForAPackageOrALink) {
     writeFile(homePath("Plain.txt"), "hello");
     writeFile(homePath("Letter.rtfd/TXT.rtf"), "{\\rtf1 x}");
-    svc::testing::makeLink(homePath("Plain.txt"), homePath("Alias.txt"));
+    ns::testing::makeLink(homePath("Plain.txt"), homePath("Alias.txt"));
 
     auto plain = std::make_shared<BytesDocument>(urlAt("Plain.txt"));
     EXPECT_EQ(plain->documentState(), UIDocumentStateClosed);
@@ -123,7 +124,7 @@ TEST_F(DocumentTests, SavingForCreatingOrOverwritingOnlyWritesWhereThatMakesSens
 
 TEST_F(DocumentTests, SavingDataThroughALinkKeepsTheLinkAndUpdatesItsFile) {
     writeFile(homePath("Drive/Real.txt"), "old");
-    svc::testing::makeLink(homePath("Drive/Real.txt"), homePath("Alias.txt"));
+    ns::testing::makeLink(homePath("Drive/Real.txt"), homePath("Alias.txt"));
     auto document = std::make_shared<BytesDocument>(urlAt("Alias.txt"));
     document->contents = ns::Id(ns::Data::fromString("new"));
     ASSERT_EQ(save(document, "Alias.txt", DocumentSaveOperation::ForOverwriting), true);

@@ -4,8 +4,8 @@
 #include "Platform/Foundation/Thread.hpp"
 #include "Platform/Foundation/URL.hpp"
 #include "Platform/Services/ServiceFaults.hpp"
-#include "Platform/Services/Tests/ServiceTestFiles.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
+#include "Platform/Testing/TestFiles.hpp"
 
 #include <atomic>
 #include <future>
@@ -14,8 +14,8 @@
 namespace svc {
 namespace {
 
-using svc::testing::homePath;
-using svc::testing::urlAt;
+using ns::testing::homePath;
+using ns::testing::urlAt;
 
 // Waits, without a clock, until the registry reports `count` waiting coordinations.
 void waitForWaitingCount(ns::Integer count) {

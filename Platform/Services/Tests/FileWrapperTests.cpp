@@ -1,17 +1,20 @@
 #include "Platform/Services/FileWrapper.hpp"
 
 #include "Platform/Foundation/FileManager.hpp"
+#include "Platform/Foundation/Sandbox.hpp"
 #include "Platform/Foundation/URL.hpp"
-#include "Platform/Services/Tests/ServiceTestFiles.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
+#include "Platform/Testing/TestFiles.hpp"
+
+#include <filesystem>
 
 namespace svc {
 namespace {
 
-using svc::testing::homePath;
-using svc::testing::urlAt;
-using svc::testing::readFile;
-using svc::testing::writeFile;
+using ns::testing::homePath;
+using ns::testing::urlAt;
+using ns::testing::readFile;
+using ns::testing::writeFile;
 
 std::string contentsOf(const FileWrapperPtr& wrapper) {
     auto data = wrapper ? wrapper->regularFileContents() : std::nullopt;
@@ -23,7 +26,7 @@ class FileWrapperTests : public ns::testing::PlatformTest {};
 TEST_F(FileWrapperTests, ReadsAPackageWithItsPartsAndKeepsInnerLinksAsLinks) {
     writeFile(homePath("Letter.rtfd/TXT.rtf"), "{\\rtf1 Hello}");
     writeFile(homePath("Letter.rtfd/Pictures/photo.png"), "PNG");
-    svc::testing::makeLink("TXT.rtf", homePath("Letter.rtfd/alias.rtf"));
+    ns::testing::makeLink("TXT.rtf", homePath("Letter.rtfd/alias.rtf"));
 
     ns::ErrorPtr error;
     FileWrapperPtr package = FileWrapper::initWithURL_options_error(*urlAt("Letter.rtfd"), NSFileWrapperReadingImmediate, &error);
@@ -43,7 +46,7 @@ TEST_F(FileWrapperTests, ReadsAPackageWithItsPartsAndKeepsInnerLinksAsLinks) {
 
 TEST_F(FileWrapperTests, ALinkAtTheURLIsNotFollowed) {
     writeFile(homePath("Real.txt"), "text");
-    svc::testing::makeLink(homePath("Real.txt"), homePath("Link.txt"));
+    ns::testing::makeLink(homePath("Real.txt"), homePath("Link.txt"));
     ns::ErrorPtr error;
     FileWrapperPtr link = FileWrapper::initWithURL_options_error(*urlAt("Link.txt"), 0, &error);
     ASSERT_NE(link, nullptr);

@@ -4,17 +4,18 @@
 #include "Platform/Foundation/NotificationCenter.hpp"
 #include "Platform/Foundation/URL.hpp"
 #include "Platform/Services/ServiceFaults.hpp"
-#include "Platform/Services/Tests/ServiceTestFiles.hpp"
 #include "Platform/Services/UbiquityContainer.hpp"
+#include "Platform/Testing/NotificationRecorder.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
+#include "Platform/Testing/TestFiles.hpp"
 
 #include <filesystem>
 
 namespace svc {
 namespace {
 
-using svc::testing::homePath;
-using svc::testing::writeFile;
+using ns::testing::homePath;
+using ns::testing::writeFile;
 
 std::string documentsPath(const std::string& relative) { return homePath("Ubiquity/Documents/" + relative); }
 
@@ -30,6 +31,54 @@ std::vector<std::string> namesIn(const ns::Notification& note, const ns::String&
     return namesOf(items);
 }
 
+// Items answer predicates on their attributes, the way a query chooses its results.
+TEST(MetadataItemPredicates, MatchNamesByFormat) {
+    struct Case {
+        const char* format;
+        const char* pattern;
+        const char* name;
+        bool matches;
+    } cases[] = {
+        {"%K LIKE %@", "*", "anything.txt", true},
+        {"%K LIKE %@", "*", "", true},
+        {"%K LIKE %@", "*.txt", "notes.txt", true},
+        {"%K LIKE %@", "*.txt", "notes.txt.bak", false},
+        {"%K LIKE %@", "*.txt", "NOTES.TXT", false},
+        {"%K LIKE[c] %@", "*.txt", "NOTES.TXT", true},
+        {"%K LIKE %@", "n?tes*", "notes.txt", true},
+        {"%K LIKE %@", "n?tes*", "ntes.txt", false},
+        {"%K LIKE %@", "a*b*c", "aXXbYYc", true},
+        {"%K LIKE %@", "a*b*c", "aXXcYYb", false},
+        {"%K LIKE %@", "cafe*", "caf\u00e9.txt", false},
+        {"%K LIKE[d] %@", "cafe*", "caf\u00e9.txt", true},
+        {"%K LIKE[d] %@", "cafe*", "cafe\u0301.txt", true},
+        {"%K LIKE[d] %@", "CAFE*", "caf\u00e9.txt", false},
+        {"%K LIKE[cd] %@", "CAFE*", "caf\u00e9.txt", true},
+        {"%K LIKE[cd] %@", "CAFE*", "cafe.txt", true},
+        {"%K == %@", "notes.txt", "notes.txt", true},
+        {"%K == %@", "notes.txt", "Notes.txt", false},
+        {"%K ==[c] %@", "notes.txt", "Notes.txt", true},
+        {"%K == %@", "*", "notes.txt", false},
+        {"%K CONTAINS %@", "ote", "notes.txt", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " " + c.pattern + " / " + c.name);
+        auto predicate = ns::Predicate::predicateWithFormat(c.format, NSMetadataItemFSNameKey, c.pattern);
+        auto item = std::make_shared<MetadataItem>(ns::Dictionary{{NSMetadataItemFSNameKey, ns::Id(c.name)}});
+        EXPECT_EQ(predicate->evaluateWithObject(ns::Id(item)), c.matches);
+    }
+}
+
+TEST(MetadataItemPredicates, MissingOrNonTextAttributesAndNonTextPatternsNeverMatch) {
+    auto everything = ns::Predicate::predicateWithFormat("%K LIKE[c] %@", NSMetadataItemFSNameKey, "*");
+    auto item = [](ns::Dictionary attributes) { return ns::Id(std::make_shared<MetadataItem>(std::move(attributes))); };
+    EXPECT_FALSE(everything->evaluateWithObject(item(ns::Dictionary{})));
+    EXPECT_FALSE(everything->evaluateWithObject(item(ns::Dictionary{{NSMetadataItemFSNameKey, ns::Id(7)}})));
+    EXPECT_FALSE(ns::Predicate::predicateWithFormat("%K LIKE %@", NSMetadataItemFSNameKey, ns::Id(3))
+                     ->evaluateWithObject(item(ns::Dictionary{{NSMetadataItemFSNameKey, ns::Id("3")}})));
+    EXPECT_EQ(everything->predicateFormat(), ns::String("NSMetadataItemFSNameKey LIKE[c] \"*\""));
+}
+
 class MetadataQueryTests : public ns::testing::PlatformTest {
 protected:
     void SetUp() override {
@@ -38,20 +87,10 @@ protected:
         std::filesystem::create_directories(documentsPath(""));
         query = std::make_shared<MetadataQuery>();
         query->setSearchScopes({ns::Id(NSMetadataQueryUbiquitousDocumentsScope)});
-        query->setPredicate(MetadataPredicate::predicateWithFormat("%K LIKE %@", NSMetadataItemFSNameKey, ns::Id("*")));
-        token = ns::NotificationCenter::defaultCenter().addObserverForName_object_usingBlock(
-            std::nullopt, ns::Id(query), [this](const ns::Notification& note) { notes.push_back(note); });
+        query->setPredicate(ns::Predicate::predicateWithFormat("%K LIKE %@", NSMetadataItemFSNameKey, "*"));
+        notes = std::make_unique<ns::testing::NotificationRecorder>(std::vector<ns::String>{}, ns::Id(query));
     }
-    std::vector<std::string> noteNames() const {
-        std::vector<std::string> names;
-        for (const auto& note : notes) names.push_back(note.name().UTF8String());
-        return names;
-    }
-    bool gathered() {
-        for (const auto& note : notes)
-            if (note.name() == NSMetadataQueryDidFinishGatheringNotification) return true;
-        return false;
-    }
+    bool gathered() const { return notes->contains(NSMetadataQueryDidFinishGatheringNotification); }
     void startAndGather() {
         ASSERT_TRUE(query->startQuery());
         runUntil([this] { return gathered(); }, 0.5);
@@ -59,8 +98,7 @@ protected:
     }
 
     std::shared_ptr<MetadataQuery> query;
-    ns::ObjectPtr token;
-    std::vector<ns::Notification> notes;
+    std::unique_ptr<ns::testing::NotificationRecorder> notes;
 };
 
 TEST_F(MetadataQueryTests, GathersEveryFileAndPackageButNoFolder) {
@@ -71,15 +109,15 @@ TEST_F(MetadataQueryTests, GathersEveryFileAndPackageButNoFolder) {
     writeFile(documentsPath(".hidden"), "h");
     std::filesystem::create_directories(documentsPath("Empty"));
     writeFile(homePath("Elsewhere/real.txt"), "real");
-    svc::testing::makeLink(homePath("Elsewhere/real.txt"), documentsPath("a-link.txt"));
-    svc::testing::makeLink(homePath("Elsewhere"), documentsPath("folder-link"));
+    ns::testing::makeLink(homePath("Elsewhere/real.txt"), documentsPath("a-link.txt"));
+    ns::testing::makeLink(homePath("Elsewhere"), documentsPath("folder-link"));
 
     ASSERT_TRUE(query->startQuery());
-    EXPECT_TRUE(notes.empty()) << "nothing is posted inside startQuery";
+    EXPECT_TRUE(notes->empty()) << "nothing is posted inside startQuery";
     EXPECT_TRUE(query->isGathering());
     runUntil([this] { return gathered(); }, 0.5);
 
-    EXPECT_EQ(noteNames(), (std::vector<std::string>{"NSMetadataQueryDidStartGatheringNotification",
+    EXPECT_EQ(notes->names(), (std::vector<std::string>{"NSMetadataQueryDidStartGatheringNotification",
                                                      "NSMetadataQueryDidFinishGatheringNotification"}));
     EXPECT_FALSE(query->isGathering());
     // In path order: "Sub/c.txt" sorts before "a-link.txt".
@@ -100,9 +138,16 @@ TEST_F(MetadataQueryTests, GathersEveryFileAndPackageButNoFolder) {
 TEST_F(MetadataQueryTests, ThePredicateChoosesTheResults) {
     writeFile(documentsPath("a.txt"), "a");
     writeFile(documentsPath("b.md"), "b");
-    query->setPredicate(MetadataPredicate::predicateWithFormat("%K LIKE %@", NSMetadataItemFSNameKey, ns::Id("*.md")));
+    query->setPredicate(ns::Predicate::predicateWithFormat("%K LIKE %@", NSMetadataItemFSNameKey, "*.md"));
     startAndGather();
     EXPECT_EQ(namesOf(query->results()), (std::vector<std::string>{"b.md"}));
+}
+
+TEST_F(MetadataQueryTests, APredicateThatRaisesOnAnItemChoosesNothingAndTheQueryFinishes) {
+    writeFile(documentsPath("a.txt"), "a");
+    query->setPredicate(ns::Predicate::predicateWithFormat("NSMetadataItemURLKey.pNoSuchKey == 1"));
+    startAndGather();
+    EXPECT_EQ(query->resultCount(), 0);
 }
 
 TEST_F(MetadataQueryTests, WithoutAnAccountGatheringFindsNothing) {
@@ -129,7 +174,7 @@ TEST_F(MetadataQueryTests, AQueryStoppedWhileGatheringPostsNothingMore) {
     ASSERT_TRUE(query->startQuery());
     query->stopQuery();
     runUntil([] { return false; }, 3.0);
-    EXPECT_TRUE(notes.empty());
+    EXPECT_TRUE(notes->empty());
     EXPECT_TRUE(query->isStopped());
 }
 
@@ -138,37 +183,37 @@ TEST_F(MetadataQueryTests, UpdatesReportAddedChangedAndRemovedItemsUntilStopped)
     writeFile(documentsPath("changed.txt"), "1");
     writeFile(documentsPath("removed.txt"), "r");
     startAndGather();
-    notes.clear();
+    notes->clear();
 
     writeFile(documentsPath("added.txt"), "a");
     writeFile(documentsPath("changed.txt"), "12");
     std::filesystem::remove(documentsPath("removed.txt"));
-    runUntil([this] { return !notes.empty(); }, 1.5);
-    ASSERT_EQ(noteNames(), (std::vector<std::string>{"NSMetadataQueryDidUpdateNotification"}));
-    EXPECT_EQ(namesIn(notes[0], NSMetadataQueryUpdateAddedItemsKey), (std::vector<std::string>{"added.txt"}));
-    EXPECT_EQ(namesIn(notes[0], NSMetadataQueryUpdateChangedItemsKey), (std::vector<std::string>{"changed.txt"}));
-    EXPECT_EQ(namesIn(notes[0], NSMetadataQueryUpdateRemovedItemsKey), (std::vector<std::string>{"removed.txt"}));
+    runUntil([this] { return !notes->empty(); }, 1.5);
+    ASSERT_EQ(notes->names(), (std::vector<std::string>{"NSMetadataQueryDidUpdateNotification"}));
+    EXPECT_EQ(namesIn(notes->notifications()[0], NSMetadataQueryUpdateAddedItemsKey), (std::vector<std::string>{"added.txt"}));
+    EXPECT_EQ(namesIn(notes->notifications()[0], NSMetadataQueryUpdateChangedItemsKey), (std::vector<std::string>{"changed.txt"}));
+    EXPECT_EQ(namesIn(notes->notifications()[0], NSMetadataQueryUpdateRemovedItemsKey), (std::vector<std::string>{"removed.txt"}));
     EXPECT_EQ(namesOf(query->results()), (std::vector<std::string>{"added.txt", "changed.txt", "kept.txt"}));
 
     // Nothing changed: no notification.
-    notes.clear();
+    notes->clear();
     runUntil([] { return false; }, 2.5);
-    EXPECT_TRUE(notes.empty());
+    EXPECT_TRUE(notes->empty());
 
     query->disableUpdates();
     writeFile(documentsPath("later.txt"), "l");
     runUntil([] { return false; }, 2.5);
-    EXPECT_TRUE(notes.empty()) << "updates are off";
+    EXPECT_TRUE(notes->empty()) << "updates are off";
     query->enableUpdates();
-    runUntil([this] { return !notes.empty(); }, 1.5);
-    ASSERT_EQ(notes.size(), 1u);
-    EXPECT_EQ(namesIn(notes[0], NSMetadataQueryUpdateAddedItemsKey), (std::vector<std::string>{"later.txt"}));
+    runUntil([this] { return !notes->empty(); }, 1.5);
+    ASSERT_EQ(notes->notifications().size(), 1u);
+    EXPECT_EQ(namesIn(notes->notifications()[0], NSMetadataQueryUpdateAddedItemsKey), (std::vector<std::string>{"later.txt"}));
 
-    notes.clear();
+    notes->clear();
     query->stopQuery();
     writeFile(documentsPath("after-stop.txt"), "s");
     runUntil([] { return false; }, 2.5);
-    EXPECT_TRUE(notes.empty());
+    EXPECT_TRUE(notes->empty());
     EXPECT_EQ(query->resultCount(), 4) << "results stay readable after stopping";
 }
 

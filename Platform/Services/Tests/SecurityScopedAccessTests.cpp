@@ -1,14 +1,14 @@
 #include "Platform/Services/SecurityScopedAccess.hpp"
 
 #include "Platform/Foundation/URL.hpp"
-#include "Platform/Services/Tests/ServiceTestFiles.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
+#include "Platform/Testing/TestFiles.hpp"
 
 namespace svc {
 namespace {
 
-using svc::testing::homePath;
-using svc::testing::urlAt;
+using ns::testing::homePath;
+using ns::testing::urlAt;
 namespace scope = URL_SecurityScope;
 
 class SecurityScopedAccessTests : public ns::testing::PlatformTest {};

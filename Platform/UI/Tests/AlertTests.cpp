@@ -2,7 +2,7 @@
 #include "Platform/UI/AlertController.hpp"
 #include "Platform/UI/AlertView.hpp"
 #include "Platform/UI/Application.hpp"
-#include "Platform/UI/Testing/UITest.hpp"
+#include "Platform/UI/Testing/AlertTest.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,15 +19,7 @@ public:
     void alertView_didDismissWithButtonIndex(ui::AlertView&, ns::Integer i) override { calls.push_back("didDismiss " + std::to_string(i)); }
 };
 
-class AlertTest : public ui::testing::UITest {
-protected:
-    void SetUp() override {
-        UITest::SetUp();
-        root = std::make_shared<ui::ViewController>();
-        showRoot(root);
-    }
-    std::shared_ptr<ui::ViewController> root;
-};
+using ui::testing::AlertTest;
 
 TEST_F(AlertTest, AlertViewButtonsAreReadAndTappedThroughTheDriver) {
     auto delegate = std::make_shared<AlertDelegate>();

@@ -60,11 +60,11 @@ TEST_F(NYXAlertControllerTests, ListAndNotificationsFollowAppearanceAndDisappear
     EXPECT_TRUE(NYXAlertView::getShownAlertViewsList().empty()) << "enters the list only once it has appeared";
     advanceBy(ui::cTransitionDuration);
     EXPECT_EQ(NYXAlertView::getShownAlertViewsList(), std::vector<ns::ObjectPtr>{alert});
-    EXPECT_EQ(notes.lines, std::vector<std::string>{"show"});
+    EXPECT_EQ(notes.lines(), std::vector<std::string>{"show"});
 
     alert->tapActionAtIndex(1);
     advanceBy(ui::cTransitionDuration);
-    EXPECT_EQ(notes.lines, (std::vector<std::string>{"show", "dismiss"})) << "no user-dismiss key from a disappearance";
+    EXPECT_EQ(notes.lines(), (std::vector<std::string>{"show", "dismiss"})) << "no user-dismiss key from a disappearance";
     EXPECT_EQ(calls, std::vector<ns::Integer>{1});
     EXPECT_TRUE(NYXAlertView::getShownAlertViewsList().empty());
 }

@@ -37,8 +37,7 @@ TEST_F(NYXAlertViewTests, NumbersButtonsPadsShortTitlesAndReportsTheTappedIndex)
         EXPECT_EQ(alert->buttonTitleAtIndex(c.tapped), c.tappedTitle);
         EXPECT_FALSE(alert->buttonTitleAtIndex(static_cast<ns::Integer>(c.shown.size())));
 
-        ASSERT_TRUE(driver().tapAlertButton(c.tapped));
-        advanceBy(ui::cAlertTransitionDuration);
+        ASSERT_TRUE(tapAlertButtonAndSettle(c.tapped));
         EXPECT_EQ(calls, std::vector<ns::Integer>{c.tapped});
         EXPECT_FALSE(alert->pCompletion);
         EXPECT_FALSE(alert->delegate());
@@ -53,11 +52,10 @@ TEST_F(NYXAlertViewTests, TapPostsShowThenUserDismissAndLeavesTheList) {
     alert->showWithCompletion(recordInto(calls));
     ASSERT_EQ(NYXAlertView::getShownAlertViewsList().size(), 1u);
     EXPECT_EQ(NYXAlertView::getShownAlertViewsList().front(), alert);
-    EXPECT_EQ(notes.lines, std::vector<std::string>{"show"});
+    EXPECT_EQ(notes.lines(), std::vector<std::string>{"show"});
 
-    driver().tapAlertButton(1);
-    advanceBy(ui::cAlertTransitionDuration);
-    EXPECT_EQ(notes.lines, (std::vector<std::string>{"show", "dismiss user"}));
+    ASSERT_TRUE(tapAlertButtonAndSettle(1));
+    EXPECT_EQ(notes.lines(), (std::vector<std::string>{"show", "dismiss user"}));
     EXPECT_EQ(calls, std::vector<ns::Integer>{1});
     EXPECT_FALSE(driver().tapAlertButton(1));
     runUntilIdle();
@@ -86,7 +84,7 @@ TEST_F(NYXAlertViewTests, ProgrammaticDismissalPostsTwiceAndCallsTheCompletionOn
         else alert->dismissWithClickedButtonIndex_animated(c.index, false);
         EXPECT_TRUE(NYXAlertView::getShownAlertViewsList().empty());
         runUntilIdle();
-        EXPECT_EQ(notes.lines, (std::vector<std::string>{"show", "dismiss call", "dismiss user"}));
+        EXPECT_EQ(notes.lines(), (std::vector<std::string>{"show", "dismiss call", "dismiss user"}));
         EXPECT_EQ(calls, c.calls);
         EXPECT_FALSE(alert->isVisible());
     }
@@ -108,11 +106,8 @@ TEST_F(NYXAlertViewTests, PreventDismissKeepsTheAlertUpAndTheCompletionStored) {
 TEST_F(NYXAlertViewTests, SimpleAlertHasOneOkButtonWithIndexZero) {
     std::vector<ns::Integer> calls;
     auto alert = NYXAlertView::showSimpleWithTitle_message_withCompletion(u"Done", u"All saved.", recordInto(calls));
-    auto shown = driver().topAlert();
-    ASSERT_TRUE(shown);
-    EXPECT_EQ(shown->buttonTitles, std::vector<ns::String>{u"OK"});
-    driver().tapAlertButton(0);
-    advanceBy(ui::cAlertTransitionDuration);
+    EXPECT_EQ(shownAlertButtons(), std::vector<ns::String>{u"OK"});
+    ASSERT_TRUE(tapAlertButtonAndSettle(0));
     EXPECT_EQ(calls, std::vector<ns::Integer>{0});
 }
 
