@@ -21,14 +21,12 @@ public:
     virtual void setPLineWidth(double width);
 
 protected:
-    // The two outlines within a drawing rectangle: the outer one between the
-    // paddings, inset by half the line width so its stroke stays inside; the
-    // inner one a line width further in.
-    struct Outlines {
-        ui::Rect outer;
-        ui::Rect inner;
-    };
-    Outlines outlinesInRect(const ui::Rect& rect) const;
+    // Draws both outlines within the drawing rectangle, each a rounded
+    // rectangle with a corner radius of half its width: the outer one between
+    // the paddings, inset by half the line width so its stroke stays inside,
+    // stroked light; the inner one a line width further in, stroked dark.
+    // Each is filled first with its fill colour when one is given.
+    void drawOutlinesInRect(const ui::Rect& rect, const ui::ColorPtr& outerFill, const ui::ColorPtr& innerFill) const;
 
 private:
     ui::ColorPtr pLightOutlineColor_;

@@ -11,3 +11,5 @@ void NYXScrollbarThumbView::setPFillColor(ui::ColorPtr color) {
     pFillColor_ = std::move(color);
     setNeedsDisplay();
 }
+
+void NYXScrollbarThumbView::drawRect(const ui::Rect& rect) { drawOutlinesInRect(rect, nullptr, pFillColor_); }

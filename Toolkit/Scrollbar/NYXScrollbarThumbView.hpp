@@ -13,6 +13,8 @@ public:
     ui::ColorPtr pFillColor() const { return pFillColor_; }
     void setPFillColor(ui::ColorPtr color);
 
+    // Light outer outline, dark inner outline filled with the thumb's colour.
+    void drawRect(const ui::Rect& rect) override;
     ns::String className() const override { return u"NYXScrollbarThumbView"; }
 
 private:

@@ -150,6 +150,8 @@ void NYXScrollbarView::layoutSubviews() {
     pThumbView_->setNeedsDisplay();
 }
 
+void NYXScrollbarView::drawRect(const ui::Rect& rect) { drawOutlinesInRect(rect, pFillColor_, nullptr); }
+
 // ---- gestures -------------------------------------------------------------------
 
 void NYXScrollbarView::onPanGestureRecognizer(ui::GestureRecognizer& recognizer) {

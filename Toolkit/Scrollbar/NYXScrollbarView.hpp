@@ -82,6 +82,8 @@ public:
     static double clampValue_withMin_andMax(double value, double minimum, double maximum);
 
     void layoutSubviews() override;
+    // Light outer outline filled with the track colour, dark inner outline.
+    void drawRect(const ui::Rect& rect) override;
     ns::String className() const override { return u"NYXScrollbarView"; }
 
     // Gesture actions.

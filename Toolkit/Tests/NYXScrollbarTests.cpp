@@ -1,8 +1,10 @@
 #include "Platform/Foundation/RunLoop.hpp"
+#include "Platform/Graphics/Image.hpp"
 #include "Platform/UI/GestureRecognizer.hpp"
 #include "Platform/UI/Storyboard.hpp"
 #include "Platform/UI/Testing/UITest.hpp"
 #include "Platform/UI/ViewController.hpp"
+#include "Platform/UI/ViewRendering.hpp"
 #include "Toolkit/Scrollbar/NYXScrollbarThumbView.hpp"
 #include "Toolkit/Scrollbar/NYXScrollbarView.hpp"
 #include "Toolkit/Scrollbar/NYXScrollbarViewController.hpp"
@@ -152,6 +154,39 @@ TEST(ScrollbarLayout, ClampTakesTheMinimumForNotANumber) {
     track->setPThumbSizeInPercent(7);
     EXPECT_EQ(track->pThumbPositionInPercent(), 0);
     EXPECT_EQ(track->pThumbSizeInPercent(), 1);
+}
+
+TEST(ScrollbarDrawing, TrackAndThumbDrawLightOuterAndDarkInnerOutlinesWithTheirFills) {
+    // 40 x 200, paddings 4, line width 2, margin 1: the track's outer outline
+    // is stroked over x 4-5 and 34-35, its inner one over x 6-7; the thumb
+    // (5, 165, 30 x 30) draws the same within itself, 5 points further right.
+    auto track = NYXScrollbarView::initWithCoder(ui::MakeRect(0, 0, 40, 200), {4, 4, 2, 1});
+    track->setPLightOutlineColor(ui::Color::whiteColor());
+    track->setPDarkOutlineColor(ui::Color::blueColor());
+    track->setPFillColor(ui::Color::redColor());
+    track->setPThumbFillColor(ui::Color::greenColor());
+    track->setPThumbPositionInPercent(1);
+    auto image = ui::ImageFromView(*track, 1.0);
+    ASSERT_TRUE(image);
+    ASSERT_EQ(track->pThumbView()->frame(), ui::MakeRect(5, 165, 30, 30));
+
+    constexpr ui::Pixel clear{}, white{255, 255, 255, 255}, blue{0, 0, 255, 255}, red{255, 0, 0, 255},
+        green{0, 255, 0, 255};
+    const struct {
+        const char* name;
+        int x, y;
+        ui::Pixel pixel;
+    } points[] = {
+        {"left padding", 3, 100, clear},  {"track outer outline", 4, 100, white},
+        {"track inner outline", 6, 100, blue}, {"track fill", 20, 100, red},
+        {"track outer outline, right", 35, 100, white}, {"right padding", 36, 100, clear},
+        {"thumb outer outline", 9, 180, white}, {"thumb inner outline", 11, 180, blue},
+        {"thumb fill", 20, 180, green}, {"track beside the thumb", 8, 180, red},
+    };
+    for (const auto& p : points) {
+        SCOPED_TRACE(p.name);
+        EXPECT_EQ(image->pixelAt(p.x, p.y), p.pixel);
+    }
 }
 
 // ---- taps and drags --------------------------------------------------------------------
