@@ -11,6 +11,8 @@
 #include "Platform/UI/ValueControls.hpp"
 #include "Platform/UI/Window.hpp"
 
+#include <algorithm>
+
 namespace ui::testing {
 
 namespace {
@@ -68,16 +70,33 @@ bool Driver::deliver(const ns::Block<bool()>& touch) {
 }
 
 bool Driver::canTouch(const ViewPtr& view) const {
-    if (!view) return false;
-    Window* window = view->window();
-    if (!window || window != Application::sharedApplication().keyWindow().get()) return false;
-    if (view->isEffectivelyHidden()) return false;
-    if (auto control = std::dynamic_pointer_cast<Control>(view); control && !control->isEnabled()) return false;
-    // The touch lands at the view's centre; whatever is on top there takes it.
-    Point center = view->convertPoint_toView(RectCenter(view->bounds()), window);
-    ViewPtr hit = window->hitTest(center);
-    return hit && hit->isDescendantOfView(view.get());
+    // The touch lands at the view's centre.
+    return view && touchedView(view, RectCenter(view->bounds()));
 }
+
+ViewPtr Driver::touchedView(const ViewPtr& view, const Point& point) const {
+    if (!view) return nullptr;
+    Window* window = view->window();
+    if (!window || window != Application::sharedApplication().keyWindow().get()) return nullptr;
+    if (view->isEffectivelyHidden()) return nullptr;
+    if (auto control = std::dynamic_pointer_cast<Control>(view); control && !control->isEnabled()) return nullptr;
+    // Whatever is on top at the point takes the touch.
+    ViewPtr hit = window->hitTest(view->convertPoint_toView(point, window));
+    return hit && hit->isDescendantOfView(view.get()) ? hit : nullptr;
+}
+
+namespace {
+
+// The first enabled recogniser of type R on `touched` or above it.
+template <class R>
+std::shared_ptr<R> nearestRecognizer(const ViewPtr& touched) {
+    for (View* v = touched.get(); v; v = v->superview().get())
+        for (auto& recognizer : v->gestureRecognizers())
+            if (auto found = std::dynamic_pointer_cast<R>(recognizer); found && found->isEnabled()) return found;
+    return nullptr;
+}
+
+}  // namespace
 
 bool Driver::tap(const ViewPtr& view) {
     return deliver([&] {
@@ -95,6 +114,16 @@ bool Driver::tap(const ViewPtr& view) {
             }
         }
         return false;
+    });
+}
+
+bool Driver::tap(const ViewPtr& view, const Point& point) {
+    return deliver([&] {
+        ViewPtr touched = touchedView(view, point);
+        auto recognizer = nearestRecognizer<TapGestureRecognizer>(touched);
+        if (!recognizer) return false;
+        recognizer->recognize(view->convertPoint_toView(point, recognizer->view().get()));
+        return true;
     });
 }
 
@@ -132,6 +161,38 @@ bool Driver::swipe(const ViewPtr& view, SwipeDirection direction) {
         }
         return false;
     });
+}
+
+bool Driver::drag(const ViewPtr& view, const Point& from, const Point& to, int steps) {
+    std::shared_ptr<PanGestureRecognizer> recognizer;
+    // Steps are given in `view`'s coordinates as they were when the drag
+    // began, so a view that moves under the finger does not bend the path.
+    Point fromInWindow;
+    Point toInWindow;
+    auto step = [&](GestureRecognizer::State state, const Point& inWindow) {
+        return deliver([&] {
+            auto target = recognizer->view();
+            if (!target) return false;
+            recognizer->recognizeStep(state, target->convertPoint_fromView(inWindow, nullptr));
+            return true;
+        });
+    };
+    bool began = deliver([&] {
+        recognizer = nearestRecognizer<PanGestureRecognizer>(touchedView(view, from));
+        if (!recognizer) return false;
+        fromInWindow = view->convertPoint_toView(from, nullptr);
+        toInWindow = view->convertPoint_toView(to, nullptr);
+        recognizer->recognizeStep(GestureRecognizer::State::Began, view->convertPoint_toView(from, recognizer->view().get()));
+        return true;
+    });
+    if (!began) return false;
+    steps = std::max(steps, 1);
+    for (int i = 1; i <= steps; ++i) {
+        double share = static_cast<double>(i) / steps;
+        Point at{fromInWindow.x + (toInWindow.x - fromInWindow.x) * share, fromInWindow.y + (toInWindow.y - fromInWindow.y) * share};
+        if (!step(GestureRecognizer::State::Changed, at)) return false;
+    }
+    return step(GestureRecognizer::State::Ended, toInWindow);
 }
 
 bool Driver::typeText(const std::shared_ptr<TextField>& field, const ns::String& text) {

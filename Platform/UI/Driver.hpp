@@ -1,5 +1,5 @@
 // The driver that tests and the host use to work the headless UI as a user
-// would: find views, tap, type, swipe, rotate the device, read and tap
+// would: find views, tap, type, swipe, drag, rotate the device, read and tap
 // alerts, move time. Every touch is an input event of the main run loop:
 // the driver posts it and turns the loop until it has been delivered (work
 // it schedules for later runs when time moves or the loop turns again).
@@ -48,10 +48,18 @@ public:
     // ---- touches; each returns false when the view could not take the touch
     // (hidden, disabled, outside the window or covered by another view)
     bool tap(const ViewPtr& view);
+    // A tap at a point of the view (its coordinates): whatever is on top there
+    // takes it, and the nearest tap recogniser from that view upwards gets it.
+    bool tap(const ViewPtr& view, const Point& point);
     bool tapBarButtonItem(const std::shared_ptr<BarButtonItem>& item);
     bool tapSegment(const std::shared_ptr<SegmentedControl>& control, ns::Integer index);
     bool slide(const std::shared_ptr<Slider>& slider, float value);
     bool swipe(const ViewPtr& view, SwipeDirection direction);
+    // A drag from one point of the view to another (its coordinates): the pan
+    // recogniser nearest the touched view gets Began at `from`, `steps` Changed
+    // steps evenly on the way (at least one, the last at `to`) and Ended at
+    // `to`, each step its own input event.
+    bool drag(const ViewPtr& view, const Point& from, const Point& to, int steps = 4);
     // Taps the field when it is not editing, then types each character.
     bool typeText(const std::shared_ptr<TextField>& field, const ns::String& text);
     bool pressReturn(const std::shared_ptr<TextField>& field);
@@ -73,6 +81,9 @@ private:
     // Posts the touch as an input event and turns the loop until it was delivered.
     bool deliver(const ns::Block<bool()>& touch);
     bool canTouch(const ViewPtr& view) const;
+    // The view that takes a touch at `point` of `view` when it lies inside
+    // `view`, else nil (the same rules as canTouch).
+    ViewPtr touchedView(const ViewPtr& view, const Point& point) const;
     ViewPtr find(const ns::Block<bool(const View&)>& matches) const;
 };
 

@@ -16,13 +16,35 @@ Point GestureRecognizer::locationInView(const View* view) const {
 
 void GestureRecognizer::recognize(const Point& location) {
     if (!enabled_) return;
+    dispatch(State::Ended, location);
+    resetState();
+}
+
+void GestureRecognizer::dispatch(State state, const Point& location) {
     location_ = location;
-    state_ = State::Ended;
+    state_ = state;
     auto keep = shared_from_this();
     auto handlers = handlers_;
     for (auto& handler : handlers)
         if (handler) handler(*this);
-    state_ = State::Possible;
+}
+
+// ---- pan ------------------------------------------------------------------------
+
+Point PanGestureRecognizer::translationInView(const View*) const {
+    return {current_.x - start_.x, current_.y - start_.y};
+}
+
+void PanGestureRecognizer::recognizeStep(State state, const Point& location) {
+    if (!isEnabled() || state == State::Possible) return;
+    if (state != State::Began && !tracking_) return;
+    auto own = view();
+    Point inWindow = own ? own->convertPoint_toView(location, nullptr) : location;
+    if (state == State::Began) start_ = inWindow;
+    current_ = inWindow;
+    tracking_ = state == State::Began || state == State::Changed;
+    dispatch(state, location);
+    if (!tracking_) resetState();
 }
 
 }  // namespace ui

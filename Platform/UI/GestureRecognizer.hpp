@@ -1,6 +1,7 @@
 // Gesture recognisers for the touches the driver and the host simulate: a
-// tap with a number of taps, and a swipe in a direction. A recognised gesture
-// calls its handlers with the recogniser.
+// tap with a number of taps, a swipe in a direction, and a pan (a drag that
+// begins, changes and ends). A recognised gesture, and every step of a pan,
+// calls the handlers with the recogniser.
 #pragma once
 
 #include "Platform/Foundation/Block.hpp"
@@ -31,6 +32,12 @@ public:
     // Input path: the gesture was recognised at `location` (view coordinates).
     void recognize(const Point& location);
 
+protected:
+    // Enters `state` at `location` (view coordinates) and calls the handlers.
+    void dispatch(State state, const Point& location);
+    // Back to Possible, ready for the next gesture.
+    void resetState() { state_ = State::Possible; }
+
 private:
     friend class View;
     std::weak_ptr<View> view_;
@@ -52,6 +59,27 @@ class SwipeGestureRecognizer final : public GestureRecognizer {
 public:
     using GestureRecognizer::GestureRecognizer;
     unsigned direction = SwipeDirectionRight;
+};
+
+// A drag. Its translation is measured in the window, so it stays right while
+// the dragged view itself moves under the finger.
+class PanGestureRecognizer final : public GestureRecognizer {
+public:
+    using GestureRecognizer::GestureRecognizer;
+    // How far the finger moved since the drag began. Views are not scaled or
+    // rotated in this model, so the answer is the same in every view.
+    Point translationInView(const View* view) const;
+
+    // Input path: one step of a drag at `location` (view coordinates). Began
+    // starts the translation at zero; Ended, Cancelled and Failed finish the
+    // drag, after which the recogniser is Possible again. Steps of a drag that
+    // never began are ignored.
+    void recognizeStep(State state, const Point& location);
+
+private:
+    bool tracking_ = false;
+    Point start_;    // window coordinates
+    Point current_;  // window coordinates
 };
 
 }  // namespace ui
