@@ -160,6 +160,9 @@ TEST_F(DXICloudDriveStorageTest, NoCompletionArrivesAfterCancel) {
     auto request = storage_->createStorageRequest();
     request->downloadContentsForFile_withCompletion(picked("Letters/June.txt", false), [&](auto&&...) { completed = true; });
     request->cancel();
+    // The open goes on in the background after the cancel; let it end so its
+    // answer reaches the loop (and is dropped) within this test.
+    runUntil([] { return ns::RunLoop::main().backgroundWork() == 0; }, 5.0);
     runUntilIdle();
     EXPECT_FALSE(completed);
 }
