@@ -3,8 +3,10 @@
 // deletes, renames or moves files and folders.
 #include "Dockra/Core/DXDockra.hpp"
 
+#include "Dockra/Core/DXFolderHolding.hpp"
 #include "Dockra/Core/DXNotifications.hpp"
 #include "Platform/Foundation/NotificationCenter.hpp"
+#include "Platform/UI/NavigationController.hpp"
 
 #include <algorithm>
 
@@ -76,6 +78,16 @@ void DXDockra::handleFolder_wasRenamedTo(const DXFolderPtr& oldFolder, const DXF
     updateFavouriteItemsWithOldItem_andNewItem(ns::Id(oldFolder), ns::Id(newFolder));
 }
 
+void DXDockra::saveLastOpenedFolderHierarchyForNavigationController(const ui::NavigationController& navigationController) {
+    std::vector<DXFolderPtr> folders;
+    for (const auto& controller : navigationController.viewControllers()) {
+        auto holder = std::dynamic_pointer_cast<DXFolderHolding>(controller);
+        if (!holder) continue;  // the storage list, favourites and recents hold no folder
+        if (auto folder = holder->pFolder()) folders.push_back(std::move(folder));
+    }
+    pLastOpenedFolderHierarchy_ = std::move(folders);
+}
+
 void DXDockra::registerUpkeepObservers() {
     std::weak_ptr<DXDockra> weakSelf = std::static_pointer_cast<DXDockra>(shared_from_this());
     using Handler = void (*)(DXDockra&, const ns::Dictionary&);
@@ -84,6 +96,13 @@ void DXDockra::registerUpkeepObservers() {
         Handler handler;
     };
     const Row rows[] = {
+        {DXFolderViewControllerDidOpen,
+         [](DXDockra& kit, const ns::Dictionary& info) {
+             // A screen outside any navigation stack leaves the remembered stack alone.
+             auto screen = info.objectForKey(DXNotificationKeyViewController).objectAs<ui::ViewController>();
+             if (auto navigation = screen ? screen->navigationController() : nullptr)
+                 kit.saveLastOpenedFolderHierarchyForNavigationController(*navigation);
+         }},
         {DXDidDeleteFileNotification,
          [](DXDockra& kit, const ns::Dictionary& info) {
              kit.handleFileWasDeleted(info.objectForKey(DXDidDeleteFileNotificationKeyFile).objectAs<DXFile>());
