@@ -1,0 +1,67 @@
+# End-to-end checks of velmora storage: the local storage step by step, and the batch copy and move.
+# Included from apps/velmora/CMakeLists.txt inside if(BUILD_TESTING).
+# velmora storage: one scripted session on a fresh home folder, step by step.
+set(storage_home ${CMAKE_CURRENT_BINARY_DIR}/storage-home)
+set(storage_steps
+  "clean|${CMAKE_COMMAND} -E rm -rf ${storage_home}"
+  "mkdir|velmora --home ${storage_home} storage mkdir Notes"
+  "put|velmora --home ${storage_home} storage put ${CMAKE_CURRENT_SOURCE_DIR}/CMakeLists.txt Notes/a.txt"
+  "ls|velmora --home ${storage_home} storage ls Notes --json"
+  "cat|velmora --home ${storage_home} storage cat Notes/a.txt"
+  "info|velmora --home ${storage_home} storage info Notes/a.txt --json"
+  "cp|velmora --home ${storage_home} storage cp Notes/a.txt Notes/b.txt"
+  "cpOverExisting|velmora --home ${storage_home} storage cp Notes/a.txt Notes/b.txt"
+  "rename|velmora --home ${storage_home} storage rename Notes/b.txt c.txt"
+  "mv|velmora --home ${storage_home} storage mv Notes/c.txt d.txt"
+  "hostileName|velmora --home ${storage_home} storage cat ../Library/x"
+  "missing|velmora --home ${storage_home} storage cat Notes/none.txt"
+  "rm|velmora --home ${storage_home} storage rm Notes"
+  "lsAfter|velmora --home ${storage_home} storage ls")
+velmora_session(storage ${storage_steps})
+set_tests_properties(velmora.storage.ls PROPERTIES PASS_REGULAR_EXPRESSION "\"name\": \"a.txt\"")
+set_tests_properties(velmora.storage.cat PROPERTIES PASS_REGULAR_EXPRESSION "add_executable\\(velmora")
+set_tests_properties(velmora.storage.info PROPERTIES PASS_REGULAR_EXPRESSION "\"type\": \"file\"")
+set_tests_properties(velmora.storage.cpOverExisting PROPERTIES PASS_REGULAR_EXPRESSION "error 7: Failed to copy file - the destination file already exists")
+set_tests_properties(velmora.storage.hostileName PROPERTIES PASS_REGULAR_EXPRESSION "error 0: The path .* lies outside the storage")
+set_tests_properties(velmora.storage.missing PROPERTIES PASS_REGULAR_EXPRESSION "error 6: File does not exist")
+set_tests_properties(velmora.storage.lsAfter PROPERTIES PASS_REGULAR_EXPRESSION "d.txt")
+# velmora storage cp/mv into a folder: the batch with its conflict rules,
+# the terminal prompt answered through stdin, and its failures.
+set(batch_home ${CMAKE_CURRENT_BINARY_DIR}/batch-home)
+set(batch_previous "")
+# velmora_batch_step(NAME STATUS MATCH [INPUT FILE] ARGS…): STATUS is 0 or failure; MATCH a regex of the output.
+function(velmora_batch_step name status match)
+  cmake_parse_arguments(PARSE_ARGV 3 step "" "INPUT" "")
+  set(input)
+  if(step_INPUT)
+    set(input -DINPUT=${step_INPUT})
+  endif()
+  add_test(NAME velmora.batch.${name} COMMAND ${CMAKE_COMMAND} -DCOMMAND=$<TARGET_FILE:velmora>
+           "-DARGS=--home;${batch_home};${step_UNPARSED_ARGUMENTS}"
+           ${input} -DSTATUS=${status} "-DMATCH=${match}" -P ${PROJECT_SOURCE_DIR}/cmake/CheckCommand.cmake)
+  set_tests_properties(velmora.batch.${name} PROPERTIES RESOURCE_LOCK velmora-batch-home)
+  if(batch_previous)
+    set_tests_properties(velmora.batch.${name} PROPERTIES DEPENDS velmora.batch.${batch_previous})
+  endif()
+  set(batch_previous ${name} PARENT_SCOPE)
+endfunction()
+add_test(NAME velmora.batch.clean COMMAND ${CMAKE_COMMAND} -E rm -rf ${batch_home})
+set(batch_previous clean)
+set(batch_file ${CMAKE_CURRENT_SOURCE_DIR}/CMakeLists.txt)
+velmora_batch_step(mkdirNotes 0 "^$" storage mkdir Notes)
+velmora_batch_step(mkdirTarget 0 "^$" storage mkdir Target)
+velmora_batch_step(putNotes 0 "^$" storage put ${batch_file} Notes/X.txt)
+velmora_batch_step(putTarget 0 "^$" storage put ${batch_file} Target/X.txt)
+velmora_batch_step(putY 0 "^$" storage put ${batch_file} Notes/Y.txt)
+# In the patterns "." stands for the line ends and the curly quotes.
+velmora_batch_step(keepBoth 0 "^Notes/X.txt -> Target/X 1.txt.$" storage cp Notes/X.txt Target --conflict keep-both)
+velmora_batch_step(skip 0 "^$" storage cp Notes/X.txt Target --conflict skip)
+velmora_batch_step(askOverwrite 0
+  "File Already Exists.A file named .*X.txt.* already exists in this folder..  \\[0\\] Cancel.  \\[1\\] Overwrite.  \\[2\\] Keep Both.  \\[3\\] Skip.Choice \\[0-3\\]: x.Please answer with one of the numbers shown..Choice \\[0-3\\]: 1.Notes/X.txt -> Target/X.txt.$"
+  INPUT ${CMAKE_CURRENT_SOURCE_DIR}/Tests/data/answers_junk_then_overwrite.txt storage cp Notes/X.txt Target)
+velmora_batch_step(askWithoutAnswer failure "no answer on standard input" INPUT /dev/null storage mv Notes/X.txt Target)
+velmora_batch_step(moveTwo 0 "^Notes/X.txt -> Target/X 2.txt.Notes/Y.txt -> Target/Y.txt.$"
+  storage mv Notes/X.txt Notes/Y.txt Target --conflict keep-both)
+velmora_batch_step(failureEndsTheBatch failure "Could not copy .*none.txt.*\\(.+\\)" storage cp Notes/none.txt Target --conflict overwrite)
+velmora_batch_step(outsideRefused failure "lies outside the storage" storage cp ../escape.txt Target --conflict skip)
+velmora_batch_step(manyIntoNoFolder failure "is no folder" storage cp Target/X.txt Target/Y.txt Nowhere)

@@ -1,0 +1,47 @@
+# End-to-end checks of velmora text: decoding, ranges, hyphenation and similar words.
+# Included from apps/velmora/CMakeLists.txt inside if(BUILD_TESTING).
+# text: every encoding fixture decodes to its UTF-8 original
+set(text_data ${PROJECT_SOURCE_DIR}/Toolkit/Text/Tests/data/encodings)
+set(text_fixtures
+  german_sentence german_paragraphs french_sentence french_paragraphs spanish_sentence spanish_paragraphs)
+set(text_western_encodings utf8_bom utf16le utf16le_bom utf16be utf16be_bom windows1252 latin1 macroman)
+foreach(fixture IN LISTS text_fixtures)
+  foreach(encoding IN LISTS text_western_encodings)
+    list(APPEND text_decode_cases ${fixture}.${encoding})
+  endforeach()
+endforeach()
+list(APPEND text_decode_cases
+  russian_sentence.windows1251 russian_paragraphs.windows1251 russian_sentence.koi8r russian_paragraphs.koi8r
+  czech_sentence.windows1250 czech_paragraphs.windows1250 czech_sentence.utf16le_bom czech_paragraphs.utf16le_bom
+  japanese_sentence.shiftjis japanese_paragraphs.shiftjis japanese_sentence.utf8_bom japanese_paragraphs.utf8_bom)
+foreach(case IN LISTS text_decode_cases)
+  string(REGEX REPLACE "\\..*$" "" original ${case})
+  add_test(NAME velmora.text.decode.${case}
+    COMMAND ${CMAKE_COMMAND} -DCOMMAND=$<TARGET_FILE:velmora>
+            "-DARGS=--home;${CMAKE_CURRENT_BINARY_DIR}/home;text;decode;${text_data}/${case}.txt"
+            -DEXPECTED=${text_data}/${original}.txt -P ${PROJECT_SOURCE_DIR}/cmake/CheckOutput.cmake)
+endforeach()
+add_test(NAME velmora.text.decodeJSON
+  COMMAND velmora --home ${CMAKE_CURRENT_BINARY_DIR}/home text decode --json ${text_data}/german_sentence.macroman.txt)
+set_tests_properties(velmora.text.decodeJSON PROPERTIES
+  PASS_REGULAR_EXPRESSION "^\\{\"encoding\":30,\"name\":\"Western \\(Mac OS Roman\\)\",\"text\":\"Über die Brücke")
+add_test(NAME velmora.text.decodeUndecodableFails
+  COMMAND velmora --home ${CMAKE_CURRENT_BINARY_DIR}/home text decode ${PROJECT_SOURCE_DIR}/Toolkit/Text/Tests/data/undecodable.bin)
+set_tests_properties(velmora.text.decodeUndecodableFails PROPERTIES WILL_FAIL TRUE)
+add_test(NAME velmora.text.ranges
+  COMMAND velmora --home ${CMAKE_CURRENT_BINARY_DIR}/home text ranges ${text_data}/german_paragraphs.txt --at 5)
+set_tests_properties(velmora.text.ranges PROPERTIES PASS_REGULAR_EXPRESSION
+  "^\\{\"chapter\":\\{\"length\":335,\"location\":0\\},\"nearestWord\":\\{\"length\":3,\"location\":5\\},\"paragraph\":\\{\"length\":178,\"location\":0\\},\"sentence\":\\{\"length\":85,\"location\":0\\},\"word\":\\{\"length\":3,\"location\":5\\}\\}")
+add_test(NAME velmora.text.rangesOutsideFails
+  COMMAND velmora --home ${CMAKE_CURRENT_BINARY_DIR}/home text ranges ${text_data}/german_sentence.txt --at 9999)
+set_tests_properties(velmora.text.rangesOutsideFails PROPERTIES WILL_FAIL TRUE)
+add_test(NAME velmora.text.hyphenate
+  COMMAND velmora --home ${CMAKE_CURRENT_BINARY_DIR}/home text hyphenate hyphenation --locale en_US)
+set_tests_properties(velmora.text.hyphenate PROPERTIES
+  PASS_REGULAR_EXPRESSION "points: 2 6\nsyllables: hy phen ation")
+add_test(NAME velmora.text.hyphenateUnknownLocaleFails
+  COMMAND velmora --home ${CMAKE_CURRENT_BINARY_DIR}/home text hyphenate word --locale xx_YY)
+set_tests_properties(velmora.text.hyphenateUnknownLocaleFails PROPERTIES WILL_FAIL TRUE)
+add_test(NAME velmora.text.similar
+  COMMAND velmora --home ${CMAKE_CURRENT_BINARY_DIR}/home text similar Philosophie Filosofi --language de)
+set_tests_properties(velmora.text.similar PROPERTIES PASS_REGULAR_EXPRESSION "^100.00")
