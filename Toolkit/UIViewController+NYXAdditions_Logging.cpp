@@ -36,7 +36,7 @@ void log_withName_andDeep_depth_alreadyLogged(const ui::ViewControllerPtr& contr
     ns::Log(u"%@  isBeingDismissed = %@", indent, yesNo(controller->isBeingDismissed()));
     ns::Log(u"%@  isBeingPresented = %@", indent, yesNo(controller->isBeingPresented()));
     ns::Log(u"%@  isModalInPopover = %@", indent, yesNo(controller->isModalInPopover()));
-    ns::Log(u"%@  isMovingFromParentViewController = %@", indent, yesNo(false));
+    ns::Log(u"%@  isMovingFromParentViewController = %@", indent, yesNo(controller->isMovingFromParentViewController()));
     auto popover = controller->popoverPresentationController();
     ns::Log(u"%@  popoverPresentationController = %@", indent, popover ? popover->description() : ns::String(u"(null)"));
     const auto& children = controller->childViewControllers();

@@ -100,12 +100,18 @@ void NavigationController::setViewControllers_animated(const std::vector<ViewCon
 void NavigationController::transition(const ViewControllerPtr& from, const ViewControllerPtr& to, bool animated,
                                       std::vector<ViewControllerPtr> leaving, std::vector<ViewControllerPtr> arriving) {
     auto self = std::static_pointer_cast<NavigationController>(shared_from_this());
+    for (auto& l : leaving) l->movingFromParent_ = true;
+    for (auto& a : arriving) a->movingToParent_ = true;
     auto finishMoves = [self, leaving, arriving] {
         for (auto& l : leaving) {
+            l->movingFromParent_ = false;
             if (l->parent_.lock() == self) l->parent_.reset();
             l->didMoveToParentViewController(nullptr);
         }
-        for (auto& a : arriving) a->didMoveToParentViewController(self.get());
+        for (auto& a : arriving) {
+            a->movingToParent_ = false;
+            a->didMoveToParentViewController(self.get());
+        }
     };
     bool onScreen = isViewLoaded() && appearance() == Appearance::Appeared && to && from != to;
     if (!onScreen) {

@@ -96,6 +96,10 @@ public:
     ViewControllerPtr presentingViewController() const { return presenting_.lock(); }
     bool isBeingPresented() const { return beingPresented_; }
     bool isBeingDismissed() const { return beingDismissed_; }
+    // True while a navigation push or pop adds this controller to, or takes it
+    // from, its parent (from the appearance callbacks until the move ends).
+    bool isMovingToParentViewController() const { return movingToParent_; }
+    bool isMovingFromParentViewController() const { return movingFromParent_; }
     ModalPresentationStyle modalPresentationStyle() const { return modalStyle_; }
     void setModalPresentationStyle(ModalPresentationStyle style) { modalStyle_ = style; }
     // Whether presenting this controller takes the presenter off screen.
@@ -139,6 +143,8 @@ private:
     std::weak_ptr<ViewController> presenting_;
     bool beingPresented_ = false;
     bool beingDismissed_ = false;
+    bool movingToParent_ = false;
+    bool movingFromParent_ = false;
     ModalPresentationStyle modalStyle_ = ModalPresentationStyle::Automatic;
     bool modalInPopover_ = false;
     std::shared_ptr<PopoverPresentationController> popover_;

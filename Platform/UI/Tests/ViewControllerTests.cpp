@@ -17,12 +17,19 @@ namespace {
 class Recorder : public ui::ViewController {
 public:
     Recorder(std::vector<std::string>* trace, std::string name) : log_(trace), name_(std::move(name)) {}
-    void viewDidLoad() override { note("viewDidLoad"); }
-    void viewWillAppear(bool) override { note(isBeingPresented() ? "willAppear (being presented)" : "willAppear"); }
-    void viewDidAppear(bool) override { note(isBeingPresented() ? "didAppear (being presented)" : "didAppear"); }
-    void viewWillDisappear(bool) override { note(isBeingDismissed() ? "willDisappear (being dismissed)" : "willDisappear"); }
-    void viewDidDisappear(bool) override { note(isBeingDismissed() ? "didDisappear (being dismissed)" : "didDisappear"); }
-    void note(const std::string& what) { log_->push_back(name_ + " " + what); }
+    void viewDidLoad() override { log_->push_back(name_ + " viewDidLoad"); }
+    void viewWillAppear(bool) override { note("willAppear"); }
+    void viewDidAppear(bool) override { note("didAppear"); }
+    void viewWillDisappear(bool) override { note("willDisappear"); }
+    void viewDidDisappear(bool) override { note("didDisappear"); }
+    void note(const std::string& what) {
+        std::string line = name_ + " " + what;
+        if (isBeingPresented()) line += " (being presented)";
+        if (isBeingDismissed()) line += " (being dismissed)";
+        if (isMovingToParentViewController()) line += " (moving to parent)";
+        if (isMovingFromParentViewController()) line += " (moving from parent)";
+        log_->push_back(line);
+    }
 
 private:
     std::vector<std::string>* log_;
@@ -187,9 +194,13 @@ TEST_F(ViewControllerTest, PushAndPopRunAppearanceCallbacksAndTellTheDelegate) {
     advanceBy(1.0);
 
     EXPECT_EQ(trace, (std::vector<std::string>{
-                       "B viewDidLoad", "A willDisappear", "B willAppear", "A didDisappear", "B didAppear", "didShow B",
-                       "B willDisappear", "A willAppear", "B didDisappear", "A didAppear", "didShow A"}));
+                       "B viewDidLoad", "A willDisappear", "B willAppear (moving to parent)",
+                       "A didDisappear", "B didAppear (moving to parent)", "didShow B",
+                       "B willDisappear (moving from parent)", "A willAppear", "B didDisappear (moving from parent)",
+                       "A didAppear", "didShow A"}));
     EXPECT_EQ(b->parentViewController(), nullptr);
+    EXPECT_FALSE(b->isMovingFromParentViewController());
+    EXPECT_FALSE(b->isMovingToParentViewController());
     EXPECT_THROW(navigation->pushViewController_animated(a, false), ns::Exception);
 }
 
