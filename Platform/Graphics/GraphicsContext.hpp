@@ -55,8 +55,8 @@ public:
     // The image upright, scaled to the rectangle.
     void drawImage_inRect(const Image& image, const ns::Rect& rect);
     // Collects the drawing up to the matching end, then lays it down as one
-    // picture at the given opacity. State saved
-    // inside the layer is restored at its end.
+    // picture at the given opacity. State saved inside the layer is restored
+    // at its end.
     void beginTransparencyLayerWithAlpha(double alpha);
     // Does nothing without an open layer.
     void endTransparencyLayer();
