@@ -16,9 +16,8 @@ struct UndoManager::Group {
     struct Action {
         std::weak_ptr<Object> target;
         ObjectPtr retained;  // the block form keeps its target
-        String selector;
-        Id object;
-        Block<void()> call;
+        String selector;     // empty for the block form
+        Block<void()> call;  // holds the object of the selector form
     };
     std::vector<std::variant<Action, std::shared_ptr<Group>>> items;
     String actionName;
@@ -72,13 +71,13 @@ void UndoManager::post(const String& name) {
 
 void UndoManager::registerUndoWithTarget_selector_object(const ObjectPtr& target, const String& selector,
                                                          const Id& object, Block<void(const Id&)> call) {
-    registerAction(target, nullptr, selector, object, [object, call = std::move(call)] {
+    registerAction(target, nullptr, selector, [object, call = std::move(call)] {
         if (call) call(object);
     });
 }
 
 void UndoManager::registerAction(const ObjectPtr& target, const ObjectPtr& retained, const String& selector,
-                                 const Id& object, Block<void()> call) {
+                                 Block<void()> call) {
     if (!isUndoRegistrationEnabled()) return;
     if (openGroups_.empty()) {
         if (!groupsByEvent_) raiseInconsistency("undo registration without an open undo group");
@@ -87,7 +86,7 @@ void UndoManager::registerAction(const ObjectPtr& target, const ObjectPtr& retai
     // A new change makes what was undone unreachable; an inverse recorded by
     // undo or redo belongs to the step being taken.
     if (!undoing_ && !redoing_) redoStack_.clear();
-    openGroups_.back()->items.emplace_back(Group::Action{target, retained, selector, object, std::move(call)});
+    openGroups_.back()->items.emplace_back(Group::Action{target, retained, selector, std::move(call)});
 }
 
 // ---- action names --------------------------------------------------------------
@@ -165,7 +164,8 @@ void UndoManager::trim(std::vector<std::shared_ptr<Group>>& stack) const {
 
 void UndoManager::closeTopLevelGroupBeforeStep(const char* step) {
     if (undoing_ || redoing_)
-        Exception::raise(NSInternalInconsistencyException, String(step).stringByAppendingString(" was called while undoing or redoing"));
+        Exception::raise(NSInternalInconsistencyException,
+                         String(step).stringByAppendingString(" was called while undoing or redoing"));
     if (openGroups_.size() == 1) endUndoGrouping();
     if (!openGroups_.empty())
         Exception::raise(NSInternalInconsistencyException,

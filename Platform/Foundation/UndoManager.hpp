@@ -63,8 +63,9 @@ public:
     // A block action: undoing calls handler(target). The target is kept alive
     // until the action has run or is removed.
     template <class T>
-    void registerUndoWithTarget_handler(const std::shared_ptr<T>& target, Block<void(const std::shared_ptr<T>&)> handler) {
-        registerAction(target, target, String(), Id(), [target, handler = std::move(handler)] {
+    void registerUndoWithTarget_handler(const std::shared_ptr<T>& target,
+                                        Block<void(const std::shared_ptr<T>&)> handler) {
+        registerAction(target, target, String(), [target, handler = std::move(handler)] {
             if (handler) handler(target);
         });
     }
@@ -113,13 +114,12 @@ public:
     UInteger levelsOfUndo() const { return levelsOfUndo_; }
     void setLevelsOfUndo(UInteger levels);
 
-    struct Group;
-
 private:
+    struct Group;
     enum class Direction { Undo, Redo };
 
-    void registerAction(const ObjectPtr& target, const ObjectPtr& retained, const String& selector, const Id& object,
-                        Block<void()> call);
+    // `retained` keeps the target alive (block form); `selector` names the action.
+    void registerAction(const ObjectPtr& target, const ObjectPtr& retained, const String& selector, Block<void()> call);
     // Opens the event group of this turn and asks the loop to close it.
     void openEventGroup();
     void closeEventGroupAtEndOfTurn();

@@ -23,7 +23,8 @@ public:
     void setText(const ns::Id& value) {
         auto self = std::static_pointer_cast<Document>(shared_from_this());
         if (auto manager = undo.lock())
-            manager->registerUndoWithTarget_selector_object(self, &Document::setText, "setText:", ns::Id(ns::String(text)));
+            manager->registerUndoWithTarget_selector_object(self, &Document::setText, "setText:",
+                                                            ns::Id(ns::String(text)));
         text = value.stringValue().value_or(ns::String()).UTF8String();
     }
 };
@@ -142,7 +143,9 @@ TEST_F(UndoManagerTest, SwappedBlocksAlternateBetweenUndoAndRedoAndKeepTheirName
 
 TEST_F(UndoManagerTest, ActionsSeeWhetherTheyRunForUndoOrRedo) {
     std::vector<std::string> seen;
-    auto record = [&] { seen.push_back(manager->isUndoing() ? "undoing" : manager->isRedoing() ? "redoing" : "neither"); };
+    auto record = [&] {
+        seen.push_back(manager->isUndoing() ? "undoing" : manager->isRedoing() ? "redoing" : "neither");
+    };
     registerSwapping(manager, document, "step", record, record);
     manager->undo();
     manager->redo();
