@@ -122,6 +122,15 @@ TEST_F(UndoManagerTest, FirstRegistrationOfATurnOpensAGroupThatTheTurnClosesAfte
     EXPECT_EQ(document->text, "d");
 }
 
+TEST_F(UndoManagerTest, AManagerFreedWithItsEventGroupOpenIsNotCalledByTheLoop) {
+    play("a");
+    ASSERT_EQ(manager->groupingLevel(), 1);
+    manager.reset();
+    runLoop().runOnce();  // the end of the turn must not reach the freed manager
+    document->setText(ns::Id("b"));
+    EXPECT_EQ(document->text, "b");
+}
+
 TEST_F(UndoManagerTest, SwappedBlocksAlternateBetweenUndoAndRedoAndKeepTheirName) {
     std::vector<std::string> calls;
     registerSwapping(manager, document, "replaceRange:", [&] { calls.push_back("revert"); },
