@@ -6,6 +6,8 @@
 #include "Platform/UI/AlertView.hpp"
 #include "Platform/UI/Application.hpp"
 #include "Platform/UI/Control.hpp"
+#include "Platform/UI/KeyCommand.hpp"
+#include "Platform/UI/MenuController.hpp"
 #include "Platform/UI/TextField.hpp"
 #include "Platform/UI/Toolbar.hpp"
 #include "Platform/UI/ValueControls.hpp"
@@ -216,6 +218,14 @@ bool Driver::pressReturn(const std::shared_ptr<TextField>& field) {
         field->performReturn();
         return true;
     });
+}
+
+bool Driver::pressKey(const ns::String& input, ns::Integer modifierFlags) {
+    return deliver([&] { return KeyCommand::deliverKeyPress_modifierFlags(input, modifierFlags); });
+}
+
+bool Driver::tapMenuItem(const ns::String& title) {
+    return deliver([&] { return MenuController::sharedMenuController()->tapItemWithTitle(title); });
 }
 
 // ---- alerts ---------------------------------------------------------------------------

@@ -63,6 +63,13 @@ public:
     // Taps the field when it is not editing, then types each character.
     bool typeText(const std::shared_ptr<TextField>& field, const ns::String& text);
     bool pressReturn(const std::shared_ptr<TextField>& field);
+    // A key of a hardware keyboard with modifiers held (KeyCommand.hpp): false
+    // when no key command took it.
+    bool pressKey(const ns::String& input, ns::Integer modifierFlags = 0);
+
+    // ---- edit menu
+    // Taps the command of that title in the visible edit menu; false when it shows none.
+    bool tapMenuItem(const ns::String& title);
 
     // ---- alerts
     // The most recently shown alert still on screen, or nil.

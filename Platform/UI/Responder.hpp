@@ -18,9 +18,11 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace ui {
 
+class KeyCommand;
 class Responder;
 using ResponderPtr = std::shared_ptr<Responder>;
 
@@ -49,6 +51,9 @@ public:
 
     // An action every responder handles, as a category method would be.
     static void addCategoryAction(const ns::String& action, CategoryAction handler);
+
+    // The hardware-keyboard commands this responder offers now (KeyCommand.hpp).
+    virtual std::vector<std::shared_ptr<KeyCommand>> keyCommands() const { return {}; }
 
 protected:
     template <class T>
