@@ -109,6 +109,9 @@ void LayoutManager::invalidateAll() {
 }
 
 void LayoutManager::ensureGlyphs() {
+    // Slots out of step with the text (the storage went away, or was edited
+    // while detached) are all made again.
+    if (glyphs_.count() != textLength()) invalidateAll();
     if (dirtyGlyphs_.isNotFound()) return;
     const auto range = ns::IntersectionRange(dirtyGlyphs_, ns::MakeRange(0, glyphs_.count()));
     dirtyGlyphs_ = ns::Range::none();
@@ -123,6 +126,7 @@ void LayoutManager::generateGlyphs(ns::Range range) {
     while (position < range.max()) {
         // One run per font, as the delegate gets one font per call.
         auto storage = textStorage_.lock();
+        if (!storage) return;
         ns::Range fontRange;
         storage->attribute_atIndex_effectiveRange(ns::FontAttributeName, position, &fontRange);
         const auto run = ns::IntersectionRange(fontRange, ns::MakeRange(position, range.max() - position));

@@ -141,6 +141,8 @@ private:
     void checkGlyphIndex(ns::Integer glyphIndex, const char* operation) const;
     // The index of the fragment holding the glyph (laid out before), or -1.
     ns::Integer fragmentIndexForGlyph(ns::Integer glyphIndex);
+    // The fragment holding a glyph of the text, laid out first; null past the text.
+    const LineFragment* fragmentForGlyph(ns::Integer glyphIndex, ns::Range* effectiveGlyphRange);
     std::shared_ptr<const ParagraphStyle> paragraphStyleAt(ns::Integer index) const;
     std::shared_ptr<const Font> fontAt(ns::Integer index) const;
     TextContainer* container() const;

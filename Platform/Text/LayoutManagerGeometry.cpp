@@ -57,16 +57,21 @@ std::shared_ptr<TextContainer> LayoutManager::extraLineFragmentTextContainer() {
     return extraFragment().exists ? textContainers_.front() : nullptr;
 }
 
-ns::Rect LayoutManager::lineFragmentRectForGlyphAtIndex_effectiveRange(ns::Integer glyphIndex, ns::Range* effectiveGlyphRange) {
+const LineFragment* LayoutManager::fragmentForGlyph(ns::Integer glyphIndex, ns::Range* effectiveGlyphRange) {
     const auto k = glyphIndex >= 0 && glyphIndex < numberOfGlyphs() ? fragmentIndexForGlyph(glyphIndex) : -1;
-    if (effectiveGlyphRange) *effectiveGlyphRange = k < 0 ? ns::MakeRange(0, 0) : fragments_[static_cast<size_t>(k)].glyphRange;
-    return k < 0 ? ns::Rect{} : fragments_[static_cast<size_t>(k)].rect;
+    const LineFragment* fragment = k < 0 ? nullptr : &fragments_[static_cast<size_t>(k)];
+    if (effectiveGlyphRange) *effectiveGlyphRange = fragment ? fragment->glyphRange : ns::MakeRange(0, 0);
+    return fragment;
+}
+
+ns::Rect LayoutManager::lineFragmentRectForGlyphAtIndex_effectiveRange(ns::Integer glyphIndex, ns::Range* effectiveGlyphRange) {
+    const auto* fragment = fragmentForGlyph(glyphIndex, effectiveGlyphRange);
+    return fragment ? fragment->rect : ns::Rect{};
 }
 
 ns::Rect LayoutManager::lineFragmentUsedRectForGlyphAtIndex_effectiveRange(ns::Integer glyphIndex, ns::Range* effectiveGlyphRange) {
-    const auto k = glyphIndex >= 0 && glyphIndex < numberOfGlyphs() ? fragmentIndexForGlyph(glyphIndex) : -1;
-    if (effectiveGlyphRange) *effectiveGlyphRange = k < 0 ? ns::MakeRange(0, 0) : fragments_[static_cast<size_t>(k)].glyphRange;
-    return k < 0 ? ns::Rect{} : fragments_[static_cast<size_t>(k)].usedRect;
+    const auto* fragment = fragmentForGlyph(glyphIndex, effectiveGlyphRange);
+    return fragment ? fragment->usedRect : ns::Rect{};
 }
 
 std::shared_ptr<TextContainer> LayoutManager::textContainerForGlyphAtIndex_effectiveRange(ns::Integer glyphIndex,
@@ -92,9 +97,8 @@ void LayoutManager::enumerateLineFragmentsForGlyphRange_usingBlock(ns::Range gly
 }
 
 ns::Point LayoutManager::locationForGlyphAtIndex(ns::Integer glyphIndex) {
-    const auto k = glyphIndex >= 0 && glyphIndex < numberOfGlyphs() ? fragmentIndexForGlyph(glyphIndex) : -1;
-    if (k < 0) return {};
-    return {glyphs_.x[static_cast<size_t>(glyphIndex)], fragments_[static_cast<size_t>(k)].baselineOffset};
+    const auto* fragment = fragmentForGlyph(glyphIndex, nullptr);
+    return fragment ? ns::Point{glyphs_.x[static_cast<size_t>(glyphIndex)], fragment->baselineOffset} : ns::Point{};
 }
 
 ns::Rect LayoutManager::boundingRectForGlyphRange_inTextContainer(ns::Range glyphRange, const TextContainer& /*container*/) {

@@ -263,6 +263,18 @@ TEST_F(LayoutManagerTests, LayoutIsLazyAndEnsureLayoutCompletesIt) {
     EXPECT_FALSE(manager->hasNonContiguousLayout());
 }
 
+TEST_F(LayoutManagerTests, ManagerOutlivingItsStorageAnswersAsForAnEmptyText) {
+    setText(kThreeLines);
+    manager->ensureLayoutForTextContainer(*container);
+    storage.reset();
+    EXPECT_EQ(manager->numberOfGlyphs(), 0);
+    ns::Range range{7, 7};
+    EXPECT_EQ(manager->lineFragmentRectForGlyphAtIndex_effectiveRange(0, &range), ns::Rect{});
+    EXPECT_EQ(range, MakeRange(0, 0));
+    EXPECT_EQ(manager->boundingRectForGlyphRange_inTextContainer(MakeRange(0, 5), *container).size.width, 0);
+    EXPECT_EQ(manager->characterIndexForPoint_inTextContainer_fractionOfDistanceBetweenInsertionPoints({20, 5}, *container, nullptr), 0);
+}
+
 TEST_F(LayoutManagerTests, NarrowerContainerLaysTheTextOutAgain) {
     setText(std::u16string(20, u'a'));
     EXPECT_EQ(lineRanges().size(), 1u);
