@@ -100,11 +100,12 @@ void LayoutManager::invalidateAll() {
     glyphs_ = GlyphStorage{};
     glyphs_.glyphs.resize(length);
     glyphs_.properties.resize(length);
-    glyphs_.fonts.resize(length);
+    glyphs_.fontIndexes.resize(length);
     glyphs_.x.resize(length);
     glyphs_.advances.resize(length);
     dirtyGlyphs_ = ns::MakeRange(0, static_cast<ns::Integer>(length));
     fragments_.clear();
+    reusable_.clear();
     laidUpTo_ = 0;
 }
 
@@ -144,7 +145,7 @@ void LayoutManager::generateGlyphs(ns::Range range) {
             properties[slot] = glyphPropertyOfCodeUnit(units, i);
             characterIndexes[slot] = static_cast<ns::UInteger>(i);
         }
-        std::fill(glyphs_.fonts.begin() + run.location, glyphs_.fonts.begin() + run.max(), font);
+        std::fill(glyphs_.fontIndexes.begin() + run.location, glyphs_.fontIndexes.begin() + run.max(), glyphs_.indexOfFont(font));
         const ns::UInteger taken =
             delegate ? delegate->layoutManager_shouldGenerateGlyphs_properties_characterIndexes_font_forGlyphRange(
                            *this, glyphs, properties, characterIndexes, font, run)
@@ -168,7 +169,10 @@ void LayoutManager::setGlyphs_properties_characterIndexes_font_forGlyphRange(std
     }
     std::copy(glyphs.begin(), glyphs.end(), glyphs_.glyphs.begin() + glyphRange.location);
     std::copy(properties.begin(), properties.end(), glyphs_.properties.begin() + glyphRange.location);
-    if (font) std::fill(glyphs_.fonts.begin() + glyphRange.location, glyphs_.fonts.begin() + glyphRange.max(), font);
+    if (font) {
+        std::fill(glyphs_.fontIndexes.begin() + glyphRange.location, glyphs_.fontIndexes.begin() + glyphRange.max(),
+                  glyphs_.indexOfFont(font));
+    }
 }
 
 ns::Integer LayoutManager::numberOfGlyphs() {
@@ -217,7 +221,7 @@ void LayoutManager::invalidateGlyphsForCharacterRange_changeInLength_actualChara
     const ns::Integer oldLength = std::clamp<ns::Integer>(range.length - delta, 0, glyphs_.count() - range.location);
     splice(glyphs_.glyphs, range.location, oldLength, range.length);
     splice(glyphs_.properties, range.location, oldLength, range.length);
-    splice(glyphs_.fonts, range.location, oldLength, range.length);
+    splice(glyphs_.fontIndexes, range.location, oldLength, range.length);
     splice(glyphs_.x, range.location, oldLength, range.length);
     splice(glyphs_.advances, range.location, oldLength, range.length);
     // A neighbouring unit's glyph depends on this one (surrogate pairs).
@@ -233,10 +237,15 @@ void LayoutManager::invalidateGlyphsForCharacterRange_changeInLength_actualChara
 }
 
 void LayoutManager::invalidateLayoutForCharacterRange_actualCharacterRange(ns::Range range, ns::Range* actualCharacterRange) {
-    // Lines before the edit keep their places; the edited paragraph and all
-    // after it are laid out again. A line ending right at the edit belongs
-    // to it unless a paragraph ends there: the edit may continue that line's
-    // paragraph, or make one "\r\n" of a "\r" and a new "\n".
+    invalidateLayoutFrom(range, 0);
+    if (actualCharacterRange) *actualCharacterRange = ns::MakeRange(laidUpTo_, textLength() - laidUpTo_);
+}
+
+void LayoutManager::invalidateLayoutFrom(ns::Range range, ns::Integer delta) {
+    // Lines before the edit keep their places; the edited paragraph is laid
+    // out again. A line ending right at the edit belongs to it unless a
+    // paragraph ends there: the edit may continue that line's paragraph, or
+    // make one "\r\n" of a "\r" and a new "\n".
     const auto units = text();
     const ns::Integer c = range.location;
     const bool paragraphEndsAtEdit = c > 0 && static_cast<size_t>(c) <= units.size() &&
@@ -245,13 +254,45 @@ void LayoutManager::invalidateLayoutForCharacterRange_actualCharacterRange(ns::R
                                [](const LineFragment& f, ns::Integer at) { return f.glyphRange.max() < at; });
     if (it != fragments_.end() && it->glyphRange.max() == c && paragraphEndsAtEdit) ++it;
     while (it != fragments_.begin() && it != fragments_.end() && !it->startsParagraph) --it;
+    std::vector<LineFragment> removed;
     if (it != fragments_.end()) {
         laidUpTo_ = it->glyphRange.location;
+        removed.assign(it, fragments_.end());
         fragments_.erase(it, fragments_.end());
     }
     laidUpTo_ = std::min(laidUpTo_, textLength());
     defaultStyle_.reset();
-    if (actualCharacterRange) *actualCharacterRange = ns::MakeRange(laidUpTo_, textLength() - laidUpTo_);
+
+    // Paragraphs starting after the replaced characters are unchanged: their
+    // lines only move. Both lists are in the text before the edit.
+    const ns::Integer oldEnd = range.max() - delta;
+    std::vector<LineFragment> kept;
+    for (const auto* lines : {&removed, &reusable_}) {
+        bool reached = false;
+        for (const auto& fragment : *lines) {
+            reached = reached || (fragment.startsParagraph && fragment.glyphRange.location > oldEnd);
+            if (!reached) continue;
+            kept.push_back(fragment);
+            kept.back().glyphRange.location += delta;
+        }
+    }
+    reusable_ = std::move(kept);
+}
+
+void LayoutManager::attachReusableLines() {
+    auto passed = std::find_if(reusable_.begin(), reusable_.end(),
+                               [&](const LineFragment& f) { return f.glyphRange.location >= laidUpTo_; });
+    reusable_.erase(reusable_.begin(), passed);
+    if (reusable_.empty() || reusable_.front().glyphRange.location != laidUpTo_ || !reusable_.front().startsParagraph) return;
+    const double top = fragments_.empty() ? 0 : fragments_.back().rect.maxY();
+    const double dy = top - reusable_.front().rect.minY();
+    for (auto fragment : reusable_) {
+        fragment.rect.origin.y += dy;
+        fragment.usedRect.origin.y += dy;
+        fragments_.push_back(fragment);
+    }
+    laidUpTo_ = fragments_.back().glyphRange.max();
+    reusable_.clear();
 }
 
 void LayoutManager::processEditingForTextStorage_edited_range_changeInLength_invalidatedRange(
@@ -263,11 +304,12 @@ void LayoutManager::processEditingForTextStorage_edited_range_changeInLength_inv
         // Fonts may have changed, and with them the glyphs.
         dirtyGlyphs_ = dirtyGlyphs_.isNotFound() ? newCharacterRange : ns::UnionRange(dirtyGlyphs_, newCharacterRange);
     }
-    invalidateLayoutForCharacterRange_actualCharacterRange(invalidatedCharacterRange, nullptr);
+    invalidateLayoutFrom(invalidatedCharacterRange, delta);
 }
 
 void LayoutManager::textContainerChangedGeometry(const TextContainer& /*container*/) {
     fragments_.clear();
+    reusable_.clear();
     laidUpTo_ = 0;
 }
 
@@ -284,6 +326,7 @@ void LayoutManager::layoutWhile(const std::function<bool()>& more) {
     while (laidUpTo_ < length && more()) {
         const double y = fragments_.empty() ? 0 : fragments_.back().rect.maxY();
         laidUpTo_ = engine.layoutParagraph(laidUpTo_, y, *paragraphStyleAt(laidUpTo_), fragments_);
+        attachReusableLines();
     }
 }
 

@@ -138,6 +138,11 @@ private:
     void layoutUpTo(ns::Integer glyphIndex);
     void layoutUpToY(double y);
     void invalidateAll();
+    // Drops the lines from the edited paragraph on; `range` is in the text
+    // after the edit, which changed the length by `delta`.
+    void invalidateLayoutFrom(ns::Range range, ns::Integer delta);
+    // Takes the kept lines after an edit back once layout reaches them.
+    void attachReusableLines();
     void checkGlyphIndex(ns::Integer glyphIndex, const char* operation) const;
     // The index of the fragment holding the glyph (laid out before), or -1.
     ns::Integer fragmentIndexForGlyph(ns::Integer glyphIndex);
@@ -158,6 +163,9 @@ private:
     ns::Range dirtyGlyphs_ = ns::Range::none();
     std::vector<LineFragment> fragments_;
     ns::Integer laidUpTo_ = 0;
+    // Lines of the paragraphs after an edit, with their glyph ranges moved
+    // into the current text: kept, since those paragraphs did not change.
+    std::vector<LineFragment> reusable_;
     // The default paragraph style of the current layout pass: it may be
     // made afresh on every request.
     mutable std::shared_ptr<const ParagraphStyle> defaultStyle_;

@@ -51,6 +51,14 @@ std::vector<ns::Integer> boundaries(std::u16string_view text, ns::Integer from, 
 
 }  // namespace
 
+std::uint32_t GlyphStorage::indexOfFont(const std::shared_ptr<const Font>& font) {
+    for (size_t i = 0; i < fontTable.size(); ++i) {
+        if (fontTable[i] == font || fontTable[i]->isEqualToFont(*font)) return static_cast<std::uint32_t>(i);
+    }
+    fontTable.push_back(font);
+    return static_cast<std::uint32_t>(fontTable.size() - 1);
+}
+
 struct ParagraphLayout::Line {
     ns::Integer start = 0;
     double y = 0;
@@ -104,7 +112,7 @@ double ParagraphLayout::tabAdvance(double x, const Font& font, const ParagraphSt
 
 double ParagraphLayout::advanceAt(ns::Integer index, double x, const ParagraphStyle& style) const {
     const auto i = static_cast<size_t>(index);
-    const Font& font = *glyphs_.fonts[i];
+    const Font& font = glyphs_.fontAt(index);
     if (text_[i] == u'\t') return tabAdvance(x, font, style);
     if (glyphs_.properties[i] & (GlyphPropertyNull | GlyphPropertyNonBaseCharacter | GlyphPropertyControlCharacter)) return 0;
     return metrics_.advanceOfCodeUnit(text_, index, font);
@@ -152,7 +160,7 @@ void ParagraphLayout::finishLine(Line& line, ns::Integer end, bool lastOfParagra
     double height = 0;
     double ascent = 0;
     for (ns::Integer i = line.start; i < end; ++i) {
-        const Font& font = *glyphs_.fonts[static_cast<size_t>(i)];
+        const Font& font = glyphs_.fontAt(i);
         height = std::max(height, metrics_.lineHeight(font));
         ascent = std::max(ascent, metrics_.ascender(font));
     }

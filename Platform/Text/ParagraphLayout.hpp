@@ -6,6 +6,7 @@
 #include "Platform/Foundation/Range.hpp"
 #include "Platform/Text/FontMetrics.hpp"
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -27,15 +28,21 @@ struct LineFragment {
 };
 
 // Per glyph slot (one per UTF-16 unit): glyph, property, font, and after
-// layout its x in its line fragment and its advance.
+// layout its x in its line fragment and its advance. Fonts are kept once in
+// a table and named per slot by their index, so that edits of long texts
+// move small values only.
 struct GlyphStorage {
     std::vector<Glyph> glyphs;
     std::vector<ns::Integer> properties;
-    std::vector<std::shared_ptr<const Font>> fonts;
+    std::vector<std::uint32_t> fontIndexes;
+    std::vector<std::shared_ptr<const Font>> fontTable;
     std::vector<double> x;
     std::vector<double> advances;
 
     ns::Integer count() const { return static_cast<ns::Integer>(glyphs.size()); }
+    const Font& fontAt(ns::Integer index) const { return *fontTable[fontIndexes[static_cast<size_t>(index)]]; }
+    // The table index of a font equal to `font`, added when new.
+    std::uint32_t indexOfFont(const std::shared_ptr<const Font>& font);
 };
 
 class ParagraphLayout {

@@ -248,6 +248,22 @@ TEST_F(LayoutManagerTests, AnEditBatchInvalidatesLayoutFromTheEditedParagraph) {
     EXPECT_EQ(lineRanges().front(), MakeRange(0, 17));
 }
 
+TEST_F(LayoutManagerTests, LinesAfterAnEditedParagraphMoveWithIt) {
+    setText(u"aaaaaaaaa bbbbbbbbb ccccccccc\nlast\nend");
+    manager->ensureLayoutForTextContainer(*container);
+    EXPECT_EQ(manager->lineFragmentRectForGlyphAtIndex_effectiveRange(36, nullptr), MakeRect(0, 36, 130, 12));
+    // The first paragraph shrinks to one line; then a second edit lands in
+    // the next paragraph before anything is laid out again.
+    storage->replaceCharactersInRange_withString(MakeRange(0, 9), u"a");
+    storage->replaceCharactersInRange_withString(MakeRange(24, 0), u"X");
+    EXPECT_EQ(lineRanges(), (std::vector<ns::Range>{MakeRange(0, 22), MakeRange(22, 6), MakeRange(28, 3)}));
+    ns::Range range;
+    EXPECT_EQ(manager->lineFragmentRectForGlyphAtIndex_effectiveRange(29, &range), MakeRect(0, 24, 130, 12));
+    EXPECT_EQ(range, MakeRange(28, 3));
+    EXPECT_EQ(manager->locationForGlyphAtIndex(29), (ns::Point{11, 8}));
+    EXPECT_EQ(manager->extraLineFragmentRect(), ns::Rect{});
+}
+
 TEST_F(LayoutManagerTests, LayoutIsLazyAndEnsureLayoutCompletesIt) {
     std::u16string text;
     for (int i = 0; i < 50; ++i) text += u"paragraph\n";
