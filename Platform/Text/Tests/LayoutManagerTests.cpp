@@ -264,6 +264,37 @@ TEST_F(LayoutManagerTests, LinesAfterAnEditedParagraphMoveWithIt) {
     EXPECT_EQ(manager->extraLineFragmentRect(), ns::Rect{});
 }
 
+TEST_F(LayoutManagerTests, LayoutAfterAnEditEqualsAFreshLayoutOfTheNewText) {
+    struct Row {
+        const char* name;
+        std::u16string text;
+        ns::Range replaced;
+        std::u16string replacement;
+    };
+    const Row rows[] = {
+        {"AppendToTheLastParagraph", u"ab", MakeRange(2, 0), u"cd"},
+        {"NewlineJoinsACarriageReturn", u"ab\rcd", MakeRange(3, 0), u"\n"},
+        {"DeletedBreakJoinsParagraphs", u"ab\ncd\nef", MakeRange(2, 1), u""},
+        {"InsertAtAParagraphStart", u"ab\ncd\nef", MakeRange(3, 0), u"xx"},
+        {"SplitAWrappedParagraph", kThreeLines + u"\nlast", MakeRange(10, 0), u"\n"},
+        {"GrownParagraphPushesLaterLinesDown", u"ab\ncd\nef", MakeRange(0, 0), std::u16string(30, u'x')},
+        {"DeleteInsideAWrappedMiddleLine", kThreeLines + u"\nx\ny", MakeRange(25, 3), u""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::u16string edited = row.text;
+        edited.replace(static_cast<size_t>(row.replaced.location), static_cast<size_t>(row.replaced.length), row.replacement);
+        setText(edited);
+        const auto fresh = fragments();
+        const auto freshExtra = manager->extraLineFragmentRect();
+        setText(row.text);
+        manager->ensureLayoutForTextContainer(*container);
+        storage->replaceCharactersInRange_withString(row.replaced, ns::String(row.replacement));
+        EXPECT_EQ(fragments(), fresh);
+        EXPECT_EQ(manager->extraLineFragmentRect(), freshExtra);
+    }
+}
+
 TEST_F(LayoutManagerTests, LayoutIsLazyAndEnsureLayoutCompletesIt) {
     std::u16string text;
     for (int i = 0; i < 50; ++i) text += u"paragraph\n";

@@ -1,6 +1,8 @@
 #include "Platform/Text/TextStorage.hpp"
 
 #include "Platform/Foundation/Exception.hpp"
+#include "Platform/Text/LayoutManager.hpp"
+#include "Platform/Text/TextContainer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -118,6 +120,24 @@ TEST_F(TextStorageTests, AttributesFixedInTheWillCallJoinTheBatch) {
     EXPECT_EQ(delegate->calls[1].mask, kCharacters | kAttributes);
     EXPECT_EQ(delegate->calls[1].range, ns::MakeRange(0, 11));
     EXPECT_EQ(delegate->calls[1].delta, 1);
+}
+
+TEST_F(TextStorageTests, LayoutManagersAreToldAfterTheDelegate) {
+    auto manager = std::make_shared<ui::LayoutManager>();
+    manager->addTextContainer(std::make_shared<ui::TextContainer>(ns::Size{300, 300}));
+    storage->addLayoutManager(manager);
+    EXPECT_EQ(manager->textStorage(), storage);
+    manager->ensureLayoutForTextContainer(*manager->textContainers().front());
+    ns::Integer laidWhenDelegateWasTold = -1;
+    delegate->onWill = [&](ui::TextStorage&) { laidWhenDelegateWasTold = manager->firstUnlaidCharacterIndex(); };
+    storage->replaceCharactersInRange_withString(ns::MakeRange(11, 0), u"!");
+    EXPECT_EQ(laidWhenDelegateWasTold, 11);
+    EXPECT_EQ(manager->firstUnlaidCharacterIndex(), 0);
+
+    storage->removeLayoutManager(manager);
+    EXPECT_TRUE(storage->layoutManagers().empty());
+    EXPECT_EQ(manager->textStorage(), nullptr);
+    EXPECT_EQ(manager->numberOfGlyphs(), 0);
 }
 
 TEST_F(TextStorageTests, UnbalancedEndEditingRaises) {
