@@ -284,15 +284,18 @@ void LayoutManager::attachReusableLines() {
                                [&](const LineFragment& f) { return f.glyphRange.location >= laidUpTo_; });
     reusable_.erase(reusable_.begin(), passed);
     if (reusable_.empty() || reusable_.front().glyphRange.location != laidUpTo_ || !reusable_.front().startsParagraph) return;
+    // Kept lines may have a gap that was never laid out: only the run
+    // that continues without one is taken now.
     const double top = fragments_.empty() ? 0 : fragments_.back().rect.maxY();
     const double dy = top - reusable_.front().rect.minY();
-    for (auto fragment : reusable_) {
-        fragment.rect.origin.y += dy;
-        fragment.usedRect.origin.y += dy;
-        fragments_.push_back(fragment);
+    auto fragment = reusable_.begin();
+    for (; fragment != reusable_.end() && fragment->glyphRange.location == laidUpTo_; ++fragment) {
+        fragments_.push_back(*fragment);
+        fragments_.back().rect.origin.y += dy;
+        fragments_.back().usedRect.origin.y += dy;
+        laidUpTo_ = fragment->glyphRange.max();
     }
-    laidUpTo_ = fragments_.back().glyphRange.max();
-    reusable_.clear();
+    reusable_.erase(reusable_.begin(), fragment);
 }
 
 void LayoutManager::processEditingForTextStorage_edited_range_changeInLength_invalidatedRange(

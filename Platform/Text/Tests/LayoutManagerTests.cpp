@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace {
@@ -292,6 +293,46 @@ TEST_F(LayoutManagerTests, LayoutAfterAnEditEqualsAFreshLayoutOfTheNewText) {
         storage->replaceCharactersInRange_withString(row.replaced, ns::String(row.replacement));
         EXPECT_EQ(fragments(), fresh);
         EXPECT_EQ(manager->extraLineFragmentRect(), freshExtra);
+    }
+}
+
+TEST_F(LayoutManagerTests, ManyMixedEditsKeepLayoutEqualToAFreshOne) {
+    // Edits of every kind at random places, with questions in between that
+    // lay out only part of the text; a fixed seed keeps the run repeatable.
+    const std::u16string pieces[] = {u"word ", u"longerwordthanoneline" + std::u16string(10, u'z'), u"\n", u"\r", u"\r\n",
+                                     u"\t", u"e\u0301", u"\U0001F600", u"\u2028", u"  "};
+    std::mt19937 random(7);
+    setText(u"start\nof the text");
+    for (int step = 0; step < 300; ++step) {
+        SCOPED_TRACE(step);
+        const auto length = storage->length();
+        std::uniform_int_distribution<ns::Integer> place(0, length);
+        const ns::Integer at = place(random);
+        const ns::Integer removed = std::min<ns::Integer>(length - at, static_cast<ns::Integer>(random() % 4));
+        const auto& piece = pieces[random() % std::size(pieces)];
+        // Never split a surrogate pair: the fresh layout would see other text.
+        const auto units = storage->string().view();
+        auto splitsPair = [&](ns::Integer i) { return i > 0 && i < length && (units[static_cast<size_t>(i)] & 0xFC00) == 0xDC00; };
+        if (splitsPair(at) || splitsPair(at + removed)) continue;
+        if (random() % 5 == 0) {
+            const double size = random() % 2 ? 20 : 10;
+            storage->addAttribute_value_range(ns::FontAttributeName, ns::Id(ui::Font::systemFontOfSize(size)), MakeRange(at, removed));
+        } else {
+            storage->replaceCharactersInRange_withString(MakeRange(at, random() % 3 == 0 ? removed : 0), ns::String(piece));
+        }
+        manager->lineFragmentRectForGlyphAtIndex_effectiveRange(static_cast<ns::Integer>(random() % (storage->length() + 1)), nullptr);
+        if (step % 10 != 9) continue;
+        auto layoutNow = [&] {
+            std::vector<ns::Point> locations;
+            for (ns::Integer g = 0; g < manager->numberOfGlyphs(); ++g) locations.push_back(manager->locationForGlyphAtIndex(g));
+            return std::make_pair(fragments(), locations);
+        };
+        const auto incremental = layoutNow();
+        // A new storage with the same styled text is laid out from scratch.
+        const ns::AttributedString text(*storage);
+        storage = std::make_shared<ui::TextStorage>(text);
+        storage->addLayoutManager(manager);
+        ASSERT_EQ(incremental, layoutNow());
     }
 }
 
