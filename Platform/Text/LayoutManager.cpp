@@ -1,0 +1,361 @@
+// The layout manager's glyphs, invalidation and the lazy layout pass; the
+// geometric questions are in LayoutManagerGeometry.cpp.
+#include "Platform/Text/LayoutManager.hpp"
+
+#include "Platform/Foundation/AttributedString.hpp"
+#include "Platform/Foundation/Exception.hpp"
+#include "Platform/Foundation/Format.hpp"
+#include "Platform/Text/Font.hpp"
+#include "Platform/Text/ParagraphStyle.hpp"
+#include "Platform/Text/TextContainer.hpp"
+#include "Platform/Text/TextStorage.hpp"
+
+#include <unicode/utf16.h>
+
+#include <algorithm>
+
+namespace ui {
+
+namespace {
+
+std::shared_ptr<const Font> defaultFont() {
+    static const std::shared_ptr<const Font> font = [] {
+        auto named = Font::fontWithName_size(u"Helvetica", Font::cDefaultPointSize);
+        return named ? named : Font::systemFontOfSize(Font::cDefaultPointSize);
+    }();
+    return font;
+}
+
+// Vectors hold one entry per glyph slot; an edit replaces the slots of the
+// old characters by default entries for the new ones.
+template <class T> void splice(std::vector<T>& v, ns::Integer location, ns::Integer oldLength, ns::Integer newLength) {
+    const auto at = v.begin() + location;
+    v.erase(at, at + oldLength);
+    v.insert(v.begin() + location, static_cast<size_t>(newLength), T{});
+}
+
+}  // namespace
+
+void LayoutManager::setTextStorage(const std::shared_ptr<TextStorage>& storage) {
+    textStorage_ = storage;
+    invalidateAll();
+}
+
+void LayoutManager::addTextContainer(const std::shared_ptr<TextContainer>& container) {
+    if (!container || std::find(textContainers_.begin(), textContainers_.end(), container) != textContainers_.end()) return;
+    textContainers_.push_back(container);
+    container->setLayoutManager(std::static_pointer_cast<LayoutManager>(shared_from_this()));
+    invalidateAll();
+}
+
+void LayoutManager::setDelegate(const std::shared_ptr<LayoutManagerDelegate>& delegate) {
+    delegate_ = delegate;
+    // The delegate may choose other glyphs.
+    invalidateAll();
+}
+
+void LayoutManager::setTypingAttributes(const ns::Dictionary& attributes) { typingAttributes_ = attributes; }
+
+bool LayoutManager::hasNonContiguousLayout() const { return allowsNonContiguousLayout_ && laidUpTo_ < textLength(); }
+
+std::u16string_view LayoutManager::text() const {
+    auto storage = textStorage_.lock();
+    return storage ? storage->string().view() : std::u16string_view();
+}
+
+ns::Integer LayoutManager::textLength() const { return static_cast<ns::Integer>(text().size()); }
+
+TextContainer* LayoutManager::container() const { return textContainers_.empty() ? nullptr : textContainers_.front().get(); }
+
+std::shared_ptr<const Font> LayoutManager::fontAt(ns::Integer index) const {
+    auto storage = textStorage_.lock();
+    if (storage && index >= 0 && index < storage->length()) {
+        if (auto font = storage->attribute_atIndex_effectiveRange(ns::FontAttributeName, index, nullptr).objectAs<Font>()) return font;
+    }
+    return defaultFont();
+}
+
+std::shared_ptr<const ParagraphStyle> LayoutManager::paragraphStyleAt(ns::Integer index) const {
+    auto storage = textStorage_.lock();
+    if (storage && index >= 0 && index < storage->length()) {
+        auto value = storage->attribute_atIndex_effectiveRange(ns::ParagraphStyleAttributeName, index, nullptr);
+        if (auto style = value.objectAs<ParagraphStyle>()) return style;
+    }
+    if (!defaultStyle_) defaultStyle_ = ParagraphStyle::defaultParagraphStyle();
+    return defaultStyle_;
+}
+
+void LayoutManager::checkGlyphIndex(ns::Integer glyphIndex, const char* operation) const {
+    if (glyphIndex < 0 || glyphIndex >= glyphs_.count()) {
+        ns::Exception::raise(ns::NSRangeException, ns::stringWithFormat("*** -[NSLayoutManager %s]: glyph index %ld out of bounds; "
+                                                                        "number of glyphs %ld",
+                                                                        operation, glyphIndex, glyphs_.count()));
+    }
+}
+
+// ---- glyphs
+
+void LayoutManager::invalidateAll() {
+    const auto length = static_cast<size_t>(textLength());
+    glyphs_ = GlyphStorage{};
+    glyphs_.glyphs.resize(length);
+    glyphs_.properties.resize(length);
+    glyphs_.fontIndexes.resize(length);
+    glyphs_.x.resize(length);
+    glyphs_.advances.resize(length);
+    dirtyGlyphs_ = ns::MakeRange(0, static_cast<ns::Integer>(length));
+    fragments_.clear();
+    reusable_.clear();
+    laidUpTo_ = 0;
+}
+
+void LayoutManager::ensureGlyphs() {
+    // Slots out of step with the text (the storage went away, or was edited
+    // while detached) are all made again.
+    if (glyphs_.count() != textLength()) invalidateAll();
+    if (dirtyGlyphs_.isNotFound()) return;
+    const auto range = ns::IntersectionRange(dirtyGlyphs_, ns::MakeRange(0, glyphs_.count()));
+    dirtyGlyphs_ = ns::Range::none();
+    if (range.length > 0) generateGlyphs(range);
+}
+
+void LayoutManager::generateGlyphs(ns::Range range) {
+    const auto units = text();
+    const auto metrics = FontMetrics::current();
+    auto delegate = delegate_.lock();
+    ns::Integer position = range.location;
+    while (position < range.max()) {
+        // One run per font, as the delegate gets one font per call.
+        auto storage = textStorage_.lock();
+        if (!storage) return;
+        ns::Range fontRange;
+        storage->attribute_atIndex_effectiveRange(ns::FontAttributeName, position, &fontRange);
+        const auto run = ns::IntersectionRange(fontRange, ns::MakeRange(position, range.max() - position));
+        const auto font = fontAt(position);
+        std::vector<Glyph> glyphs(static_cast<size_t>(run.length));
+        std::vector<ns::Integer> properties(glyphs.size());
+        std::vector<ns::UInteger> characterIndexes(glyphs.size());
+        for (ns::Integer i = run.location; i < run.max(); ++i) {
+            const auto slot = static_cast<size_t>(i - run.location);
+            char32_t c = units[static_cast<size_t>(i)];
+            const bool pairs = U16_IS_LEAD(c) && static_cast<size_t>(i + 1) < units.size() && U16_IS_TRAIL(units[static_cast<size_t>(i + 1)]);
+            if (pairs) c = U16_GET_SUPPLEMENTARY(c, units[static_cast<size_t>(i + 1)]);
+            const bool trailOfPair = U16_IS_TRAIL(c) && i > 0 && U16_IS_LEAD(units[static_cast<size_t>(i - 1)]);
+            glyphs[slot] = trailOfPair ? 0 : metrics->glyphForCharacter(c, *font);
+            properties[slot] = glyphPropertyOfCodeUnit(units, i);
+            characterIndexes[slot] = static_cast<ns::UInteger>(i);
+        }
+        std::fill(glyphs_.fontIndexes.begin() + run.location, glyphs_.fontIndexes.begin() + run.max(), glyphs_.indexOfFont(font));
+        const ns::UInteger taken =
+            delegate ? delegate->layoutManager_shouldGenerateGlyphs_properties_characterIndexes_font_forGlyphRange(
+                           *this, glyphs, properties, characterIndexes, font, run)
+                     : 0;
+        if (taken == 0) setGlyphs_properties_characterIndexes_font_forGlyphRange(glyphs, properties, characterIndexes, font, run);
+        position = run.max();
+    }
+}
+
+void LayoutManager::setGlyphs_properties_characterIndexes_font_forGlyphRange(std::span<const Glyph> glyphs,
+                                                                             std::span<const ns::Integer> properties,
+                                                                             std::span<const ns::UInteger> /*characterIndexes*/,
+                                                                             const std::shared_ptr<const Font>& font,
+                                                                             ns::Range glyphRange) {
+    // Slots stay one per character, so the character indexes are implied.
+    const auto count = static_cast<size_t>(glyphRange.length);
+    if (glyphRange.location < 0 || glyphRange.max() > glyphs_.count() || glyphs.size() != count || properties.size() != count) {
+        ns::Exception::raise(ns::NSRangeException, ns::stringWithFormat("*** -[NSLayoutManager setGlyphs:properties:characterIndexes:"
+                                                                        "font:forGlyphRange:]: range %@ does not match the glyphs",
+                                                                        ns::StringFromRange(glyphRange)));
+    }
+    std::copy(glyphs.begin(), glyphs.end(), glyphs_.glyphs.begin() + glyphRange.location);
+    std::copy(properties.begin(), properties.end(), glyphs_.properties.begin() + glyphRange.location);
+    if (font) {
+        std::fill(glyphs_.fontIndexes.begin() + glyphRange.location, glyphs_.fontIndexes.begin() + glyphRange.max(),
+                  glyphs_.indexOfFont(font));
+    }
+}
+
+ns::Integer LayoutManager::numberOfGlyphs() {
+    ensureGlyphs();
+    return glyphs_.count();
+}
+
+Glyph LayoutManager::glyphAtIndex(ns::Integer glyphIndex) {
+    ensureGlyphs();
+    checkGlyphIndex(glyphIndex, "glyphAtIndex:");
+    return glyphs_.glyphs[static_cast<size_t>(glyphIndex)];
+}
+
+ns::Integer LayoutManager::propertyForGlyphAtIndex(ns::Integer glyphIndex) {
+    ensureGlyphs();
+    checkGlyphIndex(glyphIndex, "propertyForGlyphAtIndex:");
+    return glyphs_.properties[static_cast<size_t>(glyphIndex)];
+}
+
+ns::Integer LayoutManager::glyphIndexForCharacterAtIndex(ns::Integer characterIndex) {
+    return std::clamp<ns::Integer>(characterIndex, 0, numberOfGlyphs());
+}
+
+ns::Integer LayoutManager::characterIndexForGlyphAtIndex(ns::Integer glyphIndex) {
+    return std::clamp<ns::Integer>(glyphIndex, 0, numberOfGlyphs());
+}
+
+ns::Range LayoutManager::glyphRangeForCharacterRange_actualCharacterRange(ns::Range characterRange, ns::Range* actualCharacterRange) {
+    const ns::Integer n = numberOfGlyphs();
+    const ns::Integer start = std::clamp<ns::Integer>(characterRange.location, 0, n);
+    const ns::Integer end = std::clamp<ns::Integer>(characterRange.max(), start, n);
+    const auto range = ns::MakeRange(start, end - start);
+    if (actualCharacterRange) *actualCharacterRange = range;
+    return range;
+}
+
+ns::Range LayoutManager::characterRangeForGlyphRange_actualGlyphRange(ns::Range glyphRange, ns::Range* actualGlyphRange) {
+    return glyphRangeForCharacterRange_actualCharacterRange(glyphRange, actualGlyphRange);
+}
+
+// ---- invalidation
+
+void LayoutManager::invalidateGlyphsForCharacterRange_changeInLength_actualCharacterRange(ns::Range range, ns::Integer delta,
+                                                                                         ns::Range* actualCharacterRange) {
+    // `range` is in the text after the change; it replaced range.length - delta old characters.
+    const ns::Integer oldLength = std::clamp<ns::Integer>(range.length - delta, 0, glyphs_.count() - range.location);
+    splice(glyphs_.glyphs, range.location, oldLength, range.length);
+    splice(glyphs_.properties, range.location, oldLength, range.length);
+    splice(glyphs_.fontIndexes, range.location, oldLength, range.length);
+    splice(glyphs_.x, range.location, oldLength, range.length);
+    splice(glyphs_.advances, range.location, oldLength, range.length);
+    // A neighbouring unit's glyph depends on this one (surrogate pairs).
+    ns::Range dirty = ns::MakeRange(std::max<ns::Integer>(0, range.location - 1), range.length + 2);
+    if (!dirtyGlyphs_.isNotFound()) {
+        const ns::Integer oldEnd = dirtyGlyphs_.max();
+        const ns::Integer end = oldEnd <= range.location ? oldEnd : std::max(oldEnd + delta, range.max());
+        const ns::Integer start = std::min(dirtyGlyphs_.location, range.location);
+        dirty = ns::UnionRange(dirty, ns::MakeRange(start, std::max<ns::Integer>(0, end - start)));
+    }
+    dirtyGlyphs_ = ns::IntersectionRange(dirty, ns::MakeRange(0, glyphs_.count()));
+    if (actualCharacterRange) *actualCharacterRange = dirtyGlyphs_;
+}
+
+void LayoutManager::invalidateLayoutForCharacterRange_actualCharacterRange(ns::Range range, ns::Range* actualCharacterRange) {
+    invalidateLayoutFrom(range, 0);
+    if (actualCharacterRange) *actualCharacterRange = ns::MakeRange(laidUpTo_, textLength() - laidUpTo_);
+}
+
+void LayoutManager::invalidateLayoutFrom(ns::Range range, ns::Integer delta) {
+    // Lines before the edit keep their places; the edited paragraph is laid
+    // out again. A line ending right at the edit belongs to it unless a
+    // paragraph ends there: the edit may continue that line's paragraph, or
+    // make one "\r\n" of a "\r" and a new "\n".
+    const auto units = text();
+    const ns::Integer c = range.location;
+    const bool paragraphEndsAtEdit = c > 0 && static_cast<size_t>(c) <= units.size() &&
+                                     (units[static_cast<size_t>(c - 1)] == u'\n' || units[static_cast<size_t>(c - 1)] == 0x2029);
+    auto it = std::lower_bound(fragments_.begin(), fragments_.end(), c,
+                               [](const LineFragment& f, ns::Integer at) { return f.glyphRange.max() < at; });
+    if (it != fragments_.end() && it->glyphRange.max() == c && paragraphEndsAtEdit) ++it;
+    while (it != fragments_.begin() && it != fragments_.end() && !it->startsParagraph) --it;
+    std::vector<LineFragment> removed;
+    if (it != fragments_.end()) {
+        laidUpTo_ = it->glyphRange.location;
+        removed.assign(it, fragments_.end());
+        fragments_.erase(it, fragments_.end());
+    }
+    laidUpTo_ = std::min(laidUpTo_, textLength());
+    defaultStyle_.reset();
+
+    // Paragraphs starting after the replaced characters are unchanged: their
+    // lines only move. Both lists are in the text before the edit.
+    const ns::Integer oldEnd = range.max() - delta;
+    std::vector<LineFragment> kept;
+    for (const auto* lines : {&removed, &reusable_}) {
+        bool reached = false;
+        for (const auto& fragment : *lines) {
+            reached = reached || (fragment.startsParagraph && fragment.glyphRange.location > oldEnd);
+            if (!reached) continue;
+            kept.push_back(fragment);
+            kept.back().glyphRange.location += delta;
+        }
+    }
+    reusable_ = std::move(kept);
+}
+
+void LayoutManager::attachReusableLines() {
+    auto passed = std::find_if(reusable_.begin(), reusable_.end(),
+                               [&](const LineFragment& f) { return f.glyphRange.location >= laidUpTo_; });
+    reusable_.erase(reusable_.begin(), passed);
+    if (reusable_.empty() || reusable_.front().glyphRange.location != laidUpTo_ || !reusable_.front().startsParagraph) return;
+    // Kept lines may have a gap that was never laid out: only the run
+    // that continues without one is taken now.
+    const double top = fragments_.empty() ? 0 : fragments_.back().rect.maxY();
+    const double dy = top - reusable_.front().rect.minY();
+    auto fragment = reusable_.begin();
+    for (; fragment != reusable_.end() && fragment->glyphRange.location == laidUpTo_; ++fragment) {
+        fragments_.push_back(*fragment);
+        fragments_.back().rect.origin.y += dy;
+        fragments_.back().usedRect.origin.y += dy;
+        laidUpTo_ = fragment->glyphRange.max();
+    }
+    reusable_.erase(reusable_.begin(), fragment);
+}
+
+void LayoutManager::processEditingForTextStorage_edited_range_changeInLength_invalidatedRange(
+    TextStorage& /*storage*/, ns::UInteger editedMask, ns::Range newCharacterRange, ns::Integer delta,
+    ns::Range invalidatedCharacterRange) {
+    if (editedMask & ns::TextStorageEditedCharacters) {
+        invalidateGlyphsForCharacterRange_changeInLength_actualCharacterRange(newCharacterRange, delta, nullptr);
+    } else {
+        // Fonts may have changed, and with them the glyphs.
+        dirtyGlyphs_ = dirtyGlyphs_.isNotFound() ? newCharacterRange : ns::UnionRange(dirtyGlyphs_, newCharacterRange);
+    }
+    invalidateLayoutFrom(invalidatedCharacterRange, delta);
+}
+
+void LayoutManager::textContainerChangedGeometry(const TextContainer& /*container*/) {
+    fragments_.clear();
+    reusable_.clear();
+    laidUpTo_ = 0;
+}
+
+// ---- layout
+
+void LayoutManager::layoutWhile(const std::function<bool()>& more) {
+    ensureGlyphs();
+    TextContainer* target = container();
+    const auto units = text();
+    const auto length = static_cast<ns::Integer>(units.size());
+    if (!target || laidUpTo_ >= length) return;
+    const auto metrics = FontMetrics::current();
+    ParagraphLayout engine(units, glyphs_, *metrics, target->size().width, target->lineFragmentPadding());
+    while (laidUpTo_ < length && more()) {
+        const double y = fragments_.empty() ? 0 : fragments_.back().rect.maxY();
+        laidUpTo_ = engine.layoutParagraph(laidUpTo_, y, *paragraphStyleAt(laidUpTo_), fragments_);
+        attachReusableLines();
+    }
+}
+
+void LayoutManager::layoutUpTo(ns::Integer glyphIndex) {
+    layoutWhile([&] { return laidUpTo_ <= glyphIndex; });
+}
+
+void LayoutManager::layoutUpToY(double y) {
+    layoutWhile([&] { return fragments_.empty() || fragments_.back().rect.maxY() <= y; });
+}
+
+void LayoutManager::ensureGlyphsForCharacterRange(ns::Range /*range*/) { ensureGlyphs(); }
+
+void LayoutManager::ensureLayoutForCharacterRange(ns::Range range) { layoutUpTo(range.max()); }
+
+void LayoutManager::ensureLayoutForGlyphRange(ns::Range range) { layoutUpTo(range.max()); }
+
+void LayoutManager::ensureLayoutForTextContainer(const TextContainer& /*container*/) { layoutUpTo(textLength()); }
+
+ns::Integer LayoutManager::fragmentIndexForGlyph(ns::Integer glyphIndex) {
+    layoutUpTo(glyphIndex);
+    auto it = std::upper_bound(fragments_.begin(), fragments_.end(), glyphIndex,
+                               [](ns::Integer g, const LineFragment& f) { return g < f.glyphRange.location; });
+    if (it == fragments_.begin()) return -1;
+    --it;
+    return it->glyphRange.containsLocation(glyphIndex) ? static_cast<ns::Integer>(it - fragments_.begin()) : -1;
+}
+
+}  // namespace ui

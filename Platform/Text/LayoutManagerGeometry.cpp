@@ -1,0 +1,201 @@
+// The layout manager's geometric questions: line fragments, the extra line
+// fragment, glyph locations, bounding and used rectangles, and hit testing.
+#include "Platform/Text/LayoutManager.hpp"
+
+#include "Platform/Text/Font.hpp"
+#include "Platform/Text/ParagraphStyle.hpp"
+#include "Platform/Text/TextContainer.hpp"
+#include "Platform/Text/TextStorage.hpp"
+
+#include <algorithm>
+#include <optional>
+
+namespace ui {
+
+namespace {
+
+// The smallest rectangle holding both; zero-wide rectangles count, so a
+// caret box joins like any other.
+ns::Rect unionRect(const std::optional<ns::Rect>& a, const ns::Rect& b) {
+    if (!a) return b;
+    const double minX = std::min(a->minX(), b.minX());
+    const double minY = std::min(a->minY(), b.minY());
+    return ns::MakeRect(minX, minY, std::max(a->maxX(), b.maxX()) - minX, std::max(a->maxY(), b.maxY()) - minY);
+}
+
+}  // namespace
+
+struct LayoutManager::ExtraFragment {
+    bool exists = false;
+    ns::Rect rect;
+    ns::Rect usedRect;
+};
+
+LayoutManager::ExtraFragment LayoutManager::extraFragment() {
+    const auto length = textLength();
+    layoutUpTo(length);
+    TextContainer* target = container();
+    ExtraFragment extra;
+    if (!target || (length > 0 && !ParagraphLayout::endsWithLineBreak(text()))) return extra;
+    auto font = typingAttributes_.objectForKey(ns::FontAttributeName).objectAs<Font>();
+    auto style = typingAttributes_.objectForKey(ns::ParagraphStyleAttributeName).objectAs<ParagraphStyle>();
+    const auto fontOfLine = font ? std::shared_ptr<const Font>(font) : fontAt(length - 1);
+    const auto styleOfLine = style ? std::shared_ptr<const ParagraphStyle>(style) : paragraphStyleAt(length - 1);
+    const double height = ParagraphLayout::lineHeightForFont(*fontOfLine, *styleOfLine, *FontMetrics::current());
+    const double y = fragments_.empty() ? 0 : fragments_.back().rect.maxY();
+    extra.exists = true;
+    extra.rect = ns::MakeRect(0, y, target->size().width, height);
+    extra.usedRect = ns::MakeRect(styleOfLine->firstLineHeadIndent(), y, 2 * target->lineFragmentPadding(), height);
+    return extra;
+}
+
+ns::Rect LayoutManager::extraLineFragmentRect() { return extraFragment().rect; }
+
+ns::Rect LayoutManager::extraLineFragmentUsedRect() { return extraFragment().usedRect; }
+
+std::shared_ptr<TextContainer> LayoutManager::extraLineFragmentTextContainer() {
+    return extraFragment().exists ? textContainers_.front() : nullptr;
+}
+
+const LineFragment* LayoutManager::fragmentForGlyph(ns::Integer glyphIndex, ns::Range* effectiveGlyphRange) {
+    const auto k = glyphIndex >= 0 && glyphIndex < numberOfGlyphs() ? fragmentIndexForGlyph(glyphIndex) : -1;
+    const LineFragment* fragment = k < 0 ? nullptr : &fragments_[static_cast<size_t>(k)];
+    if (effectiveGlyphRange) *effectiveGlyphRange = fragment ? fragment->glyphRange : ns::MakeRange(0, 0);
+    return fragment;
+}
+
+ns::Rect LayoutManager::lineFragmentRectForGlyphAtIndex_effectiveRange(ns::Integer glyphIndex, ns::Range* effectiveGlyphRange) {
+    const auto* fragment = fragmentForGlyph(glyphIndex, effectiveGlyphRange);
+    return fragment ? fragment->rect : ns::Rect{};
+}
+
+ns::Rect LayoutManager::lineFragmentUsedRectForGlyphAtIndex_effectiveRange(ns::Integer glyphIndex, ns::Range* effectiveGlyphRange) {
+    const auto* fragment = fragmentForGlyph(glyphIndex, effectiveGlyphRange);
+    return fragment ? fragment->usedRect : ns::Rect{};
+}
+
+std::shared_ptr<TextContainer> LayoutManager::textContainerForGlyphAtIndex_effectiveRange(ns::Integer glyphIndex,
+                                                                                       ns::Range* effectiveGlyphRange) {
+    const ns::Integer n = numberOfGlyphs();
+    const bool inside = glyphIndex >= 0 && glyphIndex < n && !textContainers_.empty();
+    if (effectiveGlyphRange) *effectiveGlyphRange = inside ? ns::MakeRange(0, n) : ns::MakeRange(0, 0);
+    return inside ? textContainers_.front() : nullptr;
+}
+
+void LayoutManager::enumerateLineFragmentsForGlyphRange_usingBlock(ns::Range glyphRange, const LineFragmentBlock& block) {
+    const auto range = glyphRangeForCharacterRange_actualCharacterRange(glyphRange, nullptr);
+    if (range.length == 0 || !block) return;
+    layoutUpTo(range.max() - 1);
+    for (auto k = fragmentIndexForGlyph(range.location); k >= 0 && k < static_cast<ns::Integer>(fragments_.size()); ++k) {
+        // A copy: the block may ask further questions that lay out more.
+        const LineFragment fragment = fragments_[static_cast<size_t>(k)];
+        if (fragment.glyphRange.location >= range.max()) break;
+        bool stop = false;
+        block(fragment.rect, fragment.usedRect, *textContainers_.front(), fragment.glyphRange, stop);
+        if (stop) break;
+    }
+}
+
+ns::Point LayoutManager::locationForGlyphAtIndex(ns::Integer glyphIndex) {
+    const auto* fragment = fragmentForGlyph(glyphIndex, nullptr);
+    return fragment ? ns::Point{glyphs_.x[static_cast<size_t>(glyphIndex)], fragment->baselineOffset} : ns::Point{};
+}
+
+ns::Rect LayoutManager::boundingRectForGlyphRange_inTextContainer(ns::Range glyphRange, const TextContainer& /*container*/) {
+    const auto range = glyphRangeForCharacterRange_actualCharacterRange(glyphRange, nullptr);
+    const ns::Integer n = glyphs_.count();
+    if (!container()) return {};
+    if (range.length == 0) {
+        const ns::Integer g = range.location;
+        if (g < n) {
+            const auto& used = fragments_[static_cast<size_t>(fragmentIndexForGlyph(g))].usedRect;
+            return ns::MakeRect(glyphs_.x[static_cast<size_t>(g)], used.minY(), 0, used.height());
+        }
+        const auto extra = extraFragment();
+        if (extra.exists) {
+            return ns::MakeRect(extra.usedRect.minX() + container()->lineFragmentPadding(), extra.rect.minY(), 0, extra.usedRect.height());
+        }
+        // The end of a text without a final line break: after its last glyph.
+        const auto last = static_cast<size_t>(n - 1);
+        const auto& used = fragments_[static_cast<size_t>(fragmentIndexForGlyph(n - 1))].usedRect;
+        return ns::MakeRect(glyphs_.x[last] + glyphs_.advances[last], used.minY(), 0, used.height());
+    }
+    std::optional<ns::Rect> result;
+    layoutUpTo(range.max() - 1);
+    for (auto k = static_cast<size_t>(fragmentIndexForGlyph(range.location));
+         k < fragments_.size() && fragments_[k].glyphRange.location < range.max(); ++k) {
+        const auto& fragment = fragments_[k];
+        const auto first = static_cast<size_t>(std::max(range.location, fragment.glyphRange.location));
+        const auto last = static_cast<size_t>(std::min(range.max(), fragment.glyphRange.max()) - 1);
+        const double minX = glyphs_.x[first];
+        const double maxX = glyphs_.x[last] + glyphs_.advances[last];
+        result = unionRect(result, ns::MakeRect(minX, fragment.usedRect.minY(), maxX - minX, fragment.usedRect.height()));
+    }
+    return result.value_or(ns::Rect{});
+}
+
+ns::Rect LayoutManager::usedRectForTextContainer(const TextContainer& /*container*/) {
+    layoutUpTo(textLength());
+    std::optional<ns::Rect> result;
+    for (const auto& fragment : fragments_) result = unionRect(result, fragment.usedRect);
+    const auto extra = extraFragment();
+    if (extra.exists) result = unionRect(result, extra.usedRect);
+    return result.value_or(ns::Rect{});
+}
+
+ns::Range LayoutManager::glyphRangeForTextContainer(const TextContainer& container) {
+    ensureLayoutForTextContainer(container);
+    return textContainers_.empty() ? ns::MakeRange(0, 0) : ns::MakeRange(0, numberOfGlyphs());
+}
+
+ns::Integer LayoutManager::glyphIndexForPoint_inTextContainer(ns::Point point, const TextContainer& container) {
+    return glyphIndexForPoint_inTextContainer_fractionOfDistanceThroughGlyph(point, container, nullptr);
+}
+
+ns::Integer LayoutManager::glyphIndexForPoint_inTextContainer_fractionOfDistanceThroughGlyph(ns::Point point,
+                                                                                           const TextContainer& /*container*/,
+                                                                                           double* fraction) {
+    if (fraction) *fraction = 0;
+    if (numberOfGlyphs() == 0 || !container()) return 0;
+    layoutUpToY(point.y);
+    // The line under the point; above the text the first, below it the last.
+    auto line = std::upper_bound(fragments_.begin(), fragments_.end(), point.y,
+                                 [](double y, const LineFragment& f) { return y < f.rect.maxY(); });
+    if (line == fragments_.end()) --line;
+    // The glyph whose box holds x, else the nearest: the first before the
+    // line's start, the last visible one past its end. Zero-wide glyphs are
+    // never hit, except on a line that has no other.
+    std::optional<ns::Integer> hit;
+    std::optional<ns::Integer> lastWide;
+    for (ns::Integer i = line->glyphRange.location; i < line->glyphRange.max() && !hit; ++i) {
+        const auto slot = static_cast<size_t>(i);
+        if (glyphs_.advances[slot] <= 0) continue;
+        if (point.x < glyphs_.x[slot] + glyphs_.advances[slot]) hit = i;
+        lastWide = i;
+    }
+    const ns::Integer g = hit.value_or(lastWide.value_or(line->glyphRange.location));
+    const auto slot = static_cast<size_t>(g);
+    if (fraction && glyphs_.advances[slot] > 0) *fraction = std::clamp((point.x - glyphs_.x[slot]) / glyphs_.advances[slot], 0.0, 1.0);
+    return g;
+}
+
+ns::Integer LayoutManager::characterIndexForPoint_inTextContainer_fractionOfDistanceBetweenInsertionPoints(
+    ns::Point point, const TextContainer& container, double* fraction) {
+    if (fraction) *fraction = 0;
+    const ns::Integer g = glyphIndexForPoint_inTextContainer_fractionOfDistanceThroughGlyph(point, container, nullptr);
+    const ns::Integer n = glyphs_.count();
+    if (n == 0) return 0;
+    if (laidUpTo_ >= n && !fragments_.empty() && point.y >= fragments_.back().rect.maxY() && extraFragment().exists) return n;
+    // Insertion points lie between composed character sequences.
+    auto storage = textStorage_.lock();
+    const auto sequence = storage->string().rangeOfComposedCharacterSequenceAtIndex(g);
+    double minX = glyphs_.x[static_cast<size_t>(sequence.location)];
+    double maxX = minX;
+    for (ns::Integer i = sequence.location; i < sequence.max(); ++i) {
+        maxX = std::max(maxX, glyphs_.x[static_cast<size_t>(i)] + glyphs_.advances[static_cast<size_t>(i)]);
+    }
+    if (fraction && maxX > minX) *fraction = std::clamp((point.x - minX) / (maxX - minX), 0.0, 1.0);
+    return sequence.location;
+}
+
+}  // namespace ui

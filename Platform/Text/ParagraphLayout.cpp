@@ -1,0 +1,243 @@
+// Greedy line filling of one paragraph over ICU's line break opportunities.
+#include "Platform/Text/ParagraphLayout.hpp"
+
+#include "Platform/Foundation/ICUBridge.hpp"
+#include "Platform/Text/Font.hpp"
+#include "Platform/Text/ParagraphStyle.hpp"
+
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ui {
+
+namespace {
+
+// Widths are sums of fractions of point sizes; a line exactly full must fit.
+constexpr double cEpsilon = 1e-9;
+constexpr char16_t cLineSeparator = 0x2028;
+constexpr char16_t cParagraphSeparator = 0x2029;
+
+bool isParagraphSeparator(char16_t c) { return c == u'\n' || c == u'\r' || c == cParagraphSeparator; }
+
+enum class Breaks { Line, Grapheme };
+
+// The boundaries of text[from, to) after `from`, ascending, ending with `to`.
+// Without ICU's iterator the whole piece is one unit, which still lays out.
+std::vector<ns::Integer> boundaries(std::u16string_view text, ns::Integer from, ns::Integer to, Breaks kind) {
+    thread_local std::unique_ptr<icu::BreakIterator> lineIterator;
+    thread_local std::unique_ptr<icu::BreakIterator> graphemeIterator;
+    auto& iterator = kind == Breaks::Line ? lineIterator : graphemeIterator;
+    if (!iterator) {
+        UErrorCode status = U_ZERO_ERROR;
+        iterator.reset(kind == Breaks::Line ? icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status)
+                                            : icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status)) iterator.reset();
+    }
+    std::vector<ns::Integer> result;
+    if (iterator) {
+        const auto piece = ns::detail::icuAlias(text.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)));
+        iterator->setText(piece);
+        for (int32_t b = iterator->next(); b != icu::BreakIterator::DONE; b = iterator->next()) result.push_back(from + b);
+        // The iterator must not keep the alias of a string that goes away.
+        static const icu::UnicodeString nothing;
+        iterator->setText(nothing);
+    }
+    if (result.empty() || result.back() != to) result.push_back(to);
+    return result;
+}
+
+}  // namespace
+
+std::uint32_t GlyphStorage::indexOfFont(const std::shared_ptr<const Font>& font) {
+    for (size_t i = 0; i < fontTable.size(); ++i) {
+        if (fontTable[i] == font || fontTable[i]->isEqualToFont(*font)) return static_cast<std::uint32_t>(i);
+    }
+    fontTable.push_back(font);
+    return static_cast<std::uint32_t>(fontTable.size() - 1);
+}
+
+struct ParagraphLayout::Line {
+    ns::Integer start = 0;
+    double y = 0;
+    double left = 0;
+    double right = 0;
+    double x = 0;
+    double visibleEnd = 0;
+    bool firstOfParagraph = false;
+};
+
+ParagraphLayout::ParagraphLayout(std::u16string_view text, GlyphStorage& glyphs, const FontMetrics& metrics,
+                                 double containerWidth, double padding)
+    : text_(text), glyphs_(glyphs), metrics_(metrics), containerWidth_(containerWidth), padding_(padding) {}
+
+ns::Integer ParagraphLayout::paragraphEnd(std::u16string_view text, ns::Integer start) {
+    const auto length = static_cast<ns::Integer>(text.size());
+    for (ns::Integer i = start; i < length; ++i) {
+        const char16_t c = text[static_cast<size_t>(i)];
+        if (!isParagraphSeparator(c)) continue;
+        if (c == u'\r' && i + 1 < length && text[static_cast<size_t>(i + 1)] == u'\n') return i + 2;
+        return i + 1;
+    }
+    return length;
+}
+
+bool ParagraphLayout::endsWithLineBreak(std::u16string_view text) {
+    return !text.empty() && (isParagraphSeparator(text.back()) || text.back() == cLineSeparator);
+}
+
+double ParagraphLayout::lineHeightForFont(const Font& font, const ParagraphStyle& style, const FontMetrics& metrics) {
+    return metrics.lineHeight(font) + style.lineSpacing();
+}
+
+bool ParagraphLayout::isWhiteSpace(ns::Integer index) const {
+    return (glyphs_.properties[static_cast<size_t>(index)] & (GlyphPropertyElastic | GlyphPropertyControlCharacter)) != 0;
+}
+
+double ParagraphLayout::tabAdvance(double x, const Font& font, const ParagraphStyle& style) const {
+    // Stops count from the start of the text area, inside the padding.
+    const double position = x - padding_;
+    double next = HUGE_VAL;
+    for (const auto& tab : style.tabStops()) {
+        if (tab->location() > position + cEpsilon) next = std::min(next, tab->location());
+    }
+    if (next != HUGE_VAL) return next - position;
+    const double interval = style.defaultTabInterval();
+    if (interval > 0) return (std::floor(position / interval + cEpsilon) + 1) * interval - position;
+    // No stop left and no interval: the tab is as wide as a space.
+    return metrics_.advanceOfCodeUnit(u" ", 0, font);
+}
+
+double ParagraphLayout::advanceAt(ns::Integer index, double x, const ParagraphStyle& style) const {
+    const auto i = static_cast<size_t>(index);
+    const Font& font = glyphs_.fontAt(index);
+    if (text_[i] == u'\t') return tabAdvance(x, font, style);
+    if (glyphs_.properties[i] & (GlyphPropertyNull | GlyphPropertyNonBaseCharacter | GlyphPropertyControlCharacter)) return 0;
+    return metrics_.advanceOfCodeUnit(text_, index, font);
+}
+
+ParagraphLayout::Measure ParagraphLayout::measure(ns::Integer from, ns::Integer to, double x, const ParagraphStyle& style) const {
+    Measure m{x, x};
+    for (ns::Integer i = from; i < to; ++i) {
+        m.endX += advanceAt(i, m.endX, style);
+        if (!isWhiteSpace(i)) m.visibleEnd = m.endX;
+    }
+    return m;
+}
+
+ns::Integer ParagraphLayout::graphemeCut(ns::Integer from, ns::Integer to, double x, double right, const ParagraphStyle& style) const {
+    const auto cuts = boundaries(text_, from, to, Breaks::Grapheme);
+    ns::Integer best = cuts.front();  // at least one grapheme per line, or nothing would ever be placed
+    double cx = x;
+    double visible = x;
+    ns::Integer i = from;
+    for (ns::Integer cut : cuts) {
+        for (; i < cut; ++i) {
+            cx += advanceAt(i, cx, style);
+            if (!isWhiteSpace(i)) visible = cx;
+        }
+        if (visible > right + cEpsilon) break;
+        best = cut;
+    }
+    return best;
+}
+
+void ParagraphLayout::place(Line& line, ns::Integer from, ns::Integer to, const ParagraphStyle& style) {
+    for (ns::Integer i = from; i < to; ++i) {
+        const auto slot = static_cast<size_t>(i);
+        const double advance = advanceAt(i, line.x, style);
+        glyphs_.x[slot] = line.x;
+        glyphs_.advances[slot] = advance;
+        line.x += advance;
+        if (!isWhiteSpace(i)) line.visibleEnd = line.x;
+    }
+}
+
+void ParagraphLayout::finishLine(Line& line, ns::Integer end, bool lastOfParagraph, const ParagraphStyle& style,
+                                 std::vector<LineFragment>& out) {
+    double height = 0;
+    double ascent = 0;
+    for (ns::Integer i = line.start; i < end; ++i) {
+        const Font& font = glyphs_.fontAt(i);
+        height = std::max(height, metrics_.lineHeight(font));
+        ascent = std::max(ascent, metrics_.ascender(font));
+    }
+    height += style.lineSpacing();
+
+    // White space at the end of a line hangs: it is kept at the right edge.
+    double offset = 0;
+    if (style.alignment() == TextAlignmentCenter) offset = (line.right - line.visibleEnd) / 2;
+    if (style.alignment() == TextAlignmentRight) offset = line.right - line.visibleEnd;
+    for (ns::Integer i = line.start; i < end; ++i) {
+        const auto slot = static_cast<size_t>(i);
+        if (isWhiteSpace(i) && glyphs_.x[slot] + glyphs_.advances[slot] > line.right) {
+            glyphs_.x[slot] = std::min(glyphs_.x[slot], line.right);
+            glyphs_.advances[slot] = line.right - glyphs_.x[slot];
+        }
+        glyphs_.x[slot] += offset;
+    }
+
+    LineFragment fragment;
+    fragment.glyphRange = ns::MakeRange(line.start, end - line.start);
+    fragment.rect = ns::MakeRect(0, line.y, containerWidth_, height + (lastOfParagraph ? style.paragraphSpacing() : 0));
+    const double usedWidth = std::max(std::min(line.x, line.right), line.left) - line.left + 2 * padding_;
+    fragment.usedRect = ns::MakeRect(line.left - padding_ + offset, line.y, usedWidth, height);
+    fragment.baselineOffset = ascent;
+    fragment.startsParagraph = line.firstOfParagraph;
+    out.push_back(fragment);
+}
+
+ns::Integer ParagraphLayout::layoutParagraph(ns::Integer start, double y, const ParagraphStyle& style,
+                                             std::vector<LineFragment>& out) {
+    const ns::Integer end = paragraphEnd(text_, start);
+    const auto breaks = boundaries(text_, start, end, Breaks::Line);
+    auto newLine = [&](ns::Integer lineStart, double top, bool first) {
+        Line line;
+        line.start = lineStart;
+        line.y = top;
+        line.firstOfParagraph = first;
+        line.left = padding_ + (first ? style.firstLineHeadIndent() : style.headIndent());
+        line.right = containerWidth_ - padding_;
+        // A positive tail indent counts from the leading margin, a negative one from the trailing.
+        if (style.tailIndent() > 0) line.right = std::min(line.right, padding_ + style.tailIndent());
+        if (style.tailIndent() < 0) line.right += style.tailIndent();
+        line.right = std::max(line.right, line.left);
+        line.x = line.visibleEnd = line.left;
+        return line;
+    };
+    auto breakLine = [&](Line& line, ns::Integer at) {
+        finishLine(line, at, false, style, out);
+        line = newLine(at, out.back().rect.maxY(), false);
+    };
+
+    Line line = newLine(start, y, true);
+    ns::Integer position = start;
+    size_t next = 0;
+    while (position < end) {
+        while (breaks[next] <= position) ++next;
+        const ns::Integer pieceEnd = breaks[next];
+        const Measure m = measure(position, pieceEnd, line.x, style);
+        const bool fits = m.visibleEnd <= line.right + cEpsilon;
+        if (!fits && line.start != position) {
+            breakLine(line, position);
+            continue;
+        }
+        if (!fits) {
+            // A word wider than an empty line is cut between graphemes.
+            const ns::Integer cut = graphemeCut(position, pieceEnd, line.x, line.right, style);
+            place(line, position, cut, style);
+            position = cut;
+            if (position < end) breakLine(line, position);
+            continue;
+        }
+        place(line, position, pieceEnd, style);
+        position = pieceEnd;
+        if (position < end && text_[static_cast<size_t>(position - 1)] == cLineSeparator) breakLine(line, position);
+    }
+    finishLine(line, end, true, style, out);
+    return end;
+}
+
+}  // namespace ui

@@ -1,0 +1,413 @@
+// The geometry here is checked by hand against the fixed metrics: at 10 pt a
+// glyph is 6 pt wide, a space 3 pt, a line 12 pt high; a container 130 pt
+// wide with the padding of 5 pt on each side holds 20 glyphs per line.
+#include "Platform/Text/LayoutManager.hpp"
+
+#include "Platform/Foundation/AttributedString.hpp"
+#include "Platform/Foundation/Exception.hpp"
+#include "Platform/Text/Font.hpp"
+#include "Platform/Text/ParagraphStyle.hpp"
+#include "Platform/Text/TextContainer.hpp"
+#include "Platform/Text/TextStorage.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace {
+
+using ns::MakeRange;
+using ns::MakeRect;
+
+class LayoutManagerTests : public ::testing::Test {
+protected:
+    std::shared_ptr<ui::TextStorage> storage;
+    std::shared_ptr<ui::LayoutManager> manager = std::make_shared<ui::LayoutManager>();
+    std::shared_ptr<ui::TextContainer> container = std::make_shared<ui::TextContainer>(ns::Size{130, 1000});
+
+    static ns::Dictionary attributes(double size, ui::ParagraphStylePtr style = nullptr) {
+        ns::Dictionary result{{ns::FontAttributeName, ns::Id(ui::Font::systemFontOfSize(size))}};
+        if (style) result.setObject_forKey(ns::Id(style), ns::ParagraphStyleAttributeName);
+        return result;
+    }
+
+    void setText(const std::u16string& text, ui::ParagraphStylePtr style = nullptr) {
+        storage = std::make_shared<ui::TextStorage>(ns::String(text), attributes(10, std::move(style)));
+        manager->addTextContainer(container);
+        storage->addLayoutManager(manager);
+    }
+
+    // Every line fragment of the text, as (glyph range, rectangle).
+    std::vector<std::pair<ns::Range, ns::Rect>> fragments() {
+        std::vector<std::pair<ns::Range, ns::Rect>> result;
+        manager->enumerateLineFragmentsForGlyphRange_usingBlock(
+            MakeRange(0, manager->numberOfGlyphs()),
+            [&](ns::Rect rect, ns::Rect, ui::TextContainer&, ns::Range range, bool&) { result.emplace_back(range, rect); });
+        return result;
+    }
+
+    std::vector<ns::Range> lineRanges() {
+        std::vector<ns::Range> result;
+        for (const auto& [range, rect] : fragments()) result.push_back(range);
+        return result;
+    }
+};
+
+// Three soft-wrapped lines: "aaaaaaaaa bbbbbbbbb " (20), "ccccccccc ddddddddd " (20), "eeeeeeeee" (9).
+const std::u16string kThreeLines = u"aaaaaaaaa bbbbbbbbb ccccccccc ddddddddd eeeeeeeee";
+
+TEST_F(LayoutManagerTests, LinesHoldAsManyGlyphsAsTheWidthAllows) {
+    struct Row {
+        const char* name;
+        std::u16string text;
+        std::vector<ns::Range> lines;
+    };
+    const Row rows[] = {
+        {"TwentyLettersFillOneLine", std::u16string(20, u'a'), {MakeRange(0, 20)}},
+        {"LongWordIsCutAfterTwentyGlyphs", std::u16string(45, u'a'), {MakeRange(0, 20), MakeRange(20, 20), MakeRange(40, 5)}},
+        {"WordsWrapAtSpaces", kThreeLines, {MakeRange(0, 20), MakeRange(20, 20), MakeRange(40, 9)}},
+        {"TrailingSpacesHangInsteadOfWrapping", std::u16string(20, u'a') + u"   b", {MakeRange(0, 23), MakeRange(23, 1)}},
+        {"CutKeepsACombiningMarkWithItsBase", std::u16string(19, u'a') + u"e\u0301e\u0301", {MakeRange(0, 21), MakeRange(21, 2)}},
+        {"CutNeverSplitsASurrogatePair", std::u16string(20, u'a') + u"\U0001F600b", {MakeRange(0, 20), MakeRange(20, 3)}},
+        {"ParagraphsStartNewLines", u"ab\ncd\r\nef\u2029g", {MakeRange(0, 3), MakeRange(3, 4), MakeRange(7, 3), MakeRange(10, 1)}},
+        {"LineSeparatorBreaksInsideAParagraph", u"ab\u2028cd", {MakeRange(0, 3), MakeRange(3, 2)}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        setText(row.text);
+        EXPECT_EQ(lineRanges(), row.lines);
+    }
+}
+
+TEST_F(LayoutManagerTests, LineFragmentsSpanTheContainerAndGlyphsStartAfterThePadding) {
+    setText(kThreeLines);
+    ns::Range range;
+    EXPECT_EQ(manager->lineFragmentRectForGlyphAtIndex_effectiveRange(25, &range), MakeRect(0, 12, 130, 12));
+    EXPECT_EQ(range, MakeRange(20, 20));
+    // Used: 9 + 1 + 9 glyphs and the hanging space (114 pt) plus both paddings.
+    EXPECT_EQ(manager->lineFragmentUsedRectForGlyphAtIndex_effectiveRange(0, &range), MakeRect(0, 0, 124, 12));
+    EXPECT_EQ(manager->lineFragmentUsedRectForGlyphAtIndex_effectiveRange(45, &range), MakeRect(0, 24, 64, 12));
+    EXPECT_EQ(manager->locationForGlyphAtIndex(20), (ns::Point{5, 8}));
+    EXPECT_EQ(manager->locationForGlyphAtIndex(10), (ns::Point{62, 8}));
+    // Past the text: nothing, so callers walking lines see no progress.
+    EXPECT_EQ(manager->lineFragmentRectForGlyphAtIndex_effectiveRange(49, &range), ns::Rect{});
+    EXPECT_EQ(range, MakeRange(0, 0));
+    EXPECT_EQ(manager->usedRectForTextContainer(*container), MakeRect(0, 0, 124, 36));
+}
+
+TEST_F(LayoutManagerTests, BoundingRectOfARangeCoversEachLineItTouches) {
+    setText(kThreeLines);
+    // From the first "b" over two and a half lines.
+    const auto range = MakeRange(10, 35);
+    std::vector<ns::Rect> perLine;
+    manager->enumerateLineFragmentsForGlyphRange_usingBlock(range, [&](ns::Rect rect, ns::Rect, ui::TextContainer&, ns::Range, bool&) {
+        perLine.push_back(rect);
+    });
+    EXPECT_EQ(perLine.size(), 3u);
+    EXPECT_EQ(manager->boundingRectForGlyphRange_inTextContainer(MakeRange(10, 9), *container), MakeRect(62, 0, 54, 12));
+    EXPECT_EQ(manager->boundingRectForGlyphRange_inTextContainer(MakeRange(40, 5), *container), MakeRect(5, 24, 30, 12));
+    EXPECT_EQ(manager->boundingRectForGlyphRange_inTextContainer(range, *container), MakeRect(5, 0, 114, 36));
+    // An empty range is a zero-wide box at its place.
+    EXPECT_EQ(manager->boundingRectForGlyphRange_inTextContainer(MakeRange(22, 0), *container), MakeRect(17, 12, 0, 12));
+    EXPECT_EQ(manager->boundingRectForGlyphRange_inTextContainer(MakeRange(49, 0), *container), MakeRect(59, 24, 0, 12));
+}
+
+TEST_F(LayoutManagerTests, ExtraLineFragmentFollowsAFinalLineBreakOnly) {
+    struct Row {
+        const char* name;
+        std::u16string text;
+        ns::Rect extra;
+        ns::Rect used;
+    };
+    const Row rows[] = {
+        {"FinalNewline", u"ab\n", MakeRect(0, 12, 130, 12), MakeRect(0, 0, 22, 24)},
+        {"FinalLineSeparator", u"ab\u2028", MakeRect(0, 12, 130, 12), MakeRect(0, 0, 22, 24)},
+        {"NoFinalBreak", u"ab", ns::Rect{}, MakeRect(0, 0, 22, 12)},
+        // No character to take a font from: the typing attributes give it.
+        {"EmptyText", u"", MakeRect(0, 0, 130, 12), MakeRect(0, 0, 10, 12)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        setText(row.text);
+        manager->setTypingAttributes(attributes(10));
+        EXPECT_EQ(manager->extraLineFragmentRect(), row.extra);
+        EXPECT_EQ(manager->extraLineFragmentTextContainer() != nullptr, !row.extra.isEmpty());
+        EXPECT_EQ(manager->usedRectForTextContainer(*container), row.used);
+    }
+    setText(u"ab\n");
+    EXPECT_EQ(manager->boundingRectForGlyphRange_inTextContainer(MakeRange(3, 0), *container), MakeRect(5, 12, 0, 12));
+    double fraction = -1;
+    EXPECT_EQ(manager->characterIndexForPoint_inTextContainer_fractionOfDistanceBetweenInsertionPoints({40, 15}, *container, &fraction), 3);
+    EXPECT_EQ(fraction, 0);
+}
+
+TEST_F(LayoutManagerTests, TabsAdvanceToStopsThenToTheDefaultInterval) {
+    auto style = std::make_shared<ui::MutableParagraphStyle>();
+    style->setTabStops({ui::TextTab::tabWithAlignment_location_options(ui::TextAlignmentLeft, 10)});
+    style->setDefaultTabInterval(40);
+    struct Row {
+        const char* name;
+        std::u16string text;
+        ui::ParagraphStylePtr style;
+        ns::Integer glyph;
+        double x;
+    };
+    const Row rows[] = {
+        {"PlatformStopsEvery28", u"a\tb", nullptr, 2, 33},
+        {"OwnStop", u"a\tb\tc", style, 2, 15},
+        {"PastTheLastStopTheInterval", u"a\tb\tc", style, 4, 45},
+        {"TwoTabsTwoIntervals", u"a\tb\t\tc", style, 5, 85},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        setText(row.text, row.style);
+        EXPECT_EQ(manager->locationForGlyphAtIndex(row.glyph).x, row.x);
+    }
+}
+
+TEST_F(LayoutManagerTests, LineHeightsTakeTheLargestFontAndTheParagraphSpacing) {
+    auto style = std::make_shared<ui::MutableParagraphStyle>();
+    style->setLineSpacing(2);
+    style->setParagraphSpacing(4);
+    style->setFirstLineHeadIndent(10);
+    setText(u"ab\u2028cd\nef", style);
+    // Lines of one paragraph are 12 + 2 high; its last one gets 4 more below.
+    EXPECT_EQ(fragments()[0].second, MakeRect(0, 0, 130, 14));
+    EXPECT_EQ(fragments()[1].second, MakeRect(0, 14, 130, 18));
+    EXPECT_EQ(fragments()[2].second, MakeRect(0, 32, 130, 18));
+    EXPECT_EQ(manager->lineFragmentUsedRectForGlyphAtIndex_effectiveRange(7, nullptr), MakeRect(10, 32, 22, 14));
+    // The first-line indent applies to a paragraph's first line only.
+    EXPECT_EQ(manager->locationForGlyphAtIndex(0).x, 15);
+    EXPECT_EQ(manager->locationForGlyphAtIndex(3).x, 5);
+    EXPECT_EQ(manager->locationForGlyphAtIndex(6).x, 15);
+
+    setText(u"ab");
+    storage->addAttribute_value_range(ns::FontAttributeName, ns::Id(ui::Font::systemFontOfSize(20)), MakeRange(1, 1));
+    ns::Range range;
+    EXPECT_EQ(manager->lineFragmentRectForGlyphAtIndex_effectiveRange(0, &range), MakeRect(0, 0, 130, 24));
+    EXPECT_EQ(manager->locationForGlyphAtIndex(1), (ns::Point{11, 16}));
+}
+
+TEST_F(LayoutManagerTests, CombiningMarksAndSurrogateTailsAreZeroWideGlyphs) {
+    setText(u"e\u0301x\U0001F600y");
+    ASSERT_EQ(manager->numberOfGlyphs(), 6);
+    EXPECT_EQ(manager->propertyForGlyphAtIndex(1), ui::GlyphPropertyNonBaseCharacter);
+    EXPECT_EQ(manager->propertyForGlyphAtIndex(3), 0);
+    EXPECT_EQ(manager->propertyForGlyphAtIndex(4), ui::GlyphPropertyNull);
+    EXPECT_EQ(manager->glyphAtIndex(4), 0u);
+    EXPECT_EQ(manager->glyphIndexForCharacterAtIndex(4), 4);
+    const double expectedX[] = {5, 11, 11, 17, 23, 23};
+    for (ns::Integer g = 0; g < 6; ++g) EXPECT_EQ(manager->locationForGlyphAtIndex(g).x, expectedX[g]) << "glyph " << g;
+    EXPECT_THROW(manager->glyphAtIndex(6), ns::Exception);
+}
+
+TEST_F(LayoutManagerTests, PointsFindTheGlyphAndCharacterUnderThem) {
+    struct Row {
+        const char* name;
+        std::u16string text;
+        ns::Point point;
+        ns::Integer glyph;
+        ns::Integer character;
+        double fraction;  // between insertion points
+    };
+    const Row rows[] = {
+        {"InsideAGlyph", kThreeLines, {27.5, 13}, 23, 23, 0.75},
+        {"LeftOfTheLine", kThreeLines, {0, 13}, 20, 20, 0},
+        {"PastTheLineEnd", u"ab\ncd", {100, 5}, 1, 1, 1},
+        {"BelowTheText", kThreeLines, {6, 500}, 40, 40, 1.0 / 6},
+        {"BaseWithCombiningMark", u"e\u0301x", {7, 5}, 0, 0, 2.0 / 6},
+        {"SurrogatePair", u"x\U0001F600", {14, 5}, 1, 1, 0.5},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        setText(row.text);
+        EXPECT_EQ(manager->glyphIndexForPoint_inTextContainer(row.point, *container), row.glyph);
+        double fraction = -1;
+        EXPECT_EQ(manager->characterIndexForPoint_inTextContainer_fractionOfDistanceBetweenInsertionPoints(row.point, *container, &fraction),
+                  row.character);
+        EXPECT_DOUBLE_EQ(fraction, row.fraction);
+    }
+}
+
+TEST_F(LayoutManagerTests, AnEditBatchInvalidatesLayoutFromTheEditedParagraph) {
+    setText(u"first\n" + kThreeLines);
+    manager->ensureLayoutForTextContainer(*container);
+    EXPECT_EQ(manager->firstUnlaidCharacterIndex(), 55);
+    storage->beginEditing();
+    storage->replaceCharactersInRange_withString(MakeRange(6, 9), u"a");
+    storage->addAttribute_value_range(u"NSColor", ns::Id(u"red"), MakeRange(6, 1));
+    EXPECT_EQ(manager->firstUnlaidCharacterIndex(), 55);  // nothing happens inside the batch
+    storage->endEditing();
+    EXPECT_EQ(manager->firstUnlaidCharacterIndex(), 6);
+    // "a bbbbbbbbb ccccccccc " fits one line now (22 glyphs, 120 pt up to the last "c").
+    EXPECT_EQ(lineRanges(), (std::vector<ns::Range>{MakeRange(0, 6), MakeRange(6, 22), MakeRange(28, 19)}));
+
+    // An edit at a paragraph's start lays out the paragraph before it again.
+    storage->deleteCharactersInRange(MakeRange(5, 1));
+    EXPECT_EQ(manager->firstUnlaidCharacterIndex(), 0);
+    EXPECT_EQ(lineRanges().front(), MakeRange(0, 17));
+}
+
+TEST_F(LayoutManagerTests, LinesAfterAnEditedParagraphMoveWithIt) {
+    setText(u"aaaaaaaaa bbbbbbbbb ccccccccc\nlast\nend");
+    manager->ensureLayoutForTextContainer(*container);
+    EXPECT_EQ(manager->lineFragmentRectForGlyphAtIndex_effectiveRange(36, nullptr), MakeRect(0, 36, 130, 12));
+    // The first paragraph shrinks to one line; then a second edit lands in
+    // the next paragraph before anything is laid out again.
+    storage->replaceCharactersInRange_withString(MakeRange(0, 9), u"a");
+    storage->replaceCharactersInRange_withString(MakeRange(24, 0), u"X");
+    EXPECT_EQ(lineRanges(), (std::vector<ns::Range>{MakeRange(0, 22), MakeRange(22, 6), MakeRange(28, 3)}));
+    ns::Range range;
+    EXPECT_EQ(manager->lineFragmentRectForGlyphAtIndex_effectiveRange(29, &range), MakeRect(0, 24, 130, 12));
+    EXPECT_EQ(range, MakeRange(28, 3));
+    EXPECT_EQ(manager->locationForGlyphAtIndex(29), (ns::Point{11, 8}));
+    EXPECT_EQ(manager->extraLineFragmentRect(), ns::Rect{});
+}
+
+TEST_F(LayoutManagerTests, LayoutAfterAnEditEqualsAFreshLayoutOfTheNewText) {
+    struct Row {
+        const char* name;
+        std::u16string text;
+        ns::Range replaced;
+        std::u16string replacement;
+    };
+    const Row rows[] = {
+        {"AppendToTheLastParagraph", u"ab", MakeRange(2, 0), u"cd"},
+        {"NewlineJoinsACarriageReturn", u"ab\rcd", MakeRange(3, 0), u"\n"},
+        {"DeletedBreakJoinsParagraphs", u"ab\ncd\nef", MakeRange(2, 1), u""},
+        {"InsertAtAParagraphStart", u"ab\ncd\nef", MakeRange(3, 0), u"xx"},
+        {"SplitAWrappedParagraph", kThreeLines + u"\nlast", MakeRange(10, 0), u"\n"},
+        {"GrownParagraphPushesLaterLinesDown", u"ab\ncd\nef", MakeRange(0, 0), std::u16string(30, u'x')},
+        {"DeleteInsideAWrappedMiddleLine", kThreeLines + u"\nx\ny", MakeRange(25, 3), u""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::u16string edited = row.text;
+        edited.replace(static_cast<size_t>(row.replaced.location), static_cast<size_t>(row.replaced.length), row.replacement);
+        setText(edited);
+        const auto fresh = fragments();
+        const auto freshExtra = manager->extraLineFragmentRect();
+        setText(row.text);
+        manager->ensureLayoutForTextContainer(*container);
+        storage->replaceCharactersInRange_withString(row.replaced, ns::String(row.replacement));
+        EXPECT_EQ(fragments(), fresh);
+        EXPECT_EQ(manager->extraLineFragmentRect(), freshExtra);
+    }
+}
+
+TEST_F(LayoutManagerTests, ManyMixedEditsKeepLayoutEqualToAFreshOne) {
+    // Edits of every kind at random places, with questions in between that
+    // lay out only part of the text; a fixed seed keeps the run repeatable.
+    const std::u16string pieces[] = {u"word ", u"longerwordthanoneline" + std::u16string(10, u'z'), u"\n", u"\r", u"\r\n",
+                                     u"\t", u"e\u0301", u"\U0001F600", u"\u2028", u"  "};
+    std::mt19937 random(7);
+    setText(u"start\nof the text");
+    for (int step = 0; step < 300; ++step) {
+        SCOPED_TRACE(step);
+        const auto length = storage->length();
+        std::uniform_int_distribution<ns::Integer> place(0, length);
+        const ns::Integer at = place(random);
+        const ns::Integer removed = std::min<ns::Integer>(length - at, static_cast<ns::Integer>(random() % 4));
+        const auto& piece = pieces[random() % std::size(pieces)];
+        // Never split a surrogate pair: the fresh layout would see other text.
+        const auto units = storage->string().view();
+        auto splitsPair = [&](ns::Integer i) { return i > 0 && i < length && (units[static_cast<size_t>(i)] & 0xFC00) == 0xDC00; };
+        if (splitsPair(at) || splitsPair(at + removed)) continue;
+        if (random() % 5 == 0) {
+            const double size = random() % 2 ? 20 : 10;
+            storage->addAttribute_value_range(ns::FontAttributeName, ns::Id(ui::Font::systemFontOfSize(size)), MakeRange(at, removed));
+        } else {
+            storage->replaceCharactersInRange_withString(MakeRange(at, random() % 3 == 0 ? removed : 0), ns::String(piece));
+        }
+        manager->lineFragmentRectForGlyphAtIndex_effectiveRange(static_cast<ns::Integer>(random() % (storage->length() + 1)), nullptr);
+        if (step % 10 != 9) continue;
+        auto layoutNow = [&] {
+            std::vector<ns::Point> locations;
+            for (ns::Integer g = 0; g < manager->numberOfGlyphs(); ++g) locations.push_back(manager->locationForGlyphAtIndex(g));
+            return std::make_pair(fragments(), locations);
+        };
+        const auto incremental = layoutNow();
+        // A new storage with the same styled text is laid out from scratch.
+        const ns::AttributedString text(*storage);
+        storage = std::make_shared<ui::TextStorage>(text);
+        storage->addLayoutManager(manager);
+        ASSERT_EQ(incremental, layoutNow());
+    }
+}
+
+TEST_F(LayoutManagerTests, LayoutIsLazyAndEnsureLayoutCompletesIt) {
+    std::u16string text;
+    for (int i = 0; i < 50; ++i) text += u"paragraph\n";
+    setText(text);
+    manager->setAllowsNonContiguousLayout(true);
+    manager->lineFragmentRectForGlyphAtIndex_effectiveRange(12, nullptr);
+    EXPECT_EQ(manager->firstUnlaidCharacterIndex(), 20);
+    EXPECT_TRUE(manager->hasNonContiguousLayout());
+    manager->ensureLayoutForCharacterRange(MakeRange(0, storage->length()));
+    EXPECT_FALSE(manager->hasNonContiguousLayout());
+    EXPECT_EQ(manager->extraLineFragmentRect(), MakeRect(0, 600, 130, 12));
+    manager->setAllowsNonContiguousLayout(false);
+    EXPECT_FALSE(manager->hasNonContiguousLayout());
+}
+
+TEST_F(LayoutManagerTests, ManagerOutlivingItsStorageAnswersAsForAnEmptyText) {
+    setText(kThreeLines);
+    manager->ensureLayoutForTextContainer(*container);
+    storage.reset();
+    EXPECT_EQ(manager->numberOfGlyphs(), 0);
+    ns::Range range{7, 7};
+    EXPECT_EQ(manager->lineFragmentRectForGlyphAtIndex_effectiveRange(0, &range), ns::Rect{});
+    EXPECT_EQ(range, MakeRange(0, 0));
+    EXPECT_EQ(manager->boundingRectForGlyphRange_inTextContainer(MakeRange(0, 5), *container).size.width, 0);
+    EXPECT_EQ(manager->characterIndexForPoint_inTextContainer_fractionOfDistanceBetweenInsertionPoints({20, 5}, *container, nullptr), 0);
+}
+
+TEST_F(LayoutManagerTests, NarrowerContainerLaysTheTextOutAgain) {
+    setText(std::u16string(20, u'a'));
+    EXPECT_EQ(lineRanges().size(), 1u);
+    container->setSize({70, 1000});
+    EXPECT_EQ(lineRanges(), (std::vector<ns::Range>{MakeRange(0, 10), MakeRange(10, 10)}));
+    container->setLineFragmentPadding(0);
+    EXPECT_EQ(manager->locationForGlyphAtIndex(10).x, 60);
+}
+
+// Shows no-break spaces as middle dots, as an editor may.
+struct MiddleDotDelegate : ui::LayoutManagerDelegate {
+    int calls = 0;
+    ns::UInteger layoutManager_shouldGenerateGlyphs_properties_characterIndexes_font_forGlyphRange(
+        ui::LayoutManager& manager, std::span<const ui::Glyph> glyphs, std::span<const ns::Integer> properties,
+        std::span<const ns::UInteger> characterIndexes, const std::shared_ptr<const ui::Font>& font, ns::Range range) override {
+        ++calls;
+        std::vector<ui::Glyph> shown(glyphs.begin(), glyphs.end());
+        bool changed = false;
+        for (auto& glyph : shown) {
+            if (glyph == 0xA0) {
+                glyph = 0xB7;
+                changed = true;
+            }
+        }
+        if (!changed) return 0;
+        manager.setGlyphs_properties_characterIndexes_font_forGlyphRange(shown, properties, characterIndexes, font, range);
+        return shown.size();
+    }
+};
+
+TEST_F(LayoutManagerTests, DelegateMayReplaceTheProposedGlyphs) {
+    auto delegate = std::make_shared<MiddleDotDelegate>();
+    setText(u"a\u00A0b c");
+    storage->addAttribute_value_range(ns::FontAttributeName, ns::Id(ui::Font::systemFontOfSize(20)), MakeRange(4, 1));
+    manager->setDelegate(delegate);
+    EXPECT_EQ(manager->glyphAtIndex(1), 0xB7u);
+    EXPECT_EQ(manager->glyphAtIndex(3), ui::Glyph{' '});
+    EXPECT_EQ(delegate->calls, 2);  // one call per font run
+    // The shown glyph keeps the space's width and its property.
+    EXPECT_EQ(manager->propertyForGlyphAtIndex(1), ui::GlyphPropertyElastic);
+    EXPECT_EQ(manager->locationForGlyphAtIndex(2).x, 14);
+    // Only the edited glyphs are made again.
+    storage->replaceCharactersInRange_withString(MakeRange(0, 1), u"\u00A0");
+    EXPECT_EQ(manager->glyphAtIndex(0), 0xB7u);
+    EXPECT_EQ(delegate->calls, 3);
+}
+
+}  // namespace
