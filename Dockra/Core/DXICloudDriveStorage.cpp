@@ -32,11 +32,8 @@ DXStorageRequestPtr DXICloudDriveStorage::createStorageRequest() {
 
 void DXICloudDriveStorageRequest::finishWithOutput_andError_completion(const ns::Id& output, const ns::ErrorPtr& error,
                                                                        Completion completion) {
-    if (!completion || pCancelled_) return;
-    auto self = std::static_pointer_cast<DXICloudDriveStorageRequest>(shared_from_this());
-    ns::dispatchMain([self, output, error, completion = std::move(completion)] {
-        if (!self->pCancelled_) completion(self, output, error);
-    });
+    // The delivery keeps the request alive, so the check may read it.
+    deliverOnMainQueue(output, error, std::move(completion), [this] { return !pCancelled_; });
 }
 
 void DXICloudDriveStorageRequest::finishUnsupportedOperationWithName_andCompletion(const ns::String& name, Completion completion) {

@@ -73,15 +73,9 @@ DXICloudStorageRequest::~DXICloudStorageRequest() {
     if (queryObserver_) ns::NotificationCenter::defaultCenter().removeObserver(queryObserver_);
 }
 
-ns::ErrorPtr DXICloudStorageRequest::validateError_withNewErrorMessage(const ns::ErrorPtr& error, const ns::String& message) {
-    return error ? error : dockraErrorWithCode_andMessage(DXErrorCodeUnknown, message);
-}
-
 void DXICloudStorageRequest::finishWithOutput_andError_completion(const ns::Id& output, const ns::ErrorPtr& error,
                                                                   Completion completion) {
-    if (!completion) return;
-    auto self = std::static_pointer_cast<DXStorageRequest>(shared_from_this());
-    ns::dispatchMain([self, output, error, completion = std::move(completion)] { completion(self, output, error); });
+    deliverOnMainQueue(output, error, std::move(completion));
 }
 
 ns::URLPtr DXICloudStorageRequest::fileURL(const DXFile& file, ns::ErrorPtr* error) const {

@@ -67,8 +67,6 @@ public:
     void deleteFolder_withCompletion(const DXFolderPtr& folder, Completion completion) override;
     void renameFolder_to_withCompletion(const DXFolderPtr& folder, const ns::String& name, Completion completion) override;
 
-    // The given error, else a library error with code 0 and the message.
-    static ns::ErrorPtr validateError_withNewErrorMessage(const ns::ErrorPtr& error, const ns::String& message);
     // Delivers the result in a later turn of the main thread.
     void finishWithOutput_andError_completion(const ns::Id& output, const ns::ErrorPtr& error, Completion completion);
 

@@ -79,15 +79,9 @@ ns::String DXLocalStorageRequest::documentsDirectoryPath() {
     return NSString_Additions::documentsDirectoryPath();
 }
 
-ns::ErrorPtr DXLocalStorageRequest::validateError_withNewErrorMessage(const ns::ErrorPtr& error, const ns::String& message) {
-    return error ? error : libraryError(message);
-}
-
 void DXLocalStorageRequest::finishWithOutput_andError_andCompletion(const ns::Id& output, const ns::ErrorPtr& error,
                                                                     Completion completion) {
-    if (!completion) return;
-    auto self = std::static_pointer_cast<DXStorageRequest>(shared_from_this());
-    ns::dispatchMain([self, output, error, completion = std::move(completion)] { completion(self, output, error); });
+    deliverOnMainQueue(output, error, std::move(completion));
 }
 
 DXFilePtr DXLocalStorageRequest::fileForItemWithName_andAttributes_inFolder(const ns::String& name,

@@ -47,8 +47,6 @@ public:
     void deleteFolder_withCompletion(const DXFolderPtr& folder, Completion completion) override;
     void renameFolder_to_withCompletion(const DXFolderPtr& folder, const ns::String& name, Completion completion) override;
 
-    // The given error, else a library error with code 0 and the message.
-    static ns::ErrorPtr validateError_withNewErrorMessage(const ns::ErrorPtr& error, const ns::String& message);
     // Schedules the completion on the main queue; never calls it inside the operation.
     void finishWithOutput_andError_andCompletion(const ns::Id& output, const ns::ErrorPtr& error, Completion completion);
     // A local file built from its name, its attributes and its folder.

@@ -64,4 +64,14 @@ public:
                                                               Completion completion) = 0;
     virtual void deleteFolder_withCompletion(const DXFolderPtr& folder, Completion completion) = 0;
     virtual void renameFolder_to_withCompletion(const DXFolderPtr& folder, const ns::String& name, Completion completion) = 0;
+
+    // The given error, else a library error with code 0 and the message.
+    static ns::ErrorPtr validateError_withNewErrorMessage(const ns::ErrorPtr& error, const ns::String& message);
+
+protected:
+    // Delivers the result in a later turn of the main thread, never inside the
+    // operation. `stillWanted`, when given, is asked now and again at delivery,
+    // so a request cancelled in between stays silent.
+    void deliverOnMainQueue(const ns::Id& output, const ns::ErrorPtr& error, Completion completion,
+                            ns::Block<bool()> stillWanted = nullptr);
 };
