@@ -1,7 +1,7 @@
 // Array additions and counted-string lists.
 #include "Toolkit/NSArray+NYXAdditions.hpp"
 
-#include "Platform/Foundation/Exception.hpp"
+#include "Platform/Foundation/Values/Exception.hpp"
 #include "Toolkit/NYXQuantifyString.hpp"
 
 #include <algorithm>

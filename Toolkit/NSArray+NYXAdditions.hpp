@@ -3,7 +3,7 @@
 // frequency. Arrays may hold other objects beside the counted strings.
 #pragma once
 
-#include "Platform/Foundation/Id.hpp"
+#include "Platform/Foundation/Values/Id.hpp"
 
 namespace NSArray_NYXAdditions {
 

@@ -1,7 +1,7 @@
 // Product names and the sandbox's Documents and Library folders.
 #include "Toolkit/NSBundle+NYXAdditions.hpp"
 
-#include "Platform/Foundation/Sandbox.hpp"
+#include "Platform/Foundation/Services/Sandbox.hpp"
 
 namespace NSBundle_NYXAdditions {
 

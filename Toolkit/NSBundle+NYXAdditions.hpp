@@ -1,7 +1,7 @@
 // The app's names and its user folders.
 #pragma once
 
-#include "Platform/Foundation/String.hpp"
+#include "Platform/Foundation/Values/String.hpp"
 
 #include <optional>
 

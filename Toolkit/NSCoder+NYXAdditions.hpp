@@ -2,8 +2,8 @@
 // decoding that allows only the one class asked for.
 #pragma once
 
-#include "Platform/Foundation/AttributedString.hpp"
-#include "Platform/Foundation/KeyedArchiver.hpp"
+#include "Platform/Foundation/StyledText/AttributedString.hpp"
+#include "Platform/Foundation/Services/KeyedArchiver.hpp"
 
 #include <optional>
 

@@ -2,7 +2,7 @@
 // function, for diagnostics (also used on background queues).
 #pragma once
 
-#include "Platform/Foundation/String.hpp"
+#include "Platform/Foundation/Values/String.hpp"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 // Query-item values of a URL.
 #include "Toolkit/NSURL+NYXAdditions.hpp"
 
-#include "Platform/Foundation/URLComponents.hpp"
+#include "Platform/Foundation/Services/URLComponents.hpp"
 
 namespace NSURL_NYXAdditions {
 

@@ -2,7 +2,7 @@
 // parameters with these).
 #pragma once
 
-#include "Platform/Foundation/URL.hpp"
+#include "Platform/Foundation/Services/URL.hpp"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 // Defaults counters and dates stored as text.
 #include "Toolkit/NSUserDefaults+NYXAdditions.hpp"
 
-#include "Platform/Foundation/DateFormatter.hpp"
+#include "Platform/Foundation/Text/DateFormatter.hpp"
 
 namespace NSUserDefaults_NYXAdditions {
 

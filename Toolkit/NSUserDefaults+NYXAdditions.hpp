@@ -2,8 +2,8 @@
 // with the ages derived from them (launch counts, review and lock timing).
 #pragma once
 
-#include "Platform/Foundation/Date.hpp"
-#include "Platform/Foundation/UserDefaults.hpp"
+#include "Platform/Foundation/Values/Date.hpp"
+#include "Platform/Foundation/Services/UserDefaults.hpp"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 // Numeric clamps and size scaling.
 #pragma once
 
-#include "Platform/Foundation/Range.hpp"
+#include "Platform/Foundation/Values/Range.hpp"
 
 class NYXMath {
 public:

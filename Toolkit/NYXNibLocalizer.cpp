@@ -1,7 +1,7 @@
 // Replacement of designer keys by translated texts, element by element.
 #include "Toolkit/NYXNibLocalizer.hpp"
 
-#include "Platform/Foundation/Bundle.hpp"
+#include "Platform/Foundation/Services/Bundle.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // unregisters all of them when it goes away (screens hold one each).
 #pragma once
 
-#include "Platform/Foundation/NotificationCenter.hpp"
+#include "Platform/Foundation/Runtime/NotificationCenter.hpp"
 
 #include <map>
 #include <vector>

@@ -1,7 +1,7 @@
 // Stopwatch laps and their log lines.
 #include "Toolkit/NYXPerformance.hpp"
 
-#include "Platform/Foundation/Log.hpp"
+#include "Platform/Foundation/Values/Log.hpp"
 
 NYXPerformancePtr NYXPerformance::stopWatchStarted(const Label& label) {
     auto watch = std::make_shared<NYXPerformance>();

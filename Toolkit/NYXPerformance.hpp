@@ -2,8 +2,8 @@
 // total that is always the sum of all running time, in milliseconds.
 #pragma once
 
-#include "Platform/Foundation/Date.hpp"
-#include "Platform/Foundation/Object.hpp"
+#include "Platform/Foundation/Values/Date.hpp"
+#include "Platform/Foundation/Values/Object.hpp"
 
 #include <memory>
 #include <optional>

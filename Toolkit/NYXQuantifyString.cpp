@@ -1,7 +1,7 @@
 // Counted strings.
 #include "Toolkit/NYXQuantifyString.hpp"
 
-#include "Platform/Foundation/Format.hpp"
+#include "Platform/Foundation/Values/Format.hpp"
 
 bool NYXQuantifyString::isEqual(const ns::Object& other) const {
     auto* counted = dynamic_cast<const NYXQuantifyString*>(&other);

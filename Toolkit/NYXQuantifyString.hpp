@@ -2,8 +2,8 @@
 // their strings are; the counter does not count.
 #pragma once
 
-#include "Platform/Foundation/Object.hpp"
-#include "Platform/Foundation/String.hpp"
+#include "Platform/Foundation/Values/Object.hpp"
+#include "Platform/Foundation/Values/String.hpp"
 
 #include <memory>
 #include <optional>

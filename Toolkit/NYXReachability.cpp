@@ -2,9 +2,9 @@
 // netlink watcher of interface changes, flags and notifications on main.
 #include "Toolkit/NYXReachability.hpp"
 
-#include "Platform/Foundation/DispatchQueue.hpp"
-#include "Platform/Foundation/Log.hpp"
-#include "Platform/Foundation/NotificationCenter.hpp"
+#include "Platform/Foundation/Runtime/DispatchQueue.hpp"
+#include "Platform/Foundation/Values/Log.hpp"
+#include "Platform/Foundation/Runtime/NotificationCenter.hpp"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

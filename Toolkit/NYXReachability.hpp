@@ -3,8 +3,8 @@
 // interfaces change, reported on the main thread as three flags.
 #pragma once
 
-#include "Platform/Foundation/Object.hpp"
-#include "Platform/Foundation/String.hpp"
+#include "Platform/Foundation/Values/Object.hpp"
+#include "Platform/Foundation/Values/String.hpp"
 
 #include <atomic>
 #include <memory>

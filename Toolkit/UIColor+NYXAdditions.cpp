@@ -1,7 +1,7 @@
 // Colour additions over ui::Color.
 #include "Toolkit/UIColor+NYXAdditions.hpp"
 
-#include "Platform/Foundation/Format.hpp"
+#include "Platform/Foundation/Values/Format.hpp"
 
 #include <cmath>
 #include <limits>

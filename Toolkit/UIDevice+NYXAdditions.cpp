@@ -1,7 +1,7 @@
 // Device model tables, biometrics and version comparisons from the device profile.
 #include "Toolkit/UIDevice+NYXAdditions.hpp"
 
-#include "Platform/Foundation/Log.hpp"
+#include "Platform/Foundation/Values/Log.hpp"
 #include "Platform/UI/Device.hpp"
 #include "Toolkit/UIScreen+NYXAdditions.hpp"
 

@@ -2,7 +2,7 @@
 // tables, idiom, biometrics, system version comparisons.
 #pragma once
 
-#include "Platform/Foundation/String.hpp"
+#include "Platform/Foundation/Values/String.hpp"
 
 namespace UIDevice_NYXAdditions {
 

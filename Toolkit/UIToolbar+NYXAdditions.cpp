@@ -1,7 +1,7 @@
 // Toolbar item edits on a copy of the items, set back in one update.
 #include "Toolkit/UIToolbar+NYXAdditions.hpp"
 
-#include "Platform/Foundation/Log.hpp"
+#include "Platform/Foundation/Values/Log.hpp"
 
 #include <algorithm>
 #include <functional>

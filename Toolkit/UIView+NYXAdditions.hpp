@@ -3,7 +3,7 @@
 // and the current first responder.
 #pragma once
 
-#include "Platform/Foundation/Block.hpp"
+#include "Platform/Foundation/Values/Block.hpp"
 #include "Platform/Text/Color.hpp"
 #include "Platform/UI/View.hpp"
 

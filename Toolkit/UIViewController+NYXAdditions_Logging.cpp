@@ -1,7 +1,7 @@
 // The controller relation log, one line per fact.
 #include "Toolkit/UIViewController+NYXAdditions_Logging.hpp"
 
-#include "Platform/Foundation/Log.hpp"
+#include "Platform/Foundation/Values/Log.hpp"
 #include "Platform/UI/NavigationController.hpp"
 #include "Platform/UI/PopoverPresentationController.hpp"
 

@@ -2,7 +2,7 @@
 // and set attributes over short ranges) on a text of one million characters,
 // with the time of each tenth printed so that growth with the number of runs
 // shows. Then character insertions, which also move the later runs.
-#include "Platform/Foundation/MutableAttributedString.hpp"
+#include "Platform/Foundation/StyledText/MutableAttributedString.hpp"
 
 #include <chrono>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Helpers the benchmark programs share: a stopwatch and large sample texts.
 #pragma once
 
-#include "Platform/Foundation/String.hpp"
+#include "Platform/Foundation/Values/String.hpp"
 
 #include <chrono>
 

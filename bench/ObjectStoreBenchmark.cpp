@@ -4,7 +4,7 @@
 #include "Platform/Data/CoreDataErrors.hpp"
 #include "Platform/Data/EntityDescription.hpp"
 #include "Platform/Data/ManagedObjectContext.hpp"
-#include "Platform/Foundation/Format.hpp"
+#include "Platform/Foundation/Values/Format.hpp"
 #include "bench/BenchmarkSupport.hpp"
 
 #include <chrono>

@@ -1,8 +1,8 @@
 // How fast the text core finds the word, sentence and paragraph at 10 000
 // positions of a 1 MB text, and how fast it decodes a 10 MB file of
 // undeclared encoding.
-#include "Platform/Foundation/Data.hpp"
-#include "Platform/Foundation/StringEncoding.hpp"
+#include "Platform/Foundation/Values/Data.hpp"
+#include "Platform/Foundation/Text/StringEncoding.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Encoding.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Ranges.hpp"
 #include "bench/BenchmarkSupport.hpp"

@@ -1,6 +1,6 @@
 // How fast a 10 MB text is searched ignoring case and diacritics, and how fast
 // its words are enumerated.
-#include "Platform/Foundation/String.hpp"
+#include "Platform/Foundation/Values/String.hpp"
 #include "bench/BenchmarkSupport.hpp"
 
 #include <chrono>

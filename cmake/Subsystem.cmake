@@ -6,7 +6,7 @@
 #                       DEPS PlatformFoundation PlatformTesting)
 #
 # Sources are listed, never globbed. Include paths are rooted at the top of the
-# tree ("Platform/Foundation/String.hpp") so a header names its subsystem.
+# tree ("Platform/Foundation/Values/String.hpp") so a header names its subsystem.
 
 set(VELMORA_WARNINGS -Wall -Wextra -Wshadow -Werror
   # g++ 12 reports false positives inside libstdc++'s own string and vector

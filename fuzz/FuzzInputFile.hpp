@@ -2,7 +2,7 @@
 // scratch file per process first.
 #pragma once
 
-#include "Platform/Foundation/Log.hpp"
+#include "Platform/Foundation/Values/Log.hpp"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the PNG reader. Whatever decodes must encode
 // again and decode to a bitmap of the same size; nothing may crash.
-#include "Platform/Foundation/Data.hpp"
+#include "Platform/Foundation/Values/Data.hpp"
 #include "Platform/Graphics/Image.hpp"
 
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the keyed unarchiver. Whatever decodes must
 // archive again and decode to an equal graph shape; nothing may crash.
-#include "Platform/Foundation/KeyedArchiver.hpp"
+#include "Platform/Foundation/Services/KeyedArchiver.hpp"
 #include "Platform/Foundation/Tests/ArchiveTestItems.hpp"
 
 #include <cstdlib>

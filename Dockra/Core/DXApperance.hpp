@@ -2,8 +2,8 @@
 // styles the app's themes set (0 and 1 plain icons, 2 white icons).
 #pragma once
 
-#include "Platform/Foundation/Object.hpp"
-#include "Platform/Foundation/Types.hpp"
+#include "Platform/Foundation/Values/Object.hpp"
+#include "Platform/Foundation/Values/Types.hpp"
 
 class DXApperance final : public ns::Object {
 public:

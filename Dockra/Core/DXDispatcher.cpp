@@ -1,7 +1,7 @@
 #include "Dockra/Core/DXDispatcher.hpp"
 
-#include "Platform/Foundation/Exception.hpp"
-#include "Platform/Foundation/Timer.hpp"
+#include "Platform/Foundation/Values/Exception.hpp"
+#include "Platform/Foundation/Runtime/Timer.hpp"
 
 void DXDispatcher::dispatchAfter_block(ns::TimeInterval seconds, ns::Block<void()> block) {
     NS_ASSERT(block != nullptr, "The block must not be nil!");

@@ -1,8 +1,8 @@
 // Delayed calls of the storage library on the main run loop.
 #pragma once
 
-#include "Platform/Foundation/Block.hpp"
-#include "Platform/Foundation/Types.hpp"
+#include "Platform/Foundation/Values/Block.hpp"
+#include "Platform/Foundation/Values/Types.hpp"
 
 class DXDispatcher {
 public:

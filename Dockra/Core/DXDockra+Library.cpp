@@ -8,9 +8,9 @@
 #include "Platform/Data/ManagedObjectContext.hpp"
 #include "Platform/Data/ManagedObjectModel.hpp"
 #include "Platform/Data/PersistentStoreCoordinator.hpp"
-#include "Platform/Foundation/Exception.hpp"
-#include "Platform/Foundation/NotificationCenter.hpp"
-#include "Platform/Foundation/Sandbox.hpp"
+#include "Platform/Foundation/Values/Exception.hpp"
+#include "Platform/Foundation/Runtime/NotificationCenter.hpp"
+#include "Platform/Foundation/Services/Sandbox.hpp"
 
 namespace {
 

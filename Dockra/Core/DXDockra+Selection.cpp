@@ -5,7 +5,7 @@
 
 #include "Dockra/Core/DXFolderHolding.hpp"
 #include "Dockra/Core/DXNotifications.hpp"
-#include "Platform/Foundation/NotificationCenter.hpp"
+#include "Platform/Foundation/Runtime/NotificationCenter.hpp"
 #include "Platform/UI/NavigationController.hpp"
 
 #include <algorithm>

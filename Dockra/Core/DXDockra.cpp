@@ -4,10 +4,10 @@
 #include "Dockra/Core/DXICloudStorage.hpp"
 #include "Dockra/Core/DXLocalStorage.hpp"
 #include "Dockra/Core/DXLog.hpp"
-#include "Platform/Foundation/Exception.hpp"
-#include "Platform/Foundation/NotificationCenter.hpp"
-#include "Platform/Foundation/SharedInstance.hpp"
-#include "Platform/Foundation/URL.hpp"
+#include "Platform/Foundation/Values/Exception.hpp"
+#include "Platform/Foundation/Runtime/NotificationCenter.hpp"
+#include "Platform/Foundation/Runtime/SharedInstance.hpp"
+#include "Platform/Foundation/Services/URL.hpp"
 
 #include <mutex>
 

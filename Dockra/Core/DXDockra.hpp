@@ -11,8 +11,8 @@
 #include "Dockra/Core/DXApperance.hpp"
 #include "Dockra/Core/DXFile.hpp"
 #include "Dockra/Core/DXStorage.hpp"
-#include "Platform/Foundation/Bundle.hpp"
-#include "Platform/Foundation/URL.hpp"
+#include "Platform/Foundation/Services/Bundle.hpp"
+#include "Platform/Foundation/Services/URL.hpp"
 
 #include <map>
 

@@ -2,9 +2,9 @@
 
 #include "Dockra/Core/DXErrors.hpp"
 #include "Dockra/Core/DXFileAttributes.hpp"
-#include "Platform/Foundation/FileManager.hpp"
-#include "Platform/Foundation/Log.hpp"
-#include "Platform/Foundation/URL.hpp"
+#include "Platform/Foundation/Services/FileManager.hpp"
+#include "Platform/Foundation/Values/Log.hpp"
+#include "Platform/Foundation/Services/URL.hpp"
 #include "Platform/Services/FileWrapper.hpp"
 
 namespace {

@@ -3,9 +3,9 @@
 // message as the localized description and nothing else.
 #pragma once
 
-#include "Platform/Foundation/Error.hpp"
-#include "Platform/Foundation/Format.hpp"
-#include "Platform/Foundation/Log.hpp"
+#include "Platform/Foundation/Values/Error.hpp"
+#include "Platform/Foundation/Values/Format.hpp"
+#include "Platform/Foundation/Values/Log.hpp"
 
 class DXFile;
 class DXFolder;

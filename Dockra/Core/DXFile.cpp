@@ -1,6 +1,6 @@
 #include "Dockra/Core/DXFile.hpp"
 
-#include "Platform/Foundation/Format.hpp"
+#include "Platform/Foundation/Values/Format.hpp"
 
 DXFile::DXFile(ns::KeyedUnarchiver& coder) {
     setPName(coder.decodeStringForKey(DXFileKeyName));

@@ -2,7 +2,7 @@
 
 #include "Dockra/Core/DXErrors.hpp"
 #include "Dockra/Core/DXFile.hpp"
-#include "Platform/Foundation/FileManager.hpp"
+#include "Platform/Foundation/Services/FileManager.hpp"
 
 void DXApplyFileAttributes(const ns::Dictionary& attributes, DXFile& file, unsigned parts) {
     if (parts & DXFileAttributeSize) file.setPSizeInBytes(attributes.objectForKey(ns::NSFileSize).unsignedIntegerValue());

@@ -2,8 +2,8 @@
 // reads for its item, shared by the storages after uploads, copies and renames.
 #pragma once
 
-#include "Platform/Foundation/Error.hpp"
-#include "Platform/Foundation/Id.hpp"
+#include "Platform/Foundation/Values/Error.hpp"
+#include "Platform/Foundation/Values/Id.hpp"
 
 #include <memory>
 

@@ -7,11 +7,11 @@
 #include "Dockra/Core/DXFileOperation.hpp"
 #include "Dockra/Core/DXNotifications.hpp"
 #include "Dockra/Core/NYXAlertView+DXAdditions.hpp"
-#include "Platform/Foundation/Bundle.hpp"
-#include "Platform/Foundation/Exception.hpp"
-#include "Platform/Foundation/Format.hpp"
-#include "Platform/Foundation/NotificationCenter.hpp"
-#include "Platform/Foundation/UUID.hpp"
+#include "Platform/Foundation/Services/Bundle.hpp"
+#include "Platform/Foundation/Values/Exception.hpp"
+#include "Platform/Foundation/Values/Format.hpp"
+#include "Platform/Foundation/Runtime/NotificationCenter.hpp"
+#include "Platform/Foundation/Values/UUID.hpp"
 
 #include <limits>
 

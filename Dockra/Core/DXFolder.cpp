@@ -1,7 +1,7 @@
 #include "Dockra/Core/DXFolder.hpp"
 
 #include "Dockra/Core/DXFile.hpp"
-#include "Platform/Foundation/Format.hpp"
+#include "Platform/Foundation/Values/Format.hpp"
 
 #include <mutex>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Dockra/Core/DXStorage.hpp"
-#include "Platform/Foundation/URLComponents.hpp"
+#include "Platform/Foundation/Services/URLComponents.hpp"
 
 class DXDocument;
 

@@ -4,9 +4,9 @@
 #include "Dockra/Core/DXFileAttributes.hpp"
 #include "Dockra/Core/DXICloudStorage.hpp"
 #include "Dockra/Core/DXLog.hpp"
-#include "Platform/Foundation/DispatchQueue.hpp"
-#include "Platform/Foundation/FileManager.hpp"
-#include "Platform/Foundation/URL.hpp"
+#include "Platform/Foundation/Runtime/DispatchQueue.hpp"
+#include "Platform/Foundation/Services/FileManager.hpp"
+#include "Platform/Foundation/Services/URL.hpp"
 #include "Platform/Services/FileCoordinator.hpp"
 
 namespace {

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "Dockra/Core/DXStorageTypes.hpp"
-#include "Platform/Foundation/Block.hpp"
-#include "Platform/Foundation/Id.hpp"
-#include "Platform/Foundation/KeyedArchiver.hpp"
+#include "Platform/Foundation/Values/Block.hpp"
+#include "Platform/Foundation/Values/Id.hpp"
+#include "Platform/Foundation/Services/KeyedArchiver.hpp"
 
 #include <memory>
 #include <optional>

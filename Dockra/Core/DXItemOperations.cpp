@@ -1,7 +1,7 @@
 #include "Dockra/Core/DXItemOperations.hpp"
 
-#include "Platform/Foundation/NotificationCenter.hpp"
-#include "Platform/Foundation/SharedInstance.hpp"
+#include "Platform/Foundation/Runtime/NotificationCenter.hpp"
+#include "Platform/Foundation/Runtime/SharedInstance.hpp"
 
 #include <algorithm>
 #include <mutex>

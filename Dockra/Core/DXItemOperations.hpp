@@ -8,7 +8,7 @@
 #include "Dockra/Core/DXDockra.hpp"
 #include "Dockra/Core/DXErrors.hpp"
 #include "Dockra/Core/DXLog.hpp"
-#include "Platform/Foundation/DispatchQueue.hpp"
+#include "Platform/Foundation/Runtime/DispatchQueue.hpp"
 
 inline const ns::String DXDidOpenStorageNotification = u"DXDidOpenStorageNotification";
 inline const ns::String DXDidOpenStorageNotificationKeyStorage = u"DXDidOpenStorageNotificationKeyStorage";

@@ -5,9 +5,9 @@
 #include "Dockra/Core/DXFileAttributes.hpp"
 #include "Dockra/Core/DXLog.hpp"
 #include "Dockra/Core/NSString+Additions.hpp"
-#include "Platform/Foundation/DispatchQueue.hpp"
-#include "Platform/Foundation/Exception.hpp"
-#include "Platform/Foundation/FileManager.hpp"
+#include "Platform/Foundation/Runtime/DispatchQueue.hpp"
+#include "Platform/Foundation/Values/Exception.hpp"
+#include "Platform/Foundation/Services/FileManager.hpp"
 
 #include <filesystem>
 

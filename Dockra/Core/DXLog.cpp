@@ -1,6 +1,6 @@
 #include "Dockra/Core/DXLog.hpp"
 
-#include "Platform/Foundation/Format.hpp"
+#include "Platform/Foundation/Values/Format.hpp"
 
 #include <utility>
 

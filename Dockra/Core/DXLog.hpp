@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Dockra/Core/DXStorageTypes.hpp"
-#include "Platform/Foundation/Log.hpp"
+#include "Platform/Foundation/Values/Log.hpp"
 
 #include <optional>
 

@@ -3,7 +3,7 @@
 // them. Each constant's value is its own name.
 #pragma once
 
-#include "Platform/Foundation/String.hpp"
+#include "Platform/Foundation/Values/String.hpp"
 
 inline const ns::String DXFolderViewControllerDidOpen = u"DXFolderViewControllerDidOpen";
 inline const ns::String DXNotificationKeyViewController = u"DXNotificationKeyViewController";

@@ -2,7 +2,7 @@
 // app in the result attributes, and their names for log lines.
 #pragma once
 
-#include "Platform/Foundation/String.hpp"
+#include "Platform/Foundation/Values/String.hpp"
 
 inline const ns::String DXOpenFileAttributeKeyMode = u"DXOpenFileAttributeKeyMode";
 inline const ns::String DXOpenFileAttributeKeyContext = u"DXOpenFileAttributeKeyContext";

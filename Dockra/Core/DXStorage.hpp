@@ -6,7 +6,7 @@
 #pragma once
 
 #include "Dockra/Core/DXFile.hpp"
-#include "Platform/Foundation/Block.hpp"
+#include "Platform/Foundation/Values/Block.hpp"
 
 class DXStorage;
 class DXStorageRequest;

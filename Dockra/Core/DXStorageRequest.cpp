@@ -3,7 +3,7 @@
 #include "Dockra/Core/DXStorage.hpp"
 
 #include "Dockra/Core/DXErrors.hpp"
-#include "Platform/Foundation/DispatchQueue.hpp"
+#include "Platform/Foundation/Runtime/DispatchQueue.hpp"
 
 ns::ErrorPtr DXStorageRequest::validateError_withNewErrorMessage(const ns::ErrorPtr& error, const ns::String& message) {
     return error ? error : NSError_Additions::dockraErrorWithCode_andMessage(DXErrorCodeUnknown, message);

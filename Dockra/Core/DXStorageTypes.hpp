@@ -2,7 +2,7 @@
 // inside every archived item, so their values are part of the stored format.
 #pragma once
 
-#include "Platform/Foundation/String.hpp"
+#include "Platform/Foundation/Values/String.hpp"
 
 using DXStorageType = ns::String;
 

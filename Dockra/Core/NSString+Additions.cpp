@@ -1,7 +1,7 @@
 #include "Dockra/Core/NSString+Additions.hpp"
 
-#include "Platform/Foundation/FileManager.hpp"
-#include "Platform/Foundation/Sandbox.hpp"
+#include "Platform/Foundation/Services/FileManager.hpp"
+#include "Platform/Foundation/Services/Sandbox.hpp"
 
 #include <cstdlib>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 // The library's path helpers (the string category NSString(Additions)).
 #pragma once
 
-#include "Platform/Foundation/String.hpp"
+#include "Platform/Foundation/Values/String.hpp"
 
 #include <optional>
 

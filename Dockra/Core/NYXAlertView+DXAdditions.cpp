@@ -1,7 +1,7 @@
 // The storage library's busy alert and error dialog.
 #include "Dockra/Core/NYXAlertView+DXAdditions.hpp"
 
-#include "Platform/Foundation/Bundle.hpp"
+#include "Platform/Foundation/Services/Bundle.hpp"
 
 namespace NYXAlertView_DXAdditions {
 

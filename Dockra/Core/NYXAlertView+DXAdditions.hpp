@@ -2,7 +2,7 @@
 // error dialog whose extra button explains the error in a second alert.
 #pragma once
 
-#include "Platform/Foundation/Error.hpp"
+#include "Platform/Foundation/Values/Error.hpp"
 #include "Toolkit/Alerts/NYXAlertView.hpp"
 
 namespace NYXAlertView_DXAdditions {

@@ -2,8 +2,8 @@
 // the bytes, the same ICU converter with replacement characters.
 #include "Formats/Extraction/CodePageDecoding.hpp"
 
-#include "Platform/Foundation/Data.hpp"
-#include "Platform/Foundation/StringEncoding.hpp"
+#include "Platform/Foundation/Values/Data.hpp"
+#include "Platform/Foundation/Text/StringEncoding.hpp"
 
 #include <unicode/ucnv.h>
 

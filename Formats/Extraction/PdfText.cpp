@@ -3,7 +3,7 @@
 
 #include "Formats/Extraction/CodePageDecoding.hpp"
 #include "Formats/Extraction/FileBytes.hpp"
-#include "Platform/Foundation/Log.hpp"
+#include "Platform/Foundation/Values/Log.hpp"
 
 #include <zlib.h>
 

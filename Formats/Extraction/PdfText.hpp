@@ -3,7 +3,7 @@
 // and spacing guessed from the positioning operators.
 #pragma once
 
-#include "Platform/Foundation/String.hpp"
+#include "Platform/Foundation/Values/String.hpp"
 
 #include <cstdint>
 #include <string>

@@ -3,8 +3,8 @@
 // control words, the document's code page and Unicode escapes.
 #pragma once
 
-#include "Platform/Foundation/Object.hpp"
-#include "Platform/Foundation/String.hpp"
+#include "Platform/Foundation/Values/Object.hpp"
+#include "Platform/Foundation/Values/String.hpp"
 
 #include <array>
 #include <cstdint>

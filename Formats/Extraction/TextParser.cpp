@@ -6,7 +6,7 @@
 #include "Formats/Extraction/RtfTextReader.hpp"
 #include "Formats/Extraction/WordDocText.hpp"
 #include "Formats/Extraction/XmlPackageText.hpp"
-#include "Platform/Foundation/Log.hpp"
+#include "Platform/Foundation/Values/Log.hpp"
 
 #include <cstdio>
 #include <cstring>

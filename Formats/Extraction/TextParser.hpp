@@ -2,9 +2,9 @@
 // DOC, DOCX, ODT, RTF and PDF files. Stateless; create one for each use.
 #pragma once
 
-#include "Platform/Foundation/Error.hpp"
-#include "Platform/Foundation/Object.hpp"
-#include "Platform/Foundation/String.hpp"
+#include "Platform/Foundation/Values/Error.hpp"
+#include "Platform/Foundation/Values/Object.hpp"
+#include "Platform/Foundation/Values/String.hpp"
 
 #include <optional>
 

@@ -5,7 +5,7 @@
 #include "Formats/Extraction/CodePageDecoding.hpp"
 #include "Formats/Extraction/CompoundFile.hpp"
 #include "Formats/Extraction/LittleEndian.hpp"
-#include "Platform/Foundation/Log.hpp"
+#include "Platform/Foundation/Values/Log.hpp"
 
 #include <algorithm>
 #include <new>

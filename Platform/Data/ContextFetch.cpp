@@ -5,8 +5,8 @@
 
 #include "Platform/Data/CoreDataErrors.hpp"
 #include "Platform/Data/StoreEnvironment.hpp"
-#include "Platform/Foundation/Exception.hpp"
-#include "Platform/Foundation/Format.hpp"
+#include "Platform/Foundation/Values/Exception.hpp"
+#include "Platform/Foundation/Values/Format.hpp"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include "Platform/Data/CoreDataErrors.hpp"
 #include "Platform/Data/StoreEnvironment.hpp"
 #include "Platform/Data/ValueTransformer.hpp"
-#include "Platform/Foundation/Format.hpp"
+#include "Platform/Foundation/Values/Format.hpp"
 
 namespace cd {
 

@@ -2,7 +2,7 @@
 // the platform's values so that stored options and logged errors read alike.
 #pragma once
 
-#include "Platform/Foundation/Error.hpp"
+#include "Platform/Foundation/Values/Error.hpp"
 
 namespace cd {
 

@@ -2,7 +2,7 @@
 // model resource describes them, linked to each other once loaded.
 #pragma once
 
-#include "Platform/Foundation/Id.hpp"
+#include "Platform/Foundation/Values/Id.hpp"
 
 #include <memory>
 #include <vector>

@@ -5,7 +5,7 @@
 //   class VLNPage final : public cd::ManagedObject { … CD_ENTITY(VLNPage); };
 #pragma once
 
-#include "Platform/Foundation/String.hpp"
+#include "Platform/Foundation/Values/String.hpp"
 
 #include <functional>
 #include <memory>

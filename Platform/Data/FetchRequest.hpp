@@ -2,8 +2,8 @@
 // which order, and how many.
 #pragma once
 
-#include "Platform/Foundation/Predicate.hpp"
-#include "Platform/Foundation/SortDescriptor.hpp"
+#include "Platform/Foundation/Predicates/Predicate.hpp"
+#include "Platform/Foundation/Predicates/SortDescriptor.hpp"
 
 #include <memory>
 #include <optional>

@@ -4,8 +4,8 @@
 
 #include "Platform/Data/ManagedObjectContext.hpp"
 #include "Platform/Data/ValueTransformer.hpp"
-#include "Platform/Foundation/Exception.hpp"
-#include "Platform/Foundation/Format.hpp"
+#include "Platform/Foundation/Values/Exception.hpp"
+#include "Platform/Foundation/Values/Format.hpp"
 
 #include <algorithm>
 

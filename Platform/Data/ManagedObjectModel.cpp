@@ -2,7 +2,7 @@
 #include "Platform/Data/ManagedObjectModel.hpp"
 
 #include "Platform/Data/CoreDataErrors.hpp"
-#include "Platform/Foundation/Format.hpp"
+#include "Platform/Foundation/Values/Format.hpp"
 
 #include <nlohmann/json.hpp>
 

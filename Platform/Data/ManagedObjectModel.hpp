@@ -15,7 +15,7 @@
 #pragma once
 
 #include "Platform/Data/EntityDescription.hpp"
-#include "Platform/Foundation/Error.hpp"
+#include "Platform/Foundation/Values/Error.hpp"
 
 #include <memory>
 #include <string>

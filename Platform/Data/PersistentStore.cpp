@@ -6,8 +6,8 @@
 #include "Platform/Data/SQLiteDatabase.hpp"
 #include "Platform/Data/StoreEnvironment.hpp"
 #include "Platform/Data/StoreMigration.hpp"
-#include "Platform/Foundation/Format.hpp"
-#include "Platform/Foundation/UUID.hpp"
+#include "Platform/Foundation/Values/Format.hpp"
+#include "Platform/Foundation/Values/UUID.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

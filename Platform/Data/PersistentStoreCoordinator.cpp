@@ -2,7 +2,7 @@
 #include "Platform/Data/PersistentStoreCoordinator.hpp"
 
 #include "Platform/Data/CoreDataErrors.hpp"
-#include "Platform/Foundation/Format.hpp"
+#include "Platform/Foundation/Values/Format.hpp"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 #include "Platform/Data/SQLiteDatabase.hpp"
 
 #include "Platform/Data/CoreDataErrors.hpp"
-#include "Platform/Foundation/Format.hpp"
+#include "Platform/Foundation/Values/Format.hpp"
 
 #include <sqlite3.h>
 

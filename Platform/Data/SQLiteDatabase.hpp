@@ -3,7 +3,7 @@
 // column names from the loaded model) are quoted with quoteIdentifier.
 #pragma once
 
-#include "Platform/Foundation/Error.hpp"
+#include "Platform/Foundation/Values/Error.hpp"
 
 #include <memory>
 #include <optional>

@@ -1,8 +1,8 @@
 // The object store's hooks into the platform.
 #include "Platform/Data/StoreEnvironment.hpp"
 
-#include "Platform/Foundation/NotificationCenter.hpp"
-#include "Platform/Foundation/RunLoop.hpp"
+#include "Platform/Foundation/Runtime/NotificationCenter.hpp"
+#include "Platform/Foundation/Runtime/RunLoop.hpp"
 
 #include <memory>
 #include <mutex>

@@ -4,7 +4,7 @@
 // may be opened comes from a provider that the device profile installs.
 #pragma once
 
-#include "Platform/Foundation/Error.hpp"
+#include "Platform/Foundation/Values/Error.hpp"
 
 #include <functional>
 #include <optional>

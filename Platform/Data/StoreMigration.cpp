@@ -4,7 +4,7 @@
 #include "Platform/Data/CoreDataErrors.hpp"
 #include "Platform/Data/SQLiteDatabase.hpp"
 #include "Platform/Data/StoreSchema.hpp"
-#include "Platform/Foundation/Format.hpp"
+#include "Platform/Foundation/Values/Format.hpp"
 
 #include <set>
 

@@ -2,7 +2,7 @@
 #include "Platform/Data/ValueTransformer.hpp"
 
 #include "Platform/Data/EntityDescription.hpp"
-#include "Platform/Foundation/KeyedArchiver.hpp"
+#include "Platform/Foundation/Services/KeyedArchiver.hpp"
 
 #include <map>
 #include <mutex>

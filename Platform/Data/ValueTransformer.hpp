@@ -5,7 +5,7 @@
 // attribute may name another transformer, registered here by name.
 #pragma once
 
-#include "Platform/Foundation/Id.hpp"
+#include "Platform/Foundation/Values/Id.hpp"
 
 #include <memory>
 #include <optional>

@@ -2,7 +2,7 @@
 // width into the current drawing context.
 #pragma once
 
-#include "Platform/Foundation/Range.hpp"
+#include "Platform/Foundation/Values/Range.hpp"
 
 #include <vector>
 

@@ -5,7 +5,7 @@
 // pixels.
 #pragma once
 
-#include "Platform/Foundation/Range.hpp"
+#include "Platform/Foundation/Values/Range.hpp"
 
 #include <memory>
 #include <vector>

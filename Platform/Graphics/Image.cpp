@@ -1,10 +1,10 @@
 // Images over cairo image surfaces; PNG through cairo's reader and writer.
 #include "Platform/Graphics/Image.hpp"
 
-#include "Platform/Foundation/Bundle.hpp"
-#include "Platform/Foundation/Data.hpp"
-#include "Platform/Foundation/Format.hpp"
-#include "Platform/Foundation/String.hpp"
+#include "Platform/Foundation/Services/Bundle.hpp"
+#include "Platform/Foundation/Values/Data.hpp"
+#include "Platform/Foundation/Values/Format.hpp"
+#include "Platform/Foundation/Values/String.hpp"
 #include "Platform/Graphics/GraphicsContext.hpp"
 #include "Platform/Graphics/ImageContext.hpp"
 

@@ -3,8 +3,8 @@
 // name from a bundle, and pixel reads for checks.
 #pragma once
 
-#include "Platform/Foundation/Object.hpp"
-#include "Platform/Foundation/Range.hpp"
+#include "Platform/Foundation/Values/Object.hpp"
+#include "Platform/Foundation/Values/Range.hpp"
 
 #include <cstdint>
 #include <memory>

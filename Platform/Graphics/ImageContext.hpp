@@ -9,8 +9,8 @@
 //   ui::GraphicsEndImageContext();
 #pragma once
 
-#include "Platform/Foundation/Block.hpp"
-#include "Platform/Foundation/Range.hpp"
+#include "Platform/Foundation/Values/Block.hpp"
+#include "Platform/Foundation/Values/Range.hpp"
 
 #include <memory>
 

@@ -16,8 +16,8 @@
 //   if (url && stale) bookmark = *svc::URL_Bookmarks::bookmarkDataWithOptions_includingResourceValuesForKeys_relativeToURL_error(*url, 0, {}, nullptr, &error);
 #pragma once
 
-#include "Platform/Foundation/Error.hpp"
-#include "Platform/Foundation/URLComponents.hpp"
+#include "Platform/Foundation/Values/Error.hpp"
+#include "Platform/Foundation/Services/URLComponents.hpp"
 
 #include <optional>
 #include <vector>

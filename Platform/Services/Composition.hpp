@@ -2,8 +2,8 @@
 // recipients, the subject, the body and the attachments the app put in.
 #pragma once
 
-#include "Platform/Foundation/Data.hpp"
-#include "Platform/Foundation/String.hpp"
+#include "Platform/Foundation/Values/Data.hpp"
+#include "Platform/Foundation/Values/String.hpp"
 
 #include <optional>
 #include <vector>

@@ -8,8 +8,8 @@
 //   if (!url) return fail(error);   // "../x", "a/b", "" and "." never get here
 #pragma once
 
-#include "Platform/Foundation/Error.hpp"
-#include "Platform/Foundation/URLComponents.hpp"
+#include "Platform/Foundation/Values/Error.hpp"
+#include "Platform/Foundation/Services/URLComponents.hpp"
 
 namespace svc {
 

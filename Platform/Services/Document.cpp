@@ -1,9 +1,9 @@
 #include "Platform/Services/Document.hpp"
 
-#include "Platform/Foundation/DispatchQueue.hpp"
-#include "Platform/Foundation/Exception.hpp"
-#include "Platform/Foundation/FileManager.hpp"
-#include "Platform/Foundation/URL.hpp"
+#include "Platform/Foundation/Runtime/DispatchQueue.hpp"
+#include "Platform/Foundation/Values/Exception.hpp"
+#include "Platform/Foundation/Services/FileManager.hpp"
+#include "Platform/Foundation/Services/URL.hpp"
 #include "Platform/Services/FileCoordinator.hpp"
 #include "Platform/Services/FileWrapper.hpp"
 #include "Platform/Services/ServiceFaults.hpp"

@@ -23,9 +23,9 @@
 //   document->openWithCompletionHandler([document](bool success) { … document->closeWithCompletionHandler(nullptr); });
 #pragma once
 
-#include "Platform/Foundation/Block.hpp"
-#include "Platform/Foundation/Error.hpp"
-#include "Platform/Foundation/URLComponents.hpp"
+#include "Platform/Foundation/Values/Block.hpp"
+#include "Platform/Foundation/Values/Error.hpp"
+#include "Platform/Foundation/Services/URLComponents.hpp"
 
 #include <deque>
 #include <optional>

@@ -2,7 +2,7 @@
 // pick or close, told to the delegate in the platform's order.
 #include "Platform/Services/DocumentInteractionController.hpp"
 
-#include "Platform/Foundation/RunLoop.hpp"
+#include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Services/ReceivingApplications.hpp"
 
 #include <algorithm>

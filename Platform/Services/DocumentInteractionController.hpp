@@ -8,7 +8,7 @@
 //   close: didDismissOpenInMenu
 #pragma once
 
-#include "Platform/Foundation/URL.hpp"
+#include "Platform/Foundation/Services/URL.hpp"
 #include "Platform/UI/Geometry.hpp"
 
 #include <memory>

@@ -3,7 +3,7 @@
 // dismisses itself and, once the dismissal has finished, tells its delegate.
 #pragma once
 
-#include "Platform/Foundation/URL.hpp"
+#include "Platform/Foundation/Services/URL.hpp"
 #include "Platform/UI/ViewController.hpp"
 
 #include <memory>

@@ -1,8 +1,8 @@
 #include "Platform/Services/FileWrapper.hpp"
 
-#include "Platform/Foundation/FileManager.hpp"
-#include "Platform/Foundation/Format.hpp"
-#include "Platform/Foundation/URL.hpp"
+#include "Platform/Foundation/Services/FileManager.hpp"
+#include "Platform/Foundation/Values/Format.hpp"
+#include "Platform/Foundation/Services/URL.hpp"
 #include "Platform/Services/ContainedPath.hpp"
 #include "Platform/Services/TemporaryItem.hpp"
 

@@ -4,8 +4,8 @@
 // contents over as a wrapper when the item is a folder or a link.
 #pragma once
 
-#include "Platform/Foundation/Error.hpp"
-#include "Platform/Foundation/URLComponents.hpp"
+#include "Platform/Foundation/Values/Error.hpp"
+#include "Platform/Foundation/Services/URLComponents.hpp"
 
 #include <map>
 #include <memory>

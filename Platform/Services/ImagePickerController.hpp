@@ -3,7 +3,7 @@
 // The delegate hears which and is the one to dismiss the picker.
 #pragma once
 
-#include "Platform/Foundation/Id.hpp"
+#include "Platform/Foundation/Values/Id.hpp"
 #include "Platform/UI/ViewController.hpp"
 
 #include <memory>

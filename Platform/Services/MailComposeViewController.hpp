@@ -3,7 +3,7 @@
 // failure. The delegate hears the result and is the one to dismiss the composer.
 #pragma once
 
-#include "Platform/Foundation/Error.hpp"
+#include "Platform/Foundation/Values/Error.hpp"
 #include "Platform/Services/Composition.hpp"
 #include "Platform/UI/ViewController.hpp"
 

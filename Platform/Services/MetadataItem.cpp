@@ -1,7 +1,7 @@
 #include "Platform/Services/MetadataItem.hpp"
 
-#include "Platform/Foundation/Format.hpp"
-#include "Platform/Foundation/URL.hpp"
+#include "Platform/Foundation/Values/Format.hpp"
+#include "Platform/Foundation/Services/URL.hpp"
 
 #include <fcntl.h>
 #include <filesystem>

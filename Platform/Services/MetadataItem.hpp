@@ -2,7 +2,7 @@
 // the searched folders, read when the query gathered it.
 #pragma once
 
-#include "Platform/Foundation/Id.hpp"
+#include "Platform/Foundation/Values/Id.hpp"
 
 #include <memory>
 #include <optional>

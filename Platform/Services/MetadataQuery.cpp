@@ -1,10 +1,10 @@
 #include "Platform/Services/MetadataQuery.hpp"
 
-#include "Platform/Foundation/DispatchQueue.hpp"
-#include "Platform/Foundation/Exception.hpp"
-#include "Platform/Foundation/NotificationCenter.hpp"
-#include "Platform/Foundation/Timer.hpp"
-#include "Platform/Foundation/URL.hpp"
+#include "Platform/Foundation/Runtime/DispatchQueue.hpp"
+#include "Platform/Foundation/Values/Exception.hpp"
+#include "Platform/Foundation/Runtime/NotificationCenter.hpp"
+#include "Platform/Foundation/Runtime/Timer.hpp"
+#include "Platform/Foundation/Services/URL.hpp"
 #include "Platform/Services/ServiceFaults.hpp"
 #include "Platform/Services/UbiquityContainer.hpp"
 

@@ -21,7 +21,7 @@
 // a link counts when it leads to a file or package.
 #pragma once
 
-#include "Platform/Foundation/Predicate.hpp"
+#include "Platform/Foundation/Predicates/Predicate.hpp"
 #include "Platform/Services/MetadataItem.hpp"
 
 #include <cstdint>

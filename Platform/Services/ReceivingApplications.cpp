@@ -1,7 +1,7 @@
 // The list of applications that receive files from the open-in menu.
 #include "Platform/Services/ReceivingApplications.hpp"
 
-#include "Platform/Foundation/SharedInstance.hpp"
+#include "Platform/Foundation/Runtime/SharedInstance.hpp"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 //   svc::ReceivingApplications::shared()->registerApplication(u"com.example.reader", {u"pdf", u"epub"});
 #pragma once
 
-#include "Platform/Foundation/URL.hpp"
+#include "Platform/Foundation/Services/URL.hpp"
 
 #include <memory>
 #include <vector>

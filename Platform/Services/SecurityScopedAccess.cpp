@@ -1,7 +1,7 @@
 #include "Platform/Services/SecurityScopedAccess.hpp"
 
-#include "Platform/Foundation/SharedInstance.hpp"
-#include "Platform/Foundation/URL.hpp"
+#include "Platform/Foundation/Runtime/SharedInstance.hpp"
+#include "Platform/Foundation/Services/URL.hpp"
 #include "Platform/Services/ContainedPath.hpp"
 
 #include <map>

@@ -9,7 +9,7 @@
 //   svc::URL_SecurityScope::stopAccessingSecurityScopedResource(*url);
 #pragma once
 
-#include "Platform/Foundation/URLComponents.hpp"
+#include "Platform/Foundation/Services/URLComponents.hpp"
 
 namespace svc {
 

@@ -1,7 +1,7 @@
 #include "Platform/Services/ServiceFaults.hpp"
 
-#include "Platform/Foundation/FileManager.hpp"
-#include "Platform/Foundation/SharedInstance.hpp"
+#include "Platform/Foundation/Services/FileManager.hpp"
+#include "Platform/Foundation/Runtime/SharedInstance.hpp"
 
 #include <deque>
 #include <map>

@@ -4,7 +4,7 @@
 // test fixture's singleton reset clears whatever is left.
 #pragma once
 
-#include "Platform/Foundation/Error.hpp"
+#include "Platform/Foundation/Values/Error.hpp"
 
 namespace svc {
 

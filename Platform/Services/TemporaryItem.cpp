@@ -1,6 +1,6 @@
 #include "Platform/Services/TemporaryItem.hpp"
 
-#include "Platform/Foundation/FileManager.hpp"
+#include "Platform/Foundation/Services/FileManager.hpp"
 
 #include <cerrno>
 #include <cstdio>

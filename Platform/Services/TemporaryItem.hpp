@@ -3,7 +3,7 @@
 // target's place in one step. The folder is removed when the staging ends.
 #pragma once
 
-#include "Platform/Foundation/Error.hpp"
+#include "Platform/Foundation/Values/Error.hpp"
 
 namespace svc {
 

@@ -1,9 +1,9 @@
 #include "Platform/Services/UbiquityContainer.hpp"
 
-#include "Platform/Foundation/DispatchQueue.hpp"
-#include "Platform/Foundation/FileManager.hpp"
-#include "Platform/Foundation/Sandbox.hpp"
-#include "Platform/Foundation/URL.hpp"
+#include "Platform/Foundation/Runtime/DispatchQueue.hpp"
+#include "Platform/Foundation/Services/FileManager.hpp"
+#include "Platform/Foundation/Services/Sandbox.hpp"
+#include "Platform/Foundation/Services/URL.hpp"
 
 namespace svc {
 

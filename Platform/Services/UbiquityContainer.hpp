@@ -8,9 +8,9 @@
 //   });
 #pragma once
 
-#include "Platform/Foundation/Block.hpp"
-#include "Platform/Foundation/Error.hpp"
-#include "Platform/Foundation/URLComponents.hpp"
+#include "Platform/Foundation/Values/Block.hpp"
+#include "Platform/Foundation/Values/Error.hpp"
+#include "Platform/Foundation/Services/URLComponents.hpp"
 
 #include <optional>
 

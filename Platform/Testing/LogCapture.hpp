@@ -2,7 +2,7 @@
 // log lines word for word.
 #pragma once
 
-#include "Platform/Foundation/Log.hpp"
+#include "Platform/Foundation/Values/Log.hpp"
 
 #include <mutex>
 #include <string>

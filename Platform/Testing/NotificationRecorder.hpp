@@ -7,7 +7,7 @@
 //   … EXPECT_EQ(notes.names(), std::vector<std::string>{"cDidSave"});
 #pragma once
 
-#include "Platform/Foundation/NotificationCenter.hpp"
+#include "Platform/Foundation/Runtime/NotificationCenter.hpp"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "Platform/Testing/PlatformTest.hpp"
 
-#include "Platform/Foundation/Locale.hpp"
-#include "Platform/Foundation/Sandbox.hpp"
-#include "Platform/Foundation/SharedInstance.hpp"
+#include "Platform/Foundation/Text/Locale.hpp"
+#include "Platform/Foundation/Services/Sandbox.hpp"
+#include "Platform/Foundation/Runtime/SharedInstance.hpp"
 
 #include <unicode/locid.h>
 #include <unicode/timezone.h>

@@ -19,8 +19,8 @@
 //   TEST_F(QuickSaveTests, SavesOnceAfterTheLastChange) { … advanceBy(2.0); … }
 #pragma once
 
-#include "Platform/Foundation/Clock.hpp"
-#include "Platform/Foundation/RunLoop.hpp"
+#include "Platform/Foundation/Values/Clock.hpp"
+#include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // comparison shows "héllo" or {3, 4} instead of raw bytes.
 #pragma once
 
-#include "Platform/Foundation/Data.hpp"
-#include "Platform/Foundation/Range.hpp"
-#include "Platform/Foundation/String.hpp"
+#include "Platform/Foundation/Values/Data.hpp"
+#include "Platform/Foundation/Values/Range.hpp"
+#include "Platform/Foundation/Values/String.hpp"
 
 #include <ostream>
 

@@ -1,6 +1,6 @@
 #include "Platform/Testing/TestFiles.hpp"
 
-#include "Platform/Foundation/Sandbox.hpp"
+#include "Platform/Foundation/Services/Sandbox.hpp"
 
 #include <filesystem>
 #include <fstream>

@@ -3,7 +3,7 @@
 // under test.
 #pragma once
 
-#include "Platform/Foundation/URL.hpp"
+#include "Platform/Foundation/Services/URL.hpp"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // Colour spaces, HSB conversion and the named colours.
 #include "Platform/Text/Color.hpp"
 
-#include "Platform/Foundation/Format.hpp"
+#include "Platform/Foundation/Values/Format.hpp"
 
 #include <algorithm>
 #include <cmath>

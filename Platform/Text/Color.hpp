@@ -3,9 +3,9 @@
 // Hue, saturation and brightness are read from and made into RGB.
 #pragma once
 
-#include "Platform/Foundation/KeyedArchiver.hpp"
-#include "Platform/Foundation/Object.hpp"
-#include "Platform/Foundation/String.hpp"
+#include "Platform/Foundation/Services/KeyedArchiver.hpp"
+#include "Platform/Foundation/Values/Object.hpp"
+#include "Platform/Foundation/Values/String.hpp"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 // Font lookup, substitution and description.
 #include "Platform/Text/Font.hpp"
 
-#include "Platform/Foundation/Format.hpp"
+#include "Platform/Foundation/Values/Format.hpp"
 #include "Platform/Text/FontMetrics.hpp"
 
 namespace ui {

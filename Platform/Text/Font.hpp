@@ -5,9 +5,9 @@
 // the answer's family and try another face name.
 #pragma once
 
-#include "Platform/Foundation/KeyedArchiver.hpp"
-#include "Platform/Foundation/Object.hpp"
-#include "Platform/Foundation/String.hpp"
+#include "Platform/Foundation/Services/KeyedArchiver.hpp"
+#include "Platform/Foundation/Values/Object.hpp"
+#include "Platform/Foundation/Values/String.hpp"
 #include "Platform/Text/FontCatalog.hpp"
 #include "Platform/Text/FontDescriptor.hpp"
 

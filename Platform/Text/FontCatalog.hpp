@@ -3,7 +3,7 @@
 // touch font files, so every machine answers the same.
 #pragma once
 
-#include "Platform/Foundation/String.hpp"
+#include "Platform/Foundation/Values/String.hpp"
 
 #include <cstdint>
 #include <span>

@@ -8,7 +8,7 @@
 //   auto font = ui::Font::fontWithDescriptor_size(d, 17);
 #pragma once
 
-#include "Platform/Foundation/Id.hpp"
+#include "Platform/Foundation/Values/Id.hpp"
 #include "Platform/Text/FontCatalog.hpp"
 
 #include <optional>

@@ -10,7 +10,7 @@
 //   glyph id                        the code point; 0 when the face cannot draw it
 #pragma once
 
-#include "Platform/Foundation/Types.hpp"
+#include "Platform/Foundation/Values/Types.hpp"
 
 #include <cstdint>
 #include <memory>

@@ -3,9 +3,9 @@
 // points libhyphen reports per character are mapped back to UTF-16 units.
 #include "Platform/Text/Hyphenator.hpp"
 
-#include "Platform/Foundation/CharacterSet.hpp"
-#include "Platform/Foundation/Data.hpp"
-#include "Platform/Foundation/StringEncoding.hpp"
+#include "Platform/Foundation/Text/CharacterSet.hpp"
+#include "Platform/Foundation/Values/Data.hpp"
+#include "Platform/Foundation/Text/StringEncoding.hpp"
 
 #include <hyphen.h>
 #include <unicode/utf16.h>

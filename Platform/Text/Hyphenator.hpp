@@ -8,8 +8,8 @@
 //       h->hyphenationPointsOfWord(u"Donaudampfschiff");   // {2, 5, 10}
 #pragma once
 
-#include "Platform/Foundation/Locale.hpp"
-#include "Platform/Foundation/String.hpp"
+#include "Platform/Foundation/Text/Locale.hpp"
+#include "Platform/Foundation/Values/String.hpp"
 
 #include <memory>
 #include <vector>

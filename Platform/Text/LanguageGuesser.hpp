@@ -2,7 +2,7 @@
 // Detector 2 from Debian.
 #pragma once
 
-#include "Platform/Foundation/String.hpp"
+#include "Platform/Foundation/Values/String.hpp"
 
 #include <optional>
 

@@ -2,9 +2,9 @@
 // geometric questions are in LayoutManagerGeometry.cpp.
 #include "Platform/Text/LayoutManager.hpp"
 
-#include "Platform/Foundation/AttributedString.hpp"
-#include "Platform/Foundation/Exception.hpp"
-#include "Platform/Foundation/Format.hpp"
+#include "Platform/Foundation/StyledText/AttributedString.hpp"
+#include "Platform/Foundation/Values/Exception.hpp"
+#include "Platform/Foundation/Values/Format.hpp"
 #include "Platform/Text/Font.hpp"
 #include "Platform/Text/ParagraphStyle.hpp"
 #include "Platform/Text/TextContainer.hpp"

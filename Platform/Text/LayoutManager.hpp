@@ -7,9 +7,9 @@
 // start of the edited paragraph on.
 #pragma once
 
-#include "Platform/Foundation/Id.hpp"
-#include "Platform/Foundation/Object.hpp"
-#include "Platform/Foundation/Range.hpp"
+#include "Platform/Foundation/Values/Id.hpp"
+#include "Platform/Foundation/Values/Object.hpp"
+#include "Platform/Foundation/Values/Range.hpp"
 #include "Platform/Text/FontMetrics.hpp"
 #include "Platform/Text/ParagraphLayout.hpp"
 

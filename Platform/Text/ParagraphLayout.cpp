@@ -1,7 +1,7 @@
 // Greedy line filling of one paragraph over ICU's line break opportunities.
 #include "Platform/Text/ParagraphLayout.hpp"
 
-#include "Platform/Foundation/ICUBridge.hpp"
+#include "Platform/Foundation/Text/ICUBridge.hpp"
 #include "Platform/Text/Font.hpp"
 #include "Platform/Text/ParagraphStyle.hpp"
 

@@ -3,7 +3,7 @@
 // line heights from the fonts on each line. Used by the layout manager.
 #pragma once
 
-#include "Platform/Foundation/Range.hpp"
+#include "Platform/Foundation/Values/Range.hpp"
 #include "Platform/Text/FontMetrics.hpp"
 
 #include <cstdint>

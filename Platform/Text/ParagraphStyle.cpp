@@ -1,7 +1,7 @@
 // Paragraph style values, equality and the replaceable default.
 #include "Platform/Text/ParagraphStyle.hpp"
 
-#include "Platform/Foundation/Format.hpp"
+#include "Platform/Foundation/Values/Format.hpp"
 
 #include <algorithm>
 #include <mutex>

@@ -6,7 +6,7 @@
 // provider makes afresh, so it can follow the user's settings.
 #pragma once
 
-#include "Platform/Foundation/Object.hpp"
+#include "Platform/Foundation/Values/Object.hpp"
 #include "Platform/Text/TextTab.hpp"
 
 #include <functional>

@@ -1,14 +1,14 @@
 // Encoding and decoding of fonts, colours, paragraph styles and tab stops.
 #include "Platform/Text/StyledTextCoding.hpp"
 
-#include "Platform/Foundation/AttributedString.hpp"
-#include "Platform/Foundation/Exception.hpp"
+#include "Platform/Foundation/StyledText/AttributedString.hpp"
+#include "Platform/Foundation/Values/Exception.hpp"
 #include "Platform/Text/Color.hpp"
 #include "Platform/Text/Font.hpp"
 #include "Platform/Text/ParagraphStyle.hpp"
 #include "Platform/Text/TextTab.hpp"
 
-#include "Platform/Foundation/Format.hpp"
+#include "Platform/Foundation/Values/Format.hpp"
 
 #include <cmath>
 

@@ -8,7 +8,7 @@
 //       ui::styledTextArchiveClasses(), *data, &error);
 #pragma once
 
-#include "Platform/Foundation/String.hpp"
+#include "Platform/Foundation/Values/String.hpp"
 
 #include <vector>
 

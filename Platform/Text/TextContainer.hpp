@@ -2,9 +2,9 @@
 // its size and the padding at both ends of every line.
 #pragma once
 
-#include "Platform/Foundation/Object.hpp"
-#include "Platform/Foundation/Range.hpp"
-#include "Platform/Foundation/String.hpp"
+#include "Platform/Foundation/Values/Object.hpp"
+#include "Platform/Foundation/Values/Range.hpp"
+#include "Platform/Foundation/Values/String.hpp"
 
 #include <memory>
 

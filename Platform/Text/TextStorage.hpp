@@ -3,7 +3,7 @@
 // layout managers that lay it out.
 #pragma once
 
-#include "Platform/Foundation/MutableAttributedString.hpp"
+#include "Platform/Foundation/StyledText/MutableAttributedString.hpp"
 
 #include <memory>
 #include <vector>

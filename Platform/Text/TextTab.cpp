@@ -1,7 +1,7 @@
 // Tab stop equality and description.
 #include "Platform/Text/TextTab.hpp"
 
-#include "Platform/Foundation/Format.hpp"
+#include "Platform/Foundation/Values/Format.hpp"
 
 namespace ui {
 

@@ -1,9 +1,9 @@
 // Tab stops of paragraph styles, and the text alignments they share with them.
 #pragma once
 
-#include "Platform/Foundation/Id.hpp"
-#include "Platform/Foundation/KeyedArchiver.hpp"
-#include "Platform/Foundation/Object.hpp"
+#include "Platform/Foundation/Values/Id.hpp"
+#include "Platform/Foundation/Services/KeyedArchiver.hpp"
+#include "Platform/Foundation/Values/Object.hpp"
 
 #include <memory>
 

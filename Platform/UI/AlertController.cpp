@@ -1,6 +1,6 @@
 #include "Platform/UI/AlertController.hpp"
 
-#include "Platform/Foundation/Exception.hpp"
+#include "Platform/Foundation/Values/Exception.hpp"
 #include "Platform/UI/Application.hpp"
 #include "Platform/UI/TextField.hpp"
 #include "Platform/UI/View.hpp"

@@ -1,6 +1,6 @@
 #include "Platform/UI/AlertView.hpp"
 
-#include "Platform/Foundation/RunLoop.hpp"
+#include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/UI/Application.hpp"
 #include "Platform/UI/TextField.hpp"
 #include "Platform/UI/Window.hpp"

@@ -1,8 +1,8 @@
 #include "Platform/UI/Application.hpp"
 
-#include "Platform/Foundation/NotificationCenter.hpp"
-#include "Platform/Foundation/RunLoop.hpp"
-#include "Platform/Foundation/SharedInstance.hpp"
+#include "Platform/Foundation/Runtime/NotificationCenter.hpp"
+#include "Platform/Foundation/Runtime/RunLoop.hpp"
+#include "Platform/Foundation/Runtime/SharedInstance.hpp"
 #include "Platform/UI/Screen.hpp"
 #include "Platform/UI/ViewController.hpp"
 #include "Platform/UI/Window.hpp"

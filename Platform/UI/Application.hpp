@@ -6,8 +6,8 @@
 // turn of the run loop, one event per turn.
 #pragma once
 
-#include "Platform/Foundation/Id.hpp"
-#include "Platform/Foundation/URL.hpp"
+#include "Platform/Foundation/Values/Id.hpp"
+#include "Platform/Foundation/Services/URL.hpp"
 #include "Platform/UI/Responder.hpp"
 
 #include <memory>

@@ -4,7 +4,7 @@
 // profiles describe a phone and a tablet.
 #pragma once
 
-#include "Platform/Foundation/String.hpp"
+#include "Platform/Foundation/Values/String.hpp"
 #include "Platform/UI/Geometry.hpp"
 
 #include <vector>

@@ -1,7 +1,7 @@
 #include "Platform/UI/Driver.hpp"
 
-#include "Platform/Foundation/Format.hpp"
-#include "Platform/Foundation/RunLoop.hpp"
+#include "Platform/Foundation/Values/Format.hpp"
+#include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/UI/AlertController.hpp"
 #include "Platform/UI/AlertView.hpp"
 #include "Platform/UI/Application.hpp"

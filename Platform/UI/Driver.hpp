@@ -12,7 +12,7 @@
 //   driver.advanceBy(0.35);
 #pragma once
 
-#include "Platform/Foundation/Block.hpp"
+#include "Platform/Foundation/Values/Block.hpp"
 #include "Platform/UI/GestureRecognizer.hpp"
 #include "Platform/UI/Screen.hpp"
 #include "Platform/UI/View.hpp"

@@ -2,7 +2,7 @@
 // rectangle under their UI names, and edge insets.
 #pragma once
 
-#include "Platform/Foundation/Range.hpp"
+#include "Platform/Foundation/Values/Range.hpp"
 
 namespace ui {
 

@@ -4,8 +4,8 @@
 // calls the handlers with the recogniser.
 #pragma once
 
-#include "Platform/Foundation/Block.hpp"
-#include "Platform/Foundation/Object.hpp"
+#include "Platform/Foundation/Values/Block.hpp"
+#include "Platform/Foundation/Values/Object.hpp"
 #include "Platform/UI/Geometry.hpp"
 
 #include <memory>

@@ -1,7 +1,7 @@
 // Key commands: matching a key press and sending it along the responder chain.
 #include "Platform/UI/KeyCommand.hpp"
 
-#include "Platform/Foundation/Format.hpp"
+#include "Platform/Foundation/Values/Format.hpp"
 #include "Platform/UI/Application.hpp"
 #include "Platform/UI/Responder.hpp"
 #include "Platform/UI/ViewController.hpp"

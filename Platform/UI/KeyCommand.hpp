@@ -12,8 +12,8 @@
 //   ui::KeyCommand::deliverKeyPress_modifierFlags(u"f", ui::KeyModifierCommand);  // find: with the command as sender
 #pragma once
 
-#include "Platform/Foundation/Object.hpp"
-#include "Platform/Foundation/String.hpp"
+#include "Platform/Foundation/Values/Object.hpp"
+#include "Platform/Foundation/Values/String.hpp"
 
 #include <memory>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "Platform/UI/LayoutConstraint.hpp"
 
-#include "Platform/Foundation/Exception.hpp"
-#include "Platform/Foundation/Format.hpp"
+#include "Platform/Foundation/Values/Exception.hpp"
+#include "Platform/Foundation/Values/Format.hpp"
 
 #include <cctype>
 #include <optional>

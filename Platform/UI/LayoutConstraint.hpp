@@ -5,7 +5,7 @@
 // them into frames.
 #pragma once
 
-#include "Platform/Foundation/Id.hpp"
+#include "Platform/Foundation/Values/Id.hpp"
 #include "Platform/UI/View.hpp"
 
 #include <map>

@@ -1,8 +1,8 @@
 // The shared edit menu: which commands it offers, showing, hiding and taps.
 #include "Platform/UI/MenuController.hpp"
 
-#include "Platform/Foundation/NotificationCenter.hpp"
-#include "Platform/Foundation/SharedInstance.hpp"
+#include "Platform/Foundation/Runtime/NotificationCenter.hpp"
+#include "Platform/Foundation/Runtime/SharedInstance.hpp"
 #include "Platform/UI/Responder.hpp"
 #include "Platform/UI/View.hpp"
 

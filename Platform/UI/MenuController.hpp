@@ -11,8 +11,8 @@
 //   menu->shownItems();                          // Copy, Select All, …, Define
 #pragma once
 
-#include "Platform/Foundation/Object.hpp"
-#include "Platform/Foundation/String.hpp"
+#include "Platform/Foundation/Values/Object.hpp"
+#include "Platform/Foundation/Values/String.hpp"
 #include "Platform/UI/Geometry.hpp"
 
 #include <memory>

@@ -1,7 +1,7 @@
 // The navigation bar's appearance proxy, kept as a resettable shared instance.
 #include "Platform/UI/NavigationBar.hpp"
 
-#include "Platform/Foundation/SharedInstance.hpp"
+#include "Platform/Foundation/Runtime/SharedInstance.hpp"
 
 namespace ui {
 

@@ -1,6 +1,6 @@
 #include "Platform/UI/NavigationController.hpp"
 
-#include "Platform/Foundation/Exception.hpp"
+#include "Platform/Foundation/Values/Exception.hpp"
 #include "Platform/UI/Screen.hpp"
 #include "Platform/UI/Transitions.hpp"
 #include "Platform/UI/View.hpp"

@@ -1,10 +1,10 @@
 // Pasteboards: the process-wide registry by name and the item operations.
 #include "Platform/UI/Pasteboard.hpp"
 
-#include "Platform/Foundation/NotificationCenter.hpp"
-#include "Platform/Foundation/SharedInstance.hpp"
-#include "Platform/Foundation/StringEncoding.hpp"
-#include "Platform/Foundation/UUID.hpp"
+#include "Platform/Foundation/Runtime/NotificationCenter.hpp"
+#include "Platform/Foundation/Runtime/SharedInstance.hpp"
+#include "Platform/Foundation/Text/StringEncoding.hpp"
+#include "Platform/Foundation/Values/UUID.hpp"
 
 #include <algorithm>
 #include <map>

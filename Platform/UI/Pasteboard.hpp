@@ -10,7 +10,7 @@
 //   board->numberOfItems();                                       // 2
 #pragma once
 
-#include "Platform/Foundation/Id.hpp"
+#include "Platform/Foundation/Values/Id.hpp"
 
 #include <memory>
 #include <mutex>

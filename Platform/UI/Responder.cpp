@@ -1,6 +1,6 @@
 #include "Platform/UI/Responder.hpp"
 
-#include "Platform/Foundation/SharedInstance.hpp"
+#include "Platform/Foundation/Runtime/SharedInstance.hpp"
 
 namespace ui {
 

@@ -12,9 +12,9 @@
 //   ui::Application::sharedApplication().sendAction_to_from_forEvent(u"copy:", nullptr, button);
 #pragma once
 
-#include "Platform/Foundation/Block.hpp"
-#include "Platform/Foundation/Object.hpp"
-#include "Platform/Foundation/String.hpp"
+#include "Platform/Foundation/Values/Block.hpp"
+#include "Platform/Foundation/Values/Object.hpp"
+#include "Platform/Foundation/Values/String.hpp"
 
 #include <map>
 #include <memory>

@@ -3,7 +3,7 @@
 // from the device profile; the orientation changes when the device rotates.
 #pragma once
 
-#include "Platform/Foundation/Block.hpp"
+#include "Platform/Foundation/Values/Block.hpp"
 #include "Platform/UI/Geometry.hpp"
 
 #include <utility>

@@ -1,6 +1,6 @@
 #include "Platform/UI/Storyboard.hpp"
 
-#include "Platform/Foundation/Exception.hpp"
+#include "Platform/Foundation/Values/Exception.hpp"
 #include "Platform/UI/View.hpp"
 #include "Platform/UI/ViewController.hpp"
 

@@ -9,9 +9,9 @@
 //   auto root = ui::Storyboard::storyboardWithName(u"Main")->instantiateInitialViewController();
 #pragma once
 
-#include "Platform/Foundation/Block.hpp"
-#include "Platform/Foundation/Object.hpp"
-#include "Platform/Foundation/String.hpp"
+#include "Platform/Foundation/Values/Block.hpp"
+#include "Platform/Foundation/Values/Object.hpp"
+#include "Platform/Foundation/Values/String.hpp"
 
 #include <memory>
 

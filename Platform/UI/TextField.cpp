@@ -1,6 +1,6 @@
 #include "Platform/UI/TextField.hpp"
 
-#include "Platform/Foundation/NotificationCenter.hpp"
+#include "Platform/Foundation/Runtime/NotificationCenter.hpp"
 
 namespace ui {
 

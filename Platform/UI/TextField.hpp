@@ -4,7 +4,7 @@
 // the end), sends the editing events and posts the text-did-change notification.
 #pragma once
 
-#include "Platform/Foundation/Range.hpp"
+#include "Platform/Foundation/Values/Range.hpp"
 #include "Platform/UI/Control.hpp"
 
 namespace ui {

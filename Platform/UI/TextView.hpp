@@ -4,7 +4,7 @@
 // for the keyboard path that will drive it.
 #pragma once
 
-#include "Platform/Foundation/MutableAttributedString.hpp"
+#include "Platform/Foundation/StyledText/MutableAttributedString.hpp"
 #include "Platform/UI/View.hpp"
 
 namespace ui {

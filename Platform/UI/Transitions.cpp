@@ -1,9 +1,9 @@
 #include "Platform/UI/Transitions.hpp"
 
-#include "Platform/Foundation/Exception.hpp"
-#include "Platform/Foundation/Log.hpp"
-#include "Platform/Foundation/RunLoop.hpp"
-#include "Platform/Foundation/SharedInstance.hpp"
+#include "Platform/Foundation/Values/Exception.hpp"
+#include "Platform/Foundation/Values/Log.hpp"
+#include "Platform/Foundation/Runtime/RunLoop.hpp"
+#include "Platform/Foundation/Runtime/SharedInstance.hpp"
 #include "Platform/UI/PopoverPresentationController.hpp"
 #include "Platform/UI/View.hpp"
 #include "Platform/UI/Window.hpp"

@@ -2,7 +2,7 @@
 // pops): one at a time; one requested while another runs waits for it.
 #pragma once
 
-#include "Platform/Foundation/Block.hpp"
+#include "Platform/Foundation/Values/Block.hpp"
 #include "Platform/UI/ViewController.hpp"
 
 namespace ui {

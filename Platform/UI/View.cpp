@@ -1,7 +1,7 @@
 #include "Platform/UI/View.hpp"
 
-#include "Platform/Foundation/Format.hpp"
-#include "Platform/Foundation/RunLoop.hpp"
+#include "Platform/Foundation/Values/Format.hpp"
+#include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/UI/GestureRecognizer.hpp"
 #include "Platform/UI/LayoutConstraint.hpp"
 #include "Platform/UI/ViewController.hpp"

@@ -12,7 +12,7 @@
 // gets no callbacks. A transition requested while another runs waits for it.
 #pragma once
 
-#include "Platform/Foundation/Block.hpp"
+#include "Platform/Foundation/Values/Block.hpp"
 #include "Platform/UI/Responder.hpp"
 #include "Platform/UI/TraitCollection.hpp"
 

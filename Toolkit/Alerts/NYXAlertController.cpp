@@ -1,7 +1,7 @@
 // The toolkit's alert on the alert controller and its progress alert.
 #include "Toolkit/Alerts/NYXAlertController.hpp"
 
-#include "Platform/Foundation/Log.hpp"
+#include "Platform/Foundation/Values/Log.hpp"
 #include "Platform/UI/Application.hpp"
 #include "Platform/UI/Label.hpp"
 #include "Platform/UI/LayoutConstraint.hpp"

@@ -1,8 +1,8 @@
 // The toolkit's alert on the classic alert view and the shown-alert list.
 #include "Toolkit/Alerts/NYXAlertView.hpp"
 
-#include "Platform/Foundation/Bundle.hpp"
-#include "Platform/Foundation/NotificationCenter.hpp"
+#include "Platform/Foundation/Services/Bundle.hpp"
+#include "Platform/Foundation/Runtime/NotificationCenter.hpp"
 #include "Toolkit/Alerts/NYXAlertController.hpp"
 
 #include <algorithm>

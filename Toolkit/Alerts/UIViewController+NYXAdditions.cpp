@@ -1,9 +1,9 @@
 // Dismissal of a presented controller that waits out transitions under way.
 #include "Toolkit/Alerts/UIViewController+NYXAdditions.hpp"
 
-#include "Platform/Foundation/DispatchQueue.hpp"
-#include "Platform/Foundation/Log.hpp"
-#include "Platform/Foundation/RunLoop.hpp"
+#include "Platform/Foundation/Runtime/DispatchQueue.hpp"
+#include "Platform/Foundation/Values/Log.hpp"
+#include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/UI/ViewController.hpp"
 
 namespace UIViewController_NYXAdditions {

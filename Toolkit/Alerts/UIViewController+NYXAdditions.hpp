@@ -3,7 +3,7 @@
 // is no longer presented.
 #pragma once
 
-#include "Platform/Foundation/Block.hpp"
+#include "Platform/Foundation/Values/Block.hpp"
 
 #include <memory>
 

@@ -2,8 +2,8 @@
 #include "Toolkit/Data/NSManagedObjectContext+NYXAdditions.hpp"
 
 #include "Platform/Data/EntityDescription.hpp"
-#include "Platform/Foundation/Exception.hpp"
-#include "Platform/Foundation/Log.hpp"
+#include "Platform/Foundation/Values/Exception.hpp"
+#include "Platform/Foundation/Values/Log.hpp"
 
 namespace NSManagedObjectContext_NYXAdditions {
 

@@ -4,7 +4,7 @@
 // dropped. `link(self, delegate)` sets the class's own delegate link.
 #pragma once
 
-#include "Platform/Foundation/Block.hpp"
+#include "Platform/Foundation/Values/Block.hpp"
 #include "Platform/UI/ViewController.hpp"
 
 #include <memory>

@@ -2,7 +2,7 @@
 // the one call when a receiving application has taken the file.
 #include "Toolkit/Pickers/NYXDocumentInteractionController.hpp"
 
-#include "Platform/Foundation/Log.hpp"
+#include "Platform/Foundation/Values/Log.hpp"
 #include "Platform/UI/Device.hpp"
 #include "Platform/UI/NavigationBar.hpp"
 #include "Platform/UI/Screen.hpp"

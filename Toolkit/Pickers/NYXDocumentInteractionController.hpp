@@ -5,7 +5,7 @@
 // navigation bar tint is black while the menu is up.
 #pragma once
 
-#include "Platform/Foundation/Block.hpp"
+#include "Platform/Foundation/Values/Block.hpp"
 #include "Platform/Services/DocumentInteractionController.hpp"
 #include "Platform/Text/Color.hpp"
 

@@ -1,7 +1,7 @@
 // The document picker's rescue timer over the process's log.
 #include "Toolkit/Pickers/NYXDocumentPickerViewController.hpp"
 
-#include "Platform/Foundation/Log.hpp"
+#include "Platform/Foundation/Values/Log.hpp"
 
 NYXDocumentPickerViewController::~NYXDocumentPickerViewController() {
     if (pRescueTimer) pRescueTimer->invalidate();

@@ -4,7 +4,7 @@
 // towards its delegate and dismisses itself.
 #pragma once
 
-#include "Platform/Foundation/Timer.hpp"
+#include "Platform/Foundation/Runtime/Timer.hpp"
 #include "Platform/Services/DocumentPickerViewController.hpp"
 #include "Toolkit/Pickers/NYXLog.hpp"
 

@@ -1,7 +1,7 @@
 // The log ring as records of texts.
 #include "Toolkit/Pickers/NYXLog.hpp"
 
-#include "Platform/Foundation/Log.hpp"
+#include "Platform/Foundation/Values/Log.hpp"
 
 #include <charconv>
 

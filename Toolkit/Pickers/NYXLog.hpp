@@ -2,8 +2,8 @@
 // with at least "Time" (seconds since 1970) and "Message".
 #pragma once
 
-#include "Platform/Foundation/Date.hpp"
-#include "Platform/Foundation/String.hpp"
+#include "Platform/Foundation/Values/Date.hpp"
+#include "Platform/Foundation/Values/String.hpp"
 
 #include <map>
 #include <optional>

@@ -1,7 +1,7 @@
 // The mail composer with a completion: result lines and dismissal before the call.
 #include "Toolkit/Pickers/NYXMailComposeViewController.hpp"
 
-#include "Platform/Foundation/Log.hpp"
+#include "Platform/Foundation/Values/Log.hpp"
 #include "Toolkit/Pickers/NYXCompletionFlow.hpp"
 
 namespace {

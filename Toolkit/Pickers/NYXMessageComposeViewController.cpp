@@ -1,7 +1,7 @@
 // The message composer with a completion: result lines and dismissal before the call.
 #include "Toolkit/Pickers/NYXMessageComposeViewController.hpp"
 
-#include "Platform/Foundation/Log.hpp"
+#include "Platform/Foundation/Values/Log.hpp"
 #include "Toolkit/Pickers/NYXCompletionFlow.hpp"
 
 namespace {

@@ -7,7 +7,7 @@
 //   the thumb is (height - 2(2L + M)) x size long, at least pMinimumThumbSizeInPixels.
 #pragma once
 
-#include "Platform/Foundation/Block.hpp"
+#include "Platform/Foundation/Values/Block.hpp"
 #include "Toolkit/Scrollbar/NYXScrollbarOutlineView.hpp"
 
 namespace ui {

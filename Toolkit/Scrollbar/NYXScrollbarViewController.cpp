@@ -1,7 +1,7 @@
 // The scroll bar controller: position reports, forced hiding and fading.
 #include "Toolkit/Scrollbar/NYXScrollbarViewController.hpp"
 
-#include "Platform/Foundation/RunLoop.hpp"
+#include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/UI/View.hpp"
 #include "Toolkit/Scrollbar/NYXScrollbarView.hpp"
 

@@ -9,7 +9,7 @@
 //   bar->setCurrentPosition_pageHeight_totalDocumentHeight(offset, visibleHeight, contentHeight);
 #pragma once
 
-#include "Platform/Foundation/Block.hpp"
+#include "Platform/Foundation/Values/Block.hpp"
 #include "Platform/UI/ViewController.hpp"
 
 class NYXScrollbarView;

@@ -1,4 +1,4 @@
-#include "Platform/Foundation/RunLoop.hpp"
+#include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Graphics/Image.hpp"
 #include "Platform/UI/GestureRecognizer.hpp"
 #include "Platform/UI/Storyboard.hpp"

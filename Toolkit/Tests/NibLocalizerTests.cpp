@@ -1,4 +1,4 @@
-#include "Platform/Foundation/Bundle.hpp"
+#include "Platform/Foundation/Services/Bundle.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
 #include "Toolkit/NYXNibLocalizer.hpp"
 

@@ -1,5 +1,5 @@
-#include "Platform/Foundation/NotificationCenter.hpp"
-#include "Platform/Foundation/UserDefaults.hpp"
+#include "Platform/Foundation/Runtime/NotificationCenter.hpp"
+#include "Platform/Foundation/Services/UserDefaults.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
 #include "Toolkit/NSThread+NYXAdditions.hpp"
 #include "Toolkit/NSURL+NYXAdditions.hpp"

@@ -5,7 +5,7 @@
 
 #include "Platform/Data/EntityRegistry.hpp"
 #include "Platform/Data/Tests/StoreFixture.hpp"
-#include "Platform/Foundation/Exception.hpp"
+#include "Platform/Foundation/Values/Exception.hpp"
 #include "Toolkit/Data/NSManagedObject+NXAdditions.hpp"
 
 class TKNote final : public cd::ManagedObject, public NSManagedObject_NXAdditions<TKNote> {

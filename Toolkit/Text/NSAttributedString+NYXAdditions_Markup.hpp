@@ -6,7 +6,7 @@
 //   "Hello **world**\n\n<!-- orvanto Velmora Markdown - DO _NOT_ REMOVE! -->"
 #pragma once
 
-#include "Platform/Foundation/MutableAttributedString.hpp"
+#include "Platform/Foundation/StyledText/MutableAttributedString.hpp"
 #include "Platform/Text/Font.hpp"
 
 namespace NSAttributedString_NYXAdditions {

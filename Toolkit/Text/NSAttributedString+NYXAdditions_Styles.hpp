@@ -4,7 +4,7 @@
 // paragraph style), and the toolkit's operations on styled text.
 #pragma once
 
-#include "Platform/Foundation/MutableAttributedString.hpp"
+#include "Platform/Foundation/StyledText/MutableAttributedString.hpp"
 #include "Platform/Text/Font.hpp"
 #include "Platform/Text/ParagraphStyle.hpp"
 

@@ -1,8 +1,8 @@
 // Decoding bytes of undeclared encoding.
 #include "Toolkit/Text/NSString+NYXAdditions_Encoding.hpp"
 
-#include "Platform/Foundation/Data.hpp"
-#include "Platform/Foundation/RegularExpression.hpp"
+#include "Platform/Foundation/Values/Data.hpp"
+#include "Platform/Foundation/Text/RegularExpression.hpp"
 
 #include <array>
 

@@ -3,9 +3,9 @@
 // natural-language text each yields. Line ends come back as line feeds.
 #pragma once
 
-#include "Platform/Foundation/EncodingDetector.hpp"
-#include "Platform/Foundation/Error.hpp"
-#include "Platform/Foundation/StringEncoding.hpp"
+#include "Platform/Foundation/Text/EncodingDetector.hpp"
+#include "Platform/Foundation/Values/Error.hpp"
+#include "Platform/Foundation/Text/StringEncoding.hpp"
 
 #include <optional>
 

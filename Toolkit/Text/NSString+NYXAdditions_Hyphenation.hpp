@@ -5,9 +5,9 @@
 //   hyphenateStringWithLocale_withToken(u"Donaudampfschiff", de, u"-")  → "Do-nau-dampf-schiff"
 #pragma once
 
-#include "Platform/Foundation/CharacterSet.hpp"
-#include "Platform/Foundation/Locale.hpp"
-#include "Platform/Foundation/String.hpp"
+#include "Platform/Foundation/Text/CharacterSet.hpp"
+#include "Platform/Foundation/Text/Locale.hpp"
+#include "Platform/Foundation/Values/String.hpp"
 
 #include <memory>
 #include <optional>

@@ -3,7 +3,7 @@
 // moves the text already read.
 #include "Toolkit/Text/NSString+NYXAdditions_Markup.hpp"
 
-#include "Platform/Foundation/CharacterSet.hpp"
+#include "Platform/Foundation/Text/CharacterSet.hpp"
 #include "Toolkit/Text/NSAttributedString+NYXAdditions_Styles.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Strings.hpp"
 #include "Toolkit/Text/ZVMarkdownConstants.hpp"

@@ -10,7 +10,7 @@
 // Reading never fails: markers that do not pair up stay in the text.
 #pragma once
 
-#include "Platform/Foundation/MutableAttributedString.hpp"
+#include "Platform/Foundation/StyledText/MutableAttributedString.hpp"
 #include "Platform/Text/Font.hpp"
 
 #include <optional>

@@ -2,7 +2,7 @@
 // so the conversion stays linear in the length of the markup.
 #include "Toolkit/Text/NSString+NYXAdditions_MarkupHTML.hpp"
 
-#include "Platform/Foundation/Format.hpp"
+#include "Platform/Foundation/Values/Format.hpp"
 #include "Toolkit/Text/NSAttributedString+NYXAdditions_Styles.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Markup.hpp"
 #include "Toolkit/Text/NYXHighlightColorTable.hpp"

@@ -4,7 +4,7 @@
 // title and the font family are escaped before they enter the page.
 #pragma once
 
-#include "Platform/Foundation/String.hpp"
+#include "Platform/Foundation/Values/String.hpp"
 #include "Platform/Text/Font.hpp"
 
 namespace NSString_NYXAdditions {

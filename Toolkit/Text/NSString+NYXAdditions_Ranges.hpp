@@ -8,8 +8,8 @@
 //   wordRangeAt(u"one | two", {4, 0})  → {4, 0}   blanks on both sides: empty at the caret
 #pragma once
 
-#include "Platform/Foundation/CharacterSet.hpp"
-#include "Platform/Foundation/String.hpp"
+#include "Platform/Foundation/Text/CharacterSet.hpp"
+#include "Platform/Foundation/Values/String.hpp"
 
 namespace NSString_NYXAdditions {
 

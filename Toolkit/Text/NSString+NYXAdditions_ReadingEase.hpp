@@ -2,8 +2,8 @@
 // can cancel it.
 #pragma once
 
-#include "Platform/Foundation/Operation.hpp"
-#include "Platform/Foundation/String.hpp"
+#include "Platform/Foundation/Runtime/Operation.hpp"
+#include "Platform/Foundation/Values/String.hpp"
 
 namespace NSString_NYXAdditions {
 

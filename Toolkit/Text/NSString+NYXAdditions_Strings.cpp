@@ -1,7 +1,7 @@
 // String tests, substrings, tokenising and escaping.
 #include "Toolkit/Text/NSString+NYXAdditions_Strings.hpp"
 
-#include "Platform/Foundation/Log.hpp"
+#include "Platform/Foundation/Values/Log.hpp"
 #include "Platform/Text/LanguageGuesser.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Ranges.hpp"
 

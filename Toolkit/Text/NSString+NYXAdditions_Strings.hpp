@@ -3,9 +3,9 @@
 // percent escapes. Positions count UTF-16 units.
 #pragma once
 
-#include "Platform/Foundation/CharacterSet.hpp"
-#include "Platform/Foundation/String.hpp"
-#include "Platform/Foundation/StringEncoding.hpp"
+#include "Platform/Foundation/Text/CharacterSet.hpp"
+#include "Platform/Foundation/Values/String.hpp"
+#include "Platform/Foundation/Text/StringEncoding.hpp"
 
 #include <optional>
 #include <vector>

@@ -1,7 +1,7 @@
 // Fuzzy comparison: sound-alike folding tables and the n-gram score.
 #include "Toolkit/Text/NYXFuzzy.hpp"
 
-#include "Platform/Foundation/Locale.hpp"
+#include "Platform/Foundation/Text/Locale.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Strings.hpp"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 //   fuzzy.fastFuzzyCompare(u"Filosofi");   // 99: same sound, capitalised differently
 #pragma once
 
-#include "Platform/Foundation/String.hpp"
+#include "Platform/Foundation/Values/String.hpp"
 
 #include <optional>
 #include <vector>

@@ -5,7 +5,7 @@
 // attributes the system itself sets for those values.
 #pragma once
 
-#include "Platform/Foundation/MutableAttributedString.hpp"
+#include "Platform/Foundation/StyledText/MutableAttributedString.hpp"
 #include "Platform/Text/Font.hpp"
 
 #include <vector>

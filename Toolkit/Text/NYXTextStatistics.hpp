@@ -3,7 +3,7 @@
 // syllables counted as groups of vowels, a final silent "e" not counted.
 #pragma once
 
-#include "Platform/Foundation/String.hpp"
+#include "Platform/Foundation/Values/String.hpp"
 
 class NYXTextStatistics {
 public:

@@ -1,7 +1,7 @@
 // Face names per family and the retries with alternative face names.
 #include "Toolkit/Text/UIFont+NYXAdditions.hpp"
 
-#include "Platform/Foundation/Log.hpp"
+#include "Platform/Foundation/Values/Log.hpp"
 
 namespace UIFont_NYXAdditions {
 

@@ -1,7 +1,7 @@
 // Texts shared by the markup writer and readers.
 #pragma once
 
-#include "Platform/Foundation/String.hpp"
+#include "Platform/Foundation/Values/String.hpp"
 
 // The comment that ends every markup text and identifies it as markup.
 inline const ns::String cZVMarkdownTag = u"<!-- orvanto Velmora Markdown - DO _NOT_ REMOVE! -->";

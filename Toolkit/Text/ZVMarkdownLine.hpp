@@ -4,7 +4,7 @@
 // the line once, so a line costs time linear in its length per marker kind.
 #pragma once
 
-#include "Platform/Foundation/MutableAttributedString.hpp"
+#include "Platform/Foundation/StyledText/MutableAttributedString.hpp"
 #include "Platform/Text/Font.hpp"
 
 #include <cstdint>

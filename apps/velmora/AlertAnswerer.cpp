@@ -1,9 +1,9 @@
 // Answers the storage library's batch alerts on the command line.
 #include "apps/velmora/AlertAnswerer.hpp"
 
-#include "Platform/Foundation/Bundle.hpp"
-#include "Platform/Foundation/DispatchQueue.hpp"
-#include "Platform/Foundation/NotificationCenter.hpp"
+#include "Platform/Foundation/Services/Bundle.hpp"
+#include "Platform/Foundation/Runtime/DispatchQueue.hpp"
+#include "Platform/Foundation/Runtime/NotificationCenter.hpp"
 #include "Toolkit/Alerts/NYXAlertView.hpp"
 
 #include <istream>

@@ -4,7 +4,7 @@
 // shows them.
 #pragma once
 
-#include "Platform/Foundation/Object.hpp"
+#include "Platform/Foundation/Values/Object.hpp"
 
 #include <iosfwd>
 #include <memory>

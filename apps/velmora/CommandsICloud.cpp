@@ -2,8 +2,8 @@
 // or out (its container folder appears or goes away) and reports it.
 #include "apps/velmora/Host.hpp"
 
-#include "Platform/Foundation/Error.hpp"
-#include "Platform/Foundation/URL.hpp"
+#include "Platform/Foundation/Values/Error.hpp"
+#include "Platform/Foundation/Services/URL.hpp"
 #include "Platform/Services/UbiquityContainer.hpp"
 
 #include <iostream>

@@ -2,7 +2,7 @@
 // folders are.
 #include "apps/velmora/Host.hpp"
 
-#include "Platform/Foundation/Sandbox.hpp"
+#include "Platform/Foundation/Services/Sandbox.hpp"
 
 #include <iostream>
 

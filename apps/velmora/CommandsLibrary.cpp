@@ -6,9 +6,9 @@
 
 #include "Dockra/Core/DXDockra.hpp"
 #include "Dockra/Core/DXLibraryItems.hpp"
-#include "Platform/Foundation/FileManager.hpp"
-#include "Platform/Foundation/PropertyListJSON.hpp"
-#include "Platform/Foundation/Sandbox.hpp"
+#include "Platform/Foundation/Services/FileManager.hpp"
+#include "Platform/Foundation/Services/PropertyListJSON.hpp"
+#include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Toolkit/Data/NSManagedObjectContext+NYXAdditions.hpp"
 
 #include <iostream>

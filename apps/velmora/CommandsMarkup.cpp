@@ -3,7 +3,7 @@
 // prints the HTML page of a markup file.
 #include "apps/velmora/Host.hpp"
 
-#include "Platform/Foundation/Data.hpp"
+#include "Platform/Foundation/Values/Data.hpp"
 #include "Platform/Text/Font.hpp"
 #include "Toolkit/Text/NSAttributedString+NYXAdditions_Markup.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Markup.hpp"

@@ -9,12 +9,12 @@
 #include "Dockra/Core/DXFileController.hpp"
 #include "Dockra/Core/DXLocalStorage.hpp"
 #include "Dockra/Core/DXNotifications.hpp"
-#include "Platform/Foundation/FileManager.hpp"
-#include "Platform/Foundation/Format.hpp"
-#include "Platform/Foundation/NotificationCenter.hpp"
-#include "Platform/Foundation/PropertyListJSON.hpp"
-#include "Platform/Foundation/RunLoop.hpp"
-#include "Platform/Foundation/Sandbox.hpp"
+#include "Platform/Foundation/Services/FileManager.hpp"
+#include "Platform/Foundation/Values/Format.hpp"
+#include "Platform/Foundation/Runtime/NotificationCenter.hpp"
+#include "Platform/Foundation/Services/PropertyListJSON.hpp"
+#include "Platform/Foundation/Runtime/RunLoop.hpp"
+#include "Platform/Foundation/Services/Sandbox.hpp"
 
 #include <iostream>
 #include <limits>

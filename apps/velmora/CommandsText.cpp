@@ -2,8 +2,8 @@
 // caret, hyphenation and fuzzy similarity, as the text core computes them.
 #include "apps/velmora/Host.hpp"
 
-#include "Platform/Foundation/Data.hpp"
-#include "Platform/Foundation/Locale.hpp"
+#include "Platform/Foundation/Values/Data.hpp"
+#include "Platform/Foundation/Text/Locale.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Encoding.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Hyphenation.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Ranges.hpp"

@@ -2,8 +2,8 @@
 #include "apps/velmora/LocalItems.hpp"
 
 #include "Dockra/Core/DXDockra.hpp"
-#include "Platform/Foundation/FileManager.hpp"
-#include "Platform/Foundation/Sandbox.hpp"
+#include "Platform/Foundation/Services/FileManager.hpp"
+#include "Platform/Foundation/Services/Sandbox.hpp"
 
 namespace velmora {
 

@@ -4,9 +4,9 @@
 // in the app.
 #include "apps/velmora/Host.hpp"
 
-#include "Platform/Foundation/DispatchQueue.hpp"
-#include "Platform/Foundation/RunLoop.hpp"
-#include "Platform/Foundation/Sandbox.hpp"
+#include "Platform/Foundation/Runtime/DispatchQueue.hpp"
+#include "Platform/Foundation/Runtime/RunLoop.hpp"
+#include "Platform/Foundation/Services/Sandbox.hpp"
 
 #include <algorithm>
 #include <iostream>

@@ -1,6 +1,6 @@
 #include "Dockra/Core/DXDockra.hpp"
-#include "Platform/Foundation/Exception.hpp"
-#include "Platform/Foundation/URL.hpp"
+#include "Platform/Foundation/Values/Exception.hpp"
+#include "Platform/Foundation/Services/URL.hpp"
 #include "Platform/Testing/NotificationRecorder.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
 

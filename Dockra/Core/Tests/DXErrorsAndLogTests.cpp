@@ -3,8 +3,8 @@
 #include "Dockra/Core/DXOpenFile.hpp"
 #include "Dockra/Core/DXStorage.hpp"
 #include "Dockra/Core/NSString+Additions.hpp"
-#include "Platform/Foundation/FileManager.hpp"
-#include "Platform/Foundation/Sandbox.hpp"
+#include "Platform/Foundation/Services/FileManager.hpp"
+#include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 

@@ -4,8 +4,8 @@
 #include "Dockra/Core/DXLibraryItems.hpp"
 #include "Dockra/Core/DXNotifications.hpp"
 #include "Dockra/Core/Tests/ScriptedStorage.hpp"
-#include "Platform/Foundation/FileManager.hpp"
-#include "Platform/Foundation/Sandbox.hpp"
+#include "Platform/Foundation/Services/FileManager.hpp"
+#include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/Testing/NotificationRecorder.hpp"
 #include "Toolkit/Alerts/Tests/AlertRecorder.hpp"
 

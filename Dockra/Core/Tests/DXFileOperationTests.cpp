@@ -1,8 +1,8 @@
 #include "Dockra/Core/DXDockra.hpp"
 #include "Dockra/Core/DXFileOperation.hpp"
 #include "Dockra/Core/Tests/ScriptedStorage.hpp"
-#include "Platform/Foundation/FileManager.hpp"
-#include "Platform/Foundation/Sandbox.hpp"
+#include "Platform/Foundation/Services/FileManager.hpp"
+#include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "Dockra/Core/DXErrors.hpp"
 #include "Dockra/Core/DXICloudDriveStorage.hpp"
 #include "Dockra/Core/Tests/StorageContract.hpp"
-#include "Platform/Foundation/URL.hpp"
+#include "Platform/Foundation/Services/URL.hpp"
 #include "Platform/Services/Bookmarks.hpp"
 #include "Platform/Services/SecurityScopedAccess.hpp"
 #include "Platform/Testing/PlatformTest.hpp"

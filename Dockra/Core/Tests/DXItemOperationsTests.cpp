@@ -1,7 +1,7 @@
 #include "Dockra/Core/DXItemOperations.hpp"
 #include "Dockra/Core/DXLocalStorage.hpp"
 #include "Dockra/Core/Tests/ScriptedStorage.hpp"
-#include "Platform/Foundation/Sandbox.hpp"
+#include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/Testing/NotificationRecorder.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
 

@@ -1,5 +1,5 @@
 #include "Dockra/Core/DXFile.hpp"
-#include "Platform/Foundation/URL.hpp"
+#include "Platform/Foundation/Services/URL.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "Dockra/Core/DXLocalStorage.hpp"
 #include "Dockra/Core/Tests/StorageContract.hpp"
-#include "Platform/Foundation/Exception.hpp"
-#include "Platform/Foundation/FileManager.hpp"
-#include "Platform/Foundation/Sandbox.hpp"
+#include "Platform/Foundation/Values/Exception.hpp"
+#include "Platform/Foundation/Services/FileManager.hpp"
+#include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/Testing/FileSizeLimit.hpp"
 
 #include <sys/stat.h>

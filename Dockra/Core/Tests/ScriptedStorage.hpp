@@ -4,8 +4,8 @@
 
 #include "Dockra/Core/DXStorage.hpp"
 #include "Dockra/Core/DXDockra.hpp"
-#include "Platform/Foundation/DispatchQueue.hpp"
-#include "Platform/Foundation/Sandbox.hpp"
+#include "Platform/Foundation/Runtime/DispatchQueue.hpp"
+#include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
 #include "Platform/Testing/TestFiles.hpp"
 

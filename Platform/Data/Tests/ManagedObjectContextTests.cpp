@@ -1,6 +1,6 @@
 #include "Platform/Data/EntityRegistry.hpp"
 #include "Platform/Data/Tests/StoreFixture.hpp"
-#include "Platform/Foundation/Exception.hpp"
+#include "Platform/Foundation/Values/Exception.hpp"
 
 #include <functional>
 #include <thread>

@@ -1,5 +1,5 @@
 #include "Platform/Data/Tests/StoreFixture.hpp"
-#include "Platform/Foundation/KeyedArchiver.hpp"
+#include "Platform/Foundation/Services/KeyedArchiver.hpp"
 
 #include <sys/stat.h>
 

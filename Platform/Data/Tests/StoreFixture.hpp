@@ -9,8 +9,8 @@
 #include "Platform/Data/ManagedObjectContext.hpp"
 #include "Platform/Data/StoreEnvironment.hpp"
 #include "Platform/Data/ValueTransformer.hpp"
-#include "Platform/Foundation/Format.hpp"
-#include "Platform/Foundation/NotificationCenter.hpp"
+#include "Platform/Foundation/Values/Format.hpp"
+#include "Platform/Foundation/Runtime/NotificationCenter.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
 #include "Platform/Testing/TestFiles.hpp"
 

@@ -1,5 +1,5 @@
 #include "Platform/Data/Tests/StoreFixture.hpp"
-#include "Platform/Foundation/Exception.hpp"
+#include "Platform/Foundation/Values/Exception.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // of folders), used by the archiver tests and the archive fuzz target.
 #pragma once
 
-#include "Platform/Foundation/KeyedArchiver.hpp"
+#include "Platform/Foundation/Services/KeyedArchiver.hpp"
 
 #include <memory>
 

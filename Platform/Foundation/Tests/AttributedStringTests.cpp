@@ -1,5 +1,5 @@
-#include "Platform/Foundation/Exception.hpp"
-#include "Platform/Foundation/MutableAttributedString.hpp"
+#include "Platform/Foundation/Values/Exception.hpp"
+#include "Platform/Foundation/StyledText/MutableAttributedString.hpp"
 
 #include <gtest/gtest.h>
 

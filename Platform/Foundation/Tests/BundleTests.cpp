@@ -1,4 +1,4 @@
-#include "Platform/Foundation/Bundle.hpp"
+#include "Platform/Foundation/Services/Bundle.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "Platform/Foundation/CharacterSet.hpp"
-#include "Platform/Foundation/String.hpp"
+#include "Platform/Foundation/Text/CharacterSet.hpp"
+#include "Platform/Foundation/Values/String.hpp"
 
 #include "Platform/Testing/Printers.hpp"
 

@@ -1,4 +1,4 @@
-#include "Platform/Foundation/RunLoop.hpp"
+#include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "Platform/Foundation/DispatchQueue.hpp"
-#include "Platform/Foundation/Thread.hpp"
+#include "Platform/Foundation/Runtime/DispatchQueue.hpp"
+#include "Platform/Foundation/Values/Thread.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "Platform/Foundation/Data.hpp"
-#include "Platform/Foundation/EncodingDetector.hpp"
+#include "Platform/Foundation/Values/Data.hpp"
+#include "Platform/Foundation/Text/EncodingDetector.hpp"
 
 #include "Platform/Testing/Printers.hpp"
 

@@ -1,5 +1,5 @@
-#include "Platform/Foundation/Error.hpp"
-#include "Platform/Foundation/Exception.hpp"
+#include "Platform/Foundation/Values/Error.hpp"
+#include "Platform/Foundation/Values/Exception.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "Platform/Foundation/FileManager.hpp"
-#include "Platform/Foundation/Sandbox.hpp"
+#include "Platform/Foundation/Services/FileManager.hpp"
+#include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/Testing/FileSizeLimit.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
 

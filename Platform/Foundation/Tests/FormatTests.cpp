@@ -1,5 +1,5 @@
-#include "Platform/Foundation/Error.hpp"
-#include "Platform/Foundation/Format.hpp"
+#include "Platform/Foundation/Values/Error.hpp"
+#include "Platform/Foundation/Values/Format.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Platform/Foundation/DateFormatter.hpp"
-#include "Platform/Foundation/NumberFormatter.hpp"
+#include "Platform/Foundation/Text/DateFormatter.hpp"
+#include "Platform/Foundation/Text/NumberFormatter.hpp"
 
 #include "Platform/Testing/Printers.hpp"
 

@@ -1,6 +1,6 @@
-#include "Platform/Foundation/KeyedArchiver.hpp"
+#include "Platform/Foundation/Services/KeyedArchiver.hpp"
 #include "Platform/Foundation/Tests/ArchiveTestItems.hpp"
-#include "Platform/Foundation/URL.hpp"
+#include "Platform/Foundation/Services/URL.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Platform/Foundation/Clock.hpp"
-#include "Platform/Foundation/Log.hpp"
+#include "Platform/Foundation/Values/Clock.hpp"
+#include "Platform/Foundation/Values/Log.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 
 #include <gtest/gtest.h>

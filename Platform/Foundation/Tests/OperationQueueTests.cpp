@@ -1,7 +1,7 @@
-#include "Platform/Foundation/DispatchQueue.hpp"
-#include "Platform/Foundation/Operation.hpp"
-#include "Platform/Foundation/OperationQueue.hpp"
-#include "Platform/Foundation/Thread.hpp"
+#include "Platform/Foundation/Runtime/DispatchQueue.hpp"
+#include "Platform/Foundation/Runtime/Operation.hpp"
+#include "Platform/Foundation/Runtime/OperationQueue.hpp"
+#include "Platform/Foundation/Values/Thread.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "Platform/Foundation/Date.hpp"
-#include "Platform/Foundation/Locale.hpp"
-#include "Platform/Foundation/Log.hpp"
-#include "Platform/Foundation/NotificationCenter.hpp"
-#include "Platform/Foundation/Sandbox.hpp"
-#include "Platform/Foundation/Thread.hpp"
+#include "Platform/Foundation/Values/Date.hpp"
+#include "Platform/Foundation/Text/Locale.hpp"
+#include "Platform/Foundation/Values/Log.hpp"
+#include "Platform/Foundation/Runtime/NotificationCenter.hpp"
+#include "Platform/Foundation/Services/Sandbox.hpp"
+#include "Platform/Foundation/Values/Thread.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "Platform/Foundation/Exception.hpp"
-#include "Platform/Foundation/Predicate.hpp"
+#include "Platform/Foundation/Values/Exception.hpp"
+#include "Platform/Foundation/Predicates/Predicate.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Platform/Foundation/Exception.hpp"
-#include "Platform/Foundation/RegularExpression.hpp"
+#include "Platform/Foundation/Values/Exception.hpp"
+#include "Platform/Foundation/Text/RegularExpression.hpp"
 
 #include "Platform/Testing/Printers.hpp"
 

@@ -1,6 +1,6 @@
-#include "Platform/Foundation/DispatchQueue.hpp"
-#include "Platform/Foundation/RunLoop.hpp"
-#include "Platform/Foundation/Timer.hpp"
+#include "Platform/Foundation/Runtime/DispatchQueue.hpp"
+#include "Platform/Foundation/Runtime/RunLoop.hpp"
+#include "Platform/Foundation/Runtime/Timer.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
 
 #include <gtest/gtest.h>

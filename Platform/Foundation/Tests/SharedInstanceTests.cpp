@@ -1,5 +1,5 @@
-#include "Platform/Foundation/Block.hpp"
-#include "Platform/Foundation/SharedInstance.hpp"
+#include "Platform/Foundation/Values/Block.hpp"
+#include "Platform/Foundation/Runtime/SharedInstance.hpp"
 
 #include <gtest/gtest.h>
 

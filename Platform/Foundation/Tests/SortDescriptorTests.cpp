@@ -1,4 +1,4 @@
-#include "Platform/Foundation/SortDescriptor.hpp"
+#include "Platform/Foundation/Predicates/SortDescriptor.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "Platform/Foundation/CharacterSet.hpp"
-#include "Platform/Foundation/Data.hpp"
-#include "Platform/Foundation/StringEncoding.hpp"
+#include "Platform/Foundation/Text/CharacterSet.hpp"
+#include "Platform/Foundation/Values/Data.hpp"
+#include "Platform/Foundation/Text/StringEncoding.hpp"
 
 #include "Platform/Testing/Printers.hpp"
 

@@ -1,4 +1,4 @@
-#include "Platform/Foundation/String.hpp"
+#include "Platform/Foundation/Values/String.hpp"
 
 #include "Platform/Testing/Printers.hpp"
 

@@ -1,5 +1,5 @@
-#include "Platform/Foundation/Exception.hpp"
-#include "Platform/Foundation/String.hpp"
+#include "Platform/Foundation/Values/Exception.hpp"
+#include "Platform/Foundation/Values/String.hpp"
 
 #include <gtest/gtest.h>
 

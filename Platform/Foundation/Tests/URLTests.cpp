@@ -1,4 +1,4 @@
-#include "Platform/Foundation/URL.hpp"
+#include "Platform/Foundation/Services/URL.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Platform/Foundation/Exception.hpp"
-#include "Platform/Foundation/UndoManager.hpp"
+#include "Platform/Foundation/Values/Exception.hpp"
+#include "Platform/Foundation/Undo/UndoManager.hpp"
 #include "Platform/Testing/NotificationRecorder.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
 

@@ -1,9 +1,9 @@
-#include "Platform/Foundation/Exception.hpp"
-#include "Platform/Foundation/FileManager.hpp"
-#include "Platform/Foundation/NotificationCenter.hpp"
-#include "Platform/Foundation/Sandbox.hpp"
+#include "Platform/Foundation/Values/Exception.hpp"
+#include "Platform/Foundation/Services/FileManager.hpp"
+#include "Platform/Foundation/Runtime/NotificationCenter.hpp"
+#include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
-#include "Platform/Foundation/UserDefaults.hpp"
+#include "Platform/Foundation/Services/UserDefaults.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 
 #include <gtest/gtest.h>

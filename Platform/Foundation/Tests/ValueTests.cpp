@@ -1,8 +1,8 @@
-#include "Platform/Foundation/Clock.hpp"
-#include "Platform/Foundation/Exception.hpp"
-#include "Platform/Foundation/Format.hpp"
-#include "Platform/Foundation/Id.hpp"
-#include "Platform/Foundation/UUID.hpp"
+#include "Platform/Foundation/Values/Clock.hpp"
+#include "Platform/Foundation/Values/Exception.hpp"
+#include "Platform/Foundation/Values/Format.hpp"
+#include "Platform/Foundation/Values/Id.hpp"
+#include "Platform/Foundation/Values/UUID.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // saved state, clipping and image masks.
 #include "Platform/Graphics/ImageContext.hpp"
 
-#include "Platform/Foundation/Bundle.hpp"
-#include "Platform/Foundation/Data.hpp"
-#include "Platform/Foundation/String.hpp"
+#include "Platform/Foundation/Services/Bundle.hpp"
+#include "Platform/Foundation/Values/Data.hpp"
+#include "Platform/Foundation/Values/String.hpp"
 #include "Platform/Graphics/GraphicsContext.hpp"
 #include "Platform/Graphics/Image.hpp"
 #include "Platform/Testing/PlatformTest.hpp"

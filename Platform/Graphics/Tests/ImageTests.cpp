@@ -1,10 +1,10 @@
 // Images: PNG round trips, refused files, scale from file names, loading by name.
 #include "Platform/Graphics/Image.hpp"
 
-#include "Platform/Foundation/Bundle.hpp"
-#include "Platform/Foundation/Data.hpp"
-#include "Platform/Foundation/FileManager.hpp"
-#include "Platform/Foundation/String.hpp"
+#include "Platform/Foundation/Services/Bundle.hpp"
+#include "Platform/Foundation/Values/Data.hpp"
+#include "Platform/Foundation/Services/FileManager.hpp"
+#include "Platform/Foundation/Values/String.hpp"
 #include "Platform/Graphics/GraphicsContext.hpp"
 #include "Platform/Graphics/ImageContext.hpp"
 #include "Platform/Testing/PlatformTest.hpp"

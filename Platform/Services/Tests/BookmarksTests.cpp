@@ -1,7 +1,7 @@
 #include "Platform/Services/Bookmarks.hpp"
 
-#include "Platform/Foundation/FileManager.hpp"
-#include "Platform/Foundation/URL.hpp"
+#include "Platform/Foundation/Services/FileManager.hpp"
+#include "Platform/Foundation/Services/URL.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
 #include "Platform/Testing/TestFiles.hpp"
 

@@ -1,7 +1,7 @@
 #include "Platform/Services/Document.hpp"
 
-#include "Platform/Foundation/FileManager.hpp"
-#include "Platform/Foundation/URL.hpp"
+#include "Platform/Foundation/Services/FileManager.hpp"
+#include "Platform/Foundation/Services/URL.hpp"
 #include "Platform/Services/FileWrapper.hpp"
 #include "Platform/Services/ServiceFaults.hpp"
 #include "Platform/Testing/PlatformTest.hpp"

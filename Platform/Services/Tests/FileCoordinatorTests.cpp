@@ -1,8 +1,8 @@
 #include "Platform/Services/FileCoordinator.hpp"
 
-#include "Platform/Foundation/DispatchQueue.hpp"
-#include "Platform/Foundation/Thread.hpp"
-#include "Platform/Foundation/URL.hpp"
+#include "Platform/Foundation/Runtime/DispatchQueue.hpp"
+#include "Platform/Foundation/Values/Thread.hpp"
+#include "Platform/Foundation/Services/URL.hpp"
 #include "Platform/Services/ServiceFaults.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
 #include "Platform/Testing/TestFiles.hpp"

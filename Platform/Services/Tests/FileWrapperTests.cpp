@@ -1,8 +1,8 @@
 #include "Platform/Services/FileWrapper.hpp"
 
-#include "Platform/Foundation/FileManager.hpp"
-#include "Platform/Foundation/Sandbox.hpp"
-#include "Platform/Foundation/URL.hpp"
+#include "Platform/Foundation/Services/FileManager.hpp"
+#include "Platform/Foundation/Services/Sandbox.hpp"
+#include "Platform/Foundation/Services/URL.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
 #include "Platform/Testing/TestFiles.hpp"
 

@@ -1,8 +1,8 @@
 #include "Platform/Services/MetadataQuery.hpp"
 
-#include "Platform/Foundation/Exception.hpp"
-#include "Platform/Foundation/NotificationCenter.hpp"
-#include "Platform/Foundation/URL.hpp"
+#include "Platform/Foundation/Values/Exception.hpp"
+#include "Platform/Foundation/Runtime/NotificationCenter.hpp"
+#include "Platform/Foundation/Services/URL.hpp"
 #include "Platform/Services/ServiceFaults.hpp"
 #include "Platform/Services/UbiquityContainer.hpp"
 #include "Platform/Testing/NotificationRecorder.hpp"

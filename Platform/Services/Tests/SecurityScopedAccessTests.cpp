@@ -1,6 +1,6 @@
 #include "Platform/Services/SecurityScopedAccess.hpp"
 
-#include "Platform/Foundation/URL.hpp"
+#include "Platform/Foundation/Services/URL.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
 #include "Platform/Testing/TestFiles.hpp"
 

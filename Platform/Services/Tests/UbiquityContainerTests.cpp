@@ -1,8 +1,8 @@
 #include "Platform/Services/UbiquityContainer.hpp"
 
-#include "Platform/Foundation/Sandbox.hpp"
-#include "Platform/Foundation/Thread.hpp"
-#include "Platform/Foundation/URL.hpp"
+#include "Platform/Foundation/Services/Sandbox.hpp"
+#include "Platform/Foundation/Values/Thread.hpp"
+#include "Platform/Foundation/Services/URL.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
 
 #include <filesystem>

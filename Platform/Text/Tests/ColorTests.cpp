@@ -1,4 +1,4 @@
-#include "Platform/Foundation/Id.hpp"
+#include "Platform/Foundation/Values/Id.hpp"
 #include "Platform/Text/Color.hpp"
 
 #include <gtest/gtest.h>

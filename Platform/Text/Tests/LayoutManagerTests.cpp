@@ -3,8 +3,8 @@
 // wide with the padding of 5 pt on each side holds 20 glyphs per line.
 #include "Platform/Text/LayoutManager.hpp"
 
-#include "Platform/Foundation/AttributedString.hpp"
-#include "Platform/Foundation/Exception.hpp"
+#include "Platform/Foundation/StyledText/AttributedString.hpp"
+#include "Platform/Foundation/Values/Exception.hpp"
 #include "Platform/Text/Font.hpp"
 #include "Platform/Text/ParagraphStyle.hpp"
 #include "Platform/Text/TextContainer.hpp"

@@ -1,4 +1,4 @@
-#include "Platform/Foundation/Id.hpp"
+#include "Platform/Foundation/Values/Id.hpp"
 #include "Platform/Text/ParagraphStyle.hpp"
 
 #include <gtest/gtest.h>

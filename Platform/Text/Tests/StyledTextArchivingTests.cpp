@@ -1,4 +1,4 @@
-#include "Platform/Foundation/MutableAttributedString.hpp"
+#include "Platform/Foundation/StyledText/MutableAttributedString.hpp"
 #include "Platform/Text/Color.hpp"
 #include "Platform/Text/Font.hpp"
 #include "Platform/Text/ParagraphStyle.hpp"

@@ -1,6 +1,6 @@
 #include "Platform/Text/TextStorage.hpp"
 
-#include "Platform/Foundation/Exception.hpp"
+#include "Platform/Foundation/Values/Exception.hpp"
 #include "Platform/Text/LayoutManager.hpp"
 #include "Platform/Text/TextContainer.hpp"
 

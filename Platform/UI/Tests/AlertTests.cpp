@@ -1,4 +1,4 @@
-#include "Platform/Foundation/Exception.hpp"
+#include "Platform/Foundation/Values/Exception.hpp"
 #include "Platform/UI/AlertController.hpp"
 #include "Platform/UI/AlertView.hpp"
 #include "Platform/UI/Application.hpp"

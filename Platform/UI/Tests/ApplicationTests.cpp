@@ -1,4 +1,4 @@
-#include "Platform/Foundation/NotificationCenter.hpp"
+#include "Platform/Foundation/Runtime/NotificationCenter.hpp"
 #include "Platform/UI/Application.hpp"
 #include "Platform/UI/Screen.hpp"
 #include "Platform/UI/Testing/UITest.hpp"

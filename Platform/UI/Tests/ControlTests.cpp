@@ -1,4 +1,4 @@
-#include "Platform/Foundation/NotificationCenter.hpp"
+#include "Platform/Foundation/Runtime/NotificationCenter.hpp"
 #include "Platform/UI/Button.hpp"
 #include "Platform/UI/GestureRecognizer.hpp"
 #include "Platform/UI/Testing/UITest.hpp"

@@ -1,4 +1,4 @@
-#include "Platform/Foundation/Exception.hpp"
+#include "Platform/Foundation/Values/Exception.hpp"
 #include "Platform/UI/LayoutConstraint.hpp"
 #include "Platform/UI/Testing/UITest.hpp"
 

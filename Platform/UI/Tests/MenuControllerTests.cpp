@@ -1,6 +1,6 @@
 #include "Platform/UI/MenuController.hpp"
 
-#include "Platform/Foundation/NotificationCenter.hpp"
+#include "Platform/Foundation/Runtime/NotificationCenter.hpp"
 #include "Platform/Testing/NotificationRecorder.hpp"
 #include "Platform/Testing/Printers.hpp"
 #include "Platform/UI/Testing/UITest.hpp"

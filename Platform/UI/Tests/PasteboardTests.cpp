@@ -1,6 +1,6 @@
 #include "Platform/UI/Pasteboard.hpp"
 
-#include "Platform/Foundation/SharedInstance.hpp"
+#include "Platform/Foundation/Runtime/SharedInstance.hpp"
 #include "Platform/Testing/NotificationRecorder.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
 #include "Platform/Testing/Printers.hpp"

@@ -1,4 +1,4 @@
-#include "Platform/Foundation/Exception.hpp"
+#include "Platform/Foundation/Values/Exception.hpp"
 #include "Platform/UI/NavigationController.hpp"
 #include "Platform/UI/Screen.hpp"
 #include "Platform/UI/Storyboard.hpp"

@@ -1,4 +1,4 @@
-#include "Platform/Foundation/Log.hpp"
+#include "Platform/Foundation/Values/Log.hpp"
 #include "Platform/UI/Testing/UITest.hpp"
 #include "Toolkit/Pickers/NYXDocumentPickerViewController.hpp"
 

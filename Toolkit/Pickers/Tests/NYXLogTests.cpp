@@ -1,4 +1,4 @@
-#include "Platform/Foundation/Log.hpp"
+#include "Platform/Foundation/Values/Log.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
 #include "Toolkit/Pickers/NYXLog.hpp"
 

@@ -1,4 +1,4 @@
-#include "Platform/Foundation/Data.hpp"
+#include "Platform/Foundation/Values/Data.hpp"
 #include "Platform/Testing/Printers.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Encoding.hpp"
 

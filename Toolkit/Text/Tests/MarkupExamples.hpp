@@ -11,7 +11,7 @@
 // cases where the writer, given those runs, produces exactly the markup.
 #pragma once
 
-#include "Platform/Foundation/AttributedString.hpp"
+#include "Platform/Foundation/StyledText/AttributedString.hpp"
 #include "Platform/Text/Font.hpp"
 #include "Toolkit/Text/NYXStyleValues.hpp"
 

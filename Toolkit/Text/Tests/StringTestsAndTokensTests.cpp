@@ -1,4 +1,4 @@
-#include "Platform/Foundation/Log.hpp"
+#include "Platform/Foundation/Values/Log.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/Printers.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Strings.hpp"

@@ -1,7 +1,7 @@
 // Test helpers of the text core: texts with the caret or selection drawn in.
 #pragma once
 
-#include "Platform/Foundation/String.hpp"
+#include "Platform/Foundation/Values/String.hpp"
 
 #include <string>
 

@@ -1,0 +1,120 @@
+// Reading data from files and writing it back: plain, atomic (a temporary
+// file beside the target renamed over it) and protected (mode 0600).
+#include "Platform/Foundation/Values/Data.hpp"
+
+#include "Platform/Foundation/Services/FileManager.hpp"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ns {
+
+namespace {
+
+// Closes the descriptor when the scope ends, whichever way it ends.
+struct FileDescriptor {
+    int fd = -1;
+    ~FileDescriptor() { if (fd >= 0) ::close(fd); }
+};
+
+// Returns 0 or the errno of the failed write.
+int writeAll(int fd, const std::uint8_t* bytes, size_t length) {
+    while (length > 0) {
+        ssize_t written = ::write(fd, bytes, length);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        bytes += written;
+        length -= static_cast<size_t>(written);
+    }
+    return 0;
+}
+
+bool fail(ErrorPtr* error, int errorNumber, const String& path, FileAccess access) {
+    if (error) *error = fileErrorForErrno(errorNumber, path, access);
+    return false;
+}
+
+mode_t modeFor(const std::string& path, UInteger options) {
+    if (options & DataWritingFileProtectionComplete) return 0600;
+    struct stat info;
+    // Rewriting a file keeps the permissions its owner gave it.
+    if (::stat(path.c_str(), &info) == 0) return info.st_mode & 07777;
+    return 0644;
+}
+
+}  // namespace
+
+std::optional<Data> Data::dataWithContentsOfFile_error(const String& path, ErrorPtr* error) {
+    FileDescriptor file{::open(path.UTF8String().c_str(), O_RDONLY | O_CLOEXEC)};
+    if (file.fd < 0) {
+        fail(error, errno, path, FileAccess::Reading);
+        return std::nullopt;
+    }
+    struct stat info;
+    if (::fstat(file.fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        fail(error, S_ISDIR(info.st_mode) ? EISDIR : errno, path, FileAccess::Reading);
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(static_cast<size_t>(info.st_size));
+    std::uint8_t buffer[65536];
+    for (;;) {
+        ssize_t got = ::read(file.fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            fail(error, errno, path, FileAccess::Reading);
+            return std::nullopt;
+        }
+        if (got == 0) break;
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    }
+    return Data(std::move(bytes));
+}
+
+bool Data::writeToFile_options_error(const String& path, UInteger options, ErrorPtr* error) const {
+    const std::string target = path.UTF8String();
+    const mode_t mode = modeFor(target, options);
+    const bool keepExisting = options & DataWritingWithoutOverwriting;
+
+    if (!(options & DataWritingAtomic)) {
+        const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (keepExisting ? O_EXCL : 0);
+        FileDescriptor file{::open(target.c_str(), flags, mode)};
+        if (file.fd < 0) return fail(error, errno, path, FileAccess::Writing);
+        if (::fchmod(file.fd, mode) != 0) return fail(error, errno, path, FileAccess::Writing);
+        if (int failure = writeAll(file.fd, bytes_.data(), bytes_.size())) return fail(error, failure, path, FileAccess::Writing);
+        return true;
+    }
+
+    // The temporary file lives in the target's folder so that the final
+    // rename stays on one file system and replaces the target in one step.
+    const String folder = path.stringByDeletingLastPathComponent();
+    std::string temporary = (folder.isEmpty() ? std::string(".") : folder.UTF8String()) + "/." +
+                            path.lastPathComponent().UTF8String() + ".XXXXXX";
+    FileDescriptor file{::mkostemp(temporary.data(), O_CLOEXEC)};
+    if (file.fd < 0) return fail(error, errno, path, FileAccess::Writing);
+    auto abandon = [&](int failure) {
+        ::unlink(temporary.c_str());
+        return fail(error, failure, path, FileAccess::Writing);
+    };
+    if (::fchmod(file.fd, mode) != 0) return abandon(errno);
+    if (int failure = writeAll(file.fd, bytes_.data(), bytes_.size())) return abandon(failure);
+    if (::fsync(file.fd) != 0) return abandon(errno);
+    if (keepExisting) {
+        // link() refuses an existing target, so a file created meanwhile is never overwritten.
+        if (::link(temporary.c_str(), target.c_str()) != 0) return abandon(errno);
+        ::unlink(temporary.c_str());
+        return true;
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0) return abandon(errno);
+    return true;
+}
+
+bool Data::writeToFile_atomically(const String& path, bool atomically) const {
+    return writeToFile_options_error(path, atomically ? UInteger{DataWritingAtomic} : UInteger{0}, nullptr);
+}
+
+}  // namespace ns

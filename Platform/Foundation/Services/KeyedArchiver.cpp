@@ -1,0 +1,143 @@
+#include "Platform/Foundation/Services/KeyedArchiver.hpp"
+
+#include "Platform/Foundation/Services/ArchiveBytes.hpp"
+#include "Platform/Foundation/Values/Format.hpp"
+#include "Platform/Foundation/Services/URL.hpp"
+
+#include <algorithm>
+
+namespace ns {
+
+using archive::Tag;
+
+namespace {
+
+ErrorPtr invalidValue(const String& message) {
+    return Error::errorWithDomain_code_message(NSCocoaErrorDomain, NSCoderInvalidValueError, message);
+}
+
+}  // namespace
+
+std::optional<Data> KeyedArchiver::archivedDataWithRootObject_requiringSecureCoding_error(const Id& root, bool,
+                                                                                          ErrorPtr* error) {
+    KeyedArchiver archiver;
+    std::vector<std::uint8_t> rootBytes;
+    archiver.writeValue(root, rootBytes);
+    if (archiver.failure_) {
+        if (error) *error = archiver.failure_;
+        return std::nullopt;
+    }
+    return archiver.encodedData(rootBytes);
+}
+
+void KeyedArchiver::encodeObject_forKey(const Id& value, const String& key) {
+    if (current_.empty()) return;  // only factories' encodeWithCoder calls reach here
+    std::vector<std::uint8_t> bytes;
+    writeValue(value, bytes);
+    auto& fields = objects_[current_.back()].fields;
+    auto same = std::find_if(fields.begin(), fields.end(), [&](const auto& field) { return field.first == key; });
+    if (same != fields.end()) same->second = std::move(bytes);
+    else fields.emplace_back(key, std::move(bytes));
+}
+
+void KeyedArchiver::writeValue(const Id& value, std::vector<std::uint8_t>& out) {
+    using archive::writeTag;
+    switch (value.kind()) {
+    case Id::Kind::Nil: writeTag(out, Tag::Nil); break;
+    case Id::Kind::Bool: writeTag(out, value.boolValue() ? Tag::True : Tag::False); break;
+    case Id::Kind::Int64:
+        writeTag(out, Tag::Signed);
+        archive::writeVarint(out, archive::zigzag(value.integerValue()));
+        break;
+    case Id::Kind::UInt64:
+        writeTag(out, Tag::Unsigned);
+        archive::writeVarint(out, value.unsignedIntegerValue());
+        break;
+    case Id::Kind::Double:
+        writeTag(out, Tag::Double);
+        archive::writeDouble(out, value.doubleValue());
+        break;
+    case Id::Kind::String:
+        writeTag(out, Tag::String);
+        archive::writeString(out, *value.string());
+        break;
+    case Id::Kind::Data:
+        writeTag(out, Tag::Data);
+        archive::writeVarint(out, value.data()->vector().size());
+        out.insert(out.end(), value.data()->vector().begin(), value.data()->vector().end());
+        break;
+    case Id::Kind::Date:
+        writeTag(out, Tag::Date);
+        archive::writeDouble(out, value.date()->timeIntervalSinceReferenceDate());
+        break;
+    case Id::Kind::Array:
+        writeTag(out, Tag::Array);
+        archive::writeVarint(out, value.array()->size());
+        for (const Id& item : *value.array()) writeValue(item, out);
+        break;
+    case Id::Kind::Dictionary:
+        writeTag(out, Tag::Dictionary);
+        archive::writeVarint(out, value.dictionary()->size());
+        for (const auto& [key, item] : *value.dictionary()) {
+            archive::writeString(out, key);
+            writeValue(item, out);
+        }
+        break;
+    case Id::Kind::Object:
+        writeTag(out, Tag::Object);
+        archive::writeVarint(out, indexOfObject(value.object()));
+        break;
+    }
+}
+
+std::size_t KeyedArchiver::indexOfObject(const ObjectPtr& object) {
+    if (auto known = objectIndex_.find(object.get()); known != objectIndex_.end()) {
+        if (std::find(current_.begin(), current_.end(), known->second) != current_.end() && !failure_) {
+            failure_ = invalidValue(stringWithFormat("An object of class %@ contains itself; cycles cannot be archived.",
+                                                     object->className()));
+        }
+        return known->second;
+    }
+    const String className = object->className();
+    auto named = std::find(classNames_.begin(), classNames_.end(), className);
+    const std::size_t classIndex = static_cast<std::size_t>(named - classNames_.begin());
+    if (named == classNames_.end()) classNames_.push_back(className);
+
+    const std::size_t index = objects_.size();
+    objects_.push_back({classIndex, {}});
+    objectIndex_[object.get()] = index;
+    current_.push_back(index);
+    if (auto url = std::dynamic_pointer_cast<const URL>(object)) {
+        encodeObject_forKey(Id(url->absoluteString()), "NS.relative");
+    } else if (auto error = std::dynamic_pointer_cast<const Error>(object)) {
+        encodeObject_forKey(Id(error->domain()), "NSDomain");
+        encodeObject_forKey(Id(error->code()), "NSCode");
+        encodeObject_forKey(Id(error->userInfo()), "NSUserInfo");
+    } else if (auto coding = dynamic_cast<const Coding*>(object.get())) {
+        coding->encodeWithCoder(*this);
+    } else if (!failure_) {
+        failure_ = invalidValue(stringWithFormat("Objects of class %@ cannot be archived.", className));
+    }
+    current_.pop_back();
+    return index;
+}
+
+Data KeyedArchiver::encodedData(const std::vector<std::uint8_t>& root) const {
+    std::vector<std::uint8_t> out(archive::kMagic.begin(), archive::kMagic.end());
+    out.push_back(archive::kVersion);
+    archive::writeVarint(out, classNames_.size());
+    for (const String& name : classNames_) archive::writeString(out, name);
+    archive::writeVarint(out, objects_.size());
+    for (const ObjectRecord& record : objects_) {
+        archive::writeVarint(out, record.classIndex);
+        archive::writeVarint(out, record.fields.size());
+        for (const auto& [key, bytes] : record.fields) {
+            archive::writeString(out, key);
+            out.insert(out.end(), bytes.begin(), bytes.end());
+        }
+    }
+    out.insert(out.end(), root.begin(), root.end());
+    return Data(std::move(out));
+}
+
+}  // namespace ns

@@ -1,0 +1,150 @@
+// Queries, enumeration, substrings and equality of attributed strings.
+#include "Platform/Foundation/StyledText/AttributedString.hpp"
+
+#include "Platform/Foundation/Values/Exception.hpp"
+#include "Platform/Foundation/Values/Format.hpp"
+
+#include <algorithm>
+
+namespace ns {
+
+AttributedString::AttributedString(const String& string) : string_(string), runs_(string.length(), nullptr) {}
+
+AttributedString::AttributedString(const String& string, const Dictionary& attributes)
+    : string_(string), runs_(string.length(), std::make_shared<const Dictionary>(attributes)) {}
+
+void AttributedString::checkIndex(Integer index, const char* operation) const {
+    if (index < 0 || index >= length()) {
+        Exception::raise(NSRangeException, stringWithFormat("-[%@ %s]: index %ld out of bounds; string length %ld",
+                                                            className(), operation, index, length()));
+    }
+}
+
+void AttributedString::checkRangeInText(Range range, const char* operation) const {
+    if (range.location < 0 || range.length < 0 || range.location > length() || range.length > length() - range.location) {
+        Exception::raise(NSRangeException,
+                         stringWithFormat("-[%@ %s]: Range {%ld, %ld} out of bounds; string length %ld", className(),
+                                          operation, range.location, range.length, length()));
+    }
+}
+
+Dictionary AttributedString::attributesAtIndex_effectiveRange(Integer index, Range* effectiveRange) const {
+    checkIndex(index, "attributesAtIndex:effectiveRange:");
+    auto run = runs_.runAtIndex(index);
+    if (effectiveRange) *effectiveRange = run.range;
+    return *run.attributes;
+}
+
+Dictionary AttributedString::attributesAtIndex_longestEffectiveRange_inRange(Integer index, Range* range,
+                                                                             Range rangeLimit) const {
+    checkIndex(index, "attributesAtIndex:longestEffectiveRange:inRange:");
+    checkRangeInText(rangeLimit, "attributesAtIndex:longestEffectiveRange:inRange:");
+    auto run = runs_.runAtIndex(index);
+    if (range) *range = IntersectionRange(run.range, rangeLimit);
+    return *run.attributes;
+}
+
+Id AttributedString::attribute_atIndex_effectiveRange(const String& name, Integer index, Range* effectiveRange) const {
+    checkIndex(index, "attribute:atIndex:effectiveRange:");
+    auto run = runs_.runAtIndex(index);
+    if (effectiveRange) *effectiveRange = run.range;
+    return run.attributes->objectForKey(name);
+}
+
+Id AttributedString::attribute_atIndex_longestEffectiveRange_inRange(const String& name, Integer index, Range* range,
+                                                                     Range rangeLimit) const {
+    checkIndex(index, "attribute:atIndex:longestEffectiveRange:inRange:");
+    checkRangeInText(rangeLimit, "attribute:atIndex:longestEffectiveRange:inRange:");
+    auto run = runs_.runAtIndex(index);
+    Id value = run.attributes->objectForKey(name);
+    if (range) {
+        Integer start = run.range.location;
+        while (start > rangeLimit.location) {
+            auto before = runs_.runAtIndex(start - 1);
+            if (!(before.attributes->objectForKey(name) == value)) break;
+            start = before.range.location;
+        }
+        Integer end = run.range.max();
+        while (end < rangeLimit.max()) {
+            auto after = runs_.runAtIndex(end);
+            if (!(after.attributes->objectForKey(name) == value)) break;
+            end = after.range.max();
+        }
+        *range = IntersectionRange(MakeRange(start, end - start), rangeLimit);
+    }
+    return value;
+}
+
+void AttributedString::enumerateAttributesInRange_options_usingBlock(Range range,
+                                                                     AttributedStringEnumerationOptions options,
+                                                                     const AttributesBlock& block) const {
+    checkRangeInText(range, "enumerateAttributesInRange:options:usingBlock:");
+    bool stop = false;
+    // Each step looks the run up again by position, so a block that changes
+    // attributes inside the range it was given does not disturb the walk.
+    if (options & AttributedStringEnumerationReverse) {
+        for (Integer position = range.max(); position > range.location && !stop;) {
+            auto run = runs_.runAtIndex(position - 1);
+            Range part = IntersectionRange(run.range, range);
+            block(*run.attributes, part, stop);
+            position = part.location;
+        }
+    } else {
+        for (Integer position = range.location; position < range.max() && !stop;) {
+            auto run = runs_.runAtIndex(position);
+            Range part = IntersectionRange(run.range, range);
+            block(*run.attributes, part, stop);
+            position = part.max();
+        }
+    }
+}
+
+void AttributedString::enumerateAttribute_inRange_options_usingBlock(const String& name, Range range,
+                                                                     AttributedStringEnumerationOptions options,
+                                                                     const AttributeBlock& block) const {
+    checkRangeInText(range, "enumerateAttribute:inRange:options:usingBlock:");
+    const bool reverse = options & AttributedStringEnumerationReverse;
+    const bool merge = !(options & AttributedStringEnumerationLongestEffectiveRangeNotRequired);
+    bool stop = false;
+    Integer position = reverse ? range.max() : range.location;
+    while (!stop && (reverse ? position > range.location : position < range.max())) {
+        auto run = runs_.runAtIndex(reverse ? position - 1 : position);
+        Id value = run.attributes->objectForKey(name);
+        Range part = IntersectionRange(run.range, range);
+        while (merge) {
+            Integer next = reverse ? part.location : part.max();
+            if (reverse ? next <= range.location : next >= range.max()) break;
+            auto neighbour = runs_.runAtIndex(reverse ? next - 1 : next);
+            if (!(neighbour.attributes->objectForKey(name) == value)) break;
+            part = UnionRange(part, IntersectionRange(neighbour.range, range));
+        }
+        block(value, part, stop);
+        position = reverse ? part.location : part.max();
+    }
+}
+
+AttributedString AttributedString::attributedSubstringFromRange(Range range) const {
+    checkRangeInText(range, "attributedSubstringFromRange:");
+    return AttributedString(string_.substringWithRange(range), runs_.subruns(range));
+}
+
+bool AttributedString::isEqualToAttributedString(const AttributedString& other) const {
+    return string_ == other.string_ && runs_.isEqual(other.runs_);
+}
+
+bool AttributedString::isEqual(const Object& other) const {
+    auto* text = dynamic_cast<const AttributedString*>(&other);
+    return text && isEqualToAttributedString(*text);
+}
+
+String AttributedString::description() const {
+    MutableString out;
+    runs_.forEachRun(MakeRange(0, length()), [&](const AttributeRuns::Run& run) {
+        out.appendString(string_.substringWithRange(run.range));
+        out.appendString(run.attributes->description());
+        return true;
+    });
+    return out;
+}
+
+}  // namespace ns

@@ -1,0 +1,106 @@
+// The standard encoding detector: byte-order marks, strict UTF-8, then a
+// guarded statistical guess.
+#include "Platform/Foundation/Text/EncodingDetector.hpp"
+
+#include "Platform/Foundation/Values/Data.hpp"
+
+#include <uchardet/uchardet.h>
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace ns {
+
+namespace {
+
+bool startsWith(const Data& data, std::initializer_list<unsigned char> bom) {
+    return data.length() >= static_cast<Integer>(bom.size()) && std::equal(bom.begin(), bom.end(), data.bytes());
+}
+
+std::optional<DetectedText> decodeAs(const Data& bytes, StringEncoding encoding) {
+    auto text = String::stringWithData_encoding(bytes, encoding);
+    if (!text) return std::nullopt;
+    return DetectedText{std::move(*text), encoding};
+}
+
+std::optional<StringEncoding> statisticalGuess(const Data& bytes) {
+    struct Closer {
+        void operator()(uchardet_t d) const { uchardet_delete(d); }
+    };
+    std::unique_ptr<std::remove_pointer_t<uchardet_t>, Closer> detector(uchardet_new());
+    if (!detector) return std::nullopt;
+    // A guess settles long before the end of a large file; the whole file is
+    // still decoded strictly afterwards.
+    constexpr size_t kGuessedPrefix = 256 * 1024;
+    const size_t length = std::min(static_cast<size_t>(bytes.length()), kGuessedPrefix);
+    if (uchardet_handle_data(detector.get(), reinterpret_cast<const char*>(bytes.bytes()), length) != 0) {
+        return std::nullopt;
+    }
+    uchardet_data_end(detector.get());
+    const char* name = uchardet_get_charset(detector.get());
+    if (!name || !*name) return std::nullopt;
+    return stringEncodingForName(name);
+}
+
+bool isMultiByteFamily(EncodingFamily family) {
+    return family == EncodingFamily::Japanese || family == EncodingFamily::Chinese || family == EncodingFamily::Korean;
+}
+
+// Whether a single-byte decoding reads like text: no control characters, and
+// no symbol or punctuation wedged between two letters ("ni–o", "cafŽ" are
+// Mac OS Roman bytes read in a Central European code page). The typographic
+// apostrophe is allowed inside words.
+bool readsLikeText(const String& text) {
+    const auto& u = text.utf16();
+    for (size_t i = 0; i < u.size(); ++i) {
+        const char16_t c = u[i];
+        if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r' && c != u'\f') || (c >= 0x7F && c <= 0x9F)) {
+            return false;
+        }
+        if (c < 0x80 || c == 0x2019 || i == 0 || i + 1 == u.size()) continue;
+        if (u_isalpha(u[i - 1]) && u_isalpha(u[i + 1]) && !u_isalpha(c) && u_charType(c) != U_NON_SPACING_MARK) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isTrustedGuess(StringEncoding encoding) {
+    const auto* info = stringEncodingInfo(encoding);
+    if (!info || info->isMacEncoding) return false;
+    return info->family != EncodingFamily::Unicode && info->family != EncodingFamily::WesternLatin;
+}
+
+class StandardEncodingDetector final : public EncodingDetector {
+public:
+    std::optional<DetectedText> detect(const Data& bytes) const override {
+        if (startsWith(bytes, {0xEF, 0xBB, 0xBF})) return decodeAs(bytes, UTF8StringEncoding);
+        if (startsWith(bytes, {0xFF, 0xFE, 0x00, 0x00}) || startsWith(bytes, {0x00, 0x00, 0xFE, 0xFF})) {
+            return decodeAs(bytes, UTF32StringEncoding);
+        }
+        if (startsWith(bytes, {0xFF, 0xFE}) || startsWith(bytes, {0xFE, 0xFF})) {
+            return decodeAs(bytes, UTF16StringEncoding);
+        }
+        const auto* begin = bytes.bytes();
+        const auto* end = begin + bytes.length();
+        if (bytes.isEmpty() || std::find(begin, end, 0) != end) return std::nullopt;
+        if (auto utf8 = decodeAs(bytes, UTF8StringEncoding)) return utf8;
+        auto guess = statisticalGuess(bytes);
+        if (!guess || !isTrustedGuess(*guess)) return std::nullopt;
+        auto decoded = decodeAs(bytes, *guess);
+        if (decoded && !isMultiByteFamily(stringEncodingInfo(*guess)->family) && !readsLikeText(decoded->text)) {
+            return std::nullopt;
+        }
+        return decoded;
+    }
+};
+
+}  // namespace
+
+const EncodingDetector& EncodingDetector::standard() {
+    static const StandardEncodingDetector detector;
+    return detector;
+}
+
+}  // namespace ns

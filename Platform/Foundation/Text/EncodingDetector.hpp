@@ -1,0 +1,40 @@
+// The first step of reading bytes of undeclared encoding: a detector that
+// answers only when it is sure, and otherwise fails so that the caller's own
+// scoring decides.
+#pragma once
+
+#include "Platform/Foundation/Text/StringEncoding.hpp"
+
+#include <optional>
+
+namespace ns {
+
+class Data;
+
+struct DetectedText {
+    String text;
+    StringEncoding encoding;
+};
+
+class EncodingDetector {
+public:
+    virtual ~EncodingDetector() = default;
+    // The text and its encoding, or nil when the detector is not sure.
+    virtual std::optional<DetectedText> detect(const Data& bytes) const = 0;
+
+    // The standard detector:
+    //  1. a byte-order mark (UTF-8, UTF-32, UTF-16) decides;
+    //  2. bytes without NUL that are valid UTF-8 are UTF-8;
+    //  3. a statistical guess (uchardet) counts only for NUL-free bytes and an
+    //     encoding outside Western Latin and the Mac 8-bit family (Cyrillic,
+    //     Greek, Central European, Turkish, Japanese, Chinese, Korean …),
+    //     because for Western 8-bit text and byte-order-less UTF-16 its guesses
+    //     are wrong where a caller's scoring is right; a single-byte guess
+    //     must also read like text (no control characters, no symbol wedged
+    //     between letters), which Mac OS Roman bytes read as Central European
+    //     do not;
+    //  4. otherwise it fails.
+    static const EncodingDetector& standard();
+};
+
+}  // namespace ns

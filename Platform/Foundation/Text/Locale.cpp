@@ -1,0 +1,107 @@
+// Locales over ICU's locale names, and where the current one comes from.
+#include "Platform/Foundation/Text/Locale.hpp"
+
+#include <unicode/locid.h>
+#include <unicode/uloc.h>
+
+#include <cstdlib>
+#include <mutex>
+
+namespace ns {
+
+namespace {
+
+std::mutex& settingsMutex() {
+    static std::mutex m;
+    return m;
+}
+std::optional<String>& currentOverride() {
+    static std::optional<String> value;
+    return value;
+}
+std::optional<std::vector<String>>& languagesOverride() {
+    static std::optional<std::vector<String>> value;
+    return value;
+}
+
+// "de_DE.UTF-8@euro" → "de_DE"; "C" and "POSIX" → "en_US_POSIX".
+std::string fromEnvironmentName(std::string name) {
+    if (auto at = name.find_first_of(".@"); at != std::string::npos) name.resize(at);
+    if (name.empty() || name == "C" || name == "POSIX") return "en_US_POSIX";
+    return name;
+}
+
+std::string environmentLocale(std::initializer_list<const char*> variables) {
+    for (const char* variable : variables) {
+        const char* value = std::getenv(variable);
+        if (value && *value) return fromEnvironmentName(value);
+    }
+    return "en_US_POSIX";
+}
+
+String languageTag(const std::string& icuName) {
+    char tag[ULOC_FULLNAME_CAPACITY] = {};
+    UErrorCode status = U_ZERO_ERROR;
+    uloc_toLanguageTag(icuName.c_str(), tag, sizeof tag, false, &status);
+    return U_SUCCESS(status) ? String(std::string(tag)) : String(icuName);
+}
+
+}  // namespace
+
+Locale::Locale(const String& identifier) {
+    std::string name = identifier.UTF8String();
+    for (char& c : name) {
+        if (c == '-') c = '_';
+    }
+    icu::Locale icu(name.c_str());
+    icuName_ = icu.isBogus() ? std::string() : std::string(icu.getName());
+    identifier_ = String(icuName_);
+}
+
+Locale Locale::currentLocale() {
+    {
+        std::lock_guard lock(settingsMutex());
+        if (currentOverride()) return Locale(*currentOverride());
+    }
+    return Locale(String(environmentLocale({"LC_ALL", "LC_MESSAGES", "LANG"})));
+}
+
+std::vector<String> Locale::preferredLanguages() {
+    {
+        std::lock_guard lock(settingsMutex());
+        if (languagesOverride() && !languagesOverride()->empty()) return *languagesOverride();
+    }
+    std::vector<String> languages;
+    if (const char* list = std::getenv("LANGUAGE"); list && *list) {
+        std::string all(list);
+        size_t start = 0;
+        while (start <= all.size()) {
+            size_t colon = all.find(':', start);
+            std::string part = all.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+            if (!part.empty()) languages.push_back(languageTag(fromEnvironmentName(part)));
+            if (colon == std::string::npos) break;
+            start = colon + 1;
+        }
+    }
+    if (languages.empty()) {
+        std::string name = environmentLocale({"LC_ALL", "LC_MESSAGES", "LANG"});
+        languages.push_back(name == "en_US_POSIX" ? String(u"en") : languageTag(name));
+    }
+    return languages;
+}
+
+void Locale::setCurrentLocaleIdentifier(const std::optional<String>& identifier) {
+    std::lock_guard lock(settingsMutex());
+    currentOverride() = identifier;
+}
+
+void Locale::setPreferredLanguages(const std::optional<std::vector<String>>& languages) {
+    std::lock_guard lock(settingsMutex());
+    languagesOverride() = languages;
+}
+
+String Locale::languageCode() const { return String(std::string(icu::Locale(icuName_.c_str()).getLanguage())); }
+String Locale::countryCode() const { return String(std::string(icu::Locale(icuName_.c_str()).getCountry())); }
+String Locale::scriptCode() const { return String(std::string(icu::Locale(icuName_.c_str()).getScript())); }
+
+}  // namespace ns

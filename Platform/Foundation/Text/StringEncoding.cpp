@@ -1,0 +1,253 @@
+// The encoding table and the strict and lossy converters of ns::String over
+// ICU converters.
+#include "Platform/Foundation/Text/StringEncoding.hpp"
+
+#include "Platform/Foundation/Values/Data.hpp"
+
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_err.h>
+#include <unicode/ustring.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <strings.h>
+
+namespace ns {
+
+const std::vector<StringEncodingInfo>& availableStringEncodings() {
+    using F = EncodingFamily;
+    static const std::vector<StringEncodingInfo> table = {
+        {ASCIIStringEncoding, "US-ASCII", "us-ascii", "Western (ASCII)", F::WesternLatin, false},
+        {UTF8StringEncoding, "UTF-8", "utf-8", "Unicode (UTF-8)", F::Unicode, false},
+        {ISOLatin1StringEncoding, "ISO-8859-1", "iso-8859-1", "Western (ISO Latin 1)", F::WesternLatin, false},
+        {WindowsCP1252StringEncoding, "windows-1252", "windows-1252", "Western (Windows Latin 1)", F::WesternLatin, false},
+        {MacOSRomanStringEncoding, "macintosh", "macintosh", "Western (Mac OS Roman)", F::WesternLatin, true},
+        {ISOLatin9StringEncoding, "ISO-8859-15", "iso-8859-15", "Western (ISO Latin 9)", F::WesternLatin, false},
+        {UTF16StringEncoding, "UTF-16", "utf-16", "Unicode (UTF-16)", F::Unicode, false},
+        {UTF16BigEndianStringEncoding, "UTF-16BE", "utf-16be", "Unicode (UTF-16BE)", F::Unicode, false},
+        {UTF16LittleEndianStringEncoding, "UTF-16LE", "utf-16le", "Unicode (UTF-16LE)", F::Unicode, false},
+        {UTF32StringEncoding, "UTF-32", "utf-32", "Unicode (UTF-32)", F::Unicode, false},
+        {UTF32BigEndianStringEncoding, "UTF-32BE", "utf-32be", "Unicode (UTF-32BE)", F::Unicode, false},
+        {UTF32LittleEndianStringEncoding, "UTF-32LE", "utf-32le", "Unicode (UTF-32LE)", F::Unicode, false},
+        {WindowsCP1250StringEncoding, "windows-1250", "windows-1250", "Central European (Windows Latin 2)", F::CentralEuropean, false},
+        {ISOLatin2StringEncoding, "ISO-8859-2", "iso-8859-2", "Central European (ISO Latin 2)", F::CentralEuropean, false},
+        {MacCentralEuropeanStringEncoding, "x-mac-centraleurroman", "x-mac-ce", "Central European (Mac OS)", F::CentralEuropean, true},
+        {ISOLatin3StringEncoding, "ISO-8859-3", "iso-8859-3", "Western (ISO Latin 3)", F::CentralEuropean, false},
+        {ISOLatin4StringEncoding, "ISO-8859-4", "iso-8859-4", "Central European (ISO Latin 4)", F::Baltic, false},
+        {WindowsCP1251StringEncoding, "windows-1251", "windows-1251", "Cyrillic (Windows)", F::Cyrillic, false},
+        {ISOLatinCyrillicStringEncoding, "ISO-8859-5", "iso-8859-5", "Cyrillic (ISO 8859-5)", F::Cyrillic, false},
+        {KOI8RStringEncoding, "KOI8-R", "koi8-r", "Cyrillic (KOI8-R)", F::Cyrillic, false},
+        {KOI8UStringEncoding, "KOI8-U", "koi8-u", "Ukrainian (KOI8-U)", F::Cyrillic, false},
+        {DOSRussianStringEncoding, "IBM866", "cp866", "Cyrillic (DOS)", F::Cyrillic, false},
+        {MacCyrillicStringEncoding, "x-mac-cyrillic", "x-mac-cyrillic", "Cyrillic (Mac OS)", F::Cyrillic, true},
+        {WindowsCP1253StringEncoding, "windows-1253", "windows-1253", "Greek (Windows)", F::Greek, false},
+        {ISOLatinGreekStringEncoding, "ISO-8859-7", "iso-8859-7", "Greek (ISO 8859-7)", F::Greek, false},
+        {MacGreekStringEncoding, "x-mac-greek", "x-mac-greek", "Greek (Mac OS)", F::Greek, true},
+        {WindowsCP1254StringEncoding, "windows-1254", "windows-1254", "Turkish (Windows Latin 5)", F::Turkish, false},
+        {ISOLatin5StringEncoding, "ISO-8859-9", "iso-8859-9", "Turkish (ISO Latin 5)", F::Turkish, false},
+        {MacTurkishStringEncoding, "x-mac-turkish", "x-mac-turkish", "Turkish (Mac OS)", F::Turkish, true},
+        {WindowsBalticRimStringEncoding, "windows-1257", "windows-1257", "Baltic (Windows)", F::Baltic, false},
+        {WindowsHebrewStringEncoding, "windows-1255", "windows-1255", "Hebrew (Windows)", F::Hebrew, false},
+        {ISOLatinHebrewStringEncoding, "ISO-8859-8", "iso-8859-8", "Hebrew (ISO 8859-8)", F::Hebrew, false},
+        {WindowsArabicStringEncoding, "windows-1256", "windows-1256", "Arabic (Windows)", F::Arabic, false},
+        {ISOLatinArabicStringEncoding, "ISO-8859-6", "iso-8859-6", "Arabic (ISO 8859-6)", F::Arabic, false},
+        {DOSThaiStringEncoding, "windows-874", "windows-874", "Thai (Windows, DOS)", F::Thai, false},
+        {WindowsVietnameseStringEncoding, "windows-1258", "windows-1258", "Vietnamese (Windows)", F::Vietnamese, false},
+        {ShiftJISStringEncoding, "Shift_JIS", "shift_jis", "Japanese (Shift JIS)", F::Japanese, false},
+        {JapaneseEUCStringEncoding, "EUC-JP", "euc-jp", "Japanese (EUC)", F::Japanese, false},
+        {ISO2022JPStringEncoding, "ISO-2022-JP", "iso-2022-jp", "Japanese (ISO 2022-JP)", F::Japanese, false},
+        {GB18030StringEncoding, "GB18030", "gb18030", "Chinese (GB 18030)", F::Chinese, false},
+        {EUCCNStringEncoding, "GB2312", "gb2312", "Chinese (EUC, simplified)", F::Chinese, false},
+        {BigFiveStringEncoding, "Big5", "big5", "Chinese (Big 5)", F::Chinese, false},
+        {EUCKRStringEncoding, "EUC-KR", "euc-kr", "Korean (EUC)", F::Korean, false},
+        {ISO2022KRStringEncoding, "ISO-2022-KR", "iso-2022-kr", "Korean (ISO 2022-KR)", F::Korean, false},
+    };
+    return table;
+}
+
+const StringEncodingInfo* stringEncodingInfo(StringEncoding encoding) {
+    const auto& table = availableStringEncodings();
+    auto hit = std::find_if(table.begin(), table.end(), [&](const auto& e) { return e.encoding == encoding; });
+    return hit == table.end() ? nullptr : &*hit;
+}
+
+namespace {
+
+std::string internalConverterName(const char* name) {
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* converter = ucnv_open(name, &status);
+    if (U_FAILURE(status) || !converter) return {};
+    std::string internal = ucnv_getName(converter, &status);
+    ucnv_close(converter);
+    return U_SUCCESS(status) ? internal : std::string();
+}
+
+}  // namespace
+
+std::optional<StringEncoding> stringEncodingForName(std::string_view name) {
+    const std::string wanted(name);
+    for (const auto& e : availableStringEncodings()) {
+        if (strcasecmp(wanted.c_str(), e.ianaName) == 0 || strcasecmp(wanted.c_str(), e.converterName) == 0) {
+            return e.encoding;
+        }
+    }
+    // Other names ICU knows for one of our converters ("cp1251", "ISO8859-1",
+    // "MAC-CENTRALEUROPE", …): compare the converters' internal names.
+    const std::string wantedConverter = internalConverterName(wanted.c_str());
+    if (wantedConverter.empty()) return std::nullopt;
+    for (const auto& e : availableStringEncodings()) {
+        if (internalConverterName(e.converterName) == wantedConverter) return e.encoding;
+    }
+    return std::nullopt;
+}
+
+String localizedNameOfStringEncoding(StringEncoding encoding) {
+    const auto* info = stringEncodingInfo(encoding);
+    return info ? String(info->localizedName) : String();
+}
+
+namespace {
+
+struct ConverterCloser {
+    void operator()(UConverter* c) const { ucnv_close(c); }
+};
+using Converter = std::unique_ptr<UConverter, ConverterCloser>;
+
+Converter openConverter(const char* name) {
+    UErrorCode status = U_ZERO_ERROR;
+    Converter c(ucnv_open(name, &status));
+    if (U_FAILURE(status)) c.reset();
+    return c;
+}
+
+bool startsWith(const Data& data, std::initializer_list<unsigned char> bom) {
+    return data.length() >= static_cast<Integer>(bom.size()) && std::equal(bom.begin(), bom.end(), data.bytes());
+}
+
+std::optional<std::u16string> decodeWith(const char* converterName, const std::uint8_t* bytes, size_t length) {
+    if (length == 0) return std::u16string();
+    Converter converter = openConverter(converterName);
+    if (!converter) return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    std::u16string out(length * 2 + 2, u'\0');
+    int32_t written = ucnv_toUChars(converter.get(), reinterpret_cast<UChar*>(out.data()),
+                                    static_cast<int32_t>(out.size()), reinterpret_cast<const char*>(bytes),
+                                    static_cast<int32_t>(length), &status);
+    if (U_FAILURE(status)) return std::nullopt;
+    out.resize(static_cast<size_t>(written));
+    return out;
+}
+
+std::optional<std::u16string> decodeUTF8(const std::uint8_t* bytes, size_t length) {
+    if (length == 0) return std::u16string();
+    std::u16string out(length, u'\0');
+    int32_t written = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strFromUTF8(reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()), &written,
+                  reinterpret_cast<const char*>(bytes), static_cast<int32_t>(length), &status);
+    if (U_FAILURE(status)) return std::nullopt;
+    out.resize(static_cast<size_t>(written));
+    return out;
+}
+
+// The byte-order mark, when present, picks the byte order and is dropped;
+// without one the platform reads big-endian.
+std::optional<std::u16string> decodeWithByteOrderMark(const Data& data, bool utf32) {
+    const std::uint8_t* bytes = data.bytes();
+    auto length = static_cast<size_t>(data.length());
+    if (utf32) {
+        if (startsWith(data, {0xFF, 0xFE, 0x00, 0x00})) return decodeWith("UTF-32LE", bytes + 4, length - 4);
+        if (startsWith(data, {0x00, 0x00, 0xFE, 0xFF})) return decodeWith("UTF-32BE", bytes + 4, length - 4);
+        return decodeWith("UTF-32BE", bytes, length);
+    }
+    if (startsWith(data, {0xFF, 0xFE})) return decodeWith("UTF-16LE", bytes + 2, length - 2);
+    if (startsWith(data, {0xFE, 0xFF})) return decodeWith("UTF-16BE", bytes + 2, length - 2);
+    return decodeWith("UTF-16BE", bytes, length);
+}
+
+bool isUnicodeWithFixedOrder(StringEncoding e) {
+    return e == UTF16BigEndianStringEncoding || e == UTF16LittleEndianStringEncoding ||
+           e == UTF32BigEndianStringEncoding || e == UTF32LittleEndianStringEncoding;
+}
+
+}  // namespace
+
+std::optional<String> String::stringWithData_encoding(const Data& data, StringEncoding encoding) {
+    const std::uint8_t* bytes = data.bytes();
+    const auto length = static_cast<size_t>(data.length());
+    std::optional<std::u16string> text;
+    switch (encoding) {
+    case UTF8StringEncoding:
+        text = decodeUTF8(bytes, length);
+        break;
+    case ASCIIStringEncoding:
+        if (std::any_of(bytes, bytes + length, [](std::uint8_t b) { return b >= 0x80; })) return std::nullopt;
+        text = std::u16string(bytes, bytes + length);
+        break;
+    case ISOLatin1StringEncoding:
+        text = std::u16string(bytes, bytes + length);
+        break;
+    case UTF16StringEncoding:
+        text = decodeWithByteOrderMark(data, false);
+        break;
+    case UTF32StringEncoding:
+        text = decodeWithByteOrderMark(data, true);
+        break;
+    default: {
+        const auto* info = stringEncodingInfo(encoding);
+        if (!info) return std::nullopt;
+        text = decodeWith(info->converterName, bytes, length);
+    }
+    }
+    if (!text) return std::nullopt;
+    // A byte-order mark is not part of the text.
+    if ((encoding == UTF8StringEncoding || isUnicodeWithFixedOrder(encoding)) && !text->empty() &&
+        (*text)[0] == 0xFEFF) {
+        text->erase(0, 1);
+    }
+    return String(std::move(*text));
+}
+
+std::optional<Data> String::dataUsingEncoding(StringEncoding encoding) const {
+    return dataUsingEncoding_allowLossyConversion(encoding, false);
+}
+
+std::optional<Data> String::dataUsingEncoding_allowLossyConversion(StringEncoding encoding, bool lossy) const {
+    const auto* info = stringEncodingInfo(encoding);
+    if (!info) return std::nullopt;
+    // The unmarked Unicode encodings are written with a little-endian mark.
+    const char* converterName = info->converterName;
+    Data out;
+    if (encoding == UTF16StringEncoding) {
+        converterName = "UTF-16LE";
+        out.appendBytes("\xFF\xFE", 2);
+    } else if (encoding == UTF32StringEncoding) {
+        converterName = "UTF-32LE";
+        out.appendBytes("\xFF\xFE\x00\x00", 4);
+    }
+    if (units_.empty()) return out;
+    Converter converter = openConverter(converterName);
+    if (!converter) return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    if (lossy) {
+        ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_SUBSTITUTE, nullptr, nullptr, nullptr, &status);
+        ucnv_setSubstChars(converter.get(), "?", 1, &status);
+    } else {
+        ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    }
+    std::string bytes(units_.size() * 4 + 16, '\0');
+    int32_t written = ucnv_fromUChars(converter.get(), bytes.data(), static_cast<int32_t>(bytes.size()),
+                                      reinterpret_cast<const UChar*>(units_.data()), static_cast<int32_t>(units_.size()),
+                                      &status);
+    if (U_FAILURE(status)) return std::nullopt;
+    out.appendBytes(bytes.data(), static_cast<size_t>(written));
+    return out;
+}
+
+bool String::canBeConvertedToEncoding(StringEncoding encoding) const {
+    return dataUsingEncoding_allowLossyConversion(encoding, false).has_value();
+}
+
+}  // namespace ns

@@ -1,0 +1,66 @@
+// Byte buffers. Data is a value; copies are independent.
+#pragma once
+
+#include "Platform/Foundation/Values/Range.hpp"
+#include "Platform/Foundation/Values/Types.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ns {
+
+class String;
+class Error;
+using ErrorPtr = std::shared_ptr<const Error>;
+
+// Options of Data::writeToFile_options_error, combined with "|".
+enum DataWritingOptions : UInteger {
+    // Write beside the target, then rename over it: the old file stays intact on failure.
+    DataWritingAtomic = 1u << 0,
+    // Fail with NSFileWriteFileExistsError when the target exists.
+    DataWritingWithoutOverwriting = 1u << 1,
+    // Readable by the owner only (mode 0600).
+    DataWritingFileProtectionComplete = 1u << 2,
+};
+
+class Data {
+public:
+    Data() = default;
+    Data(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    Data(const void* bytes, std::size_t length)
+        : bytes_(static_cast<const std::uint8_t*>(bytes), static_cast<const std::uint8_t*>(bytes) + length) {}
+    static Data fromString(std::string_view bytes) { return Data(bytes.data(), bytes.size()); }
+
+    Integer length() const { return static_cast<Integer>(bytes_.size()); }
+    bool isEmpty() const { return bytes_.empty(); }
+    const std::uint8_t* bytes() const { return bytes_.data(); }
+    const std::vector<std::uint8_t>& vector() const { return bytes_; }
+    std::vector<std::uint8_t>& mutableVector() { return bytes_; }
+    std::string_view asStringView() const { return {reinterpret_cast<const char*>(bytes_.data()), bytes_.size()}; }
+    void appendBytes(const void* bytes, std::size_t length) {
+        auto p = static_cast<const std::uint8_t*>(bytes);
+        bytes_.insert(bytes_.end(), p, p + length);
+    }
+    void appendData(const Data& other) { bytes_.insert(bytes_.end(), other.bytes_.begin(), other.bytes_.end()); }
+    Data subdataWithRange(Range range) const;  // raises NSRangeException outside the data
+
+    // File reading and writing (bodies in DataFile.cpp); failures are file
+    // error records with the platform's codes, the result then nil or NO.
+    static std::optional<Data> dataWithContentsOfFile_error(const String& path, ErrorPtr* error);
+    bool writeToFile_options_error(const String& path, UInteger options, ErrorPtr* error) const;
+    bool writeToFile_atomically(const String& path, bool atomically) const;
+
+    bool isEqualToData(const Data& other) const { return bytes_ == other.bytes_; }
+    friend bool operator==(const Data&, const Data&) = default;
+    // "{length = 5, bytes = 0x48656c6c6f}", long data shortened with " ... " as the platform does.
+    String description() const;
+
+private:
+    std::vector<std::uint8_t> bytes_;
+};
+
+}  // namespace ns

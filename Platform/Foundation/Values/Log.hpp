@@ -1,0 +1,42 @@
+// The system log. ns::Log writes a line to stderr in the platform's layout
+// ("2026-12-14 09:30:00.000 velmora[pid:tid] message") and keeps the recent
+// records in memory, where callers can read back what was logged since a date.
+#pragma once
+
+#include "Platform/Foundation/Values/Date.hpp"
+#include "Platform/Foundation/Values/Format.hpp"
+
+#include <functional>
+#include <vector>
+
+namespace ns {
+
+struct LogRecord {
+    Date time;
+    String message;
+};
+
+class LogStore {
+public:
+    // Records logged at or after `since`, oldest first. The store keeps the last 4096.
+    static std::vector<LogRecord> recordsSince(const Date& since);
+    static void clear();
+    // Whether lines also go to stderr (default yes; VELMORA_LOG=0 turns it off).
+    static void setEchoToStandardError(bool echo);
+    static bool echoToStandardError();
+
+    // Sinks see every message as it is logged (log capture in tests); the
+    // returned token removes the sink again.
+    using Sink = std::function<void(const LogRecord&)>;
+    static int addSink(Sink sink);
+    static void removeSink(int token);
+
+    static void write(const String& message);
+};
+
+template <class... Args>
+void Log(const String& format, const Args&... args) {
+    LogStore::write(stringWithFormat(format, args...));
+}
+
+}  // namespace ns
