@@ -10,7 +10,7 @@
 // converted to DOC by a word processor) can be put in DIR under the same
 // names: large.docx, large.doc, large.rtf, large.pdf.
 #include "Formats/Extraction/TextParser.hpp"
-#include "Formats/Tests/CompoundFileWriter.hpp"
+#include "Formats/Testing/CompoundFileWriter.hpp"
 
 #include <minizip/zip.h>
 #include <zlib.h>

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the keyed unarchiver. Whatever decodes must
 // archive again and decode to an equal graph shape; nothing may crash.
 #include "Platform/Foundation/Services/KeyedArchiver.hpp"
-#include "Platform/Foundation/Tests/ArchiveTestItems.hpp"
+#include "Platform/Testing/ArchiveTestItems.hpp"
 
 #include <cstdlib>
 

@@ -3,8 +3,6 @@
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
 
-#include <cstdlib>
-#include <unistd.h>
 
 namespace NSString_Additions {
 
@@ -13,11 +11,7 @@ std::optional<ns::String> randomTempPath() {
     ns::FileManager::defaultManager().createDirectoryAtPath_withIntermediateDirectories_error(folder, true, nullptr);
     // A time-based name collides when two callers ask within one microsecond,
     // so the name is made unique by creating the file.
-    std::string pattern = folder.stringByAppendingPathComponent("dx-temp-XXXXXX").UTF8String();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return std::nullopt;
-    ::close(fd);
-    return ns::String(pattern);
+    return ns::FileManager::defaultManager().createUniqueFileInDirectory_namePrefix(folder, u"dx-temp-");
 }
 
 ns::String documentsDirectoryPath() {

@@ -2,7 +2,7 @@
 // files, including damaged ones.
 #include "Formats/Extraction/CompoundFile.hpp"
 
-#include "Formats/Tests/CompoundFileWriter.hpp"
+#include "Formats/Testing/CompoundFileWriter.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,9 @@
 // PDF text on small generated files (compressed content streams written
 // here) and on files made by a word processor and by a drawing library.
+#include "Platform/Testing/TestData.hpp"
 #include "Formats/Extraction/PdfText.hpp"
 
-#include "Formats/Tests/CompoundFileWriter.hpp"
+#include "Formats/Testing/CompoundFileWriter.hpp"
 
 #include <zlib.h>
 
@@ -121,12 +122,12 @@ TEST(PdfText, FindsStringsNotEndingAtTheLastByte) {
 
 TEST(PdfText, ReadsFilesOfADrawingLibraryAndAWordProcessor) {
     // The drawing library writes its strings as literals with octal escapes.
-    auto cairo = pdfExtractText(ns::String(std::string(TEST_DATA_DIR) + "/extraction/typical-cairo.pdf")).utf16();
+    auto cairo = pdfExtractText(ns::String(TEST_DATA_DIR + "/extraction/typical-cairo.pdf")).utf16();
     EXPECT_NE(cairo.find(u"Hello from cairo\r\n"), std::u16string::npos);
     EXPECT_NE(cairo.find(u"Second line, caf\u00E9\r\n"), std::u16string::npos);
     // The word processor writes glyph numbers as hex strings, which this
     // reader does not map back: only line breaks come out.
-    auto writer = pdfExtractText(ns::String(std::string(TEST_DATA_DIR) + "/extraction/typical.pdf")).utf16();
+    auto writer = pdfExtractText(ns::String(TEST_DATA_DIR + "/extraction/typical.pdf")).utf16();
     EXPECT_FALSE(writer.empty());
     EXPECT_EQ(writer.find_first_not_of(u"\r\n"), std::u16string::npos);
 }

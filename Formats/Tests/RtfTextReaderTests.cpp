@@ -1,8 +1,9 @@
 // The RTF reader on small hand-written documents and on files written by a
 // word processor and by a document converter.
+#include "Platform/Testing/TestData.hpp"
 #include "Formats/Extraction/RtfTextReader.hpp"
 
-#include "Formats/Tests/CompoundFileWriter.hpp"
+#include "Formats/Testing/CompoundFileWriter.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 
 #include <gtest/gtest.h>
@@ -156,7 +157,7 @@ TEST(RtfTextReader, ReadsFilesOfAWordProcessorAndAConverter) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        auto text = rtf().parsingText((std::string(TEST_DATA_DIR) + "/extraction/" + c.file).c_str());
+        auto text = rtf().parsingText((TEST_DATA_DIR + "/extraction/" + c.file).c_str());
         ASSERT_TRUE(text);
         for (const auto& piece : c.present) EXPECT_NE(text->utf16().find(piece), std::u16string::npos);
         for (const auto& piece : c.absent) EXPECT_EQ(text->utf16().find(piece), std::u16string::npos);

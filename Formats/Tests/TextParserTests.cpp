@@ -1,7 +1,8 @@
 // The extraction facade: format order, empty results for broken files.
+#include "Platform/Testing/TestData.hpp"
 #include "Formats/Extraction/TextParser.hpp"
 
-#include "Formats/Tests/CompoundFileWriter.hpp"
+#include "Formats/Testing/CompoundFileWriter.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@
 namespace formats {
 namespace {
 
-ns::String dataFile(const char* name) { return ns::String(std::string(TEST_DATA_DIR) + "/extraction/" + name); }
+ns::String dataFile(const char* name) { return ns::String(TEST_DATA_DIR + "/extraction/" + name); }
 
 TEST(TextParser, TestsFormatsInOrderDocThenDocxThenOdt) {
     TextParser parser;

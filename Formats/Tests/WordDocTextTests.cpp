@@ -1,8 +1,9 @@
 // Word document text: pieces, paragraph marks, note and header marks, on
 // generated documents and on files written by a word processor.
+#include "Platform/Testing/TestData.hpp"
 #include "Formats/Extraction/WordDocText.hpp"
 
-#include "Formats/Tests/CompoundFileWriter.hpp"
+#include "Formats/Testing/CompoundFileWriter.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 
 #include <gtest/gtest.h>
@@ -184,7 +185,7 @@ TEST(WordDocText, EmptyPieceTableGivesEmptyText) {
 }
 
 TEST(WordDocText, ReadsAWordProcessorDocumentWithItsMarks) {
-    auto text = extract(std::string(TEST_DATA_DIR) + "/extraction/typical.doc");
+    auto text = extract(TEST_DATA_DIR + "/extraction/typical.doc");
     ASSERT_TRUE(text);
     std::u16string expectedPieces[] = {
         u"Plain first paragraph.\r",

@@ -1,9 +1,10 @@
 // DOCX part gathering, ODT runs and entity decoding, on generated archives
 // and on files written by a word processor.
+#include "Platform/Testing/TestData.hpp"
 #include "Formats/Extraction/XmlPackageText.hpp"
 
 #include "Formats/Extraction/ZipPart.hpp"
-#include "Formats/Tests/CompoundFileWriter.hpp"
+#include "Formats/Testing/CompoundFileWriter.hpp"
 
 #include <gtest/gtest.h>
 
@@ -162,7 +163,7 @@ TEST(ZipPart, ReadsEntriesWithATerminatorAndRefusesMissingOnes) {
 }
 
 TEST(DocxText, ReadsAWordProcessorDocument) {
-    std::string path = std::string(TEST_DATA_DIR) + "/extraction/typical.docx";
+    std::string path = TEST_DATA_DIR + "/extraction/typical.docx";
     ASSERT_EQ(isDocxFile(path.c_str()), 1);
     std::string xml = text(docxExtractText(path.c_str()));
     for (const char* expected : {"Plain first paragraph.", "Quoted\xE2\x80\x9D \xE2\x80\x93 dash, 5 \xE2\x82\xAC and caf\xC3\xA9.",
@@ -176,7 +177,7 @@ TEST(DocxText, ReadsAWordProcessorDocument) {
 }
 
 TEST(OdtText, ReadsAWordProcessorDocument) {
-    std::string path = std::string(TEST_DATA_DIR) + "/extraction/typical.odt";
+    std::string path = TEST_DATA_DIR + "/extraction/typical.odt";
     ASSERT_EQ(isOdtFile(path.c_str()), 1);
     std::string runs = text(odtExtractText(path.c_str()));
     for (const char* expected : {"Plain first paragraph.\n", "Less < greater > and & ampersand.\n", "Cell one\n",

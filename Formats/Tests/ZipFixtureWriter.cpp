@@ -1,5 +1,5 @@
 // Temporary files and small zip archives for the extraction tests.
-#include "Formats/Tests/CompoundFileWriter.hpp"
+#include "Formats/Testing/CompoundFileWriter.hpp"
 
 #include <minizip/zip.h>
 

@@ -319,6 +319,7 @@ void LayoutManager::textContainerChangedGeometry(const TextContainer& /*containe
 // ---- layout
 
 void LayoutManager::layoutWhile(const std::function<bool()>& more) {
+    NS_ASSERT_MAIN_THREAD();
     ensureGlyphs();
     TextContainer* target = container();
     const auto units = text();

@@ -1,6 +1,7 @@
 // Edit batches of the text storage and their processing.
 #include "Platform/Text/TextStorage.hpp"
 
+#include "Platform/Foundation/Values/Exception.hpp"
 #include "Platform/Text/LayoutManager.hpp"
 
 #include <algorithm>
@@ -58,6 +59,8 @@ void TextStorage::endEditing() {
 
 void TextStorage::processEditing() {
     if (editedMask_ == 0 || processing_) return;
+    // A storage may be filled on any thread until it drives a layout.
+    if (!layoutManagers_.empty()) NS_ASSERT_MAIN_THREAD();
     processing_ = true;
     if (auto delegate = delegate_.lock()) {
         delegate->textStorage_willProcessEditing_range_changeInLength(*this, editedMask_, editedRange_, changeInLength_);

@@ -1,5 +1,6 @@
 #include "Platform/UI/View.hpp"
 
+#include "Platform/Foundation/Values/Exception.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/UI/GestureRecognizer.hpp"
@@ -57,6 +58,7 @@ EdgeInsets View::safeAreaInsets() const {
 void View::addSubview(const ViewPtr& view) { insertSubview_atIndex(view, static_cast<ns::Integer>(subviews_.size())); }
 
 void View::insertSubview_atIndex(const ViewPtr& view, ns::Integer index) {
+    NS_ASSERT_MAIN_THREAD();
     if (!view || view.get() == this) return;
     Window* oldWindow = view->window();
     if (view->superview().get() == this) {
@@ -82,6 +84,7 @@ void View::detach() {
 }
 
 void View::removeFromSuperview() {
+    NS_ASSERT_MAIN_THREAD();
     auto parent = superview();
     if (!parent) return;
     auto keep = std::static_pointer_cast<View>(shared_from_this());
@@ -167,6 +170,7 @@ bool View::isEffectivelyHidden() const {
 void View::setNeedsLayout() { needsLayout_ = true; }
 
 void View::layoutIfNeeded() {
+    NS_ASSERT_MAIN_THREAD();
     if (needsLayout_) {
         needsLayout_ = false;
         auto owner = viewController();

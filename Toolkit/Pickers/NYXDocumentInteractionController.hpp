@@ -6,7 +6,7 @@
 #pragma once
 
 #include "Platform/Foundation/Values/Block.hpp"
-#include "Platform/Services/DocumentInteractionController.hpp"
+#include "Platform/Services/Controllers/DocumentInteractionController.hpp"
 #include "Platform/Text/Color.hpp"
 
 #include <optional>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "Platform/Foundation/Runtime/Timer.hpp"
-#include "Platform/Services/DocumentPickerViewController.hpp"
+#include "Platform/Services/Controllers/DocumentPickerViewController.hpp"
 #include "Toolkit/Pickers/NYXLog.hpp"
 
 #include <optional>

@@ -3,7 +3,7 @@
 // media information, or nil when the user cancelled.
 #pragma once
 
-#include "Platform/Services/ImagePickerController.hpp"
+#include "Platform/Services/Controllers/ImagePickerController.hpp"
 
 #include <optional>
 

@@ -3,7 +3,7 @@
 // completion, once.
 #pragma once
 
-#include "Platform/Services/MailComposeViewController.hpp"
+#include "Platform/Services/Controllers/MailComposeViewController.hpp"
 
 #include <optional>
 

@@ -3,7 +3,7 @@
 // completion, once.
 #pragma once
 
-#include "Platform/Services/MessageComposeViewController.hpp"
+#include "Platform/Services/Controllers/MessageComposeViewController.hpp"
 
 #include <optional>
 

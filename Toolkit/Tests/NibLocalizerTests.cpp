@@ -1,3 +1,4 @@
+#include "Platform/Testing/TestData.hpp"
 #include "Platform/Foundation/Services/Bundle.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
 #include "Toolkit/NYXNibLocalizer.hpp"
@@ -12,7 +13,7 @@ protected:
         PlatformTest::SetUp();
         previous = ns::Bundle::mainBundle()->bundlePath();
         ns::Bundle::setPreferredLanguages({u"en"});
-        ns::Bundle::setMainBundlePath(TEST_DATA_DIR "/LocalizerBundle");
+        ns::Bundle::setMainBundlePath(TEST_DATA_DIR + "/LocalizerBundle");
     }
     void TearDown() override {
         ns::Bundle::setMainBundlePath(previous);

@@ -1,6 +1,6 @@
 #include "Platform/Foundation/Runtime/NotificationCenter.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
-#include "Toolkit/NYXNotificationObserver.hpp"
+#include "Toolkit/Additions/NYXNotificationObserver.hpp"
 #include "Toolkit/NYXReachability.hpp"
 
 #include <arpa/inet.h>

@@ -7,7 +7,7 @@
 #include "Toolkit/Text/NSString+NYXAdditions_Markup.hpp"
 #include "Toolkit/Text/NYXHighlightColorTable.hpp"
 #include "Toolkit/Text/ZVMarkdownConstants.hpp"
-#include "Toolkit/UIColor+NYXAdditions.hpp"
+#include "Toolkit/Additions/UIColor+NYXAdditions.hpp"
 
 #include <vector>
 

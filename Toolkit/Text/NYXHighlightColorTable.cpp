@@ -1,7 +1,7 @@
 // The highlight colour table.
 #include "Toolkit/Text/NYXHighlightColorTable.hpp"
 
-#include "Toolkit/UIColor+NYXAdditions.hpp"
+#include "Toolkit/Additions/UIColor+NYXAdditions.hpp"
 
 const std::vector<ui::ColorPtr>& NYXHighlightColorTable() {
     static const std::vector<ui::ColorPtr> table{

@@ -1,5 +1,5 @@
 #include "Dockra/Core/NYXAlertView+DXAdditions.hpp"
-#include "Toolkit/Alerts/Tests/AlertRecorder.hpp"
+#include "Toolkit/Testing/AlertRecorder.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+#include "Platform/Testing/TestData.hpp"
 #include "Dockra/Core/DXDockra.hpp"
 #include "Platform/Foundation/Values/Exception.hpp"
 #include "Platform/Foundation/Services/URL.hpp"
@@ -26,7 +27,7 @@ class DXDockraTest : public ns::testing::PlatformTest {
 protected:
     void SetUp() override {
         PlatformTest::SetUp();
-        ns::Bundle::setMainBundlePath(String(TEST_DATA_DIR "/MainBundle"));
+        ns::Bundle::setMainBundlePath(String(TEST_DATA_DIR + "/MainBundle"));
         ns::Bundle::setPreferredLanguages({"en"});
         DXDockra::registerStorageFactory(DXStorageTypeOwnCloud, [](const ns::Dictionary&) { return std::make_shared<FakeServerStorage>(); });
         DXDockra::initializeOptionsConstants();

@@ -1,3 +1,4 @@
+#include "Platform/Testing/TestData.hpp"
 #include "Dockra/Core/DXFileController.hpp"
 
 #include "Dockra/Core/DXDockra.hpp"
@@ -7,7 +8,7 @@
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/Testing/NotificationRecorder.hpp"
-#include "Toolkit/Alerts/Tests/AlertRecorder.hpp"
+#include "Toolkit/Testing/AlertRecorder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ protected:
     void SetUp() override {
         ScriptedStorageFixture::SetUp();
         // The library's own English texts, so that the dialogs read as the user sees them.
-        ns::Bundle::setMainBundlePath(String(TEST_DATA_DIR "/LocalizedBundle"));
+        ns::Bundle::setMainBundlePath(String(TEST_DATA_DIR + "/LocalizedBundle"));
         for (const char* folder : {"Notes", "Target", "Other"}) {
             ns::FileManager::defaultManager().createDirectoryAtPath_withIntermediateDirectories_error(documents(folder), true, nullptr);
         }

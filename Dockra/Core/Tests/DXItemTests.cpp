@@ -1,3 +1,4 @@
+#include "Platform/Testing/TestData.hpp"
 #include "Dockra/Core/DXFile.hpp"
 #include "Platform/Foundation/Services/URL.hpp"
 
@@ -116,7 +117,7 @@ TEST(DXItem, GoldenArchiveOfTwoFilesSharingAFolder) {
     auto shared = folder("Notes", "Notes", nullptr);
     const ns::Array pair{Id(file("a.txt", "Notes/a.txt", DXStorageTypeLocal, shared)),
                          Id(file("b.txt", "Notes/b.txt", DXStorageTypeLocal, shared))};
-    auto golden = ns::Data::dataWithContentsOfFile_error(String(TEST_DATA_DIR "/archive/two_files_one_folder.vkar"), nullptr);
+    auto golden = ns::Data::dataWithContentsOfFile_error(String(TEST_DATA_DIR + "/archive/two_files_one_folder.vkar"), nullptr);
     ASSERT_TRUE(golden);
     EXPECT_EQ(ns::KeyedArchiver::archivedDataWithRootObject_requiringSecureCoding_error(Id(pair), true, nullptr), *golden);
 

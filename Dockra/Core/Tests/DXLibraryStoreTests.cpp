@@ -1,3 +1,4 @@
+#include "Platform/Testing/TestData.hpp"
 #include "Dockra/Core/DXDockra.hpp"
 #include "Dockra/Core/DXFolderHolding.hpp"
 #include "Dockra/Core/DXLibraryItems.hpp"
@@ -50,7 +51,7 @@ class DXLibraryStoreTest : public ns::testing::PlatformTest {
 protected:
     void SetUp() override {
         PlatformTest::SetUp();
-        ns::Bundle::setMainBundlePath(String(TEST_DATA_DIR "/MainBundle"));
+        ns::Bundle::setMainBundlePath(String(TEST_DATA_DIR + "/MainBundle"));
         DXDockra::initializeOptionsConstants();
         kit = start();
         observer = ns::NotificationCenter::defaultCenter().addObserverForName_object_usingBlock(

@@ -2,6 +2,7 @@
 // for the paths a real storage cannot be made to take on demand.
 #pragma once
 
+#include "Platform/Testing/TestData.hpp"
 #include "Dockra/Core/DXStorage.hpp"
 #include "Dockra/Core/DXDockra.hpp"
 #include "Platform/Foundation/Runtime/DispatchQueue.hpp"
@@ -93,7 +94,7 @@ template <class Base> class ScriptedStorageFixture : public Base {
 protected:
     void SetUp() override {
         Base::SetUp();
-        ns::Bundle::setMainBundlePath(ns::String(TEST_DATA_DIR "/MainBundle"));  // the library's store model
+        ns::Bundle::setMainBundlePath(ns::String(TEST_DATA_DIR + "/MainBundle"));  // the library's store model
         scripted_ = std::make_shared<ScriptedStorage>();
         DXDockra::registerStorageFactory(DXStorageTypeBox, [this](const ns::Dictionary&) { return scripted_; });
         DXDockra::registerStorageFactory(DXStorageTypeOwnCloud, [this](const ns::Dictionary&) { return scripted_; });

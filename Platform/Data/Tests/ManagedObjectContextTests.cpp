@@ -1,5 +1,6 @@
+#include "Platform/Testing/TestData.hpp"
 #include "Platform/Data/EntityRegistry.hpp"
-#include "Platform/Data/Tests/StoreFixture.hpp"
+#include "Platform/Data/Testing/StoreFixture.hpp"
 #include "Platform/Foundation/Values/Exception.hpp"
 
 #include <functional>
@@ -23,7 +24,7 @@ class ManagedObjectContext : public StoreFixture {
 protected:
     void SetUp() override {
         StoreFixture::SetUp();
-        ASSERT_FALSE(open(cd::ManagedObjectModel::initWithContentsOfURL(TEST_DATA_DIR "/Library.momd")));
+        ASSERT_FALSE(open(cd::ManagedObjectModel::initWithContentsOfURL(TEST_DATA_DIR + "/Library.momd")));
     }
     // Saved books 0..count-1 (names "Book <i>") on one shelf, then a fresh context.
     void writeBooks(int count) {
@@ -221,7 +222,7 @@ TEST_F(ManagedObjectContext, FailedSaveKeepsChangesAndWritesNothing) {
     EXPECT_EQ(error->code(), cd::NSPersistentStoreSaveError);
     EXPECT_TRUE(context->insertedObjects()[1]->objectID().isTemporaryID());
 
-    ASSERT_FALSE(open(cd::ManagedObjectModel::initWithContentsOfURL(TEST_DATA_DIR "/Library.momd")));
+    ASSERT_FALSE(open(cd::ManagedObjectModel::initWithContentsOfURL(TEST_DATA_DIR + "/Library.momd")));
     EXPECT_EQ(names(fetch("Book")), (std::vector<std::string>{"Book 0"}));
     EXPECT_TRUE(fetch("Shelf").size() == 1u);
 }

@@ -1,3 +1,4 @@
+#include "Platform/Testing/TestData.hpp"
 #include "Platform/Data/CoreDataErrors.hpp"
 #include "Platform/Data/ManagedObjectModel.hpp"
 
@@ -7,7 +8,7 @@ namespace {
 
 TEST(ManagedObjectModel, LoadsTheCurrentVersionOfAModelResource) {
     ns::ErrorPtr error;
-    auto model = cd::ManagedObjectModel::initWithContentsOfURL(TEST_DATA_DIR "/Library.momd", &error);
+    auto model = cd::ManagedObjectModel::initWithContentsOfURL(TEST_DATA_DIR + "/Library.momd", &error);
     ASSERT_TRUE(model) << error->description().UTF8String();
     const cd::EntityDescription* book = model->entityNamed("Book");
     ASSERT_TRUE(book);
@@ -22,7 +23,7 @@ TEST(ManagedObjectModel, LoadsTheCurrentVersionOfAModelResource) {
     EXPECT_EQ(shelf->inverse->inverse, shelf);
     EXPECT_FALSE(model->entityNamed("Missing"));
 
-    auto older = cd::ManagedObjectModel::initWithContentsOfURL(TEST_DATA_DIR "/Library.momd/Library 1.json");
+    auto older = cd::ManagedObjectModel::initWithContentsOfURL(TEST_DATA_DIR + "/Library.momd/Library 1.json");
     ASSERT_TRUE(older);
     EXPECT_FALSE(older->isCompatibleWithStoreModel(*model));
 }
@@ -56,7 +57,7 @@ TEST(ManagedObjectModel, MissingOrUnreadableModelsGiveNilAndAnError) {
         EXPECT_EQ(error->code(), c.code);
     }
     ns::ErrorPtr error;
-    EXPECT_FALSE(cd::ManagedObjectModel::initWithContentsOfURL(TEST_DATA_DIR "/Missing.momd", &error));
+    EXPECT_FALSE(cd::ManagedObjectModel::initWithContentsOfURL(TEST_DATA_DIR + "/Missing.momd", &error));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), cd::NSFileReadNoSuchFileError);
 }

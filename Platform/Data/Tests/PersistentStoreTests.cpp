@@ -1,4 +1,5 @@
-#include "Platform/Data/Tests/StoreFixture.hpp"
+#include "Platform/Testing/TestData.hpp"
+#include "Platform/Data/Testing/StoreFixture.hpp"
 #include "Platform/Foundation/Services/KeyedArchiver.hpp"
 
 #include <sys/stat.h>
@@ -22,7 +23,7 @@ namespace {
 using cd::testing::StoreFixture;
 
 cd::ManagedObjectModelPtr libraryModel() {
-    return cd::ManagedObjectModel::initWithContentsOfURL(TEST_DATA_DIR "/Library.momd");
+    return cd::ManagedObjectModel::initWithContentsOfURL(TEST_DATA_DIR + "/Library.momd");
 }
 
 class PersistentStore : public StoreFixture {};

@@ -1,4 +1,5 @@
-#include "Platform/Data/Tests/StoreFixture.hpp"
+#include "Platform/Testing/TestData.hpp"
+#include "Platform/Data/Testing/StoreFixture.hpp"
 #include "Platform/Foundation/Values/Exception.hpp"
 
 namespace {
@@ -9,7 +10,7 @@ class StoreMigration : public StoreFixture {
 protected:
     // A store written with the first version: one shelf with two books.
     void writeOldStore() {
-        ASSERT_FALSE(open(cd::ManagedObjectModel::initWithContentsOfURL(TEST_DATA_DIR "/Library.momd/Library 1.json")));
+        ASSERT_FALSE(open(cd::ManagedObjectModel::initWithContentsOfURL(TEST_DATA_DIR + "/Library.momd/Library 1.json")));
         auto shelf = insert("Shelf");
         shelf->setValue_forKey("Fiction", "pName");
         for (int i = 0; i < 2; ++i) {
@@ -37,14 +38,14 @@ protected:
 TEST_F(StoreMigration, SameModelOpensWithoutChangingTheFile) {
     writeOldStore();
     const std::string before = ns::testing::readFile(path());
-    ASSERT_FALSE(open(cd::ManagedObjectModel::initWithContentsOfURL(TEST_DATA_DIR "/Library.momd/Library 1.json"), {}));
+    ASSERT_FALSE(open(cd::ManagedObjectModel::initWithContentsOfURL(TEST_DATA_DIR + "/Library.momd/Library 1.json"), {}));
     EXPECT_EQ(fetch("Book").size(), 2u);
     EXPECT_EQ(ns::testing::readFile(path()), before);
 }
 
 TEST_F(StoreMigration, NewerModelWithBothOptionsInfersTheMappingAndKeepsTheRows) {
     writeOldStore();
-    ASSERT_FALSE(open(cd::ManagedObjectModel::initWithContentsOfURL(TEST_DATA_DIR "/Library.momd")));
+    ASSERT_FALSE(open(cd::ManagedObjectModel::initWithContentsOfURL(TEST_DATA_DIR + "/Library.momd")));
     auto books = fetch("Book", nullptr, {ns::SortDescriptor("pIndex", true)});
     ASSERT_EQ(books.size(), 2u);
     EXPECT_EQ(books[1]->stringForKey("pName"), ns::String("Title 1"));  // renamed from pTitle
@@ -59,7 +60,7 @@ TEST_F(StoreMigration, NewerModelWithBothOptionsInfersTheMappingAndKeepsTheRows)
     auto cover = insert("Cover");
     cover->setValue_forKey(books[0], "pBook");
     EXPECT_TRUE(save());
-    ASSERT_FALSE(open(cd::ManagedObjectModel::initWithContentsOfURL(TEST_DATA_DIR "/Library.momd")));
+    ASSERT_FALSE(open(cd::ManagedObjectModel::initWithContentsOfURL(TEST_DATA_DIR + "/Library.momd")));
     EXPECT_EQ(fetch("Cover").size(), 1u);
 }
 
@@ -68,7 +69,7 @@ TEST_F(StoreMigration, ChangesThatCannotMigrateFailAndLeaveTheFileUntouched) {
     const std::string before = ns::testing::readFile(path());
     struct Case { const char* label; cd::ManagedObjectModelPtr model; ns::Dictionary options; ns::Integer code; };
     const Case cases[] = {
-        {"newer model without the options", cd::ManagedObjectModel::initWithContentsOfURL(TEST_DATA_DIR "/Library.momd"),
+        {"newer model without the options", cd::ManagedObjectModel::initWithContentsOfURL(TEST_DATA_DIR + "/Library.momd"),
          {}, cd::NSPersistentStoreIncompatibleVersionHashError},
         {"changed attribute type",
          bookModel(R"({"name":"pTitle","type":"string"},{"name":"pIndex","type":"string"})"), migratingOptions(),
@@ -87,7 +88,7 @@ TEST_F(StoreMigration, ChangesThatCannotMigrateFailAndLeaveTheFileUntouched) {
         EXPECT_EQ(ns::testing::readFile(path()), before);
     }
     // The old model still opens the untouched store.
-    ASSERT_FALSE(open(cd::ManagedObjectModel::initWithContentsOfURL(TEST_DATA_DIR "/Library.momd/Library 1.json"), {}));
+    ASSERT_FALSE(open(cd::ManagedObjectModel::initWithContentsOfURL(TEST_DATA_DIR + "/Library.momd/Library 1.json"), {}));
     EXPECT_EQ(fetch("Book").size(), 2u);
 }
 

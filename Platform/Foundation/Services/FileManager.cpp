@@ -236,4 +236,13 @@ String FileManager::temporaryDirectory() const {
     return Sandbox::temporaryPath();
 }
 
+std::optional<String> FileManager::createUniqueFileInDirectory_namePrefix(const String& folder,
+                                                                          const String& prefix) const {
+    std::string pattern = folder.stringByAppendingPathComponent(prefix.stringByAppendingString(u"XXXXXX")).UTF8String();
+    const int descriptor = ::mkstemp(pattern.data());
+    if (descriptor < 0) return std::nullopt;
+    ::close(descriptor);
+    return String(pattern);
+}
+
 }  // namespace ns

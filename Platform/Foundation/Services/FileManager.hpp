@@ -52,6 +52,10 @@ public:
     static FileManager& defaultManager();
 
     bool fileExistsAtPath(const String& path) const;
+    // Creates an empty file with a name no one else holds in the folder (the
+    // prefix followed by random characters) and returns its path; nil when the
+    // folder cannot take it. Creating the file is what makes the name unique.
+    std::optional<String> createUniqueFileInDirectory_namePrefix(const String& folder, const String& prefix) const;
     // Follows symbolic links; *isDirectory is set only when the item exists.
     bool fileExistsAtPath_isDirectory(const String& path, bool* isDirectory) const;
 

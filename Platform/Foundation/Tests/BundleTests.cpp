@@ -1,3 +1,4 @@
+#include "Platform/Testing/TestData.hpp"
 #include "Platform/Foundation/Services/Bundle.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 
@@ -12,7 +13,7 @@ namespace {
 // and a "Base" table that is broken JSON.
 class BundleTest : public ::testing::Test {
 protected:
-    void SetUp() override { bundle_ = Bundle::bundleWithPath(String(TEST_DATA_DIR "/Bundle")); }
+    void SetUp() override { bundle_ = Bundle::bundleWithPath(String(TEST_DATA_DIR + "/Bundle")); }
     void TearDown() override { Bundle::setPreferredLanguages({"en"}); }
     std::shared_ptr<Bundle> bundle_;
 };
@@ -62,11 +63,11 @@ TEST_F(BundleTest, InfoResourcesAndLanguages) {
     Bundle::setPreferredLanguages({"de-AT", "fr", "en"});
     EXPECT_EQ(bundle_->preferredLocalizations(), (std::vector<String>{"de", "en"}));
 
-    EXPECT_EQ(bundle_->pathForResource_ofType("readme", "txt"), String(TEST_DATA_DIR "/Bundle/readme.txt"));
-    EXPECT_EQ(bundle_->pathForResource_ofType("flag", "svg"), String(TEST_DATA_DIR "/Bundle/de.lproj/flag.svg"));
+    EXPECT_EQ(bundle_->pathForResource_ofType("readme", "txt"), String(TEST_DATA_DIR + "/Bundle/readme.txt"));
+    EXPECT_EQ(bundle_->pathForResource_ofType("flag", "svg"), String(TEST_DATA_DIR + "/Bundle/de.lproj/flag.svg"));
     Bundle::setPreferredLanguages({"en"});
     EXPECT_FALSE(bundle_->pathForResource_ofType("flag", "svg"));
-    EXPECT_FALSE(Bundle::bundleWithPath(String(TEST_DATA_DIR "/NoSuchBundle")));
+    EXPECT_FALSE(Bundle::bundleWithPath(String(TEST_DATA_DIR + "/NoSuchBundle")));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
+#include "Platform/Testing/TestData.hpp"
 #include "Platform/Foundation/Services/KeyedArchiver.hpp"
-#include "Platform/Foundation/Tests/ArchiveTestItems.hpp"
+#include "Platform/Testing/ArchiveTestItems.hpp"
 #include "Platform/Foundation/Services/URL.hpp"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ using ns::testing::makeArchiveFolder;
 
 namespace {
 
-const String kGolden = TEST_DATA_DIR "/archive/";
+const String kGolden = TEST_DATA_DIR + "/archive/";
 
 Data archive(const Id& root) {
     ErrorPtr error;

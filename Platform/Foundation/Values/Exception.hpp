@@ -69,5 +69,8 @@ namespace detail {
                                           ::ns::String("Invalid parameter not satisfying: " #condition)); \
     } while (0)
 
-// Main-thread-only objects (contexts, views, the text system) check their callers.
+// Main-thread-only objects check their callers: main-queue contexts, views when
+// their tree changes or lays out, and the text system once it lays out text (a
+// layout manager, and a text storage with layout managers). Attributed strings,
+// and text storages before they drive a layout, may be built on any thread.
 #define NS_ASSERT_MAIN_THREAD() NS_ASSERT(::ns::Thread::isMainThread(), "called off the main thread")

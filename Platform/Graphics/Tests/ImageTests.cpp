@@ -1,4 +1,5 @@
 // Images: PNG round trips, refused files, scale from file names, loading by name.
+#include "Platform/Testing/TestData.hpp"
 #include "Platform/Graphics/Image.hpp"
 
 #include "Platform/Foundation/Services/Bundle.hpp"

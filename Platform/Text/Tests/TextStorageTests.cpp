@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -146,3 +147,20 @@ TEST_F(TextStorageTests, UnbalancedEndEditingRaises) {
 }
 
 }  // namespace
+
+TEST_F(TextStorageTests, AStorageIsFilledOnAnyThreadButLaysOutOnlyOnTheMainThread) {
+    std::thread([&] { storage->replaceCharactersInRange_withString(ns::MakeRange(0, 5), u"hi"); }).join();
+    EXPECT_EQ(storage->string(), ns::String(u"hi world"));
+
+    auto manager = std::make_shared<ui::LayoutManager>();
+    storage->addLayoutManager(manager);
+    bool refused = false;
+    std::thread([&] {
+        try {
+            storage->replaceCharactersInRange_withString(ns::MakeRange(0, 2), u"hey");
+        } catch (const ns::Exception&) {
+            refused = true;
+        }
+    }).join();
+    EXPECT_TRUE(refused);
+}

@@ -5,7 +5,11 @@
 #include "Platform/UI/ViewController.hpp"
 #include "Platform/UI/Window.hpp"
 
+#include "Platform/Foundation/Values/Exception.hpp"
+
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 
@@ -162,3 +166,27 @@ TEST_F(ViewTest, DriverFindsViewsByIdentifierLabelAndTagFrontmostFirst) {
 }
 
 }  // namespace
+
+TEST_F(ViewTest, TheViewTreeChangesAndLaysOutOnlyOnTheMainThread) {
+    auto parent = std::make_shared<ui::View>(ui::MakeRect(0, 0, 100, 100));
+    auto child = std::make_shared<ui::View>(ui::MakeRect(0, 0, 10, 10));
+    parent->addSubview(child);
+    const std::vector<std::pair<const char*, std::function<void()>>> calls = {
+        {"addSubview", [&] { parent->addSubview(std::make_shared<ui::View>(ui::MakeRect(0, 0, 1, 1))); }},
+        {"removeFromSuperview", [&] { child->removeFromSuperview(); }},
+        {"layoutIfNeeded", [&] { parent->setNeedsLayout(); parent->layoutIfNeeded(); }},
+    };
+    for (const auto& [name, call] : calls) {
+        SCOPED_TRACE(name);
+        bool refused = false;
+        std::thread([&] {
+            try {
+                call();
+            } catch (const ns::Exception&) {
+                refused = true;
+            }
+        }).join();
+        EXPECT_TRUE(refused);
+    }
+    EXPECT_EQ(parent->subviews().size(), 1u);
+}

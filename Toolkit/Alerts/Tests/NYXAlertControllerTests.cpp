@@ -2,7 +2,7 @@
 #include "Platform/UI/Label.hpp"
 #include "Platform/UI/LayoutConstraint.hpp"
 #include "Toolkit/Alerts/NYXAlertController.hpp"
-#include "Toolkit/Alerts/Tests/AlertRecorder.hpp"
+#include "Toolkit/Testing/AlertRecorder.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Toolkit/Alerts/NYXAlertController.hpp"
 #include "Toolkit/Alerts/NYXAlertView.hpp"
-#include "Toolkit/Alerts/Tests/AlertRecorder.hpp"
+#include "Toolkit/Testing/AlertRecorder.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "Platform/Testing/LogCapture.hpp"
-#include "Toolkit/Alerts/Tests/AlertRecorder.hpp"
+#include "Toolkit/Testing/AlertRecorder.hpp"
 #include "Toolkit/Alerts/UIViewController+NYXAdditions.hpp"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Platform/Services/ReceivingApplications.hpp"
+#include "Platform/Services/Controllers/ReceivingApplications.hpp"
 #include "Platform/UI/NavigationBar.hpp"
 #include "Platform/UI/Screen.hpp"
 #include "Platform/UI/Testing/UITest.hpp"

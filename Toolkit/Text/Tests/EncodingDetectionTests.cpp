@@ -1,3 +1,4 @@
+#include "Platform/Testing/TestData.hpp"
 #include "Platform/Foundation/Values/Data.hpp"
 #include "Platform/Testing/Printers.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Encoding.hpp"
@@ -96,7 +97,7 @@ TEST(EncodingDetection, ScoresCountBlankRunsAndLanguageLetters) {
 // Every fixture "<name>.<encoding>.txt" and the UTF-8 original "<name>.txt"
 // itself decode to the original text.
 TEST(EncodingDetection, RealFixturesDecodeToTheOriginalText) {
-    const std::filesystem::path folder = std::filesystem::path(TEXT_DATA_DIR) / "encodings";
+    const std::filesystem::path folder = std::filesystem::path(TEST_DATA_DIR) / "encodings";
     int checked = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         const std::string file = entry.path().filename().string();

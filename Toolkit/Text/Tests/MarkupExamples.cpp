@@ -1,3 +1,4 @@
+#include "Platform/Testing/TestData.hpp"
 #include "Toolkit/Text/Tests/MarkupExamples.hpp"
 
 #include <fstream>
@@ -29,7 +30,7 @@ std::string quoted(const std::string& text) {
 std::vector<Example> loadExamples(const std::vector<std::string>& files) {
     std::vector<Example> examples;
     for (const auto& file : files) {
-        std::ifstream in(std::string(TEXT_DATA_DIR) + "/markup/" + file);
+        std::ifstream in(TEST_DATA_DIR + "/markup/" + file);
         if (!in) throw std::runtime_error("missing example file " + file);
         std::string line;
         Example* current = nullptr;

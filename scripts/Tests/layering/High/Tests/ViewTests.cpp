@@ -1,0 +1,2 @@
+#include "High/View.hpp"
+#include "Low/Tests/Fixture.hpp"

@@ -1,0 +1,2 @@
+#include "High/View.hpp"
+#include <vector>

@@ -1,0 +1,3 @@
+#include "Low/Store.hpp"
+#include "High/View.hpp"
+int store() { return 1; }

@@ -1,0 +1,2 @@
+#include "Low/Store.hpp"
+#include <unistd.h>
