@@ -26,6 +26,7 @@ namespace {
 // A chain of redirects longer than this is a loop, not a move.
 const int cMaximumRedirects = 10;
 const double cProgressInterval = 0.1;
+const long cTransferBufferSize = 256 * 1024;
 
 std::string trimmed(std::string text) {
     auto notBlank = [](unsigned char c) { return c != ' ' && c != '\t' && c != '\r' && c != '\n'; };
@@ -130,6 +131,9 @@ void CurlTransfer::configure() {
     curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &CurlTransfer::onBody);
     curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+    // Larger buffers mean fewer callbacks for big bodies; the cost is per transfer, not per byte.
+    curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, cTransferBufferSize);
+    curl_easy_setopt(easy_, CURLOPT_UPLOAD_BUFFERSIZE, cTransferBufferSize);
 
     const Data& body = task_->request.HTTPBody();
     bool hasBody = false;
