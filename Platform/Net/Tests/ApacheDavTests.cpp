@@ -1,6 +1,7 @@
 #include "Platform/Net/URLError.hpp"
 #include "Platform/Net/Tests/NetTestSupport.hpp"
 #include "Platform/Testing/Net/ApacheDavServer.hpp"
+#include "Platform/Testing/Net/TestCertificateAuthority.hpp"
 #include "Platform/Testing/TestFiles.hpp"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,30 @@ TEST_F(ApacheDavTests, PreemptiveBasicReachesTheCloudLayout) {
     EXPECT_EQ(file.status(), 201);
     EXPECT_EQ(copied.status(), 201);
     EXPECT_EQ(ns::testing::readFile(apache.cloudFolder() + "/Notes/b.txt"), "a");
+}
+
+TEST_F(ApacheDavTests, DigestOverHTTPSWithTheTestAuthority) {
+    ns::testing::TestCertificateAuthority authority(ns::testing::homePath("ca"));
+    auto certificate = authority.issueServerCertificate("apache", {"IP:127.0.0.1", "DNS:localhost"});
+    ASSERT_FALSE(certificate.certificateFile.empty());
+    auto options = withAuthentication(DavAuthentication::Digest);
+    options.certificateFile = certificate.certificateFile;
+    options.keyFile = certificate.keyFile;
+    ApacheDavServer apache(ns::testing::homePath("apache"), options);
+    ASSERT_TRUE(apache.isRunning()) << apache.errorLog();
+    ns::URLSessionConfiguration settings;
+    settings.caFile = authority.certificateFile();
+    settings.authentication = ns::URLSessionAuthentication::AnswerChallenge;
+    settings.credential = {"ann", "fixture-dav-password"};
+    ns::URLSession session(settings);
+    auto put = requestFor(apache.url("/dav/secure.txt"), "PUT");
+    put.setHTTPBody(ns::Data::fromString("over TLS"));
+    TaskOutcome created, read;
+    fetch(session, put, created);
+    fetch(session, apache.url("/dav/secure.txt"), read);
+    EXPECT_EQ(apache.url("").rfind("https://", 0), 0u);
+    EXPECT_EQ(created.status(), 201);
+    EXPECT_EQ(read.text(), "over TLS");
 }
 
 }  // namespace
