@@ -93,18 +93,23 @@ URLSessionTaskPtr makeTask(const std::shared_ptr<SessionCore>& session, TaskKind
     return std::make_shared<URLSessionTask>(core);
 }
 
-}  // namespace
-
-URLSessionTaskPtr URLSession::dataTaskWithRequest_completionHandler(const URLRequest& request,
-                                                                    DataCompletion completion) {
-    return makeTask(core_, TaskKind::Data, request, {}, [completion](TransferResult& result) {
+// Data and upload tasks hand the body over the same way.
+Block<void(TransferResult&)> deliveringBody(URLSession::DataCompletion completion) {
+    return [completion](TransferResult& result) {
         if (!completion) return;
         if (result.error) {
             completion(std::nullopt, result.response, result.error);
         } else {
             completion(std::move(result.body), result.response, nullptr);
         }
-    });
+    };
+}
+
+}  // namespace
+
+URLSessionTaskPtr URLSession::dataTaskWithRequest_completionHandler(const URLRequest& request,
+                                                                    DataCompletion completion) {
+    return makeTask(core_, TaskKind::Data, request, {}, deliveringBody(std::move(completion)));
 }
 
 URLSessionTaskPtr URLSession::downloadTaskWithRequest_completionHandler(const URLRequest& request,
@@ -122,14 +127,7 @@ URLSessionTaskPtr URLSession::downloadTaskWithRequest_completionHandler(const UR
 URLSessionTaskPtr URLSession::uploadTaskWithRequest_fromFile_completionHandler(const URLRequest& request,
                                                                                const String& path,
                                                                                DataCompletion completion) {
-    return makeTask(core_, TaskKind::Upload, request, path.UTF8String(), [completion](TransferResult& result) {
-        if (!completion) return;
-        if (result.error) {
-            completion(std::nullopt, result.response, result.error);
-        } else {
-            completion(std::move(result.body), result.response, nullptr);
-        }
-    });
+    return makeTask(core_, TaskKind::Upload, request, path.UTF8String(), deliveringBody(std::move(completion)));
 }
 
 }  // namespace ns

@@ -18,10 +18,6 @@ namespace sec {
 
 namespace {
 
-ns::ErrorPtr keychainError(ns::Integer code, const std::string& message) {
-    return ns::Error::errorWithDomain_code_message(ns::NSOSStatusErrorDomain, code, ns::String(message));
-}
-
 std::string parentOf(const std::string& path) { return std::filesystem::path(path).parent_path().string(); }
 
 bool makePrivateFolder(const std::string& folder) {

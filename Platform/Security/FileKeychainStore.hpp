@@ -29,13 +29,4 @@ private:
     std::string keyFile_;
 };
 
-// The keychain's error codes (NSOSStatusErrorDomain, as the platform's keychain reports them).
-enum : ns::Integer {
-    errSecIO = -36,
-    errSecAuthFailed = -25293,
-    errSecDuplicateItem = -25299,
-    errSecItemNotFound = -25300,
-    errSecDecode = -26275,
-};
-
 }  // namespace sec

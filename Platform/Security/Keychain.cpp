@@ -11,8 +11,15 @@ namespace sec {
 
 namespace {
 
-ns::ErrorPtr keychainError(ns::Integer code, const std::string& message) {
-    return ns::Error::errorWithDomain_code_message(ns::NSOSStatusErrorDomain, code, ns::String(message));
+// Replaces the item with the same identifier; false when there is none.
+bool replaceItem(std::vector<KeychainItem>& items, const KeychainItem& item) {
+    for (auto& existing : items) {
+        if (existing.identifier == item.identifier) {
+            existing = item;
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -36,25 +43,14 @@ ns::ErrorPtr Keychain::addItem(const KeychainItem& item) {
 
 ns::ErrorPtr Keychain::updateItem(const KeychainItem& item) {
     return store_->changeItems([&](std::vector<KeychainItem>& items) -> ns::ErrorPtr {
-        for (auto& existing : items) {
-            if (existing.identifier == item.identifier) {
-                existing = item;
-                return nullptr;
-            }
-        }
+        if (replaceItem(items, item)) return nullptr;
         return keychainError(errSecItemNotFound, "the keychain holds no " + item.identifier);
     });
 }
 
 ns::ErrorPtr Keychain::storeItem(const KeychainItem& item) {
     return store_->changeItems([&](std::vector<KeychainItem>& items) -> ns::ErrorPtr {
-        for (auto& existing : items) {
-            if (existing.identifier == item.identifier) {
-                existing = item;
-                return nullptr;
-            }
-        }
-        items.push_back(item);
+        if (!replaceItem(items, item)) items.push_back(item);
         return nullptr;
     });
 }

@@ -3,6 +3,10 @@
 
 namespace sec {
 
+ns::ErrorPtr keychainError(ns::Integer code, const std::string& message) {
+    return ns::Error::errorWithDomain_code_message(ns::NSOSStatusErrorDomain, code, ns::String(message));
+}
+
 KeychainRead MemoryKeychainStore::readItems() {
     std::lock_guard lock(mutex_);
     if (failure_) return {{}, failure_};

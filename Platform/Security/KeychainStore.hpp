@@ -14,6 +14,18 @@
 
 namespace sec {
 
+// The keychain's error codes (NSOSStatusErrorDomain, as the platform's keychain reports them).
+enum : ns::Integer {
+    errSecIO = -36,
+    errSecAuthFailed = -25293,
+    errSecDuplicateItem = -25299,
+    errSecItemNotFound = -25300,
+    errSecDecode = -26275,
+};
+
+// An error record of the keychain with a readable message (never a secret).
+ns::ErrorPtr keychainError(ns::Integer code, const std::string& message);
+
 struct KeychainRead {
     std::vector<KeychainItem> items;
     ns::ErrorPtr error;  // set: the items could not be read
