@@ -5,7 +5,6 @@
 
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
-#include "Platform/Net/AuthChallenge.hpp"
 #include "Platform/Net/RedirectPolicy.hpp"
 #include "Platform/Net/URLError.hpp"
 
@@ -333,7 +332,7 @@ bool CurlTransfer::followRedirect(const std::string& location) {
 
 std::optional<TransferResult> CurlTransfer::finish(CURLcode code) {
     if (abortError_) return fail(abortError_);
-    if (code != CURLE_OK) return fail(errorForCode(code));
+    if (code != CURLE_OK) return fail(errorForCurlCode(code, errorBuffer_, address()));
     long status = 0;
     curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
     status_ = status;
@@ -349,7 +348,7 @@ std::optional<TransferResult> CurlTransfer::finish(CURLcode code) {
         }
     }
     if (status_ == 401 && sendCredentials_ && settings_.authentication != URLSessionAuthentication::None) {
-        return fail(authenticationError());
+        return fail(authenticationRefusal(responseHeaders_, address()));
     }
     curl_off_t uploaded = 0;
     if (task_->kind != TaskKind::Upload && curl_easy_getinfo(easy_, CURLINFO_SIZE_UPLOAD_T, &uploaded) == CURLE_OK) {
@@ -377,54 +376,6 @@ TransferResult CurlTransfer::fail(ErrorPtr error) {
     if (!downloadPath_.empty()) ::unlink(downloadPath_.c_str());
     downloadPath_.clear();
     return result;
-}
-
-ErrorPtr CurlTransfer::authenticationError() const {
-    std::string offered;
-    for (const auto& [name, value] : responseHeaders_) {
-        if (strcasecmp(name.c_str(), "WWW-Authenticate") == 0) offered += (offered.empty() ? "" : ", ") + value;
-    }
-    auto challenges = parseAuthChallenges(offered);
-    if (challenges.empty() || offersAuthScheme(challenges, "Basic") || offersAuthScheme(challenges, "Digest")) {
-        return urlError(NSURLErrorUserAuthenticationRequired, "the server refused the credentials: " + address(),
-                        address());
-    }
-    std::string schemes;
-    for (const auto& challenge : challenges) schemes += (schemes.empty() ? "" : ", ") + challenge.scheme;
-    return urlError(NSURLErrorUserAuthenticationRequired,
-                    "the server asks for authentication the session does not answer (" + schemes + "): " + address(),
-                    address());
-}
-
-ErrorPtr CurlTransfer::errorForCode(CURLcode code) const {
-    Integer mapped = NSURLErrorUnknown;
-    std::string what = "the transfer failed";
-    switch (code) {
-    case CURLE_OPERATION_TIMEDOUT: mapped = NSURLErrorTimedOut; what = "the request timed out"; break;
-    case CURLE_COULDNT_RESOLVE_HOST: mapped = NSURLErrorCannotFindHost; what = "cannot find the server"; break;
-    case CURLE_COULDNT_CONNECT: mapped = NSURLErrorCannotConnectToHost; what = "cannot connect to the server"; break;
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CACERT_BADFILE:
-        mapped = NSURLErrorServerCertificateUntrusted;
-        what = "the server's certificate is not trusted or does not name the server";
-        break;
-    case CURLE_SSL_CONNECT_ERROR: mapped = NSURLErrorSecureConnectionFailed; what = "the secure connection failed"; break;
-    case CURLE_PARTIAL_FILE:
-    case CURLE_RECV_ERROR:
-    case CURLE_SEND_ERROR:
-    case CURLE_GOT_NOTHING:
-        mapped = NSURLErrorNetworkConnectionLost;
-        what = "the connection was lost before the whole response arrived";
-        break;
-    case CURLE_WEIRD_SERVER_REPLY: mapped = NSURLErrorBadServerResponse; what = "the server's answer is no HTTP"; break;
-    case CURLE_UNSUPPORTED_PROTOCOL: mapped = NSURLErrorUnsupportedURL; what = "unsupported address"; break;
-    case CURLE_URL_MALFORMAT: mapped = NSURLErrorBadURL; what = "malformed address"; break;
-    case CURLE_READ_ERROR:
-    case CURLE_ABORTED_BY_CALLBACK: mapped = NSURLErrorCannotOpenFile; what = "cannot read the file to upload"; break;
-    default: break;
-    }
-    std::string detail = errorBuffer_[0] ? errorBuffer_ : curl_easy_strerror(code);
-    return urlError(mapped, what + ": " + address() + " (" + detail + ")", address());
 }
 
 }  // namespace ns::net_detail

@@ -17,6 +17,11 @@ namespace ns::net_detail {
 // their time-outs and progress pacing follow real time, not ns::Clock.
 double monotonicSeconds();
 
+// The error of a failed transfer; `errorBuffer` holds libcurl's own detail.
+ErrorPtr errorForCurlCode(CURLcode code, const char* errorBuffer, const std::string& address);
+// The error of a 401 that answered the credentials the session sent.
+ErrorPtr authenticationRefusal(const HTTPHeaderFields& responseHeaders, const std::string& address);
+
 class CurlTransfer {
 public:
     explicit CurlTransfer(std::shared_ptr<TaskCore> task);
@@ -53,8 +58,6 @@ private:
     bool followRedirect(const std::string& location);
     void resetResponse();
     void noteActivity();
-    ErrorPtr errorForCode(CURLcode code) const;
-    ErrorPtr authenticationError() const;
 
     std::shared_ptr<TaskCore> task_;
     const URLSessionConfiguration& settings_;

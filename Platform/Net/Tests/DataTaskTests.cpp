@@ -138,6 +138,24 @@ TEST_F(DataTaskTests, PreemptiveBasicSendsCredentialsWithTheFirstRequest) {
     EXPECT_EQ(server.requests()[0].header("Authorization"), "Basic YW5uOnB3");  // ann:pw
 }
 
+TEST_F(DataTaskTests, ChallengeOfAnotherSchemeFailsAndSaysWhich) {
+    server.serve("GET", "/token", {401, {{"WWW-Authenticate", R"(Bearer realm="api", error="invalid_token")"}}, ""});
+    ns::URLSessionConfiguration settings;
+    settings.authentication = ns::URLSessionAuthentication::AnswerChallenge;
+    settings.credential = {"ann", "pw"};
+    ns::URLSession answering(settings);
+    ns::URLSession plain;
+    TaskOutcome refused, delivered;
+    fetch(answering, server.url("/token"), refused);
+    fetch(plain, server.url("/token"), delivered);
+    EXPECT_EQ(refused.errorCode(), ns::NSURLErrorUserAuthenticationRequired);
+    EXPECT_NE(refused.error->localizedDescription().UTF8String().find("(Bearer)"), std::string::npos);
+    EXPECT_EQ(refused.status(), 401);
+    // Without credentials a 401 is an ordinary answer.
+    EXPECT_EQ(delivered.error, nullptr);
+    EXPECT_EQ(delivered.status(), 401);
+}
+
 TEST_F(DataTaskTests, RunsAtMostTheConfiguredNumberAtOnce) {
     server.setFault("/slow", LoopbackFault::Delay, 0.2);
     server.serve("GET", "/slow", {200, {}, "done"});

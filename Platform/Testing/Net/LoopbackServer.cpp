@@ -154,7 +154,9 @@ LoopbackServer::LoopbackServer(Options options) : impl_(std::make_unique<Impl>()
     impl_->server->Delete(".*", route);
     impl_->server->Options(".*", route);
     impl_->server->Patch(".*", route);
-    impl_->server->set_keep_alive_timeout(1);
+    // One request per connection: stopping then never waits for an idle
+    // connection kept open by the client.
+    impl_->server->set_keep_alive_max_count(1);
     // Bound and listening from here on: connections wait in the backlog
     // until the thread accepts them.
     port_ = impl_->server->bind_to_any_port("127.0.0.1");
