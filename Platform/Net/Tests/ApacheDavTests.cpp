@@ -47,6 +47,17 @@ TEST_F(ApacheDavTests, DigestAnswersOneChallengeAndFailsOnTheSecond) {
     EXPECT_EQ(listed.status(), 207);
     EXPECT_NE(listed.text().find("notes.txt"), std::string::npos);
 
+    // A streamed upload is sent again from its start once the challenge is answered.
+    std::string big(300 * 1024, 'z');
+    ns::testing::writeFile(ns::testing::homePath("tmp/big.bin"), big);
+    TaskOutcome uploaded;
+    session.uploadTaskWithRequest_fromFile_completionHandler(requestFor(apache.url("/dav/big.bin"), "PUT"),
+                                                             ns::testing::homePath("tmp/big.bin"), record(uploaded))
+        ->resume();
+    ASSERT_TRUE(runUntil([&] { return uploaded.calls.load() > 0; }, 120));
+    EXPECT_EQ(uploaded.status(), 201);
+    EXPECT_EQ(ns::testing::readFile(apache.davFolder() + "/big.bin"), big);
+
     ns::URLSessionConfiguration wrong = good;
     wrong.credential.password = "not-the-password";
     ns::URLSession refused(wrong);
