@@ -6,9 +6,10 @@
 #include "Platform/Foundation/Values/Object.hpp"
 #include "Platform/Foundation/Values/String.hpp"
 
+#include "Platform/Net/NetworkChangeWatcher.hpp"
+
 #include <atomic>
 #include <memory>
-#include <thread>
 
 inline const ns::String kReachabilityChangedNotification = u"kNetworkReachabilityChangedNotification";
 inline const ns::String kReachabilityTypeChangedNotification = u"kReachabilityTypeChangedNotification";
@@ -39,12 +40,11 @@ private:
     struct State;
     void reachable();
     void unreachable();
-    void watchInterfaces();
 
     std::shared_ptr<State> state_;
     std::atomic<bool> pInternetAvailable{false};
     std::atomic<bool> pInternetCellularAvailable{false};
     std::atomic<bool> pInternetWifiAvailable{false};
     std::atomic<bool> pRunning{false};
-    std::thread watcher_;
+    ns::NetworkChangeWatcher watcher_;
 };

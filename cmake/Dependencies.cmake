@@ -20,7 +20,12 @@ find_package(ZLIB REQUIRED)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 # Drawing: images, PNG and drawing contexts.
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
+# HTTP, secrets at rest, and the loopback servers of the tests.
+find_package(CURL REQUIRED)
+pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+find_package(OpenSSL REQUIRED)
 if(BUILD_TESTING)
+  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
   find_package(GTest REQUIRED)
   include(GoogleTest)
 endif()

@@ -1,42 +1,14 @@
 #include "Platform/Foundation/Runtime/NotificationCenter.hpp"
+#include "Platform/Testing/Net/LoopbackListener.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
 #include "Toolkit/Additions/NYXNotificationObserver.hpp"
 #include "Toolkit/NYXReachability.hpp"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// A TCP listener on 127.0.0.1 at a free port, open until closed.
-class LoopbackListener {
-public:
-    LoopbackListener() {
-        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(fd_, 8);
-        socklen_t length = sizeof address;
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-    }
-    ~LoopbackListener() { close(); }
-    void close() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-    int port() const { return port_; }
-
-private:
-    int fd_ = -1;
-    int port_ = 0;
-};
+using ns::testing::LoopbackListener;
 
 class ReachabilityTests : public ns::testing::PlatformTest {};
 

@@ -1,0 +1,72 @@
+// Shared state of sessions and tasks between the callers' threads, the
+// network thread and the completion queue. Internal to Platform/Net.
+#pragma once
+
+#include "Platform/Foundation/Runtime/DispatchQueue.hpp"
+#include "Platform/Net/HTTPURLResponse.hpp"
+#include "Platform/Net/URLSessionConfiguration.hpp"
+#include "Platform/Net/URLSessionTask.hpp"
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace ns::net_detail {
+
+enum class TaskKind { Data, Download, Upload };
+
+struct TransferResult {
+    HTTPURLResponsePtr response;
+    Data body;
+    std::string downloadPath;  // download tasks: the file, until the completion returns
+    ErrorPtr error;
+};
+
+struct TaskCore;
+
+struct SessionCore {
+    URLSessionConfiguration configuration;
+    std::shared_ptr<DispatchQueue> worker;  // for URLSessionCompletionQueue::SerialWorker
+
+    // Runs the block on the completion queue.
+    void deliver(Block<void()> block);
+
+    // Network thread only.
+    int running = 0;
+    std::deque<std::shared_ptr<TaskCore>> waiting;
+
+    // Any thread: the tasks to cancel when the session goes away.
+    std::mutex mutex;
+    std::vector<std::weak_ptr<TaskCore>> tasks;
+};
+
+struct TaskCore {
+    Integer identifier = 0;
+    TaskKind kind = TaskKind::Data;
+    URLRequest request;
+    std::string uploadPath;
+    std::shared_ptr<SessionCore> session;
+
+    // Completion queue only.
+    Block<void(TransferResult&)> completion;
+    Block<void(std::int64_t, std::int64_t)> progress;
+
+    std::atomic<URLSessionTaskState> state{URLSessionTaskState::Suspended};
+    std::atomic<bool> entered{false};  // handed to the network thread (resumed or cancelled)
+    std::atomic<bool> cancelRequested{false};
+    std::atomic<std::int64_t> received{0};
+    std::atomic<std::int64_t> sent{0};
+};
+
+// The network thread.
+class TransferEngine {
+public:
+    static TransferEngine& shared();
+    virtual ~TransferEngine() = default;
+    virtual void start(std::shared_ptr<TaskCore> task) = 0;
+    virtual void cancel(std::shared_ptr<TaskCore> task) = 0;
+};
+
+}  // namespace ns::net_detail

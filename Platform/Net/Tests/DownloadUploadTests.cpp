@@ -1,0 +1,115 @@
+#include "Platform/Foundation/Services/Sandbox.hpp"
+#include "Platform/Net/URLError.hpp"
+#include "Platform/Net/Tests/NetTestSupport.hpp"
+#include "Platform/Testing/Net/LoopbackServer.hpp"
+#include "Platform/Testing/TestFiles.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ns::testing::LoopbackFault;
+using ns::testing::LoopbackServer;
+using ns::testing::TaskOutcome;
+
+class DownloadUploadTests : public ns::testing::NetTest {
+protected:
+    std::string tmp() const { return ns::Sandbox::temporaryPath().UTF8String(); }
+
+    void download(ns::URLSession& session, const std::string& url, TaskOutcome& outcome, std::string* kept,
+                  ns::URLSessionTaskPtr* started = nullptr) {
+        auto task = session.downloadTaskWithRequest_completionHandler(
+            requestFor(url), [&outcome, kept](std::optional<ns::String> location, ns::HTTPURLResponsePtr response,
+                                              ns::ErrorPtr error) {
+                outcome.location = location;
+                outcome.response = std::move(response);
+                outcome.error = std::move(error);
+                if (location && kept) *kept = ns::testing::readFile(location->UTF8String());
+                ++outcome.calls;
+            });
+        if (started) *started = task;
+        task->resume();
+    }
+
+    LoopbackServer server;
+};
+
+TEST_F(DownloadUploadTests, DownloadStreamsToAUniqueFileRemovedAfterTheCompletion) {
+    std::string body(300 * 1024, 'd');
+    server.serve("GET", "/book.epub", {200, {}, body});
+    ns::URLSession session;
+    TaskOutcome first, second;
+    std::string firstBytes, secondBytes;
+    int progressCalls = 0;
+    auto task = session.downloadTaskWithRequest_completionHandler(
+        requestFor(server.url("/book.epub")),
+        [&](std::optional<ns::String> location, ns::HTTPURLResponsePtr, ns::ErrorPtr error) {
+            first.location = location;
+            first.error = error;
+            if (location) firstBytes = ns::testing::readFile(location->UTF8String());
+            ++first.calls;
+        });
+    task->setProgressHandler([&](std::int64_t done, std::int64_t expected) {
+        EXPECT_EQ(first.calls.load(), 0);  // never after the completion
+        if (expected >= 0) {
+            EXPECT_LE(done, expected);  // -1 while the length is unknown
+        }
+        ++progressCalls;
+    });
+    task->resume();
+    download(session, server.url("/book.epub"), second, &secondBytes);
+    ASSERT_TRUE(runUntil([&] { return first.calls > 0 && second.calls > 0; }, 120));
+
+    ASSERT_TRUE(first.location && second.location);
+    EXPECT_NE(*first.location, *second.location);
+    EXPECT_TRUE(first.location->hasPrefix(ns::Sandbox::temporaryPath()));
+    EXPECT_EQ(firstBytes, body);
+    EXPECT_EQ(secondBytes, body);
+    EXPECT_GE(progressCalls, 1);
+    EXPECT_EQ(task->countOfBytesReceived(), static_cast<std::int64_t>(body.size()));
+    EXPECT_EQ(filesIn(tmp()), 0u);
+}
+
+TEST_F(DownloadUploadTests, CancelledOrFailedDownloadsLeaveNoFile) {
+    server.setFault("/stall", LoopbackFault::Stall);
+    server.setFault("/endless", LoopbackFault::EndlessBody);
+    ns::URLSessionConfiguration settings;
+    settings.maximumDownloadLength = 1 << 20;
+    ns::URLSession session(settings);
+    TaskOutcome cancelled, endless;
+    ns::URLSessionTaskPtr task;
+    download(session, server.url("/stall"), cancelled, nullptr, &task);
+    download(session, server.url("/endless"), endless, nullptr);
+    ASSERT_TRUE(server.waitForRequestCount(2, 30));
+    task->cancel();
+    ASSERT_TRUE(runUntil([&] { return cancelled.calls > 0 && endless.calls > 0; }, 120));
+
+    EXPECT_EQ(cancelled.errorCode(), ns::NSURLErrorCancelled);
+    EXPECT_EQ(endless.errorCode(), ns::NSURLErrorDataLengthExceedsMaximum);
+    EXPECT_EQ(cancelled.location, std::nullopt);
+    EXPECT_EQ(filesIn(tmp()), 0u);
+}
+
+TEST_F(DownloadUploadTests, UploadStreamsTheFileUp) {
+    server.handle("PUT", "/up.txt", [](const ns::testing::RecordedRequest& request) {
+        return ns::testing::LoopbackResponse{201, {}, std::to_string(request.bodyLength)};
+    });
+    std::string path = ns::testing::homePath("Documents/up.txt");
+    std::string bytes(200 * 1024, 'u');
+    ns::testing::writeFile(path, bytes);
+    ns::URLSession session;
+    TaskOutcome sent, missing;
+    session.uploadTaskWithRequest_fromFile_completionHandler(requestFor(server.url("/up.txt"), "PUT"), path, record(sent))
+        ->resume();
+    session.uploadTaskWithRequest_fromFile_completionHandler(requestFor(server.url("/up.txt"), "PUT"),
+                                                             ns::testing::homePath("Documents/none.txt"), record(missing))
+        ->resume();
+    ASSERT_TRUE(runUntil([&] { return sent.calls > 0 && missing.calls > 0; }, 120));
+
+    EXPECT_EQ(sent.status(), 201);
+    EXPECT_EQ(sent.text(), std::to_string(bytes.size()));
+    EXPECT_EQ(server.requests().at(0).body, bytes);
+    EXPECT_EQ(missing.errorCode(), ns::NSURLErrorFileDoesNotExist);
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+#include "Platform/Net/URLError.hpp"
+#include "Platform/Net/Tests/NetTestSupport.hpp"
+#include "Platform/Testing/Net/LoopbackListener.hpp"
+#include "Platform/Testing/Net/LoopbackServer.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ns::testing::LoopbackFault;
+using ns::testing::LoopbackServer;
+using ns::testing::TaskOutcome;
+
+class TransferFaultTests : public ns::testing::NetTest {
+protected:
+    LoopbackServer server;
+};
+
+struct FaultCase {
+    const char* name;
+    LoopbackFault fault;
+    ns::Integer expectedCode;
+};
+
+// Time-outs are short here: the server really stalls, and the session's
+// time-out measures real inactivity on the wire.
+const FaultCase kFaults[] = {
+    {"StallTimesOut", LoopbackFault::Stall, ns::NSURLErrorTimedOut},
+    {"CloseMidBodyIsTruncated", LoopbackFault::CloseMidBody, ns::NSURLErrorNetworkConnectionLost},
+    {"LyingLengthIsTruncated", LoopbackFault::LyingContentLength, ns::NSURLErrorNetworkConnectionLost},
+    {"EndlessBodyIsTooLarge", LoopbackFault::EndlessBody, ns::NSURLErrorDataLengthExceedsMaximum},
+};
+
+TEST_F(TransferFaultTests, BrokenAnswersGiveTheirErrors) {
+    ns::URLSessionConfiguration settings;
+    settings.timeoutIntervalForRequest = 0.5;
+    settings.maximumBodyLength = 256 * 1024;
+    ns::URLSession session(settings);
+    for (const auto& c : kFaults) {
+        SCOPED_TRACE(c.name);
+        server.setFault(std::string("/") + c.name, c.fault);
+        TaskOutcome outcome;
+        fetch(session, server.url(std::string("/") + c.name), outcome);
+        EXPECT_EQ(outcome.errorCode(), c.expectedCode) << (outcome.error ? outcome.error->description().UTF8String() : "");
+        EXPECT_EQ(outcome.body, std::nullopt);
+    }
+}
+
+TEST_F(TransferFaultTests, AnnouncedOversizeBodyFailsBeforeItArrives) {
+    server.serve("GET", "/big", {200, {}, std::string(300 * 1024, 'b')});
+    ns::URLSessionConfiguration settings;
+    settings.maximumBodyLength = 256 * 1024;
+    ns::URLSession session(settings);
+    TaskOutcome outcome;
+    fetch(session, server.url("/big"), outcome);
+    EXPECT_EQ(outcome.errorCode(), ns::NSURLErrorDataLengthExceedsMaximum);
+    EXPECT_EQ(outcome.status(), 200);  // the answer's head had arrived
+}
+
+TEST_F(TransferFaultTests, ClosedPortCannotConnect) {
+    ns::testing::LoopbackListener listener;
+    int port = listener.port();
+    listener.close();
+    ns::URLSession session;
+    TaskOutcome outcome;
+    fetch(session, "http://127.0.0.1:" + std::to_string(port) + "/x", outcome);
+    EXPECT_EQ(outcome.errorCode(), ns::NSURLErrorCannotConnectToHost);
+    EXPECT_EQ(outcome.response, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,227 @@
+// The network thread: one libcurl multi handle polled with curl_multi_poll.
+// Callers hand tasks over through an inbox; every state change of a transfer
+// (start, cancel, time-out, completion) happens on this thread, so a task is
+// reported exactly once. Each session's tasks beyond its limit wait in order.
+#include "Platform/Net/Private/CurlTransfer.hpp"
+
+#include "Platform/Foundation/Runtime/RunLoop.hpp"
+#include "Platform/Foundation/Values/Log.hpp"
+#include "Platform/Net/URLError.hpp"
+
+#include <map>
+#include <thread>
+#include <unistd.h>
+
+namespace ns::net_detail {
+
+namespace {
+
+// The longest the thread sleeps in poll; it bounds how late a time-out is noticed.
+const int cPollMilliseconds = 50;
+
+class CurlEngine final : public TransferEngine {
+public:
+    CurlEngine() {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        multi_ = curl_multi_init();
+        thread_ = std::thread([this] { run(); });
+    }
+
+    ~CurlEngine() override {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        curl_multi_wakeup(multi_);
+        thread_.join();
+        for (auto& [handle, transfer] : active_) curl_multi_remove_handle(multi_, handle);
+        active_.clear();
+        curl_multi_cleanup(multi_);
+    }
+
+    // Until its completion is queued, a task is background work the main run
+    // loop waits for before it moves virtual time; counted before the
+    // network thread sees it, so no turn of the loop can miss it.
+    void start(std::shared_ptr<TaskCore> task) override {
+        RunLoop::main().adjustBackgroundWork(1);
+        post(Message{std::move(task), false});
+    }
+
+    void cancel(std::shared_ptr<TaskCore> task) override {
+        if (!task->entered.exchange(true)) {
+            // Never resumed: it starts only to report its cancel, once.
+            task->state = URLSessionTaskState::Running;
+            start(std::move(task));
+            return;
+        }
+        post(Message{std::move(task), true});
+    }
+
+private:
+    struct Message {
+        std::shared_ptr<TaskCore> task;
+        bool cancel;
+    };
+
+    void post(Message message) {
+        {
+            std::lock_guard lock(mutex_);
+            inbox_.push_back(std::move(message));
+        }
+        curl_multi_wakeup(multi_);
+    }
+
+    void run() {
+        while (true) {
+            std::vector<Message> messages;
+            {
+                std::lock_guard lock(mutex_);
+                if (stopping_) return;
+                messages.swap(inbox_);
+            }
+            for (auto& message : messages) message.cancel ? handleCancel(message.task) : handleStart(message.task);
+            int running = 0;
+            curl_multi_perform(multi_, &running);
+            int left = 0;
+            while (CURLMsg* done = curl_multi_info_read(multi_, &left)) {
+                if (done->msg == CURLMSG_DONE) handleDone(done->easy_handle, done->data.result);
+            }
+            checkTimeOuts();
+            curl_multi_poll(multi_, nullptr, 0, cPollMilliseconds, nullptr);
+        }
+    }
+
+    void handleStart(const std::shared_ptr<TaskCore>& task) {
+        if (task->cancelRequested.load()) {
+            report(task, nullptr, cancelledResult(task));
+            return;
+        }
+        SessionCore& session = *task->session;
+        if (session.running >= session.configuration.maximumConcurrentTasks) {
+            session.waiting.push_back(task);
+            return;
+        }
+        launch(task);
+    }
+
+    void launch(const std::shared_ptr<TaskCore>& task) {
+        auto transfer = std::make_unique<CurlTransfer>(task);
+        if (ErrorPtr error = transfer->prepare()) {
+            TransferResult result = transfer->fail(error);
+            report(task, transfer.get(), std::move(result));
+            return;
+        }
+        ++task->session->running;
+        CURL* handle = transfer->handle();
+        active_.emplace(handle, std::move(transfer));
+        curl_multi_add_handle(multi_, handle);
+    }
+
+    void handleCancel(const std::shared_ptr<TaskCore>& task) {
+        SessionCore& session = *task->session;
+        for (auto it = session.waiting.begin(); it != session.waiting.end(); ++it) {
+            if (*it == task) {
+                session.waiting.erase(it);
+                report(task, nullptr, cancelledResult(task));
+                return;
+            }
+        }
+        for (auto& [handle, transfer] : active_) {
+            if (transfer->task() == task) {
+                end(handle, transfer->fail(cancelledError(*transfer)));
+                return;
+            }
+        }
+        // Not seen yet (its start follows and reports the cancel) or already
+        // reported (the result stands).
+    }
+
+    void handleDone(CURL* handle, CURLcode code) {
+        auto it = active_.find(handle);
+        if (it == active_.end()) return;
+        curl_multi_remove_handle(multi_, handle);
+        std::optional<TransferResult> result = it->second->finish(code);
+        if (!result) {
+            curl_multi_add_handle(multi_, handle);  // a redirect to follow
+            return;
+        }
+        end(handle, std::move(*result), false);
+    }
+
+    void checkTimeOuts() {
+        double now = monotonicSeconds();
+        std::vector<CURL*> late;
+        for (auto& [handle, transfer] : active_) {
+            if (transfer->hasTimedOut(now)) late.push_back(handle);
+        }
+        for (CURL* handle : late) {
+            CurlTransfer& transfer = *active_.at(handle);
+            end(handle, transfer.fail(urlError(NSURLErrorTimedOut, "the request timed out: " + transfer.address(),
+                                               transfer.address())));
+        }
+    }
+
+    // Ends an active transfer, then starts the session's next waiting task.
+    void end(CURL* handle, TransferResult result, bool stillInMulti = true) {
+        auto node = active_.extract(handle);
+        if (stillInMulti) curl_multi_remove_handle(multi_, handle);
+        std::unique_ptr<CurlTransfer> transfer = std::move(node.mapped());
+        std::shared_ptr<TaskCore> task = transfer->task();
+        SessionCore& session = *task->session;
+        --session.running;
+        report(task, transfer.get(), std::move(result));
+        transfer.reset();
+        while (!session.waiting.empty() && session.running < session.configuration.maximumConcurrentTasks) {
+            auto next = session.waiting.front();
+            session.waiting.pop_front();
+            launch(next);
+        }
+    }
+
+    static ErrorPtr cancelledError(const CurlTransfer& transfer) {
+        return urlError(NSURLErrorCancelled, "cancelled: " + transfer.address(), transfer.address());
+    }
+
+    static TransferResult cancelledResult(const std::shared_ptr<TaskCore>&) {
+        TransferResult result;
+        result.error = urlError(NSURLErrorCancelled, "cancelled", "");
+        return result;
+    }
+
+    // Logs the request and queues its completion; the one place a task ends.
+    void report(const std::shared_ptr<TaskCore>& task, const CurlTransfer* transfer, TransferResult result) {
+        if (transfer) {
+            long status = result.response ? result.response->statusCode() : 0;
+            auto milliseconds = static_cast<long long>((monotonicSeconds() - transfer->startedAt()) * 1000);
+            Log(u"%@ %@ %ld %lld bytes %lld ms", String(transfer->method()), String(transfer->address()), status,
+                static_cast<long long>(transfer->bytesMoved()), milliseconds);
+        }
+        auto shared = std::make_shared<TransferResult>(std::move(result));
+        task->session->deliver([task, shared] {
+            task->state = URLSessionTaskState::Completed;
+            Block<void(TransferResult&)> completion = std::move(task->completion);
+            task->completion = nullptr;
+            task->progress = nullptr;
+            if (completion) completion(*shared);
+            // The handler has moved the file if it wanted to keep it.
+            if (!shared->downloadPath.empty()) ::unlink(shared->downloadPath.c_str());
+        });
+        RunLoop::main().adjustBackgroundWork(-1);
+    }
+
+    CURLM* multi_ = nullptr;
+    std::thread thread_;
+    std::mutex mutex_;
+    bool stopping_ = false;
+    std::vector<Message> inbox_;
+    std::map<CURL*, std::unique_ptr<CurlTransfer>> active_;
+};
+
+}  // namespace
+
+TransferEngine& TransferEngine::shared() {
+    static CurlEngine engine;
+    return engine;
+}
+
+}  // namespace ns::net_detail

@@ -1,0 +1,51 @@
+// Test helper of the end-to-end checks: serves a few fixed answers on a
+// loopback port, runs the command given after "--" with every "{url}"
+// replaced by the server's address, and exits with the command's status.
+//   velmora-loopback-serve -- velmora net get {url}/hello.txt
+// Answers: GET /hello.txt (text), GET /missing (404), GET /half (connection
+// closed mid-body), PUT /upload (201, body: the bytes received).
+#include "Platform/Testing/Net/LoopbackServer.hpp"
+
+#include <cstring>
+#include <iostream>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+int main(int argc, char** argv) {
+    int start = 1;
+    while (start < argc && std::strcmp(argv[start], "--") != 0) ++start;
+    if (start + 1 >= argc) {
+        std::cerr << "usage: velmora-loopback-serve -- COMMAND [ARGS…]\n";
+        return 2;
+    }
+    ns::testing::LoopbackServer server;
+    server.serve("GET", "/hello.txt", {200, {{"Content-Type", "text/plain"}}, "hello from loopback\n"});
+    server.setFault("/half", ns::testing::LoopbackFault::CloseMidBody);
+    server.handle("PUT", "/upload", [](const ns::testing::RecordedRequest& request) {
+        return ns::testing::LoopbackResponse{201, {{"Content-Type", "text/plain"}}, std::to_string(request.bodyLength)};
+    });
+
+    std::vector<std::string> command;
+    for (int i = start + 1; i < argc; ++i) {
+        std::string part = argv[i];
+        for (auto at = part.find("{url}"); at != std::string::npos; at = part.find("{url}")) {
+            part.replace(at, 5, server.url());
+        }
+        command.push_back(part);
+    }
+    std::vector<char*> arguments;
+    for (auto& part : command) arguments.push_back(part.data());
+    arguments.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, arguments[0], nullptr, nullptr, arguments.data(), environ) != 0) {
+        std::cerr << "cannot start " << command[0] << "\n";
+        return 2;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {}
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 2;
+}

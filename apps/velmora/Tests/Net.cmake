@@ -1,0 +1,27 @@
+# End-to-end checks of velmora net against a loopback server started for each check.
+# Included from apps/velmora/CMakeLists.txt inside if(BUILD_TESTING).
+add_executable(velmora-loopback-serve Tests/LoopbackServe.cpp)
+target_link_libraries(velmora-loopback-serve PRIVATE PlatformNetTesting)
+velmora_apply_warnings(velmora-loopback-serve)
+
+set(NET_HOME ${CMAKE_CURRENT_BINARY_DIR}/net-home)
+set(NET_SERVE $<TARGET_FILE:velmora-loopback-serve> -- $<TARGET_FILE:velmora> --home ${NET_HOME})
+add_test(NAME velmora.net.get COMMAND ${NET_SERVE} net get {url}/hello.txt)
+set_tests_properties(velmora.net.get PROPERTIES PASS_REGULAR_EXPRESSION "^hello from loopback\n$")
+add_test(NAME velmora.net.getJson COMMAND ${NET_SERVE} net get {url}/hello.txt -o ${NET_HOME}/hello.txt --json)
+set_tests_properties(velmora.net.getJson PROPERTIES
+  PASS_REGULAR_EXPRESSION "^\\{\"status\":200,\"bytes\":20,\"seconds\":[0-9.e-]+,\"contentType\":\"text/plain\"\\}")
+add_test(NAME velmora.net.getMissing COMMAND ${NET_SERVE} net get {url}/missing -o ${NET_HOME}/missing.txt)
+set_tests_properties(velmora.net.getMissing PROPERTIES
+  PASS_REGULAR_EXPRESSION "^velmora: HTTP 404 from 127\\.0\\.0\\.1:[0-9]+/missing\n$")
+# A body cut off mid-way fails, and leaves no partial file behind.
+add_test(NAME velmora.net.getTruncated COMMAND sh -c
+  "! \"$0\" \"$@\" && ! test -e ${NET_HOME}/half.bin" ${NET_SERVE} net get {url}/half -o ${NET_HOME}/half.bin)
+add_test(NAME velmora.net.put COMMAND ${NET_SERVE} net put ${CMAKE_CURRENT_SOURCE_DIR}/Tests/Net.cmake {url}/upload --json)
+set_tests_properties(velmora.net.put PROPERTIES PASS_REGULAR_EXPRESSION "^\\{\"status\":201,\"bytes\":[1-9][0-9]*,")
+add_test(NAME velmora.net.refusesOtherSchemes COMMAND velmora --home ${NET_HOME} net get file:///etc/passwd)
+set_tests_properties(velmora.net.refusesOtherSchemes PROPERTIES PASS_REGULAR_EXPRESSION "only http and https")
+# The request log lines go to stderr; these checks read stdout and the error line only.
+foreach(name get getJson getMissing getTruncated put refusesOtherSchemes)
+  set_tests_properties(velmora.net.${name} PROPERTIES ENVIRONMENT "VELMORA_LOG=0")
+endforeach()

@@ -1,0 +1,135 @@
+// Downloads and uploads 10 MB and 100 MB against a loopback Apache with our
+// URL session and with the curl tool, each transfer in a child process
+// whose peak memory is read with wait4. Prints MB/s, our speed as a share
+// of curl's (goal: at least 0.8) and the children's peak RSS (goal: ours at
+// 10 MB and at 100 MB within 8 MiB of each other, since bodies stream
+// through files and never sit in memory whole).
+//
+//   bench/HttpTransferBenchmark            # needs apache2, apache2-utils and curl
+#include "Platform/Foundation/Runtime/RunLoop.hpp"
+#include "Platform/Net/URLSession.hpp"
+#include "Platform/Testing/Net/ApacheDavServer.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+const char* const cUser = "ann";
+const char* const cPassword = "bench-password";
+
+struct Measure {
+    double seconds = 0;
+    long peakKiB = 0;
+    bool ok = false;
+};
+
+Measure runChild(const std::vector<std::string>& command) {
+    std::vector<char*> arguments;
+    for (const auto& part : command) arguments.push_back(const_cast<char*>(part.c_str()));
+    arguments.push_back(nullptr);
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = -1;
+    Measure measure;
+    if (posix_spawnp(&pid, arguments[0], nullptr, nullptr, arguments.data(), environ) != 0) return measure;
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    measure.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    measure.peakKiB = usage.ru_maxrss;
+    measure.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return measure;
+}
+
+// The child: one transfer through the URL session, exit 0 on a 2xx answer.
+int transfer(const std::string& mode, const std::string& url, const std::string& file) {
+    ns::RunLoop::initMain();
+    ns::URLSessionConfiguration settings;
+    settings.authentication = ns::URLSessionAuthentication::BasicPreemptive;
+    settings.credential = {cUser, cPassword};
+    ns::URLSession session(settings);
+    bool done = false;
+    int status = 1;
+    auto request = ns::URLRequest(ns::URL::URLWithString(ns::String(url)));
+    if (mode == "get") {
+        session.downloadTaskWithRequest_completionHandler(
+            request, [&](std::optional<ns::String> location, ns::HTTPURLResponsePtr response, ns::ErrorPtr error) {
+                if (location && !error && response->statusCode() < 300) {
+                    std::filesystem::rename(location->UTF8String(), file);
+                    status = 0;
+                }
+                done = true;
+            })->resume();
+    } else {
+        request.setHTTPMethod("PUT");
+        session.uploadTaskWithRequest_fromFile_completionHandler(
+            request, ns::String(file), [&](std::optional<ns::Data>, ns::HTTPURLResponsePtr response, ns::ErrorPtr error) {
+                status = !error && response->statusCode() < 300 ? 0 : 1;
+                done = true;
+            })->resume();
+    }
+    ns::RunLoop::main().runUntil([&] { return done; }, std::numeric_limits<double>::infinity());
+    return status;
+}
+
+void makeFile(const std::string& path, std::size_t megabytes) {
+    std::ofstream out(path, std::ios::binary);
+    std::string block(1 << 20, 'v');
+    for (std::size_t i = 0; i < megabytes; ++i) out << block;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "--child") return transfer(argv[2], argv[3], argv[4]);
+    if (!ns::testing::ApacheDavServer::isAvailable()) {
+        std::fprintf(stderr, "apache2 is not installed\n");
+        return 1;
+    }
+    std::string folder = (std::filesystem::temp_directory_path() / "velmora-http-bench-XXXXXX").string();
+    if (!mkdtemp(folder.data())) return 1;
+    ns::testing::ApacheDavServer::Options options;
+    options.user = cUser;
+    options.password = cPassword;
+    {
+        ns::testing::ApacheDavServer apache(folder + "/apache", options);
+        if (!apache.isRunning()) {
+            std::fprintf(stderr, "%s\n", apache.errorLog().c_str());
+            return 1;
+        }
+        std::string self = std::filesystem::canonical("/proc/self/exe").string();
+        std::string credentials = std::string(cUser) + ":" + cPassword;
+        std::printf("%-10s %-5s %10s %10s %7s %12s %12s\n", "size", "way", "ours MB/s", "curl MB/s", "ratio",
+                    "ours RSS KiB", "curl RSS KiB");
+        for (std::size_t megabytes : {10, 100}) {
+            std::string name = std::to_string(megabytes) + "mb.bin";
+            std::string source = folder + "/" + name;
+            makeFile(source, megabytes);
+            std::filesystem::copy_file(source, apache.davFolder() + "/" + name);
+            std::string url = apache.url("/dav/" + name);
+            Measure oursDown = runChild({self, "--child", "get", url, folder + "/ours-" + name});
+            Measure curlDown = runChild({"curl", "-s", "-f", "-u", credentials, "-o", folder + "/curl-" + name, url});
+            Measure oursUp = runChild({self, "--child", "put", apache.url("/dav/up-ours-" + name), source});
+            Measure curlUp = runChild({"curl", "-s", "-f", "-o", "/dev/null", "-u", credentials, "-T", source, apache.url("/dav/up-curl-" + name)});
+            for (auto [way, ours, theirs] : {std::tuple{"down", oursDown, curlDown}, std::tuple{"up", oursUp, curlUp}}) {
+                double oursRate = megabytes / ours.seconds, curlRate = megabytes / theirs.seconds;
+                std::printf("%-10s %-5s %10.1f %10.1f %7.2f %12ld %12ld%s\n", (std::to_string(megabytes) + " MB").c_str(),
+                            way, oursRate, curlRate, oursRate / curlRate, ours.peakKiB, theirs.peakKiB,
+                            ours.ok && theirs.ok ? "" : "  (a transfer failed)");
+            }
+        }
+    }
+    std::filesystem::remove_all(folder);
+    return 0;
+}
