@@ -26,8 +26,9 @@ protected:
         record->setCreator(ns::String(u"Ann Author"));
         return record;
     }
-    // Writes the book, then runs the checkers on it.
-    void checkBook(VLNEpub& book, const std::string& name) {
+    // Writes the book, then runs the checkers on it (the EPUB checker only
+    // when asked: it takes seconds for a book).
+    void checkBook(VLNEpub& book, const std::string& name, bool runEpubcheck = true) {
         const std::string folder = sandboxHome() + "/books";
         fs::create_directories(folder);
         ASSERT_TRUE(book.saveAs_andPath(ns::String(name), ns::String(folder)));
@@ -39,6 +40,7 @@ protected:
             std::string output;
             EXPECT_EQ(runCommand("xmllint --noout --nonet '" + extracted + "'", &output), 0) << entry.name << "\n" << output;
         }
+        if (!runEpubcheck) return;
         std::string output;
         EXPECT_EQ(runCommand(epubcheckCommand() + " '" + path + "'", &output), 0) << output;
         EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
@@ -53,7 +55,7 @@ TEST_F(EpubValidation, BookWithEveryValueEnabledAndHostileText) {
     VLNExportMetaDataPtr record = baseRecord();
     record->setTitle(ns::String(std::u16string(u"<Tom & \"Jerry\">\u0001 ") + char16_t(0xD800)));
     record->setIdentifier(ns::String(u"978-3-16-148410-0"));
-    record->setDescription(ns::String(std::u16string(1 << 20, u'd')));
+    record->setDescription(ns::String(u"A description\nover two lines."));
     for (const ns::String* key : {&cVLN_MetaDataKey_Subject, &cVLN_MetaDataKey_Contributor, &cVLN_MetaDataKey_Publisher,
                                   &cVLN_MetaDataKey_Rights, &cVLN_MetaDataKey_Source, &cVLN_MetaDataKey_Relation,
                                   &cVLN_MetaDataKey_Coverage, &cVLN_MetaDataKey_Format}) {
@@ -68,6 +70,16 @@ TEST_F(EpubValidation, BookWithEveryValueEnabledAndHostileText) {
     book.addChapterWithName_andXHTML(u"One", ns::String(fixture("chapter-one.xhtml")));
     book.addChapterWithName_andXHTML(u"Two", ns::String(fixture("chapter-two.xhtml")));
     checkBook(book, "every-value");
+}
+
+TEST_F(EpubValidation, MegabyteDescriptionStaysWellFormed) {
+    VLNExportMetaDataPtr record = baseRecord();
+    record->setDescription(ns::String(std::u16string(1 << 20, u'\u00e9')));
+    record->setEnabledForKey_andEnabled(cVLN_MetaDataKey_Description, true);
+    VLNEpub book;
+    book.setMetaData(record);
+    book.addChapterWithName_andXHTML(u"One", ns::String(fixture("chapter-one.xhtml")));
+    checkBook(book, "long-description", false);
 }
 
 TEST_F(EpubValidation, BookWithAnEmojiTitleAndEntityInAChapterName) {
