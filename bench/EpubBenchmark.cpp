@@ -10,12 +10,8 @@
 #include "Formats/EPUB/VLNEpub.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
+#include "bench/ChildProcess.hpp"
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -87,40 +83,10 @@ int writeBook(const fs::path& home, const fs::path& output, const std::vector<st
     return book.saveAs_andPath(ns::String(output.filename().string()), ns::String(output.parent_path().string())) ? 0 : 1;
 }
 
-std::string findTool(const char* name) {
-    const char* path = std::getenv("PATH");
-    std::string paths = path ? path : "/usr/bin";
-    for (std::size_t start = 0; start <= paths.size();) {
-        std::size_t end = paths.find(':', start);
-        if (end == std::string::npos) end = paths.size();
-        fs::path candidate = fs::path(paths.substr(start, end - start)) / name;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
-        start = end + 1;
-    }
-    return {};
-}
-
 void measure(const std::string& label, double megabytes, std::vector<std::string> command) {
-    std::vector<char*> argv;
-    for (auto& part : command) argv.push_back(part.data());
-    argv.push_back(nullptr);
-    auto started = std::chrono::steady_clock::now();
-    pid_t child = fork();
-    if (child == 0) {
-        if (std::FILE* devNull = std::fopen("/dev/null", "w")) {
-            dup2(fileno(devNull), STDOUT_FILENO);
-            dup2(fileno(devNull), STDERR_FILENO);
-        }
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("%-26s %5.1f MB XHTML  %7.2f s  %8.1f MB/s  peak %7.1f MB%s\n", label.c_str(), megabytes, seconds,
-                megabytes / seconds, static_cast<double>(usage.ru_maxrss) / 1024.0,
-                WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "" : "  (failed)");
+    const bench::ChildRun run = bench::runChildQuietly(std::move(command));
+    std::printf("%-26s %5.1f MB XHTML  %7.2f s  %8.1f MB/s  peak %7.1f MB%s\n", label.c_str(), megabytes, run.seconds,
+                megabytes / run.seconds, run.peakMegabytes, run.succeeded ? "" : "  (failed)");
 }
 
 }  // namespace
@@ -136,7 +102,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--ours-only") == 0) oursOnly = true;
     }
     const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const std::string pandoc = oursOnly ? std::string() : findTool("pandoc");
+    const std::string pandoc = oursOnly ? std::string() : bench::findTool("pandoc");
     for (int megabytes : {1, 8}) {
         const fs::path pagesFolder = folder / (std::to_string(megabytes) + "mb");
         std::vector<std::string> pages;
