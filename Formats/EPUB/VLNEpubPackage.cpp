@@ -8,7 +8,8 @@
 #include "Platform/Foundation/Text/RegularExpression.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
 
-#include <exception>
+#include <algorithm>
+#include <stdexcept>
 
 namespace {
 

@@ -89,6 +89,19 @@ TEST_F(EpubWriter, ZipStartsWithStoredMimetypeAndEndsWithTheContainer) {
     EXPECT_EQ(std::count_if(logged.begin(), logged.end(), [](const auto& l) { return l.rfind("ADDING: ", 0) == 0; }), 8);
 }
 
+TEST_F(EpubWriter, FontsAndAssetsKeepTheirNamesInUTF8) {
+    const std::string font = sandboxHome() + "/Schrift-\xC3\xA4.ttf";
+    writeFileBytes(font, "font bytes");
+    book_->addChapterWithName_andXHTML(u"One", u"x");
+    book_->addFontFilename(ns::String(font));
+    ASSERT_TRUE(book_->saveAs_andPath(u"export", ns::String(out_)));
+    const std::vector<ZipEntryInfo> entries = readZipEntries(out_ + "/export.epub");
+    ASSERT_EQ(entries.size(), 6u);
+    EXPECT_EQ(entries[2].name, "OEBPS/assets/Schrift-\xC3\xA4.ttf");
+    EXPECT_TRUE(entries[2].flag & (1u << 11));
+    EXPECT_EQ(entries[2].bytes, "font bytes");
+}
+
 TEST_F(EpubWriter, NamesGetTheExtensionOnce) {
     const std::pair<const char16_t*, const char*> cases[] = {
         {u"export", "export.epub"}, {u"Book.EPUB", "Book.EPUB"}, {u"notes.txt", "notes.txt.epub"}};
