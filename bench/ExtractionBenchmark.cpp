@@ -11,6 +11,7 @@
 // names: large.docx, large.doc, large.rtf, large.pdf.
 #include "Formats/Extraction/TextParser.hpp"
 #include "Formats/Testing/CompoundFileWriter.hpp"
+#include "bench/ChildProcess.hpp"
 
 #include <minizip/zip.h>
 #include <zlib.h>
@@ -160,45 +161,14 @@ void makePdf(const fs::path& path) {
     out << "trailer\n<< >>\n%%EOF\n";
 }
 
-std::string findTool(const char* name) {
-    const char* pathVariable = std::getenv("PATH");
-    std::string paths = pathVariable ? pathVariable : "";
-    std::size_t start = 0;
-    while (start <= paths.size()) {
-        std::size_t end = paths.find(':', start);
-        if (end == std::string::npos) end = paths.size();
-        fs::path candidate = fs::path(paths.substr(start, end - start)) / name;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
-        start = end + 1;
-    }
-    return {};
-}
-
-// Runs the command with its output discarded; prints throughput and peak
-// memory of the child.
+// Prints throughput and peak memory of the command run in a child.
 void measure(const std::string& label, const fs::path& file, std::vector<std::string> command) {
-    std::vector<char*> argv;
-    for (auto& part : command) argv.push_back(part.data());
-    argv.push_back(nullptr);
-    auto started = std::chrono::steady_clock::now();
-    pid_t child = fork();
-    if (child == 0) {
-        if (std::FILE* devNull = std::fopen("/dev/null", "w")) {
-            dup2(fileno(devNull), STDOUT_FILENO);
-            dup2(fileno(devNull), STDERR_FILENO);
-        }
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const bench::ChildRun run = bench::runChildQuietly(std::move(command));
+    const double seconds = run.seconds;
     double megabytes = static_cast<double>(fs::file_size(file)) / (1024.0 * 1024.0);
     std::printf("%-28s %-12s %7.1f MB  %7.2f s  %8.1f MB/s  peak %7.1f MB%s\n", label.c_str(),
                 file.filename().c_str(), megabytes, seconds, megabytes / seconds,
-                static_cast<double>(usage.ru_maxrss) / 1024.0,
-                WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "" : "  (failed)");
+                run.peakMegabytes, run.succeeded ? "" : "  (failed)");
 }
 
 }  // namespace
@@ -236,16 +206,16 @@ int main(int argc, char** argv) {
     std::string self = fs::read_symlink("/proc/self/exe").string();
     for (const fs::path& file : {docx, doc, rtfFile, pdf}) measure("velmora extract", file, {self, "--extract", file.string()});
     if (oursOnly) return 0;
-    if (std::string pandoc = findTool("pandoc"); !pandoc.empty()) {
+    if (std::string pandoc = bench::findTool("pandoc"); !pandoc.empty()) {
         measure("pandoc -t plain", docx, {pandoc, "-t", "plain", docx.string()});
     }
-    if (std::string antiword = findTool("antiword"); !antiword.empty()) {
+    if (std::string antiword = bench::findTool("antiword"); !antiword.empty()) {
         measure("antiword", doc, {antiword, doc.string()});
     }
-    if (std::string unrtf = findTool("unrtf"); !unrtf.empty()) {
+    if (std::string unrtf = bench::findTool("unrtf"); !unrtf.empty()) {
         measure("unrtf --text", rtfFile, {unrtf, "--text", rtfFile.string()});
     }
-    if (std::string pdftotext = findTool("pdftotext"); !pdftotext.empty()) {
+    if (std::string pdftotext = bench::findTool("pdftotext"); !pdftotext.empty()) {
         measure("pdftotext", pdf, {pdftotext, pdf.string(), "-"});
     }
     return 0;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace ns;
 
 namespace {
@@ -66,4 +68,20 @@ TEST(NumberFormatter, FormatsStylesAndParses) {
     plain.setNumberStyle(NumberFormatterDecimalStyle);
     plain.setMaximumFractionDigits(2);
     EXPECT_EQ(plain.stringFromNumber(3.14159), String(u"3.14"));
+}
+
+TEST(Locale, NamesLanguageCodesInItsLanguage) {
+    EXPECT_EQ(Locale(u"en_US").localizedStringForLanguageCode(u"de"), String(u"German"));
+    EXPECT_EQ(Locale(u"de_DE").localizedStringForLanguageCode(u"de"), String(u"Deutsch"));
+    EXPECT_EQ(Locale(u"en").localizedStringForLanguageCode(u"qq"), std::nullopt);
+    EXPECT_EQ(Locale(u"en").localizedStringForLanguageCode(u""), std::nullopt);
+    EXPECT_EQ(Locale(u"en").localizedStringForLanguageCode(u"de_DE"), std::nullopt);
+}
+
+TEST(Locale, ListsBareAndRegionalIdentifiers) {
+    const std::vector<String> all = Locale::availableLocaleIdentifiers();
+    auto has = [&](const char16_t* id) { return std::find(all.begin(), all.end(), String(id)) != all.end(); };
+    EXPECT_TRUE(has(u"de"));
+    EXPECT_TRUE(has(u"de_AT"));
+    EXPECT_TRUE(has(u"ko"));
 }

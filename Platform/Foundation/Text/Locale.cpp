@@ -100,6 +100,27 @@ void Locale::setPreferredLanguages(const std::optional<std::vector<String>>& lan
     languagesOverride() = languages;
 }
 
+std::vector<String> Locale::availableLocaleIdentifiers() {
+    std::vector<String> identifiers;
+    const int32_t count = uloc_countAvailable();
+    identifiers.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) identifiers.push_back(String(std::string(uloc_getAvailable(i))));
+    return identifiers;
+}
+
+std::optional<String> Locale::localizedStringForLanguageCode(const String& languageCode) const {
+    const std::string code = languageCode.UTF8String();
+    if (code.empty() || code.find_first_of("_-@") != std::string::npos) return std::nullopt;
+    UChar name[256] = {};
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = uloc_getDisplayLanguage(code.c_str(), icuName_.c_str(), name, 256, &status);
+    if (U_FAILURE(status) || length <= 0 || length > 256) return std::nullopt;
+    String result(std::u16string(reinterpret_cast<const char16_t*>(name), static_cast<size_t>(length)));
+    // Without data ICU answers the code itself (lower-cased) and says it fell back to the default.
+    if (status == U_USING_DEFAULT_WARNING) return std::nullopt;
+    return result;
+}
+
 String Locale::languageCode() const { return String(std::string(icu::Locale(icuName_.c_str()).getLanguage())); }
 String Locale::countryCode() const { return String(std::string(icu::Locale(icuName_.c_str()).getCountry())); }
 String Locale::scriptCode() const { return String(std::string(icu::Locale(icuName_.c_str()).getScript())); }

@@ -24,6 +24,9 @@ public:
     static Locale POSIXLocale() { return Locale(u"en_US_POSIX"); }
     // BCP 47 tags ("de-DE"), most preferred first; never empty ("en" at least).
     static std::vector<String> preferredLanguages();
+    // Every locale the locale data describes ("de", "de_AT", "sr_Latn_RS"), in
+    // the data's order.
+    static std::vector<String> availableLocaleIdentifiers();
 
     // Settings hooks; nullopt goes back to the environment.
     static void setCurrentLocaleIdentifier(const std::optional<String>& identifier);
@@ -33,6 +36,9 @@ public:
     String languageCode() const;
     String countryCode() const;  // empty when the identifier has no region
     String scriptCode() const;
+    // The name of a language code in this locale's language ("de" reads
+    // "German" in en, "Deutsch" in de); nil when the data knows no such language.
+    std::optional<String> localizedStringForLanguageCode(const String& languageCode) const;
     // The identifier as ICU names it.
     const std::string& icuName() const { return icuName_; }
 

@@ -1,0 +1,134 @@
+// An EPUB 2 book: an ordered list of items and a metadata record, and the
+// writing of the book: working folder under the temporary directory, the
+// "mimetype" file, the container document, the package document (OPF 2.0),
+// the table of contents (NCX 2005-1) and the zip. The item order is the order
+// of the manifest, the spine, the table of contents and the zip entries.
+//
+// Errors the book handles are kept in pLastError and passed to the error
+// handler, which receives the book. Everything runs on the main thread.
+//
+// Example:
+//   VLNEpub book;
+//   book.setMetaData(VLNExportMetaData::exportMetaDataFromUserDefaultsWithKey(std::nullopt));
+//   book.addContentWithID_andName_andHTML_andType(u"Chapter-1", u"One", xhtml, VLNEpubItemTypeChapter);
+//   if (!book.saveAs_andPath(u"export", folder)) report(book.pLastError());
+#pragma once
+
+#include "Formats/EPUB/VLNEpubItem.hpp"
+#include "Formats/EPUB/VLNExportMetaData.hpp"
+
+#include "Platform/Foundation/Services/URL.hpp"
+
+#include <functional>
+#include <vector>
+
+// Errors of the package document.
+inline constexpr ns::Integer cVLNEpubMetaDataBlockError = 101;
+inline constexpr ns::Integer cVLNEpubManifestBlockError = 102;
+inline constexpr ns::Integer cVLNEpubSpineBlockError = 103;
+inline constexpr ns::Integer cVLNEpubPackageDocumentError = 104;
+
+class VLNEpub {
+public:
+    using ErrorHandlingBlock = std::function<void(VLNEpub& book)>;
+
+    // Empty: no items, chapter count 0, a new working folder name, an empty
+    // record, both update flags set. Nothing is created on disk.
+    VLNEpub();
+    VLNEpub(const VLNEpub&) = delete;
+    VLNEpub& operator=(const VLNEpub&) = delete;
+
+    void setMetaData(VLNExportMetaDataPtr metaData);
+    // Called after every handled error, as often as errors come.
+    void setErrorHandlingBlock(ErrorHandlingBlock handler) { pErrorHandlingBlock_ = std::move(handler); }
+
+    // ---- items
+    // A content page with the file OEBPS/<id>.html. A front cover page (type 0)
+    // or title page (type 1) replaces the one of its type, which moves to the end.
+    VLNEpubItemPtr addContentWithID_andName_andHTML_andType(const ns::String& itemID, const ns::String& name,
+                                                            const ns::String& html, std::int32_t type);
+    // A chapter of ready XHTML, added as it is: the chapter count goes up by one
+    // and names it "Chapter-<count>". The chapter adders that convert HTML end here.
+    VLNEpubItemPtr addChapterWithName_andXHTML(const ns::String& name, const ns::String& xhtml);
+    VLNEpubItemPtr addFrontCoverPageWithName_andHTML(const ns::String& name, const ns::String& html);
+    VLNEpubItemPtr addTitlePageWithName_andHTML(const ns::String& name, const ns::String& html);
+    // The one cover picture (OEBPS/assets/cover.png); a second call replaces the
+    // picture and moves the item to the end.
+    VLNEpubItemPtr addCoverImage(const ui::ImagePtr& image);
+    VLNEpubItemPtr addCSS_withName(const ns::String& stylesheet, const ns::String& name);
+    VLNEpubItemPtr addFontFilename(const ns::String& path);
+    VLNEpubItemPtr addAssetWithFileName(const ns::String& path);
+    // Nil when an item already has the id.
+    VLNEpubItemPtr addItemWithID_andFilename_andType(const ns::String& itemID, const ns::String& filename,
+                                                     std::int32_t type);
+    VLNEpubItemPtr addItemWithID_andContent_andType(const ns::String& itemID, const ns::String& content,
+                                                    std::int32_t type);
+    VLNEpubItemPtr itemWithID(const ns::String& itemID) const;
+    std::vector<VLNEpubItemPtr> itemWithType(std::int32_t type) const;
+    void removeItemWithType(std::int32_t type);
+    // The prefix, a hyphen and a random number from 0 to 9998 that no item's id uses yet.
+    ns::String getUniqueItemIDWithPrefix(const ns::String& prefix) const;
+
+    // ---- working folder
+    // temporary directory / pUniqueTempFoldername / path, as a file address.
+    ns::URLPtr getTempPathWithFilename(const ns::String& relativePath) const;
+    // Creates that folder with its parents; a failure is handled and gives NO.
+    bool createUniqueTempFolderWithTrailingFoldername(const ns::String& relativePath);
+    // The same below temporary directory / leading / pUniqueTempFoldername.
+    bool createUniqueTempFolderWithLeadingFoldername_andTrailingFoldername(const ns::String& leading,
+                                                                           const ns::String& trailing);
+
+    // ---- errors
+    // Keeps the error as pLastError, logs it and calls the handler with the book.
+    void handleErrorsWithError(const ns::ErrorPtr& error);
+    static ns::ErrorPtr customErrorWithMessage_andCode(const ns::String& message, ns::Integer code);
+
+    // ---- writing
+    // The record's string for the key as character references, one per code
+    // point; characters XML forbids are left out.
+    ns::String getMetaDataValueByEncodedHTMLEntitiesWithKey(const ns::String& key) const;
+    bool generateTableOfContentsItemIfNeeded();
+    bool generateBookOPFItemIfNeeded();
+    ns::String generateXMLMetaDataWithMetaData_andAppendingMetaTags(const VLNExportMetaData& metaData,
+                                                                     const ns::String& extraMetaTags) const;
+    ns::String generateXMLMainfestWithItems(const std::vector<VLNEpubItemPtr>& items) const;
+    ns::String generateXMLSpineReadingOrderDefinitionWithItems(const std::vector<VLNEpubItemPtr>& items) const;
+    bool createAllNeededFiles();
+    bool createMimetypeFile();
+    bool createContainerXML();
+    // Zips the working folder to folder path / file name (".epub" appended unless
+    // the name ends in it). The archive is written beside the target and put in
+    // its place only once it closed; a failure leaves the target as it was. The
+    // working folder is removed whatever the result.
+    bool createNewEpubFileWithName_andPath(const ns::String& fileName, const ns::String& folderPath);
+    // Table of contents, package document, working files, zip; each step only
+    // when the one before succeeded.
+    bool saveAs_andPath(const ns::String& fileName, const ns::String& folderPath);
+
+    // ---- fields
+    const std::vector<VLNEpubItemPtr>& pItems() const { return pItems_; }
+    std::int64_t pChapterCount() const { return pChapterCount_; }
+    const ns::String& pUniqueTempFoldername() const { return pUniqueTempFoldername_; }
+    const ns::String& pLocationFolder() const { return pLocationFolder_; }
+    const VLNExportMetaDataPtr& pMetaData() const { return pMetaData_; }
+    const ns::ErrorPtr& pLastError() const { return pLastError_; }
+    bool pTOCNeedsUpdate() const { return pTOCNeedsUpdate_; }
+    bool pOPFNeedsUpdate() const { return pOPFNeedsUpdate_; }
+
+private:
+    VLNEpubItemPtr appendNewItem(const ns::String& itemID, std::int32_t type);
+    void markChanged() { pTOCNeedsUpdate_ = true; pOPFNeedsUpdate_ = true; }
+    bool writeWorkingFile(const ns::String& relativePath, const ns::String& text);
+    bool writeZip(const ns::String& archivePath);
+    void removeWorkingFolder();
+
+    std::vector<VLNEpubItemPtr> pItems_;
+    std::int64_t pChapterCount_ = 0;
+    ns::String pUniqueTempFoldername_;
+    ns::String pLocationFolder_;
+    VLNExportMetaDataPtr pMetaData_;
+    ns::ErrorPtr pLastError_;
+    ErrorHandlingBlock pErrorHandlingBlock_;
+    bool pTOCNeedsUpdate_ = true;
+    bool pOPFNeedsUpdate_ = true;
+};

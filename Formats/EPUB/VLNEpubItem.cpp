@@ -1,0 +1,83 @@
+// Media types of book items and writing an item into the working folder.
+#include "Formats/EPUB/VLNEpubItem.hpp"
+
+#include "Platform/Foundation/Services/Bundle.hpp"
+#include "Platform/Foundation/Services/FileManager.hpp"
+
+namespace {
+
+bool hasExtension(const ns::String& path, const char16_t* extension) {
+    return path.pathExtension().lowercaseString() == ns::String(extension);
+}
+
+// A relative path that stays inside the folder it is joined to: no "..",
+// no leading "/". The book makes these names itself; the test keeps a name
+// handed in by a caller from writing outside the working folder.
+bool staysInsideFolder(const ns::String& relativePath) {
+    if (relativePath.isEmpty() || relativePath.isAbsolutePath()) return false;
+    for (const ns::String& component : relativePath.pathComponents()) {
+        if (component == ns::String(u"..")) return false;
+    }
+    return true;
+}
+
+ns::ErrorPtr saveError(const ns::String& message) { return VLNEpubErrorWithMessage(message, cVLNEpubItemSaveError); }
+
+ns::ErrorPtr writeData(const ns::Data& data, const ns::String& destination) {
+    ns::ErrorPtr error;
+    if (data.writeToFile_options_error(destination, ns::DataWritingAtomic, &error)) return nullptr;
+    return error ? error : saveError(ns::String(u"Error while saving VLNEpubItem to: ").stringByAppendingString(destination));
+}
+
+}  // namespace
+
+ns::ErrorPtr VLNEpubErrorWithMessage(const ns::String& message, ns::Integer code) {
+    return ns::Error::errorWithDomain_code_message(cVLNEpubErrorDomain, code, ns::LocalizedString(message));
+}
+
+bool VLNEpubItem::hasFilenameInsideBook() const { return staysInsideFolder(pFilename_); }
+
+ns::String VLNEpubItem::getMimetype() const {
+    switch (pType_) {
+    case VLNEpubItemTypeStylesheet: return u"text/css";
+    case VLNEpubItemTypeFont:
+        return hasExtension(pSourceFile_, u"ttf") ? u"application/x-font-ttf" : u"application/x-font";
+    case VLNEpubItemTypeImage:
+    case VLNEpubItemTypeCoverImage: return hasExtension(pFilename_, u"png") ? u"image/png" : u"image/jpeg";
+    case VLNEpubItemTypeNCX: return u"application/x-dtbncx+xml";
+    default: return u"application/xhtml+xml";
+    }
+}
+
+ns::ErrorPtr VLNEpubItem::saveToFolder(const ns::String& folderName) const {
+    ns::FileManager& files = ns::FileManager::defaultManager();
+    const ns::String destination =
+        files.temporaryDirectory().stringByAppendingPathComponent(folderName).stringByAppendingPathComponent(pFilename_);
+    const ns::String failure = ns::String(u"Error while saving VLNEpubItem to: ").stringByAppendingString(destination);
+    if (!staysInsideFolder(folderName) || !hasFilenameInsideBook()) return saveError(failure);
+    if (files.fileExistsAtPath(destination)) return nullptr;
+    try {
+        switch (pType_) {
+        case VLNEpubItemTypeImage:
+        case VLNEpubItemTypeCoverImage: {
+            if (!pImage_) return saveError(u"Error while saving VLNEpubItem Image: UIImage is nil");
+            std::optional<ns::Data> png = pImage_->pngData();
+            if (!png) return saveError(failure);
+            return writeData(*png, destination);
+        }
+        case VLNEpubItemTypeFont:
+        case VLNEpubItemTypeAsset: {
+            ns::ErrorPtr error;
+            if (files.copyItemAtPath_toPath_error(pSourceFile_, destination, &error)) return nullptr;
+            return error ? error : saveError(failure);
+        }
+        default: {
+            if (!pContent_) return nullptr;
+            const std::string utf8 = pContent_->UTF8String();
+            return writeData(ns::Data(utf8.data(), utf8.size()), destination);
+        }
+        }
+    } catch (const std::exception&) {
+        return saveError(failure);
+    }
+}

@@ -1,0 +1,122 @@
+// Book writing speed and peak memory: books of 1 MB and 8 MB of chapter
+// XHTML written by the EPUB writer, beside pandoc (HTML to EPUB 2) on the same
+// pages when it is installed.
+//
+//   epub_benchmark [--folder DIR] [--ours-only]
+//
+// Makes the pages in DIR (default /tmp/velmora-bench-epub), then writes each
+// book in a child process and prints seconds, MB/s of XHTML and the child's
+// peak resident memory. The writer's time should grow linearly with the size.
+#include "Formats/EPUB/VLNEpub.hpp"
+#include "Platform/Foundation/Services/Sandbox.hpp"
+#include "Platform/Foundation/Values/Log.hpp"
+#include "bench/ChildProcess.hpp"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr std::size_t kChapterSize = 256u * 1024;
+
+std::string chapterPage(int number, std::size_t size) {
+    std::string page = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"
+                       "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" "
+                       "\"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">\n"
+                       "<html xmlns=\"http://www.w3.org/1999/xhtml\" xml:lang=\"en\">\n<head><title>Chapter " +
+                       std::to_string(number) + "</title></head>\n<body>\n<h1>Chapter " + std::to_string(number) +
+                       "</h1>\n";
+    unsigned seed = static_cast<unsigned>(number) * 2654435761u;
+    while (page.size() < size) {
+        page += "<p>";
+        for (int word = 0; word < 60; ++word) {
+            seed = seed * 1103515245u + 12345u;
+            const int letters = 2 + static_cast<int>((seed >> 16) % 8);
+            for (int i = 0; i < letters; ++i) {
+                seed = seed * 1103515245u + 12345u;
+                page += static_cast<char>('a' + (seed >> 16) % 26);
+            }
+            page += word == 59 ? "." : " ";
+        }
+        page += "</p>\n";
+    }
+    return page + "</body>\n</html>\n";
+}
+
+// The pages of one book: `megabytes` of XHTML in chapters of 256 KB.
+std::vector<fs::path> makePages(const fs::path& folder, int megabytes) {
+    std::vector<fs::path> pages;
+    const int count = static_cast<int>(megabytes * 1024u * 1024u / kChapterSize);
+    fs::create_directories(folder);
+    for (int i = 1; i <= count; ++i) {
+        fs::path page = folder / ("chapter-" + std::to_string(i) + ".xhtml");
+        if (!fs::exists(page)) std::ofstream(page, std::ios::binary) << chapterPage(i, kChapterSize);
+        pages.push_back(page);
+    }
+    return pages;
+}
+
+// The child's work: a book of the pages with a small fixed record.
+int writeBook(const fs::path& home, const fs::path& output, const std::vector<std::string>& pages) {
+    ns::LogStore::setEchoToStandardError(false);
+    ns::Sandbox::setHome(ns::String(home.string()));
+    if (ns::Sandbox::createFolders()) return 1;
+    auto record = std::make_shared<VLNExportMetaData>();
+    record->setTitle(ns::String(u"Benchmark"));
+    record->setLanguage(ns::String(u"en"));
+    record->setIdentifier(ns::String(u"https://example.org/benchmark"));
+    VLNEpub book;
+    book.setMetaData(record);
+    int number = 0;
+    for (const std::string& page : pages) {
+        std::ifstream in(page, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        book.addChapterWithName_andXHTML(ns::String("Chapter " + std::to_string(++number)), ns::String(text.str()));
+    }
+    return book.saveAs_andPath(ns::String(output.filename().string()), ns::String(output.parent_path().string())) ? 0 : 1;
+}
+
+void measure(const std::string& label, double megabytes, std::vector<std::string> command) {
+    const bench::ChildRun run = bench::runChildQuietly(std::move(command));
+    std::printf("%-26s %5.1f MB XHTML  %7.2f s  %8.1f MB/s  peak %7.1f MB%s\n", label.c_str(), megabytes, run.seconds,
+                megabytes / run.seconds, run.peakMegabytes, run.succeeded ? "" : "  (failed)");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 4 && std::strcmp(argv[1], "--write") == 0) {
+        return writeBook(argv[2], argv[3], std::vector<std::string>(argv + 4, argv + argc));
+    }
+    fs::path folder = "/tmp/velmora-bench-epub";
+    bool oursOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--folder") == 0 && i + 1 < argc) folder = argv[++i];
+        if (std::strcmp(argv[i], "--ours-only") == 0) oursOnly = true;
+    }
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string pandoc = oursOnly ? std::string() : bench::findTool("pandoc");
+    for (int megabytes : {1, 8}) {
+        const fs::path pagesFolder = folder / (std::to_string(megabytes) + "mb");
+        std::vector<std::string> pages;
+        for (const fs::path& page : makePages(pagesFolder, megabytes)) pages.push_back(page.string());
+        std::vector<std::string> ours = {self, "--write", (folder / "home").string(),
+                                         (folder / ("velmora-" + std::to_string(megabytes) + "mb.epub")).string()};
+        ours.insert(ours.end(), pages.begin(), pages.end());
+        measure("velmora EPUB writer", megabytes, ours);
+        if (pandoc.empty()) continue;
+        std::vector<std::string> theirs = {pandoc, "-f", "html", "-t", "epub2", "-o",
+                                           (folder / ("pandoc-" + std::to_string(megabytes) + "mb.epub")).string()};
+        theirs.insert(theirs.end(), pages.begin(), pages.end());
+        measure("pandoc -f html -t epub2", megabytes, theirs);
+    }
+    if (!oursOnly && pandoc.empty()) std::printf("pandoc is not installed: no comparison\n");
+    return 0;
+}
