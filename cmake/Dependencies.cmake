@@ -20,6 +20,8 @@ find_package(ZLIB REQUIRED)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 # Drawing: images, PNG and drawing contexts.
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
+# Styled text laid out and drawn with pango on cairo (fonts through fontconfig).
+pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo)
 if(BUILD_TESTING)
   find_package(GTest REQUIRED)
   include(GoogleTest)
