@@ -211,15 +211,15 @@ std::shared_ptr<TextBlock> TextBlock::layOut(std::shared_ptr<const ns::Attribute
     // Pango indents the first line by a positive indent and the other lines
     // by a negative one, so the layout starts at the smaller of the two.
     const double head = paragraphStyle->headIndent();
-    const double first = startsParagraph ? paragraphStyle->firstLineHeadIndent() : head;
+    const double firstLine = startsParagraph ? paragraphStyle->firstLineHeadIndent() : head;
     const double tail = paragraphStyle->tailIndent();
     const double lineEnd = tail > 0 ? tail : width + tail;
-    block->indent_ = std::min(head, first);
+    block->indent_ = std::min(head, firstLine);
     const double layoutWidth =
         std::isfinite(lineEnd - block->indent_) ? std::max(lineEnd - block->indent_, 1.0 / kScale) : 1.0 / kScale;
     pango_layout_set_width(layout, static_cast<int>(std::clamp(layoutWidth * kScale, 1.0, double(G_MAXINT / 2))));
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-    pango_layout_set_indent(layout, static_cast<int>(std::lround((first - head) * kScale)));
+    pango_layout_set_indent(layout, static_cast<int>(std::lround((firstLine - head) * kScale)));
     pango_layout_set_spacing(layout, static_cast<int>(std::lround(std::max(0.0, paragraphStyle->lineSpacing()) * kScale)));
     switch (paragraphStyle->alignment()) {
     case TextAlignmentCenter: pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER); break;
