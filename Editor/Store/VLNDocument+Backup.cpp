@@ -33,8 +33,8 @@ ns::String VLNDocument::documentsDirectoryPath() { return NSBundle_NYXAdditions:
 
 ns::String VLNDocument::backupFolderPath() { return documentsDirectoryPath().stringByAppendingPathComponent(cVLNDocumentBackupFolderName); }
 
-// The linked file's extension (an empty one when its name has none; no
-// extension when it has no name), else the fallback.
+// The linked file's extension (none when its name has none, or when it has
+// no name: the fallback is not used then), else the fallback.
 std::optional<ns::String> VLNDocument::backupExtension(const ns::String& fallbackExtension) const {
     auto remote = pRemoteDocument();
     if (!remote) return fallbackExtension;
@@ -57,7 +57,7 @@ void VLNDocument::saveLocalCopyWithExtension(const ns::String& fallbackExtension
         const ns::String folder = backupFolderPath();
         if (files.fileExistsAtPath(folder) || files.createDirectoryAtPath_withIntermediateDirectories_error(folder, true, &error)) {
             ns::String name = ns::UUID().UUIDString();
-            if (auto extension = backupExtension(fallbackExtension)) name = name.stringByAppendingString(u".").stringByAppendingString(*extension);
+            if (auto extension = backupExtension(fallbackExtension); extension && !extension->isEmpty()) name = name.stringByAppendingString(u".").stringByAppendingString(*extension);
             setPRelativePath(cVLNDocumentBackupFolderName.stringByAppendingString(u"/").stringByAppendingString(name));
         } else if (error) {
             ns::Log("Error while creating folder for storing local backup files: %@", error->description());
