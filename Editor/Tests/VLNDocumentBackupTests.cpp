@@ -45,8 +45,8 @@ TEST_F(VLNDocumentBackupTest, ExtensionFollowsTheLinkedFileElseTheFallback) {
         made->saveLocalCopyWithExtension(ns::String(row.fallback));
         ASSERT_TRUE(made->pRelativePath());
         EXPECT_TRUE(made->pRelativePath()->hasPrefix(u"Auto-Backups/"));
-        EXPECT_EQ(ns::String(u".").stringByAppendingString(made->pRelativePath()->pathExtension()).length() > 1 ? "." + made->pRelativePath()->pathExtension().UTF8String() : "",
-                  row.suffix);
+        const ns::String extension = made->pRelativePath()->pathExtension();
+        EXPECT_EQ(extension.isEmpty() ? std::string() : "." + extension.UTF8String(), row.suffix);
         EXPECT_EQ(read(*made->pPath()), "TXT:text");
     }
 }
