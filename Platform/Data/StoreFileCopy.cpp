@@ -59,7 +59,14 @@ bool copyStoreFile_toPath_error(const ns::String& source, const ns::String& targ
     if (!backup) return abandon(out, "copy into", target);
     const int stepped = sqlite3_backup_step(backup, -1);
     const int finished = sqlite3_backup_finish(backup);
-    if (stepped != SQLITE_DONE || finished != SQLITE_OK) return abandon(stepped == SQLITE_DONE ? out : in, "copy", source);
+    if (stepped != SQLITE_DONE || finished != SQLITE_OK) {
+        // The backup reports its own code; the connections may hold no message for it.
+        const int code = stepped != SQLITE_DONE ? stepped : finished;
+        abandon(out, "copy", source);
+        if (error)
+            *error = storeError(NSSQLiteError, ns::stringWithFormat("Could not copy the store at %@: %s", source, sqlite3_errstr(code)));
+        return false;
+    }
     // The copy keeps the source's journal mode; fold everything into the main
     // file so the target stands alone when the connection closes.
     if (sqlite3_exec(out.handle, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr) != SQLITE_OK)
