@@ -99,9 +99,11 @@ void VLNRapidMemoryImporter::finishWithError(const ns::ErrorPtr& error) {
         ns::Log("Error while importing rapid memory files: %@", error->description());
     else
         ns::Log("Unknown error while importing rapid memory files");
-    // Objects handed out by a fetch may still be faults, which the toolkit's
-    // delete refuses; these were all inserted here, so none is.
-    NSManagedObjectContext_NYXAdditions::deleteObjects(pManagedObjectContext_, pInsertedManagedObjects_);
+    // Newest first, so that no object is reached through a relation (a
+    // document takes its remote document with it) after it was deleted.
+    // All of them were inserted here, so none is a fault the toolkit's delete would refuse.
+    std::vector<cd::ManagedObjectPtr> newestFirst(pInsertedManagedObjects_.rbegin(), pInsertedManagedObjects_.rend());
+    NSManagedObjectContext_NYXAdditions::deleteObjects(pManagedObjectContext_, newestFirst);
     pInsertedManagedObjects_.clear();
     ns::callOnceAndClear(completion_);
 }
