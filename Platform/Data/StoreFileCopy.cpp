@@ -71,6 +71,10 @@ bool copyStoreFile_toPath_error(const ns::String& source, const ns::String& targ
     // file so the target stands alone when the connection closes.
     if (sqlite3_exec(out.handle, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr) != SQLITE_OK)
         return abandon(out, "checkpoint", target);
+    // Leaving WAL mode makes the copy one file that even a read-only check
+    // opens without creating journals beside it; stores switch back on open.
+    if (sqlite3_exec(out.handle, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return abandon(out, "convert", target);
     if (sqlite3_db_cacheflush(out.handle) != SQLITE_OK) return abandon(out, "flush", target);
     sqlite3_close_v2(out.handle);
     out.handle = nullptr;
