@@ -1,6 +1,7 @@
 // The one-time move of the store files into Documents/"Repository".
 #include "Editor/Store/VLNCoreDataFilesMover.hpp"
 
+#include "Editor/Store/VLNLogFailure.hpp"
 #include "Editor/Store/VLNStoreFiles.hpp"
 #include "Editor/Store/VLNStoreModel.hpp"
 #include "Platform/Data/StoreFileCopy.hpp"
@@ -40,10 +41,8 @@ bool stage(const ns::String& name) {
     if (cd::copyStoreFile_toPath_error(documentsPath().stringByAppendingPathComponent(name), staging, &error) &&
         cd::storeFileIsIntact_error(staging, &error))
         return true;
-    if (error)
-        ns::Log("Error while copying file '%@' to Repository directory: %@", name, error->description());
-    else
-        ns::Log("Unknown error while copying file '%@' to Repository directory", name);
+    VLNLogFailure(error, "Error while copying file '%@' to Repository directory: %@",
+                  "Unknown error while copying file '%@' to Repository directory", name);
     removeStoreFiles(staging);
     return false;
 }
@@ -107,10 +106,9 @@ bool VLNCoreDataFilesMover::moveCoreDataFilesToRepositoryDirectory() {
             ns::ErrorPtr error;
             if (ns::FileManager::defaultManager().removeItemAtPath_error(path, &error))
                 ns::Log("Successfuly deleted file '%@' from Documents directory", file);
-            else if (error)
-                ns::Log("Error while deleting file '%@' from Documents directory: %@", file, error->description());
             else
-                ns::Log("Unknown error while deleting file '%@' from Documents directory", file);
+                VLNLogFailure(error, "Error while deleting file '%@' from Documents directory: %@",
+                              "Unknown error while deleting file '%@' from Documents directory", file);
         }
     }
     VLNStoreFiles::setFlag(cVLNUserDefaultsKeyCoreDataFilesMovedSuccessfuly);

@@ -12,6 +12,7 @@
 #include "Editor/Store/VLNDocument.hpp"
 
 #include "Dockra/Core/DXFile.hpp"
+#include "Editor/Store/VLNLogFailure.hpp"
 #include "Editor/Store/VLNRemoteDocument.hpp"
 #include "Platform/Data/ManagedObjectContext.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
@@ -59,10 +60,9 @@ void VLNDocument::saveLocalCopyWithExtension(const ns::String& fallbackExtension
             ns::String name = ns::UUID().UUIDString();
             if (auto extension = backupExtension(fallbackExtension); extension && !extension->isEmpty()) name = name.stringByAppendingString(u".").stringByAppendingString(*extension);
             setPRelativePath(cVLNDocumentBackupFolderName.stringByAppendingString(u"/").stringByAppendingString(name));
-        } else if (error) {
-            ns::Log("Error while creating folder for storing local backup files: %@", error->description());
         } else {
-            ns::Log("Unknown error while creating folder for storing backup files");
+            VLNLogFailure(error, "Error while creating folder for storing local backup files: %@",
+                          "Unknown error while creating folder for storing backup files");
         }
     }
 
@@ -88,13 +88,10 @@ void VLNDocument::deleteLocalCopy() {
     auto path = pPath();
     if (!path) return;
     ns::ErrorPtr error;
-    if (ns::FileManager::defaultManager().removeItemAtPath_error(*path, &error)) {
+    if (ns::FileManager::defaultManager().removeItemAtPath_error(*path, &error))
         setPRelativePath(std::nullopt);
-    } else if (error) {
-        ns::Log("Error while deleting local document copy: %@", error->description());
-    } else {
-        ns::Log("Unknown error while deleting local document copy");
-    }
+    else
+        VLNLogFailure(error, "Error while deleting local document copy: %@", "Unknown error while deleting local document copy");
 }
 
 void VLNDocument::scheduleBackupRetry() {

@@ -13,6 +13,12 @@ DXFilePtr linkedFile(const VLNDocument& document) {
     auto remote = document.pRemoteDocument();
     return remote ? remote->pRemoteFile() : nullptr;
 }
+
+// A field of the linked file; nil without one.
+template <class Read> auto linkedFileValue(const VLNDocument& document, Read read) {
+    auto file = linkedFile(document);
+    return file ? read(*file) : decltype(read(*file)){};
+}
 }  // namespace
 
 VLNPagePtr VLNDocument::pPage() const { return objectForKey<VLNPage>(u"pPage"); }
@@ -32,28 +38,23 @@ std::optional<ns::String> VLNDocument::pPath() const {
 }
 
 std::optional<ns::Date> VLNDocument::pCreationDate() const {
-    auto file = linkedFile(*this);
-    return file ? file->pCreationDate() : std::nullopt;
+    return linkedFileValue(*this, [](const DXFile& file) { return file.pCreationDate(); });
 }
 
 std::optional<ns::Date> VLNDocument::pModificationDate() const {
-    auto file = linkedFile(*this);
-    return file ? file->pModificationDate() : std::nullopt;
+    return linkedFileValue(*this, [](const DXFile& file) { return file.pModificationDate(); });
 }
 
 std::optional<ns::UInteger> VLNDocument::pSizeInBytes() const {
-    auto file = linkedFile(*this);
-    return file ? file->pSizeInBytes() : std::nullopt;
+    return linkedFileValue(*this, [](const DXFile& file) { return file.pSizeInBytes(); });
 }
 
 std::optional<ns::String> VLNDocument::pDXStorageType() const {
-    auto file = linkedFile(*this);
-    return file ? file->pStorageType() : std::nullopt;
+    return linkedFileValue(*this, [](const DXFile& file) { return file.pStorageType(); });
 }
 
 std::optional<ns::String> VLNDocument::pDXPath() const {
-    auto file = linkedFile(*this);
-    return file ? file->pHumanRedablePath() : std::nullopt;
+    return linkedFileValue(*this, [](const DXFile& file) { return file.pHumanRedablePath(); });
 }
 
 ns::String VLNDocument::pDisplayName() const {

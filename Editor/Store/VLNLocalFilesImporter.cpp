@@ -1,6 +1,7 @@
 // The local-files import.
 #include "Editor/Store/VLNLocalFilesImporter.hpp"
 
+#include "Editor/Store/VLNLogFailure.hpp"
 #include "Editor/Store/VLNStoreFiles.hpp"
 #include "Editor/Store/VLNStoreModel.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
@@ -15,18 +16,13 @@ bool VLNLocalFilesImporter::importLocalFiles() {
     const ns::String repository = documents.stringByAppendingPathComponent(cVLNRepositoryFolderName);
     ns::ErrorPtr error;
     if (!files.fileExistsAtPath(repository) && !files.createDirectoryAtPath_withIntermediateDirectories_error(repository, false, &error)) {
-        if (error)
-            ns::Log("Error while creating %@ directory: %@", cVLNRepositoryFolderName, error->description());
-        else
-            ns::Log("Unknown error while creating %@ directory", cVLNRepositoryFolderName);
+        VLNLogFailure(error, "Error while creating %@ directory: %@", "Unknown error while creating %@ directory", cVLNRepositoryFolderName);
         return false;
     }
     auto names = files.contentsOfDirectoryAtPath_error(documents, &error);
     if (!names) {
-        if (error)
-            ns::Log("Error while listing files in the Documents directory: %@", error->description());
-        else
-            ns::Log("Unknown error while listing files in the Documents directory");
+        VLNLogFailure(error, "Error while listing files in the Documents directory: %@",
+                      "Unknown error while listing files in the Documents directory");
         return false;
     }
     std::vector<ns::String> kept;
@@ -44,10 +40,9 @@ bool VLNLocalFilesImporter::importLocalFiles() {
         if (files.copyItemAtPath_toPath_error(documents.stringByAppendingPathComponent(name),
                                               repository.stringByAppendingPathComponent(name), &copyError))
             copied = true;
-        else if (copyError)
-            ns::Log("Error while copying file '%@' to the Repository directory: %@", name, copyError->description());
         else
-            ns::Log("Unknown error while copying file '%@' to the Repository directory", name);
+            VLNLogFailure(copyError, "Error while copying file '%@' to the Repository directory: %@",
+                          "Unknown error while copying file '%@' to the Repository directory", name);
     }
     if (copied) VLNStoreFiles::setFlag(cVLNLocalFilesImporterDidImportKey);
     return copied;

@@ -4,6 +4,7 @@
 #include "Dockra/Core/DXDockra.hpp"
 #include "Dockra/Core/DXLibraryItems.hpp"
 #include "Editor/Store/VLNDocument.hpp"
+#include "Editor/Store/VLNLogFailure.hpp"
 #include "Editor/Store/VLNPage.hpp"
 #include "Editor/Store/VLNRemoteDocument.hpp"
 #include "Editor/Store/VLNStoreFiles.hpp"
@@ -77,10 +78,8 @@ bool VLNLocalStorageFilesMover::moveLocalStorageFiles() {
     ns::ErrorPtr error;
     auto names = userItemNames(&error);
     if (!names) {
-        if (error)
-            ns::Log("Error while listing contents fo the Repository directory: %@", error->description());
-        else
-            ns::Log("Unknown error while listing contents fo the Repository directory");
+        VLNLogFailure(error, "Error while listing contents fo the Repository directory: %@",
+                      "Unknown error while listing contents fo the Repository directory");
         return false;
     }
     for (const ns::String& name : *names) {
@@ -88,10 +87,8 @@ bool VLNLocalStorageFilesMover::moveLocalStorageFiles() {
         const ns::String destination = documentsPath().stringByAppendingPathComponent(destinationName(name, {}));
         ns::ErrorPtr copyError;
         if (!files.copyItemAtPath_toPath_error(source, destination, &copyError)) {
-            if (copyError)
-                ns::Log("Error while copying file '%@' from Repository to Documents directory: %@", name, copyError->description());
-            else
-                ns::Log("Unknown error while copying file '%@' from Repository to Documents directory", name);
+            VLNLogFailure(copyError, "Error while copying file '%@' from Repository to Documents directory: %@",
+                          "Unknown error while copying file '%@' from Repository to Documents directory", name);
             return false;
         }
         pDestinationPath_.emplace_back(source, destination);
@@ -101,10 +98,9 @@ bool VLNLocalStorageFilesMover::moveLocalStorageFiles() {
         ns::ErrorPtr removeError;
         if (files.removeItemAtPath_error(source, &removeError))
             ns::Log("Successfuly deleted copied item with name '%@'", name);
-        else if (removeError)
-            ns::Log("Error while deleting copied user file '%@': %@", name, removeError->description());
         else
-            ns::Log("Unknown error while deleting copied user file '%@'", name);
+            VLNLogFailure(removeError, "Error while deleting copied user file '%@': %@",
+                          "Unknown error while deleting copied user file '%@'", name);
     }
     VLNStoreFiles::setFlag(cVLNUserDefaultsKeyLocalStorageFilesCopied);
     return true;

@@ -4,6 +4,7 @@
 
 #include "Dockra/Core/DXDockra.hpp"
 #include "Editor/Store/VLNDocument.hpp"
+#include "Editor/Store/VLNLogFailure.hpp"
 #include "Editor/Store/VLNPage.hpp"
 #include "Editor/Store/VLNRemoteDocument.hpp"
 #include "Platform/Foundation/Services/UserDefaults.hpp"
@@ -95,10 +96,7 @@ void VLNRapidMemoryImporter::importNext(std::vector<DXFilePtr> files) {
 }
 
 void VLNRapidMemoryImporter::finishWithError(const ns::ErrorPtr& error) {
-    if (error)
-        ns::Log("Error while importing rapid memory files: %@", error->description());
-    else
-        ns::Log("Unknown error while importing rapid memory files");
+    VLNLogFailure(error, "Error while importing rapid memory files: %@", "Unknown error while importing rapid memory files");
     // Newest first, so that no object is reached through a relation (a
     // document takes its remote document with it) after it was deleted.
     // All of them were inserted here, so none is a fault the toolkit's delete would refuse.

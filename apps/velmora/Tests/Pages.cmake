@@ -22,12 +22,16 @@ set(pages_steps
   "recentAfterRemove|velmora --home ${pages_home} recents"
   "backupsAfterRemove|velmora --home ${pages_home} doc backups --json"
   "removeMissing|velmora --home ${pages_home} pages rm 7")
-velmora_session(pages ${pages_steps})
 # Log lines go to stderr, which CTest reads with stdout; the checks read stdout alone.
-foreach(step IN LISTS pages_steps)
-  string(REGEX REPLACE "\\|.*" "" name "${step}")
-  set_tests_properties(velmora.pages.${name} PROPERTIES ENVIRONMENT "VELMORA_LOG=0")
-endforeach()
+function(velmora_quiet_session group)
+  velmora_session(${group} ${ARGN})
+  foreach(step IN LISTS ARGN)
+    string(REGEX REPLACE "\\|.*" "" name "${step}")
+    set_tests_properties(velmora.${group}.${name} PROPERTIES ENVIRONMENT "VELMORA_LOG=0")
+  endforeach()
+endfunction()
+
+velmora_quiet_session(pages ${pages_steps})
 set_tests_properties(velmora.pages.empty PROPERTIES PASS_REGULAR_EXPRESSION "^\\[\\]")
 set_tests_properties(velmora.pages.addLetter PROPERTIES PASS_REGULAR_EXPRESSION "^0\n$")
 set_tests_properties(velmora.pages.addNotes PROPERTIES PASS_REGULAR_EXPRESSION "^1\n$")
@@ -59,11 +63,7 @@ set(migrate_steps
   "dropJournals|${CMAKE_COMMAND} -E rm -f ${migrate_home}/Documents/Repository/VelmoraPindle.sqlite-wal ${migrate_home}/Documents/Repository/VelmoraPindle.sqlite-shm"
   "damagedPages|velmora --home ${migrate_home} pages"
   "damagedKept|${CMAKE_COMMAND} -E compare_files ${pages_data}/letter.txt ${migrate_home}/Documents/Repository/VelmoraPindle.sqlite")
-velmora_session(migrate ${migrate_steps})
-foreach(step IN LISTS migrate_steps)
-  string(REGEX REPLACE "\\|.*" "" name "${step}")
-  set_tests_properties(velmora.migrate.${name} PROPERTIES ENVIRONMENT "VELMORA_LOG=0")
-endforeach()
+velmora_quiet_session(migrate ${migrate_steps})
 set_tests_properties(velmora.migrate.clean PROPERTIES DEPENDS velmora.pages.removeMissing)
 set_tests_properties(velmora.migrate.dryRun PROPERTIES PASS_REGULAR_EXPRESSION
   "^Repository/Report.txt -> Report 1.txt\nVelmoraPindle.sqlite -> Repository/VelmoraPindle.sqlite\ncVLNUserDefaultsKeyLocalStorageFilesCopied: NO\ncVLNUserDefaultsKeyCoreDataFilesMovedSuccessfuly: NO\n$")
