@@ -108,6 +108,13 @@ protected:
         return std::string(data->asStringView());
     }
 
+    // The names in a folder, sorted; none when it cannot be listed.
+    static std::vector<std::string> listing(const ns::String& folder) {
+        std::vector<std::string> names;
+        for (const auto& name : files().contentsOfDirectoryAtPath_error(folder, nullptr).value_or(std::vector<ns::String>{}))
+            names.push_back(name.UTF8String());
+        return names;
+    }
     // A file of the local storage at a path relative to Documents.
     static DXFilePtr localFile(const std::string& relative, const DXStorageType& type = DXStorageTypeLocal) {
         auto file = std::make_shared<DXFile>();

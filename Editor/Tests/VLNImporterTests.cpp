@@ -19,10 +19,7 @@ TEST_F(VLNImporterTest, LocalFilesImportCopiesPlainTextAndPdfFilesOnly) {
     EXPECT_FALSE(importer.localFilesAlreadyImported());
     ASSERT_TRUE(importer.importLocalFiles());
     EXPECT_TRUE(importer.localFilesAlreadyImported());
-    std::vector<std::string> copied;
-    const auto names = files().contentsOfDirectoryAtPath_error(documents("Repository"), nullptr).value();
-    for (const auto& name : names) copied.push_back(name.UTF8String());
-    EXPECT_EQ(copied, (std::vector<std::string>{"a.TXT", "b.pdf", "e.txt"}));
+    EXPECT_EQ(listing(documents("Repository")), (std::vector<std::string>{"a.TXT", "b.pdf", "e.txt"}));
     EXPECT_EQ(read(documents("Repository/e.txt")), "already there");
 }
 

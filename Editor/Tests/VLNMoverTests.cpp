@@ -7,13 +7,6 @@
 
 namespace {
 
-std::vector<std::string> listing(const ns::String& folder) {
-    std::vector<std::string> names;
-    for (const auto& name : ns::FileManager::defaultManager().contentsOfDirectoryAtPath_error(folder, nullptr).value_or(std::vector<ns::String>{}))
-        names.push_back(name.UTF8String());
-    return names;
-}
-
 class VLNLocalStorageFilesMoverTest : public EditorStoreTest {
 protected:
     static ns::String repository(const std::string& relative = "") {
