@@ -1,6 +1,7 @@
 // "velmora recents …" and "velmora favourites …": the storage library's own
 // store of recent and favourite items, for files and folders of the local
 // storage (paths relative to Documents).
+#include "apps/velmora/DocumentStore.hpp"
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/LocalItems.hpp"
 
@@ -25,8 +26,7 @@ struct LibraryArguments {
 
 // The facade with its store open; nil (after an error line) when the store cannot be opened.
 DXDockraPtr startLibrary() {
-    DXDockra::initializeOptionsConstants();
-    DXDockra::initializeWithOptions({});
+    initializeDataIfNeeded();  // the library store lives where the app's start put it
     auto kit = DXDockra::sharedKit();
     if (!kit->pCoreDataInitialized()) {
         fail("the library store \"Dockra.sqlite\" cannot be opened");

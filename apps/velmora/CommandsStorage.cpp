@@ -2,6 +2,7 @@
 // driven through the storage library's item operations (paths are relative
 // to Documents). Errors print the library's code and message.
 #include "apps/velmora/AlertAnswerer.hpp"
+#include "apps/velmora/DocumentStore.hpp"
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/LocalItems.hpp"
 
@@ -9,6 +10,8 @@
 #include "Dockra/Core/DXFileController.hpp"
 #include "Dockra/Core/DXLocalStorage.hpp"
 #include "Dockra/Core/DXNotifications.hpp"
+#include "Editor/Store/VLNStoreFiles.hpp"
+#include "Editor/Store/VLNStoreModel.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
 #include "Platform/Foundation/Runtime/NotificationCenter.hpp"
@@ -308,6 +311,7 @@ void registerStorageCommands(CLI::App& app, HostContext& context) {
         if (command.json) sub->add_flag("--json", args->json, "Print JSON");
         sub->callback([&context, args, run = command.run] {
             context.action = [args, run] {
+                initializeDataIfNeeded();  // the layout of the app's start: the stores in Repository
                 DXDockra::initializeOptionsConstants();
                 if (args->storage == "icloud" && run != list) return fail("only ls works on the iCloud storage");
                 ns::Dictionary options;
@@ -315,6 +319,8 @@ void registerStorageCommands(CLI::App& app, HostContext& context) {
                 types.push_back(ns::Id(DXStorageTypeLocal));
                 types.push_back(ns::Id(DXStorageTypeICloud));
                 options.setObject_forKey(ns::Id(types), DXDockraOptionsKeySupportedStorages);
+                if (VLNStoreFiles::flagIsSet(cVLNUserDefaultsKeyCoreDataFilesMovedSuccessfuly))
+                    options.setObject_forKey(ns::Id(cVLNRepositoryFolderName), DXDockraOptionsKeyDatabaseFilesDirectory);
                 DXDockra::initializeWithOptions(options);
                 return run(*args);
             };

@@ -1,0 +1,186 @@
+// "velmora pages …": the pages of the document store, opening a file of
+// Documents as a new last page, and closing a page.
+#include "apps/velmora/DocumentStore.hpp"
+#include "apps/velmora/Host.hpp"
+#include "apps/velmora/LocalItems.hpp"
+#include "apps/velmora/PageClosing.hpp"
+
+#include "Dockra/Core/DXFile.hpp"
+#include "Editor/Store/VLNApplication.hpp"
+#include "Editor/Store/VLNDocument.hpp"
+#include "Editor/Store/VLNPage.hpp"
+#include "Editor/Store/VLNRemoteDocument.hpp"
+#include "Platform/Foundation/Runtime/RunLoop.hpp"
+#include "Platform/Foundation/Services/FileManager.hpp"
+#include "Platform/Foundation/Services/PropertyListJSON.hpp"
+#include "Platform/Foundation/Services/Sandbox.hpp"
+#include "Platform/Foundation/Text/StringEncoding.hpp"
+
+#include <iostream>
+#include <memory>
+
+namespace velmora {
+
+namespace {
+
+struct PagesArguments {
+    bool json = false;
+    std::string path;
+    long long index = 0;
+    bool keep = false;
+};
+
+ns::Id orNull(const std::optional<ns::String>& value) { return value ? ns::Id(*value) : ns::Id(); }
+
+ns::Dictionary describePage(const VLNPagePtr& page) {
+    auto document = page->pDocument();
+    auto remote = document ? document->pRemoteDocument() : nullptr;
+    auto file = remote ? remote->pRemoteFile() : nullptr;
+    return ns::Dictionary{
+        {"index", ns::Id(page->pIndex().value_or(0))},
+        {"name", document ? ns::Id(document->pDisplayName()) : ns::Id()},
+        {"storageType", file ? orNull(file->pStorageType()) : ns::Id()},
+        {"path", file ? orNull(file->pPath()) : ns::Id()},
+        {"dirty", ns::Id(remote && remote->pDirty())},
+        {"status", remote ? ns::Id(stringFromRemoteDocumentStatus(remote->pRemoteStatus())) : ns::Id()},
+        {"backup", document ? orNull(document->pRelativePath()) : ns::Id()},
+    };
+}
+
+std::string text(const ns::Id& value) { return value.isNil() ? "-" : value.description().UTF8String(); }
+
+int listPages(const PagesArguments& args) {
+    std::string failure;
+    auto context = openDocumentStore(&failure);
+    if (!context) return fail(failure);
+    auto pages = VLNPage::fetchAllFromManagedObjectContext(context);
+    if (!pages) return fail("the pages cannot be read from the document store");
+    ns::Array rows;
+    for (const auto& page : *pages) rows.push_back(ns::Id(describePage(page)));
+    if (args.json) {
+        std::cout << ns::JSONTextFromPropertyList(ns::Id(rows), true).value_or("[]") << "\n";
+        return 0;
+    }
+    for (const ns::Id& row : rows) {
+        const ns::Dictionary& fields = *row.dictionary();
+        std::cout << text(fields.objectForKey("index")) << "\t" << text(fields.objectForKey("name")) << "\t"
+                  << text(fields.objectForKey("storageType")) << "\t" << text(fields.objectForKey("path")) << "\t"
+                  << (fields.objectForKey("dirty").boolValue() ? "dirty" : "clean") << "\t" << text(fields.objectForKey("status"))
+                  << "\t" << text(fields.objectForKey("backup")) << "\n";
+    }
+    return 0;
+}
+
+// Turns the main loop until `done` holds; false when nothing answered in time.
+bool await(const std::function<bool()>& done) { return ns::RunLoop::main().runUntil(done, 120.0) && done(); }
+
+// Opens the file as the root screen does: fresh file information, the bytes,
+// a document bound to the file with a backup copy of the bytes, the import,
+// and a new page after the last one.
+int addPage(const PagesArguments& args) {
+    std::string failure;
+    auto context = openDocumentStore(&failure);
+    if (!context) return fail(failure);
+    const ns::String relative = relativePath(args.path);
+    if (relative.isEmpty() || isFolder(relative) ||
+        !ns::FileManager::defaultManager().fileExistsAtPath(ns::Sandbox::documentsPath().stringByAppendingPathComponent(relative)))
+        return fail("no such file in Documents: " + args.path);
+
+    DXFilePtr file;
+    ns::ErrorPtr error;
+    bool answered = false;
+    fileAt(relative)->loadInfoWithCompletion([&](const DXFilePtr& fresh, const ns::ErrorPtr& loadError) {
+        file = fresh;
+        error = loadError;
+        answered = true;
+    });
+    if (!await([&] { return answered; }) || !file) return fail("the file cannot be read: " + (error ? error->localizedDescription().UTF8String() : args.path));
+    std::optional<ns::Data> bytes;
+    answered = false;
+    file->downloadContentsWithSuccessBlock_andFailureBlock(
+        [&](const ns::Data& data) {
+            bytes = data;
+            answered = true;
+        },
+        [&](const ns::ErrorPtr& downloadError) {
+            error = downloadError;
+            answered = true;
+        });
+    if (!await([&] { return answered; }) || !bytes) return fail("the file cannot be read: " + (error ? error->localizedDescription().UTF8String() : args.path));
+
+    auto document = VLNDocument::insertIntoManagedObjectContext(context);
+    auto remote = VLNRemoteDocument::insertIntoManagedObjectContext(context);
+    remote->setPRemoteFile(file);
+    remote->setPRemoteStatus(VLNRemoteDocumentStatusNotModified);
+    remote->setPEncoding(ns::UTF8StringEncoding);
+    remote->setPRemoteStatusCheckDate(ns::Date::now());
+    document->setPRemoteDocument(remote);
+    document->setPName(file->pName());
+    document->setPSourceFileName(file->pName());
+    document->setPContents(bytes);
+    document->saveLocalCopy();  // the import judges the kind of file by the copy's extension
+
+    VLNTextConverterPtr converted;
+    answered = false;
+    auto converter = VLNTextConverting::initWithContent_forVLNDocument_withCompletion(bytes, document, [&](const VLNTextConverterPtr& result) {
+        converted = result;
+        answered = true;
+    });
+    auto undo = [&](const std::string& reason) {
+        document->deleteLocalCopy();
+        context->rollback();
+        return fail(reason);
+    };
+    if (!converter || !await([&] { return answered; }) || !converted) return undo("the file could not be imported");
+    document->setPTextConverter(converted);
+    auto page = VLNPage::insertNextPageIntoManagedObjectContext(context);
+    page->setPDocument(document);
+    auto application = VLNApplication::fetchFromManagedObjectContext(context);
+    if (!application) application = VLNApplication::insertIntoManagedObjectContext(context);
+    if (!application->pCurrentPage()) application->setPCurrentPage(page);
+    document->saveLocalCopy();
+    if (!saveDocumentStore(context, &failure)) return undo(failure);
+    std::cout << page->pIndex().value_or(0) << "\n";
+    return 0;
+}
+
+int removePage(const PagesArguments& args) {
+    std::string failure;
+    auto context = openDocumentStore(&failure);
+    if (!context) return fail(failure);
+    VLNPagePtr page;
+    for (const auto& each : VLNPage::fetchAllFromManagedObjectContext(context).value_or(std::vector<VLNPagePtr>{}))
+        if (each->pIndex() == args.index) page = each;
+    if (!page) return fail("no page with index " + std::to_string(args.index));
+    deletePageEntity_andKeepDocumentIfPossible(context, page, args.keep);
+    if (!saveDocumentStore(context, &failure)) {
+        context->rollback();
+        return fail(failure);
+    }
+    return 0;
+}
+
+void registerPagesCommands(CLI::App& app, HostContext& context) {
+    auto args = std::make_shared<PagesArguments>();
+    auto bind = [&context, args](CLI::App* command, int (*run)(const PagesArguments&)) {
+        command->callback([&context, args, run] { context.action = [args, run] { return run(*args); }; });
+    };
+    auto* pages = app.add_subcommand("pages", "List the pages of the document store in index order");
+    pages->add_flag("--json", args->json, "Print JSON");
+    auto* add = pages->add_subcommand("add", "Open a file of Documents as a new last page and print its index");
+    add->add_option("FILE", args->path, "FILE (relative to Documents)")->required();
+    bind(add, addPage);
+    auto* remove = pages->add_subcommand("rm", "Close the page with that index");
+    remove->add_option("INDEX", args->index, "INDEX")->required();
+    remove->add_flag("--keep", args->keep, "Keep the document of a file as a closed document");
+    bind(remove, removePage);
+    pages->callback([&context, args, pages] {
+        if (pages->get_subcommands().empty()) context.action = [args] { return listPages(*args); };
+    });
+}
+
+CommandGroup group("pages", registerPagesCommands);
+
+}  // namespace
+
+}  // namespace velmora

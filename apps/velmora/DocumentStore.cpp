@@ -1,0 +1,90 @@
+// Opening the document store the way the app's start does.
+#include "apps/velmora/DocumentStore.hpp"
+
+#include "Dockra/Core/DXDockra.hpp"
+#include "Editor/Store/VLNCoreDataFilesMover.hpp"
+#include "Editor/Store/VLNLocalStorageFilesMover.hpp"
+#include "Editor/Store/VLNPlainTextConverter.hpp"
+#include "Editor/Store/VLNStoreFiles.hpp"
+#include "Editor/Store/VLNStoreModel.hpp"
+#include "Platform/Data/CoreDataErrors.hpp"
+#include "Platform/Data/PersistentStoreCoordinator.hpp"
+#include "Platform/Foundation/Services/FileManager.hpp"
+#include "Platform/Foundation/Services/Sandbox.hpp"
+
+#include <optional>
+
+namespace velmora {
+
+namespace {
+
+ns::String repositoryPath() { return ns::Sandbox::documentsPath().stringByAppendingPathComponent(cVLNRepositoryFolderName); }
+
+}  // namespace
+
+const DataSetUp& initializeDataIfNeeded() {
+    static std::optional<DataSetUp> done;
+    if (done) return *done;
+    done.emplace();
+    ns::FileManager::defaultManager().createDirectoryAtPath_withIntermediateDirectories_error(repositoryPath(), true, nullptr);
+    VLNLocalStorageFilesMover filesMover;
+    if (!filesMover.localStorageFilesMovedSuccessfuly()) done->filesMoveFailed = !filesMover.moveLocalStorageFiles();
+    done->movedFiles = filesMover.pDestinationPath();
+    VLNCoreDataFilesMover storeMover;
+    if (filesMover.localStorageFilesMovedSuccessfuly() && !storeMover.coreDataFilesMovedSuccessfuly()) {
+        auto planned = storeMover.plannedMoves();
+        if (storeMover.moveCoreDataFilesToRepositoryDirectory())
+            done->movedStores = std::move(planned);
+        else
+            done->storeMoveFailed = true;
+    }
+    ns::Dictionary options;
+    if (storeMover.coreDataFilesMovedSuccessfuly())
+        options.setObject_forKey(ns::Id(cVLNRepositoryFolderName), DXDockraOptionsKeyDatabaseFilesDirectory);
+    DXDockra::initializeOptionsConstants();
+    DXDockra::initializeWithOptions(options);
+    if (!VLNTextConverting::hasFactory()) VLNPlainTextConverter::registerAsFactory();
+    if (filesMover.localStorageFilesMovedSuccessfuly()) {
+        std::string ignored;
+        if (auto context = openDocumentStore(&ignored)) filesMover.updateOpenLocalDocumentsWithManagedObjectContext(context);
+        filesMover.updateRecentItems();
+        filesMover.updateFavouriteItems();
+    }
+    return *done;
+}
+
+cd::ContextPtr openDocumentStore(std::string* failure) {
+    static cd::ContextPtr opened;
+    if (opened) return opened;
+    initializeDataIfNeeded();
+    ns::ErrorPtr error;
+    auto model = VLNStoreModel::managedObjectModel(std::nullopt, &error);
+    if (!model) {
+        *failure = "the document store's model cannot be loaded: " + (error ? error->localizedDescription().UTF8String() : "");
+        return nullptr;
+    }
+    const bool moved = VLNStoreFiles::flagIsSet(cVLNUserDefaultsKeyCoreDataFilesMovedSuccessfuly);
+    const ns::String folder = moved ? repositoryPath() : ns::Sandbox::documentsPath();
+    auto coordinator = cd::PersistentStoreCoordinator::initWithManagedObjectModel(model);
+    const ns::Dictionary options{{cd::NSMigratePersistentStoresAutomaticallyOption, true},
+                                 {cd::NSInferMappingModelAutomaticallyOption, true},
+                                 {cd::NSPersistentStoreFileProtectionKey, cd::NSFileProtectionCompleteUntilFirstUserAuthentication}};
+    if (!coordinator->addPersistentStoreWithType_configuration_URL_options_error(
+            cd::NSSQLiteStoreType, std::nullopt, folder.stringByAppendingPathComponent(cVLNStoreFileName), options, &error)) {
+        *failure = "the document store \"VelmoraPindle.sqlite\" cannot be opened: " +
+                   (error ? error->localizedDescription().UTF8String() : std::string("unknown error"));
+        return nullptr;
+    }
+    opened = cd::ManagedObjectContext::initWithConcurrencyType(cd::ManagedObjectContext::MainQueueConcurrencyType);
+    opened->setPersistentStoreCoordinator(coordinator);
+    return opened;
+}
+
+bool saveDocumentStore(const cd::ContextPtr& context, std::string* failure) {
+    ns::ErrorPtr error;
+    if (context->save(&error)) return true;
+    *failure = "the document store could not be saved: " + (error ? error->localizedDescription().UTF8String() : std::string());
+    return false;
+}
+
+}  // namespace velmora
