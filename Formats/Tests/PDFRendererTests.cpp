@@ -6,7 +6,7 @@
 #include "Formats/Print/PDFParameterKeys.hpp"
 #include "Formats/Tests/PopplerTools.hpp"
 #include "Platform/Foundation/StyledText/MutableAttributedString.hpp"
-#include "Platform/Graphics/Tests/TestFonts.hpp"
+#include "Platform/Graphics/Testing/TestFonts.hpp"
 #include "Platform/Graphics/TextFrame.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
 #include "Platform/Text/Color.hpp"

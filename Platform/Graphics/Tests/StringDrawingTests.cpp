@@ -4,7 +4,7 @@
 
 #include "Platform/Foundation/StyledText/AttributedString.hpp"
 
-#include "Platform/Graphics/Tests/TestFonts.hpp"
+#include "Platform/Graphics/Testing/TestFonts.hpp"
 #include "Platform/Graphics/Image.hpp"
 #include "Platform/Graphics/ImageContext.hpp"
 #include "Platform/Graphics/GraphicsContext.hpp"

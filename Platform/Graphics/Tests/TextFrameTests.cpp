@@ -5,7 +5,7 @@
 #include "Platform/Graphics/TextFrame.hpp"
 
 #include "Platform/Foundation/StyledText/MutableAttributedString.hpp"
-#include "Platform/Graphics/Tests/TestFonts.hpp"
+#include "Platform/Graphics/Testing/TestFonts.hpp"
 #include "Platform/Graphics/GraphicsContext.hpp"
 #include "Platform/Graphics/Image.hpp"
 #include "Platform/Graphics/ImageContext.hpp"
