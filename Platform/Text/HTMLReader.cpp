@@ -1,0 +1,449 @@
+// The HTML import: libxml2 parses, then one iterative walk over the tree
+// computes each element's style and feeds the text builder.
+#include "Platform/Text/HTMLReader.hpp"
+
+#include "Platform/Foundation/Text/StringEncoding.hpp"
+#include "Platform/Text/HTMLStyle.hpp"
+#include "Platform/Text/HTMLTextBuilder.hpp"
+#include "Platform/Text/StyledTextDocument.hpp"
+
+#include <libxml/HTMLparser.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <unordered_set>
+
+namespace ui {
+
+namespace {
+
+// ---------------------------------------------------------------- input
+
+// Invalid UTF-8 sequences and NUL bytes become U+FFFD, so that the parser
+// sees well-formed text and never stops early at a NUL. Answers an empty
+// string when the input needs no change (the common case, checked first).
+std::string sanitizedUTF8(std::string_view input, bool* changed) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
+    const std::size_t size = input.size();
+    auto sequenceLength = [&](std::size_t i) -> std::size_t {  // 0: invalid here
+        const unsigned char c = bytes[i];
+        if (c != 0 && c < 0x80) return 1;
+        std::size_t length;
+        char32_t minimum;
+        char32_t value;
+        if ((c & 0xE0) == 0xC0) length = 2, minimum = 0x80, value = c & 0x1F;
+        else if ((c & 0xF0) == 0xE0) length = 3, minimum = 0x800, value = c & 0x0F;
+        else if ((c & 0xF8) == 0xF0) length = 4, minimum = 0x10000, value = c & 0x07;
+        else return 0;
+        if (i + length > size) return 0;
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((bytes[i + k] & 0xC0) != 0x80) return 0;
+            value = (value << 6) | (bytes[i + k] & 0x3F);
+        }
+        if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+        return length;
+    };
+    std::size_t i = 0;
+    while (i < size) {
+        const std::size_t length = sequenceLength(i);
+        if (length == 0) break;
+        i += length;
+    }
+    *changed = i < size;
+    if (!*changed) return {};
+    std::string result(input.substr(0, i));
+    result.reserve(size + 16);
+    while (i < size) {
+        const std::size_t length = sequenceLength(i);
+        if (length == 0) {
+            result.append("\xEF\xBF\xBD");
+            ++i;
+        } else {
+            result.append(input.substr(i, length));
+            i += length;
+        }
+    }
+    return result;
+}
+
+struct DocumentFree {
+    void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
+};
+using DocumentPtr = std::unique_ptr<xmlDoc, DocumentFree>;
+
+DocumentPtr parse(std::string_view utf8) {
+    static std::once_flag once;
+    std::call_once(once, [] { xmlInitParser(); });
+    // NONET forbids any fetch; the HTML parser loads no DTD or entity of its
+    // own, and nothing below follows src, href or data attributes.
+    const int options = HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
+                        HTML_PARSE_COMPACT;
+    return DocumentPtr(htmlReadMemory(utf8.data(), static_cast<int>(utf8.size()), nullptr, "UTF-8", options));
+}
+
+// ---------------------------------------------------------------- elements
+
+std::string_view nameOf(const xmlNode* node) { return reinterpret_cast<const char*>(node->name); }
+
+// An attribute's value; empty when absent.
+std::string attributeOf(const xmlNode* node, const char* name) {
+    for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next) {
+        if (std::strcmp(reinterpret_cast<const char*>(attribute->name), name) != 0) continue;
+        std::string value;
+        for (const xmlNode* child = attribute->children; child; child = child->next) {
+            if (child->content) value += reinterpret_cast<const char*>(child->content);
+        }
+        return value;
+    }
+    return {};
+}
+
+bool hasAttribute(const xmlNode* node, const char* name) {
+    for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next) {
+        if (std::strcmp(reinterpret_cast<const char*>(attribute->name), name) == 0) return true;
+    }
+    return false;
+}
+
+// Elements whose content is never text: the head, scripts and embedded things.
+bool givesNoText(std::string_view name) {
+    static const std::unordered_set<std::string_view> kNames = {
+        "head", "title", "script", "style", "img", "object", "iframe", "template", "svg", "math", "embed",
+        "video", "audio", "canvas", "select", "textarea", "input", "applet", "frame", "frameset",
+        "noembed", "noframes", "param", "source", "track", "link", "meta", "base", "map"};
+    return kNames.contains(name);
+}
+
+bool isBlockElement(std::string_view name) {
+    static const std::unordered_set<std::string_view> kNames = {
+        "p", "div", "h1", "h2", "h3", "h4", "h5", "h6", "ul", "ol", "li", "dl", "dt", "dd", "blockquote",
+        "pre", "address", "article", "aside", "section", "header", "footer", "nav", "main", "figure",
+        "figcaption", "hr", "table", "caption", "tr", "thead", "tbody", "tfoot", "form", "fieldset",
+        "legend", "details", "summary", "center", "body", "html", "listing", "xmp", "plaintext", "menu", "dir"};
+    return kNames.contains(name);
+}
+
+std::optional<long long> integerOf(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '+')) text.remove_prefix(1);
+    long long value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end == text.data()) return std::nullopt;
+    return value;
+}
+
+// The list-style-type a type attribute stands for ("a", "I", "square").
+std::string listStyleOfTypeAttribute(const std::string& type) {
+    if (type == "1") return "decimal";
+    if (type == "a") return "lower-alpha";
+    if (type == "A") return "upper-alpha";
+    if (type == "i") return "lower-roman";
+    if (type == "I") return "upper-roman";
+    std::string lower = type;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
+    if (lower == "disc" || lower == "circle" || lower == "square" || lower == "none") return lower;
+    return {};
+}
+
+// ---------------------------------------------------------------- walk
+
+struct ListContext {
+    bool ordered;
+    long long counter;
+};
+
+struct Frame {
+    xmlNode* node;
+    xmlNode* next;  // the next child to visit
+    HTMLTextStyle text;
+    HTMLBlockStyle block;
+    bool isBlock = false;
+    bool isList = false;
+    bool isRow = false;
+};
+
+class Walk {
+public:
+    Walk(HTMLStyleContext& context, const CSSStyleSheet& sheet) : context_(context), sheet_(sheet), builder_(context) {}
+
+    void run(xmlNode* root) {
+        std::vector<Frame> stack;
+        Frame top{root, root->children, context_.rootStyle(), {}};
+        top.isBlock = true;
+        stack.push_back(std::move(top));
+        while (!stack.empty()) {
+            Frame& frame = stack.back();
+            xmlNode* child = frame.next;
+            if (!child) {
+                leave(frame);
+                stack.pop_back();
+                continue;
+            }
+            frame.next = child->next;
+            if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) {
+                if (child->content) builder_.appendText(reinterpret_cast<const char*>(child->content), frame.text, frame.block);
+                continue;
+            }
+            if (child->type != XML_ELEMENT_NODE || !child->name) continue;
+            const std::string_view name = nameOf(child);
+            if (givesNoText(name)) continue;
+            Frame entered{child, child->children, frame.text, frame.block};
+            if (!enter(entered, frame)) continue;
+            stack.push_back(std::move(entered));
+        }
+        builder_.endParagraph();
+    }
+
+    ns::MutableAttributedStringPtr finish() { return builder_.finish(); }
+
+private:
+    // Computes the element's style and opens what it opens; NO to skip it.
+    bool enter(Frame& frame, const Frame& parent) {
+        const xmlNode* node = frame.node;
+        const std::string_view name = nameOf(node);
+        context_.applyElementDefaults(name, frame.text, frame.block);
+        frame.text.convertedSpace = false;
+        applyPresentationalAttributes(frame, parent);
+        const std::string classes = attributeOf(node, "class");
+        if (!sheet_.isEmpty()) {
+            std::string key(name);
+            key.push_back('\0');
+            key += classes;
+            auto found = matched_.find(key);
+            if (found == matched_.end()) {
+                found = matched_.emplace(std::move(key), sheet_.declarationsForElement(name, classes)).first;
+            }
+            context_.applyDeclarations(found->second, parent.text.size, frame.text, frame.block);
+        }
+        if (hasAttribute(node, "style")) {
+            context_.applyDeclarations(parseCSSDeclarations(attributeOf(node, "style")), parent.text.size, frame.text,
+                                       frame.block);
+        }
+        if (frame.block.hidden) return false;
+        if (name == "span" && classes == "Apple-converted-space") frame.text.convertedSpace = true;
+        if (name == "a" && hasAttribute(node, "href")) frame.text.link = attributeOf(node, "href");
+
+        frame.isBlock = isBlockElement(name);
+        if (!frame.isBlock) {
+            // Indents and alignment belong to blocks only.
+            frame.block.leftIndent = parent.block.leftIndent;
+            frame.block.textIndent = parent.block.textIndent;
+            frame.block.alignment = parent.block.alignment;
+        }
+        if (frame.isBlock) builder_.endParagraph(HTMLTextBuilder::Edge::BlockStart);
+
+        if (name == "ul" || name == "ol" || name == "menu" || name == "dir") {
+            frame.isList = true;
+            long long start = 1;
+            if (name == "ol") start = integerOf(attributeOf(node, "start")).value_or(1);
+            lists_.push_back({name == "ol", std::clamp(start, -1'000'000'000LL, 1'000'000'000LL)});
+            if (auto type = listStyleOfTypeAttribute(attributeOf(node, "type")); !type.empty()) {
+                frame.block.listStyleType = type;
+            }
+        } else if (name == "li") {
+            enterListItem(frame);
+        } else if (name == "tr") {
+            frame.isRow = true;
+            rowCells_.push_back(0);
+        } else if (name == "td" || name == "th") {
+            if (!rowCells_.empty() && rowCells_.back()++ > 0) builder_.appendSeparator(u'\t', frame.text, frame.block);
+        } else if (name == "br") {
+            builder_.appendLineBreak(frame.text, frame.block);
+        } else if (name == "pre" || name == "listing" || name == "xmp") {
+            builder_.skipNextLineFeed();
+        }
+        return true;
+    }
+
+    void leave(const Frame& frame) {
+        if (frame.isList && !lists_.empty()) lists_.pop_back();
+        if (frame.isRow && !rowCells_.empty()) rowCells_.pop_back();
+        if (frame.isBlock) builder_.endParagraph();
+    }
+
+    void enterListItem(Frame& frame) {
+        // Deep nesting keeps its text; only the indent stops growing.
+        constexpr std::size_t kMaximumLevel = 20;
+        const std::size_t depth = lists_.empty() ? 0 : lists_.size() - 1;
+        const int level = static_cast<int>(std::min(depth, kMaximumLevel));
+        const bool ordered = !lists_.empty() && lists_.back().ordered;
+        if (auto type = listStyleOfTypeAttribute(attributeOf(frame.node, "type")); !type.empty()) {
+            frame.block.listStyleType = type;
+        }
+        if (!lists_.empty()) {
+            if (auto value = integerOf(attributeOf(frame.node, "value"))) {
+                lists_.back().counter = std::clamp(*value, -1'000'000'000LL, 1'000'000'000LL);
+            }
+        }
+        std::string type = frame.block.listStyleType;
+        if (type.empty()) {
+            std::size_t unorderedDepth = 0;
+            for (const auto& list : lists_) unorderedDepth += list.ordered ? 0 : 1;
+            static const char* const kByDepth[] = {"disc", "circle", "square"};
+            type = ordered ? "decimal" : kByDepth[std::min<std::size_t>(unorderedDepth > 0 ? unorderedDepth - 1 : 0, 2)];
+        }
+        const long long number = lists_.empty() ? 1 : lists_.back().counter++;
+        frame.block.leftIndent = 36.0 * (level + 1);
+        frame.block.textIndent = -frame.block.leftIndent;
+        builder_.startListItem(markerText(type, number), level, frame.text, frame.block);
+    }
+
+    static std::u16string markerText(const std::string& type, long long number) {
+        if (type == "none") return {};
+        if (type == "disc") return u"•";
+        if (type == "circle") return u"◦";
+        if (type == "square") return u"▪";
+        std::u16string text;
+        if ((type == "lower-alpha" || type == "lower-latin" || type == "upper-alpha" || type == "upper-latin") &&
+            number > 0) {
+            const char16_t base = type.starts_with("lower") ? u'a' : u'A';
+            for (long long n = number; n > 0; n = (n - 1) / 26) text.insert(text.begin(), static_cast<char16_t>(base + (n - 1) % 26));
+        } else if ((type == "lower-roman" || type == "upper-roman") && number > 0 && number < 4000) {
+            static const struct { int value; const char16_t* digits; } kRoman[] = {
+                {1000, u"m"}, {900, u"cm"}, {500, u"d"}, {400, u"cd"}, {100, u"c"}, {90, u"xc"}, {50, u"l"},
+                {40, u"xl"}, {10, u"x"}, {9, u"ix"}, {5, u"v"}, {4, u"iv"}, {1, u"i"}};
+            long long n = number;
+            for (const auto& [value, digits] : kRoman) {
+                for (; n >= value; n -= value) text += digits;
+            }
+            if (type == "upper-roman") {
+                for (auto& c : text) c = static_cast<char16_t>(c - u'a' + u'A');
+            }
+        } else {
+            for (char c : std::to_string(number)) text.push_back(static_cast<char16_t>(c));
+        }
+        return text + u".";
+    }
+
+    void applyPresentationalAttributes(Frame& frame, const Frame& parent) {
+        const xmlNode* node = frame.node;
+        const std::string_view name = nameOf(node);
+        if (name == "font") {
+            if (hasAttribute(node, "face")) {
+                std::vector<std::string> families;
+                const std::string faces = attributeOf(node, "face");
+                std::size_t start = 0;
+                while (start <= faces.size()) {
+                    const auto comma = faces.find(',', start);
+                    families.push_back(faces.substr(start, comma - start));
+                    if (comma == std::string::npos) break;
+                    start = comma + 1;
+                }
+                for (auto& family : families) {
+                    family.erase(0, family.find_first_not_of(' '));
+                    family.erase(family.find_last_not_of(' ') + 1);
+                }
+                if (auto family = context_.familyFromList(families); !family.empty()) frame.text.family = family;
+            }
+            if (auto size = attributeOf(node, "size"); !size.empty()) {
+                static constexpr double kFactors[] = {0.63, 0.82, 1.0, 1.13, 1.5, 2.0, 3.0};
+                const bool relative = size[0] == '+' || size[0] == '-';
+                if (auto value = integerOf(size[0] == '+' ? std::string_view(size).substr(1) : std::string_view(size))) {
+                    const long long index = std::clamp<long long>(relative ? 3 + *value : *value, 1, 7);
+                    frame.text.size = context_.defaultSize() * kFactors[index - 1];
+                }
+            }
+            if (auto color = parseCSSColor(attributeOf(node, "color"))) {
+                frame.text.hasColor = true;
+                frame.text.color = *color;
+            }
+        }
+        if (hasAttribute(node, "align") && isBlockElement(name)) {
+            context_.applyDeclarations({{"text-align", attributeOf(node, "align")}}, parent.text.size, frame.text,
+                                       frame.block);
+        }
+    }
+
+    HTMLStyleContext& context_;
+    const CSSStyleSheet& sheet_;
+    HTMLTextBuilder builder_;
+    std::vector<ListContext> lists_;
+    std::vector<int> rowCells_;
+    std::unordered_map<std::string, CSSDeclarations> matched_;
+};
+
+// The style blocks and the title, gathered before the walk so that rules
+// apply wherever in the page their block stands.
+void gatherHead(xmlNode* root, CSSStyleSheet& sheet, std::string& title) {
+    std::vector<xmlNode*> stack{root};
+    bool haveTitle = false;
+    while (!stack.empty()) {
+        xmlNode* node = stack.back();
+        stack.pop_back();
+        for (xmlNode* child = node->last; child; child = child->prev) {
+            if (child->type != XML_ELEMENT_NODE || !child->name) continue;
+            const std::string_view name = nameOf(child);
+            if (name == "style" || (name == "title" && !haveTitle)) {
+                std::string content;
+                for (const xmlNode* text = child->children; text; text = text->next) {
+                    if (text->content) content += reinterpret_cast<const char*>(text->content);
+                }
+                if (name == "style") sheet.addRules(content);
+                else {
+                    title = std::move(content);
+                    haveTitle = true;
+                }
+                continue;
+            }
+            stack.push_back(child);
+        }
+    }
+}
+
+ns::ErrorPtr readerError(ns::Integer code, const ns::String& message) {
+    return ns::Error::errorWithDomain_code_message(cHTMLReaderErrorDomain, code, message);
+}
+
+}  // namespace
+
+HTMLReader::HTMLReader(HTMLReaderOptions options) : options_(std::move(options)) {}
+
+ns::MutableAttributedStringPtr HTMLReader::read(std::string_view utf8, ns::Dictionary* documentAttributes,
+                                                ns::ErrorPtr* error) const {
+    if (documentAttributes) documentAttributes->clear();
+    if (utf8.size() > options_.maximumInputLength) {
+        if (error) *error = readerError(cHTMLReaderErrorInputTooLarge, ns::String(u"The HTML text is too large to import."));
+        return nullptr;
+    }
+    try {
+        bool changed = false;
+        const std::string clean = sanitizedUTF8(utf8, &changed);
+        const std::string_view input = changed ? std::string_view(clean) : utf8;
+        ns::MutableAttributedStringPtr text;
+        std::string title;
+        if (input.find_first_not_of(" \t\r\n\f") == std::string_view::npos) {
+            // The parser gives no document for blank input; that is an empty page.
+            text = std::make_shared<ns::MutableAttributedString>();
+        } else {
+            DocumentPtr document = parse(input);
+            if (!document) {
+                if (error) *error = readerError(cHTMLReaderErrorUnreadable, ns::String(u"The HTML text could not be read."));
+                return nullptr;
+            }
+            // A document starts with the same fields as a node, as libxml2 lays them out.
+            auto* top = reinterpret_cast<xmlNode*>(document.get());
+            CSSStyleSheet sheet;
+            gatherHead(top, sheet, title);
+            HTMLStyleContext context(options_.defaultFontFamily, options_.defaultFontSize);
+            Walk walk(context, sheet);
+            walk.run(top);
+            text = walk.finish();
+        }
+        if (documentAttributes) {
+            documentAttributes->setObject_forKey(HTMLTextDocumentType, DocumentTypeDocumentAttribute);
+            documentAttributes->setObject_forKey(ns::Integer{ns::UTF8StringEncoding}, CharacterEncodingDocumentAttribute);
+            if (!title.empty()) documentAttributes->setObject_forKey(ns::String(title), TitleDocumentAttribute);
+        }
+        return text;
+    } catch (const std::bad_alloc&) {
+        if (error) *error = readerError(cHTMLReaderErrorOutOfMemory, ns::String(u"Not enough memory to import the HTML text."));
+        return nullptr;
+    }
+}
+
+}  // namespace ui
