@@ -82,8 +82,12 @@ DocumentPtr parse(std::string_view utf8) {
     std::call_once(once, [] { xmlInitParser(); });
     // NONET forbids any fetch; the HTML parser loads no DTD or entity of its
     // own, and nothing below follows src, href or data attributes.
+    // IGNORE_ENC: the bytes are UTF-8 whatever a meta element claims. HUGE
+    // lifts the parser's nesting limit, which would otherwise stop the parse
+    // and lose the rest of the page; the tree is built and freed without
+    // recursion, and the walk below bounds its own depth.
     const int options = HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
-                        HTML_PARSE_COMPACT;
+                        HTML_PARSE_COMPACT | HTML_PARSE_IGNORE_ENC | XML_PARSE_HUGE;
     return DocumentPtr(htmlReadMemory(utf8.data(), static_cast<int>(utf8.size()), nullptr, "UTF-8", options));
 }
 
@@ -114,9 +118,8 @@ bool hasAttribute(const xmlNode* node, const char* name) {
 // Elements whose content is never text: the head, scripts and embedded things.
 bool givesNoText(std::string_view name) {
     static const std::unordered_set<std::string_view> kNames = {
-        "head", "title", "script", "style", "img", "object", "iframe", "template", "svg", "math", "embed",
-        "video", "audio", "canvas", "select", "textarea", "input", "applet", "frame", "frameset",
-        "noembed", "noframes", "param", "source", "track", "link", "meta", "base", "map"};
+        "head", "title", "script", "style", "object", "iframe", "template", "svg", "math", "video", "audio",
+        "canvas", "select", "textarea", "applet", "frameset", "noembed", "noframes", "map"};
     return kNames.contains(name);
 }
 
@@ -192,6 +195,10 @@ public:
             if (child->type != XML_ELEMENT_NODE || !child->name) continue;
             const std::string_view name = nameOf(child);
             if (givesNoText(name)) continue;
+            if (stack.size() >= kMaximumStyledDepth) {
+                walkFlat(child, frame);
+                continue;
+            }
             Frame entered{child, child->children, frame.text, frame.block};
             if (!enter(entered, frame)) continue;
             stack.push_back(std::move(entered));
@@ -202,6 +209,32 @@ public:
     ns::MutableAttributedStringPtr finish() { return builder_.finish(); }
 
 private:
+    // Elements nested deeper than this add no style of their own: their
+    // text, line breaks and block starts are kept in the style around them.
+    static constexpr std::size_t kMaximumStyledDepth = 4096;
+
+    void walkFlat(xmlNode* subtree, const Frame& frame) {
+        xmlNode* node = subtree;
+        while (node) {
+            bool descend = false;
+            if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
+                if (node->content) builder_.appendText(reinterpret_cast<const char*>(node->content), frame.text, frame.block);
+            } else if (node->type == XML_ELEMENT_NODE && node->name && !givesNoText(nameOf(node))) {
+                const std::string_view name = nameOf(node);
+                if (name == "br") builder_.appendLineBreak(frame.text, frame.block);
+                else if (isBlockElement(name)) builder_.endParagraph(HTMLTextBuilder::Edge::BlockStart);
+                descend = node->children != nullptr;
+            }
+            if (descend) {
+                node = node->children;
+                continue;
+            }
+            while (node != subtree && !node->next) node = node->parent;
+            if (node == subtree) break;
+            node = node->next;
+        }
+    }
+
     // Computes the element's style and opens what it opens; NO to skip it.
     bool enter(Frame& frame, const Frame& parent) {
         const xmlNode* node = frame.node;
