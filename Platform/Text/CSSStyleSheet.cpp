@@ -2,27 +2,17 @@
 // each, no recursion: nested blocks are skipped by counting braces.
 #include "Platform/Text/CSSStyleSheet.hpp"
 
+#include "Platform/Text/CSSText.hpp"
+
 #include <algorithm>
 
 namespace ui {
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-std::string lowercase(std::string_view text) {
-    std::string result(text);
-    for (auto& c : result) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return result;
-}
+using css::isSpace;
+using css::lowercase;
+using css::trim;
 
 bool isIdentifier(std::string_view text) {
     if (text.empty()) return false;

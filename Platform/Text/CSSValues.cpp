@@ -1,6 +1,8 @@
 // CSS values of the HTML import; see CSSValues.hpp.
 #include "Platform/Text/CSSValues.hpp"
 
+#include "Platform/Text/CSSText.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -11,21 +13,9 @@ namespace ui {
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-std::string lowercase(std::string_view text) {
-    std::string result(text);
-    for (auto& c : result) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return result;
-}
+using css::isSpace;
+using css::lowercase;
+using css::trim;
 
 // A leading number and what follows it ("12.5px" → 12.5, "px"). Numbers too
 // large for a double read as infinity of their sign, so that clamping still

@@ -3,6 +3,7 @@
 #include "Platform/Text/HTMLStyle.hpp"
 
 #include "Platform/Foundation/StyledText/AttributedString.hpp"
+#include "Platform/Text/CSSText.hpp"
 #include "Platform/Text/Color.hpp"
 #include "Platform/Text/FontCatalog.hpp"
 
@@ -12,25 +13,8 @@ namespace ui {
 
 namespace {
 
-std::string lowercase(std::string_view text) {
-    std::string result(text);
-    for (auto& c : result) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return result;
-}
-
-std::vector<std::string_view> words(std::string_view text) {
-    std::vector<std::string_view> result;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) ++i;
-        const std::size_t start = i;
-        while (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != '\n' && text[i] != '\r') ++i;
-        if (i > start) result.push_back(text.substr(start, i - start));
-    }
-    return result;
-}
+using css::lowercase;
+using css::words;
 
 template <class T> void appendBytes(std::string& key, const T& value) {
     key.append(reinterpret_cast<const char*>(&value), sizeof value);

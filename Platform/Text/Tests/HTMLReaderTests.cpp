@@ -142,3 +142,34 @@ TEST(HTMLReader, EmptyAndBlankInputGiveEmptyText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StyledTextDocument, ImportReadsHTMLAndRefusesOtherTypesAndEncodings) {
+    const auto data = ns::Data::fromString("<p>x</p>");
+    ns::Dictionary attributes;
+    ns::ErrorPtr error;
+    auto text = ui::attributedStringWithData_options_documentAttributes_error(
+        data, {{ui::DocumentTypeDocumentOption, ui::HTMLTextDocumentType}, {ui::CharacterEncodingDocumentOption, 4}},
+        &attributes, &error);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->string().UTF8String(), "x\n");
+    EXPECT_EQ(attributes.objectForKey(ui::DocumentTypeDocumentAttribute), ns::Id(ui::HTMLTextDocumentType));
+    const ns::Dictionary refused[] = {
+        {{ui::DocumentTypeDocumentOption, ui::RTFTextDocumentType}},
+        {{ui::DocumentTypeDocumentOption, ui::RTFDTextDocumentType}},
+        {{ui::DocumentTypeDocumentOption, ui::HTMLTextDocumentType}, {ui::CharacterEncodingDocumentOption, 5}},
+        {},
+    };
+    for (const auto& options : refused) {
+        SCOPED_TRACE(options.description().UTF8String());
+        error.reset();
+        EXPECT_FALSE(ui::attributedStringWithData_options_documentAttributes_error(data, options, &attributes, &error));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->domain(), ui::cStyledTextDocumentErrorDomain);
+        EXPECT_EQ(error->code(), ui::cStyledTextDocumentErrorUnsupportedType);
+        EXPECT_TRUE(attributes.empty());
+    }
+}
+
+}  // namespace
