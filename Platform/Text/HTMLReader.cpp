@@ -9,7 +9,7 @@
 
 #include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
-#include <libxml/tree.h>
+#include <libxml/parserInternals.h>
 
 #include <algorithm>
 #include <charconv>
@@ -72,47 +72,21 @@ std::string sanitizedUTF8(std::string_view input, bool* changed) {
     return result;
 }
 
-struct DocumentFree {
-    void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
-};
-using DocumentPtr = std::unique_ptr<xmlDoc, DocumentFree>;
-
-DocumentPtr parse(std::string_view utf8) {
-    static std::once_flag once;
-    std::call_once(once, [] { xmlInitParser(); });
-    // NONET forbids any fetch; the HTML parser loads no DTD or entity of its
-    // own, and nothing below follows src, href or data attributes.
-    // IGNORE_ENC: the bytes are UTF-8 whatever a meta element claims. HUGE
-    // lifts the parser's nesting limit, which would otherwise stop the parse
-    // and lose the rest of the page; the tree is built and freed without
-    // recursion, and the walk below bounds its own depth.
-    const int options = HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
-                        HTML_PARSE_COMPACT | HTML_PARSE_IGNORE_ENC | XML_PARSE_HUGE;
-    return DocumentPtr(htmlReadMemory(utf8.data(), static_cast<int>(utf8.size()), nullptr, "UTF-8", options));
-}
-
 // ---------------------------------------------------------------- elements
 
-std::string_view nameOf(const xmlNode* node) { return reinterpret_cast<const char*>(node->name); }
-
-// An attribute's value; empty when absent.
-std::string attributeOf(const xmlNode* node, const char* name) {
-    for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next) {
-        if (std::strcmp(reinterpret_cast<const char*>(attribute->name), name) != 0) continue;
-        std::string value;
-        for (const xmlNode* child = attribute->children; child; child = child->next) {
-            if (child->content) value += reinterpret_cast<const char*>(child->content);
+// An attribute's value: nil when absent, empty for one without a value.
+std::optional<std::string_view> attributeOf(const xmlChar** attributes, const char* name) {
+    if (!attributes) return std::nullopt;
+    for (const xmlChar** pair = attributes; pair[0]; pair += 2) {
+        if (std::strcmp(reinterpret_cast<const char*>(pair[0]), name) == 0) {
+            return pair[1] ? std::string_view(reinterpret_cast<const char*>(pair[1])) : std::string_view();
         }
-        return value;
     }
-    return {};
+    return std::nullopt;
 }
 
-bool hasAttribute(const xmlNode* node, const char* name) {
-    for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next) {
-        if (std::strcmp(reinterpret_cast<const char*>(attribute->name), name) == 0) return true;
-    }
-    return false;
+std::string_view attributeOrEmpty(const xmlChar** attributes, const char* name) {
+    return attributeOf(attributes, name).value_or(std::string_view());
 }
 
 // Elements whose content is never text: the head, scripts and embedded things.
@@ -141,13 +115,13 @@ std::optional<long long> integerOf(std::string_view text) {
 }
 
 // The list-style-type a type attribute stands for ("a", "I", "square").
-std::string listStyleOfTypeAttribute(const std::string& type) {
+std::string listStyleOfTypeAttribute(std::string_view type) {
     if (type == "1") return "decimal";
     if (type == "a") return "lower-alpha";
     if (type == "A") return "upper-alpha";
     if (type == "i") return "lower-roman";
     if (type == "I") return "upper-roman";
-    std::string lower = type;
+    std::string lower(type);
     std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
     if (lower == "disc" || lower == "circle" || lower == "square" || lower == "none") return lower;
     return {};
@@ -161,8 +135,7 @@ struct ListContext {
 };
 
 struct Frame {
-    xmlNode* node;
-    xmlNode* next;  // the next child to visit
+    std::string name;
     HTMLTextStyle text;
     HTMLBlockStyle block;
     bool isBlock = false;
@@ -170,79 +143,97 @@ struct Frame {
     bool isRow = false;
 };
 
+// Follows the parser's element and character events. The parser reports
+// every element it opens, implied ones included, and closes each one, so the
+// events nest; the frames keep the style of each open element.
 class Walk {
 public:
-    Walk(HTMLStyleContext& context, const CSSStyleSheet& sheet) : context_(context), sheet_(sheet), builder_(context) {}
-
-    void run(xmlNode* root) {
-        std::vector<Frame> stack;
-        Frame top{root, root->children, context_.rootStyle(), {}};
-        top.isBlock = true;
-        stack.push_back(std::move(top));
-        while (!stack.empty()) {
-            Frame& frame = stack.back();
-            xmlNode* child = frame.next;
-            if (!child) {
-                leave(frame);
-                stack.pop_back();
-                continue;
-            }
-            frame.next = child->next;
-            if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) {
-                if (child->content) builder_.appendText(reinterpret_cast<const char*>(child->content), frame.text, frame.block);
-                continue;
-            }
-            if (child->type != XML_ELEMENT_NODE || !child->name) continue;
-            const std::string_view name = nameOf(child);
-            if (givesNoText(name)) continue;
-            if (stack.size() >= kMaximumStyledDepth) {
-                walkFlat(child, frame);
-                continue;
-            }
-            Frame entered{child, child->children, frame.text, frame.block};
-            if (!enter(entered, frame)) continue;
-            stack.push_back(std::move(entered));
-        }
-        builder_.endParagraph();
+    explicit Walk(HTMLStyleContext& context) : context_(context), builder_(context) {
+        Frame root{{}, context_.rootStyle(), {}};
+        root.isBlock = true;
+        frames_.push_back(std::move(root));
     }
 
-    ns::MutableAttributedStringPtr finish() { return builder_.finish(); }
+    void startElement(std::string_view name, const xmlChar** attributes) {
+        // Style blocks and the title count wherever they stand, inside the
+        // head too, which otherwise gives no text.
+        if (name == "style") ++inStyle_;
+        else if (name == "title") ++inTitle_;
+        if (skipDepth_ > 0) {
+            ++skipDepth_;
+            return;
+        }
+        if (givesNoText(name)) {
+            skipDepth_ = 1;
+            return;
+        }
+        const Frame& parent = frames_.back();
+        if (frames_.size() >= kMaximumStyledDepth) {
+            ++flatDepth_;
+            if (name == "br") builder_.appendLineBreak(parent.text, parent.block);
+            else if (isBlockElement(name)) builder_.endParagraph(HTMLTextBuilder::Edge::BlockStart);
+            return;
+        }
+        Frame entered{std::string(name), parent.text, parent.block};
+        if (!enter(entered, parent, attributes)) {
+            skipDepth_ = 1;
+            return;
+        }
+        frames_.push_back(std::move(entered));
+    }
+
+    void endElement(std::string_view name) {
+        if (name == "style" && inStyle_ > 0) {
+            if (--inStyle_ == 0) {
+                sheet_.addRules(styleText_);
+                styleText_.clear();
+            }
+        } else if (name == "title" && inTitle_ > 0) {
+            if (--inTitle_ == 0) haveTitle_ = true;
+        }
+        if (skipDepth_ > 0) {
+            --skipDepth_;
+            return;
+        }
+        if (flatDepth_ > 0) {
+            --flatDepth_;
+            return;
+        }
+        if (frames_.size() > 1 && frames_.back().name == name) {
+            leave(frames_.back());
+            frames_.pop_back();
+        }
+    }
+
+    void characters(const char* utf8, std::size_t length) {
+        if (inStyle_ > 0) styleText_.append(utf8, length);
+        else if (inTitle_ > 0 && !haveTitle_) title_.append(utf8, length);
+        else if (skipDepth_ == 0) builder_.appendText(utf8, length, frames_.back().text, frames_.back().block);
+    }
+
+    // The text, once the parser is done.
+    ns::MutableAttributedStringPtr finish() {
+        while (frames_.size() > 1) {
+            leave(frames_.back());
+            frames_.pop_back();
+        }
+        builder_.endParagraph();
+        return builder_.finish();
+    }
+    const std::string& title() const { return title_; }
 
 private:
     // Elements nested deeper than this add no style of their own: their
     // text, line breaks and block starts are kept in the style around them.
     static constexpr std::size_t kMaximumStyledDepth = 4096;
 
-    void walkFlat(xmlNode* subtree, const Frame& frame) {
-        xmlNode* node = subtree;
-        while (node) {
-            bool descend = false;
-            if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
-                if (node->content) builder_.appendText(reinterpret_cast<const char*>(node->content), frame.text, frame.block);
-            } else if (node->type == XML_ELEMENT_NODE && node->name && !givesNoText(nameOf(node))) {
-                const std::string_view name = nameOf(node);
-                if (name == "br") builder_.appendLineBreak(frame.text, frame.block);
-                else if (isBlockElement(name)) builder_.endParagraph(HTMLTextBuilder::Edge::BlockStart);
-                descend = node->children != nullptr;
-            }
-            if (descend) {
-                node = node->children;
-                continue;
-            }
-            while (node != subtree && !node->next) node = node->parent;
-            if (node == subtree) break;
-            node = node->next;
-        }
-    }
-
     // Computes the element's style and opens what it opens; NO to skip it.
-    bool enter(Frame& frame, const Frame& parent) {
-        const xmlNode* node = frame.node;
-        const std::string_view name = nameOf(node);
+    bool enter(Frame& frame, const Frame& parent, const xmlChar** attributes) {
+        const std::string_view name = frame.name;
         context_.applyElementDefaults(name, frame.text, frame.block);
         frame.text.convertedSpace = false;
-        applyPresentationalAttributes(frame, parent);
-        const std::string classes = attributeOf(node, "class");
+        applyPresentationalAttributes(frame, parent, attributes);
+        const std::string_view classes = attributeOrEmpty(attributes, "class");
         if (!sheet_.isEmpty()) {
             std::string key(name);
             key.push_back('\0');
@@ -253,13 +244,14 @@ private:
             }
             context_.applyDeclarations(found->second, parent.text.size, frame.text, frame.block);
         }
-        if (hasAttribute(node, "style")) {
-            context_.applyDeclarations(parseCSSDeclarations(attributeOf(node, "style")), parent.text.size, frame.text,
-                                       frame.block);
+        if (auto style = attributeOf(attributes, "style")) {
+            context_.applyDeclarations(parseCSSDeclarations(*style), parent.text.size, frame.text, frame.block);
         }
         if (frame.block.hidden) return false;
         if (name == "span" && classes == "Apple-converted-space") frame.text.convertedSpace = true;
-        if (name == "a" && hasAttribute(node, "href")) frame.text.link = attributeOf(node, "href");
+        if (name == "a") {
+            if (auto href = attributeOf(attributes, "href")) frame.text.link = std::string(*href);
+        }
 
         frame.isBlock = isBlockElement(name);
         if (!frame.isBlock) {
@@ -273,13 +265,13 @@ private:
         if (name == "ul" || name == "ol" || name == "menu" || name == "dir") {
             frame.isList = true;
             long long start = 1;
-            if (name == "ol") start = integerOf(attributeOf(node, "start")).value_or(1);
+            if (name == "ol") start = integerOf(attributeOrEmpty(attributes, "start")).value_or(1);
             lists_.push_back({name == "ol", std::clamp(start, -1'000'000'000LL, 1'000'000'000LL)});
-            if (auto type = listStyleOfTypeAttribute(attributeOf(node, "type")); !type.empty()) {
+            if (auto type = listStyleOfTypeAttribute(attributeOrEmpty(attributes, "type")); !type.empty()) {
                 frame.block.listStyleType = type;
             }
         } else if (name == "li") {
-            enterListItem(frame);
+            enterListItem(frame, attributes);
         } else if (name == "tr") {
             frame.isRow = true;
             rowCells_.push_back(0);
@@ -299,17 +291,17 @@ private:
         if (frame.isBlock) builder_.endParagraph();
     }
 
-    void enterListItem(Frame& frame) {
+    void enterListItem(Frame& frame, const xmlChar** attributes) {
         // Deep nesting keeps its text; only the indent stops growing.
         constexpr std::size_t kMaximumLevel = 20;
         const std::size_t depth = lists_.empty() ? 0 : lists_.size() - 1;
         const int level = static_cast<int>(std::min(depth, kMaximumLevel));
         const bool ordered = !lists_.empty() && lists_.back().ordered;
-        if (auto type = listStyleOfTypeAttribute(attributeOf(frame.node, "type")); !type.empty()) {
+        if (auto type = listStyleOfTypeAttribute(attributeOrEmpty(attributes, "type")); !type.empty()) {
             frame.block.listStyleType = type;
         }
         if (!lists_.empty()) {
-            if (auto value = integerOf(attributeOf(frame.node, "value"))) {
+            if (auto value = integerOf(attributeOrEmpty(attributes, "value"))) {
                 lists_.back().counter = std::clamp(*value, -1'000'000'000LL, 1'000'000'000LL);
             }
         }
@@ -353,79 +345,96 @@ private:
         return text + u".";
     }
 
-    void applyPresentationalAttributes(Frame& frame, const Frame& parent) {
-        const xmlNode* node = frame.node;
-        const std::string_view name = nameOf(node);
+    void applyPresentationalAttributes(Frame& frame, const Frame& parent, const xmlChar** attributes) {
+        const std::string_view name = frame.name;
         if (name == "font") {
-            if (hasAttribute(node, "face")) {
-                std::vector<std::string> families;
-                const std::string faces = attributeOf(node, "face");
-                std::size_t start = 0;
-                while (start <= faces.size()) {
-                    const auto comma = faces.find(',', start);
-                    families.push_back(faces.substr(start, comma - start));
-                    if (comma == std::string::npos) break;
-                    start = comma + 1;
+            if (auto faces = attributeOf(attributes, "face")) {
+                if (auto family = context_.familyFromList(parseCSSFontFamilies(*faces)); !family.empty()) {
+                    frame.text.family = family;
                 }
-                for (auto& family : families) {
-                    family.erase(0, family.find_first_not_of(' '));
-                    family.erase(family.find_last_not_of(' ') + 1);
-                }
-                if (auto family = context_.familyFromList(families); !family.empty()) frame.text.family = family;
             }
-            if (auto size = attributeOf(node, "size"); !size.empty()) {
+            if (auto size = attributeOrEmpty(attributes, "size"); !size.empty()) {
                 static constexpr double kFactors[] = {0.63, 0.82, 1.0, 1.13, 1.5, 2.0, 3.0};
                 const bool relative = size[0] == '+' || size[0] == '-';
-                if (auto value = integerOf(size[0] == '+' ? std::string_view(size).substr(1) : std::string_view(size))) {
+                if (auto value = integerOf(size[0] == '+' ? size.substr(1) : size)) {
                     const long long index = std::clamp<long long>(relative ? 3 + *value : *value, 1, 7);
                     frame.text.size = context_.defaultSize() * kFactors[index - 1];
                 }
             }
-            if (auto color = parseCSSColor(attributeOf(node, "color"))) {
+            if (auto color = parseCSSColor(attributeOrEmpty(attributes, "color"))) {
                 frame.text.hasColor = true;
                 frame.text.color = *color;
             }
         }
-        if (hasAttribute(node, "align") && isBlockElement(name)) {
-            context_.applyDeclarations({{"text-align", attributeOf(node, "align")}}, parent.text.size, frame.text,
-                                       frame.block);
+        if (auto align = attributeOf(attributes, "align"); align && isBlockElement(name)) {
+            context_.applyDeclarations({{"text-align", std::string(*align)}}, parent.text.size, frame.text, frame.block);
         }
     }
 
     HTMLStyleContext& context_;
-    const CSSStyleSheet& sheet_;
+    CSSStyleSheet sheet_;
     HTMLTextBuilder builder_;
+    std::vector<Frame> frames_;
     std::vector<ListContext> lists_;
     std::vector<int> rowCells_;
     std::unordered_map<std::string, CSSDeclarations> matched_;
+    std::size_t skipDepth_ = 0;  // inside an element that gives no text
+    std::size_t flatDepth_ = 0;  // elements below the styled depth
+    int inStyle_ = 0;
+    int inTitle_ = 0;
+    std::string styleText_;
+    std::string title_;
+    bool haveTitle_ = false;
 };
 
-// The style blocks and the title, gathered before the walk so that rules
-// apply wherever in the page their block stands.
-void gatherHead(xmlNode* root, CSSStyleSheet& sheet, std::string& title) {
-    std::vector<xmlNode*> stack{root};
-    bool haveTitle = false;
-    while (!stack.empty()) {
-        xmlNode* node = stack.back();
-        stack.pop_back();
-        for (xmlNode* child = node->last; child; child = child->prev) {
-            if (child->type != XML_ELEMENT_NODE || !child->name) continue;
-            const std::string_view name = nameOf(child);
-            if (name == "style" || (name == "title" && !haveTitle)) {
-                std::string content;
-                for (const xmlNode* text = child->children; text; text = text->next) {
-                    if (text->content) content += reinterpret_cast<const char*>(text->content);
-                }
-                if (name == "style") sheet.addRules(content);
-                else {
-                    title = std::move(content);
-                    haveTitle = true;
-                }
-                continue;
-            }
-            stack.push_back(child);
-        }
+Walk& walkOf(void* context) { return *static_cast<Walk*>(static_cast<xmlParserCtxtPtr>(context)->_private); }
+
+void onStartElement(void* context, const xmlChar* name, const xmlChar** attributes) {
+    if (name) walkOf(context).startElement(reinterpret_cast<const char*>(name), attributes);
+}
+
+void onEndElement(void* context, const xmlChar* name) {
+    if (name) walkOf(context).endElement(reinterpret_cast<const char*>(name));
+}
+
+void onCharacters(void* context, const xmlChar* characters, int length) {
+    if (characters && length > 0) {
+        walkOf(context).characters(reinterpret_cast<const char*>(characters), static_cast<std::size_t>(length));
     }
+}
+
+struct ContextFree {
+    void operator()(htmlParserCtxtPtr context) const { htmlFreeParserCtxt(context); }
+};
+
+// Parses the page into the walk; NO when no parser could be made.
+bool parseInto(std::string_view utf8, Walk& walk) {
+    static std::once_flag once;
+    std::call_once(once, [] { xmlInitParser(); });
+    std::unique_ptr<htmlParserCtxt, ContextFree> context(
+        htmlCreateMemoryParserCtxt(utf8.data(), static_cast<int>(utf8.size())));
+    if (!context || !context->sax) return false;
+    // Events only: the parser builds no tree, so the page costs no more
+    // memory than the walk's own frames.
+    htmlSAXHandler& sax = *context->sax;
+    sax = htmlSAXHandler{};
+    sax.startElement = onStartElement;
+    sax.endElement = onEndElement;
+    sax.characters = onCharacters;
+    sax.cdataBlock = onCharacters;
+    sax.ignorableWhitespace = onCharacters;
+    context->_private = &walk;
+    context->userData = context.get();
+    xmlSwitchEncoding(context.get(), XML_CHAR_ENCODING_UTF8);
+    // NONET forbids any fetch; the HTML parser loads no DTD or entity of its
+    // own, and nothing here follows src, href or data attributes.
+    // IGNORE_ENC: the bytes are UTF-8 whatever a meta element claims. HUGE
+    // lifts the parser's nesting limit, which would otherwise stop the parse
+    // and lose the rest of the page; the walk bounds its own depth.
+    htmlCtxtUseOptions(context.get(), HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR |
+                                          HTML_PARSE_NOWARNING | HTML_PARSE_IGNORE_ENC | XML_PARSE_HUGE);
+    htmlParseDocument(context.get());
+    return true;
 }
 
 ns::ErrorPtr readerError(ns::Integer code, const ns::String& message) {
@@ -453,19 +462,14 @@ ns::MutableAttributedStringPtr HTMLReader::read(std::string_view utf8, ns::Dicti
             // The parser gives no document for blank input; that is an empty page.
             text = std::make_shared<ns::MutableAttributedString>();
         } else {
-            DocumentPtr document = parse(input);
-            if (!document) {
+            HTMLStyleContext context(options_.defaultFontFamily, options_.defaultFontSize);
+            Walk walk(context);
+            if (!parseInto(input, walk)) {
                 if (error) *error = readerError(cHTMLReaderErrorUnreadable, ns::String(u"The HTML text could not be read."));
                 return nullptr;
             }
-            // A document starts with the same fields as a node, as libxml2 lays them out.
-            auto* top = reinterpret_cast<xmlNode*>(document.get());
-            CSSStyleSheet sheet;
-            gatherHead(top, sheet, title);
-            HTMLStyleContext context(options_.defaultFontFamily, options_.defaultFontSize);
-            Walk walk(context, sheet);
-            walk.run(top);
             text = walk.finish();
+            title = walk.title();
         }
         if (documentAttributes) {
             documentAttributes->setObject_forKey(HTMLTextDocumentType, DocumentTypeDocumentAttribute);

@@ -20,7 +20,7 @@ public:
 bool isCollapsible(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
 // Decodes one code point of (already valid) UTF-8; malformed bytes give U+FFFD.
-char32_t nextCodePoint(const unsigned char*& p) {
+char32_t nextCodePoint(const unsigned char*& p, const unsigned char* end) {
     const unsigned char c = *p++;
     if (c < 0x80) return c;
     int extra;
@@ -30,7 +30,7 @@ char32_t nextCodePoint(const unsigned char*& p) {
     else if ((c & 0xF8) == 0xF0) extra = 3, value = c & 0x07;
     else return 0xFFFD;
     for (int k = 0; k < extra; ++k) {
-        if ((*p & 0xC0) != 0x80) return 0xFFFD;
+        if (p == end || (*p & 0xC0) != 0x80) return 0xFFFD;
         value = (value << 6) | (*p++ & 0x3F);
     }
     return value;
@@ -81,10 +81,12 @@ void HTMLTextBuilder::flushPendingSpace() {
     emit(u' ', pendingAttributes_);
 }
 
-void HTMLTextBuilder::appendText(const char* utf8, const HTMLTextStyle& style, const HTMLBlockStyle& block) {
+void HTMLTextBuilder::appendText(const char* utf8, std::size_t length, const HTMLTextStyle& style,
+                                 const HTMLBlockStyle& block) {
     const auto* p = reinterpret_cast<const unsigned char*>(utf8);
-    while (*p) {
-        char32_t c = nextCodePoint(p);
+    const auto* end = p + length;
+    while (p < end) {
+        char32_t c = nextCodePoint(p, end);
         if (style.preserveWhiteSpace) {
             if (c == '\r') continue;
             if (c == '\n') {

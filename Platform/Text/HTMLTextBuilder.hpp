@@ -17,8 +17,8 @@ class HTMLTextBuilder {
 public:
     explicit HTMLTextBuilder(HTMLStyleContext& context) : context_(context) {}
 
-    // The characters of a text node (UTF-8).
-    void appendText(const char* utf8, const HTMLTextStyle& style, const HTMLBlockStyle& block);
+    // Characters of the page (UTF-8).
+    void appendText(const char* utf8, std::size_t length, const HTMLTextStyle& style, const HTMLBlockStyle& block);
     // U+2028; a break that ends its paragraph becomes the paragraph's end instead.
     void appendLineBreak(const HTMLTextStyle& style, const HTMLBlockStyle& block);
     // A character kept as it is between table cells.
