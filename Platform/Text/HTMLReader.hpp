@@ -2,10 +2,12 @@
 // fonts, traits, colours, underline, strike-through, super- and subscript,
 // links and paragraph styles, plus the document attributes.
 //
-// The page is parsed by libxml2's forgiving HTML parser and walked once with
-// an explicit stack, so neither broken markup nor deep nesting can exhaust
-// the call stack. Nothing is ever loaded: no network, no external entities or
-// document type definitions, no images, frames, style sheets or scripts.
+// The page is parsed by libxml2's forgiving HTML parser, whose element and
+// character events are followed with an explicit stack of open elements (no
+// tree is built), so neither broken markup nor deep nesting can exhaust the
+// call stack; past a fixed depth elements add no style of their own. Nothing
+// is ever loaded: no network, no external entities or document type
+// definitions, no images, frames, style sheets or scripts.
 //
 // What the result looks like:
 //   - every block (p, div, h1 to h6, li, tr, pre lines, ...) ends its paragraph
