@@ -143,13 +143,13 @@ Figures run(std::size_t target, bool withPandoc) {
         std::ofstream(htmlPath, std::ios::binary) << page;
         std::ofstream(markdownPath, std::ios::binary) << document.markdown;
         if (auto seconds = timePandoc("html", "plain", htmlPath)) {
-            std::printf("  pandoc -f html -t plain      %8.3f s  %8.1f MB/s  (import is %.0fx as fast)\n", *seconds,
+            std::printf("  pandoc -f html -t plain      %8.3f s  %8.2f MB/s  (import is %.0fx as fast)\n", *seconds,
                         pageMB / *seconds, *seconds / importSeconds);
         } else {
             std::printf("  pandoc -f html -t plain: not installed or failed\n");
         }
         if (auto seconds = timePandoc("markdown", "html5", markdownPath)) {
-            std::printf("  pandoc -f markdown -t html5  %8.3f s  %8.1f MB/s of markdown  (writing is %.0fx as fast)\n",
+            std::printf("  pandoc -f markdown -t html5  %8.3f s  %8.2f MB/s of markdown  (writing is %.0fx as fast)\n",
                         *seconds, megabytes(document.markdown.size()) / *seconds, *seconds / writeSeconds);
         } else {
             std::printf("  pandoc -f markdown -t html5: not installed or failed\n");

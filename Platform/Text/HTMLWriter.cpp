@@ -169,22 +169,36 @@ private:
         return own && own->fontName == font.fontName() ? font.familyName() : font.fontName();
     }
 
+    // The font's part of a span rule, made once per font object (texts
+    // share their font objects widely, so this spares most of the work).
+    const std::string& fontRule(const Font& font) {
+        auto& rule = fontRules_[&font];
+        if (!rule.empty()) return rule;
+        const bool bold = font.symbolicTraits() & FontDescriptorTraitBold;
+        const bool italic = font.symbolicTraits() & FontDescriptorTraitItalic;
+        rule = "font-family: " + cssString(fontFamilyName(font)) + "; font-weight: " + (bold ? "bold" : "normal") +
+               "; font-style: " + (italic ? "italic" : "normal") + "; font-size: " +
+               cssNumber(font.pointSize() * 0.75, 2) + "pt";
+        return rule;
+    }
+
+    const std::string& colorText(const ColorPtr& color) {
+        auto [found, added] = colorTexts_.try_emplace(color.get());
+        if (added) found->second = cssColor(*color);
+        return found->second;
+    }
+
     std::size_t spanClass(const ns::AttributeRuns::Attributes& attributes) {
         if (auto found = spanClassByAttributes_.find(attributes.get()); found != spanClassByAttributes_.end()) {
             return found->second;
         }
         const ns::Dictionary& values = *attributes;
-        const FontPtr font = fontOf(values);
-        const bool bold = font->symbolicTraits() & FontDescriptorTraitBold;
-        const bool italic = font->symbolicTraits() & FontDescriptorTraitItalic;
-        std::string rule = "font-family: " + cssString(fontFamilyName(*font)) + "; font-weight: " +
-                           (bold ? "bold" : "normal") + "; font-style: " + (italic ? "italic" : "normal") +
-                           "; font-size: " + cssNumber(font->pointSize() * 0.75, 2) + "pt";
+        std::string rule = fontRule(*fontOf(values));
         if (auto color = values.objectForKey(ns::ForegroundColorAttributeName).objectAs<const Color>()) {
-            if (auto css = cssColor(*color); !css.empty()) rule += "; color: " + css;
+            if (const auto& css = colorText(color); !css.empty()) rule += "; color: " + css;
         }
         if (auto color = values.objectForKey(ns::BackgroundColorAttributeName).objectAs<const Color>()) {
-            if (auto css = cssColor(*color); !css.empty()) rule += "; background-color: " + css;
+            if (const auto& css = colorText(color); !css.empty()) rule += "; background-color: " + css;
         }
         const bool underline = values.objectForKey(ns::UnderlineStyleAttributeName).integerValue() != 0;
         const bool strikethrough = values.objectForKey(ns::StrikethroughStyleAttributeName).integerValue() != 0;
@@ -286,6 +300,9 @@ private:
     std::vector<std::string> paragraphRules_, spanRules_;
     std::unordered_map<std::string, std::size_t> paragraphNumbers_, spanNumbers_;
     std::unordered_map<const ns::Dictionary*, std::size_t> paragraphClassByAttributes_, spanClassByAttributes_;
+    // Keyed by objects the text holds, so they live as long as the writer.
+    std::unordered_map<const Font*, std::string> fontRules_;
+    std::unordered_map<const Color*, std::string> colorTexts_;
 };
 
 }  // namespace
