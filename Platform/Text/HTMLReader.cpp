@@ -1,8 +1,10 @@
-// The HTML import: libxml2 parses, then one iterative walk over the tree
-// computes each element's style and feeds the text builder.
+// The HTML import: libxml2 parses and reports elements and characters; the
+// walk follows those events with a stack of open elements, computes each
+// element's style and feeds the text builder.
 #include "Platform/Text/HTMLReader.hpp"
 
 #include "Platform/Foundation/Text/StringEncoding.hpp"
+#include "Platform/Text/HTMLElements.hpp"
 #include "Platform/Text/HTMLStyle.hpp"
 #include "Platform/Text/HTMLTextBuilder.hpp"
 #include "Platform/Text/StyledTextDocument.hpp"
@@ -12,12 +14,13 @@
 #include <libxml/parserInternals.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
-#include <unordered_set>
+#include <optional>
+#include <string>
+#include <unordered_map>
 
 namespace ui {
 
@@ -89,44 +92,6 @@ std::string_view attributeOrEmpty(const xmlChar** attributes, const char* name) 
     return attributeOf(attributes, name).value_or(std::string_view());
 }
 
-// Elements whose content is never text: the head, scripts and embedded things.
-bool givesNoText(std::string_view name) {
-    static const std::unordered_set<std::string_view> kNames = {
-        "head", "title", "script", "style", "object", "iframe", "template", "svg", "math", "video", "audio",
-        "canvas", "select", "textarea", "applet", "frameset", "noembed", "noframes", "map"};
-    return kNames.contains(name);
-}
-
-bool isBlockElement(std::string_view name) {
-    static const std::unordered_set<std::string_view> kNames = {
-        "p", "div", "h1", "h2", "h3", "h4", "h5", "h6", "ul", "ol", "li", "dl", "dt", "dd", "blockquote",
-        "pre", "address", "article", "aside", "section", "header", "footer", "nav", "main", "figure",
-        "figcaption", "hr", "table", "caption", "tr", "thead", "tbody", "tfoot", "form", "fieldset",
-        "legend", "details", "summary", "center", "body", "html", "listing", "xmp", "plaintext", "menu", "dir"};
-    return kNames.contains(name);
-}
-
-std::optional<long long> integerOf(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '+')) text.remove_prefix(1);
-    long long value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end == text.data()) return std::nullopt;
-    return value;
-}
-
-// The list-style-type a type attribute stands for ("a", "I", "square").
-std::string listStyleOfTypeAttribute(std::string_view type) {
-    if (type == "1") return "decimal";
-    if (type == "a") return "lower-alpha";
-    if (type == "A") return "upper-alpha";
-    if (type == "i") return "lower-roman";
-    if (type == "I") return "upper-roman";
-    std::string lower(type);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
-    if (lower == "disc" || lower == "circle" || lower == "square" || lower == "none") return lower;
-    return {};
-}
-
 // ---------------------------------------------------------------- walk
 
 struct ListContext {
@@ -163,7 +128,7 @@ public:
             ++skipDepth_;
             return;
         }
-        if (givesNoText(name)) {
+        if (htmlElementGivesNoText(name)) {
             skipDepth_ = 1;
             return;
         }
@@ -171,7 +136,7 @@ public:
         if (frames_.size() >= kMaximumStyledDepth) {
             ++flatDepth_;
             if (name == "br") builder_.appendLineBreak(parent.text, parent.block);
-            else if (isBlockElement(name)) builder_.endParagraph(HTMLTextBuilder::Edge::BlockStart);
+            else if (htmlIsBlockElement(name)) builder_.endParagraph(HTMLTextBuilder::Edge::BlockStart);
             return;
         }
         Frame entered{std::string(name), parent.text, parent.block};
@@ -253,7 +218,7 @@ private:
             if (auto href = attributeOf(attributes, "href")) frame.text.link = std::string(*href);
         }
 
-        frame.isBlock = isBlockElement(name);
+        frame.isBlock = htmlIsBlockElement(name);
         if (!frame.isBlock) {
             // Indents and alignment belong to blocks only.
             frame.block.leftIndent = parent.block.leftIndent;
@@ -265,9 +230,9 @@ private:
         if (name == "ul" || name == "ol" || name == "menu" || name == "dir") {
             frame.isList = true;
             long long start = 1;
-            if (name == "ol") start = integerOf(attributeOrEmpty(attributes, "start")).value_or(1);
+            if (name == "ol") start = htmlIntegerOf(attributeOrEmpty(attributes, "start")).value_or(1);
             lists_.push_back({name == "ol", std::clamp(start, -1'000'000'000LL, 1'000'000'000LL)});
-            if (auto type = listStyleOfTypeAttribute(attributeOrEmpty(attributes, "type")); !type.empty()) {
+            if (auto type = htmlListStyleOfTypeAttribute(attributeOrEmpty(attributes, "type")); !type.empty()) {
                 frame.block.listStyleType = type;
             }
         } else if (name == "li") {
@@ -297,11 +262,11 @@ private:
         const std::size_t depth = lists_.empty() ? 0 : lists_.size() - 1;
         const int level = static_cast<int>(std::min(depth, kMaximumLevel));
         const bool ordered = !lists_.empty() && lists_.back().ordered;
-        if (auto type = listStyleOfTypeAttribute(attributeOrEmpty(attributes, "type")); !type.empty()) {
+        if (auto type = htmlListStyleOfTypeAttribute(attributeOrEmpty(attributes, "type")); !type.empty()) {
             frame.block.listStyleType = type;
         }
         if (!lists_.empty()) {
-            if (auto value = integerOf(attributeOrEmpty(attributes, "value"))) {
+            if (auto value = htmlIntegerOf(attributeOrEmpty(attributes, "value"))) {
                 lists_.back().counter = std::clamp(*value, -1'000'000'000LL, 1'000'000'000LL);
             }
         }
@@ -315,34 +280,7 @@ private:
         const long long number = lists_.empty() ? 1 : lists_.back().counter++;
         frame.block.leftIndent = 36.0 * (level + 1);
         frame.block.textIndent = -frame.block.leftIndent;
-        builder_.startListItem(markerText(type, number), level, frame.text, frame.block);
-    }
-
-    static std::u16string markerText(const std::string& type, long long number) {
-        if (type == "none") return {};
-        if (type == "disc") return u"•";
-        if (type == "circle") return u"◦";
-        if (type == "square") return u"▪";
-        std::u16string text;
-        if ((type == "lower-alpha" || type == "lower-latin" || type == "upper-alpha" || type == "upper-latin") &&
-            number > 0) {
-            const char16_t base = type.starts_with("lower") ? u'a' : u'A';
-            for (long long n = number; n > 0; n = (n - 1) / 26) text.insert(text.begin(), static_cast<char16_t>(base + (n - 1) % 26));
-        } else if ((type == "lower-roman" || type == "upper-roman") && number > 0 && number < 4000) {
-            static const struct { int value; const char16_t* digits; } kRoman[] = {
-                {1000, u"m"}, {900, u"cm"}, {500, u"d"}, {400, u"cd"}, {100, u"c"}, {90, u"xc"}, {50, u"l"},
-                {40, u"xl"}, {10, u"x"}, {9, u"ix"}, {5, u"v"}, {4, u"iv"}, {1, u"i"}};
-            long long n = number;
-            for (const auto& [value, digits] : kRoman) {
-                for (; n >= value; n -= value) text += digits;
-            }
-            if (type == "upper-roman") {
-                for (auto& c : text) c = static_cast<char16_t>(c - u'a' + u'A');
-            }
-        } else {
-            for (char c : std::to_string(number)) text.push_back(static_cast<char16_t>(c));
-        }
-        return text + u".";
+        builder_.startListItem(htmlListMarker(type, number), level, frame.text, frame.block);
     }
 
     void applyPresentationalAttributes(Frame& frame, const Frame& parent, const xmlChar** attributes) {
@@ -356,7 +294,7 @@ private:
             if (auto size = attributeOrEmpty(attributes, "size"); !size.empty()) {
                 static constexpr double kFactors[] = {0.63, 0.82, 1.0, 1.13, 1.5, 2.0, 3.0};
                 const bool relative = size[0] == '+' || size[0] == '-';
-                if (auto value = integerOf(size[0] == '+' ? size.substr(1) : size)) {
+                if (auto value = htmlIntegerOf(size[0] == '+' ? size.substr(1) : size)) {
                     const long long index = std::clamp<long long>(relative ? 3 + *value : *value, 1, 7);
                     frame.text.size = context_.defaultSize() * kFactors[index - 1];
                 }
@@ -366,7 +304,7 @@ private:
                 frame.text.color = *color;
             }
         }
-        if (auto align = attributeOf(attributes, "align"); align && isBlockElement(name)) {
+        if (auto align = attributeOf(attributes, "align"); align && htmlIsBlockElement(name)) {
             context_.applyDeclarations({{"text-align", std::string(*align)}}, parent.text.size, frame.text, frame.block);
         }
     }
