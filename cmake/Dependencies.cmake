@@ -18,6 +18,8 @@ add_library(CLD2::cld2 UNKNOWN IMPORTED)
 set_target_properties(CLD2::cld2 PROPERTIES IMPORTED_LOCATION "${CLD2_LIBRARY}")
 find_package(ZLIB REQUIRED)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+# The HTML import's parser.
+find_package(LibXml2 REQUIRED)
 # Drawing: images, PNG and drawing contexts.
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 # HTTP, secrets at rest, and the loopback servers of the tests.

@@ -1,0 +1,116 @@
+// The base converter: raw markup to styled text, styled text to HTML, and the
+// format tests.
+#include "Formats/Converters/NYXTextConverter.hpp"
+
+#include "Platform/Foundation/Text/StringEncoding.hpp"
+#include "Platform/Foundation/Values/Data.hpp"
+#include "Platform/Foundation/Values/Log.hpp"
+#include "Platform/Text/StyledTextDocument.hpp"
+
+#include <algorithm>
+
+namespace {
+
+constexpr auto kSearch = static_cast<ns::StringCompareOptions>(ns::CaseInsensitiveSearch | ns::LiteralSearch);
+
+// Whether the marker lies wholly within the first `window` characters.
+bool occursWithin(const ns::String& text, const ns::String& marker, ns::Integer window) {
+    window = std::min(window, text.length());
+    return !text.rangeOfString_options_range(marker, kSearch, ns::MakeRange(0, window)).isNotFound();
+}
+
+bool occurs(const ns::String& text, const ns::String& marker) { return occursWithin(text, marker, text.length()); }
+
+template <class Test>
+NYXTextConverterPtr makeIfAccepted(const ns::String& text, Test test, const ns::String& documentType) {
+    if (!test(text)) return nullptr;
+    return NYXTextConverter::initWithRawString_documentType(text, documentType);
+}
+
+}  // namespace
+
+void NYXTextConverter::adoptRawString_documentType(const ns::String& raw, const ns::String& documentType) {
+    pRaw_ = ns::MutableString(raw);
+    pDocumentType_ = documentType;
+}
+
+NYXTextConverterPtr NYXTextConverter::initWithRawString_documentType(const ns::String& raw,
+                                                                     const ns::String& documentType) {
+    auto converter = std::make_shared<NYXTextConverter>();
+    converter->adoptRawString_documentType(raw, documentType);
+    return converter;
+}
+
+NYXTextConverterPtr NYXTextConverter::initWithENML2(const ns::String& text) {
+    return makeIfAccepted(text, isENML2, ui::HTMLTextDocumentType);
+}
+
+NYXTextConverterPtr NYXTextConverter::initWithHTML4(const ns::String& text) {
+    return makeIfAccepted(text, isHTML4, ui::HTMLTextDocumentType);
+}
+
+NYXTextConverterPtr NYXTextConverter::initWithRTF(const ns::String& text) {
+    return makeIfAccepted(text, isRTF, ui::RTFTextDocumentType);
+}
+
+NYXTextConverterPtr NYXTextConverter::initWithRTFD(const ns::String& text) {
+    return makeIfAccepted(text, isRTFD, ui::RTFDTextDocumentType);
+}
+
+NYXTextConverterPtr NYXTextConverter::initWithAutoDetection(const ns::String& text) {
+    for (auto constructor : {initWithENML2, initWithHTML4, initWithRTFD, initWithRTF}) {
+        if (auto converter = constructor(text)) return converter;
+    }
+    return nullptr;
+}
+
+ns::MutableAttributedStringPtr NYXTextConverter::attributedString() {
+    pDocumentAttributes_.reset();
+    ns::MutableAttributedStringPtr text;
+    if (pRaw_ && pDocumentType_) {
+        const std::string bytes = pRaw_->UTF8String();
+        const ns::Dictionary options{{ui::DocumentTypeDocumentOption, *pDocumentType_},
+                                     {ui::CharacterEncodingDocumentOption, ns::UInteger{ns::UTF8StringEncoding}}};
+        ns::Dictionary attributes;
+        ns::ErrorPtr error;
+        text = ui::attributedStringWithData_options_documentAttributes_error(ns::Data::fromString(bytes), options,
+                                                                              &attributes, &error);
+        if (text) pDocumentAttributes_ = std::move(attributes);
+        else ns::Log(u"NYXTextConverter.attributedString error: %@", error);
+    }
+    pRaw_.reset();
+    return text;
+}
+
+std::optional<ns::String> NYXTextConverter::getHTML4(const ns::AttributedString& text) {
+    ns::ErrorPtr error;
+    const ns::Dictionary attributes{{ui::DocumentTypeDocumentAttribute, ui::HTMLTextDocumentType},
+                                    {ui::CharacterEncodingDocumentAttribute, ns::UInteger{ns::UTF8StringEncoding}}};
+    auto data = ui::dataFromAttributedString_range_documentAttributes_error(text, ns::MakeRange(0, text.length()),
+                                                                           attributes, &error);
+    if (!data) {
+        ns::Log(u"NYXTextConverter.getHTML4 error: %@", error);
+        return std::nullopt;
+    }
+    return ns::String(data->asStringView());
+}
+
+bool NYXTextConverter::isENML2(const ns::String& text) {
+    if (text.length() < 110) return false;
+    // Line breaks stay: only blanks and tabs are trimmed.
+    const ns::String trimmed = text.stringByTrimmingCodeUnits(u" \t");
+    return occursWithin(trimmed, u"<?xml", 50) && occursWithin(trimmed, u"<!DOCTYPE en-note SYSTEM", 110) &&
+           occurs(trimmed, u"<en-note") && occurs(trimmed, u"</en-note>");
+}
+
+bool NYXTextConverter::isHTML(const ns::String& text) { return text.length() >= 6 && occurs(text, u"<html"); }
+
+bool NYXTextConverter::isRTF(const ns::String& text) { return text.length() >= 5 && occursWithin(text, u"{\\rtf", 5); }
+
+bool NYXTextConverter::isEPUB(const ns::String& text) {
+    return text.length() >= 5 && occursWithin(text, ns::String(std::u16string_view(u"PK\u0003\u0004", 4)), 4);
+}
+
+bool NYXTextConverter::isHTML4(const ns::String&) { return false; }
+
+bool NYXTextConverter::isRTFD(const ns::String&) { return false; }

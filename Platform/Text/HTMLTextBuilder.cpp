@@ -1,0 +1,182 @@
+// White space, paragraphs and runs of the HTML import; see HTMLTextBuilder.hpp.
+#include "Platform/Text/HTMLTextBuilder.hpp"
+
+#include <algorithm>
+
+namespace ui {
+
+namespace {
+
+// Styled text made directly from finished characters and runs, without
+// copying either.
+class BuiltText final : public ns::MutableAttributedString {
+public:
+    BuiltText(std::u16string text, ns::AttributeRuns runs) {
+        string_.setString(ns::String(std::move(text)));
+        runs_ = std::move(runs);
+    }
+};
+
+bool isCollapsible(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+// Decodes one code point of (already valid) UTF-8; malformed bytes give U+FFFD.
+char32_t nextCodePoint(const unsigned char*& p, const unsigned char* end) {
+    const unsigned char c = *p++;
+    if (c < 0x80) return c;
+    int extra;
+    char32_t value;
+    if ((c & 0xE0) == 0xC0) extra = 1, value = c & 0x1F;
+    else if ((c & 0xF0) == 0xE0) extra = 2, value = c & 0x0F;
+    else if ((c & 0xF8) == 0xF0) extra = 3, value = c & 0x07;
+    else return 0xFFFD;
+    for (int k = 0; k < extra; ++k) {
+        if (p == end || (*p & 0xC0) != 0x80) return 0xFFFD;
+        value = (value << 6) | (*p++ & 0x3F);
+    }
+    return value;
+}
+
+}  // namespace
+
+void HTMLTextBuilder::startParagraph(const HTMLBlockStyle& block, int listLevel) {
+    look_.alignment = block.alignment;
+    look_.headIndent = std::max(0.0, block.leftIndent);
+    look_.firstLineHeadIndent = std::max(0.0, block.leftIndent + block.textIndent);
+    look_.listLevel = listLevel;
+    ++lookVersion_;
+    hasContent_ = true;
+}
+
+const ns::AttributeRuns::Attributes& HTMLTextBuilder::attributesFor(const HTMLTextStyle& style) {
+    if (lastVersion_ != lookVersion_ || !(lastStyle_ == style)) {
+        lastAttributes_ = context_.attributes(style, look_);
+        lastStyle_ = style;
+        lastVersion_ = lookVersion_;
+    }
+    return lastAttributes_;
+}
+
+void HTMLTextBuilder::emit(char16_t character, const ns::AttributeRuns::Attributes& attributes) {
+    text_.push_back(character);
+    const auto end = static_cast<ns::Integer>(text_.size());
+    if (!runs_.empty() && runs_.back().second == attributes) runs_.back().first = end;
+    else runs_.emplace_back(end, attributes);
+    lastWasBreak_ = false;
+    skipLineFeed_ = false;
+}
+
+void HTMLTextBuilder::emitCodePoint(char32_t codePoint, const ns::AttributeRuns::Attributes& attributes) {
+    if (codePoint >= 0x10000) {
+        codePoint -= 0x10000;
+        emit(static_cast<char16_t>(0xD800 + (codePoint >> 10)), attributes);
+        emit(static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF)), attributes);
+    } else {
+        emit(static_cast<char16_t>(codePoint), attributes);
+    }
+}
+
+void HTMLTextBuilder::flushPendingSpace() {
+    if (!pendingSpace_) return;
+    pendingSpace_ = false;
+    emit(u' ', pendingAttributes_);
+}
+
+void HTMLTextBuilder::appendText(const char* utf8, std::size_t length, const HTMLTextStyle& style,
+                                 const HTMLBlockStyle& block) {
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8);
+    const auto* end = p + length;
+    while (p < end) {
+        char32_t c = nextCodePoint(p, end);
+        if (style.preserveWhiteSpace) {
+            if (c == '\r') continue;
+            if (c == '\n') {
+                if (skipLineFeed_) {
+                    skipLineFeed_ = false;
+                    continue;
+                }
+                // Every line of preformatted text is a paragraph, empty ones too.
+                if (!hasContent_) startParagraph(block);
+                pendingSpace_ = false;
+                lastWasBreak_ = false;
+                emit(u'\n', attributesFor(style));
+                hasContent_ = onlyListPrefix_ = false;
+                skipWhitespace_ = true;
+                continue;
+            }
+        } else if (isCollapsible(c)) {
+            if (!skipWhitespace_ && !pendingSpace_) {
+                pendingSpace_ = true;
+                pendingAttributes_ = attributesFor(style);
+            }
+            continue;
+        }
+        if (c == 0xA0 && style.convertedSpace) c = ' ';
+        if (!hasContent_) startParagraph(block);
+        const auto& attributes = attributesFor(style);
+        flushPendingSpace();
+        emitCodePoint(c, attributes);
+        skipWhitespace_ = false;
+        onlyListPrefix_ = false;
+    }
+}
+
+void HTMLTextBuilder::appendLineBreak(const HTMLTextStyle& style, const HTMLBlockStyle& block) {
+    if (!hasContent_) startParagraph(block);
+    pendingSpace_ = false;
+    emit(u'\u2028', attributesFor(style));
+    lastWasBreak_ = true;
+    skipWhitespace_ = true;
+    onlyListPrefix_ = false;
+}
+
+void HTMLTextBuilder::appendSeparator(char16_t character, const HTMLTextStyle& style, const HTMLBlockStyle& block) {
+    if (!hasContent_) startParagraph(block);
+    pendingSpace_ = false;
+    emit(character, attributesFor(style));
+    skipWhitespace_ = true;
+    onlyListPrefix_ = false;
+}
+
+void HTMLTextBuilder::startListItem(const std::u16string& marker, int level, const HTMLTextStyle& style,
+                                    const HTMLBlockStyle& block) {
+    endParagraph();
+    startParagraph(block, level);
+    if (!marker.empty()) {
+        const auto& attributes = attributesFor(style);
+        emit(u'\t', attributes);
+        for (char16_t c : marker) emit(c, attributes);
+        emit(u'\t', attributes);
+    }
+    onlyListPrefix_ = true;
+    skipWhitespace_ = true;
+}
+
+void HTMLTextBuilder::endParagraph(Edge edge) {
+    pendingSpace_ = false;
+    skipWhitespace_ = true;
+    skipLineFeed_ = false;
+    if (!hasContent_) return;
+    if (edge == Edge::BlockStart && onlyListPrefix_) return;
+    if (lastWasBreak_ && !text_.empty() && text_.back() == u'\u2028') {
+        // A break that closes its paragraph adds no line of its own.
+        text_.back() = u'\n';
+    } else if (!runs_.empty()) {
+        emit(u'\n', runs_.back().second);
+    }
+    lastWasBreak_ = false;
+    hasContent_ = onlyListPrefix_ = false;
+}
+
+ns::MutableAttributedStringPtr HTMLTextBuilder::finish() {
+    const auto length = static_cast<ns::Integer>(text_.size());
+    ns::AttributeRuns runs(length, ns::AttributeRuns::emptyAttributes());
+    ns::Integer start = 0;
+    for (const auto& [end, attributes] : runs_) {
+        if (end > start) runs.setAttributes(ns::MakeRange(start, end - start), attributes);
+        start = end;
+    }
+    runs_.clear();
+    return std::make_shared<BuiltText>(std::move(text_), std::move(runs));
+}
+
+}  // namespace ui

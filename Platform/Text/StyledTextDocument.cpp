@@ -1,0 +1,52 @@
+// Styled-text documents: the import and export entry points by document type.
+#include "Platform/Text/StyledTextDocument.hpp"
+
+#include "Platform/Foundation/Text/StringEncoding.hpp"
+#include "Platform/Text/HTMLReader.hpp"
+#include "Platform/Text/HTMLWriter.hpp"
+
+namespace ui {
+
+namespace {
+
+ns::ErrorPtr unsupported(const ns::String& type) {
+    return ns::Error::errorWithDomain_code_message(
+        cStyledTextDocumentErrorDomain, cStyledTextDocumentErrorUnsupportedType,
+        ns::String(u"Styled text of the document type \u201C" + type.utf16() + u"\u201D is not supported."));
+}
+
+ns::String documentTypeOf(const ns::Dictionary& dictionary, const ns::String& key) {
+    return dictionary.objectForKey(key).stringValue().value_or(ns::String());
+}
+
+}  // namespace
+
+ns::MutableAttributedStringPtr attributedStringWithData_options_documentAttributes_error(
+    const ns::Data& data, const ns::Dictionary& options, ns::Dictionary* documentAttributes, ns::ErrorPtr* error) {
+    if (documentAttributes) documentAttributes->clear();
+    const ns::String type = documentTypeOf(options, DocumentTypeDocumentOption);
+    const ns::Id encoding = options.objectForKey(CharacterEncodingDocumentOption);
+    if (type == HTMLTextDocumentType &&
+        (encoding.isNil() || encoding.unsignedIntegerValue() == static_cast<ns::UInteger>(ns::UTF8StringEncoding))) {
+        return HTMLReader().read(data.asStringView(), documentAttributes, error);
+    }
+    // FIXME: RTF and RTFD wait for their reader.
+    if (error) *error = unsupported(type);
+    return nullptr;
+}
+
+std::optional<ns::Data> dataFromAttributedString_range_documentAttributes_error(const ns::AttributedString& text,
+                                                                                ns::Range range,
+                                                                                const ns::Dictionary& documentAttributes,
+                                                                                ns::ErrorPtr* error) {
+    const ns::String type = documentTypeOf(documentAttributes, DocumentTypeDocumentAttribute);
+    if (type == HTMLTextDocumentType) {
+        const bool whole = range.location == 0 && range.length == text.length();
+        const std::string page = HTMLWriter::pageFromAttributedString(whole ? text : text.attributedSubstringFromRange(range));
+        return ns::Data::fromString(page);
+    }
+    if (error) *error = unsupported(type);
+    return std::nullopt;
+}
+
+}  // namespace ui

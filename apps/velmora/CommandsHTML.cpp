@@ -1,0 +1,232 @@
+// "velmora html read|write": the HTML import and writer of styled text on
+// files. read prints the styled text an HTML file becomes, as JSON runs;
+// write prints the HTML page of styled text given as such JSON.
+#include "apps/velmora/Host.hpp"
+
+#include "Formats/Converters/NYXTextConverter.hpp"
+#include "Platform/Foundation/Values/Data.hpp"
+#include "Platform/Text/CSSValues.hpp"
+#include "Platform/Text/Color.hpp"
+#include "Platform/Text/Font.hpp"
+#include "Platform/Text/FontCatalog.hpp"
+#include "Platform/Text/HTMLReader.hpp"
+#include "Platform/Text/ParagraphStyle.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+
+namespace velmora {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const char* const kAlignmentNames[] = {"left", "center", "right", "justify", "natural"};
+
+struct HTMLOptions {
+    std::string file;
+    std::string font = "Helvetica";
+    double size = 12;
+};
+
+std::string hexColor(const ns::Id& value) {
+    auto color = value.objectAs<const ui::Color>();
+    double red, green, blue, alpha;
+    if (!color || !color->getRed_green_blue_alpha(&red, &green, &blue, &alpha)) return {};
+    auto byte = [](double component) { return static_cast<int>(std::lround(component * 255)); };
+    char buffer[16];
+    if (alpha < 1) std::snprintf(buffer, sizeof buffer, "#%02x%02x%02x%02x", byte(red), byte(green), byte(blue), byte(alpha));
+    else std::snprintf(buffer, sizeof buffer, "#%02x%02x%02x", byte(red), byte(green), byte(blue));
+    return buffer;
+}
+
+// One run's values as JSON, without its location and length.
+Json runValues(const ns::Dictionary& attributes) {
+    Json values = Json::object();
+    auto font = attributes.objectForKey(ns::FontAttributeName).objectAs<const ui::Font>();
+    values["font"] = font ? font->fontName().UTF8String() : "";
+    values["family"] = font ? font->familyName().UTF8String() : "";
+    values["size"] = font ? font->pointSize() : 0.0;
+    values["bold"] = font && (font->symbolicTraits() & ui::FontDescriptorTraitBold);
+    values["italic"] = font && (font->symbolicTraits() & ui::FontDescriptorTraitItalic);
+    values["underline"] = attributes.objectForKey(ns::UnderlineStyleAttributeName).integerValue() != 0;
+    values["strikethrough"] = attributes.objectForKey(ns::StrikethroughStyleAttributeName).integerValue() != 0;
+    const auto script = attributes.objectForKey(ns::SuperscriptAttributeName).integerValue();
+    values["script"] = script < 0 ? "sub" : script > 0 ? "super" : "none";
+    const std::string color = hexColor(attributes.objectForKey(ns::ForegroundColorAttributeName));
+    values["color"] = color.empty() ? Json(nullptr) : Json(color);
+    const std::string background = hexColor(attributes.objectForKey(ns::BackgroundColorAttributeName));
+    values["background"] = background.empty() ? Json(nullptr) : Json(background);
+    const ns::Id link = attributes.objectForKey(ns::LinkAttributeName);
+    values["link"] = link.isNil() ? Json(nullptr) : Json(link.description().UTF8String());
+    auto style = attributes.objectForKey(ns::ParagraphStyleAttributeName).objectAs<const ui::ParagraphStyle>();
+    values["alignment"] = kAlignmentNames[style ? style->alignment() : ui::TextAlignmentNatural];
+    values["headIndent"] = style ? style->headIndent() : 0.0;
+    values["firstLineHeadIndent"] = style ? style->firstLineHeadIndent() : 0.0;
+    return values;
+}
+
+std::optional<std::string> readFile(const std::string& path, int* status) {
+    ns::ErrorPtr error;
+    auto data = ns::Data::dataWithContentsOfFile_error(ns::String(path), &error);
+    if (!data) {
+        *status = fail("cannot read " + path + ": " + (error ? error->localizedDescription().UTF8String() : "unknown error"));
+        return std::nullopt;
+    }
+    return std::string(data->asStringView());
+}
+
+int readCommand(const HTMLOptions& options) {
+    if (!ui::Font::fontWithName_size(ns::String(options.font), options.size)) return fail("unknown font " + options.font);
+    int status = 0;
+    auto bytes = readFile(options.file, &status);
+    if (!bytes) return status;
+    ui::HTMLReaderOptions readerOptions;
+    readerOptions.defaultFontFamily = ns::String(options.font);
+    readerOptions.defaultFontSize = options.size;
+    ns::ErrorPtr error;
+    auto text = ui::HTMLReader(readerOptions).read(*bytes, nullptr, &error);
+    if (!text) return fail(options.file + ": " + (error ? error->localizedDescription().UTF8String() : "unreadable HTML"));
+
+    Json runs = Json::array();
+    text->enumerateAttributesInRange_options_usingBlock(
+        ns::MakeRange(0, text->length()), static_cast<ns::AttributedStringEnumerationOptions>(0),
+        [&](const ns::Dictionary& attributes, ns::Range range, bool&) {
+            Json values = runValues(attributes);
+            if (!runs.empty()) {
+                Json& last = runs.back();
+                Json lastValues = last;
+                lastValues.erase("location");
+                lastValues.erase("length");
+                if (lastValues == values) {
+                    last["length"] = last["length"].get<ns::Integer>() + range.length;
+                    return;
+                }
+            }
+            Json run = {{"location", range.location}, {"length", range.length}};
+            run.update(values);
+            runs.push_back(std::move(run));
+        });
+    std::cout << Json{{"text", text->string().UTF8String()}, {"runs", runs}}.dump(2) << "\n";
+    return 0;
+}
+
+// The attributes of one JSON run; nil after printing the error.
+std::optional<ns::Dictionary> attributesFromJson(const Json& item, int* status) {
+    auto invalid = [&](const std::string& why) -> std::optional<ns::Dictionary> {
+        *status = fail("invalid styled text JSON: " + why);
+        return std::nullopt;
+    };
+    auto flag = [&](const char* key) { return item.contains(key) && item[key].is_boolean() && item[key].get<bool>(); };
+    auto text = [&](const char* key) { return item.contains(key) && item[key].is_string() ? item[key].get<std::string>() : std::string(); };
+    double size = 12;
+    if (item.contains("size")) {
+        if (!item["size"].is_number() || item["size"].get<double>() <= 0) return invalid("\"size\" must be a positive number");
+        size = item["size"].get<double>();
+    }
+    ui::FontPtr font;
+    if (auto name = text("font"); !name.empty()) font = ui::Font::fontWithName_size(ns::String(name), size);
+    if (!font) {
+        const std::string family = text("family").empty() ? "Helvetica" : text("family");
+        const std::uint32_t traits =
+            (flag("bold") ? ui::FontDescriptorTraitBold : 0u) | (flag("italic") ? ui::FontDescriptorTraitItalic : 0u);
+        const ui::FontFace* face = ui::FontCatalog::shared().faceWithFamily_traits(ns::String(family), traits);
+        if (!face) return invalid("no face of \"" + family + "\" with those traits");
+        font = std::make_shared<const ui::Font>(*face, size);
+    }
+    ns::Dictionary attributes{{ns::FontAttributeName, font}};
+    if (flag("underline")) attributes.setObject_forKey(ns::Integer{1}, ns::UnderlineStyleAttributeName);
+    if (flag("strikethrough")) attributes.setObject_forKey(ns::Integer{1}, ns::StrikethroughStyleAttributeName);
+    const std::string script = text("script").empty() ? "none" : text("script");
+    if (script != "none" && script != "sub" && script != "super") return invalid("unknown script \"" + script + "\"");
+    if (script != "none") attributes.setObject_forKey(ns::Integer{script == "sub" ? -1 : 1}, ns::SuperscriptAttributeName);
+    for (auto [key, attribute] : {std::pair{"color", ns::ForegroundColorAttributeName},
+                                  std::pair{"background", ns::BackgroundColorAttributeName}}) {
+        if (text(key).empty()) continue;
+        auto color = ui::parseCSSColor(text(key));
+        if (!color) return invalid("unreadable colour \"" + text(key) + "\"");
+        attributes.setObject_forKey(ui::Color::colorWithRed_green_blue_alpha(color->red, color->green, color->blue, color->alpha),
+                                    attribute);
+    }
+    if (!text("link").empty()) attributes.setObject_forKey(ns::String(text("link")), ns::LinkAttributeName);
+    const std::string alignment = text("alignment").empty() ? "natural" : text("alignment");
+    const auto named = std::find(std::begin(kAlignmentNames), std::end(kAlignmentNames), alignment);
+    if (named == std::end(kAlignmentNames)) return invalid("unknown alignment \"" + alignment + "\"");
+    const double head = item.value("headIndent", 0.0);
+    const double first = item.value("firstLineHeadIndent", 0.0);
+    if (named - std::begin(kAlignmentNames) != ui::TextAlignmentNatural || head != 0 || first != 0) {
+        auto style = std::make_shared<ui::MutableParagraphStyle>();
+        style->setAlignment(static_cast<ui::TextAlignment>(named - std::begin(kAlignmentNames)));
+        style->setHeadIndent(head);
+        style->setFirstLineHeadIndent(first);
+        attributes.setObject_forKey(style->copy(), ns::ParagraphStyleAttributeName);
+    }
+    return attributes;
+}
+
+int writeCommand(const HTMLOptions& options) {
+    int status = 0;
+    auto bytes = readFile(options.file, &status);
+    if (!bytes) return status;
+    Json document;
+    try {
+        document = Json::parse(*bytes);
+    } catch (const Json::exception&) {
+        return fail(options.file + " is not valid JSON");
+    }
+    if (!document.is_object() || !document.contains("text") || !document["text"].is_string()) {
+        return fail("invalid styled text JSON: \"text\" must be a string");
+    }
+    if (!document.contains("runs") || !document["runs"].is_array()) return fail("invalid styled text JSON: \"runs\" must be an array");
+    const ns::String plain(document["text"].get<std::string>());
+    ns::MutableAttributedString text(plain, {{ns::FontAttributeName, ui::Font::fontWithName_size(u"Helvetica", 12)}});
+    try {
+        for (const auto& item : document["runs"]) {
+            if (!item.is_object() || !item.contains("location") || !item.contains("length") ||
+                !item["location"].is_number_integer() || !item["length"].is_number_integer()) {
+                return fail("invalid styled text JSON: each run needs integer \"location\" and \"length\"");
+            }
+            const auto location = item["location"].get<ns::Integer>();
+            const auto length = item["length"].get<ns::Integer>();
+            if (location < 0 || length < 0 || length > plain.length() - location) {
+                return fail("invalid styled text JSON: a run lies outside the text");
+            }
+            auto attributes = attributesFromJson(item, &status);
+            if (!attributes) return status;
+            text.setAttributes_range(*attributes, ns::MakeRange(location, length));
+        }
+    } catch (const Json::exception& error) {
+        return fail(std::string("invalid styled text JSON: ") + error.what());
+    }
+    auto page = NYXTextConverter::getHTML4(text);
+    if (!page) return fail("the HTML writer failed");
+    std::cout << page->UTF8String();
+    return 0;
+}
+
+void registerHTMLCommands(CLI::App& app, HostContext& context) {
+    auto* html = app.add_subcommand("html", "Read HTML as styled text and write styled text as HTML");
+    html->require_subcommand(1);
+    static HTMLOptions options;
+
+    auto* read = html->add_subcommand("read", "Print the styled text of an HTML file as JSON runs");
+    read->add_option("FILE", options.file, "HTML file (UTF-8)")->required();
+    read->add_option("--font", options.font, "Default font: a family or font name (default Helvetica)");
+    read->add_option("--size", options.size, "Default font size in points (default 12)")->check(CLI::PositiveNumber);
+    read->callback([&context] { context.action = [] { return readCommand(options); }; });
+
+    auto* write = html->add_subcommand("write", "Print the HTML page of styled text given as JSON runs");
+    write->add_option("FILE", options.file, "JSON file as printed by \"html read\"")->required();
+    write->callback([&context] { context.action = [] { return writeCommand(options); }; });
+}
+
+CommandGroup group("html", registerHTMLCommands);
+
+}  // namespace
+
+}  // namespace velmora
