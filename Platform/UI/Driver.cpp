@@ -8,7 +8,9 @@
 #include "Platform/UI/Control.hpp"
 #include "Platform/UI/KeyCommand.hpp"
 #include "Platform/UI/MenuController.hpp"
+#include "Platform/UI/ScrollView.hpp"
 #include "Platform/UI/TextField.hpp"
+#include "Platform/UI/TextView.hpp"
 #include "Platform/UI/Toolbar.hpp"
 #include "Platform/UI/ValueControls.hpp"
 #include "Platform/UI/Window.hpp"
@@ -220,8 +222,138 @@ bool Driver::pressReturn(const std::shared_ptr<TextField>& field) {
     });
 }
 
+// ---- text views ----------------------------------------------------------------------------
+
+bool Driver::showKeyboard(const std::shared_ptr<TextView>& view) {
+    return deliver([&] { return view && view->becomeFirstResponder(); });
+}
+
+bool Driver::hideKeyboard() {
+    return deliver([&] {
+        auto current = Responder::currentFirstResponder();
+        return !current || current->resignFirstResponder();
+    });
+}
+
+bool Driver::typeText(const std::shared_ptr<TextView>& view, const ns::String& text) {
+    if (!view || !view->isEditable()) return false;
+    if (!view->isFirstResponder() && !showKeyboard(view)) return false;
+    ns::Integer length = text.length();
+    for (ns::Integer i = 0; i < length;) {
+        // One keystroke per composed character (an emoji, a letter with its marks).
+        ns::Range key = text.rangeOfComposedCharacterSequenceAtIndex(i);
+        ns::String typed = text.substringWithRange(key);
+        if (!deliver([&] {
+                view->insertText(typed);
+                return true;
+            }))
+            return false;
+        i = key.max();
+    }
+    return true;
+}
+
+bool Driver::deleteBackward(const std::shared_ptr<TextView>& view, int times) {
+    if (!view || !view->isEditable()) return false;
+    if (!view->isFirstResponder() && !showKeyboard(view)) return false;
+    for (int i = 0; i < times; ++i) deliver([&] {
+            view->deleteBackward();
+            return true;
+        });
+    return true;
+}
+
+bool Driver::select(const std::shared_ptr<TextView>& view, ns::Range range) {
+    return deliver([&] {
+        if (!view || !view->isSelectable()) return false;
+        view->setSelectedRange(range);
+        return true;
+    });
+}
+
+// ---- scrolling and pinching ---------------------------------------------------------------
+
+bool Driver::scroll(const std::shared_ptr<ScrollView>& view, const Point& delta, int steps) {
+    if (!view || !view->isScrollEnabled()) return false;
+    steps = std::max(steps, 1);
+    deliver([&] {
+        view->beginTouch();
+        return true;
+    });
+    for (int i = 0; i < steps; ++i) deliver([&] {
+            view->dragBy({delta.x / steps, delta.y / steps});
+            return true;
+        });
+    return deliver([&] {
+        view->endTouch({0, 0});
+        return true;
+    });
+}
+
+bool Driver::flick(const std::shared_ptr<ScrollView>& view, const Point& velocity) {
+    if (!view || !view->isScrollEnabled()) return false;
+    // A short drag in the direction of the flick, one frame's worth.
+    Point nudge{velocity.x * cGestureStep, velocity.y * cGestureStep};
+    deliver([&] {
+        view->beginTouch();
+        return true;
+    });
+    deliver([&] {
+        view->dragBy(nudge);
+        return true;
+    });
+    return deliver([&] {
+        view->endTouch(velocity);
+        return true;
+    });
+}
+
+bool Driver::pinch(const ViewPtr& view, double scale, int steps) {
+    std::shared_ptr<PinchGestureRecognizer> recognizer;
+    Point at;
+    bool began = deliver([&] {
+        recognizer = nearestRecognizer<PinchGestureRecognizer>(touchedView(view, RectCenter(view->bounds())));
+        if (!recognizer) return false;
+        at = view->convertPoint_toView(RectCenter(view->bounds()), recognizer->view().get());
+        recognizer->recognizeStep(GestureRecognizer::State::Began, 1.0, at);
+        return true;
+    });
+    if (!began) return false;
+    steps = std::max(steps, 1);
+    for (int i = 1; i <= steps; ++i) {
+        advanceBy(cGestureStep);
+        double share = static_cast<double>(i) / steps;
+        double now = 1.0 + (scale - 1.0) * share;
+        deliver([&] {
+            recognizer->recognizeStep(GestureRecognizer::State::Changed, now, at);
+            return true;
+        });
+    }
+    return deliver([&] {
+        recognizer->recognizeStep(GestureRecognizer::State::Ended, scale, at);
+        return true;
+    });
+}
+
 bool Driver::pressKey(const ns::String& input, ns::Integer modifierFlags) {
     return deliver([&] { return KeyCommand::deliverKeyPress_modifierFlags(input, modifierFlags); });
+}
+
+bool Driver::showEditMenu(const std::shared_ptr<TextView>& view) {
+    return deliver([&] {
+        if (!view) return false;
+        auto menu = MenuController::sharedMenuController();
+        menu->setTargetRect_inView(view->firstRectForRange(view->selectedTextRange()), view);
+        menu->setMenuVisible_animated(true, true);
+        return menu->isMenuVisible();
+    });
+}
+
+bool Driver::hideEditMenu() {
+    return deliver([&] {
+        MenuController::sharedMenuController()->setMenuVisible_animated(false, true);
+        return true;
+    });
 }
 
 bool Driver::tapMenuItem(const ns::String& title) {
