@@ -98,7 +98,10 @@ void ScrollView::animationStep() {
         if (auto d = delegate()) d->scrollViewDidEndScrollingAnimation(*this);
         return;
     }
-    ns::RunLoop::main().performAfterDelay(shared_from_this(), kAnimationStep, {}, cMotionStep, [this] { animationStep(); });
+    // The last step lands exactly at the end of the animation.
+    double left = animationStart_ + cScrollAnimationDuration - now();
+    ns::RunLoop::main().performAfterDelay(shared_from_this(), kAnimationStep, {}, std::min(cMotionStep, std::max(left, 0.0)),
+                                          [this] { animationStep(); });
 }
 
 void ScrollView::scrollRectToVisible_animated(const Rect& rect, bool animated) {
