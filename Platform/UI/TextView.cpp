@@ -14,8 +14,21 @@
 
 namespace ui {
 
+class TextView::StorageObserver : public TextStorageDelegate {
+public:
+    explicit StorageObserver(TextView* view) : view_(view) {}
+    void textStorage_didProcessEditing_range_changeInLength(TextStorage&, ns::UInteger, ns::Range, ns::Integer) override {
+        view_->storageDidProcessEditing();
+    }
+
+private:
+    TextView* view_;  // the view owns this observer
+};
+
 TextView::TextView(const Rect& frame) : ScrollView(frame) {
     storage_ = std::make_shared<TextStorage>();
+    storageObserver_ = std::make_shared<StorageObserver>(this);
+    storage_->setDelegate(storageObserver_);
     layoutManager_ = std::make_shared<LayoutManager>();
     container_ = std::make_shared<TextContainer>(Size{0, TextContainer::cUnboundedHeight});
     container_->setWidthTracksTextView(true);
@@ -77,9 +90,22 @@ ns::Dictionary TextView::defaultAttributes() const {
     return attributes;
 }
 
+void TextView::storageDidProcessEditing() {
+    // The layout managers hear of the edit after the delegate: the content
+    // size follows when layout requests are served, at the end of the turn.
+    setNeedsLayout();
+    if (selection_.max() > storage_->length()) selection_ = clampedRange(selection_);
+}
+
+void TextView::layoutSubviews() {
+    ScrollView::layoutSubviews();
+    updateContentSize();
+}
+
 void TextView::loadText(const ns::AttributedString& text) {
     NS_ASSERT_MAIN_THREAD();
     endTypingRun();
+    if (auto self = weak_from_this().lock()) undoManager_->removeAllActionsWithTarget(self);
     storage_->beginEditing();
     storage_->setAttributedString(text);
     storage_->endEditing();

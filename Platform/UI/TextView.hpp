@@ -85,6 +85,9 @@ public:
     static std::shared_ptr<TextView> textViewWithFrame(const Rect& frame) { return std::make_shared<TextView>(frame); }
 
     // ---- the text stack
+    // The view is its storage's delegate: edits made on the storage directly
+    // resize the content and keep the selection inside the text. A delegate
+    // set in its place takes that over.
     const std::shared_ptr<TextStorage>& textStorage() const { return storage_; }
     const std::shared_ptr<LayoutManager>& layoutManager() const { return layoutManager_; }
     const std::shared_ptr<TextContainer>& textContainer() const { return container_; }
@@ -95,11 +98,12 @@ public:
     // Never nil: a text view without text has the empty text.
     ns::String text() const;
     // Replaces the whole text; the new text takes the view's font and text
-    // colour. The caret goes to the end.
+    // colour. The caret goes to the end and the view's undo steps are
+    // forgotten (they describe a text that is gone).
     void setText(const std::optional<ns::String>& text);
     const ns::AttributedString& attributedText() const;
     // Replaces the whole styled text, keeping its attributes as they are. The
-    // caret goes to the end.
+    // caret goes to the end and the undo steps are forgotten.
     void setAttributedText(const ns::AttributedString& text);
     // Setting a font or a colour restyles the whole text with it.
     FontPtr font() const { return font_; }
@@ -121,14 +125,14 @@ public:
     ns::Range selectedRange() const { return selection_; }
     // Clamped to the text and widened to whole characters; tells the
     // delegate when it changed.
-    void setSelectedRange(ns::Range range);
+    virtual void setSelectedRange(ns::Range range);
     TextRangePtr selectedTextRange() const { return TextRange::withRange(selection_); }
     void setSelectedTextRange(const TextRangePtr& range);
     // What typed text gets: those of the character before the caret (the
     // first character at the start), the view's font and colour in an empty
     // text. Recomputed on every selection change.
     const ns::Dictionary& typingAttributes() const { return typingAttributes_; }
-    void setTypingAttributes(const ns::Dictionary& attributes);
+    virtual void setTypingAttributes(const ns::Dictionary& attributes);
 
     // ---- text positions (UTF-16 offsets)
     TextPositionPtr beginningOfDocument() const;
@@ -145,20 +149,20 @@ public:
     Rect firstRectForRange(const TextRangePtr& range);
     // The composed character under the point, or nil off the text.
     TextRangePtr characterRangeAtPoint(const Point& point);
-    void scrollRangeToVisible(ns::Range range);
+    virtual void scrollRangeToVisible(ns::Range range);
 
     // ---- the keyboard's input path
     bool hasText() const;
     // Types at the selection (the typing attributes apply).
-    void insertText(const ns::String& text);
+    virtual void insertText(const ns::String& text);
     // Deletes the selection, or the whole composed character before the caret.
-    void deleteBackward();
+    virtual void deleteBackward();
     // Deletes the selection, or the whole composed character after the caret.
-    void deleteForward();
+    virtual void deleteForward();
     // Replaces the range with plain text in the attributes of the text there.
-    void replaceRange_withText(const TextRangePtr& range, const ns::String& text);
+    virtual void replaceRange_withText(const TextRangePtr& range, const ns::String& text);
     // The phrases' texts joined replace the selection; empty results do nothing.
-    void insertDictationResult(const std::vector<DictationPhrase>& phrases);
+    virtual void insertDictationResult(const std::vector<DictationPhrase>& phrases);
     // The undo manager of this view (its own).
     std::shared_ptr<ns::UndoManager> undoManager() const { return undoManager_; }
 
@@ -177,26 +181,30 @@ public:
     bool canPerformAction_withSender(const ns::String& action, const ns::ObjectPtr& sender) const override;
     std::vector<std::shared_ptr<KeyCommand>> keyCommands() const override;
 
-    // ---- edit actions (the edit menu and the hardware keys send them)
-    void copy(const ns::ObjectPtr& sender);
-    void cut(const ns::ObjectPtr& sender);
-    void paste(const ns::ObjectPtr& sender);
-    void select(const ns::ObjectPtr& sender);
-    void selectAll(const ns::ObjectPtr& sender);
+    // ---- edit actions (the edit menu and the hardware keys send them; a
+    // subclass's override is what they reach)
+    virtual void copy(const ns::ObjectPtr& sender);
+    virtual void cut(const ns::ObjectPtr& sender);
+    virtual void paste(const ns::ObjectPtr& sender);
+    virtual void select(const ns::ObjectPtr& sender);
+    virtual void selectAll(const ns::ObjectPtr& sender);
     // The "delete:" action.
-    void delete_(const ns::ObjectPtr& sender);
-    void toggleBoldface(const ns::ObjectPtr& sender);
-    void toggleItalics(const ns::ObjectPtr& sender);
-    void toggleUnderline(const ns::ObjectPtr& sender);
-    void makeTextWritingDirectionLeftToRight(const ns::ObjectPtr& sender);
-    void makeTextWritingDirectionRightToLeft(const ns::ObjectPtr& sender);
+    virtual void delete_(const ns::ObjectPtr& sender);
+    virtual void toggleBoldface(const ns::ObjectPtr& sender);
+    virtual void toggleItalics(const ns::ObjectPtr& sender);
+    virtual void toggleUnderline(const ns::ObjectPtr& sender);
+    virtual void makeTextWritingDirectionLeftToRight(const ns::ObjectPtr& sender);
+    virtual void makeTextWritingDirectionRightToLeft(const ns::ObjectPtr& sender);
 
     void setFrame(const Rect& frame) override;
+    void layoutSubviews() override;
     ns::String description() const override;
 
 private:
     struct Change;
     struct TypingRun;
+    class StorageObserver;
+    void storageDidProcessEditing();
     enum class Keystroke { None, Typing, Deleting };
 
     void setUpActions();
@@ -212,8 +220,11 @@ private:
     // The shared path of every change (see the file comment); false when the
     // delegate refused it.
     // The caret goes behind the replacement unless `selectionAfter` is given.
+    // Typed text takes the typing attributes as they are after the
+    // delegate's answer (the delegate may change them).
+    enum class Styling { AsGiven, Typed };
     bool replace(ns::Range range, const ns::AttributedString& replacement, Keystroke keystroke,
-                 std::optional<ns::Range> selectionAfter = std::nullopt);
+                 std::optional<ns::Range> selectionAfter = std::nullopt, Styling styling = Styling::AsGiven);
     void applyChange(const Change& change, bool forward);
     void registerUndo(const std::shared_ptr<Change>& change);
     // Registers the action that applies the change (forward: redoes it).
@@ -235,6 +246,7 @@ private:
     ns::Integer lineBoundary(ns::Integer index, bool forward);
 
     std::shared_ptr<TextStorage> storage_;
+    std::shared_ptr<StorageObserver> storageObserver_;
     std::shared_ptr<LayoutManager> layoutManager_;
     std::shared_ptr<TextContainer> container_;
     std::shared_ptr<ns::UndoManager> undoManager_;

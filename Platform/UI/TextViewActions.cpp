@@ -248,7 +248,9 @@ void TextView::paste(const ns::ObjectPtr&) {
     if (!pasted) {
         auto plain = board->string();
         if (!plain) return;
-        pasted = ns::AttributedString(*plain, typingAttributes_);
+        endTypingRun();
+        replace(selection_, ns::AttributedString(*plain), Keystroke::None, std::nullopt, Styling::Typed);
+        return;
     }
     endTypingRun();
     replace(selection_, *pasted, Keystroke::None);

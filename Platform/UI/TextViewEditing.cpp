@@ -41,14 +41,16 @@ void TextView::didChangeText() {
                                                                         ns::Id(weak_from_this().lock()));
 }
 
-bool TextView::replace(ns::Range range, const ns::AttributedString& replacement, Keystroke keystroke,
-                       std::optional<ns::Range> selectionAfter) {
+bool TextView::replace(ns::Range range, const ns::AttributedString& given, Keystroke keystroke,
+                       std::optional<ns::Range> selectionAfter, Styling styling) {
     NS_ASSERT_MAIN_THREAD();
     if (range.location < 0 || range.length < 0 || range.location + range.length > storage_->length()) return false;
-    if (auto d = delegate(); d && !d->textView_shouldChangeTextInRange_replacementText(*this, range, replacement.string()))
+    if (auto d = delegate(); d && !d->textView_shouldChangeTextInRange_replacementText(*this, range, given.string()))
         return false;
     // The delegate may have changed the text itself meanwhile.
     if (range.location + range.length > storage_->length()) return false;
+    const ns::AttributedString replacement =
+        styling == Styling::Typed ? ns::AttributedString(given.string(), typingAttributes_) : given;
 
     auto change = std::make_shared<Change>();
     change->location = range.location;
@@ -105,6 +107,8 @@ bool TextView::replace(ns::Range range, const ns::AttributedString& replacement,
 void TextView::applyChange(const Change& change, bool forward) {
     const ns::AttributedString& removed = forward ? change.before : change.after;
     const ns::AttributedString& inserted = forward ? change.after : change.before;
+    // A step of a text changed behind the undo manager's back no longer fits: drop it.
+    if (change.location + removed.length() > storage_->length()) return;
     storage_->beginEditing();
     storage_->replaceCharactersInRange_withAttributedString({change.location, removed.length()}, inserted);
     storage_->endEditing();
@@ -145,7 +149,7 @@ void TextView::insertText(const ns::String& text) {
     // A line break is an undo step of its own and ends the typing run.
     bool lineBreak = text.containsString(u"\n") || text.containsString(u"\r");
     if (lineBreak) endTypingRun();
-    replace(selection_, ns::AttributedString(text, typingAttributes_), lineBreak ? Keystroke::None : Keystroke::Typing);
+    replace(selection_, ns::AttributedString(text), lineBreak ? Keystroke::None : Keystroke::Typing, std::nullopt, Styling::Typed);
     if (lineBreak) endTypingRun();
 }
 
@@ -193,7 +197,7 @@ void TextView::insertDictationResult(const std::vector<DictationPhrase>& phrases
     for (const auto& phrase : phrases) joined = joined.stringByAppendingString(phrase.text);
     if (joined.length() == 0 || !editable_) return;
     endTypingRun();
-    replace(selection_, ns::AttributedString(joined, typingAttributes_), Keystroke::None);
+    replace(selection_, ns::AttributedString(joined), Keystroke::None, std::nullopt, Styling::Typed);
 }
 
 // ---- editing begins and ends ----------------------------------------------------------------

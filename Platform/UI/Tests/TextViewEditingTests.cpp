@@ -2,6 +2,7 @@
 // the delegate's answers and their order, undo steps and the caret's view.
 #include "Platform/Foundation/Undo/UndoManager.hpp"
 #include "Platform/Text/Font.hpp"
+#include "Platform/Text/TextStorage.hpp"
 #include "Platform/UI/KeyCommand.hpp"
 #include "Platform/UI/Keyboard.hpp"
 #include "Platform/UI/Testing/UITest.hpp"
@@ -243,6 +244,41 @@ TEST_F(TextViewEditingTests, PositionsAndRectanglesFollowTheLayout) {
     EXPECT_DOUBLE_EQ(first.minY(), 8);
     EXPECT_DOUBLE_EQ(first.width(), 2 * 6 + 0);
     EXPECT_EQ(*view->textInRange(ui::TextRange::withRange({4, 3})), ns::String(u"def"));
+}
+
+// The editor's typing rules set typing attributes in their should-change answer.
+class RestylingDelegate : public ui::TextViewDelegate {
+public:
+    ui::FontPtr font;
+    bool textView_shouldChangeTextInRange_replacementText(ui::TextView& view, ns::Range, const ns::String&) override {
+        view.setTypingAttributes({{ns::FontAttributeName, font}});
+        return true;
+    }
+};
+
+TEST_F(TextViewEditingTests, TypedTextTakesTypingAttributesTheDelegateSetWhileAsked) {
+    auto restyling = std::make_shared<RestylingDelegate>();
+    restyling->font = ui::Font::fontWithName_size(u"HelveticaNeue", 24);
+    view->setDelegate(restyling);
+    load(u"ab");
+    driver().typeText(view, u"c");
+    EXPECT_EQ(view->attributedText().attribute_atIndex_effectiveRange(ns::FontAttributeName, 2, nullptr).objectAs<ui::Font>(),
+              restyling->font);
+}
+
+TEST_F(TextViewEditingTests, SettingTheTextForgetsTheUndoStepsOfTheOldOne) {
+    load(u"");
+    driver().typeText(view, u"long text typed");
+    endTurn();
+    view->setText(ns::String(u"new"));
+    EXPECT_FALSE(view->undoManager()->canUndo());
+    // A step left behind by an edit made on the storage directly is dropped, not applied out of range.
+    driver().typeText(view, u" words");
+    endTurn();
+    view->textStorage()->replaceCharactersInRange_withString({0, view->textStorage()->length()}, u"x");
+    view->undoManager()->undo();
+    EXPECT_EQ(view->text(), ns::String(u"x"));
+    EXPECT_EQ(view->selectedRange(), ns::MakeRange(1, 0));
 }
 
 }  // namespace
