@@ -127,6 +127,17 @@ bool splitsSurrogatePair(const ns::String& text, ns::Integer at) {
            (text.characterAtIndex(at) & 0xFC00) == 0xDC00;
 }
 
+// A verb on the session's text view, which it makes first responder first.
+using TextStep = std::function<Answer(StepSession&, const std::shared_ptr<TextView>&, const ns::String&)>;
+StepVerb onTextView(std::function<Answer(const ns::String&)> check, TextStep run) {
+    return {std::move(check), [run = std::move(run)](StepSession& session, const ns::String& argument) -> Answer {
+                Answer problem;
+                auto view = editingView(session, &problem);
+                if (!view) return problem;
+                return run(session, view, argument);
+            }};
+}
+
 Answer checkText(const ns::String& argument) {
     if (argument.length() == 0) return ns::String(u"no text given");
     ns::String message;
@@ -151,26 +162,21 @@ Answer showMenuAndTap(StepSession& session, const std::shared_ptr<TextView>& vie
 // ---- the verbs -------------------------------------------------------------------------
 
 StepVerb typeVerb() {
-    return {checkText, [](StepSession& session, const ns::String& argument) -> Answer {
-                Answer problem;
-                auto view = editingView(session, &problem);
-                if (!view) return problem;
+    return onTextView(checkText,
+            [](StepSession& session, const std::shared_ptr<TextView>& view, const ns::String& argument) -> Answer {
                 if (!session.driver().typeText(view, *StepScript::unescape(argument, nullptr))) return ns::String(u"the text view does not take typing");
                 return std::nullopt;
-            }};
+            });
 }
 
 StepVerb selectVerb() {
-    return {[](const ns::String& argument) -> Answer {
+    return onTextView([](const ns::String& argument) -> Answer {
                 auto parts = words(utf8(argument));
                 if (parts.size() != 2 || !parseCount(parts[0]) || !parseCount(parts[1]))
                     return ns::String(u"select needs a location and a length (two whole numbers)");
                 return std::nullopt;
             },
-            [](StepSession& session, const ns::String& argument) -> Answer {
-                Answer problem;
-                auto view = editingView(session, &problem);
-                if (!view) return problem;
+            [](StepSession& session, const std::shared_ptr<TextView>& view, const ns::String& argument) -> Answer {
                 auto parts = words(utf8(argument));
                 ns::Integer location = *parseCount(parts[0]);
                 ns::Integer length = *parseCount(parts[1]);
@@ -181,20 +187,17 @@ StepVerb selectVerb() {
                     return ns::stringWithFormat("selection %ld+%ld splits a surrogate pair", location, length);
                 session.driver().select(view, {location, length});
                 return std::nullopt;
-            }};
+            });
 }
 
 StepVerb caretVerb() {
-    return {[](const ns::String& argument) -> Answer {
+    return onTextView([](const ns::String& argument) -> Answer {
                 auto parts = words(utf8(argument));
                 if (parts.size() != 1 || (parts[0] != "end" && !parseCount(parts[0])))
                     return ns::String(u"caret needs a location (a whole number) or \"end\"");
                 return std::nullopt;
             },
-            [](StepSession& session, const ns::String& argument) -> Answer {
-                Answer problem;
-                auto view = editingView(session, &problem);
-                if (!view) return problem;
+            [](StepSession& session, const std::shared_ptr<TextView>& view, const ns::String& argument) -> Answer {
                 auto parts = words(utf8(argument));
                 ns::String text = view->text();
                 ns::Integer location = parts[0] == "end" ? text.length() : *parseCount(parts[0]);
@@ -202,63 +205,53 @@ StepVerb caretVerb() {
                 if (splitsSurrogatePair(text, location)) return ns::stringWithFormat("caret %ld splits a surrogate pair", location);
                 session.driver().setCaret(view, location);
                 return std::nullopt;
-            }};
+            });
 }
 
 StepVerb keyVerb() {
-    return {[](const ns::String& argument) -> Answer {
+    return onTextView([](const ns::String& argument) -> Answer {
                 ns::String message;
                 if (argument.length() == 0) return ns::String(u"key needs a key");
                 if (!parseCombo(argument, &message)) return message;
                 return std::nullopt;
             },
-            [](StepSession& session, const ns::String& argument) -> Answer {
-                Answer problem;
-                auto view = editingView(session, &problem);
-                if (!view) return problem;
+            [](StepSession& session, const std::shared_ptr<TextView>& view, const ns::String& argument) -> Answer {
                 ns::String message;
                 KeyCombo combo = *parseCombo(argument, &message);
                 if (session.driver().pressKey(combo.input, combo.flags)) return std::nullopt;
                 bool command = combo.flags & (KeyModifierCommand | KeyModifierControl | KeyModifierAlternate);
                 if (combo.character && !command && session.driver().typeText(view, combo.input)) return std::nullopt;
                 return ns::stringWithFormat("no command takes key %@", argument);
-            }};
+            });
 }
 
 StepVerb menuVerb() {
-    return {[](const ns::String& argument) -> Answer {
+    return onTextView([](const ns::String& argument) -> Answer {
                 if (words(utf8(argument)).empty()) return ns::String(u"menu needs the title of a command");
                 return std::nullopt;
             },
-            [](StepSession& session, const ns::String& argument) -> Answer {
-                Answer problem;
-                auto view = editingView(session, &problem);
-                if (!view) return problem;
+            [](StepSession& session, const std::shared_ptr<TextView>& view, const ns::String& argument) -> Answer {
                 return showMenuAndTap(session, view, argument);
-            }};
+            });
 }
 
 StepVerb pasteVerb() {
-    return {checkText, [](StepSession& session, const ns::String& argument) -> Answer {
-                Answer problem;
-                auto view = editingView(session, &problem);
-                if (!view) return problem;
+    return onTextView(checkText,
+            [](StepSession& session, const std::shared_ptr<TextView>& view, const ns::String& argument) -> Answer {
                 Pasteboard::generalPasteboard()->setString(*StepScript::unescape(argument, nullptr));
                 return showMenuAndTap(session, view, u"Paste");
-            }};
+            });
 }
 
 StepVerb undoVerb(bool redo) {
-    return {checkNoArgument, [redo](StepSession& session, const ns::String&) -> Answer {
-                Answer problem;
-                auto view = editingView(session, &problem);
-                if (!view) return problem;
+    return onTextView(checkNoArgument,
+            [redo](StepSession& session, const std::shared_ptr<TextView>& view, const ns::String&) -> Answer {
                 auto undo = view->undoManager();
                 if (redo ? !undo->canRedo() : !undo->canUndo()) return ns::String(redo ? u"nothing to redo" : u"nothing to undo");
                 if (!session.driver().pressKey(u"z", redo ? KeyModifierCommand | KeyModifierShift : KeyModifierCommand))
                     return ns::String(redo ? u"redo is not available" : u"undo is not available");
                 return std::nullopt;
-            }};
+            });
 }
 
 std::optional<double> parseSeconds(const std::string& text) {

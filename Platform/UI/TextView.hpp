@@ -230,6 +230,9 @@ private:
     // Registers the action that applies the change (forward: redoes it).
     void registerStep(const std::shared_ptr<Change>& change, bool forward);
     void endTypingRun();
+    // After the text changed: the selection moves there, the caret is
+    // scrolled into view, then did-change and did-change-selection.
+    void didChange(ns::Range selection);
     void didChangeText();
     void scrollCaretToVisible();
 

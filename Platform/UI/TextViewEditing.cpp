@@ -90,8 +90,13 @@ bool TextView::replace(ns::Range range, const ns::AttributedString& given, Keyst
             typingRun_ = std::make_shared<TypingRun>(TypingRun{change, keystroke});
     }
 
+    didChange(change->selectionAfter);
+    return true;
+}
+
+void TextView::didChange(ns::Range selection) {
     ns::Range previous = selection_;
-    selection_ = clampedRange(change->selectionAfter);
+    selection_ = clampedRange(selection);
     selectionAnchor_ = selection_.location;
     selectionDidChange();
     updateContentSize();
@@ -101,7 +106,6 @@ bool TextView::replace(ns::Range range, const ns::AttributedString& given, Keyst
     if (selection_ != previous) {
         if (auto d = delegate()) d->textViewDidChangeSelection(*this);
     }
-    return true;
 }
 
 void TextView::applyChange(const Change& change, bool forward) {
@@ -112,17 +116,7 @@ void TextView::applyChange(const Change& change, bool forward) {
     storage_->beginEditing();
     storage_->replaceCharactersInRange_withAttributedString({change.location, removed.length()}, inserted);
     storage_->endEditing();
-    ns::Range previous = selection_;
-    selection_ = clampedRange(forward ? change.selectionAfter : change.selectionBefore);
-    selectionAnchor_ = selection_.location;
-    selectionDidChange();
-    updateContentSize();
-    scrollCaretToVisible();
-    setNeedsDisplay();
-    didChangeText();
-    if (selection_ != previous) {
-        if (auto d = delegate()) d->textViewDidChangeSelection(*this);
-    }
+    didChange(forward ? change.selectionAfter : change.selectionBefore);
 }
 
 void TextView::registerUndo(const std::shared_ptr<Change>& change) { registerStep(change, false); }
