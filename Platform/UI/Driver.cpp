@@ -276,10 +276,12 @@ bool Driver::select(const std::shared_ptr<TextView>& view, ns::Range range) {
 bool Driver::scroll(const std::shared_ptr<ScrollView>& view, const Point& delta, int steps) {
     if (!view || !view->isScrollEnabled()) return false;
     steps = std::max(steps, 1);
-    deliver([&] {
-        view->beginTouch();
-        return true;
-    });
+    if (!deliver([&] {
+            if (!canTouch(view)) return false;
+            view->beginTouch();
+            return true;
+        }))
+        return false;
     for (int i = 0; i < steps; ++i) deliver([&] {
             view->dragBy({delta.x / steps, delta.y / steps});
             return true;
@@ -294,10 +296,12 @@ bool Driver::flick(const std::shared_ptr<ScrollView>& view, const Point& velocit
     if (!view || !view->isScrollEnabled()) return false;
     // A short drag in the direction of the flick, one frame's worth.
     Point nudge{velocity.x * cGestureStep, velocity.y * cGestureStep};
-    deliver([&] {
-        view->beginTouch();
-        return true;
-    });
+    if (!deliver([&] {
+            if (!canTouch(view)) return false;
+            view->beginTouch();
+            return true;
+        }))
+        return false;
     deliver([&] {
         view->dragBy(nudge);
         return true;
@@ -312,6 +316,7 @@ bool Driver::pinch(const ViewPtr& view, double scale, int steps) {
     std::shared_ptr<PinchGestureRecognizer> recognizer;
     Point at;
     bool began = deliver([&] {
+        if (!view) return false;
         recognizer = nearestRecognizer<PinchGestureRecognizer>(touchedView(view, RectCenter(view->bounds())));
         if (!recognizer) return false;
         at = view->convertPoint_toView(RectCenter(view->bounds()), recognizer->view().get());

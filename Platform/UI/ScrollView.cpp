@@ -180,15 +180,18 @@ void ScrollView::endTouch(const Point& velocity) {
     // Where the deceleration would come to rest (the sum of the decaying steps).
     double k = 1000.0 * std::log(decelerationRate_);
     Point start = contentOffset();
-    Point target = clamped({start.x - velocity.x / k, start.y - velocity.y / k});
+    Point predicted = clamped({start.x - velocity.x / k, start.y - velocity.y / k});
+    Point target = predicted;
     if (d) d->scrollViewWillEndDragging_withVelocity_targetContentOffset(*this, velocity, &target);
     dragging_ = false;
-    bool decelerate = std::hypot(velocity.x, velocity.y) >= cMinimumDecelerationSpeed && target != start;
+    // A target the delegate moved is reached by the speed that decays to rest there.
+    Point speed = target == predicted ? velocity : Point{(start.x - target.x) * k, (start.y - target.y) * k};
+    bool decelerate = std::hypot(speed.x, speed.y) >= cMinimumDecelerationSpeed && target != start;
     if (d) d->scrollViewDidEndDragging_willDecelerate(*this, decelerate);
     if (!decelerate) return;
     decelerating_ = true;
     decelerationFrom_ = start;
-    decelerationVelocity_ = velocity;
+    decelerationVelocity_ = speed;
     decelerationStart_ = now();
     if (d) d->scrollViewWillBeginDecelerating(*this);
     ns::RunLoop::main().performAfterDelay(shared_from_this(), kDecelerationStep, {}, cMotionStep, [this] { decelerationStep(); });
@@ -201,9 +204,12 @@ void ScrollView::decelerationStep() {
     double decay = std::pow(decelerationRate_, 1000.0 * t);
     Point free{decelerationFrom_.x + decelerationVelocity_.x * (decay - 1) / k,
                decelerationFrom_.y + decelerationVelocity_.y * (decay - 1) / k};
-    Point at = clamped(free);
     double speed = std::hypot(decelerationVelocity_.x, decelerationVelocity_.y) * decay;
-    bool stopped = speed < cMinimumDecelerationSpeed || at != free;
+    bool slow = speed < cMinimumDecelerationSpeed;
+    // The last step settles where the decay would come to rest.
+    if (slow) free = {decelerationFrom_.x - decelerationVelocity_.x / k, decelerationFrom_.y - decelerationVelocity_.y / k};
+    Point at = clamped(free);
+    bool stopped = slow || at != free;
     moveOffset(at);
     if (stopped) {
         decelerating_ = false;

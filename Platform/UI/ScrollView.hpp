@@ -14,8 +14,9 @@
 // Deceleration: the release velocity v0 (points per second) decays by the
 // deceleration rate r per millisecond, so the velocity after t seconds is
 // v0·r^(1000t) and the offset moves by v0·(r^(1000t) − 1)/(1000·ln r); the
-// motion stops when the speed falls below cMinimumDecelerationSpeed or the
-// content's edge is reached (no bounce in this model). The position is
+// motion stops when the speed falls below cMinimumDecelerationSpeed (settling
+// at the rest point v0/(−1000·ln r) away) or the content's edge is reached (no
+// bounce in this model). The position is
 // updated every cMotionStep seconds.
 #pragma once
 

@@ -63,7 +63,7 @@ TEST_F(ScrollViewTests, AFlickDeceleratesOverVirtualTimeToThePredictedOffset) {
     driver().advanceBy(5);
     EXPECT_FALSE(view->isDecelerating());
     // The decay rule's sum: v / (1000 ln(1 / r)) ≈ 499.5 points beyond the release point.
-    EXPECT_NEAR(view->contentOffset().y, delegate->predicted.y, 3.0);
+    EXPECT_NEAR(view->contentOffset().y, delegate->predicted.y, 1e-6);
     EXPECT_NEAR(delegate->predicted.y - 1000.0 / 60.0, 1000 / (-1000 * std::log(ui::ScrollViewDecelerationRateNormal)), 0.01);
     EXPECT_EQ(delegate->calls, (std::vector<std::string>{"willBeginDragging", "didScroll", "willEndDragging", "didEndDragging decelerate",
                                                          "willBeginDecelerating", "didScroll", "didEndDecelerating"}));
@@ -109,6 +109,27 @@ TEST_F(ScrollViewTests, ZoomStaysWithinItsLimits) {
     view->setZoomScale(0.1);
     EXPECT_EQ(view->zoomScale(), 0.5);
     EXPECT_EQ(delegate->calls, (std::vector<std::string>{"didZoom", "didZoom"}));
+}
+
+// Paging views move the target of a flick; the deceleration comes to rest there.
+class SnappingDelegate : public RecordingScrollDelegate {
+public:
+    void scrollViewWillEndDragging_withVelocity_targetContentOffset(ui::ScrollView& view, ui::Point velocity, ui::Point* target) override {
+        RecordingScrollDelegate::scrollViewWillEndDragging_withVelocity_targetContentOffset(view, velocity, target);
+        target->y = 400 * std::round(target->y / 400);
+    }
+};
+
+TEST_F(ScrollViewTests, ADelegatesTargetIsWhereTheFlickComesToRest) {
+    auto snapping = std::make_shared<SnappingDelegate>();
+    view->setDelegate(snapping);
+    driver().flick(view, {0, 1000});
+    driver().advanceBy(5);
+    EXPECT_FALSE(view->isDecelerating());
+    EXPECT_NEAR(view->contentOffset().y, 400, 1e-6);
+    // A view off screen takes no touches.
+    view->removeFromSuperview();
+    EXPECT_FALSE(driver().scroll(view, {0, 10}));
 }
 
 }  // namespace
