@@ -1,7 +1,9 @@
 // The text view's edit actions: when each is offered, copy and paste with and
 // without a rich-text codec, typing attributes, and the main-thread check.
 #include "Platform/Foundation/Values/Exception.hpp"
+#include "Platform/Foundation/Undo/UndoManager.hpp"
 #include "Platform/Text/Font.hpp"
+#include "Platform/Text/ParagraphStyle.hpp"
 #include "Platform/UI/MenuController.hpp"
 #include "Platform/UI/Pasteboard.hpp"
 #include "Platform/UI/RichTextCodec.hpp"
@@ -137,6 +139,27 @@ TEST_F(TextViewActionsTests, ChangesOffTheMainThreadAreRefused) {
     worker.join();
     EXPECT_TRUE(raised);
     EXPECT_EQ(view->text(), ns::String());
+}
+
+TEST_F(TextViewActionsTests, WritingDirectionChangesWholeParagraphsAndUndoes) {
+    view->setAllowsEditingTextAttributes(true);
+    view->setText(ns::String(u"one\ntwo\nthree"));
+    view->setSelectedRange({5, 0});
+    driver().runUntilIdle();
+    ASSERT_TRUE(view->canPerformAction_withSender(u"makeTextWritingDirectionRightToLeft:", nullptr));
+    view->makeTextWritingDirectionRightToLeft(nullptr);
+    auto direction = [&](ns::Integer i) {
+        auto style = view->attributedText().attribute_atIndex_effectiveRange(ns::ParagraphStyleAttributeName, i, nullptr).objectAs<ui::ParagraphStyle>();
+        return style ? style->baseWritingDirection() : ui::WritingDirectionNatural;
+    };
+    EXPECT_EQ(direction(1), ui::WritingDirectionNatural);
+    EXPECT_EQ(direction(4), ui::WritingDirectionRightToLeft);
+    EXPECT_EQ(direction(7), ui::WritingDirectionRightToLeft);
+    EXPECT_EQ(direction(9), ui::WritingDirectionNatural);
+    EXPECT_EQ(view->selectedRange(), ns::MakeRange(5, 0));
+    driver().runUntilIdle();
+    view->undoManager()->undo();
+    EXPECT_EQ(direction(4), ui::WritingDirectionNatural);
 }
 
 }  // namespace
