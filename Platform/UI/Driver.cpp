@@ -10,7 +10,6 @@
 #include "Platform/UI/MenuController.hpp"
 #include "Platform/UI/ScrollView.hpp"
 #include "Platform/UI/TextField.hpp"
-#include "Platform/UI/TextView.hpp"
 #include "Platform/UI/Toolbar.hpp"
 #include "Platform/UI/ValueControls.hpp"
 #include "Platform/UI/Window.hpp"
@@ -222,55 +221,6 @@ bool Driver::pressReturn(const std::shared_ptr<TextField>& field) {
     });
 }
 
-// ---- text views ----------------------------------------------------------------------------
-
-bool Driver::showKeyboard(const std::shared_ptr<TextView>& view) {
-    return deliver([&] { return view && view->becomeFirstResponder(); });
-}
-
-bool Driver::hideKeyboard() {
-    return deliver([&] {
-        auto current = Responder::currentFirstResponder();
-        return !current || current->resignFirstResponder();
-    });
-}
-
-bool Driver::typeText(const std::shared_ptr<TextView>& view, const ns::String& text) {
-    if (!view || !view->isEditable()) return false;
-    if (!view->isFirstResponder() && !showKeyboard(view)) return false;
-    ns::Integer length = text.length();
-    for (ns::Integer i = 0; i < length;) {
-        // One keystroke per composed character (an emoji, a letter with its marks).
-        ns::Range key = text.rangeOfComposedCharacterSequenceAtIndex(i);
-        ns::String typed = text.substringWithRange(key);
-        if (!deliver([&] {
-                view->insertText(typed);
-                return true;
-            }))
-            return false;
-        i = key.max();
-    }
-    return true;
-}
-
-bool Driver::deleteBackward(const std::shared_ptr<TextView>& view, int times) {
-    if (!view || !view->isEditable()) return false;
-    if (!view->isFirstResponder() && !showKeyboard(view)) return false;
-    for (int i = 0; i < times; ++i) deliver([&] {
-            view->deleteBackward();
-            return true;
-        });
-    return true;
-}
-
-bool Driver::select(const std::shared_ptr<TextView>& view, ns::Range range) {
-    return deliver([&] {
-        if (!view || !view->isSelectable()) return false;
-        view->setSelectedRange(range);
-        return true;
-    });
-}
-
 // ---- scrolling and pinching ---------------------------------------------------------------
 
 bool Driver::scroll(const std::shared_ptr<ScrollView>& view, const Point& delta, int steps) {
@@ -342,23 +292,6 @@ bool Driver::pinch(const ViewPtr& view, double scale, int steps) {
 
 bool Driver::pressKey(const ns::String& input, ns::Integer modifierFlags) {
     return deliver([&] { return KeyCommand::deliverKeyPress_modifierFlags(input, modifierFlags); });
-}
-
-bool Driver::showEditMenu(const std::shared_ptr<TextView>& view) {
-    return deliver([&] {
-        if (!view) return false;
-        auto menu = MenuController::sharedMenuController();
-        menu->setTargetRect_inView(view->firstRectForRange(view->selectedTextRange()), view);
-        menu->setMenuVisible_animated(true, true);
-        return menu->isMenuVisible();
-    });
-}
-
-bool Driver::hideEditMenu() {
-    return deliver([&] {
-        MenuController::sharedMenuController()->setMenuVisible_animated(false, true);
-        return true;
-    });
 }
 
 bool Driver::tapMenuItem(const ns::String& title) {
