@@ -1,6 +1,8 @@
 // The driver that tests and the host use to work the headless UI as a user
-// would: find views, tap, type, swipe, drag, rotate the device, read and tap
-// alerts, move time. Every touch is an input event of the main run loop:
+// would: find views, tap, type, swipe, drag, edit text views (typing,
+// deleting, selecting, the keyboard, the edit menu), scroll, flick and pinch,
+// rotate the device, read and tap alerts, move time. Scripted sessions speak
+// to it through the step language (StepScript.hpp). Every touch is an input event of the main run loop:
 // the driver posts it and turns the loop until it has been delivered (work
 // it schedules for later runs when time moves or the loop turns again).
 //
