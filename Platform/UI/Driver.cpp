@@ -8,6 +8,7 @@
 #include "Platform/UI/Control.hpp"
 #include "Platform/UI/KeyCommand.hpp"
 #include "Platform/UI/MenuController.hpp"
+#include "Platform/UI/ScrollView.hpp"
 #include "Platform/UI/TextField.hpp"
 #include "Platform/UI/Toolbar.hpp"
 #include "Platform/UI/ValueControls.hpp"
@@ -216,6 +217,75 @@ bool Driver::pressReturn(const std::shared_ptr<TextField>& field) {
     return deliver([&] {
         if (!field || !field->isEditing()) return false;
         field->performReturn();
+        return true;
+    });
+}
+
+// ---- scrolling and pinching ---------------------------------------------------------------
+
+bool Driver::scroll(const std::shared_ptr<ScrollView>& view, const Point& delta, int steps) {
+    if (!view || !view->isScrollEnabled()) return false;
+    steps = std::max(steps, 1);
+    if (!deliver([&] {
+            if (!canTouch(view)) return false;
+            view->beginTouch();
+            return true;
+        }))
+        return false;
+    for (int i = 0; i < steps; ++i) deliver([&] {
+            view->dragBy({delta.x / steps, delta.y / steps});
+            return true;
+        });
+    return deliver([&] {
+        view->endTouch({0, 0});
+        return true;
+    });
+}
+
+bool Driver::flick(const std::shared_ptr<ScrollView>& view, const Point& velocity) {
+    if (!view || !view->isScrollEnabled()) return false;
+    // A short drag in the direction of the flick, one frame's worth.
+    Point nudge{velocity.x * cGestureStep, velocity.y * cGestureStep};
+    if (!deliver([&] {
+            if (!canTouch(view)) return false;
+            view->beginTouch();
+            return true;
+        }))
+        return false;
+    deliver([&] {
+        view->dragBy(nudge);
+        return true;
+    });
+    return deliver([&] {
+        view->endTouch(velocity);
+        return true;
+    });
+}
+
+bool Driver::pinch(const ViewPtr& view, double scale, int steps) {
+    std::shared_ptr<PinchGestureRecognizer> recognizer;
+    Point at;
+    bool began = deliver([&] {
+        if (!view) return false;
+        recognizer = nearestRecognizer<PinchGestureRecognizer>(touchedView(view, RectCenter(view->bounds())));
+        if (!recognizer) return false;
+        at = view->convertPoint_toView(RectCenter(view->bounds()), recognizer->view().get());
+        recognizer->recognizeStep(GestureRecognizer::State::Began, 1.0, at);
+        return true;
+    });
+    if (!began) return false;
+    steps = std::max(steps, 1);
+    for (int i = 1; i <= steps; ++i) {
+        advanceBy(cGestureStep);
+        double share = static_cast<double>(i) / steps;
+        double now = 1.0 + (scale - 1.0) * share;
+        deliver([&] {
+            recognizer->recognizeStep(GestureRecognizer::State::Changed, now, at);
+            return true;
+        });
+    }
+    return deliver([&] {
+        recognizer->recognizeStep(GestureRecognizer::State::Ended, scale, at);
         return true;
     });
 }

@@ -1,6 +1,8 @@
 // The driver that tests and the host use to work the headless UI as a user
-// would: find views, tap, type, swipe, drag, rotate the device, read and tap
-// alerts, move time. Every touch is an input event of the main run loop:
+// would: find views, tap, type, swipe, drag, edit text views (typing,
+// deleting, selecting, the keyboard, the edit menu), scroll, flick and pinch,
+// rotate the device, read and tap alerts, move time. Scripted sessions speak
+// to it through the step language (StepScript.hpp). Every touch is an input event of the main run loop:
 // the driver posts it and turns the loop until it has been delivered (work
 // it schedules for later runs when time moves or the loop turns again).
 //
@@ -24,9 +26,11 @@
 namespace ui {
 
 class BarButtonItem;
+class ScrollView;
 class SegmentedControl;
 class Slider;
 class TextField;
+class TextView;
 
 namespace testing {
 
@@ -67,7 +71,37 @@ public:
     // when no key command took it.
     bool pressKey(const ns::String& input, ns::Integer modifierFlags = 0);
 
+    // ---- text views (each keystroke its own input event)
+    // Makes the view first responder when it is not (the keyboard shows),
+    // then types one composed character per keystroke; a line break is the
+    // Return key. False when the view cannot edit.
+    bool typeText(const std::shared_ptr<TextView>& view, const ns::String& text);
+    bool deleteBackward(const std::shared_ptr<TextView>& view, int times = 1);
+    // A selection or caret the user makes (clamped to the text by the view).
+    bool select(const std::shared_ptr<TextView>& view, ns::Range range);
+    bool setCaret(const std::shared_ptr<TextView>& view, ns::Integer location) { return select(view, {location, 0}); }
+    // Shows the keyboard by making the view first responder; hides it by
+    // making whatever is first responder resign.
+    bool showKeyboard(const std::shared_ptr<TextView>& view);
+    bool hideKeyboard();
+
+    // ---- scrolling and pinching
+    // A finger drags the content by `delta` in `steps` moves and lifts without speed.
+    bool scroll(const std::shared_ptr<ScrollView>& view, const Point& delta, int steps = 4);
+    // A finger drags the content a little and lifts at `velocity` (points per
+    // second); the content decelerates as time moves on.
+    bool flick(const std::shared_ptr<ScrollView>& view, const Point& velocity);
+    // Two fingers pinch the view to `scale` in `steps` Changed steps spaced
+    // cGestureStep apart on the clock: the pinch recogniser nearest the view
+    // gets Began, the steps and Ended.
+    bool pinch(const ViewPtr& view, double scale, int steps = 4);
+    static constexpr double cGestureStep = 1.0 / 60.0;
+
     // ---- edit menu
+    // Shows the edit menu at the text view's selection (its first line);
+    // false when it offers nothing there.
+    bool showEditMenu(const std::shared_ptr<TextView>& view);
+    bool hideEditMenu();
     // Taps the command of that title in the visible edit menu; false when it shows none.
     bool tapMenuItem(const ns::String& title);
 

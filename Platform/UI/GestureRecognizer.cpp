@@ -1,5 +1,6 @@
 #include "Platform/UI/GestureRecognizer.hpp"
 
+#include "Platform/Foundation/Values/Clock.hpp"
 #include "Platform/UI/View.hpp"
 
 namespace ui {
@@ -42,6 +43,27 @@ void PanGestureRecognizer::recognizeStep(State state, const Point& location) {
     Point inWindow = own ? own->convertPoint_toView(location, nullptr) : location;
     if (state == State::Began) start_ = inWindow;
     current_ = inWindow;
+    tracking_ = state == State::Began || state == State::Changed;
+    dispatch(state, location);
+    if (!tracking_) resetState();
+}
+
+// ---- pinch ------------------------------------------------------------------------
+
+void PinchGestureRecognizer::recognizeStep(State state, double scale, const Point& location) {
+    if (!isEnabled() || state == State::Possible) return;
+    if (state != State::Began && !tracking_) return;
+    double now = ns::Clock::current().monotonicNow();
+    if (state == State::Began) {
+        scale_ = 1.0;
+        velocity_ = 0;
+    } else if (state == State::Changed || state == State::Ended) {
+        double elapsed = now - lastStepTime_;
+        // Fingers lifting in the same instant as the last move keep its velocity.
+        if (elapsed > 0) velocity_ = (scale - scale_) / elapsed;
+        scale_ = scale;
+    }
+    lastStepTime_ = now;
     tracking_ = state == State::Began || state == State::Changed;
     dispatch(state, location);
     if (!tracking_) resetState();

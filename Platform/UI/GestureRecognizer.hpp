@@ -1,6 +1,6 @@
 // Gesture recognisers for the touches the driver and the host simulate: a
-// tap with a number of taps, a swipe in a direction, and a pan (a drag that
-// begins, changes and ends). A recognised gesture, and every step of a pan,
+// tap with a number of taps, a swipe in a direction, a pan (a drag that
+// begins, changes and ends) and a pinch. A recognised gesture, and every step of a pan,
 // calls the handlers with the recogniser.
 #pragma once
 
@@ -80,6 +80,30 @@ private:
     bool tracking_ = false;
     Point start_;    // window coordinates
     Point current_;  // window coordinates
+};
+
+// Two fingers moving apart or together. The scale is the distance between
+// them relative to where the pinch began (1 at Began); the velocity is the
+// scale's change per second between the last two steps, on the run loop's clock.
+class PinchGestureRecognizer final : public GestureRecognizer {
+public:
+    using GestureRecognizer::GestureRecognizer;
+    double scale() const { return scale_; }
+    // Handlers may set it back (to 1, to measure from here on).
+    void setScale(double scale) { scale_ = scale; }
+    double velocity() const { return velocity_; }
+
+    // Input path: one step of a pinch at `location` (the fingers' midpoint,
+    // view coordinates). Began sets the scale to 1 whatever is passed; Ended,
+    // Cancelled and Failed finish the pinch, after which the recogniser is
+    // Possible again. Steps of a pinch that never began are ignored.
+    void recognizeStep(State state, double scale, const Point& location);
+
+private:
+    bool tracking_ = false;
+    double scale_ = 1.0;
+    double velocity_ = 0;
+    double lastStepTime_ = 0;
 };
 
 }  // namespace ui

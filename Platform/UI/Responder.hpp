@@ -61,6 +61,8 @@ protected:
         T* self = static_cast<T*>(this);  // the table lives in the object, so the pointer stays good
         actions_[action] = [self, method](const ns::ObjectPtr& sender) { (self->*method)(sender); };
     }
+    // An action run by a block (which must not keep the responder alive).
+    void registerAction(const ns::String& action, Action handler) { actions_[action] = std::move(handler); }
     // Called when the responder gains or loses first-responder status.
     virtual void firstResponderDidChange(bool isFirst) { (void)isFirst; }
 

@@ -2,6 +2,7 @@
 // read prints the styled runs as JSON, write makes markup from such JSON, html
 // prints the HTML page of a markup file.
 #include "apps/velmora/Host.hpp"
+#include "apps/velmora/TextFiles.hpp"
 
 #include "Platform/Foundation/Values/Data.hpp"
 #include "Platform/Text/Font.hpp"
@@ -21,13 +22,6 @@ namespace velmora {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-// The editor's default base font: its default face at the body text size
-// (17 pt) plus one.
-constexpr const char* kDefaultFont = "HelveticaNeue";
-constexpr double kDefaultSize = 18;
-
-const char* const kHighlightNames[] = {"none", "yellow", "green", "blue"};
 
 struct MarkupOptions {
     std::string file;
@@ -85,21 +79,7 @@ int readCommand(const MarkupOptions& options) {
     const ns::String markup = NSString_NYXAdditions::removeZVMarkdownTag(inputs->text).value_or(inputs->text);
     auto styled = NSString_NYXAdditions::markdownToStyledTextWithAttributes(markup, {{ns::FontAttributeName, font}});
 
-    Json runs = Json::array();
-    for (const auto& run : NYXStyledRunsOfText(styled, *font)) {
-        const auto& v = run.values;
-        runs.push_back({{"location", run.range.location},
-                        {"length", run.range.length},
-                        {"bold", v.bold},
-                        {"italic", v.italic},
-                        {"underline", v.underline},
-                        {"strikethrough", v.strikethrough},
-                        {"highlight", kHighlightNames[v.highlight]},
-                        {"script", v.script < 0 ? "sub" : v.script > 0 ? "super" : "none"},
-                        {"heading", v.heading},
-                        {"list", v.list}});
-    }
-    std::cout << Json{{"text", styled.string().UTF8String()}, {"runs", runs}}.dump(2) << "\n";
+    std::cout << styledTextJSON(styled, *font).dump(2) << "\n";
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // "velmora text …": decoding files of undeclared encoding, the ranges at a
 // caret, hyphenation and fuzzy similarity, as the text core computes them.
 #include "apps/velmora/Host.hpp"
+#include "apps/velmora/TextFiles.hpp"
 
 #include "Platform/Foundation/Values/Data.hpp"
 #include "Platform/Foundation/Text/Locale.hpp"
@@ -22,33 +23,6 @@ namespace velmora {
 namespace {
 
 using nlohmann::json;
-
-struct DecodedFile {
-    ns::String text;
-    ns::StringEncoding encoding;
-};
-
-// Reads and decodes a file as the app does; an error message on failure.
-std::optional<DecodedFile> decodeFile(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        *error = "cannot read " + path;
-        return std::nullopt;
-    }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        *error = "cannot read " + path;
-        return std::nullopt;
-    }
-    const ns::Data data = ns::Data::fromString(bytes);
-    ns::StringEncoding used = ns::UTF8StringEncoding;
-    auto text = NSString_NYXAdditions::stringWithContentsOfData_usedEncoding_error(&data, &used, nullptr);
-    if (!text) {
-        *error = "cannot decode " + path + ": no encoding fits its bytes";
-        return std::nullopt;
-    }
-    return DecodedFile{std::move(*text), used};
-}
 
 json rangeJSON(ns::Range range) {
     if (range.isNotFound()) return nullptr;

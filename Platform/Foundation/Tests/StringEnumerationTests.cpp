@@ -94,6 +94,9 @@ TEST(StringEnumeration, SentencesLinesAndComposedCharacters) {
     EXPECT_EQ(substrings(u"e\u0301👍🏽x", StringEnumerationByComposedCharacterSequences),
               (std::vector<String>{u"e\u0301", u"👍🏽", u"x"}));
     EXPECT_EQ(String(u"ae\u0301b").rangeOfComposedCharacterSequenceAtIndex(2), (Range{1, 2}));
+    // Asked at the second half of a surrogate pair: the pair alone, not the character before it.
+    EXPECT_EQ(String(u"ab\U0001F600").rangeOfComposedCharacterSequenceAtIndex(3), (Range{2, 2}));
+    EXPECT_EQ(String(u"\U0001F600").rangeOfComposedCharacterSequenceAtIndex(1), (Range{0, 2}));
 }
 
 TEST(StringEnumeration, ReverseAndStop) {

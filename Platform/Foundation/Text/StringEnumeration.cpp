@@ -149,7 +149,12 @@ Range String::rangeOfComposedCharacterSequenceAtIndex(Integer index) const {
     if (!it) return {index, 1};
     icu::UnicodeString text = detail::icuAlias(units_);
     it->setText(text);
-    const auto at = static_cast<int32_t>(index);
+    // ICU first moves an offset inside a surrogate pair to the pair's start
+    // and then looks before that, which would take in the character before
+    // the pair; so ask from the pair's start.
+    Integer from = index;
+    if (from > 0 && (units_[static_cast<size_t>(from)] & 0xFC00) == 0xDC00 && (units_[static_cast<size_t>(from - 1)] & 0xFC00) == 0xD800) --from;
+    const auto at = static_cast<int32_t>(from);
     const int32_t start = it->isBoundary(at) ? at : it->preceding(at);
     const int32_t end = it->following(at);
     return {start, end - start};

@@ -102,4 +102,31 @@ TEST_F(GestureRecognizerTest, TapAtAPointReachesTheNearestTapRecognizerWithItsLo
     EXPECT_EQ(taps.size(), 1u);
 }
 
+TEST_F(GestureRecognizerTest, PinchGoesThroughItsStatesWithScaleAndVelocity) {
+    struct Seen {
+        State state;
+        double scale;
+        double velocity;
+    };
+    std::vector<Seen> seen;
+    auto pinch = std::make_shared<ui::PinchGestureRecognizer>([&](ui::GestureRecognizer& r) {
+        auto& p = static_cast<ui::PinchGestureRecognizer&>(r);
+        seen.push_back({p.state(), p.scale(), p.velocity()});
+    });
+    handle->addGestureRecognizer(pinch);
+    ASSERT_TRUE(driver().pinch(handle, 2.0, 2));
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0].state, State::Began);
+    EXPECT_EQ(seen[0].scale, 1.0);
+    EXPECT_EQ(seen[1].state, State::Changed);
+    EXPECT_DOUBLE_EQ(seen[1].scale, 1.5);
+    EXPECT_NEAR(seen[1].velocity, 0.5 * 60, 1e-6);  // half the scale in one sixtieth of a second
+    EXPECT_EQ(seen[3].state, State::Ended);
+    EXPECT_DOUBLE_EQ(seen[3].scale, 2.0);
+    EXPECT_GT(seen[3].velocity, 0);
+    EXPECT_EQ(pinch->state(), State::Possible);
+    // A view without a pinch recogniser takes no pinch.
+    EXPECT_FALSE(driver().pinch(root->view(), 0.5));
+}
+
 }  // namespace

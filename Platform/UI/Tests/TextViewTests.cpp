@@ -8,7 +8,8 @@ namespace {
 
 class TextViewTests : public ns::testing::PlatformTest {
 protected:
-    ui::TextView view;
+    std::shared_ptr<ui::TextView> held = std::make_shared<ui::TextView>();
+    ui::TextView& view = *held;
     ui::FontPtr font = ui::Font::systemFontOfSize(17);
     ui::ColorPtr red = ui::Color::colorWithRed_green_blue_alpha(1, 0, 0, 1);
 

@@ -1,0 +1,136 @@
+// The software keyboard's frames, moves and notifications.
+#include "Platform/UI/Keyboard.hpp"
+
+#include "Platform/Foundation/Runtime/NotificationCenter.hpp"
+#include "Platform/Foundation/Runtime/RunLoop.hpp"
+#include "Platform/Foundation/Runtime/SharedInstance.hpp"
+#include "Platform/Foundation/Values/Clock.hpp"
+#include "Platform/Foundation/Values/Exception.hpp"
+
+#include <algorithm>
+
+namespace ui {
+
+namespace {
+
+const ns::String kMoveDidEnd = u"keyboardMoveDidEnd";
+
+}  // namespace
+
+std::shared_ptr<Keyboard> Keyboard::sharedKeyboard() { return ns::SharedInstance<Keyboard>::get(); }
+
+Keyboard::Keyboard() {
+    screenObserver_ = Screen::mainScreen().addObserver([this](const Rect&) { screenDidChange(); });
+    endFrame_ = hiddenFrame();
+    beginFrame_ = endFrame_;
+}
+
+Keyboard::~Keyboard() { Screen::mainScreen().removeObserver(screenObserver_); }
+
+double Keyboard::keyboardHeight(UserInterfaceIdiom idiom, InterfaceOrientation orientation) {
+    // The heights of the platform's default keyboards (English layout,
+    // without the prediction bar).
+    bool landscape = InterfaceOrientationIsLandscape(orientation);
+    if (idiom == UserInterfaceIdiom::Pad) return landscape ? 352 : 264;
+    return landscape ? 162 : 216;
+}
+
+Rect Keyboard::shownFrame() const {
+    Rect screen = Screen::mainScreen().bounds();
+    double keys = hardwareKeyboard_ ? 0 : keyboardHeight(Device::userInterfaceIdiom(), Screen::mainScreen().orientation());
+    double height = keys + accessoryHeight_;
+    return MakeRect(0, screen.height() - height, screen.width(), height);
+}
+
+Rect Keyboard::hiddenFrame() const {
+    Rect screen = Screen::mainScreen().bounds();
+    double keys = keyboardHeight(Device::userInterfaceIdiom(), Screen::mainScreen().orientation());
+    return MakeRect(0, screen.height(), screen.width(), keys + accessoryHeight_);
+}
+
+Rect Keyboard::currentFrame() const {
+    if (!animating_) return endFrame_;
+    double t = std::clamp((ns::Clock::current().monotonicNow() - moveStart_) / cAnimationDuration, 0.0, 1.0);
+    auto mix = [t](double a, double b) { return a + (b - a) * t; };
+    return MakeRect(mix(beginFrame_.minX(), endFrame_.minX()), mix(beginFrame_.minY(), endFrame_.minY()),
+                    mix(beginFrame_.width(), endFrame_.width()), mix(beginFrame_.height(), endFrame_.height()));
+}
+
+void Keyboard::moveTo(const Rect& end, bool showing, bool hiding) {
+    Rect begin = currentFrame();
+    auto self = shared_from_this();
+    auto& loop = ns::RunLoop::main();
+    // A move that interrupts another ends with its own notifications only.
+    loop.cancelPreviousPerformRequestsWithTarget(self);
+    beginFrame_ = begin;
+    endFrame_ = end;
+    animating_ = true;
+    moveStart_ = ns::Clock::current().monotonicNow();
+    ns::Dictionary info{{UIKeyboardFrameBeginUserInfoKey, ns::StringFromRect(begin)},
+                        {UIKeyboardFrameEndUserInfoKey, ns::StringFromRect(end)},
+                        {UIKeyboardAnimationDurationUserInfoKey, cAnimationDuration},
+                        {UIKeyboardAnimationCurveUserInfoKey, cAnimationCurve},
+                        {UIKeyboardIsLocalUserInfoKey, true}};
+    auto& center = ns::NotificationCenter::defaultCenter();
+    center.postNotificationName_object_userInfo(UIKeyboardWillChangeFrameNotification, {}, info);
+    if (showing) center.postNotificationName_object_userInfo(UIKeyboardWillShowNotification, {}, info);
+    if (hiding) center.postNotificationName_object_userInfo(UIKeyboardWillHideNotification, {}, info);
+    loop.performAfterDelay(self, kMoveDidEnd, {}, cAnimationDuration, [this, info, showing, hiding] {
+        animating_ = false;
+        auto& notifications = ns::NotificationCenter::defaultCenter();
+        notifications.postNotificationName_object_userInfo(UIKeyboardDidChangeFrameNotification, {}, info);
+        if (showing) notifications.postNotificationName_object_userInfo(UIKeyboardDidShowNotification, {}, info);
+        if (hiding) notifications.postNotificationName_object_userInfo(UIKeyboardDidHideNotification, {}, info);
+    });
+}
+
+void Keyboard::showWithAccessoryHeight(double accessoryHeight) {
+    NS_ASSERT_MAIN_THREAD();
+    if (visible_) {
+        reloadWithAccessoryHeight(accessoryHeight);
+        return;
+    }
+    accessoryHeight_ = accessoryHeight;
+    visible_ = true;
+    if (!animating_) beginFrame_ = endFrame_ = hiddenFrame();
+    if (hardwareKeyboard_ && accessoryHeight_ <= 0) {
+        endFrame_ = shownFrame();
+        return;
+    }
+    moveTo(shownFrame(), true, false);
+}
+
+void Keyboard::hide() {
+    NS_ASSERT_MAIN_THREAD();
+    if (!visible_) return;
+    visible_ = false;
+    if (hardwareKeyboard_ && accessoryHeight_ <= 0) {
+        endFrame_ = hiddenFrame();
+        return;
+    }
+    moveTo(hiddenFrame(), false, true);
+}
+
+void Keyboard::reloadWithAccessoryHeight(double accessoryHeight) {
+    NS_ASSERT_MAIN_THREAD();
+    if (accessoryHeight == accessoryHeight_) return;
+    accessoryHeight_ = accessoryHeight;
+    if (visible_) moveTo(shownFrame(), false, false);
+}
+
+void Keyboard::setHardwareKeyboardConnected(bool connected) {
+    NS_ASSERT_MAIN_THREAD();
+    if (connected == hardwareKeyboard_) return;
+    hardwareKeyboard_ = connected;
+    if (visible_) moveTo(shownFrame(), false, false);
+}
+
+void Keyboard::screenDidChange() {
+    if (visible_) {
+        moveTo(shownFrame(), false, false);
+    } else if (!animating_) {
+        beginFrame_ = endFrame_ = hiddenFrame();
+    }
+}
+
+}  // namespace ui

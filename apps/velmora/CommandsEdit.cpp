@@ -1,0 +1,181 @@
+// "velmora edit FILE [--steps STEPSFILE|-] [--json]": a scripted editing
+// session on one document in a text view of the headless UI. The steps (the
+// driver's step language) come from a file or stdin; "save" writes the
+// document back. The document is printed as it would be saved: markup when
+// it is styled, else plain text; --json prints the styled runs and the
+// selection instead.
+#include "apps/velmora/Host.hpp"
+#include "apps/velmora/TextFiles.hpp"
+
+#include "Platform/Foundation/Services/FileManager.hpp"
+#include "Platform/Foundation/Services/Sandbox.hpp"
+#include "Platform/Foundation/Values/Clock.hpp"
+#include "Platform/Foundation/Values/Data.hpp"
+#include "Platform/Foundation/Values/Format.hpp"
+#include "Platform/Text/Font.hpp"
+#include "Platform/UI/Screen.hpp"
+#include "Platform/UI/StepScript.hpp"
+#include "Platform/UI/TextView.hpp"
+#include "Platform/UI/Window.hpp"
+#include "Toolkit/Text/NSAttributedString+NYXAdditions_Markup.hpp"
+#include "Toolkit/Text/NSString+NYXAdditions_Markup.hpp"
+
+#include <sys/stat.h>
+
+#include <iostream>
+#include <iterator>
+
+namespace velmora {
+
+namespace {
+
+// Documents and step files larger than this are refused before reading: the
+// editor holds the whole text in memory several times over.
+constexpr std::uint64_t kLargestFile = 100ull * 1024 * 1024;
+// A bad step is told apart from a file that could not be read.
+constexpr int kBadStepStatus = 2;
+
+struct EditOptions {
+    std::string file;
+    std::string steps;
+    bool asJSON = false;
+};
+
+// FILE in the home's Documents, else FILE as given.
+std::string resolvePath(const std::string& file) {
+    ns::String inDocuments = ns::Sandbox::documentsPath().stringByAppendingPathComponent(ns::String(file));
+    bool isDirectory = false;
+    if (ns::FileManager::defaultManager().fileExistsAtPath_isDirectory(inDocuments, &isDirectory) && !isDirectory)
+        return inDocuments.UTF8String();
+    return file;
+}
+
+// Nil and a message when the file is missing, not a file or too large.
+std::optional<std::string> checkSize(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return "cannot read " + path;
+    if (!S_ISREG(info.st_mode)) return path + " is not a file";
+    if (static_cast<std::uint64_t>(info.st_size) > kLargestFile) return path + " is larger than 100 MB";
+    return std::nullopt;
+}
+
+// The step script's bytes from a file or stdin ("-"); nil after the message.
+std::optional<std::string> readSteps(const std::string& source, std::string* error) {
+    if (source.empty()) return std::string();
+    if (source == "-") {
+        std::string bytes;
+        char buffer[65536];
+        while (std::cin.read(buffer, sizeof buffer) || std::cin.gcount() > 0) {
+            bytes.append(buffer, static_cast<size_t>(std::cin.gcount()));
+            if (bytes.size() > kLargestFile) {
+                *error = "the steps are larger than 100 MB";
+                return std::nullopt;
+            }
+        }
+        return bytes;
+    }
+    if (auto problem = checkSize(source)) {
+        *error = *problem;
+        return std::nullopt;
+    }
+    ns::ErrorPtr readError;
+    auto data = ns::Data::dataWithContentsOfFile_error(ns::String(source), &readError);
+    if (!data) {
+        *error = "cannot read " + source;
+        return std::nullopt;
+    }
+    return std::string(data->asStringView());
+}
+
+// The session's document: the text view and how its text is saved.
+struct EditedDocument {
+    std::shared_ptr<ui::TextView> view;
+    ui::FontPtr font;
+    bool styled = false;
+
+    ns::String savedForm() const {
+        return styled ? NSAttributedString_NYXAdditions::styledTextToZVMarkdown(view->attributedText(), *font) : view->text();
+    }
+};
+
+int editCommand(const EditOptions& options) {
+    const std::string path = resolvePath(options.file);
+    if (auto problem = checkSize(path)) return fail(*problem);
+    std::string error;
+    auto decoded = decodeFile(path, &error);
+    if (!decoded) return fail(error);
+    auto steps = readSteps(options.steps, &error);
+    if (!steps) return fail(error);
+    ns::ErrorPtr stepError;
+    auto script = ui::testing::StepScript::read(*steps, &stepError);
+    if (!script) {
+        std::cerr << "velmora: " << stepError->localizedDescription().UTF8String() << "\n";
+        return kBadStepStatus;
+    }
+
+    // The session runs on a virtual clock that starts at the real one's
+    // time: "wait" moves it at once, and the UI's timers stay in order.
+    auto clock = std::make_shared<ns::VirtualClock>();
+    clock->setElapsed(ns::Clock::current().monotonicNow());
+    ns::Clock::setCurrent(clock);
+
+    EditedDocument document;
+    document.font = ui::Font::fontWithName_size(ns::String(kDefaultFont), kDefaultSize);
+    document.styled = NSString_NYXAdditions::isZVMarkdownByTag(decoded->text);
+    auto window = std::make_shared<ui::Window>();
+    window->makeKeyAndVisible();
+    document.view = ui::TextView::textViewWithFrame(ui::Screen::mainScreen().bounds());
+    document.view->setFont(document.font);
+    document.view->setAllowsEditingTextAttributes(document.styled);
+    if (document.styled) {
+        const ns::String markup = NSString_NYXAdditions::removeZVMarkdownTag(decoded->text).value_or(decoded->text);
+        document.view->setAttributedText(
+            NSString_NYXAdditions::markdownToStyledTextWithAttributes(markup, {{ns::FontAttributeName, document.font}}));
+    } else {
+        document.view->setText(decoded->text);
+    }
+    window->addSubview(document.view);
+
+    ui::testing::Driver driver;
+    ui::testing::StepSession session(driver);
+    session.setTextView(document.view);
+    session.setHook(u"save", [&]() -> std::optional<ns::String> {
+        ns::ErrorPtr writeError;
+        ns::Data bytes = ns::Data::fromString(document.savedForm().UTF8String());
+        if (!bytes.writeToFile_options_error(ns::String(path), ns::DataWritingAtomic, &writeError))
+            return ns::stringWithFormat("cannot save %s: %@", path.c_str(),
+                                        writeError ? writeError->localizedDescription() : ns::String(u"unknown error"));
+        return std::nullopt;
+    });
+    bool ran = script->runInSession(session, &stepError);
+    driver.hideKeyboard();
+    if (!ran) {
+        std::cerr << "velmora: " << stepError->localizedDescription().UTF8String() << "\n";
+        return kBadStepStatus;
+    }
+
+    if (options.asJSON) {
+        auto out = styledTextJSON(document.view->attributedText(), *document.font);
+        ns::Range selection = document.view->selectedRange();
+        out["selection"] = {{"location", selection.location}, {"length", selection.length}};
+        std::cout << out.dump(2) << "\n";
+    } else {
+        std::cout << document.savedForm().UTF8String();
+    }
+    return 0;
+}
+
+void registerEditCommands(CLI::App& app, HostContext& context) {
+    static EditOptions options;
+    auto* edit = app.add_subcommand("edit", "Edit a document in a text view with scripted steps (type, select, key, menu, save …)");
+    edit->add_option("FILE", options.file, "The document: a file of Documents, else a path")->required();
+    edit->add_option("--steps", options.steps, "File of steps, one per line, or - for stdin");
+    edit->add_flag("--json", options.asJSON, "Print the styled runs and the selection as JSON");
+    edit->callback([&context] { context.action = [] { return editCommand(options); }; });
+}
+
+CommandGroup group("edit", registerEditCommands);
+
+}  // namespace
+
+}  // namespace velmora

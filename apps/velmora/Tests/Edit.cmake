@@ -1,0 +1,41 @@
+# End-to-end checks of velmora edit: scripted editing sessions on a markup
+# file and a plain text file, saving, and bad steps leaving the file alone.
+# Included from apps/velmora/CMakeLists.txt inside if(BUILD_TESTING).
+set(EDIT_DATA ${CMAKE_CURRENT_SOURCE_DIR}/Tests/data)
+set(EDIT_WORK ${CMAKE_CURRENT_BINARY_DIR}/edit)
+set(EDIT_HOME ${CMAKE_CURRENT_BINARY_DIR}/edit-home)
+set(VELMORA_EDIT "$<TARGET_FILE:velmora> --home ${EDIT_HOME} edit")
+
+# Bold a word with select + cmd+b: printed as markup.
+add_test(NAME velmora.edit.boldsAWord COMMAND velmora --home ${EDIT_HOME} edit ${EDIT_DATA}/edit_sample.md
+  --steps ${EDIT_DATA}/edit_bold_word.steps)
+set_tests_properties(velmora.edit.boldsAWord PROPERTIES PASS_REGULAR_EXPRESSION "^Hello \\*\\*world\\*\\* and \\*more\\*\n\n<!--")
+# Undo gives the document back byte for byte.
+add_test(NAME velmora.edit.undoGivesTheDocumentBack COMMAND sh -c
+  "${VELMORA_EDIT} ${EDIT_DATA}/edit_sample.md --steps ${EDIT_DATA}/edit_bold_then_undo.steps | cmp - ${EDIT_DATA}/edit_sample.md")
+# --json: the runs of "markup read" plus the selection; steps from stdin.
+add_test(NAME velmora.edit.jsonHasRunsAndSelection COMMAND sh -c
+  "printf 'select 6 5\\nkey cmd+b\\ncaret 3\\n' | ${VELMORA_EDIT} ${EDIT_DATA}/edit_sample.md --steps - --json")
+set_tests_properties(velmora.edit.jsonHasRunsAndSelection PROPERTIES PASS_REGULAR_EXPRESSION
+  "\"location\": 6,[^}]*\"length\": 5,[^}]*\"bold\": true.*\"italic\": true.*\"selection\": {[^}]*\"location\": 3,[^}]*\"length\": 0")
+# save writes what would be printed at that moment; later steps change only the output.
+add_test(NAME velmora.edit.saveWritesTheMarkup COMMAND sh -c
+  "mkdir -p ${EDIT_WORK} && cp ${EDIT_DATA}/edit_sample.md ${EDIT_WORK}/saved.md && ${VELMORA_EDIT} ${EDIT_WORK}/saved.md --steps ${EDIT_DATA}/edit_bold_and_save.steps > ${EDIT_WORK}/saved.out && grep -q '^Hello \\*\\*world\\*\\* and \\*more\\*$' ${EDIT_WORK}/saved.md && ! grep -q 'more!' ${EDIT_WORK}/saved.md && grep -q 'more!' ${EDIT_WORK}/saved.out")
+# A failing step exits 2 naming its line, and the file keeps its bytes.
+add_test(NAME velmora.edit.badStepLeavesTheFileUnchanged COMMAND sh -c
+  "mkdir -p ${EDIT_WORK} && cp ${EDIT_DATA}/edit_sample.md ${EDIT_WORK}/bad.md && ${VELMORA_EDIT} ${EDIT_WORK}/bad.md --steps ${EDIT_DATA}/edit_bad_selection.steps 2> ${EDIT_WORK}/bad.err; test $? -eq 2 && grep -q 'line 2: selection 50+2 is outside the text (length 23)' ${EDIT_WORK}/bad.err && cmp ${EDIT_WORK}/bad.md ${EDIT_DATA}/edit_sample.md")
+# A save before the failing line has happened.
+add_test(NAME velmora.edit.saveBeforeAFailureStays COMMAND sh -c
+  "mkdir -p ${EDIT_WORK} && printf 'plain words' > ${EDIT_WORK}/plain.txt && ${VELMORA_EDIT} ${EDIT_WORK}/plain.txt --steps ${EDIT_DATA}/edit_save_then_fail.steps 2> ${EDIT_WORK}/plain.err; test $? -eq 2 && grep -q 'line 4: caret 999 is outside the text (length 17)' ${EDIT_WORK}/plain.err && test \"$(cat ${EDIT_WORK}/plain.txt)\" = 'Saved plain words'")
+# FILE is looked up in Documents first.
+add_test(NAME velmora.edit.findsTheFileInDocuments COMMAND sh -c
+  "mkdir -p ${EDIT_HOME}/Documents && printf 'in documents' > ${EDIT_HOME}/Documents/note.txt && printf 'caret end\\ntype !' | ${VELMORA_EDIT} note.txt --steps -")
+set_tests_properties(velmora.edit.findsTheFileInDocuments PROPERTIES PASS_REGULAR_EXPRESSION "^in documents!")
+# A file that cannot be read exits 1; a bad script is refused before anything runs.
+add_test(NAME velmora.edit.unreadableFileExitsOne COMMAND sh -c
+  "${VELMORA_EDIT} ${EDIT_WORK}/no_such_file.md; test $? -eq 1")
+add_test(NAME velmora.edit.unknownStepExitsTwo COMMAND sh -c
+  "printf 'type ok\\njump\\n' | ${VELMORA_EDIT} ${EDIT_DATA}/edit_sample.md --steps - 2>&1 >/dev/null; test $? -eq 2")
+set_tests_properties(velmora.edit.unknownStepExitsTwo PROPERTIES PASS_REGULAR_EXPRESSION "line 2: unknown step \"jump\"")
+set_tests_properties(velmora.edit.saveWritesTheMarkup velmora.edit.badStepLeavesTheFileUnchanged
+  velmora.edit.saveBeforeAFailureStays PROPERTIES RESOURCE_LOCK velmora-edit-work)

@@ -1,0 +1,53 @@
+// Decoding text files and printing styled text as JSON runs.
+#include "apps/velmora/TextFiles.hpp"
+
+#include "Platform/Foundation/Values/Data.hpp"
+#include "Platform/Text/Font.hpp"
+#include "Toolkit/Text/NSString+NYXAdditions_Encoding.hpp"
+#include "Toolkit/Text/NYXStyleValues.hpp"
+
+#include <fstream>
+#include <iterator>
+
+namespace velmora {
+
+std::optional<DecodedFile> decodeFile(const std::string& path, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *error = "cannot read " + path;
+        return std::nullopt;
+    }
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        *error = "cannot read " + path;
+        return std::nullopt;
+    }
+    const ns::Data data = ns::Data::fromString(bytes);
+    ns::StringEncoding used = ns::UTF8StringEncoding;
+    auto text = NSString_NYXAdditions::stringWithContentsOfData_usedEncoding_error(&data, &used, nullptr);
+    if (!text) {
+        *error = "cannot decode " + path + ": no encoding fits its bytes";
+        return std::nullopt;
+    }
+    return DecodedFile{std::move(*text), used};
+}
+
+nlohmann::ordered_json styledTextJSON(const ns::AttributedString& styled, const ui::Font& baseFont) {
+    auto runs = nlohmann::ordered_json::array();
+    for (const auto& run : NYXStyledRunsOfText(styled, baseFont)) {
+        const auto& v = run.values;
+        runs.push_back({{"location", run.range.location},
+                        {"length", run.range.length},
+                        {"bold", v.bold},
+                        {"italic", v.italic},
+                        {"underline", v.underline},
+                        {"strikethrough", v.strikethrough},
+                        {"highlight", kHighlightNames[v.highlight]},
+                        {"script", v.script < 0 ? "sub" : v.script > 0 ? "super" : "none"},
+                        {"heading", v.heading},
+                        {"list", v.list}});
+    }
+    return {{"text", styled.string().UTF8String()}, {"runs", runs}};
+}
+
+}  // namespace velmora

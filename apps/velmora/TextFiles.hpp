@@ -1,0 +1,40 @@
+// Text files as the host's text commands read them: decoding bytes of
+// undeclared encoding as the app does, the editor's default base font, and
+// styled text as the JSON runs that "markup read" prints.
+#pragma once
+
+#include "Platform/Foundation/StyledText/AttributedString.hpp"
+#include "Platform/Foundation/Text/StringEncoding.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+
+namespace ui {
+class Font;
+}
+
+namespace velmora {
+
+// The editor's default base font: its default face at the body text size
+// (17 pt) plus one.
+inline constexpr const char* kDefaultFont = "HelveticaNeue";
+inline constexpr double kDefaultSize = 18;
+
+// The names of the highlight colours in the JSON runs, by highlight value.
+inline constexpr const char* kHighlightNames[] = {"none", "yellow", "green", "blue"};
+
+struct DecodedFile {
+    ns::String text;
+    ns::StringEncoding encoding;
+};
+
+// Reads and decodes a file as the app does; an error message on failure.
+std::optional<DecodedFile> decodeFile(const std::string& path, std::string* error);
+
+// {"text": …, "runs": [{"location", "length", "bold", "italic", "underline",
+// "strikethrough", "highlight", "script", "heading", "list"}, …]}
+nlohmann::ordered_json styledTextJSON(const ns::AttributedString& styled, const ui::Font& baseFont);
+
+}  // namespace velmora
