@@ -4,22 +4,38 @@
 #include "Platform/Foundation/Services/ArchiveBytes.hpp"
 #include "Platform/Foundation/Text/CharacterSet.hpp"
 
+#include <cstring>
+
+bool VLNLineReader::fill() {
+    buffer_.resize(64 * 1024);
+    input_.read(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    buffer_.resize(static_cast<std::size_t>(input_.gcount()));
+    position_ = 0;
+    return !buffer_.empty();
+}
+
 bool VLNLineReader::next(VLNLine& line) {
     line.bytes.clear();
     line.overlong = false;
     bool any = false;
-    std::streambuf* buffer = input_.rdbuf();
-    for (int c = buffer->sbumpc(); c != std::char_traits<char>::eof(); c = buffer->sbumpc()) {
+    for (;;) {
+        if (position_ >= buffer_.size() && !fill()) break;
         any = true;
-        if (c == '\n') break;
-        if (line.overlong) continue;
-        if (line.bytes.size() >= cVLNMaximumLineBytes) {
-            line.overlong = true;
-            line.bytes.clear();
-            line.bytes.shrink_to_fit();
-            continue;
+        const char* start = buffer_.data() + position_;
+        const std::size_t available = buffer_.size() - position_;
+        const auto* end = static_cast<const char*>(std::memchr(start, '\n', available));
+        const std::size_t length = end ? static_cast<std::size_t>(end - start) : available;
+        if (!line.overlong) {
+            if (line.bytes.size() + length > cVLNMaximumLineBytes) {
+                line.overlong = true;
+                line.bytes.clear();
+                line.bytes.shrink_to_fit();
+            } else {
+                line.bytes.append(start, length);
+            }
         }
-        line.bytes.push_back(static_cast<char>(c));
+        position_ += length + (end ? 1 : 0);
+        if (end) break;
     }
     if (!any) return false;
     if (!line.bytes.empty() && line.bytes.back() == '\r') line.bytes.pop_back();
@@ -42,7 +58,8 @@ ns::String VLNCollapseBlanks(const ns::String& text) {
     out.reserve(text.utf16().size());
     bool pendingBlank = false;
     for (char16_t c : text.utf16()) {
-        if (blanks.characterIsMember(c)) {
+        // ASCII first: word lists are mostly ASCII, and the set asks ICU.
+        if (c < 0x80 ? (c == u' ' || (c >= u'\t' && c <= u'\r')) : blanks.characterIsMember(c)) {
             pendingBlank = !out.empty();
             continue;
         }

@@ -7,8 +7,10 @@
 
 #include <cstddef>
 #include <istream>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // Longest line kept, in bytes; real word lists and thesauri stay far below.
 inline constexpr std::size_t cVLNMaximumLineBytes = 4096;
@@ -28,9 +30,17 @@ public:
     bool next(VLNLine& line);
 
 private:
+    bool fill();
+
     std::istream& input_;
     std::size_t number_ = 0;
+    std::string buffer_;
+    std::size_t position_ = 0;
 };
+
+// A cheap look at a line's raw bytes before it is decoded: false passes over
+// it (a subset build skips most of a large list this way).
+using VLNRawLineFilter = std::function<bool(std::string_view bytes)>;
 
 // The line's bytes as text: strict UTF-8 (nil when malformed), or Latin-1.
 std::optional<ns::String> VLNDecodeLine(const std::string& bytes, bool latin1);

@@ -35,6 +35,7 @@ std::optional<std::size_t> countOfKeyLine(const std::string& bytes) {
 
 bool isWordCharacter(char16_t c) {
     static const ns::CharacterSet letters = ns::CharacterSet::letterCharacterSet();
+    if (c < 0x80) return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u' ' || c == u'-' || c == u'\'' || c == u'.';
     return letters.characterIsMember(c) || c == u' ' || c == u'-' || c == u'\'' || c == u'\u2019' || c == u'.';
 }
 
@@ -65,7 +66,7 @@ ns::String VLNThesaurusReader::cleanTerm(const ns::String& term) {
 }
 
 bool VLNThesaurusReader::readFile(const ns::String& path, const KeyFilter& wanted, const EntrySink& sink,
-                                  VLNThesaurusCounts& counts, ns::ErrorPtr* error) {
+                                  VLNThesaurusCounts& counts, ns::ErrorPtr* error, const VLNRawLineFilter& rawKey) {
     std::ifstream input(path.UTF8String(), std::ios::binary);
     if (!input) {
         if (error)
@@ -73,11 +74,11 @@ bool VLNThesaurusReader::readFile(const ns::String& path, const KeyFilter& wante
                                           ns::stringWithFormat("cannot read the thesaurus %@", path));
         return false;
     }
-    return read(input, wanted, sink, counts, error);
+    return read(input, wanted, sink, counts, error, rawKey);
 }
 
 bool VLNThesaurusReader::read(std::istream& input, const KeyFilter& wanted, const EntrySink& sink,
-                              VLNThesaurusCounts& counts, ns::ErrorPtr* error) {
+                              VLNThesaurusCounts& counts, ns::ErrorPtr* error, const VLNRawLineFilter& rawKey) {
     VLNLineReader reader(input);
     VLNLine line;
     if (!reader.next(line)) {
@@ -110,7 +111,10 @@ bool VLNThesaurusReader::read(std::istream& input, const KeyFilter& wanted, cons
         }
         const std::size_t keyLine = line.number;
         std::optional<String> key;
-        if (const auto text = VLNDecodeLine(line.bytes.substr(0, line.bytes.rfind('|')), latin1)) {
+        const std::string keyBytes = line.bytes.substr(0, line.bytes.rfind('|'));
+        if (rawKey && !rawKey(keyBytes)) {
+            // not wanted: pass over its meanings unread
+        } else if (const auto text = VLNDecodeLine(keyBytes, latin1)) {
             key = cleanTerm(*text);
             if (key->isEmpty()) key.reset();
         } else {

@@ -10,6 +10,7 @@
 // ends the reading with an error naming its number.
 #pragma once
 
+#include "Dictionary/Builder/VLNLineReader.hpp"
 #include "Platform/Foundation/Values/Error.hpp"
 
 #include <cstddef>
@@ -41,10 +42,11 @@ public:
     using KeyFilter = std::function<bool(const ns::String& key)>;
     using EntrySink = std::function<void(VLNThesaurusEntry&& entry)>;
 
+    // `rawKey` looks at a key's bytes first (the part before "|").
     static bool readFile(const ns::String& path, const KeyFilter& wanted, const EntrySink& sink,
-                         VLNThesaurusCounts& counts, ns::ErrorPtr* error);
+                         VLNThesaurusCounts& counts, ns::ErrorPtr* error, const VLNRawLineFilter& rawKey = {});
     static bool read(std::istream& input, const KeyFilter& wanted, const EntrySink& sink, VLNThesaurusCounts& counts,
-                     ns::ErrorPtr* error);
+                     ns::ErrorPtr* error, const VLNRawLineFilter& rawKey = {});
 
     // A term as it is stored: annotations stripped, blanks collapsed; empty
     // when it is an antonym or no word.

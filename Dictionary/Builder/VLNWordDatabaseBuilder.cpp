@@ -11,6 +11,7 @@
 #include "Platform/Foundation/Values/UUID.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <random>
@@ -21,8 +22,42 @@ using ns::String;
 
 bool matchesSubset(const String& word, const std::vector<String>& lowerPrefixes) {
     if (lowerPrefixes.empty()) return true;
-    const String lower = word.lowercaseString();
-    return std::any_of(lowerPrefixes.begin(), lowerPrefixes.end(), [&](const String& p) { return lower.hasPrefix(p); });
+    return std::any_of(lowerPrefixes.begin(), lowerPrefixes.end(), [&](const String& prefix) {
+        if (word.length() < prefix.length()) return false;
+        const auto& w = word.utf16();
+        const auto& p = prefix.utf16();
+        // ASCII letters compare without ICU; anything else is lower-cased properly.
+        bool ascii = true;
+        for (std::size_t i = 0; i < p.size() && ascii; ++i) {
+            if (w[i] >= 0x80 || p[i] >= 0x80) ascii = false;
+            else if (std::tolower(static_cast<int>(w[i])) != p[i]) return false;
+        }
+        return ascii || word.substringToIndex(prefix.length()).lowercaseString().hasPrefix(prefix);
+    });
+}
+
+// Whether raw bytes may begin with one of the prefixes once decoded and
+// cleaned; only for prefixes of ASCII letters, where bytes tell. A line that
+// starts with an annotation "(" is always let through.
+VLNRawLineFilter rawSubsetFilter(const std::vector<String>& lowerPrefixes) {
+    if (lowerPrefixes.empty()) return {};
+    std::vector<std::string> prefixes;
+    for (const String& prefix : lowerPrefixes) {
+        const std::string bytes = prefix.UTF8String();
+        if (std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+            return {};
+        prefixes.push_back(bytes);
+    }
+    return [prefixes](std::string_view bytes) {
+        while (!bytes.empty() && (bytes.front() == ' ' || bytes.front() == '\t')) bytes.remove_prefix(1);
+        if (!bytes.empty() && bytes.front() == '(') return true;
+        return std::any_of(prefixes.begin(), prefixes.end(), [&](const std::string& prefix) {
+            if (bytes.size() < prefix.size()) return false;
+            for (std::size_t i = 0; i < prefix.size(); ++i)
+                if (std::tolower(static_cast<unsigned char>(bytes[i])) != prefix[i]) return false;
+            return true;
+        });
+    };
 }
 
 // A reproducible sample that keeps the list's order: reservoir sampling
@@ -142,11 +177,13 @@ std::optional<VLNWordDatabaseBuildReport> VLNWordDatabaseBuilder::build(const VL
 
     VLNWordDatabaseBuildReport report;
     VLNWordListCounts listCounts;
-    auto words = VLNWordListReader::readFile(options.wordListPath, VLNWordListReader::Kind::WordList, listCounts, error);
-    if (!words) return std::nullopt;
     std::vector<String> prefixes;
     for (const String& prefix : options.subsetPrefixes)
         if (!prefix.isEmpty()) prefixes.push_back(prefix.lowercaseString());
+    const VLNRawLineFilter rawFilter = rawSubsetFilter(prefixes);
+    auto words = VLNWordListReader::readFile(options.wordListPath, VLNWordListReader::Kind::WordList, listCounts, error,
+                                             rawFilter);
+    if (!words) return std::nullopt;
     std::erase_if(*words, [&](const String& word) { return !matchesSubset(word, prefixes); });
     if (options.sampleSize) *words = sampleOf(*words, *options.sampleSize, options.seed);
 
@@ -190,7 +227,9 @@ std::optional<VLNWordDatabaseBuildReport> VLNWordDatabaseBuilder::build(const VL
             }
             for (const String& term : entry.terms) rows.link(*key, rows.add(term));
         };
-        if (!VLNThesaurusReader::readFile(*options.thesaurusPath, wanted, addEntry, counts, error)) return std::nullopt;
+        if (!VLNThesaurusReader::readFile(*options.thesaurusPath, wanted, addEntry, counts, error,
+                                          options.sampleSize ? VLNRawLineFilter() : rawFilter))
+            return std::nullopt;
         report.skippedLines += counts.skippedLines;
         report.droppedWords += counts.droppedTerms;
     }

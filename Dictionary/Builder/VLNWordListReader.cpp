@@ -13,7 +13,9 @@ namespace {
 
 bool hasDigit(const ns::String& word) {
     static const ns::CharacterSet digits = ns::CharacterSet::decimalDigitCharacterSet();
-    return std::any_of(word.utf16().begin(), word.utf16().end(), [](char16_t c) { return digits.characterIsMember(c); });
+    return std::any_of(word.utf16().begin(), word.utf16().end(), [](char16_t c) {
+        return c < 0x80 ? (c >= u'0' && c <= u'9') : digits.characterIsMember(c);
+    });
 }
 
 bool isPossessive(const ns::String& word) { return word.hasSuffix(u"'s") || word.hasSuffix(u"\u2019s"); }
@@ -21,7 +23,8 @@ bool isPossessive(const ns::String& word) { return word.hasSuffix(u"'s") || word
 }  // namespace
 
 std::optional<std::vector<ns::String>> VLNWordListReader::readFile(const ns::String& path, Kind kind,
-                                                                 VLNWordListCounts& counts, ns::ErrorPtr* error) {
+                                                                 VLNWordListCounts& counts, ns::ErrorPtr* error,
+                                                                 const VLNRawLineFilter& wanted) {
     std::ifstream input(path.UTF8String(), std::ios::binary);
     if (!input) {
         if (error)
@@ -29,10 +32,11 @@ std::optional<std::vector<ns::String>> VLNWordListReader::readFile(const ns::Str
                                           ns::stringWithFormat("cannot read the word list %@", path));
         return std::nullopt;
     }
-    return read(input, kind, counts);
+    return read(input, kind, counts, wanted);
 }
 
-std::vector<ns::String> VLNWordListReader::read(std::istream& input, Kind kind, VLNWordListCounts& counts) {
+std::vector<ns::String> VLNWordListReader::read(std::istream& input, Kind kind, VLNWordListCounts& counts,
+                                                const VLNRawLineFilter& wanted) {
     std::vector<ns::String> words;
     VLNLineReader reader(input);
     VLNLine line;
@@ -42,6 +46,7 @@ std::vector<ns::String> VLNWordListReader::read(std::istream& input, Kind kind, 
             ++counts.skipped;
             continue;
         }
+        if (wanted && !wanted(line.bytes)) continue;
         const auto text = VLNDecodeLine(line.bytes, false);
         if (!text) {
             ++counts.skipped;

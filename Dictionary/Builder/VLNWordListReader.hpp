@@ -4,6 +4,7 @@
 // word longer than 200 UTF-16 units are skipped and counted.
 #pragma once
 
+#include "Dictionary/Builder/VLNLineReader.hpp"
 #include "Platform/Foundation/Values/Error.hpp"
 
 #include <cstddef>
@@ -23,6 +24,7 @@ public:
     enum class Kind { WordList, Extras };
 
     static std::optional<std::vector<ns::String>> readFile(const ns::String& path, Kind kind, VLNWordListCounts& counts,
-                                                           ns::ErrorPtr* error);
-    static std::vector<ns::String> read(std::istream& input, Kind kind, VLNWordListCounts& counts);
+                                                           ns::ErrorPtr* error, const VLNRawLineFilter& wanted = {});
+    static std::vector<ns::String> read(std::istream& input, Kind kind, VLNWordListCounts& counts,
+                                        const VLNRawLineFilter& wanted = {});
 };
