@@ -80,7 +80,9 @@ TEST_F(ThesaurusReaderTests, TermsPerKeyAreBounded) {
     std::string meanings;  // six meanings of 100 different terms each
     for (int m = 0; m < 6; ++m) {
         meanings += "-";
-        for (int i = 0; i < 100; ++i) meanings += "|w" + std::string(1 + m, static_cast<char>('a' + i % 26)) + std::string(1 + i / 26, 'z');
+        for (int i = 0; i < 100; ++i)
+            meanings += std::string("|w") + static_cast<char>('a' + m) + static_cast<char>('a' + i / 26) +
+                        static_cast<char>('a' + i % 26);
         meanings += "\n";
     }
     auto entries = read("UTF-8\nviel|6\n" + meanings);
