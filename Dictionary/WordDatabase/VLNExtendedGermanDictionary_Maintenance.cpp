@@ -19,6 +19,15 @@ using ns::String;
 
 ns::Id number(ns::Integer value) { return ns::Id(value); }
 
+// The lowest id at or above `from` that has a row; the walks below visit
+// the rows in id order this way instead of asking for every id in between.
+std::optional<std::uint32_t> nextRowID(VLNExtendedDictionary& database, std::uint32_t from) {
+    const auto found = database.executeSQLWithNumberResult(
+        ns::stringWithFormat("SELECT wid FROM Words WHERE wid >= %u ORDER BY wid LIMIT 1", from));
+    if (!found || *found < 0) return std::nullopt;
+    return static_cast<std::uint32_t>(*found);
+}
+
 }  // namespace
 
 void VLNExtendedGermanDictionary::deleteAllTokenizableWOSynonyms() {
@@ -28,12 +37,14 @@ void VLNExtendedGermanDictionary::deleteAllTokenizableWOSynonyms() {
     }
     auto watch = NYXPerformance::stopWatchStarted(String(u"deleteAllTokenizableWOSynonyms"));
     ns::Integer examined = 0, nouns = 0, compounds = 0, deleted = 0, candidates = 0, saving = 0;
-    for (std::uint32_t wordID = 0;; ++wordID) {
+    // Rows in id order, past missing ids, up to the first missing id from 213657 on.
+    for (std::uint32_t from = 0;;) {
+        const auto next = nextRowID(*this, from);
+        if (!next || (*next > from && *next > 213657)) break;
+        const std::uint32_t wordID = *next;
+        from = wordID + 1;
         const auto entry = queryWordIDExt(wordID);
-        if (!entry) {
-            if (wordID >= 213657) break;
-            continue;
-        }
+        if (!entry) continue;
         ++examined;
         const String& word = *entry->pWord();
         if (word.utf16().find(u' ') != std::u16string::npos || word != word.capitalizedString()) continue;
@@ -86,7 +97,11 @@ void VLNExtendedGermanDictionary::listAllSyllables() {
     std::vector<std::pair<String, ns::Integer>> counts;  // in order of first appearance
     std::unordered_map<String, std::size_t> index;
     ns::Integer largest = 1;
-    for (std::uint32_t wordID = 0; wordID <= 300000; ++wordID) {
+    for (std::uint32_t from = 0;;) {
+        const auto next = nextRowID(*this, from);
+        if (!next || *next > 300000) break;
+        const std::uint32_t wordID = *next;
+        from = wordID + 1;
         const auto entry = queryWordID(wordID);
         if (!entry) continue;
         const auto syllables = NSString_NYXAdditions::separatedByHyphenationWithLocale_withAllowedCharacters(
