@@ -3,8 +3,6 @@
 #include "Dictionary/Tests/WordDatabaseFixture.hpp"
 #include "Dictionary/WordDatabase/VLNExtendedGermanDictionary.hpp"
 
-#include "Toolkit/Text/NSString+NYXAdditions_Hyphenation.hpp"
-
 #include <gmock/gmock.h>
 
 #include <filesystem>
@@ -15,35 +13,14 @@ using ::testing::Contains;
 using ::testing::IsSupersetOf;
 using ::testing::Not;
 
-// The syllables of the words below, as the German patterns give them.
-class FixedSyllables final : public NSString_NYXAdditions::HyphenationSource {
-public:
-    bool isOfferedForLocale(const ns::Locale&) const override { return true; }
-    ns::Integer locationBeforeIndex(const ns::String& text, ns::Integer index, ns::Range,
-                                    const ns::Locale&) const override {
-        static const std::map<ns::String, std::vector<ns::Integer>> points = {
-            {u"Haustür", {4}}, {u"Arbeitszimmer", {2, 7, 10}}, {u"Mobilfunk", {2, 5}}, {u"Anwaltschaft", {2, 6}},
-            {u"Anwaltschaften", {2, 6, 11}}, {u"Arbeit", {2}}, {u"Zimmer", {3}}};
-        const auto found = points.find(text);
-        if (found == points.end()) return ns::NotFound;
-        ns::Integer best = ns::NotFound;
-        for (ns::Integer p : found->second)
-            if (p < index) best = p;
-        return best;
-    }
-};
-
 class GermanMaintenanceTests : public WordDatabaseTest {
 protected:
     void SetUp() override {
         WordDatabaseTest::SetUp();
-        NSString_NYXAdditions::setHyphenationSource(std::make_shared<FixedSyllables>());
+        useSyllables({"Haus-tür", "Ar-beits-zim-mer", "Mo-bil-funk", "An-walt-schaft", "An-walt-schaf-ten", "Ar-beit",
+                      "Zim-mer"});
         buildDatabase("de", "Haus\nTür\nHaustür\nArbeit\nZimmer\nArbeitszimmer\n",
                       "UTF-8\narbeitszimmer|1\n-|Büro\n");
-    }
-    void TearDown() override {
-        NSString_NYXAdditions::setHyphenationSource(nullptr);
-        WordDatabaseTest::TearDown();
     }
     std::int32_t rowsIn(const ns::String& path) {
         VLNExtendedDictionary database(u"de_DE", nullptr, path, true);

@@ -4,54 +4,14 @@
 #include "Dictionary/Tests/WordDatabaseFixture.hpp"
 #include "Dictionary/WordDatabase/VLNExtendedGermanDictionary.hpp"
 
-#include "Toolkit/Text/NSString+NYXAdditions_Hyphenation.hpp"
-
 #include <gmock/gmock.h>
-
-#include <map>
 
 namespace {
 
 using ::testing::Contains;
 
-// Hyphenation points from a table of syllables: "Gar-din-stan-ge".
-class TableHyphenation final : public NSString_NYXAdditions::HyphenationSource {
-public:
-    explicit TableHyphenation(std::vector<std::string> hyphenated) {
-        for (const auto& h : hyphenated) {
-            std::string word;
-            std::vector<ns::Integer> points;
-            for (char c : h) {
-                if (c == '-') points.push_back(ns::String(word).length());
-                else word += c;
-            }
-            table_[ns::String(word)] = points;
-        }
-    }
-    bool isOfferedForLocale(const ns::Locale&) const override { return true; }
-    ns::Integer locationBeforeIndex(const ns::String& text, ns::Integer index, ns::Range,
-                                    const ns::Locale&) const override {
-        const auto found = table_.find(text);
-        if (found == table_.end()) return ns::NotFound;
-        ns::Integer best = ns::NotFound;
-        for (ns::Integer p : found->second)
-            if (p < index) best = p;
-        return best;
-    }
-
-private:
-    std::map<ns::String, std::vector<ns::Integer>> table_;
-};
-
 class GermanSplitterTests : public WordDatabaseTest {
 protected:
-    void TearDown() override {
-        NSString_NYXAdditions::setHyphenationSource(nullptr);
-        WordDatabaseTest::TearDown();
-    }
-    static void useSyllables(std::vector<std::string> hyphenated) {
-        NSString_NYXAdditions::setHyphenationSource(std::make_shared<TableHyphenation>(std::move(hyphenated)));
-    }
     static std::vector<std::string> splitOf(VLNExtendedGermanDictionary& german, const char* word) {
         std::vector<std::string> out;
         for (const auto& split : german.nounTokenizer_log(ns::String(word), false))

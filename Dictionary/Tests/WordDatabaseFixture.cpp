@@ -2,9 +2,44 @@
 
 #include "Dictionary/WordDatabase/VLNExtendedDictionary.hpp"
 #include "Platform/Foundation/Services/Bundle.hpp"
+#include "Toolkit/Text/NSString+NYXAdditions_Hyphenation.hpp"
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+
+namespace {
+
+// Hyphenation points from a table of hyphenated words.
+class TableHyphenation final : public NSString_NYXAdditions::HyphenationSource {
+public:
+    explicit TableHyphenation(const std::vector<std::string>& hyphenated) {
+        for (const auto& h : hyphenated) {
+            std::string word;
+            std::vector<ns::Integer> points;
+            for (char c : h) {
+                if (c == '-') points.push_back(ns::String(word).length());
+                else word += c;
+            }
+            table_[ns::String(word)] = points;
+        }
+    }
+    bool isOfferedForLocale(const ns::Locale&) const override { return true; }
+    ns::Integer locationBeforeIndex(const ns::String& text, ns::Integer index, ns::Range,
+                                    const ns::Locale&) const override {
+        const auto found = table_.find(text);
+        if (found == table_.end()) return ns::NotFound;
+        ns::Integer best = ns::NotFound;
+        for (ns::Integer p : found->second)
+            if (p < index) best = p;
+        return best;
+    }
+
+private:
+    std::map<ns::String, std::vector<ns::Integer>> table_;
+};
+
+}  // namespace
 
 void WordDatabaseTest::SetUp() {
     UITest::SetUp();
@@ -15,6 +50,7 @@ void WordDatabaseTest::SetUp() {
 }
 
 void WordDatabaseTest::TearDown() {
+    NSString_NYXAdditions::setHyphenationSource(nullptr);
     ns::Bundle::setMainBundlePath(previousBundle_);
     UITest::TearDown();
 }
@@ -42,4 +78,8 @@ VLNWordDatabaseBuildReport WordDatabaseTest::buildDatabase(const std::string& la
     auto report = VLNWordDatabaseBuilder::build(options, &error);
     EXPECT_TRUE(report) << (error ? error->localizedDescription().UTF8String() : std::string());
     return report.value_or(VLNWordDatabaseBuildReport{});
+}
+
+void WordDatabaseTest::useSyllables(std::vector<std::string> hyphenated) {
+    NSString_NYXAdditions::setHyphenationSource(std::make_shared<TableHyphenation>(hyphenated));
 }

@@ -6,6 +6,7 @@
 #include "Platform/UI/Testing/UITest.hpp"
 
 #include <string>
+#include <vector>
 
 class WordDatabaseTest : public ui::testing::UITest {
 protected:
@@ -19,6 +20,10 @@ protected:
     VLNWordDatabaseBuildReport buildDatabase(const std::string& language, const std::string& words,
                                              const std::string& thesaurus = "", const std::string& extras = "");
     ns::String databasePath(const std::string& language) const;
+    // Hyphenation from a table ("Gar-din-stan-ge") instead of the installed
+    // patterns, for cases about the splitting rule; the patterns come back
+    // after the test.
+    static void useSyllables(std::vector<std::string> hyphenated);
     const ns::String& resourceFolder() const { return resources_; }
 
 private:
