@@ -56,6 +56,7 @@ void measure(const char* what, const std::vector<ns::String>& words, Body body) 
 
 int main(int argc, char** argv) {
     ns::LogStore::setEchoToStandardError(false);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // figures as they come, also into a file
     const std::filesystem::path folder = argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path();
     for (const auto& language : kLanguages) {
         VLNWordDatabaseBuildOptions options;

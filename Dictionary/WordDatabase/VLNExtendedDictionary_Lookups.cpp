@@ -4,6 +4,7 @@
 #include "Dictionary/WordDatabase/VLNExtendedDictionary.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -120,7 +121,10 @@ VLNDictionaryEntries VLNExtendedDictionary::lookUpSuggestions(const ns::String& 
     VLNDictionaryEntries result = querySoundex(getSoundex_debug(word, false));
     const auto length = static_cast<std::int32_t>(word.length());
     VLNDictionaryEntries byLength = queryWordLengthFrom_to(length - 1, length + 1);
-    std::erase_if(byLength, [&](const VLNDictionaryEntryPtr& entry) { return VLNDictionaryEntriesContain(result, *entry); });
+    // Both lists run into thousands of rows: compare through a set of words.
+    std::unordered_set<String> bySound;
+    for (const auto& entry : result) bySound.insert(*entry->pWord());
+    std::erase_if(byLength, [&](const VLNDictionaryEntryPtr& entry) { return bySound.contains(*entry->pWord()); });
     result.insert(result.end(), byLength.begin(), byLength.end());
     return result;
 }
