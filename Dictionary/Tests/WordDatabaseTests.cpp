@@ -15,7 +15,15 @@ namespace {
 
 using ::testing::StartsWith;
 
-class WordDatabaseTests : public WordDatabaseTest {};
+class WordDatabaseTests : public WordDatabaseTest {
+protected:
+    // A read-write copy of the German database, as maintenance works on one.
+    ns::String writableCopy() {
+        const ns::String copy = ns::String(sandboxHome() + "/copy.zvb");
+        std::filesystem::copy_file(databasePath("de").UTF8String(), copy.UTF8String());
+        return copy;
+    }
+};
 
 TEST_F(WordDatabaseTests, MissingFileLeavesAnObjectThatFindsNothing) {
     VLNExtendedDictionary database(u"de_DE", nullptr);
@@ -139,9 +147,7 @@ TEST_F(WordDatabaseTests, ReadOnlyDatabaseRefusesInsertAndDelete) {
 
 TEST_F(WordDatabaseTests, NextFreeIdStartsAt300000AndCountsUpWithoutAsking) {
     buildDatabase("de", "Haus\nBaum\n");
-    const ns::String copy = ns::String(sandboxHome() + "/copy.zvb");
-    std::filesystem::copy_file(databasePath("de").UTF8String(), copy.UTF8String());
-    VLNExtendedDictionary database(u"de_DE", nullptr, copy, false);
+    VLNExtendedDictionary database(u"de_DE", nullptr, writableCopy(), false);
     ASSERT_TRUE(database.executeSQL_logResult(u"INSERT INTO Words VALUES (120000, 'Zebra', 0, '', '')", false));
     EXPECT_EQ(database.getNextFreeWordID(), 300000);
     ASSERT_TRUE(database.executeSQL_logResult(u"INSERT INTO Words VALUES (300001, 'Kuh', 0, '', '')", false));
@@ -151,18 +157,14 @@ TEST_F(WordDatabaseTests, NextFreeIdStartsAt300000AndCountsUpWithoutAsking) {
 
 TEST_F(WordDatabaseTests, NextFreeIdIsNilWhenARelatedListNamesIt) {
     buildDatabase("de", "Haus\n");
-    const ns::String copy = ns::String(sandboxHome() + "/copy.zvb");
-    std::filesystem::copy_file(databasePath("de").UTF8String(), copy.UTF8String());
-    VLNExtendedDictionary database(u"de_DE", nullptr, copy, false);
+    VLNExtendedDictionary database(u"de_DE", nullptr, writableCopy(), false);
     ASSERT_TRUE(database.executeSQL_logResult(u"UPDATE Words SET wsw = ';300000;' WHERE wid = 1", false));
     EXPECT_FALSE(database.getNextFreeWordID());
 }
 
 TEST_F(WordDatabaseTests, InsertAndDeleteOnAWritableCopy) {
     buildDatabase("de", "Haus\nBaum\n");
-    const ns::String copy = ns::String(sandboxHome() + "/copy.zvb");
-    std::filesystem::copy_file(databasePath("de").UTF8String(), copy.UTF8String());
-    VLNExtendedDictionary database(u"de_DE", nullptr, copy, false);
+    VLNExtendedDictionary database(u"de_DE", nullptr, writableCopy(), false);
     VLNDictionaryEntry entry(ns::String(u"Mobilfunk"));
     entry.setPExtDBRawSynonyms(ns::String(u";1;"));
     log().clear();

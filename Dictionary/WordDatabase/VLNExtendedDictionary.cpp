@@ -225,20 +225,23 @@ VLNDictionaryEntries VLNExtendedDictionary::queryWord_caseSensitive(const ns::St
     return rowsOf(*pSelectWord_, true);
 }
 
+VLNDictionaryEntryPtr VLNExtendedDictionary::rowWithID(cd::SQLiteStatement* statement, std::uint32_t wordID,
+                                                       bool withRelatedIDs) {
+    std::lock_guard lock(pMutex_);
+    if (!statement) return nullptr;
+    statement->bind(1, integerValue(wordID));
+    auto rows = rowsOf(*statement, withRelatedIDs);
+    return rows.empty() ? nullptr : rows.front();
+}
+
 VLNDictionaryEntryPtr VLNExtendedDictionary::queryWordID(std::uint32_t wordID) {
     std::lock_guard lock(pMutex_);
-    if (!pSelectWordID_) return nullptr;
-    pSelectWordID_->bind(1, integerValue(wordID));
-    auto rows = rowsOf(*pSelectWordID_, false);
-    return rows.empty() ? nullptr : rows.front();
+    return rowWithID(pSelectWordID_.get(), wordID, false);
 }
 
 VLNDictionaryEntryPtr VLNExtendedDictionary::queryWordIDExt(std::uint32_t wordID) {
     std::lock_guard lock(pMutex_);
-    if (!pSelectWordIDExt_) return nullptr;
-    pSelectWordIDExt_->bind(1, integerValue(wordID));
-    auto rows = rowsOf(*pSelectWordIDExt_, true);
-    return rows.empty() ? nullptr : rows.front();
+    return rowWithID(pSelectWordIDExt_.get(), wordID, true);
 }
 
 VLNDictionaryEntries VLNExtendedDictionary::querySoundex(std::int32_t soundex) {

@@ -131,6 +131,7 @@ protected:
 
 private:
     VLNDictionaryEntries rowsOf(cd::SQLiteStatement& statement, bool withRelatedIDs);
+    VLNDictionaryEntryPtr rowWithID(cd::SQLiteStatement* statement, std::uint32_t wordID, bool withRelatedIDs);
     bool prepareStatements(std::string* errorMessage);
     void finalizeStatements();
 
