@@ -89,7 +89,53 @@ std::unique_ptr<SQLiteDatabase> SQLiteDatabase::open(const std::string& path, bo
     return std::unique_ptr<SQLiteDatabase>(new SQLiteDatabase(handle));
 }
 
+std::unique_ptr<SQLiteDatabase> SQLiteDatabase::openExisting(const std::string& path, bool readOnly,
+                                                             std::string* errorMessage) {
+    sqlite3* handle = nullptr;
+    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(path.c_str(), &handle, flags, nullptr) != SQLITE_OK) {
+        if (errorMessage) *errorMessage = handle ? sqlite3_errmsg(handle) : "out of memory";
+        sqlite3_close(handle);
+        return nullptr;
+    }
+    sqlite3_extended_result_codes(handle, 1);
+    return std::unique_ptr<SQLiteDatabase>(new SQLiteDatabase(handle));
+}
+
 SQLiteDatabase::~SQLiteDatabase() { sqlite3_close_v2(database_); }
+
+std::string SQLiteDatabase::errorMessage() const { return database_ ? sqlite3_errmsg(database_) : "not open"; }
+
+bool SQLiteDatabase::executeScript(const std::string& sql, const RowCallback& row, std::string* errorMessage) {
+    struct Context {
+        const RowCallback* row;
+    } context{&row};
+    auto callback = [](void* opaque, int count, char** values, char**) -> int {
+        auto* c = static_cast<Context*>(opaque);
+        std::vector<std::optional<std::string>> columns;
+        columns.reserve(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            columns.push_back(values[i] ? std::optional<std::string>(values[i]) : std::nullopt);
+        (*c->row)(columns);
+        return 0;
+    };
+    char* message = nullptr;
+    const int rc = sqlite3_exec(database_, sql.c_str(), row ? +callback : nullptr, &context, &message);
+    if (message) {
+        if (errorMessage) *errorMessage = message;
+        sqlite3_free(message);
+    } else if (rc != SQLITE_OK && errorMessage) {
+        *errorMessage = sqlite3_errmsg(database_);
+    }
+    return rc == SQLITE_OK;
+}
+
+int SQLiteDatabase::close() {
+    const int rc = sqlite3_close(database_);
+    if (rc != SQLITE_OK) sqlite3_close_v2(database_);  // closes once the last statement goes
+    database_ = nullptr;
+    return rc;
+}
 
 ns::ErrorPtr SQLiteDatabase::lastError(const char* action) const {
     int rc = sqlite3_errcode(database_);

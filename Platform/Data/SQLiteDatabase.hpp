@@ -5,6 +5,7 @@
 
 #include "Platform/Foundation/Values/Error.hpp"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +49,10 @@ class SQLiteDatabase {
 public:
     // Opens (and with `create`, creates) the file; nil and an error on failure.
     static std::unique_ptr<SQLiteDatabase> open(const std::string& path, bool create, ns::ErrorPtr* error);
+    // Opens an existing file, read-only or read-write, never creating it; nil
+    // and SQLite's own message on failure.
+    static std::unique_ptr<SQLiteDatabase> openExisting(const std::string& path, bool readOnly,
+                                                        std::string* errorMessage);
     ~SQLiteDatabase();
 
     std::unique_ptr<SQLiteStatement> prepare(const std::string& sql, ns::ErrorPtr* error);
@@ -58,6 +63,16 @@ public:
     // Keeps the "-wal" and "-shm" companions on disk when the connection closes.
     void keepJournalFiles();
     ns::ErrorPtr lastError(const char* action) const;
+    // SQLite's message for the last failed call on this connection.
+    std::string errorMessage() const;
+    // Runs every statement of the text in turn; each result row goes to
+    // `row` (column texts, nil for NULL). False with SQLite's message when a
+    // statement fails; the statements before it have run.
+    using RowCallback = std::function<void(const std::vector<std::optional<std::string>>& columns)>;
+    bool executeScript(const std::string& sql, const RowCallback& row, std::string* errorMessage);
+    // Closes the connection now (every statement must be gone) and answers
+    // SQLite's result code; the object is closed afterwards either way.
+    int close();
     sqlite3* handle() const { return database_; }
 
 private:

@@ -65,6 +65,11 @@ bool isNaturalPhrase_allowDiacritics(const String& self, const CharacterSet* set
     return !containsCharacterOfSet(folded, set ? *set : notNatural);
 }
 
+String foldedForComparisonWithLocale(const String& self, const ns::Locale* locale) {
+    return self.stringByFoldingWithOptions_locale(
+        ns::CaseInsensitiveSearch | ns::DiacriticInsensitiveSearch | ns::WidthInsensitiveSearch, locale);
+}
+
 bool isNaturalWord(const String& self) {
     const ns::Range word = wordRangeAt(self, {0, 0});
     return !word.isNotFound() && word.length == self.length();

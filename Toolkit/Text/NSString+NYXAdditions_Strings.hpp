@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Platform/Foundation/Text/CharacterSet.hpp"
+#include "Platform/Foundation/Text/Locale.hpp"
 #include "Platform/Foundation/Values/String.hpp"
 #include "Platform/Foundation/Text/StringEncoding.hpp"
 
@@ -31,6 +32,13 @@ bool isLanguage(const String& self, const String& languagePrefix);
 // "’" and "'".
 bool isNaturalPhrase_allowDiacritics(const String& self, const CharacterSet* set, bool allowDiacritics);
 bool isNaturalWord(const String& self);
+
+// --- folding
+// The text folded for loose comparison: case, diacritics and width, by the
+// rules of the locale (nil: no locale's special rules). Codes that are
+// stored and compared later (the word databases' sound codes) fold through
+// this one call, so writer and reader always agree.
+String foldedForComparisonWithLocale(const String& self, const ns::Locale* locale);
 
 // --- substrings and character sets
 String safeSubstringToIndex(const String& self, Integer index);

@@ -34,13 +34,11 @@ const Pairs kFrenchA = {u"ce", u"s", u"ci", u"s", u"cy", u"s", u"ç", u"s", u"ch
                         u"oill", u"oij", u"uill", u"uij", u"oi", u"wa", u"y", u"i"};
 const Pairs kFrenchB = {u"ou", u"u", u"h", u""};
 
-constexpr auto kFoldAll = ns::CaseInsensitiveSearch | ns::DiacriticInsensitiveSearch | ns::WidthInsensitiveSearch;
-
 String foldLanguage(const String& s, const Pairs& tableA, const Pairs& tableB, const char16_t* locale) {
     ns::MutableString work(s);
     NYXFuzzy::fuzzyFoldingReplace_in_withOptions(tableA, work, static_cast<ns::StringCompareOptions>(0));
     const ns::Locale where(locale);
-    work.setString(work.stringByFoldingWithOptions_locale(kFoldAll, &where));
+    work.setString(NSString_NYXAdditions::foldedForComparisonWithLocale(work, &where));
     NYXFuzzy::fuzzyFoldingReplace_in_withOptions(tableB, work, ns::LiteralSearch);
     return work;
 }
@@ -52,7 +50,7 @@ String foldForLanguage(const String& s, const String& language) {
     if (language.hasPrefix(u"de")) return NYXFuzzy::fuzzyFoldingDE(s);
     if (language.hasPrefix(u"fr")) return NYXFuzzy::fuzzyFoldingFR(s);
     if (language.hasPrefix(u"es")) return NYXFuzzy::fuzzyFoldingES(s);
-    return s.stringByFoldingWithOptions_locale(kFoldAll, nullptr);
+    return NSString_NYXAdditions::foldedForComparisonWithLocale(s, nullptr);
 }
 
 String withoutHyphens(const String& s) { return s.stringByReplacingOccurrencesOfString_withString(u"-", u""); }

@@ -78,7 +78,8 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        return velmora::fail(e.what());
+        velmora::fail(e.what());
+        return 2;  // usage
     }
 
     ns::Sandbox::setHome(context.home.empty() ? ns::Sandbox::defaultHome() : ns::String(context.home));

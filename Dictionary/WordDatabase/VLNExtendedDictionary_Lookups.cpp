@@ -1,0 +1,146 @@
+// The word database's lookups over its queries: words and their case
+// variants, completions, next words from stored phrases, corrections and
+// related entries.
+#include "Dictionary/WordDatabase/VLNExtendedDictionary.hpp"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace {
+
+using ns::String;
+
+String transformed(const String& word, VLNWordVariation variation) {
+    switch (variation) {
+    case VLNWordVariation::lowercaseString: return word.lowercaseString();
+    case VLNWordVariation::capitalizedString: return word.capitalizedString();
+    case VLNWordVariation::uppercaseString: return word.uppercaseString();
+    }
+    return word;
+}
+
+bool containsBlank(const String& word) { return word.utf16().find(u' ') != std::u16string::npos; }
+
+}  // namespace
+
+VLNDictionaryEntryPtr VLNExtendedDictionary::lookUpWordStrict(const ns::String& word) {
+    auto rows = queryWord_caseSensitive(escapeLikePattern(word), true);
+    return rows.empty() ? nullptr : rows.front();
+}
+
+VLNDictionaryEntryPtr VLNExtendedDictionary::lookUpWord(const ns::String& word) {
+    if (auto exact = lookUpWordStrict(word)) return exact;
+    for (VLNWordVariation variation : {VLNWordVariation::lowercaseString, VLNWordVariation::capitalizedString,
+                                       VLNWordVariation::uppercaseString}) {
+        auto rows = lookUpWordVariation_withSelector(word, variation);
+        if (!rows.empty()) return rows.front();
+    }
+    return nullptr;
+}
+
+VLNDictionaryEntries VLNExtendedDictionary::lookUpWordVariation_withSelector(const ns::String& word,
+                                                                            VLNWordVariation variation) {
+    const String variant = transformed(word, variation);
+    if (variant != word) {
+        auto rows = queryWord_caseSensitive(escapeLikePattern(variant), true);
+        if (!rows.empty()) return rows;
+    }
+    // English plurals fall back to their singular: "cities" -> "city", "dogs" -> "dog".
+    const bool upper = variation == VLNWordVariation::uppercaseString;
+    if (pLanguage_.hasPrefix(u"en") && variant.length() > 3 && variant.hasSuffix(upper ? u"S" : u"s")) {
+        const String stem = variant.hasSuffix(upper ? u"IES" : u"ies")
+                                ? variant.substringToIndex(variant.length() - 3).stringByAppendingString(upper ? u"Y" : u"y")
+                                : variant.substringToIndex(variant.length() - 1);
+        return queryWord_caseSensitive(escapeLikePattern(stem), true);
+    }
+    return {};
+}
+
+VLNDictionaryEntries VLNExtendedDictionary::lookUpCompletions_withMode(const ns::String& fragment, std::int32_t mode) {
+    const String f = escapeLikePattern(fragment);
+    const bool single = fragment.length() == 1;
+    VLNDictionaryEntries rows;
+    switch (mode) {
+    case 0: {
+        const String pattern = single ? f.stringByAppendingString(u"_") : f.stringByAppendingString(u"_%");
+        rows = queryWord_caseSensitive(pattern, true);
+        if (rows.size() < 5) rows = queryWord_caseSensitive(pattern, false);
+        break;
+    }
+    case 1: rows = queryWord_caseSensitive(String(single ? u"_" : u"%_").stringByAppendingString(f), false); break;
+    case 2:
+        rows = queryWord_caseSensitive(
+            String(single ? u"_" : u"%_").stringByAppendingString(f).stringByAppendingString(single ? u"_" : u"_%"),
+            false);
+        break;
+    default: return {};
+    }
+    std::erase_if(rows, [&](const VLNDictionaryEntryPtr& entry) {
+        const String& word = *entry->pWord();
+        return containsBlank(word) || word == fragment;
+    });
+    return rows;
+}
+
+void VLNExtendedDictionary::modifyEntry_forAdjacentTo(VLNDictionaryEntry& entry, const ns::String& word) {
+    const String text = entry.pWord().value_or(String());
+    const ns::Range found = text.rangeOfString_options(word, ns::CaseInsensitiveSearch);
+    if (found.isNotFound()) return;
+    entry.setPWord(text.substringFromIndex(found.location + found.length)
+                       .stringByTrimmingCharactersInSet(ns::CharacterSet::whitespaceCharacterSet()));
+}
+
+namespace {
+
+// The rows from the last to the first, each cut after the word; a repeated
+// following word keeps the place of its earliest row.
+VLNDictionaryEntries followingWords(VLNDictionaryEntries rows, const String& word) {
+    VLNDictionaryEntries result;
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        VLNExtendedDictionary::modifyEntry_forAdjacentTo(**it, word);
+        VLNDictionaryEntriesRemove(result, **it);
+        result.push_back(*it);
+    }
+    return result;
+}
+
+}  // namespace
+
+VLNDictionaryEntries VLNExtendedDictionary::lookUpAdjacents1(const ns::String& word) {
+    const String pattern = escapeLikePattern(word).stringByAppendingString(u" _%");
+    return followingWords(queryWord_caseSensitive(pattern, false), word);
+}
+
+VLNDictionaryEntries VLNExtendedDictionary::lookUpAdjacents2(const ns::String& word) {
+    const String pattern = String(u"%_ ").stringByAppendingString(escapeLikePattern(word)).stringByAppendingString(u" _%");
+    return followingWords(queryWord_caseSensitive(pattern, false), word);
+}
+
+VLNDictionaryEntries VLNExtendedDictionary::lookUpSuggestions(const ns::String& word) {
+    if (word.length() <= 1) return {};
+    VLNDictionaryEntries result = querySoundex(getSoundex_debug(word, false));
+    const auto length = static_cast<std::int32_t>(word.length());
+    VLNDictionaryEntries byLength = queryWordLengthFrom_to(length - 1, length + 1);
+    // Both lists run into thousands of rows: compare through a set of words.
+    std::unordered_set<String> bySound;
+    for (const auto& entry : result) bySound.insert(*entry->pWord());
+    std::erase_if(byLength, [&](const VLNDictionaryEntryPtr& entry) { return bySound.contains(*entry->pWord()); });
+    result.insert(result.end(), byLength.begin(), byLength.end());
+    return result;
+}
+
+VLNDictionaryEntries VLNExtendedDictionary::lookUpRawWordIDList_extendedResult_displayAppendix(
+    const ns::String& ids, bool extended, const std::optional<ns::String>& appendix) {
+    if (ids.length() <= 2) return {};
+    VLNDictionaryEntries result;
+    for (const String& piece : ids.substringWithRange({1, ids.length() - 2}).componentsSeparatedByString(u";")) {
+        const ns::Integer wordID = piece.integerValue();
+        if (wordID < 0 || wordID > static_cast<ns::Integer>(UINT32_MAX)) continue;  // names no row
+        const auto id = static_cast<std::uint32_t>(wordID);
+        auto entry = extended ? queryWordIDExt(id) : queryWordID(id);
+        if (!entry) continue;
+        if (appendix) entry->setPDisplay(entry->pWord()->stringByAppendingString(*appendix));
+        result.push_back(std::move(entry));
+    }
+    return result;
+}
