@@ -1,5 +1,7 @@
 #include "Dockra/Core/DXDockra.hpp"
 
+#include "Dockra/Core/DXLocalizedString.hpp"
+
 #include "Dockra/Core/DXICloudDriveStorage.hpp"
 #include "Dockra/Core/DXICloudStorage.hpp"
 #include "Dockra/Core/DXLocalStorage.hpp"
@@ -169,8 +171,8 @@ DXDockra::DXDockra(const ns::Dictionary& options) : pOptions_(options) {
         if (auto storage = storageForType_withOptions(type, options)) pStorages_[type] = storage;
     }
     for (const TypeRow& row : kTypes) {
-        pStorageNames_[*row.type] = ns::LocalizedString(row.nameKey, ns::String(u"Dockra"));
-        pStorageShortNames_[*row.type] = ns::LocalizedString(row.shortNameKey, ns::String(u"Dockra"));
+        pStorageNames_[*row.type] = DXLocalizedString(row.nameKey);
+        pStorageShortNames_[*row.type] = DXLocalizedString(row.shortNameKey);
         pStorageImageNames_[*row.type] = row.image;
     }
     // Resolving the cloud container early; nothing happens when it is not supported.

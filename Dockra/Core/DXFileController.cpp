@@ -2,6 +2,8 @@
 // dialogs, and the unique names of kept copies and backups.
 #include "Dockra/Core/DXFileController.hpp"
 
+#include "Dockra/Core/DXLocalizedString.hpp"
+
 #include "Dockra/Core/DXDockra.hpp"
 #include "Dockra/Core/DXErrors.hpp"
 #include "Dockra/Core/DXFileOperation.hpp"
@@ -16,8 +18,6 @@
 #include <limits>
 
 namespace {
-
-ns::String localized(const ns::String& key) { return ns::LocalizedString(key, ns::String(u"Dockra")); }
 
 ns::String nameOf(const DXFilePtr& file) { return file && file->pName() ? *file->pName() : ns::String(); }
 
@@ -89,15 +89,15 @@ void DXFileController::handleFileAlreadyExistsWithName_andCompletion(const ns::S
     // A retired storage that never took a second file of the same name offers no keep-both.
     std::vector<DXFileControllerOption> options{DXFileControllerOptionOverwrite, DXFileControllerOptionKeepBoth,
                                                 DXFileControllerOptionSkip};
-    std::vector<ns::String> titles{localized(u"DX_OverwriteFile_Button"), localized(u"DX_KeepBothFiles_Button"),
-                                   localized(u"DX_SkipFile_Button")};
+    std::vector<ns::String> titles{DXLocalizedString(u"DX_OverwriteFile_Button"), DXLocalizedString(u"DX_KeepBothFiles_Button"),
+                                   DXLocalizedString(u"DX_SkipFile_Button")};
     if (pFolder_ && pFolder_->pStorageType() == DXStorageTypeOneDrive) {
         options.erase(options.begin() + 1);
         titles.erase(titles.begin() + 1);
     }
     auto alert = NYXAlertView::initWithTitle_message_cancelButtonTitle_otherButtonTitles(
-        localized(u"DX_FileAlreadyExists_Title"), ns::stringWithFormat(localized(u"DX_FileAlreadyExists_Message"), name),
-        localized(u"DX_Cancel"), titles);
+        DXLocalizedString(u"DX_FileAlreadyExists_Title"), ns::stringWithFormat(DXLocalizedString(u"DX_FileAlreadyExists_Message"), name),
+        DXLocalizedString(u"DX_Cancel"), titles);
     // The choice follows the tapped button's index, not its title: two
     // translations that happen to read the same must not swap the choice.
     alert->showWithCompletion([options, completion](ns::Object&, ns::Integer index) {
@@ -144,7 +144,7 @@ void DXFileController::executeCurrentOperation() {
     auto weak = weakSelf();
     const bool moving = pOperationType_ == DXFileOperationTypeMove;
     pBusyAlert_ = NYXAlertView_DXAdditions::showBusyAlertWithTitle_message_andCompletion(
-        localized(moving ? u"DX_MovingFile" : u"DX_CopyingFile"), nameOf(pCurrentOperation_->pFile()),
+        DXLocalizedString(moving ? u"DX_MovingFile" : u"DX_CopyingFile"), nameOf(pCurrentOperation_->pFile()),
         [weak](ns::Object&, ns::Integer) {
             auto self = weak.lock();
             if (!self) return;
@@ -194,8 +194,8 @@ void DXFileController::handleOperationError_withCompletion(const ns::ErrorPtr& e
     auto shown = std::make_shared<std::weak_ptr<NYXAlertView>>();
     auto weak = weakSelf();
     auto alert = NYXAlertView_DXAdditions::showCustomAlertWithTitle_andMessage_andCancelButton_andOtherButtons_andError_andCompletionCallback(
-        localized(u"DX_Error"), localizedErrorMessageForCurrentOperationWithError(error), ns::String(u"DX_Cancel"),
-        {localized(u"DX_Retry_Button"), localized(u"DX_SkipFile_Button")}, error,
+        DXLocalizedString(u"DX_Error"), localizedErrorMessageForCurrentOperationWithError(error), ns::String(u"DX_Cancel"),
+        {DXLocalizedString(u"DX_Retry_Button"), DXLocalizedString(u"DX_SkipFile_Button")}, error,
         [weak, shown, error, completion](ns::Object& answered, ns::Integer index) {
             auto self = weak.lock();
             if (!self) return;
@@ -231,7 +231,7 @@ ns::String DXFileController::localizedErrorMessageForCurrentOperationWithError(c
     const bool moving = pOperationType_ == DXFileOperationTypeMove;
     const ns::String key = moving ? (unsupported ? u"DX_ErrorWhileMovingFile_OperationNotSupported" : u"DX_ErrorWhileMovingFile")
                                   : (unsupported ? u"DX_ErrorWhileCopyingFile_OperationNotSupported" : u"DX_ErrorWhileCopyingFile");
-    return ns::stringWithFormat(localized(key), nameOf(pCurrentOperation_ ? pCurrentOperation_->pFile() : nullptr));
+    return ns::stringWithFormat(DXLocalizedString(key), nameOf(pCurrentOperation_ ? pCurrentOperation_->pFile() : nullptr));
 }
 
 void DXFileController::postDidCopyFileNotificationWithOldFile_andNewFile(const DXFilePtr& oldFile, const DXFilePtr& newFile) {

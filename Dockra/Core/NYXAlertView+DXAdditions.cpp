@@ -1,23 +1,15 @@
 // The storage library's busy alert and error dialog.
 #include "Dockra/Core/NYXAlertView+DXAdditions.hpp"
 
-#include "Platform/Foundation/Services/Bundle.hpp"
+#include "Dockra/Core/DXLocalizedString.hpp"
 
 namespace NYXAlertView_DXAdditions {
-
-namespace {
-
-ns::String localized(const ns::String& key) {
-    return ns::Bundle::mainBundle()->localizedStringForKey_value_table(key, std::nullopt, ns::String(u"Dockra"));
-}
-
-}  // namespace
 
 std::shared_ptr<NYXAlertView> showBusyAlertWithTitle_message_andCompletion(const std::optional<ns::String>& title,
                                                                            const std::optional<ns::String>& message,
                                                                            NYXAlertCompletion completion) {
     auto alert = NYXAlertView::initWithTitle_message_cancelButtonTitle_otherButtonTitles(title, message,
-                                                                                        localized(u"DX_Cancel"), {});
+                                                                                        DXLocalizedString(u"DX_Cancel"), {});
     alert->showWithCompletion(std::move(completion));
     return alert;
 }
@@ -29,18 +21,18 @@ std::shared_ptr<NYXAlertView> showCustomAlertWithTitle_andMessage_andCancelButto
     std::vector<ns::String> buttons = otherButtons;
     ns::Integer errorInfoIndex = ns::NotFound;
     if (error) {
-        buttons.push_back(localized(u"DX_Button_ErrorInfo"));
+        buttons.push_back(DXLocalizedString(u"DX_Button_ErrorInfo"));
         errorInfoIndex = static_cast<ns::Integer>(buttons.size());
     }
     auto alert = NYXAlertView::initWithTitle_message_cancelButtonTitle_otherButtonTitles(
-        title, message, localized(cancelButton ? *cancelButton : ns::String(u"DX_Ok")), buttons);
+        title, message, DXLocalizedString(cancelButton ? *cancelButton : ns::String(u"DX_Ok")), buttons);
     alert->showWithCompletion([error, errorInfoIndex, completion](ns::Object& first, ns::Integer index) {
         if (index != errorInfoIndex) {
             if (completion) completion(first, index);
             return;
         }
         auto info = NYXAlertView::initWithTitle_message_cancelButtonTitle_otherButtonTitles(
-            localized(u"DX_Title_ErrorInfo"), error->localizedDescription(), localized(u"DX_Ok"), {});
+            DXLocalizedString(u"DX_Title_ErrorInfo"), error->localizedDescription(), DXLocalizedString(u"DX_Ok"), {});
         info->showWithCompletion(completion);
     });
     return alert;
