@@ -1,7 +1,7 @@
 // Bounded line reading and per-line decoding.
 #include "Dictionary/Builder/VLNLineReader.hpp"
 
-#include "Platform/Foundation/Services/ArchiveBytes.hpp"
+#include "Platform/Foundation/Text/UTF8.hpp"
 #include "Platform/Foundation/Text/CharacterSet.hpp"
 
 #include <cstring>
@@ -48,7 +48,7 @@ std::optional<ns::String> VLNDecodeLine(const std::string& bytes, bool latin1) {
         const auto* first = reinterpret_cast<const unsigned char*>(bytes.data());
         return ns::String(std::u16string(first, first + bytes.size()));
     }
-    if (!ns::archive::isValidUTF8(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())) return std::nullopt;
+    if (!ns::utf8::isValid(bytes)) return std::nullopt;
     return ns::String::fromUTF8(bytes);
 }
 

@@ -1,6 +1,7 @@
 // Laying one paragraph (or a stretch of a long one) out with pango, and the
 // mapping between pango's UTF-8 byte indexes and UTF-16 positions.
 #include "Platform/Graphics/TextBlock.hpp"
+#include "Platform/Foundation/Text/UTF8.hpp"
 
 #include "Platform/Graphics/InstalledFonts.hpp"
 #include "Platform/Text/Color.hpp"
@@ -89,24 +90,6 @@ void addRunAttributes(PangoAttrList* list, const ns::Dictionary& attributes, int
     }
 }
 
-void appendUTF8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 }  // namespace
 
 PangoContext* measuringPangoContext() {
@@ -170,13 +153,13 @@ std::shared_ptr<TextBlock> TextBlock::layOut(std::shared_ptr<const ns::Attribute
         if ((unit & 0xFC00) == 0xD800 && i + 1 < end && (units[i + 1] & 0xFC00) == 0xDC00) {
             const char32_t c = 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(units[i + 1]) - 0xDC00);
             block->byteOffsets_.push_back(static_cast<int>(utf8.size()) + 1);
-            appendUTF8(utf8, c);
+            ns::utf8::append(utf8, c);
             ++i;
         } else if ((unit & 0xF800) == 0xD800 || unit == 0) {
             // Lone surrogates are no text, and pango cuts at a NUL.
-            appendUTF8(utf8, 0xFFFD);
+            ns::utf8::append(utf8, 0xFFFD);
         } else {
-            appendUTF8(utf8, unit);
+            ns::utf8::append(utf8, unit);
         }
     }
     block->byteOffsets_.push_back(static_cast<int>(utf8.size()));

@@ -1,5 +1,6 @@
 // The HTML export of styled text; see HTMLWriter.hpp for the page's shape.
 #include "Platform/Text/HTMLWriter.hpp"
+#include "Platform/Foundation/Text/UTF8.hpp"
 
 #include "Platform/Text/Color.hpp"
 #include "Platform/Text/Font.hpp"
@@ -56,23 +57,6 @@ std::string cssColor(const Color& color) {
     }
     return "rgba(" + cssNumber(channels[0], 0) + ", " + cssNumber(channels[1], 0) + ", " + cssNumber(channels[2], 0) +
            ", " + cssNumber(alpha, 0) + ")";
-}
-
-void appendUTF8(std::string& out, char32_t c) {
-    if (c < 0x80) out += static_cast<char>(c);
-    else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 void appendEscaped(std::string& out, const std::string& text, bool attribute) {
@@ -249,7 +233,7 @@ private:
                 // Characters no HTML or XHTML page may hold.
                 codePoint = 0xFFFD;
             }
-            appendUTF8(body_, codePoint);
+            ns::utf8::append(body_, codePoint);
         }
     }
 

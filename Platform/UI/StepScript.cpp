@@ -1,5 +1,6 @@
 // The step language: reading lines into steps, running them, the verb table.
 #include "Platform/UI/StepScript.hpp"
+#include "Platform/Foundation/Text/UTF8.hpp"
 
 #include "Platform/Foundation/Values/Format.hpp"
 
@@ -20,43 +21,6 @@ std::map<ns::String, StepVerb>& verbTable() {
 
 ns::ErrorPtr lineError(ns::Integer code, ns::Integer line, const ns::String& message) {
     return ns::Error::errorWithDomain_code_message(StepScriptErrorDomain, code, ns::stringWithFormat("line %ld: %@", line, message));
-}
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool isValidUTF8(std::string_view bytes) {
-    std::size_t i = 0;
-    const std::size_t n = bytes.size();
-    while (i < n) {
-        auto b = static_cast<unsigned char>(bytes[i]);
-        if (b < 0x80) {
-            ++i;
-            continue;
-        }
-        int extra;
-        std::uint32_t code;
-        if (b >= 0xC2 && b <= 0xDF) {
-            extra = 1;
-            code = b & 0x1F;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            extra = 2;
-            code = b & 0x0F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            extra = 3;
-            code = b & 0x07;
-        } else {
-            return false;
-        }
-        if (n - i <= static_cast<std::size_t>(extra)) return false;  // cut off at the end
-        for (int k = 1; k <= extra; ++k) {
-            auto c = static_cast<unsigned char>(bytes[i + static_cast<std::size_t>(k)]);
-            if ((c & 0xC0) != 0x80) return false;
-            code = (code << 6) | (c & 0x3F);
-        }
-        if ((extra == 2 && code < 0x800) || (extra == 3 && code < 0x10000) || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return false;
-        i += static_cast<std::size_t>(extra) + 1;
-    }
-    return true;
 }
 
 bool isBlank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
@@ -119,7 +83,7 @@ std::optional<StepScript> StepScript::read(std::string_view bytes, ns::ErrorPtr*
                                                                                                  static_cast<unsigned long>(cMaximumLineLength)));
             return std::nullopt;
         }
-        if (!isValidUTF8(line)) {
+        if (!ns::utf8::isValid(line)) {
             if (error) *error = lineError(StepScriptInvalidUTF8Error, number, u"the line is not valid UTF-8");
             return std::nullopt;
         }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Platform/Foundation/Values/String.hpp"
+#include "Platform/Foundation/Text/UTF8.hpp"
 
 #include <array>
 #include <cstdint>
@@ -48,8 +49,6 @@ inline void writeString(std::vector<std::uint8_t>& out, const String& string) {
     out.insert(out.end(), utf8.begin(), utf8.end());
 }
 
-// Well-formed UTF-8 only: no overlong forms, no surrogates, nothing past U+10FFFF.
-bool isValidUTF8(const std::uint8_t* bytes, std::size_t length);
 
 // Reads forward through untrusted bytes; every read checks the bounds and
 // answers false instead of reading past the end.
@@ -98,7 +97,7 @@ public:
     bool readString(String& string) {
         std::uint64_t length;
         const std::uint8_t* start;
-        if (!readVarint(length) || !readBytes(length, start) || !isValidUTF8(start, length)) return false;
+        if (!readVarint(length) || !readBytes(length, start) || !utf8::isValid(start, length)) return false;
         string = String::fromUTF8(std::string_view(reinterpret_cast<const char*>(start), length));
         return true;
     }

@@ -15,36 +15,6 @@ namespace ns {
 using archive::Reader;
 using archive::Tag;
 
-namespace archive {
-
-bool isValidUTF8(const std::uint8_t* bytes, std::size_t length) {
-    std::size_t i = 0;
-    while (i < length) {
-        const std::uint8_t lead = bytes[i];
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        int extra;
-        std::uint32_t point;
-        if ((lead & 0xE0) == 0xC0) extra = 1, point = lead & 0x1F;
-        else if ((lead & 0xF0) == 0xE0) extra = 2, point = lead & 0x0F;
-        else if ((lead & 0xF8) == 0xF0) extra = 3, point = lead & 0x07;
-        else return false;
-        if (length - i <= static_cast<std::size_t>(extra)) return false;
-        for (int k = 1; k <= extra; ++k) {
-            if ((bytes[i + k] & 0xC0) != 0x80) return false;
-            point = (point << 6) | (bytes[i + k] & 0x3F);
-        }
-        static const std::uint32_t smallest[] = {0, 0x80, 0x800, 0x10000};
-        if (point < smallest[extra] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return false;
-        i += static_cast<std::size_t>(extra) + 1;
-    }
-    return true;
-}
-
-}  // namespace archive
-
 namespace {
 
 // Nesting of arrays, dictionaries and objects inside each other. Deeper

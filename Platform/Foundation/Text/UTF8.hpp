@@ -1,0 +1,21 @@
+// UTF-8 at the byte level, for the readers and writers that handle raw bytes
+// (archives, scripts, markup writers, pango): one encoder and one validator.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace ns::utf8 {
+
+// Appends the UTF-8 bytes of a Unicode scalar value. The caller passes a
+// scalar (no surrogate, at most U+10FFFF); anything else is its own fault.
+void append(std::string& out, char32_t codePoint);
+
+// Well-formed UTF-8 only: no overlong forms, no surrogates, nothing past
+// U+10FFFF, no sequence cut off at the end.
+bool isValid(const std::uint8_t* bytes, std::size_t length);
+bool isValid(std::string_view bytes);
+
+}  // namespace ns::utf8
