@@ -15,6 +15,15 @@
 
 namespace {
 
+// A long text of short paragraphs (a single paragraph that long takes the
+// layout much longer than the behaviour under test needs).
+ns::String longText(ns::Integer length) {
+    std::u16string text;
+    while (static_cast<ns::Integer>(text.size()) < length) text += u"words and\n";
+    text.resize(static_cast<size_t>(length));
+    return ns::String(text);
+}
+
 using VLNTextViewSetupTests = VLNTextViewTest;
 
 ns::UserDefaultsPtr defaults() { return ns::UserDefaults::standardUserDefaults(); }
@@ -152,7 +161,7 @@ TEST_F(VLNTextViewSetupTests, TakeBreathNeedsALongTextAnOldViewAndNoOtherViewBre
     for (const auto& c : cases) {
         SCOPED_TRACE(c.length);
         auto other = VLNTextView::textViewWithFrame(ui::MakeRect(0, 0, 320, 480));
-        other->setText(ns::String(std::u16string(static_cast<size_t>(c.length), u'x')));
+        other->setText(longText(c.length));
         other->pLastMemoryCleanup = ns::Date::dateWithTimeIntervalSinceNow(-c.age);
         fakes.appShell->setPTextViewIsTakingBreath(c.otherBreathing);
         other->takeBreathIfNeeded();
@@ -170,11 +179,11 @@ TEST_F(VLNTextViewSetupTests, TakeBreathNeedsALongTextAnOldViewAndNoOtherViewBre
 }
 
 TEST_F(VLNTextViewSetupTests, TwoPagesLeftWithinTwelveAndAHalfSecondsOnlyTheFirstBreathes) {
-    const ns::String longText(std::u16string(50001, u'y'));
+    const ns::String text = longText(50001);
     auto first = VLNTextView::textViewWithFrame(ui::MakeRect(0, 0, 320, 480));
     auto second = VLNTextView::textViewWithFrame(ui::MakeRect(0, 0, 320, 480));
     for (auto& v : {first, second}) {
-        v->setText(longText);
+        v->setText(text);
         v->pLastMemoryCleanup = ns::Date::dateWithTimeIntervalSinceNow(-700);
     }
     first->takeBreathIfNeeded();
