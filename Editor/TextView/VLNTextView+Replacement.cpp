@@ -87,9 +87,11 @@ void VLNTextView::replaceRange_withString_moveCursor(ns::Range range, const ns::
     auto inside = rangeInside(textStorage()->string(), range);
     if (!inside) return;
     range = *inside;
-    const ns::String old = textStorage()->string().substringWithRange(range);
+    // The undo puts the replaced characters back with their own styles, not
+    // as plain text in the styles around them.
+    const ns::AttributedString old = textStorage()->attributedSubstringFromRange(range);
     const ns::Range selectionBefore = selectedRange();
-    const bool changes = string != old;
+    const bool changes = string != old.string();
     std::weak_ptr<VLNTextView> weak = self();
 
     auto apply = [weak, range, string, moveCursor, changes] {
@@ -115,7 +117,7 @@ void VLNTextView::replaceRange_withString_moveCursor(ns::Range range, const ns::
         if (!view) return;
         auto storage = view->textStorage();
         storage->beginEditing();
-        storage->replaceCharactersInRange_withString({range.location, newLength}, old);
+        storage->replaceCharactersInRange_withAttributedString({range.location, newLength}, old);
         storage->endEditing();
         view->setSelectedRange(selectionBefore);
         if (changes) view->tellDelegateDidChange();
