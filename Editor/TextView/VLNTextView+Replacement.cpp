@@ -83,36 +83,28 @@ void VLNTextView::moveCursorAfterReplacement(ns::UInteger moveCursor, ns::Range 
     }
 }
 
-void VLNTextView::replaceRange_withString_moveCursor(ns::Range range, const ns::String& string, ns::UInteger moveCursor) {
-    auto inside = rangeInside(textStorage()->string(), range);
-    if (!inside) return;
-    range = *inside;
+void VLNTextView::replaceUndoably(const ns::String& name, ns::Range range, const ns::String& newText,
+                                  ns::UInteger moveCursor, std::function<void(ui::TextStorage&)> edit) {
     // The undo puts the replaced characters back with their own styles, not
     // as plain text in the styles around them.
     const ns::AttributedString old = textStorage()->attributedSubstringFromRange(range);
     const ns::Range selectionBefore = selectedRange();
-    const bool changes = string != old.string();
+    const bool changes = newText != old.string();
+    const ns::Integer newLength = newText.length();
     std::weak_ptr<VLNTextView> weak = self();
 
-    auto apply = [weak, range, string, moveCursor, changes] {
+    auto apply = [weak, range, newLength, moveCursor, changes, edit = std::move(edit)] {
         auto view = weak.lock();
         if (!view) return;
         const ns::Range selection = view->selectedRange();
         auto storage = view->textStorage();
         storage->beginEditing();
-        if (range.location == 0 && range.length == storage->length()) {
-            auto color = VLNEditorServices::appShell().pTextViewTextColor();
-            ns::Dictionary attributes{{ns::FontAttributeName, view->pBaseFont},
-                                      {ns::ForegroundColorAttributeName, color ? color : ui::Color::blackColor()}};
-            storage->setAttributedString(ns::AttributedString(string, attributes));
-        } else {
-            storage->replaceCharactersInRange_withString(range, string);
-        }
+        edit(*storage);
         storage->endEditing();
-        view->moveCursorAfterReplacement(moveCursor, range, string.length(), selection);
+        view->moveCursorAfterReplacement(moveCursor, range, newLength, selection);
         if (changes) view->tellDelegateDidChange();
     };
-    auto revert = [weak, range, old, selectionBefore, changes, newLength = string.length()] {
+    auto revert = [weak, range, old, selectionBefore, changes, newLength] {
         auto view = weak.lock();
         if (!view) return;
         auto storage = view->textStorage();
@@ -122,8 +114,27 @@ void VLNTextView::replaceRange_withString_moveCursor(ns::Range range, const ns::
         view->setSelectedRange(selectionBefore);
         if (changes) view->tellDelegateDidChange();
     };
-    registerUndoWithName_undoBlock_redoBlock(kPlainReplacementName, revert, apply);
+    registerUndoWithName_undoBlock_redoBlock(name, revert, apply);
     apply();
+}
+
+void VLNTextView::replaceRange_withString_moveCursor(ns::Range range, const ns::String& string, ns::UInteger moveCursor) {
+    auto inside = rangeInside(textStorage()->string(), range);
+    if (!inside) return;
+    range = *inside;
+    std::weak_ptr<VLNTextView> weak = self();
+    replaceUndoably(kPlainReplacementName, range, string, moveCursor, [range, string, weak](ui::TextStorage& storage) {
+        if (range.location == 0 && range.length == storage.length()) {
+            // A whole new text starts afresh in the base font and the theme's colour.
+            auto color = VLNEditorServices::appShell().pTextViewTextColor();
+            auto view = weak.lock();
+            ns::Dictionary attributes{{ns::FontAttributeName, view ? view->pBaseFont : nullptr},
+                                      {ns::ForegroundColorAttributeName, color ? color : ui::Color::blackColor()}};
+            storage.setAttributedString(ns::AttributedString(string, attributes));
+        } else {
+            storage.replaceCharactersInRange_withString(range, string);
+        }
+    });
 }
 
 void VLNTextView::replaceRange_withAttributedString_moveCursor(ns::Range range, const ns::AttributedString& text,
@@ -136,34 +147,8 @@ void VLNTextView::replaceRange_withAttributedString_moveCursor(ns::Range range, 
         NSMutableAttributedString_NYXAdditions::applyAttributes_atRange(copy, {{ns::ForegroundColorAttributeName, color}},
                                                                         {0, copy.length()});
     const ns::AttributedString inserted(copy);
-    const ns::AttributedString old = textStorage()->attributedSubstringFromRange(range);
-    const ns::Range selectionBefore = selectedRange();
-    const bool changes = inserted.string() != old.string();
-    std::weak_ptr<VLNTextView> weak = self();
-
-    auto apply = [weak, range, inserted, moveCursor, changes] {
-        auto view = weak.lock();
-        if (!view) return;
-        const ns::Range selection = view->selectedRange();
-        auto storage = view->textStorage();
-        storage->beginEditing();
-        storage->replaceCharactersInRange_withAttributedString(range, inserted);
-        storage->endEditing();
-        view->moveCursorAfterReplacement(moveCursor, range, inserted.length(), selection);
-        if (changes) view->tellDelegateDidChange();
-    };
-    auto revert = [weak, range, old, selectionBefore, changes, newLength = inserted.length()] {
-        auto view = weak.lock();
-        if (!view) return;
-        auto storage = view->textStorage();
-        storage->beginEditing();
-        storage->replaceCharactersInRange_withAttributedString({range.location, newLength}, old);
-        storage->endEditing();
-        view->setSelectedRange(selectionBefore);
-        if (changes) view->tellDelegateDidChange();
-    };
-    registerUndoWithName_undoBlock_redoBlock(kStyledReplacementName, revert, apply);
-    apply();
+    replaceUndoably(kStyledReplacementName, range, inserted.string(), moveCursor,
+                    [range, inserted](ui::TextStorage& storage) { storage.replaceCharactersInRange_withAttributedString(range, inserted); });
 }
 
 void VLNTextView::replaceRange_withString_moveCursor_keepCapitalization(ns::Range range, const ns::String& string,

@@ -193,5 +193,9 @@ private:
     // The caret after a replacement of (location, oldLength) by newLength units.
     void moveCursorAfterReplacement(ns::UInteger moveCursor, ns::Range range, ns::Integer newLength, ns::Range before);
     void tellDelegateDidChange();
+    // Registers the undo of replacing `range` by `newText` through `edit`,
+    // then runs the edit (its redo) once.
+    void replaceUndoably(const ns::String& name, ns::Range range, const ns::String& newText, ns::UInteger moveCursor,
+                         std::function<void(ui::TextStorage&)> edit);
     std::vector<ns::ObjectPtr> observers_;
 };
