@@ -2,11 +2,14 @@
 // session on one document in a text view of the headless UI. The steps (the
 // driver's step language) come from a file or stdin; "save" writes the
 // document back. The document is printed as it would be saved: markup when
-// it is styled, else plain text; --json prints the styled runs and the
-// selection instead.
+// it is styled, else plain text; --json prints the styled runs, the
+// selection and the number of laid-out lines instead. The view is the
+// editor's own text view, on the editor settings' defaults.
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/TextFiles.hpp"
 
+#include "Editor/TextView/VLNEditorServices.hpp"
+#include "Editor/TextView/VLNTextView.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/Foundation/Values/Clock.hpp"
@@ -89,7 +92,7 @@ std::optional<std::string> readSteps(const std::string& source, std::string* err
 
 // The session's document: the text view and how its text is saved.
 struct EditedDocument {
-    std::shared_ptr<ui::TextView> view;
+    std::shared_ptr<VLNTextView> view;
     ui::FontPtr font;
     bool styled = false;
 
@@ -119,12 +122,14 @@ int editCommand(const EditOptions& options) {
     clock->setElapsed(ns::Clock::current().monotonicNow());
     ns::Clock::setCurrent(clock);
 
+    VLNEditorServices::registerSettingsDefaults();
+    VLNTextView::installDefaultParagraphStyle();
     EditedDocument document;
     document.font = ui::Font::fontWithName_size(ns::String(kDefaultFont), kDefaultSize);
     document.styled = NSString_NYXAdditions::isZVMarkdownByTag(decoded->text);
     auto window = std::make_shared<ui::Window>();
     window->makeKeyAndVisible();
-    document.view = ui::TextView::textViewWithFrame(ui::Screen::mainScreen().bounds());
+    document.view = VLNTextView::textViewWithFrame(ui::Screen::mainScreen().bounds());
     document.view->setFont(document.font);
     document.view->setAllowsEditingTextAttributes(document.styled);
     if (document.styled) {
@@ -158,6 +163,7 @@ int editCommand(const EditOptions& options) {
         auto out = styledTextJSON(document.view->attributedText(), *document.font);
         ns::Range selection = document.view->selectedRange();
         out["selection"] = {{"location", selection.location}, {"length", selection.length}};
+        out["lines"] = document.view->countLines();
         std::cout << out.dump(2) << "\n";
     } else {
         std::cout << document.savedForm().UTF8String();

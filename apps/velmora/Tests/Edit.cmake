@@ -18,6 +18,10 @@ add_test(NAME velmora.edit.jsonHasRunsAndSelection COMMAND sh -c
   "printf 'select 6 5\\nkey cmd+b\\ncaret 3\\n' | ${VELMORA_EDIT} ${EDIT_DATA}/edit_sample.md --steps - --json")
 set_tests_properties(velmora.edit.jsonHasRunsAndSelection PROPERTIES PASS_REGULAR_EXPRESSION
   "\"location\": 6,[^}]*\"length\": 5,[^}]*\"bold\": true.*\"italic\": true.*\"selection\": {[^}]*\"location\": 3,[^}]*\"length\": 0")
+# --json counts the laid-out lines of the editor, the empty last line included.
+add_test(NAME velmora.edit.jsonCountsLines COMMAND sh -c
+  "mkdir -p ${EDIT_WORK} && printf 'one\\ntwo\\n' > ${EDIT_WORK}/lines.txt && printf 'caret end\\n' | ${VELMORA_EDIT} ${EDIT_WORK}/lines.txt --steps - --json")
+set_tests_properties(velmora.edit.jsonCountsLines PROPERTIES PASS_REGULAR_EXPRESSION "\"lines\": 3")
 # save writes what would be printed at that moment; later steps change only the output.
 add_test(NAME velmora.edit.saveWritesTheMarkup COMMAND sh -c
   "mkdir -p ${EDIT_WORK} && cp ${EDIT_DATA}/edit_sample.md ${EDIT_WORK}/saved.md && ${VELMORA_EDIT} ${EDIT_WORK}/saved.md --steps ${EDIT_DATA}/edit_bold_and_save.steps > ${EDIT_WORK}/saved.out && grep -q '^Hello \\*\\*world\\*\\* and \\*more\\*$' ${EDIT_WORK}/saved.md && ! grep -q 'more!' ${EDIT_WORK}/saved.md && grep -q 'more!' ${EDIT_WORK}/saved.out")

@@ -1,0 +1,75 @@
+// What the editor asks of the subsystems above it. The editor owns these
+// interfaces; the app shell, the dictionary and the accessory bar implement
+// them and register their implementation at start. Until one is registered
+// the editor runs on the plain answers of the base classes (no theme colour,
+// the dictionary's default language, nothing to tell the bar or the menu).
+//
+// Example (app shell at start):
+//   VLNEditorServices::setAppShell(std::make_shared<VLNAppDelegateServices>());
+#pragma once
+
+#include "Platform/Foundation/Values/String.hpp"
+#include "Platform/Text/Color.hpp"
+
+#include <memory>
+
+class VLNTextView;
+
+namespace ui {
+class ScrollView;
+}
+
+// The app shell: the current theme's editor text colour, the app-wide
+// take-breath flag and the system's preferred body text size.
+class VLNAppShellServices {
+public:
+    virtual ~VLNAppShellServices() = default;
+    // VLNTheme::pTextViewTextColor of the current theme; nil when it sets none.
+    virtual ui::ColorPtr pTextViewTextColor() const { return nullptr; }
+    // VLNAppDelegate::pTextViewIsTakingBreath: one text view at a time.
+    virtual bool pTextViewIsTakingBreath() const { return takingBreath_; }
+    virtual void setPTextViewIsTakingBreath(bool flag) { takingBreath_ = flag; }
+    // The point size of the preferred body font at the current content size
+    // category (17 at the default category).
+    virtual double preferredBodyFontPointSize() const { return 17.0; }
+
+private:
+    bool takingBreath_ = false;
+};
+
+// The dictionary and its prediction menu.
+class VLNDictionaryServices {
+public:
+    virtual ~VLNDictionaryServices() = default;
+    // VLNDictionary::getCurrentLanguage: a locale identifier such as "de_DE".
+    virtual ns::String getCurrentLanguage() const { return u"en_US"; }
+    // VLNDictionaryPredictionMenu::updateMenu:
+    virtual void updateMenu(VLNTextView&) {}
+};
+
+// The shared accessory bar.
+class VLNAccessoryServices {
+public:
+    virtual ~VLNAccessoryServices() = default;
+    virtual void textViewBecomesFirstResponder(VLNTextView&) {}
+    virtual void setupToolbarForTextView(VLNTextView&) {}
+    virtual void scrollViewDidEndScrollingAnimation(ui::ScrollView&) {}
+};
+
+namespace VLNEditorServices {
+
+// Never null: the registered implementation or the base class.
+VLNAppShellServices& appShell();
+VLNDictionaryServices& dictionary();
+VLNAccessoryServices& accessory();
+
+// Null restores the base class.
+void setAppShell(std::shared_ptr<VLNAppShellServices> services);
+void setDictionary(std::shared_ptr<VLNDictionaryServices> services);
+void setAccessory(std::shared_ptr<VLNAccessoryServices> services);
+
+// Registers the defaults of the editor's settings as the app shell does at
+// every start (font face, size, spacing, typing aids, no-break spaces).
+void registerSettingsDefaults();
+
+}  // namespace VLNEditorServices
