@@ -1,6 +1,7 @@
 // The RTF import: a table of hand-written snippets (runs, paragraphs, list
 // lines, code pages, escapes, skipped destinations), the errors of broken
 // input, and the entry point by document type.
+#include "Platform/Testing/TestData.hpp"
 #include "Platform/Text/RTFReader.hpp"
 
 #include "Platform/Foundation/Values/Data.hpp"
@@ -12,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -77,6 +80,18 @@ TEST(RTFReader, SnippetsGiveTheirRunsAndParagraphs) {
         {"overlong control word", "{\\rtf1 \\" + std::string(100, 'x') + "12345678901234 a}", "[a]{}"},
     };
     for (const auto& snippet : snippets) EXPECT_EQ(readDump(snippet.rtf), snippet.expected) << snippet.name;
+}
+
+// Files of other writers, made by the commands in data/rtf/SOURCES.txt.
+TEST(RTFReader, FilesOfOtherWritersImportWithTheirStyles) {
+    std::ifstream file(TEST_DATA_DIR + "/rtf/pandoc_sample.rtf", std::ios::binary);
+    std::stringstream content;
+    content << file.rdbuf();
+    ASSERT_FALSE(content.str().empty());
+    EXPECT_EQ(readDump(content.str()),
+              "[Title\\n]{18 b align=left} [Plain ]{align=left} [bold]{b align=left} [ and ]{align=left} "
+              "[italic]{i align=left} [ caf\u00e9 \u20ac.\\n]{align=left} "
+              "[\u2022\\tfirst\\n\u2022\\tsecond\\n]{head=18 align=left}");
 }
 
 TEST(RTFReader, DeepNestingIsAnErrorNotACrash) {
