@@ -7,6 +7,7 @@
 #include "Platform/Foundation/Text/StringEncoding.hpp"
 #include "Platform/Foundation/Values/Data.hpp"
 #include "Platform/Text/HTMLStyle.hpp"
+#include "Platform/Text/HTMLTextBuilder.hpp"
 #include "Platform/Text/RTFTokenizer.hpp"
 #include "Platform/Text/StyledTextDocument.hpp"
 
@@ -21,14 +22,6 @@
 namespace ui {
 
 namespace {
-
-class BuiltText final : public ns::MutableAttributedString {
-public:
-    BuiltText(std::u16string text, ns::AttributeRuns runs) {
-        string_.setString(ns::String(std::move(text)));
-        runs_ = std::move(runs);
-    }
-};
 
 enum class Destination { Text, FontTable, ColorTable, Skip };
 
@@ -132,7 +125,7 @@ public:
                 state_ = stack.back();
                 stack.pop_back();
                 break;
-            case RTFToken::Kind::ControlWord: flushUnlessHex(); controlWord(token); break;
+            case RTFToken::Kind::ControlWord: flushBytes(); controlWord(token); break;
             case RTFToken::Kind::ControlSymbol: flushBytes(); controlSymbol(token.symbol); break;
             case RTFToken::Kind::HexByte: addByte(static_cast<char>(token.byte)); break;
             case RTFToken::Kind::Text:
@@ -147,15 +140,8 @@ public:
             return fail(error, cRTFReaderErrorUnbalanced, "unbalanced braces at byte " + std::to_string(tokens_.position()));
         }
         flushBytes();
-        endParagraph(false);
-        const auto length = static_cast<ns::Integer>(text_.size());
-        ns::AttributeRuns runs(length, ns::AttributeRuns::emptyAttributes());
-        ns::Integer start = 0;
-        for (const auto& [end, attributes] : runs_) {
-            if (end > start) runs.setAttributes(ns::MakeRange(start, end - start), attributes);
-            start = end;
-        }
-        return std::make_shared<BuiltText>(std::move(text_), std::move(runs));
+        endParagraph();
+        return attributedStringFromRuns(std::move(text_), runs_);
     }
 
 private:
@@ -197,10 +183,6 @@ private:
         for (char16_t unit : units) emit(unit);
     }
 
-    // Double-byte characters may be split over hex escapes and plain bytes;
-    // only control words other than "\'" end a run of bytes.
-    void flushUnlessHex() { flushBytes(); }
-
     void emit(char16_t unit) {
         if (state_.destination != Destination::Text) return;
         if (pendingHigh_) {
@@ -227,7 +209,7 @@ private:
         const auto end = static_cast<ns::Integer>(text_.size());
         if (!paragraphRuns_.empty() && paragraphRuns_.back().second == style) paragraphRuns_.back().first = end;
         else paragraphRuns_.emplace_back(end, std::move(style));
-        if (unit == u'\n') endParagraph(true);
+        if (unit == u'\n') endParagraph();
     }
 
     std::optional<CSSColor> colorAt(int index, bool zeroIsBlack) const {
@@ -255,8 +237,7 @@ private:
         return style;
     }
 
-    void endParagraph(bool withMark) {
-        (void)withMark;
+    void endParagraph() {
         HTMLParagraphLook look;
         look.alignment = state_.alignment;
         look.headIndent = std::max(0.0, state_.leftIndent / 20.0);
