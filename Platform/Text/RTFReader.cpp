@@ -124,6 +124,7 @@ public:
                 if (state_.destination == Destination::FontTable) endFontEntry();
                 state_ = stack.back();
                 stack.pop_back();
+                styleChanged_ = true;
                 break;
             case RTFToken::Kind::ControlWord: flushBytes(); controlWord(token); break;
             case RTFToken::Kind::ControlSymbol: flushBytes(); controlSymbol(token.symbol); break;
@@ -204,11 +205,15 @@ private:
     }
 
     void append(char16_t unit) {
-        HTMLTextStyle style = textStyle();
+        // The style is made again only after a control word or a group's end.
+        if (styleChanged_) {
+            style_ = textStyle();
+            styleChanged_ = false;
+        }
         text_.push_back(unit);
         const auto end = static_cast<ns::Integer>(text_.size());
-        if (!paragraphRuns_.empty() && paragraphRuns_.back().second == style) paragraphRuns_.back().first = end;
-        else paragraphRuns_.emplace_back(end, std::move(style));
+        if (!paragraphRuns_.empty() && paragraphRuns_.back().second == style_) paragraphRuns_.back().first = end;
+        else paragraphRuns_.emplace_back(end, style_);
         if (unit == u'\n') endParagraph();
     }
 
@@ -284,6 +289,7 @@ private:
     }
 
     void controlWord(const RTFToken& token) {
+        styleChanged_ = true;
         const std::string_view word = token.word;
         const int value = token.parameter;
         const bool on = !token.hasParameter || value != 0;
@@ -389,6 +395,8 @@ private:
     bool colorHasComponent_ = false;
     std::string pendingBytes_;
     char16_t pendingHigh_ = 0;
+    HTMLTextStyle style_;
+    bool styleChanged_ = true;
     std::u16string text_;
     std::vector<std::pair<ns::Integer, HTMLTextStyle>> paragraphRuns_;
     std::vector<std::pair<ns::Integer, ns::AttributeRuns::Attributes>> runs_;
