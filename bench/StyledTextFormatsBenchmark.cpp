@@ -1,7 +1,8 @@
-// Styled-text formats: HTML import and HTML writing of generated documents of
-// about 1 MB and 8 MB (headings, emphasis, lists, highlights, scripts), beside
-// pandoc reading the same HTML as plain text and writing the same content
-// from its markdown as HTML. Prints MB/s, the ratio to pandoc and peak RSS.
+// Styled-text formats: HTML and RTF import and writing of generated documents
+// of about 1 MB and 8 MB (headings, emphasis, lists, highlights, scripts),
+// beside pandoc reading the same HTML or RTF as plain text and writing the
+// same content from its markdown as HTML or RTF. Prints MB/s, the ratio to
+// pandoc and peak RSS.
 //
 //   StyledTextFormatsBenchmark [--no-pandoc]
 #include "bench/BenchmarkSupport.hpp"
@@ -12,6 +13,8 @@
 #include "Platform/Text/HTMLReader.hpp"
 #include "Platform/Text/HTMLWriter.hpp"
 #include "Platform/Text/ParagraphStyle.hpp"
+#include "Platform/Text/RTFReader.hpp"
+#include "Platform/Text/RTFWriter.hpp"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -101,11 +104,12 @@ double peakMegabytes(int who) {
 double megabytes(std::size_t bytes) { return bytes / 1048576.0; }
 
 // Seconds pandoc takes to convert the file, nil when it is missing or fails.
+// RTF output is written standalone ("-s"), as a document.
 std::optional<double> timePandoc(const char* from, const char* to, const std::string& path) {
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = fork();
     if (child == 0) {
-        execlp("pandoc", "pandoc", "-f", from, "-t", to, "-o", "/dev/null", path.c_str(), static_cast<char*>(nullptr));
+        execlp("pandoc", "pandoc", "-s", "-f", from, "-t", to, "-o", "/dev/null", path.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
@@ -114,8 +118,46 @@ std::optional<double> timePandoc(const char* from, const char* to, const std::st
 }
 
 struct Figures {
-    double importSeconds, writeSeconds;
+    double importSeconds, writeSeconds, rtfImportSeconds, rtfWriteSeconds;
 };
+
+// The RTF side of one document; the seconds of import and writing.
+std::pair<double, double> runRTF(const Section& document, bool withPandoc) {
+    auto start = std::chrono::steady_clock::now();
+    const std::string rtf = ui::RTFWriter::documentFromAttributedString(document.text);
+    const double writeSeconds = bench::secondsSince(start);
+    start = std::chrono::steady_clock::now();
+    ns::ErrorPtr error;
+    auto text = ui::RTFReader().read(rtf, nullptr, &error);
+    const double importSeconds = bench::secondsSince(start);
+    if (!text) std::printf("RTF import failed: %s\n", error->description().UTF8String().c_str());
+    const double rtfMB = megabytes(rtf.size());
+    std::printf("  %.1f MB RTF document\n", rtfMB);
+    std::printf("  RTF import    %8.3f s  %8.1f MB/s\n", importSeconds, rtfMB / importSeconds);
+    std::printf("  RTF writing   %8.3f s  %8.1f MB/s\n", writeSeconds, rtfMB / writeSeconds);
+    std::printf("  peak RSS of this program so far: %.0f MB\n", peakMegabytes(RUSAGE_SELF));
+    if (withPandoc) {
+        const std::string rtfPath = "/tmp/velmora-bench-" + std::to_string(getpid()) + ".rtf";
+        const std::string markdownPath = "/tmp/velmora-bench-" + std::to_string(getpid()) + "-rtf.md";
+        std::ofstream(rtfPath, std::ios::binary) << rtf;
+        std::ofstream(markdownPath, std::ios::binary) << document.markdown;
+        if (auto seconds = timePandoc("rtf", "plain", rtfPath)) {
+            std::printf("  pandoc -f rtf -t plain       %8.3f s  %8.2f MB/s  (import is %.0fx as fast)\n", *seconds,
+                        rtfMB / *seconds, *seconds / importSeconds);
+        } else {
+            std::printf("  pandoc -f rtf -t plain: not installed or failed\n");
+        }
+        if (auto seconds = timePandoc("markdown", "rtf", markdownPath)) {
+            std::printf("  pandoc -s -f markdown -t rtf %8.3f s  %8.2f MB/s of markdown  (writing is %.0fx as fast)\n",
+                        *seconds, megabytes(document.markdown.size()) / *seconds, *seconds / writeSeconds);
+        } else {
+            std::printf("  pandoc -s -f markdown -t rtf: not installed or failed\n");
+        }
+        std::remove(rtfPath.c_str());
+        std::remove(markdownPath.c_str());
+    }
+    return {importSeconds, writeSeconds};
+}
 
 Figures run(std::size_t target, bool withPandoc) {
     const Section document = makeDocument(target);
@@ -158,17 +200,20 @@ Figures run(std::size_t target, bool withPandoc) {
         std::remove(htmlPath.c_str());
         std::remove(markdownPath.c_str());
     }
-    return {importSeconds, writeSeconds};
+    const auto [rtfImportSeconds, rtfWriteSeconds] = runRTF(document, withPandoc);
+    return {importSeconds, writeSeconds, rtfImportSeconds, rtfWriteSeconds};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const bool withPandoc = !(argc > 1 && std::strcmp(argv[1], "--no-pandoc") == 0);
-    std::printf("Styled-text formats: HTML import and writing\n");
+    std::printf("Styled-text formats: HTML and RTF import and writing\n");
     const Figures small = run(std::size_t{1} << 20, withPandoc);
     const Figures large = run(std::size_t{8} << 20, withPandoc);
     std::printf("\n8 MB against 1 MB: import %.1fx the time, writing %.1fx the time (linear would be 8x)\n",
                 large.importSeconds / small.importSeconds, large.writeSeconds / small.writeSeconds);
+    std::printf("8 MB against 1 MB, RTF: import %.1fx the time, writing %.1fx the time\n",
+                large.rtfImportSeconds / small.rtfImportSeconds, large.rtfWriteSeconds / small.rtfWriteSeconds);
     return 0;
 }

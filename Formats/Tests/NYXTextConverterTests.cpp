@@ -97,8 +97,8 @@ TEST_F(NYXTextConverterConversion, RawTextIsConsumedWhateverTheOutcome) {
     };
     const Case cases[] = {
         {"HTML", ns::String(u"<p>caf\u00E9 <b>bold</b></p>"), ui::HTMLTextDocumentType, "café bold\n", nullptr},
-        {"RTF before its reader exists", ns::String(u"{\\rtf1 x}"), ui::RTFTextDocumentType, nullptr,
-         "NYXTextConverter.attributedString error: Error Domain=StyledTextDocumentErrorDomain Code=1"},
+        {"RTF with a group left open", ns::String(u"{\\rtf1 {x}"), ui::RTFTextDocumentType, nullptr,
+         "NYXTextConverter.attributedString error: Error Domain=RTFReaderErrorDomain Code=3"},
         {"RTFD", ns::String(u"{\\rtf1 x}"), ui::RTFDTextDocumentType, nullptr,
          "NYXTextConverter.attributedString error: Error Domain=StyledTextDocumentErrorDomain Code=1"},
         {"type without text", std::nullopt, ui::HTMLTextDocumentType, nullptr, nullptr},
@@ -132,6 +132,18 @@ TEST_F(NYXTextConverterConversion, RawTextIsConsumedWhateverTheOutcome) {
         // Nothing is left to convert a second time.
         EXPECT_FALSE(converter.attributedString());
     }
+}
+
+TEST_F(NYXTextConverterConversion, RTFIsReadAsStyledText) {
+    NYXTextConverter converter;
+    converter.setPRaw(ns::MutableString(u"{\\rtf1\\ansi caf\\'e9 {\\b bold}\\par}"));
+    converter.setPDocumentType(ui::RTFTextDocumentType);
+    auto text = converter.attributedString();
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->string().UTF8String(), "caf\u00e9 bold\n");
+    EXPECT_EQ(converter.pDocumentAttributes()->objectForKey(ui::DocumentTypeDocumentAttribute),
+              ns::Id(ui::RTFTextDocumentType));
+    EXPECT_TRUE(log().lines().empty());
 }
 
 TEST(NYXTextConverter, HTMLOfEmptyTextIsTheEmptyPageWithItsHead) {

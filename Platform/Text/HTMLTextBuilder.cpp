@@ -167,16 +167,21 @@ void HTMLTextBuilder::endParagraph(Edge edge) {
     hasContent_ = onlyListPrefix_ = false;
 }
 
-ns::MutableAttributedStringPtr HTMLTextBuilder::finish() {
-    const auto length = static_cast<ns::Integer>(text_.size());
-    ns::AttributeRuns runs(length, ns::AttributeRuns::emptyAttributes());
+ns::MutableAttributedStringPtr attributedStringFromRuns(
+    std::u16string text, const std::vector<std::pair<ns::Integer, ns::AttributeRuns::Attributes>>& runs) {
+    ns::AttributeRuns built(static_cast<ns::Integer>(text.size()), ns::AttributeRuns::emptyAttributes());
     ns::Integer start = 0;
-    for (const auto& [end, attributes] : runs_) {
-        if (end > start) runs.setAttributes(ns::MakeRange(start, end - start), attributes);
+    for (const auto& [end, attributes] : runs) {
+        if (end > start) built.setAttributes(ns::MakeRange(start, end - start), attributes);
         start = end;
     }
+    return std::make_shared<BuiltText>(std::move(text), std::move(built));
+}
+
+ns::MutableAttributedStringPtr HTMLTextBuilder::finish() {
+    auto text = attributedStringFromRuns(std::move(text_), runs_);
     runs_.clear();
-    return std::make_shared<BuiltText>(std::move(text_), std::move(runs));
+    return text;
 }
 
 }  // namespace ui

@@ -13,6 +13,11 @@
 
 namespace ui {
 
+// Styled text made directly from finished characters and their runs (each
+// the index just past its end and its attributes), without copying either.
+ns::MutableAttributedStringPtr attributedStringFromRuns(
+    std::u16string text, const std::vector<std::pair<ns::Integer, ns::AttributeRuns::Attributes>>& runs);
+
 class HTMLTextBuilder {
 public:
     explicit HTMLTextBuilder(HTMLStyleContext& context) : context_(context) {}

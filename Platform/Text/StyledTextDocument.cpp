@@ -4,6 +4,8 @@
 #include "Platform/Foundation/Text/StringEncoding.hpp"
 #include "Platform/Text/HTMLReader.hpp"
 #include "Platform/Text/HTMLWriter.hpp"
+#include "Platform/Text/RTFReader.hpp"
+#include "Platform/Text/RTFWriter.hpp"
 
 namespace ui {
 
@@ -30,7 +32,9 @@ ns::MutableAttributedStringPtr attributedStringWithData_options_documentAttribut
         (encoding.isNil() || encoding.unsignedIntegerValue() == static_cast<ns::UInteger>(ns::UTF8StringEncoding))) {
         return HTMLReader().read(data.asStringView(), documentAttributes, error);
     }
-    // FIXME: RTF and RTFD wait for their reader.
+    // RTF carries its own code pages; the encoding option does not apply. RTFD
+    // (a folder of files) has no reader.
+    if (type == RTFTextDocumentType) return RTFReader().read(data.asStringView(), documentAttributes, error);
     if (error) *error = unsupported(type);
     return nullptr;
 }
@@ -44,6 +48,11 @@ std::optional<ns::Data> dataFromAttributedString_range_documentAttributes_error(
         const bool whole = range.location == 0 && range.length == text.length();
         const std::string page = HTMLWriter::pageFromAttributedString(whole ? text : text.attributedSubstringFromRange(range));
         return ns::Data::fromString(page);
+    }
+    if (type == RTFTextDocumentType) {
+        const bool whole = range.location == 0 && range.length == text.length();
+        return ns::Data::fromString(
+            RTFWriter::documentFromAttributedString(whole ? text : text.attributedSubstringFromRange(range)));
     }
     if (error) *error = unsupported(type);
     return std::nullopt;

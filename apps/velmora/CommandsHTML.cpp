@@ -1,6 +1,7 @@
-// "velmora html read|write": the HTML import and writer of styled text on
-// files. read prints the styled text an HTML file becomes, as JSON runs;
-// write prints the HTML page of styled text given as such JSON.
+// "velmora html read|write" and "velmora rtf read|write": the HTML and RTF
+// imports and writers of styled text on files. read prints the styled text a
+// file becomes, as JSON runs; write gives the document of styled text given
+// as such JSON.
 #include "apps/velmora/Host.hpp"
 
 #include "Formats/Converters/NYXTextConverter.hpp"
@@ -11,6 +12,8 @@
 #include "Platform/Text/FontCatalog.hpp"
 #include "Platform/Text/HTMLReader.hpp"
 #include "Platform/Text/ParagraphStyle.hpp"
+#include "Platform/Text/RTFReader.hpp"
+#include "Platform/Text/RTFWriter.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -28,8 +31,11 @@ using Json = nlohmann::ordered_json;
 
 const char* const kAlignmentNames[] = {"left", "center", "right", "justify", "natural"};
 
+enum class Format { HTML, RTF };
+
 struct HTMLOptions {
     std::string file;
+    std::string output;  // rtf write: the file written instead of stdout
     std::string font = "Helvetica";
     double size = 12;
 };
@@ -81,17 +87,27 @@ std::optional<std::string> readFile(const std::string& path, int* status) {
     return std::string(data->asStringView());
 }
 
-int readCommand(const HTMLOptions& options) {
+int readCommand(const HTMLOptions& options, Format format) {
     if (!ui::Font::fontWithName_size(ns::String(options.font), options.size)) return fail("unknown font " + options.font);
     int status = 0;
     auto bytes = readFile(options.file, &status);
     if (!bytes) return status;
-    ui::HTMLReaderOptions readerOptions;
-    readerOptions.defaultFontFamily = ns::String(options.font);
-    readerOptions.defaultFontSize = options.size;
     ns::ErrorPtr error;
-    auto text = ui::HTMLReader(readerOptions).read(*bytes, nullptr, &error);
-    if (!text) return fail(options.file + ": " + (error ? error->localizedDescription().UTF8String() : "unreadable HTML"));
+    ns::MutableAttributedStringPtr text;
+    if (format == Format::RTF) {
+        ui::RTFReaderOptions readerOptions;
+        readerOptions.defaultFontFamily = ns::String(options.font);
+        readerOptions.defaultFontSize = options.size;
+        text = ui::RTFReader(readerOptions).read(*bytes, nullptr, &error);
+        // The reader's message is the whole line: "not RTF", "unbalanced braces at byte N".
+        if (!text) return fail(error ? error->localizedDescription().UTF8String() : "unreadable RTF");
+    } else {
+        ui::HTMLReaderOptions readerOptions;
+        readerOptions.defaultFontFamily = ns::String(options.font);
+        readerOptions.defaultFontSize = options.size;
+        text = ui::HTMLReader(readerOptions).read(*bytes, nullptr, &error);
+        if (!text) return fail(options.file + ": " + (error ? error->localizedDescription().UTF8String() : "unreadable HTML"));
+    }
 
     Json runs = Json::array();
     text->enumerateAttributesInRange_options_usingBlock(
@@ -169,7 +185,7 @@ std::optional<ns::Dictionary> attributesFromJson(const Json& item, int* status) 
     return attributes;
 }
 
-int writeCommand(const HTMLOptions& options) {
+int writeCommand(const HTMLOptions& options, Format format) {
     int status = 0;
     auto bytes = readFile(options.file, &status);
     if (!bytes) return status;
@@ -203,6 +219,18 @@ int writeCommand(const HTMLOptions& options) {
     } catch (const Json::exception& error) {
         return fail(std::string("invalid styled text JSON: ") + error.what());
     }
+    if (format == Format::RTF) {
+        const std::string rtf = ui::RTFWriter::documentFromAttributedString(text);
+        if (options.output.empty()) {
+            std::cout << rtf;
+            return 0;
+        }
+        // Written whole or not at all: an earlier file stays on failure.
+        if (!ns::Data::fromString(rtf).writeToFile_atomically(ns::String(options.output), true)) {
+            return fail("cannot write " + options.output);
+        }
+        return 0;
+    }
     auto page = NYXTextConverter::getHTML4(text);
     if (!page) return fail("the HTML writer failed");
     std::cout << page->UTF8String();
@@ -218,14 +246,32 @@ void registerHTMLCommands(CLI::App& app, HostContext& context) {
     read->add_option("FILE", options.file, "HTML file (UTF-8)")->required();
     read->add_option("--font", options.font, "Default font: a family or font name (default Helvetica)");
     read->add_option("--size", options.size, "Default font size in points (default 12)")->check(CLI::PositiveNumber);
-    read->callback([&context] { context.action = [] { return readCommand(options); }; });
+    read->callback([&context] { context.action = [] { return readCommand(options, Format::HTML); }; });
 
     auto* write = html->add_subcommand("write", "Print the HTML page of styled text given as JSON runs");
     write->add_option("FILE", options.file, "JSON file as printed by \"html read\"")->required();
-    write->callback([&context] { context.action = [] { return writeCommand(options); }; });
+    write->callback([&context] { context.action = [] { return writeCommand(options, Format::HTML); }; });
+}
+
+void registerRTFCommands(CLI::App& app, HostContext& context) {
+    auto* rtf = app.add_subcommand("rtf", "Read RTF as styled text and write styled text as RTF");
+    rtf->require_subcommand(1);
+    static HTMLOptions options;
+
+    auto* read = rtf->add_subcommand("read", "Print the styled text of an RTF file as JSON runs");
+    read->add_option("FILE", options.file, "RTF file")->required();
+    read->add_option("--font", options.font, "Default font: a family or font name (default Helvetica)");
+    read->add_option("--size", options.size, "Default font size in points (default 12)")->check(CLI::PositiveNumber);
+    read->callback([&context] { context.action = [] { return readCommand(options, Format::RTF); }; });
+
+    auto* write = rtf->add_subcommand("write", "Write the RTF document of styled text given as JSON runs");
+    write->add_option("FILE", options.file, "JSON file as printed by \"rtf read\" or \"html read\"")->required();
+    write->add_option("-o", options.output, "File to write (whole or not at all) instead of standard output");
+    write->callback([&context] { context.action = [] { return writeCommand(options, Format::RTF); }; });
 }
 
 CommandGroup group("html", registerHTMLCommands);
+CommandGroup rtfGroup("rtf", registerRTFCommands);
 
 }  // namespace
 

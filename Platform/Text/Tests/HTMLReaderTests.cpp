@@ -156,7 +156,6 @@ TEST(StyledTextDocument, ImportReadsHTMLAndRefusesOtherTypesAndEncodings) {
     EXPECT_EQ(text->string().UTF8String(), "x\n");
     EXPECT_EQ(attributes.objectForKey(ui::DocumentTypeDocumentAttribute), ns::Id(ui::HTMLTextDocumentType));
     const ns::Dictionary refused[] = {
-        {{ui::DocumentTypeDocumentOption, ui::RTFTextDocumentType}},
         {{ui::DocumentTypeDocumentOption, ui::RTFDTextDocumentType}},
         {{ui::DocumentTypeDocumentOption, ui::HTMLTextDocumentType}, {ui::CharacterEncodingDocumentOption, 5}},
         {},

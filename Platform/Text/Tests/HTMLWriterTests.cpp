@@ -193,7 +193,7 @@ TEST(HTMLWriter, ExportEntryPointWritesHTMLAndRefusesOtherTypes) {
     ASSERT_TRUE(data);
     EXPECT_NE(data->asStringView().find("<span class=\"s1\">Hi</span>"), std::string_view::npos);
     EXPECT_FALSE(ui::dataFromAttributedString_range_documentAttributes_error(
-        text, ns::MakeRange(0, 2), {{ui::DocumentTypeDocumentAttribute, ui::RTFTextDocumentType}}, &error));
+        text, ns::MakeRange(0, 2), {{ui::DocumentTypeDocumentAttribute, ui::RTFDTextDocumentType}}, &error));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->domain(), ui::cStyledTextDocumentErrorDomain);
     EXPECT_EQ(error->code(), ui::cStyledTextDocumentErrorUnsupportedType);
