@@ -9,6 +9,7 @@
 #include "Platform/Foundation/Values/Exception.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 
+#include <chrono>
 #include <filesystem>
 
 namespace {

@@ -35,7 +35,7 @@ set_tests_properties(velmora.storage.missing PROPERTIES PASS_REGULAR_EXPRESSION 
 set_tests_properties(velmora.storage.putIntoMissingFolder PROPERTIES PASS_REGULAR_EXPRESSION "error 4: .*x.txt")
 set_tests_properties(velmora.storage.rmDot velmora.storage.rmDotDot PROPERTIES
   PASS_REGULAR_EXPRESSION "velmora: the storage's own folder \\(Documents\\) is never removed")
-set_tests_properties(velmora.storage.renameDot PROPERTIES PASS_REGULAR_EXPRESSION "the storage.s own folder cannot be changed")
+set_tests_properties(velmora.storage.renameDot PROPERTIES PASS_REGULAR_EXPRESSION "error 0: Failed to rename folder: the storage.*s own folder cannot be changed")
 set_tests_properties(velmora.storage.lsKept PROPERTIES PASS_REGULAR_EXPRESSION "Notes/.*Repository/")
 set_tests_properties(velmora.storage.lsRepositoryKept PROPERTIES PASS_REGULAR_EXPRESSION "^Notes/\nRepository/\n")
 set_tests_properties(velmora.storage.lsAfter PROPERTIES PASS_REGULAR_EXPRESSION "d.txt")
