@@ -78,7 +78,8 @@ ns::String DXFileController::uniqueNameForFileName_withSuffix(const ns::String& 
     auto withExtension = [&extension](const ns::String& stem) {
         return extension.isEmpty() ? stem : ns::stringWithFormat("%@.%@", stem, extension);
     };
-    for (ns::Integer n = 1; n < std::numeric_limits<ns::Integer>::max() - 1; ++n) {
+    // Bounded: past this many taken names the UUID name is quicker than counting on.
+    for (ns::Integer n = 1; n <= cDXFileControllerNumberedNameLimit; ++n) {
         const ns::String candidate = withExtension(ns::stringWithFormat("%@%@%ld", base, suffix, n));
         if (!folderContainsFileWithName(candidate)) return candidate;
     }

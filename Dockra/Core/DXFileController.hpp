@@ -45,6 +45,8 @@ public:
     // The first file among the children that clashes with the name (folders never do).
     DXFilePtr existingFileWithName(const ns::String& name) const;
     bool folderContainsFileWithName(const ns::String& name) const;
+    // Numbered names tried before the UUID name (" 1" … this many).
+    static constexpr ns::Integer cDXFileControllerNumberedNameLimit = 1000;
     // "Report.txt" with " " gives "Report 1.txt", or "Report 2.txt" when that is taken.
     ns::String uniqueNameForFileName_withSuffix(const ns::String& name, const ns::String& suffix) const;
 

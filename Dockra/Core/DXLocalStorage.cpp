@@ -9,6 +9,7 @@
 #include "Platform/Foundation/Values/Exception.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 
+#include <chrono>
 #include <filesystem>
 
 namespace {
@@ -39,7 +40,34 @@ bool liesInside(const std::string& path, const std::string& folder) {
     return end == root.end();
 }
 
+// "." and empty components dropped, so that ".", "./." or "sub/." name the
+// folder they stand for, never a child of it.
+ns::String withoutDotComponents(const ns::String& path) {
+    ns::String normalized;
+    for (const ns::String& component : path.componentsSeparatedByString("/")) {
+        if (component.isEmpty() || component == ".") continue;
+        normalized = normalized.isEmpty() ? component : normalized.stringByAppendingPathComponent(component);
+    }
+    return normalized;
+}
+
+// Removes the temporary files of atomic writes that a killed process left
+// behind, once they are older than a day (a younger one may be a write still running).
+void removeStaleTemporaryFiles(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code failure;
+    const auto limit = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, failure);
+    for (; !failure && it != fs::recursive_directory_iterator(); it.increment(failure)) {
+        if (!it->path().filename().string().starts_with(ns::cDataAtomicWriteTemporaryPrefix)) continue;
+        std::error_code ignored;
+        if (it->is_regular_file(ignored) && it->last_write_time(ignored) < limit) fs::remove(it->path(), ignored);
+    }
+}
+
 }  // namespace
+
+void DXLocalStorage::removeStaleTemporaryFiles() { ::removeStaleTemporaryFiles(NSString_Additions::documentsDirectoryPath().UTF8String()); }
 
 DXLocalStorage::DXLocalStorage(const ns::Dictionary&) {}
 
@@ -48,6 +76,7 @@ ns::String DXLocalStorage::userRepositoryPath() {
 }
 
 void DXLocalStorage::openWithCompletion(OpenCompletion completion) {
+    removeStaleTemporaryFiles();
     ns::ErrorPtr error;
     if (!files().createDirectoryAtPath_withIntermediateDirectories_error(userRepositoryPath(), false, &error) && !error) {
         error = NSError_Additions::unknownErrorWhileOpeningStorage(*this);
@@ -101,7 +130,10 @@ std::optional<ns::String> DXLocalStorageRequest::absolutePath(const std::optiona
     const ns::String path = relative.value_or("");
     bool unsafe = path.containsString(ns::String(std::u16string(1, u'\0')));
     for (const ns::String& component : path.componentsSeparatedByString("/")) unsafe = unsafe || component == "..";
-    const ns::String absolute = path.isEmpty() ? documents : documents.stringByAppendingPathComponent(path);
+    // Names are stored and compared in NFC, as the platform's file system keeps
+    // them: a decomposed spelling of an existing name is that same item.
+    const ns::String normalized = withoutDotComponents(path).precomposedStringWithCanonicalMapping();
+    const ns::String absolute = normalized.isEmpty() ? documents : documents.stringByAppendingPathComponent(normalized);
     if (unsafe || !liesInside(absolute.UTF8String(), documents.UTF8String())) {
         if (error) *error = libraryError(ns::stringWithFormat(u"The path \u201c%@\u201d lies outside the storage", path));
         return std::nullopt;
@@ -109,12 +141,29 @@ std::optional<ns::String> DXLocalStorageRequest::absolutePath(const std::optiona
     return absolute;
 }
 
+std::optional<ns::String> DXLocalStorageRequest::absoluteItemPath(const std::optional<ns::String>& relative, const char* failure,
+                                                                  ns::ErrorPtr* error) {
+    auto path = absolutePath(relative, error);
+    // Documents itself is no item: it is never removed, renamed, moved, copied or overwritten.
+    if (path && *path == documentsDirectoryPath()) {
+        if (error) *error = libraryError(ns::stringWithFormat(u"%@: the storage\u2019s own folder cannot be changed", ns::String(failure)));
+        return std::nullopt;
+    }
+    return path;
+}
+
 ns::ErrorPtr DXLocalStorageRequest::invalidNameError(const ns::String& name) {
     const bool invalid = name.isEmpty() || name == "." || name == ".." || name.containsString("/") ||
                          name.containsString(ns::String(std::u16string(1, u'\0')));
-    return invalid ? libraryError(ns::stringWithFormat(u"The name \u201c%@\u201d cannot be used for a file or folder", name))
-                   : nullptr;
+    if (invalid) return libraryError(ns::stringWithFormat(u"The name \u201c%@\u201d cannot be used for a file or folder", name));
+    if (storedName(name).UTF8String().size() > cLongestNameInBytes) {
+        return libraryError(ns::stringWithFormat(u"The name \u201c%@\u201d is longer than the %ld bytes a file or folder name may have",
+                                                 name, static_cast<long>(cLongestNameInBytes)));
+    }
+    return nullptr;
 }
+
+ns::String DXLocalStorageRequest::storedName(const ns::String& name) { return name.precomposedStringWithCanonicalMapping(); }
 
 // ---- operations -------------------------------------------------------------------
 
@@ -142,7 +191,7 @@ void DXLocalStorageRequest::downloadContentsForFile_withCompletion(const DXFileP
 void DXLocalStorageRequest::uploadContents_forFile_withCompletion(const ns::Data& contents, const DXFilePtr& file,
                                                                   Completion completion) {
     ns::ErrorPtr error;
-    auto path = absolutePath(file->pPath(), &error);
+    auto path = absoluteItemPath(file->pPath(), "Failed to save file contents", &error);
     if (!path) return finishWithOutput_andError_andCompletion({}, error, std::move(completion));
     // Atomic: a failed or interrupted save leaves the previous contents in place.
     if (!contents.writeToFile_options_error(*path, ns::DataWritingAtomic | ns::DataWritingFileProtectionComplete, &error)) {
@@ -157,13 +206,16 @@ void DXLocalStorageRequest::uploadContents_forFile_withCompletion(const ns::Data
     finishWithOutput_andError_andCompletion(ns::Id(file), nullptr, std::move(completion));
 }
 
-void DXLocalStorageRequest::createFileWithName_andData_inFolder_withCompletion(const ns::String& name, const ns::Data& contents,
+void DXLocalStorageRequest::createFileWithName_andData_inFolder_withCompletion(const ns::String& givenName, const ns::Data& contents,
                                                                                const DXFolderPtr& folder, Completion completion) {
+    const ns::String name = storedName(givenName);
     ns::ErrorPtr error = invalidNameError(name);
     auto path = error ? std::nullopt : absolutePath(childPath(folder->pPath(), name), &error);
     if (!path) return finishWithOutput_andError_andCompletion({}, error, std::move(completion));
-    if (!contents.writeToFile_options_error(*path, ns::DataWritingAtomic | ns::DataWritingFileProtectionComplete, nullptr)) {
-        return finishWithOutput_andError_andCompletion({}, libraryError("Failed to create new file"), std::move(completion));
+    if (!contents.writeToFile_options_error(*path, ns::DataWritingAtomic | ns::DataWritingFileProtectionComplete, &error)) {
+        // The file system's error names the path and the cause (a missing folder, a full disk).
+        return finishWithOutput_andError_andCompletion({}, validateError_withNewErrorMessage(error, "Failed to create new file"),
+                                                       std::move(completion));
     }
     auto attributes = files().attributesOfItemAtPath_error(*path, &error);
     if (!attributes) {
@@ -190,6 +242,7 @@ void DXLocalStorageRequest::listFolder_withCompletion(const DXFolderPtr& folder,
     }
     ns::Array children;
     for (const ns::String& name : *names) {
+        if (name.hasPrefix(ns::cDataAtomicWriteTemporaryPrefix)) continue;  // a write in progress, or one that was killed
         const ns::String child = path->stringByAppendingPathComponent(name);
         bool isDirectory = false;
         if (!files().fileExistsAtPath_isDirectory(child, &isDirectory)) continue;  // gone meanwhile
@@ -212,12 +265,13 @@ void DXLocalStorageRequest::listFolder_withCompletion(const DXFolderPtr& folder,
     finishWithOutput_andError_andCompletion(ns::Id(std::move(children)), nullptr, std::move(completion));
 }
 
-void DXLocalStorageRequest::renameItem(const std::shared_ptr<DXItem>& item, const ns::String& name, const char* failure,
+void DXLocalStorageRequest::renameItem(const std::shared_ptr<DXItem>& item, const ns::String& givenName, const char* failure,
                                        Completion completion) {
+    const ns::String name = storedName(givenName);
     ns::ErrorPtr error = invalidNameError(name);
-    const ns::String oldRelative = item->pPath().value_or("");
+    const ns::String oldRelative = withoutDotComponents(item->pPath().value_or(""));
     const ns::String newRelative = childPath(oldRelative.stringByDeletingLastPathComponent(), name);
-    auto from = error ? std::nullopt : absolutePath(oldRelative, &error);
+    auto from = error ? std::nullopt : absoluteItemPath(oldRelative, failure, &error);
     auto to = error ? std::nullopt : absolutePath(newRelative, &error);
     if (!from || !to) return finishWithOutput_andError_andCompletion({}, error, std::move(completion));
     if (!files().moveItemAtPath_toPath_error(*from, *to, &error)) {
@@ -239,9 +293,7 @@ void DXLocalStorageRequest::renameFolder_to_withCompletion(const DXFolderPtr& fo
 
 void DXLocalStorageRequest::removeItem(const std::optional<ns::String>& relative, const char* failure, Completion completion) {
     ns::ErrorPtr error;
-    auto path = absolutePath(relative, &error);
-    // Removing Documents itself is never what a delete of an item means.
-    if (path && *path == documentsDirectoryPath()) error = libraryError(failure), path.reset();
+    auto path = absoluteItemPath(relative, failure, &error);
     if (!path) return finishWithOutput_andError_andCompletion({}, error, std::move(completion));
     if (!files().removeItemAtPath_error(*path, &error)) {
         return finishWithOutput_andError_andCompletion({}, validateError_withNewErrorMessage(error, failure), std::move(completion));
@@ -257,10 +309,11 @@ void DXLocalStorageRequest::deleteFolder_withCompletion(const DXFolderPtr& folde
     removeItem(folder->pPath(), "Failed to delete folder", std::move(completion));
 }
 
-void DXLocalStorageRequest::transferFile(const DXFilePtr& file, const DXFolderPtr& folder, const ns::String& name, bool moving,
+void DXLocalStorageRequest::transferFile(const DXFilePtr& file, const DXFolderPtr& folder, const ns::String& givenName, bool moving,
                                          Completion completion) {
+    const ns::String name = storedName(givenName);
     ns::ErrorPtr error = invalidNameError(name);
-    auto source = error ? std::nullopt : absolutePath(file->pPath(), &error);
+    auto source = error ? std::nullopt : absoluteItemPath(file->pPath(), moving ? "Failed to move file" : "Failed to copy file", &error);
     auto target = error ? std::nullopt : absolutePath(childPath(folder->pPath(), name), &error);
     if (!source || !target) return finishWithOutput_andError_andCompletion({}, error, std::move(completion));
     if (files().fileExistsAtPath(*target)) {
@@ -295,8 +348,9 @@ void DXLocalStorageRequest::moveFile_toFolder_withName_completion(const DXFilePt
     transferFile(file, folder, name, true, std::move(completion));
 }
 
-void DXLocalStorageRequest::createFolderWithName_inFolder_withCompletion(const ns::String& name, const DXFolderPtr& folder,
+void DXLocalStorageRequest::createFolderWithName_inFolder_withCompletion(const ns::String& givenName, const DXFolderPtr& folder,
                                                                          Completion completion) {
+    const ns::String name = storedName(givenName);
     ns::ErrorPtr error = invalidNameError(name);
     const ns::String relative = childPath(folder->pPath(), name);
     auto path = error ? std::nullopt : absolutePath(relative, &error);

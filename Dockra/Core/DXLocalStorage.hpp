@@ -13,6 +13,9 @@ public:
 
     // Documents/Repository: the storage is open exactly while it exists.
     static ns::String userRepositoryPath();
+    // Removes atomic-write temporaries older than a day anywhere in Documents
+    // (left by a killed process); opening the storage does it first.
+    static void removeStaleTemporaryFiles();
 
     void openWithCompletion(OpenCompletion completion) override;
     // Calls the completion 0.01 s later on the main thread.
@@ -56,10 +59,17 @@ public:
     // The absolute path of a path relative to Documents; nil and a code 0
     // error when it would lead outside Documents.
     static std::optional<ns::String> absolutePath(const std::optional<ns::String>& relative, ns::ErrorPtr* error);
+    // As absolutePath, but refuses Documents itself (failure opens the message).
+    static std::optional<ns::String> absoluteItemPath(const std::optional<ns::String>& relative, const char* failure,
+                                                      ns::ErrorPtr* error);
 
 private:
     // Nil for a name that may not name an item (empty, ".", "..", "/" or NUL inside), else the error.
     static ns::ErrorPtr invalidNameError(const ns::String& name);
+    // A name as it is stored and compared: in NFC.
+    static ns::String storedName(const ns::String& name);
+    // The longest file or folder name the file system takes, in UTF-8 bytes.
+    static constexpr std::size_t cLongestNameInBytes = 255;
     void renameItem(const std::shared_ptr<DXItem>& item, const ns::String& name, const char* failure, Completion completion);
     void transferFile(const DXFilePtr& file, const DXFolderPtr& folder, const ns::String& name, bool moving,
                       Completion completion);

@@ -99,8 +99,12 @@ std::int64_t docxHasTextRun(const std::uint8_t* part, std::int64_t length, std::
 std::optional<std::vector<std::uint8_t>> docxCollectParts(const char* archivePath) {
     try {
         TextChunkList chunks;
+        ZipReadBudget budget;
         for (std::string_view name : kDocxParts) {
-            auto part = zipReadPart(archivePath, name);
+            ZipPartFailure failure = ZipPartFailure::None;
+            auto part = zipReadPart(archivePath, name, &budget, &failure);
+            // A part past a limit fails the whole extraction: dropping it would lose its text silently.
+            if (failure == ZipPartFailure::OverLimit) return std::nullopt;
             if (!part) continue;
             auto length = static_cast<std::int64_t>(part->size()) - 1;
             if (length <= 0 || length > INT32_MAX || docxHasTextRun(part->data(), length, 0) < 0) continue;
@@ -140,7 +144,8 @@ std::int64_t odtFindTextElement(const std::uint8_t* content, std::int64_t length
 
 std::optional<std::vector<std::uint8_t>> odtCollectRuns(const char* archivePath) {
     try {
-        auto content = zipReadPart(archivePath, "content.xml");
+        ZipReadBudget budget;
+        auto content = zipReadPart(archivePath, "content.xml", &budget);
         if (!content) return std::nullopt;
         auto length = static_cast<std::int64_t>(content->size()) - 1;
         if (length <= 0) return std::nullopt;

@@ -30,8 +30,16 @@ bool nameEquals(const char (&name)[kNameBufferSize], const unz_file_info64& info
     return info.size_filename == wanted.size() && std::memcmp(name, wanted.data(), wanted.size()) == 0;
 }
 
+bool withinLimits(const unz_file_info64& info, const ZipReadBudget* budget) {
+    const std::uint64_t size = info.uncompressed_size;
+    if (size > cZipPartSizeLimit) return false;
+    if (budget && size > budget->remaining) return false;
+    // Past the free size, the ratio is checked; the read below never takes
+    // more than the recorded size, so a forged size cannot slip past it.
+    return size <= cZipRatioFreeSize || size / cZipMaximumRatio <= info.compressed_size;
+}
+
 std::optional<std::vector<std::uint8_t>> readCurrentEntry(void* archive, std::uint64_t size) {
-    if (size > cZipPartSizeLimit) return std::nullopt;
     if (unzOpenCurrentFile(archive) != UNZ_OK) return std::nullopt;
     std::vector<std::uint8_t> bytes;
     // Grow with what the entry really yields instead of trusting its size.
@@ -64,7 +72,11 @@ std::optional<std::vector<std::uint8_t>> readCurrentEntry(void* archive, std::ui
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> zipReadPart(const char* archivePath, std::string_view entryName) {
+std::optional<std::vector<std::uint8_t>> zipReadPart(const char* archivePath, std::string_view entryName, ZipReadBudget* budget,
+                                                     ZipPartFailure* failure) {
+    ZipPartFailure ignored;
+    ZipPartFailure& why = failure ? *failure : ignored;
+    why = ZipPartFailure::Unreadable;
     if (!archivePath) return std::nullopt;
     ArchivePtr archive(unzOpen64(archivePath));
     if (!archive) return std::nullopt;
@@ -75,10 +87,19 @@ std::optional<std::vector<std::uint8_t>> zipReadPart(const char* archivePath, st
         char name[kNameBufferSize];
         unz_file_info64 info;
         if (currentEntryName(archive.get(), name, info) && nameEquals(name, info, entryName)) {
-            return readCurrentEntry(archive.get(), info.uncompressed_size);
+            if (!withinLimits(info, budget)) {
+                why = ZipPartFailure::OverLimit;
+                return std::nullopt;
+            }
+            auto bytes = readCurrentEntry(archive.get(), info.uncompressed_size);
+            if (!bytes) return std::nullopt;
+            if (budget) budget->remaining -= info.uncompressed_size;
+            why = ZipPartFailure::None;
+            return bytes;
         }
         if (unzGoToNextFile(archive.get()) != UNZ_OK) break;
     }
+    why = ZipPartFailure::Missing;
     return std::nullopt;
 }
 

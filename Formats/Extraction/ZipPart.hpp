@@ -14,11 +14,29 @@ namespace formats {
 // and a forged size must not decide how much memory is taken.
 inline constexpr std::uint64_t cZipPartSizeLimit = 512ull * 1024 * 1024;
 
+// A small archive that inflates to gigabytes must not take that much memory
+// and time: every entry past cZipRatioFreeSize may inflate to at most
+// cZipMaximumRatio times its compressed size, and the parts read for one
+// document share a total of cZipTotalSizeLimit.
+inline constexpr std::uint64_t cZipTotalSizeLimit = 256ull * 1024 * 1024;
+inline constexpr std::uint64_t cZipRatioFreeSize = 1024ull * 1024;
+inline constexpr std::uint64_t cZipMaximumRatio = 200;
+
+// What is left of the total for the parts of one document.
+struct ZipReadBudget {
+    std::uint64_t remaining = cZipTotalSizeLimit;
+};
+
+// Why zipReadPart gave nothing.
+enum class ZipPartFailure { None, Missing, Unreadable, OverLimit };
+
 // The entry's bytes followed by one zero byte (the size is the vector's size
 // minus 1); none when the archive does not open, the entry is missing, cannot
-// be opened, is larger than the limit, or yields fewer or more bytes than its
-// recorded size.
-std::optional<std::vector<std::uint8_t>> zipReadPart(const char* archivePath, std::string_view entryName);
+// be opened, is larger than a limit (the size limit, the ratio or what is left
+// of the budget), or yields fewer or more bytes than its recorded size. The
+// budget, when given, is charged with what was read; the failure says why.
+std::optional<std::vector<std::uint8_t>> zipReadPart(const char* archivePath, std::string_view entryName,
+                                                     ZipReadBudget* budget = nullptr, ZipPartFailure* failure = nullptr);
 
 // Whether the archive holds every one of the names as an entry that can be
 // opened. An archive that does not open or has no entries fails.

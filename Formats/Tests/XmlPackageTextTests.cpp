@@ -162,6 +162,38 @@ TEST(ZipPart, ReadsEntriesWithATerminatorAndRefusesMissingOnes) {
     EXPECT_FALSE(zipReadPart("/nonexistent.zip", "a.xml"));
 }
 
+// A zip bomb is refused before it is inflated: past 1 MiB an entry may grow
+// at most 200 times, and the parts of one document share one total.
+TEST(ZipPart, RefusesEntriesPastTheRatioOrTheBudget) {
+    const std::string zeros(4 * 1024 * 1024, '0');
+    const std::string varied = [] {
+        std::string text;
+        for (unsigned i = 0; text.size() < 2 * 1024 * 1024; ++i) text += std::to_string(i * 2654435761u) + " ";
+        return text;
+    }();
+    std::string path = writeTemporaryZip("bomb.zip", {{"zeros.xml", zeros}, {"varied.xml", varied}, {"small.xml", "ok"}});
+    ZipPartFailure failure = ZipPartFailure::None;
+    EXPECT_FALSE(zipReadPart(path.c_str(), "zeros.xml", nullptr, &failure));
+    EXPECT_EQ(failure, ZipPartFailure::OverLimit);
+
+    ZipReadBudget budget{varied.size() + 1};
+    ASSERT_TRUE(zipReadPart(path.c_str(), "varied.xml", &budget, &failure));
+    EXPECT_EQ(failure, ZipPartFailure::None);
+    EXPECT_EQ(budget.remaining, 1u);
+    EXPECT_FALSE(zipReadPart(path.c_str(), "varied.xml", &budget, &failure));
+    EXPECT_EQ(failure, ZipPartFailure::OverLimit);
+    EXPECT_FALSE(zipReadPart(path.c_str(), "none.xml", &budget, &failure));
+    EXPECT_EQ(failure, ZipPartFailure::Missing);
+
+    // A DOCX whose document part is a bomb fails instead of coming back without that part.
+    std::string docx = writeTemporaryZip("bomb.docx", {{"[Content_Types].xml", "<Types/>"},
+                                                       {"word/document.xml", "<w:document><w:t>" + zeros + "</w:t></w:document>"},
+                                                       {"word/styles.xml", "<w:styles/>"},
+                                                       {"word/settings.xml", "<w:settings/>"},
+                                                       {"word/header1.xml", "<w:hdr><w:t>Head</w:t></w:hdr>"}});
+    EXPECT_FALSE(docxCollectParts(docx.c_str()));
+}
+
 TEST(DocxText, ReadsAWordProcessorDocument) {
     std::string path = TEST_DATA_DIR + "/extraction/typical.docx";
     ASSERT_EQ(isDocxFile(path.c_str()), 1);

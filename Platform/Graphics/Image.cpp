@@ -33,7 +33,8 @@ bool hasAcceptablePNGHeader(const ns::Data& data) {
     if (std::memcmp(bytes + 12, "IHDR", 4) != 0) return false;
     const std::int64_t width = readBigEndian32(bytes + 16);
     const std::int64_t height = readBigEndian32(bytes + 20);
-    return width > 0 && height > 0 && width * height <= Image::cMaximumPixelCount;
+    // Divided, not multiplied: two 32-bit sides overflow even a signed 64-bit product.
+    return width > 0 && height > 0 && width <= Image::cMaximumPixelCount / height;
 }
 
 struct ReadCursor {

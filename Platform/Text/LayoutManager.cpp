@@ -218,7 +218,9 @@ ns::Range LayoutManager::characterRangeForGlyphRange_actualGlyphRange(ns::Range 
 void LayoutManager::invalidateGlyphsForCharacterRange_changeInLength_actualCharacterRange(ns::Range range, ns::Integer delta,
                                                                                          ns::Range* actualCharacterRange) {
     // `range` is in the text after the change; it replaced range.length - delta old characters.
-    const ns::Integer oldLength = std::clamp<ns::Integer>(range.length - delta, 0, glyphs_.count() - range.location);
+    // The bound is kept non-negative: std::clamp with an upper bound below its lower one is undefined.
+    const ns::Integer oldLength =
+        std::clamp<ns::Integer>(range.length - delta, 0, std::max<ns::Integer>(0, glyphs_.count() - range.location));
     splice(glyphs_.glyphs, range.location, oldLength, range.length);
     splice(glyphs_.properties, range.location, oldLength, range.length);
     splice(glyphs_.fontIndexes, range.location, oldLength, range.length);

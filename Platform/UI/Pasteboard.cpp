@@ -111,9 +111,10 @@ std::vector<PasteboardItem> Pasteboard::items() const {
 void Pasteboard::setItems(std::vector<PasteboardItem> items) { replaceItems(std::move(items)); }
 
 void Pasteboard::addItems(std::vector<PasteboardItem> items) {
-    std::vector<PasteboardItem> all = this->items();
-    all.insert(all.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
-    replaceItems(std::move(all));
+    // Appended under the lock: reading, then replacing would lose what another caller added in between.
+    changeItems([&items](std::vector<PasteboardItem>& all) {
+        all.insert(all.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+    });
 }
 
 ns::Integer Pasteboard::numberOfItems() const {
@@ -127,12 +128,17 @@ ns::Integer Pasteboard::changeCount() const {
 }
 
 void Pasteboard::replaceItems(std::vector<PasteboardItem> items) {
+    changeItems([&items](std::vector<PasteboardItem>& all) { all = std::move(items); });
+}
+
+void Pasteboard::changeItems(const std::function<void(std::vector<PasteboardItem>&)>& change) {
     std::set<ns::String> before;
-    std::set<ns::String> after = typesOf(items);
+    std::set<ns::String> after;
     {
         std::lock_guard lock(mutex_);
         before = typesOf(items_);
-        items_ = std::move(items);
+        change(items_);
+        after = typesOf(items_);
         ++changeCount_;
     }
     ns::Dictionary userInfo;

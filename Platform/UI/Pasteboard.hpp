@@ -12,6 +12,7 @@
 
 #include "Platform/Foundation/Values/Id.hpp"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -96,6 +97,8 @@ public:
 private:
     // Swaps in the new items, counts the change and posts the notification.
     void replaceItems(std::vector<PasteboardItem> items);
+    // Runs the change on the items under the lock, then posts the change notification.
+    void changeItems(const std::function<void(std::vector<PasteboardItem>&)>& change);
 
     ns::String name_;
     mutable std::mutex mutex_;

@@ -84,7 +84,16 @@ int readCommand(const MarkupOptions& options) {
 }
 
 // The runs of the JSON document; nil after printing the error.
-std::optional<std::vector<NYXStyledRun>> runsFromJson(const Json& document, ns::Integer textLength, int* status) {
+// Whether a run edge at index falls between the two halves of a surrogate pair.
+bool splitsAPair(const ns::String& text, ns::Integer index) {
+    if (index <= 0 || index >= static_cast<ns::Integer>(text.length())) return false;
+    const char16_t before = text.characterAtIndex(index - 1);
+    const char16_t after = text.characterAtIndex(index);
+    return before >= 0xD800 && before <= 0xDBFF && after >= 0xDC00 && after <= 0xDFFF;
+}
+
+std::optional<std::vector<NYXStyledRun>> runsFromJson(const Json& document, const ns::String& text, int* status) {
+    const auto textLength = static_cast<ns::Integer>(text.length());
     auto invalid = [&](const std::string& why) {
         *status = fail("invalid styled text JSON: " + why);
         return std::nullopt;
@@ -98,7 +107,12 @@ std::optional<std::vector<NYXStyledRun>> runsFromJson(const Json& document, ns::
         }
         const auto location = item["location"].get<ns::Integer>();
         const auto length = item["length"].get<ns::Integer>();
-        if (location < 0 || length < 0 || length > textLength - location) return invalid("a run lies outside the text");
+        if (location < 0 || length < 0 || location > textLength || length > textLength - location) {
+            return invalid("a run lies outside the text");
+        }
+        if (splitsAPair(text, location) || splitsAPair(text, location + length)) {
+            return invalid("a run edge falls inside a character (between the halves of a surrogate pair)");
+        }
         NYXStyleValues values;
         auto flag = [&](const char* key) { return item.contains(key) && item[key].is_boolean() && item[key].get<bool>(); };
         values.bold = flag("bold");
@@ -106,6 +120,10 @@ std::optional<std::vector<NYXStyledRun>> runsFromJson(const Json& document, ns::
         values.underline = flag("underline");
         values.strikethrough = flag("strikethrough");
         values.list = flag("list");
+        // Wrong types are refused here: reading them as strings would throw.
+        auto isText = [&](const char* key) { return !item.contains(key) || item[key].is_string(); };
+        if (!isText("highlight")) return invalid("\"highlight\" must be a string");
+        if (!isText("script")) return invalid("\"script\" must be a string");
         const std::string highlight = item.value("highlight", "none");
         const auto named = std::find(std::begin(kHighlightNames), std::end(kHighlightNames), highlight);
         if (named == std::end(kHighlightNames)) return invalid("unknown highlight \"" + highlight + "\"");
@@ -114,8 +132,10 @@ std::optional<std::vector<NYXStyledRun>> runsFromJson(const Json& document, ns::
         if (script != "none" && script != "sub" && script != "super") return invalid("unknown script \"" + script + "\"");
         values.script = script == "sub" ? -1 : script == "super" ? 1 : 0;
         if (item.contains("heading") && !item["heading"].is_number_integer()) return invalid("\"heading\" must be 0 to 3");
-        values.heading = item.value("heading", 0);
-        if (values.heading < 0 || values.heading > 3) return invalid("\"heading\" must be 0 to 3");
+        // Read at full width, so that 4294967297 is refused rather than cut to 1.
+        const auto heading = item.value("heading", std::int64_t{0});
+        if (heading < 0 || heading > 3) return invalid("\"heading\" must be 0 to 3");
+        values.heading = static_cast<int>(heading);
         runs.push_back({ns::MakeRange(location, length), values});
     }
     return runs;
@@ -130,7 +150,7 @@ int writeCommand(const MarkupOptions& options) {
     if (document.is_discarded() || !document.is_object()) return fail(options.file + " is not valid JSON");
     if (!document.contains("text") || !document["text"].is_string()) return fail("invalid styled text JSON: \"text\" must be a string");
     const ns::String plain(document["text"].get<std::string>());
-    auto runs = runsFromJson(document, plain.length(), &status);
+    auto runs = runsFromJson(document, plain, &status);
     if (!runs) return status;
     auto styled = NYXStyledTextFromRuns(plain, *runs, *font);
     std::cout << NSAttributedString_NYXAdditions::styledTextToZVMarkdown(styled, *font).UTF8String() << "\n";

@@ -234,6 +234,7 @@ int transfer(const StorageArguments& args, bool moving) {
 
 int removeItem(const StorageArguments& args) {
     const ns::String target = relativePath(args.path);
+    if (target.isEmpty()) return fail("the storage's own folder (Documents) is never removed");
     auto outcome = std::make_shared<Outcome>();
     auto folder = isFolder(target) ? folderAt(target) : nullptr;
     auto file = folder ? nullptr : fileAt(target);
@@ -322,6 +323,7 @@ void registerStorageCommands(CLI::App& app, HostContext& context) {
                 if (VLNStoreFiles::flagIsSet(cVLNUserDefaultsKeyCoreDataFilesMovedSuccessfuly))
                     options.setObject_forKey(ns::Id(cVLNRepositoryFolderName), DXDockraOptionsKeyDatabaseFilesDirectory);
                 DXDockra::initializeWithOptions(options);
+                DXLocalStorage::removeStaleTemporaryFiles();
                 return run(*args);
             };
         });

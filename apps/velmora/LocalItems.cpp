@@ -8,9 +8,12 @@
 namespace velmora {
 
 ns::String relativePath(const std::string& path) {
-    ns::String relative(path);
-    while (relative.hasPrefix("/")) relative = relative.substringFromIndex(1);
-    while (relative.hasSuffix("/")) relative = relative.substringToIndex(relative.length() - 1);
+    // "." and empty components name the folder they stand in: "." is Documents itself, never an item in it.
+    ns::String relative;
+    for (const ns::String& component : ns::String(path).componentsSeparatedByString("/")) {
+        if (component.isEmpty() || component == ".") continue;
+        relative = relative.isEmpty() ? component : relative.stringByAppendingPathComponent(component);
+    }
     return relative;
 }
 

@@ -6,23 +6,19 @@
 #include "Toolkit/Text/NSString+NYXAdditions_Encoding.hpp"
 #include "Toolkit/Text/NYXStyleValues.hpp"
 
-#include <fstream>
-#include <iterator>
 
 namespace velmora {
 
 std::optional<DecodedFile> decodeFile(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        *error = "cannot read " + path;
+    // Read through the platform, which answers a folder or an unreadable file
+    // with an error record (a stream would throw on a folder).
+    ns::ErrorPtr readError;
+    const auto contents = ns::Data::dataWithContentsOfFile_error(ns::String(path), &readError);
+    if (!contents) {
+        *error = "cannot read " + path + (readError ? ": " + std::string(readError->localizedDescription().UTF8String()) : "");
         return std::nullopt;
     }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        *error = "cannot read " + path;
-        return std::nullopt;
-    }
-    const ns::Data data = ns::Data::fromString(bytes);
+    const ns::Data& data = *contents;
     ns::StringEncoding used = ns::UTF8StringEncoding;
     auto text = NSString_NYXAdditions::stringWithContentsOfData_usedEncoding_error(&data, &used, nullptr);
     if (!text) {

@@ -47,13 +47,26 @@ int runInMainLoop(const std::function<int()>& action) {
     // a later time (a retry, a fade) does not keep the process alive.
     int status = 1;
     bool finished = false;
+    // Each path turns bad input into its own error; these catches are the
+    // last resort that keeps a missed one a one-line error, never an abort.
+    auto lastResort = [](const char* what) { return fail(std::string("unexpected failure: ") + what); };
     ns::dispatchMain([&] {
-        status = action();
+        try {
+            status = action();
+        } catch (const std::exception& e) {
+            status = lastResort(e.what());
+        } catch (...) {
+            status = lastResort("unknown error");
+        }
         finished = true;
     });
     auto& loop = ns::RunLoop::main();
-    loop.runUntil([&] { return finished; }, std::numeric_limits<double>::infinity());
-    loop.runUntilIdle();
+    try {
+        loop.runUntil([&] { return finished; }, std::numeric_limits<double>::infinity());
+        loop.runUntilIdle();
+    } catch (const std::exception& e) {
+        return lastResort(e.what());
+    }
     return status;
 }
 

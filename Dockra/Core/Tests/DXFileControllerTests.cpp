@@ -417,4 +417,18 @@ TEST_F(DXFileControllerTest, UniqueNamesCountUpPastTakenNames) {
     }
 }
 
+// The count stops at its bound: past it the UUID name is used instead of
+// searching on towards the largest integer.
+TEST_F(DXFileControllerTest, UniqueNamesFallBackToAUUIDPastTheBound) {
+    ns::Array children;
+    for (ns::Integer n = 1; n <= DXFileController::cDXFileControllerNumberedNameLimit; ++n) {
+        children.push_back(Id(item<DXFile>(DXStorageTypeLocal, ("Report " + std::to_string(n) + ".txt").c_str())));
+    }
+    DXFileController controller({}, item<DXFolder>(DXStorageTypeLocal, "F"), children, DXFileOperationTypeCopy);
+    const String unique = controller.uniqueNameForFileName_withSuffix("Report.txt", " ");
+    EXPECT_TRUE(unique.hasPrefix("Report ")) << unique.UTF8String();
+    EXPECT_TRUE(unique.hasSuffix(".txt"));
+    EXPECT_EQ(unique.length(), String("Report .txt").length() + 36);  // the UUID's 36 characters
+}
+
 }  // namespace

@@ -5,7 +5,9 @@
 #include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/Testing/FileSizeLimit.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <ctime>
 #include <unistd.h>
 
 using dockra::testing::RequestResult;
@@ -142,6 +144,25 @@ TEST_F(DXLocalStorageTest, HostileNamesAndPathsNeverReachOutsideDocuments) {
         {"rename to a path", [&](DXStorageRequest& r, auto d) { r.renameFile_to_withCompletion(inside, "../../moved.txt", std::move(d)); }},
         {"copy out", [&](DXStorageRequest& r, auto d) { r.copyFile_toFolder_withName_completion(inside, folder_, "../../copy.txt", std::move(d)); }},
         {"delete Documents itself", [&](DXStorageRequest& r, auto d) { r.deleteFolder_withCompletion(localFolder("root", "", "/"), std::move(d)); }},
+        // "." spellings of Documents are Documents: refused before anything is touched.
+        {"delete .", [&](DXStorageRequest& r, auto d) { r.deleteFolder_withCompletion(localFolder(".", ".", "/."), std::move(d)); }},
+        {"delete ./.", [&](DXStorageRequest& r, auto d) { r.deleteFolder_withCompletion(localFolder(".", "./.", "/."), std::move(d)); }},
+        {"delete Work/. as a file", [&](DXStorageRequest& r, auto d) {
+             auto dot = inside->copy();
+             dot->setPPath(String("./"));
+             r.deleteFile_withCompletion(dot, std::move(d));
+         }},
+        {"rename .", [&](DXStorageRequest& r, auto d) { r.renameFolder_to_withCompletion(localFolder(".", ".", "/."), "gone", std::move(d)); }},
+        {"move .", [&](DXStorageRequest& r, auto d) {
+             auto dot = inside->copy();
+             dot->setPPath(String("."));
+             r.moveFile_toFolder_withName_completion(dot, folder_, "moved", std::move(d));
+         }},
+        {"upload over .", [&](DXStorageRequest& r, auto d) {
+             auto dot = inside->copy();
+             dot->setPPath(String("./."));
+             r.uploadContents_forFile_withCompletion(ns::Data::fromString("x"), dot, std::move(d));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,7 +175,68 @@ TEST_F(DXLocalStorageTest, HostileNamesAndPathsNeverReachOutsideDocuments) {
               ns::Data::fromString("precious"));
     EXPECT_EQ(download(inside), "i");
     EXPECT_TRUE(ns::FileManager::defaultManager().fileExistsAtPath(ns::Sandbox::documentsPath()));
+    EXPECT_TRUE(ns::FileManager::defaultManager().fileExistsAtPath(DXLocalStorage::userRepositoryPath()));
     EXPECT_EQ(inside->pName(), String("inside.txt"));
+}
+
+// "Work/." names the folder Work: removing it removes Work, never Documents.
+TEST_F(DXLocalStorageTest, ADotComponentNamesTheFolderItStandsIn) {
+    auto notes = createFolder(folder_, "Notes");
+    createFile(notes, "a.txt", "a");
+    auto result = run([&](DXStorageRequest& r, auto d) { r.deleteFolder_withCompletion(localFolder("Notes", "Work/Notes/.", "/Work/Notes"), std::move(d)); });
+    EXPECT_FALSE(result.error);
+    EXPECT_FALSE(ns::FileManager::defaultManager().fileExistsAtPath(documents("Work/Notes")));
+    EXPECT_TRUE(ns::FileManager::defaultManager().fileExistsAtPath(documents("Work")));
+}
+
+// Names up to the file system's 255 bytes are stored (the temporary file of
+// the write keeps a short name); longer ones get their own message.
+TEST_F(DXLocalStorageTest, NamesUpToTheLongestLegalLengthAreStored) {
+    const std::string longest(251, 'n');
+    auto file = createFile(folder_, (longest + ".txt").c_str(), "long");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(download(file), "long");
+    auto result = run([&](DXStorageRequest& r, auto d) {
+        r.createFileWithName_andData_inFolder_withCompletion(String(longest + "x.txt"), {}, folder_, std::move(d));
+    });
+    ASSERT_TRUE(result.error);
+    EXPECT_TRUE(result.error->localizedDescription().containsString("longer than the 255 bytes"));
+}
+
+// NFC and NFD spellings of one name are one file, stored in NFC.
+TEST_F(DXLocalStorageTest, DecomposedSpellingsNameTheSameFile) {
+    createFile(folder_, "caf\u00e9.txt", "first");
+    auto second = createFile(folder_, "cafe\u0301.txt", "second");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->pName(), String(u"caf\u00e9.txt"));
+    EXPECT_EQ(list(folder_).size(), 1u);
+    EXPECT_EQ(download(second), "second");
+}
+
+// A killed write leaves its temporary file: listings never show it, and
+// opening the storage removes it once it is older than a day.
+TEST_F(DXLocalStorageTest, TemporaryFilesOfKilledWritesAreHiddenAndSwept) {
+    const String fresh = documents("Work/.~atomic.fresh1");
+    const String stale = documents("Work/.~atomic.stale1");
+    ASSERT_TRUE(ns::Data::fromString("partial").writeToFile_atomically(fresh, false));
+    ASSERT_TRUE(ns::Data::fromString("partial").writeToFile_atomically(stale, false));
+    const struct timespec twoDaysAgo[2] = {{::time(nullptr) - 2 * 86400, 0}, {::time(nullptr) - 2 * 86400, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, stale.UTF8String().c_str(), twoDaysAgo, 0), 0);
+    EXPECT_TRUE(list(folder_).empty());
+    DXLocalStorage::removeStaleTemporaryFiles();
+    EXPECT_TRUE(ns::FileManager::defaultManager().fileExistsAtPath(fresh));
+    EXPECT_FALSE(ns::FileManager::defaultManager().fileExistsAtPath(stale));
+}
+
+// A failed creation names its cause: a missing folder is the platform's file-not-found.
+TEST_F(DXLocalStorageTest, AFailedCreationCarriesTheFileSystemError) {
+    auto result = run([&](DXStorageRequest& r, auto d) {
+        r.createFileWithName_andData_inFolder_withCompletion("x.txt", {}, localFolder("missing", "Work/missing", "/Work/missing"), std::move(d));
+    });
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->domain(), ns::NSCocoaErrorDomain);
+    EXPECT_EQ(result.error->code(), ns::NSFileNoSuchFileError);
+    EXPECT_TRUE(result.error->localizedDescription().containsString("x.txt"));
 }
 
 TEST_F(DXLocalStorageTest, OnlyAMissingFileIsReportedAsMissing) {

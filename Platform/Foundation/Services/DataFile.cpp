@@ -92,8 +92,8 @@ bool Data::writeToFile_options_error(const String& path, UInteger options, Error
     // The temporary file lives in the target's folder so that the final
     // rename stays on one file system and replaces the target in one step.
     const String folder = path.stringByDeletingLastPathComponent();
-    std::string temporary = (folder.isEmpty() ? std::string(".") : folder.UTF8String()) + "/." +
-                            path.lastPathComponent().UTF8String() + ".XXXXXX";
+    std::string temporary = (folder.isEmpty() ? std::string(".") : folder.UTF8String()) + "/" +
+                            cDataAtomicWriteTemporaryPrefix + "XXXXXX";
     FileDescriptor file{::mkostemp(temporary.data(), O_CLOEXEC)};
     if (file.fd < 0) return fail(error, errno, path, FileAccess::Writing);
     auto abandon = [&](int failure) {

@@ -27,6 +27,11 @@ enum DataWritingOptions : UInteger {
     DataWritingFileProtectionComplete = 1u << 2,
 };
 
+// The name prefix of an atomic write's temporary file. The temporary name is
+// short whatever the target's length, so that a target of the longest legal
+// name can still be written; listings skip such files and sweeps remove stale ones.
+inline constexpr const char* cDataAtomicWriteTemporaryPrefix = ".~atomic.";
+
 class Data {
 public:
     Data() = default;

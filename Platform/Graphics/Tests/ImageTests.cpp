@@ -94,6 +94,7 @@ TEST_F(ImageTests, BrokenFilesGiveNil) {
         "truncated.png",             // a valid picture cut off in its pixel data
         "damaged_pixel_data.png",    // checksums right, compressed pixels scrambled
         "oversized_dimensions.png",  // declares 20000 x 20000 pixels over a few bytes
+        "overflowing_dimensions.png",  // 3638089944 x 3638089944: the product overflows 64 bits
         "no_such_file.png",
     };
     for (const char* file : files) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -104,6 +105,22 @@ TEST_F(PasteboardTest, WritesReplaceOrAppendItemsAndEachChangeCountsAndIsPosted)
         EXPECT_EQ(added.isNil() ? ns::Array() : *added.array(), expected[i].added);
         EXPECT_EQ(removed.isNil() ? ns::Array() : *removed.array(), expected[i].removed);
     }
+}
+
+// Appends from several threads at once all land: none replaces what another just added.
+TEST_F(PasteboardTest, ConcurrentAppendsKeepEveryItem) {
+    constexpr int kThreads = 4;
+    constexpr int kAppends = 300;
+    const ns::Integer changesBefore = board->changeCount();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([this] {
+            for (int i = 0; i < kAppends; ++i) board->addItems({{{kMarkup, bytes("x")}}});
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(board->numberOfItems(), kThreads * kAppends);
+    EXPECT_EQ(board->changeCount(), changesBefore + kThreads * kAppends);
 }
 
 TEST_F(PasteboardTest, ValuesAndTypesAreThoseOfTheFirstItemUnlessAnItemSetIsGiven) {

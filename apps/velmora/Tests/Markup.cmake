@@ -15,3 +15,14 @@ add_test(NAME velmora.markupWriteRejectsMalformedJson COMMAND velmora ${MARKUP_H
 set_tests_properties(velmora.markupWriteRejectsMalformedJson PROPERTIES WILL_FAIL TRUE)
 add_test(NAME velmora.markupReadRejectsMissingFile COMMAND velmora ${MARKUP_HOME} markup read ${MARKUP_DATA}/no_such_file.md)
 set_tests_properties(velmora.markupReadRejectsMissingFile PROPERTIES WILL_FAIL TRUE)
+# Bad runs are refused with the one-line error: wrong types, out-of-range values,
+# and run edges between the halves of a surrogate pair (which would split the character).
+foreach(case IN ITEMS "split_pair|inside a character" "heading_too_large|heading. must be 0 to 3"
+                      "highlight_number|highlight. must be a string" "script_number|script. must be a string")
+  string(REPLACE "|" ";" parts "${case}")
+  list(GET parts 0 name)
+  list(GET parts 1 match)
+  add_test(NAME velmora.markupWriteRefuses.${name} COMMAND ${CMAKE_COMMAND} -DCOMMAND=$<TARGET_FILE:velmora>
+           "-DARGS=--home;${CMAKE_CURRENT_BINARY_DIR}/home;markup;write;${MARKUP_DATA}/markup_${name}.json"
+           -DSTATUS=failure "-DMATCH=^velmora: invalid styled text JSON: [^\n]*${match}[^\n]*\n$" -P ${PROJECT_SOURCE_DIR}/cmake/CheckCommand.cmake)
+endforeach()

@@ -15,6 +15,14 @@ set(storage_steps
   "mv|velmora --home ${storage_home} storage mv Notes/c.txt d.txt"
   "hostileName|velmora --home ${storage_home} storage cat ../Library/x"
   "missing|velmora --home ${storage_home} storage cat Notes/none.txt"
+  "putIntoMissingFolder|velmora --home ${storage_home} storage put ${CMAKE_CURRENT_SOURCE_DIR}/CMakeLists.txt none/x.txt"
+  "rmDot|velmora --home ${storage_home} storage rm ."
+  "rmDotDot|velmora --home ${storage_home} storage rm ./."
+  "renameDot|velmora --home ${storage_home} storage rename . Gone"
+  "lsKept|velmora --home ${storage_home} storage ls"
+  "mkdirDrafts|velmora --home ${storage_home} storage mkdir Drafts"
+  "rmSubDot|velmora --home ${storage_home} storage rm Drafts/."
+  "lsRepositoryKept|velmora --home ${storage_home} storage ls"
   "rm|velmora --home ${storage_home} storage rm Notes"
   "lsAfter|velmora --home ${storage_home} storage ls")
 velmora_session(storage ${storage_steps})
@@ -24,6 +32,12 @@ set_tests_properties(velmora.storage.info PROPERTIES PASS_REGULAR_EXPRESSION "\"
 set_tests_properties(velmora.storage.cpOverExisting PROPERTIES PASS_REGULAR_EXPRESSION "error 7: Failed to copy file - the destination file already exists")
 set_tests_properties(velmora.storage.hostileName PROPERTIES PASS_REGULAR_EXPRESSION "error 0: The path .* lies outside the storage")
 set_tests_properties(velmora.storage.missing PROPERTIES PASS_REGULAR_EXPRESSION "error 6: File does not exist")
+set_tests_properties(velmora.storage.putIntoMissingFolder PROPERTIES PASS_REGULAR_EXPRESSION "error 4: .*x.txt")
+set_tests_properties(velmora.storage.rmDot velmora.storage.rmDotDot PROPERTIES
+  PASS_REGULAR_EXPRESSION "velmora: the storage's own folder \\(Documents\\) is never removed")
+set_tests_properties(velmora.storage.renameDot PROPERTIES PASS_REGULAR_EXPRESSION "error 0: Failed to rename folder: the storage.*s own folder cannot be changed")
+set_tests_properties(velmora.storage.lsKept PROPERTIES PASS_REGULAR_EXPRESSION "Notes/.*Repository/")
+set_tests_properties(velmora.storage.lsRepositoryKept PROPERTIES PASS_REGULAR_EXPRESSION "^Notes/\nRepository/\n")
 set_tests_properties(velmora.storage.lsAfter PROPERTIES PASS_REGULAR_EXPRESSION "d.txt")
 # velmora storage cp/mv into a folder: the batch with its conflict rules,
 # the terminal prompt answered through stdin, and its failures.

@@ -45,3 +45,10 @@ set_tests_properties(velmora.text.hyphenateUnknownLocaleFails PROPERTIES WILL_FA
 add_test(NAME velmora.text.similar
   COMMAND velmora --home ${CMAKE_CURRENT_BINARY_DIR}/home text similar Philosophie Filosofi --language de)
 set_tests_properties(velmora.text.similar PROPERTIES PASS_REGULAR_EXPRESSION "^100.00")
+# A folder given as the file is a one-line error, never an abort.
+foreach(command IN ITEMS "decode" "ranges;--at;0")
+  string(REPLACE ";" "_" name "${command}")
+  add_test(NAME velmora.text.folderRefused.${name} COMMAND ${CMAKE_COMMAND} -DCOMMAND=$<TARGET_FILE:velmora>
+           "-DARGS=--home;${CMAKE_CURRENT_BINARY_DIR}/home;text;${command};${CMAKE_CURRENT_SOURCE_DIR}/Tests"
+           -DSTATUS=failure "-DMATCH=^velmora: cannot read [^\n]*\n$" -P ${PROJECT_SOURCE_DIR}/cmake/CheckCommand.cmake)
+endforeach()
