@@ -104,8 +104,12 @@ std::vector<std::string> SpellingDictionary::completions(const std::string& part
             std::find(found.begin(), found.end(), w) == found.end())
             found.push_back(std::move(w));
     }
-    std::stable_sort(found.begin(), found.end(), [](const std::u32string& a, const std::u32string& b) {
-        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    // Shortest first; among words of one length, those spelled as typed.
+    auto asTyped = [&](const std::u32string& w) { return w.compare(0, partial.size(), partial) == 0; };
+    std::stable_sort(found.begin(), found.end(), [&](const std::u32string& a, const std::u32string& b) {
+        if (a.size() != b.size()) return a.size() < b.size();
+        if (asTyped(a) != asTyped(b)) return asTyped(a);
+        return a < b;
     });
     if (found.size() > 50) found.resize(50);
     std::vector<std::string> out;

@@ -73,6 +73,10 @@ TEST_F(TextCheckerTests, CompletionsKeepTheTypedCapitalAndIncludeLearnedWords) {
     EXPECT_EQ(completions(u"Hau", u"xx_TEST"), (std::vector<ns::String>{u"Haus", u"Hausboot"}));
     EXPECT_EQ(completions(u"hou", u"xx_TEST"), (std::vector<ns::String>{u"house"}));
     EXPECT_TRUE(completions(u"house", u"xx_TEST").empty());
+    svc::TextChecker::setDictionaryDirectory(systemDirectory_);
+    auto english = completions(u"hous", u"en_US");
+    ASSERT_GE(english.size(), 2u);
+    EXPECT_EQ(english[0], u"house");  // before "House"
 }
 
 TEST_F(TextCheckerTests, LearnedWordsHoldInEveryLanguageUntilUnlearned) {
