@@ -31,18 +31,20 @@ namespace svc {
 
 class TextChecker {
 public:
+    virtual ~TextChecker() = default;
+
     // The first misspelled word (ICU word boundaries) in `range` at or after
     // `startingAt`, continuing from the range's start when `wrap`; NotFound
     // when there is none or the language is not available.
-    ns::Range rangeOfMisspelledWordInString_range_startingAt_wrap_language(const ns::String& string, ns::Range range,
+    virtual ns::Range rangeOfMisspelledWordInString_range_startingAt_wrap_language(const ns::String& string, ns::Range range,
                                                                            ns::Integer startingAt, bool wrap,
                                                                            const ns::String& language) const;
     // Corrections of the word in `range`, best first (at most ten).
-    std::vector<ns::String> guessesForWordRange_inString_language(ns::Range range, const ns::String& string,
+    virtual std::vector<ns::String> guessesForWordRange_inString_language(ns::Range range, const ns::String& string,
                                                                   const ns::String& language) const;
     // Words beginning with the partial word in `range` (learned words too),
     // shortest first, at most fifty.
-    std::vector<ns::String> completionsForPartialWordRange_inString_language(ns::Range range, const ns::String& string,
+    virtual std::vector<ns::String> completionsForPartialWordRange_inString_language(ns::Range range, const ns::String& string,
                                                                              const ns::String& language) const;
 
     static void learnWord(const ns::String& word);
