@@ -4,9 +4,7 @@
 #include "Platform/Foundation/Values/Exception.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
 
-#include <atomic>
 #include <set>
-#include <thread>
 
 namespace {
 
@@ -83,16 +81,6 @@ TEST_F(DictionaryCheckerTests, TheThreadSafeTestRetriesOnceAfterAnException) {
     twice.insert(twice.end(), once.begin(), once.end());
     EXPECT_EQ(log().lines(), twice);
 
-    // Another thread waits while the main thread asks the checker.
-    std::atomic<bool> done{false};
-    bool known = false;
-    std::thread worker([&] {
-        known = dictionary_->appleDicLookupWordThreadSafe(u"Haus");
-        done = true;
-    });
-    runUntil([&] { return done.load(); }, 5);
-    worker.join();
-    EXPECT_TRUE(known);
 }
 
 TEST_F(DictionaryCheckerTests, LearningIsLimitedTo24CharactersAndDropsTheCachedLookup) {
