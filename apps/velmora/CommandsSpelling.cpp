@@ -18,15 +18,6 @@ using nlohmann::json;
 constexpr ns::Integer cMaximumWordLength = 43;
 constexpr ns::Integer cMaximumLearnedLength = 24;
 
-// The "dict" group is shared with the other dictionary commands.
-CLI::App* dictCommand(CLI::App& app) {
-    for (CLI::App* sub : app.get_subcommands({}))
-        if (sub->get_name() == "dict") return sub;
-    auto* dict = app.add_subcommand("dict", "Dictionary and word databases");
-    dict->require_subcommand(1);
-    return dict;
-}
-
 struct SpellOptions {
     std::string text, language;
     bool json = false;
