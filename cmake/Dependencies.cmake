@@ -33,3 +33,5 @@ if(BUILD_TESTING)
   find_package(GTest REQUIRED)
   include(GoogleTest)
 endif()
+# Spelling: hunspell and the Debian dictionaries under /usr/share/hunspell.
+pkg_check_modules(HUNSPELL REQUIRED IMPORTED_TARGET hunspell)

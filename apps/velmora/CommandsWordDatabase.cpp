@@ -15,12 +15,6 @@
 
 namespace velmora {
 
-namespace {
-
-using nlohmann::json;
-
-constexpr int cUsageStatus = 2;
-
 // The "dict" group is shared with the other dictionary commands.
 CLI::App* dictCommand(CLI::App& app) {
     for (CLI::App* sub : app.get_subcommands({}))
@@ -29,6 +23,12 @@ CLI::App* dictCommand(CLI::App& app) {
     dict->require_subcommand(1);
     return dict;
 }
+
+namespace {
+
+using nlohmann::json;
+
+constexpr int cUsageStatus = 2;
 
 std::vector<ns::String> splitList(const std::string& text) {
     std::vector<ns::String> parts;

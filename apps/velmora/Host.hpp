@@ -32,5 +32,7 @@ struct CommandGroup {
     CommandGroup(const char* name, Registrar registrar);
 };
 void registerAllCommandGroups(CLI::App& app, HostContext& context);
+// The "dict" command, made by whichever dictionary group registers first.
+CLI::App* dictCommand(CLI::App& app);
 
 }  // namespace velmora

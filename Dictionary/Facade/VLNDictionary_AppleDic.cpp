@@ -1,0 +1,180 @@
+#include "Dictionary/Facade/VLNDictionary.hpp"
+
+#include "Platform/Foundation/Runtime/DispatchQueue.hpp"
+#include "Platform/Foundation/Runtime/RunLoop.hpp"
+#include "Platform/Foundation/Services/UserDefaults.hpp"
+#include "Platform/Foundation/Text/CharacterSet.hpp"
+#include "Platform/Foundation/Values/Exception.hpp"
+#include "Platform/Foundation/Values/Log.hpp"
+#include "Platform/Foundation/Values/Thread.hpp"
+#include "Toolkit/Additions/NSUserDefaults+NYXAdditions.hpp"
+
+#include <algorithm>
+
+namespace {
+
+const ns::String cTempWordsKey = u"VLN_Dic_TempWords";
+const ns::String cTempWordsDateKey = u"VLN_Dic_TempWordsDate";
+const ns::String cCleanupSelector = u"appleDicLearn1hCleanup";
+
+// Runs `call` on the main thread; a caller on another thread waits for it.
+template <class Call>
+void onMainThread(Call&& call) {
+    if (ns::Thread::isMainThread())
+        call();
+    else
+        ns::dispatchMainSync([&] { call(); });
+}
+
+}  // namespace
+
+std::shared_ptr<VLNDictionary> VLNDictionary::make(std::shared_ptr<svc::TextChecker> checker) {
+    std::shared_ptr<VLNDictionary> dictionary(new VLNDictionary(std::move(checker)));
+    dictionary->appleDicLearn1hCleanup();
+    return dictionary;
+}
+
+VLNDictionary::VLNDictionary(std::shared_ptr<svc::TextChecker> checker) : pAppleDictionary_(std::move(checker)) {
+    auto defaults = ns::UserDefaults::standardUserDefaults();
+    if (auto stored = defaults->arrayForKey(cTempWordsKey))
+        for (const auto& item : *stored)
+            if (auto w = item.stringValue()) pLearned1h_.push_back(*w);
+}
+
+VLNDictionary::~VLNDictionary() = default;
+
+ns::String VLNDictionary::getCurrentLanguage() const {
+    std::lock_guard lock(languageMutex_);
+    return currentLanguage_;
+}
+
+void VLNDictionary::setCurrentLanguage(const ns::String& language) {
+    std::lock_guard lock(languageMutex_);
+    currentLanguage_ = language;
+}
+
+void VLNDictionary::setCachedLookupRemover(std::function<void(const ns::String&)> remover) {
+    removeCachedLookup_ = std::move(remover);
+}
+
+bool VLNDictionary::appleDicLookupWord(const ns::String& word) {
+    if (word.length() > cLongestCheckedWord) return false;
+    return pAppleDictionary_
+        ->rangeOfMisspelledWordInString_range_startingAt_wrap_language(word, {0, word.length()}, 0, false,
+                                                                       getCurrentLanguage())
+        .isNotFound();
+}
+
+bool VLNDictionary::appleDicLookupWordThreadSafe(const ns::String& word) {
+    bool known = false;
+    onMainThread([&] {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                known = appleDicLookupWord(word);
+                return;
+            } catch (const ns::Exception& e) {
+                ns::Log(u"NSException caught in appleDicLookupWordThreadSafe");
+                ns::Log(u"Name: %@", e.name());
+                ns::Log(u"Reason: %@", e.reason());
+            } catch (const std::exception& e) {
+                ns::Log(u"NSException caught in appleDicLookupWordThreadSafe");
+                ns::Log(u"Name: %@", ns::String(u"std::exception"));
+                ns::Log(u"Reason: %@", ns::String(e.what()));
+            }
+        }
+        known = false;
+    });
+    return known;
+}
+
+std::vector<ns::String> VLNDictionary::appleDicGetCompletions(const ns::String& word) {
+    return appleDicCleanupSuggestions(pAppleDictionary_->completionsForPartialWordRange_inString_language(
+        {0, word.length()}, word, getCurrentLanguage()));
+}
+
+std::vector<ns::String> VLNDictionary::appleDicGetSuggestions(const ns::String& word) {
+    return appleDicCleanupSuggestions(
+        pAppleDictionary_->guessesForWordRange_inString_language({0, word.length()}, word, getCurrentLanguage()));
+}
+
+std::vector<ns::String> VLNDictionary::appleDicCleanupSuggestions(const std::vector<ns::String>& suggestions) const {
+    std::vector<ns::String> kept;
+    for (const auto& s : suggestions)
+        if (appleDicIsValidSuggestion(s)) kept.push_back(s);
+    return kept;
+}
+
+bool VLNDictionary::appleDicIsValidSuggestion(const ns::String& suggestion) const {
+    static const ns::CharacterSet letters = ns::CharacterSet::letterCharacterSet();
+    int allowedOnce = 0;
+    for (ns::Integer i = 0; i < suggestion.length(); ++i) {
+        ns::unichar c = suggestion.characterAtIndex(i);
+        std::uint32_t codePoint = c;
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < suggestion.length()) {
+            ns::unichar low = suggestion.characterAtIndex(i + 1);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                codePoint = 0x10000 + ((c - 0xD800u) << 10) + (low - 0xDC00u);
+                ++i;
+            }
+        }
+        if (codePoint == '-' || codePoint == '\'') {
+            if (++allowedOnce > 1) return false;
+        } else if (!letters.longCharacterIsMember(codePoint)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool VLNDictionary::appleDicHasLearned(const ns::String& word) {
+    bool learned = false;
+    onMainThread([&] { learned = svc::TextChecker::hasLearnedWord(word); });
+    return learned;
+}
+
+void VLNDictionary::appleDicLearn(const ns::String& word) {
+    if (word.length() > cLongestLearnedWord) return;
+    ns::Log(u"appleDicLearn: %@", word);
+    if (removeCachedLookup_) removeCachedLookup_(word);
+    onMainThread([&] { svc::TextChecker::learnWord(word); });
+}
+
+void VLNDictionary::appleDicUnlearn(const ns::String& word) {
+    if (!appleDicHasLearned(word)) return;
+    ns::Log(u"appleDicUnlearn: %@", word);
+    if (removeCachedLookup_) removeCachedLookup_(word);
+    onMainThread([&] { svc::TextChecker::unlearnWord(word); });
+}
+
+void VLNDictionary::appleDicLearn1h(const ns::String& word) {
+    if (appleDicHasLearned(word)) return;
+    if (std::find(pLearned1h_.begin(), pLearned1h_.end(), word) == pLearned1h_.end()) pLearned1h_.push_back(word);
+    auto defaults = ns::UserDefaults::standardUserDefaults();
+    ns::Array stored;
+    for (const auto& w : pLearned1h_) stored.push_back(ns::Id(w));
+    defaults->setObject_forKey(ns::Id(stored), cTempWordsKey);
+    NSUserDefaults_NYXAdditions::setDateNowForKey(*defaults, cTempWordsDateKey);
+    appleDicLearn(word);
+}
+
+void VLNDictionary::appleDicLearn1hCleanupFromTimer(const ns::Id&) { appleDicLearn1hCleanup(); }
+
+void VLNDictionary::appleDicLearn1hCleanup() {
+    auto self = std::static_pointer_cast<VLNDictionary>(shared_from_this());
+    ns::RunLoop::main().cancelPreviousPerformRequestsWithTarget_selector_object(self, cCleanupSelector, ns::Id());
+    auto defaults = ns::UserDefaults::standardUserDefaults();
+    double elapsed = NSUserDefaults_NYXAdditions::periodInSecondsForKey(*defaults, cTempWordsDateKey);
+    double next = 0;
+    if (elapsed >= cLearningPeriod) {
+        for (const auto& w : pLearned1h_) appleDicUnlearn(w);
+        pLearned1h_.clear();
+        defaults->setObject_forKey(ns::Id(ns::Array{}), cTempWordsKey);
+        defaults->removeObjectForKey(cTempWordsDateKey);
+        next = cLearningPeriod;
+    } else {
+        // 3605 - elapsed seconds: five seconds after the hour is up (3606 without a date).
+        next = (60 - elapsed / 60) * 60 + 5;
+    }
+    ns::RunLoop::main().performSelector_withObject_afterDelay(self, &VLNDictionary::appleDicLearn1hCleanupFromTimer,
+                                                              cCleanupSelector, ns::Id(), next);
+}

@@ -1,0 +1,135 @@
+#include "Platform/Services/TextChecker/SpellingDictionary.hpp"
+
+#include "Platform/Services/TextChecker/SpellingGuesses.hpp"
+
+#include <hunspell.hxx>
+#include <unicode/ucnv.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace svc {
+
+namespace {
+
+bool isUTF8(const std::string& encoding) { return encoding == "UTF-8" || encoding == "utf-8" || encoding.empty(); }
+
+std::string convert(const std::string& bytes, const char* to, const char* from) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::string out(bytes.size() * 4 + 8, '\0');
+    int32_t n = ucnv_convert(to, from, out.data(), static_cast<int32_t>(out.size()), bytes.data(),
+                             static_cast<int32_t>(bytes.size()), &status);
+    if (U_FAILURE(status)) return {};
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
+}  // namespace
+
+std::shared_ptr<SpellingDictionary> SpellingDictionary::open(const std::string& directory,
+                                                             const std::string& language) {
+    if (language.empty() || language.find('/') != std::string::npos || language.find("..") != std::string::npos)
+        return nullptr;
+    std::string aff = directory + "/" + language + ".aff", dic = directory + "/" + language + ".dic";
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(aff, ec) || !std::filesystem::is_regular_file(dic, ec)) return nullptr;
+    auto hunspell = std::make_unique<Hunspell>(aff.c_str(), dic.c_str());
+    return std::shared_ptr<SpellingDictionary>(new SpellingDictionary(std::move(hunspell), dic, language));
+}
+
+SpellingDictionary::SpellingDictionary(std::unique_ptr<Hunspell> hunspell, std::string dicPath, std::string language)
+    : hunspell_(std::move(hunspell)), dicPath_(std::move(dicPath)), language_(std::move(language)) {
+    encoding_ = hunspell_->get_dict_encoding();
+}
+
+SpellingDictionary::~SpellingDictionary() = default;
+
+std::string SpellingDictionary::toDictionary(const std::string& utf8) const {
+    return isUTF8(encoding_) ? utf8 : convert(utf8, encoding_.c_str(), "UTF-8");
+}
+
+std::string SpellingDictionary::fromDictionary(const std::string& bytes) const {
+    return isUTF8(encoding_) ? bytes : convert(bytes, "UTF-8", encoding_.c_str());
+}
+
+bool SpellingDictionary::spellLocked(const std::string& word) {
+    if (word.empty() || word.size() > cMaximumWordBytes) return false;
+    std::string bytes = toDictionary(word);
+    return !bytes.empty() && hunspell_->spell(bytes);
+}
+
+bool SpellingDictionary::spell(const std::string& word) {
+    std::lock_guard lock(mutex_);
+    return spellLocked(word);
+}
+
+const SpellingWords& SpellingDictionary::wordsLocked() {
+    if (!words_) {
+        std::vector<std::string> words = SpellingWords::readDicWords(dicPath_);
+        if (!isUTF8(encoding_))
+            for (auto& w : words) w = fromDictionary(w);
+        words_ = std::make_unique<SpellingWords>(std::move(words), language_);
+    }
+    return *words_;
+}
+
+std::vector<std::string> SpellingDictionary::guesses(const std::string& word) {
+    if (word.empty() || word.size() > cMaximumWordBytes) return {};
+    std::lock_guard lock(mutex_);
+    auto spell = [this](const std::string& w) { return spellLocked(w); };
+    std::vector<std::string> found = spellingGuesses(wordsLocked(), utf32FromUTF8(word), language_, spell);
+    if (found.empty()) {
+        for (const auto& s : hunspell_->suggest(toDictionary(word))) found.push_back(fromDictionary(s));
+    }
+    return found;
+}
+
+std::vector<std::string> SpellingDictionary::completions(const std::string& partialWord) {
+    if (partialWord.empty() || partialWord.size() > cMaximumWordBytes) return {};
+    std::lock_guard lock(mutex_);
+    const SpellingWords& words = wordsLocked();
+    std::u32string partial = utf32FromUTF8(partialWord);
+    std::u32string prefix = lowercased(partial);
+    std::vector<std::u32string> found;
+    for (uint32_t i : words.wordsWithPrefix(prefix)) {
+        if (words.key(i) == prefix) continue;
+        std::u32string w = utf32FromUTF8(words.word(i));
+        // The typed capital stays ("Hau" → "Haus", "Hause").
+        if (partial[0] != prefix[0]) w[0] = uppercased(w[0]);
+        if (std::find(found.begin(), found.end(), w) == found.end()) found.push_back(std::move(w));
+    }
+    for (const auto& l : learned_) {
+        std::u32string w = utf32FromUTF8(l);
+        if (w.size() > prefix.size() && lowercased(w).compare(0, prefix.size(), prefix) == 0 &&
+            std::find(found.begin(), found.end(), w) == found.end())
+            found.push_back(std::move(w));
+    }
+    // Shortest first; among words of one length, those spelled as typed.
+    auto asTyped = [&](const std::u32string& w) { return w.compare(0, partial.size(), partial) == 0; };
+    std::stable_sort(found.begin(), found.end(), [&](const std::u32string& a, const std::u32string& b) {
+        if (a.size() != b.size()) return a.size() < b.size();
+        if (asTyped(a) != asTyped(b)) return asTyped(a);
+        return a < b;
+    });
+    if (found.size() > 50) found.resize(50);
+    std::vector<std::string> out;
+    for (const auto& w : found) out.push_back(utf8FromUTF32(w));
+    return out;
+}
+
+void SpellingDictionary::learn(const std::string& word) {
+    std::lock_guard lock(mutex_);
+    if (learned_.count(word) || spellLocked(word)) return;
+    std::string bytes = toDictionary(word);
+    if (bytes.empty()) return;
+    hunspell_->add(bytes);
+    learned_.insert(word);
+}
+
+void SpellingDictionary::unlearn(const std::string& word) {
+    std::lock_guard lock(mutex_);
+    if (!learned_.erase(word)) return;
+    hunspell_->remove(toDictionary(word));
+}
+
+}  // namespace svc

@@ -1,0 +1,48 @@
+// One loaded hunspell dictionary with its word index, behind a lock (hunspell
+// itself is not safe across threads). Words cross this class as UTF-8 and are
+// converted to the dictionary's own encoding when it declares another one.
+#pragma once
+
+#include "Platform/Services/TextChecker/SpellingWords.hpp"
+
+#include <memory>
+#include <mutex>
+#include <set>
+
+class Hunspell;
+
+namespace svc {
+
+class SpellingDictionary {
+public:
+    // Nil when the language's ".aff"/".dic" pair is missing from `directory`.
+    static std::shared_ptr<SpellingDictionary> open(const std::string& directory, const std::string& language);
+    ~SpellingDictionary();
+
+    static constexpr size_t cMaximumWordBytes = 100;
+
+    bool spell(const std::string& word);
+    std::vector<std::string> guesses(const std::string& word);
+    std::vector<std::string> completions(const std::string& partialWord);
+    // Learned words: added only where the dictionary does not know them, so
+    // removing one never takes away a word of the dictionary itself.
+    void learn(const std::string& word);
+    void unlearn(const std::string& word);
+
+private:
+    SpellingDictionary(std::unique_ptr<Hunspell> hunspell, std::string dicPath, std::string language);
+    bool spellLocked(const std::string& word);
+    const SpellingWords& wordsLocked();
+    std::string toDictionary(const std::string& utf8) const;
+    std::string fromDictionary(const std::string& bytes) const;
+
+    std::mutex mutex_;
+    std::unique_ptr<Hunspell> hunspell_;
+    std::string dicPath_;
+    std::string language_;
+    std::string encoding_;
+    std::unique_ptr<SpellingWords> words_;
+    std::set<std::string> learned_;
+};
+
+}  // namespace svc

@@ -1,0 +1,153 @@
+#include "Platform/Services/TextChecker/SpellingGuesses.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <unordered_map>
+
+namespace svc {
+
+namespace {
+
+constexpr double cTooFar = 2.5;
+
+struct KeyPosition {
+    int row;
+    int column;
+};
+
+// Rows of the language's usual keyboard; neighbours share a row or sit in
+// the row above or below, one column apart at most.
+const std::unordered_map<char32_t, KeyPosition>& keyboard(const std::string& language) {
+    auto build = [](std::array<std::u32string, 3> rows) {
+        std::unordered_map<char32_t, KeyPosition> keys;
+        for (int r = 0; r < 3; ++r)
+            for (size_t c = 0; c < rows[static_cast<size_t>(r)].size(); ++c)
+                keys[rows[static_cast<size_t>(r)][c]] = {r, static_cast<int>(c)};
+        return keys;
+    };
+    static const auto qwerty = build({U"qwertyuiop", U"asdfghjklñ", U"zxcvbnm"});
+    static const auto qwertz = build({U"qwertzuiopü", U"asdfghjklöä", U"yxcvbnm"});
+    static const auto azerty = build({U"azertyuiop", U"qsdfghjklm", U"wxcvbn"});
+    if (language.rfind("de", 0) == 0) return qwertz;
+    if (language.rfind("fr", 0) == 0) return azerty;
+    return qwerty;
+}
+
+double substitutionCost(char32_t a, char32_t b, const SpellingWords* words,
+                        const std::unordered_map<char32_t, KeyPosition>& keys) {
+    if (a == b) return 0;
+    if (words && words->sameLetter(a, b)) return 0.3;
+    auto ka = keys.find(a), kb = keys.find(b);
+    if (ka != keys.end() && kb != keys.end() && std::abs(ka->second.row - kb->second.row) <= 1 &&
+        std::abs(ka->second.column - kb->second.column) <= 1)
+        return 0.7;
+    return 1;
+}
+
+double weightedDistance(const std::u32string& a, const std::u32string& b, const SpellingWords* words,
+                        const std::string& language) {
+    const auto& keys = keyboard(language);
+    const size_t n = a.size(), m = b.size();
+    if ((n > m ? n - m : m - n) > 2) return cTooFar;
+    std::vector<std::vector<double>> d(n + 1, std::vector<double>(m + 1, 0));
+    // A letter typed twice or once too few costs half.
+    auto indel = [](const std::u32string& s, size_t i) { return i > 0 && s[i] == s[i - 1] ? 0.5 : 1.0; };
+    for (size_t i = 1; i <= n; ++i) d[i][0] = d[i - 1][0] + indel(a, i - 1);
+    for (size_t j = 1; j <= m; ++j) d[0][j] = d[0][j - 1] + indel(b, j - 1);
+    for (size_t i = 1; i <= n; ++i) {
+        double rowBest = cTooFar;
+        for (size_t j = 1; j <= m; ++j) {
+            double best = std::min({d[i - 1][j] + indel(a, i - 1), d[i][j - 1] + indel(b, j - 1),
+                                    d[i - 1][j - 1] + substitutionCost(a[i - 1], b[j - 1], words, keys)});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1] && a[i - 1] != a[i - 2])
+                best = std::min(best, d[i - 2][j - 2] + 0.6);
+            d[i][j] = best;
+            rowBest = std::min(rowBest, best);
+        }
+        if (rowBest >= cTooFar + 1) return cTooFar;
+    }
+    return d[n][m];
+}
+
+std::u32string withCapitalisationOf(const std::u32string& word, std::u32string guess) {
+    if (word.empty() || guess.empty()) return guess;
+    bool first = uppercased(word[0]) == word[0] && lowercased(std::u32string(1, word[0]))[0] != word[0];
+    bool all = first && word.size() > 1 && std::all_of(word.begin(), word.end(), [](char32_t c) {
+                   return uppercased(c) == c;
+               });
+    if (all) {
+        for (char32_t& c : guess) c = uppercased(c);
+    } else if (first) {
+        guess[0] = uppercased(guess[0]);
+    }
+    return guess;
+}
+
+}  // namespace
+
+double spellingDistance(const std::u32string& a, const std::u32string& b, const std::string& language) {
+    return weightedDistance(a, b, nullptr, language);
+}
+
+std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::u32string& word,
+                                         const std::string& language,
+                                         const std::function<bool(const std::string&)>& spell, size_t limit) {
+    const std::u32string key = lowercased(word);
+    struct Scored {
+        double cost;
+        std::u32string text;
+    };
+    std::vector<Scored> scored;
+    auto consider = [&](const std::u32string& candidate, const std::u32string& candidateKey) {
+        if (candidateKey == key && candidate == word) return;
+        double cost = words.fold(candidateKey) == words.fold(key) ? 0.25
+                                                                  : weightedDistance(key, candidateKey, &words, language);
+        if (cost >= cTooFar) return;
+        scored.push_back({cost, candidate});
+    };
+    for (uint32_t i : words.candidatesNear(key)) consider(utf32FromUTF8(words.word(i)), words.key(i));
+    // Single edits that hunspell accepts reach the affixed forms.
+    if (key.size() <= 30 && scored.size() < limit) {
+        std::vector<std::u32string> edits;
+        for (size_t i = 0; i <= key.size(); ++i) {
+            if (i < key.size()) edits.push_back(key.substr(0, i) + key.substr(i + 1));
+            if (i + 1 < key.size()) {
+                std::u32string t = key;
+                std::swap(t[i], t[i + 1]);
+                edits.push_back(t);
+            }
+            for (char32_t c : words.alphabet()) {
+                edits.push_back(key.substr(0, i) + c + key.substr(i));
+                if (i < key.size() && key[i] != c) {
+                    std::u32string t = key;
+                    t[i] = c;
+                    edits.push_back(t);
+                }
+            }
+        }
+        for (const auto& e : edits) {
+            std::u32string form = withCapitalisationOf(word, e);
+            if (!e.empty() && spell(utf8FromUTF32(form))) consider(form, e);
+        }
+    }
+    std::stable_sort(scored.begin(), scored.end(), [&](const Scored& x, const Scored& y) {
+        if (x.cost != y.cost) return x.cost < y.cost;
+        size_t dx = x.text.size() > word.size() ? x.text.size() - word.size() : word.size() - x.text.size();
+        size_t dy = y.text.size() > word.size() ? y.text.size() - word.size() : word.size() - y.text.size();
+        if (dx != dy) return dx < dy;
+        return x.text < y.text;
+    });
+    std::vector<std::string> guesses;
+    for (const auto& s : scored) {
+        std::string text = utf8FromUTF32(withCapitalisationOf(word, s.text));
+        if (text == utf8FromUTF32(word) || std::find(guesses.begin(), guesses.end(), text) != guesses.end()) continue;
+        if (!spell(text)) continue;
+        guesses.push_back(std::move(text));
+        if (guesses.size() >= limit) break;
+    }
+    return guesses;
+}
+
+}  // namespace svc

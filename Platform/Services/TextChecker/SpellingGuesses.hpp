@@ -1,0 +1,26 @@
+// Guesses for a misspelled word without hunspell's slow suggestion search:
+// candidates from the word index (within two edits, or the same sound once
+// folded) and single edits of the word that hunspell accepts (affixed forms
+// that are no stems), ranked by a weighted edit distance in which swapped
+// letters, keyboard neighbours, accents and doubled letters cost less.
+//
+// Example:
+//   auto guesses = svc::spellingGuesses(words, U"teh", "en_US", spell);   // "the", …
+#pragma once
+
+#include "Platform/Services/TextChecker/SpellingWords.hpp"
+
+#include <functional>
+
+namespace svc {
+
+// `spell` tells whether hunspell accepts a UTF-8 word. Guesses carry the
+// word's capitalisation (first letter or all capitals); at most `limit`.
+std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::u32string& word,
+                                         const std::string& language,
+                                         const std::function<bool(const std::string&)>& spell, size_t limit = 10);
+
+// The weighted distance between two lower-cased words (2.5 and more: too far).
+double spellingDistance(const std::u32string& a, const std::u32string& b, const std::string& language);
+
+}  // namespace svc

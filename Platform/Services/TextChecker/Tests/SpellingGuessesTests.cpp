@@ -1,0 +1,72 @@
+#include "Platform/Services/TextChecker/SpellingGuesses.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+struct GuessCase {
+    const char* language;
+    std::vector<std::string> words;
+    const char* typed;
+    const char* firstGuess;
+};
+
+std::vector<std::string> guess(const GuessCase& c, std::set<std::string> alsoAccepted = {}) {
+    svc::SpellingWords words(c.words, c.language);
+    std::set<std::string> accepted(c.words.begin(), c.words.end());
+    accepted.insert(alsoAccepted.begin(), alsoAccepted.end());
+    auto spell = [&](const std::string& w) {
+        if (accepted.count(w)) return true;
+        // capitalised forms of known words are known too
+        return accepted.count(svc::utf8FromUTF32(svc::lowercased(svc::utf32FromUTF8(w)))) > 0;
+    };
+    return svc::spellingGuesses(words, svc::utf32FromUTF8(c.typed), c.language, spell);
+}
+
+TEST(SpellingGuessesTests, TheLikeliestCorrectionComesFirst) {
+    const GuessCase cases[] = {
+        {"en_US", {"the", "then", "ten", "tea"}, "teh", "the"},           // swapped letters
+        {"en_US", {"bat", "hat"}, "jat", "hat"},                          // keyboard neighbour over alphabet
+        {"de_DE", {"Müller", "Mulde", "Möller"}, "Muller", "Müller"},     // accent dropped
+        {"de_DE", {"Müller", "Mueck", "Möller"}, "Mueller", "Müller"},    // umlaut spelled out
+        {"fr_FR", {"cœur", "cour", "chœur"}, "coeur", "cœur"},            // ligature spelled out
+        {"en_US", {"the", "ten"}, "Teh", "The"},                          // capital kept
+        {"en_US", {"the", "ten"}, "TEH", "THE"},                          // all capitals kept
+        {"en_US", {"necessary", "accessory"}, "neccesary", "necessary"},  // two edits
+    };
+    for (const auto& c : cases) {
+        auto guesses = guess(c);
+        ASSERT_FALSE(guesses.empty()) << c.typed;
+        EXPECT_EQ(guesses[0], c.firstGuess) << c.typed;
+    }
+}
+
+TEST(SpellingGuessesTests, WordsFartherThanTwoEditsAreNoGuesses) {
+    auto guesses = guess({"en_US", {"elephant", "cat"}, "dog", ""});
+    EXPECT_TRUE(guesses.empty());
+    guesses = guess({"en_US", {"abcdefgh"}, "abxyzfgh", ""});
+    EXPECT_TRUE(guesses.empty());
+}
+
+TEST(SpellingGuessesTests, AffixedFormsTheCheckerAcceptsAreGuessedToo) {
+    auto guesses = guess({"en_US", {"walk"}, "walsk", ""}, {"walks"});
+    ASSERT_FALSE(guesses.empty());
+    EXPECT_EQ(guesses[0], "walks");
+}
+
+TEST(SpellingGuessesTests, PrefixesFindWordsInKeyOrder) {
+    svc::SpellingWords words({"Haus", "hausen", "Haut", "Maus", "haus"}, "de_DE");
+    std::vector<std::string> found;
+    for (uint32_t i : words.wordsWithPrefix(U"hau")) found.push_back(words.word(i));
+    EXPECT_EQ(found.size(), 4u);
+    EXPECT_TRUE(words.wordsWithPrefix(U"x").empty());
+}
+
+TEST(SpellingGuessesTests, BrokenUTF8BecomesReplacementCharacters) {
+    EXPECT_EQ(svc::utf32FromUTF8("a\xff" "b\xe2\x82"), U"a\uFFFDb\uFFFD\uFFFD");
+    EXPECT_EQ(svc::utf8FromUTF32(svc::utf32FromUTF8("Müller 😀")), "Müller 😀");
+}
+
+}  // namespace

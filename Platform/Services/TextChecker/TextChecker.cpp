@@ -1,0 +1,218 @@
+#include "Platform/Services/TextChecker/TextChecker.hpp"
+
+#include "Platform/Services/TextChecker/LearnedWords.hpp"
+#include "Platform/Services/TextChecker/SpellingDictionary.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <mutex>
+
+namespace svc {
+
+namespace {
+
+// The loaded dictionaries and the learned words, shared by every checker of
+// the process (the platform keeps one list per device).
+struct Registry {
+    std::mutex mutex;
+    std::string directory = "/usr/share/hunspell";
+    std::map<std::string, std::shared_ptr<SpellingDictionary>> dictionaries;  // nil: not available
+    std::string learnedPathOverride;
+    std::string learnedPath;  // the file the list below was read from
+    std::vector<std::string> learned;
+    ns::ErrorPtr learnedError;
+
+    std::string currentLearnedPath() const {
+        return learnedPathOverride.empty() ? LearnedWords::defaultPath() : learnedPathOverride;
+    }
+    // The list for the current home (re-read when the home changed).
+    void loadLearned() {
+        std::string path = currentLearnedPath();
+        if (path == learnedPath) return;
+        for (auto& [_, d] : dictionaries)
+            if (d)
+                for (const auto& w : learned) d->unlearn(w);
+        learnedPath = path;
+        learnedError = nullptr;
+        learned = LearnedWords::read(path, &learnedError);
+        for (auto& [_, d] : dictionaries)
+            if (d)
+                for (const auto& w : learned) d->learn(w);
+    }
+    std::shared_ptr<SpellingDictionary> dictionary(const std::string& language) {
+        loadLearned();
+        auto it = dictionaries.find(language);
+        if (it != dictionaries.end()) return it->second;
+        auto d = SpellingDictionary::open(directory, language);
+        if (d)
+            for (const auto& w : learned) d->learn(w);
+        dictionaries[language] = d;
+        return d;
+    }
+};
+
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+
+std::shared_ptr<SpellingDictionary> dictionaryFor(const ns::String& language) {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    return r.dictionary(language.UTF8String());
+}
+
+bool hasLetter(const ns::String& word) {
+    for (ns::Integer i = 0; i < word.length(); ++i) {
+        ns::unichar c = word.characterAtIndex(i);
+        if (!(c >= '0' && c <= '9') && c != '.' && c != ',' && c != '-' && c != '\'') return true;
+    }
+    return false;
+}
+
+ns::String wordIn(const ns::String& string, ns::Range range) {
+    ns::Integer length = string.length();
+    if (range.location > length) return {};
+    ns::Integer end = std::min(length, range.location + std::min(range.length, length - range.location));
+    return string.substringWithRange({range.location, end - range.location});
+}
+
+std::vector<ns::String> strings(const std::vector<std::string>& words) {
+    std::vector<ns::String> out;
+    out.reserve(words.size());
+    for (const auto& w : words) out.emplace_back(w);
+    return out;
+}
+
+}  // namespace
+
+ns::Range TextChecker::rangeOfMisspelledWordInString_range_startingAt_wrap_language(
+    const ns::String& string, ns::Range range, ns::Integer startingAt, bool wrap, const ns::String& language) const {
+    auto dictionary = dictionaryFor(language);
+    ns::Integer length = string.length();
+    if (!dictionary || range.location >= length) return ns::Range::none();
+    ns::Integer end = range.location + std::min(range.length, length - range.location);
+    ns::Integer start = std::clamp(startingAt, range.location, end);
+    auto search = [&](ns::Integer from, ns::Integer to) {
+        ns::Range found = ns::Range::none();
+        if (from >= to) return found;
+        string.enumerateSubstringsInRange_options_usingBlock(
+            {from, to - from}, ns::StringEnumerationByWords,
+            [&](const std::optional<ns::String>& word, ns::Range wordRange, ns::Range, bool* stop) {
+                if (!word || !hasLetter(*word)) return;
+                if (!dictionary->spell(word->UTF8String())) {
+                    found = wordRange;
+                    *stop = true;
+                }
+            });
+        return found;
+    };
+    ns::Range found = search(start, end);
+    if (found.isNotFound() && wrap) found = search(range.location, start);
+    return found;
+}
+
+std::vector<ns::String> TextChecker::guessesForWordRange_inString_language(ns::Range range, const ns::String& string,
+                                                                           const ns::String& language) const {
+    auto dictionary = dictionaryFor(language);
+    if (!dictionary) return {};
+    return strings(dictionary->guesses(wordIn(string, range).UTF8String()));
+}
+
+std::vector<ns::String> TextChecker::completionsForPartialWordRange_inString_language(
+    ns::Range range, const ns::String& string, const ns::String& language) const {
+    auto dictionary = dictionaryFor(language);
+    if (!dictionary) return {};
+    return strings(dictionary->completions(wordIn(string, range).UTF8String()));
+}
+
+void TextChecker::learnWord(const ns::String& word) {
+    std::string w = word.UTF8String();
+    if (w.empty() || w.size() > SpellingDictionary::cMaximumWordBytes || w.find('\n') != std::string::npos) return;
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.loadLearned();
+    if (std::find(r.learned.begin(), r.learned.end(), w) != r.learned.end()) return;
+    std::vector<std::string> next = r.learned;
+    next.push_back(w);
+    if (!LearnedWords::write(r.learnedPath, next, &r.learnedError)) return;
+    r.learned = std::move(next);
+    for (auto& [_, d] : r.dictionaries)
+        if (d) d->learn(w);
+}
+
+void TextChecker::unlearnWord(const ns::String& word) {
+    std::string w = word.UTF8String();
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.loadLearned();
+    auto it = std::find(r.learned.begin(), r.learned.end(), w);
+    if (it == r.learned.end()) return;
+    std::vector<std::string> next = r.learned;
+    next.erase(next.begin() + (it - r.learned.begin()));
+    if (!LearnedWords::write(r.learnedPath, next, &r.learnedError)) return;
+    r.learned = std::move(next);
+    for (auto& [_, d] : r.dictionaries)
+        if (d) d->unlearn(w);
+}
+
+bool TextChecker::hasLearnedWord(const ns::String& word) {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.loadLearned();
+    return std::find(r.learned.begin(), r.learned.end(), word.UTF8String()) != r.learned.end();
+}
+
+std::vector<ns::String> TextChecker::learnedWords() {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.loadLearned();
+    return strings(r.learned);
+}
+
+ns::ErrorPtr TextChecker::learnedWordsError() {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.loadLearned();
+    return r.learnedError;
+}
+
+std::vector<ns::String> TextChecker::availableLanguages() {
+    std::string directory = dictionaryDirectory();
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(directory, ec)) {
+        auto path = entry.path();
+        if (path.extension() != ".aff") continue;
+        auto dic = path;
+        dic.replace_extension(".dic");
+        if (std::filesystem::is_regular_file(dic, ec)) found.push_back(path.stem().string());
+    }
+    std::sort(found.begin(), found.end());
+    return strings(found);
+}
+
+bool TextChecker::isLanguageAvailable(const ns::String& language) { return dictionaryFor(language) != nullptr; }
+
+void TextChecker::setDictionaryDirectory(const std::string& directory) {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.directory = directory;
+    r.dictionaries.clear();
+}
+
+std::string TextChecker::dictionaryDirectory() {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    return r.directory;
+}
+
+void TextChecker::setLearnedWordsPath(const std::string& path) {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.learnedPathOverride = path;
+    r.loadLearned();
+}
+
+}  // namespace svc

@@ -1,0 +1,29 @@
+# End-to-end checks of velmora dict spell, complete, learn, forget and learned.
+# Included from apps/velmora/CMakeLists.txt inside if(BUILD_TESTING).
+set(spelling_home_dir ${CMAKE_CURRENT_BINARY_DIR}/spelling-home)
+set(spelling_home "--home ${spelling_home_dir}")
+
+velmora_session(spelling
+  "reset|${CMAKE_COMMAND} -E rm -rf ${CMAKE_CURRENT_BINARY_DIR}/spelling-home"
+  "misspelled|velmora ${spelling_home} dict spell Velmora --language en_US"
+  "learn|velmora ${spelling_home} dict learn Velmora"
+  "learnAgain|velmora ${spelling_home} dict learn Pindle"
+  "tooLong|velmora ${spelling_home} dict learn Donaudampfschifffahrtsges"
+  "learned|velmora ${spelling_home} dict learned --json"
+  "acceptedInGerman|velmora ${spelling_home} dict spell Velmora --language de_DE --json"
+  "forget|velmora ${spelling_home} dict forget Velmora"
+  "forgetUnknown|velmora ${spelling_home} dict forget Velmora"
+  "learnedAfter|velmora ${spelling_home} dict learned")
+set_tests_properties(velmora.spelling.misspelled PROPERTIES PASS_REGULAR_EXPRESSION "^Velmora: ")
+set_tests_properties(velmora.spelling.tooLong PROPERTIES WILL_FAIL TRUE)
+set_tests_properties(velmora.spelling.learned PROPERTIES PASS_REGULAR_EXPRESSION "^\\[\n  \"Velmora\",\n  \"Pindle\"\n\\]\n$")
+set_tests_properties(velmora.spelling.acceptedInGerman PROPERTIES PASS_REGULAR_EXPRESSION "^\\[\\]\n$")
+set_tests_properties(velmora.spelling.forgetUnknown PROPERTIES WILL_FAIL TRUE)
+set_tests_properties(velmora.spelling.learnedAfter PROPERTIES PASS_REGULAR_EXPRESSION "^Pindle\n$")
+
+add_test(NAME velmora.spelling.accents COMMAND velmora --home ${spelling_home_dir}-other dict spell "Der Muller" --language de_DE)
+set_tests_properties(velmora.spelling.accents PROPERTIES PASS_REGULAR_EXPRESSION "^Muller: Müller")
+add_test(NAME velmora.spelling.complete COMMAND velmora --home ${spelling_home_dir}-other dict complete hous --language en_US)
+set_tests_properties(velmora.spelling.complete PROPERTIES PASS_REGULAR_EXPRESSION "^house\n")
+add_test(NAME velmora.spelling.noDictionary COMMAND velmora --home ${spelling_home_dir}-other dict spell word --language xx_YY)
+set_tests_properties(velmora.spelling.noDictionary PROPERTIES WILL_FAIL TRUE)
