@@ -155,7 +155,8 @@ Look lookAt(const ns::AttributedString& text, ns::Integer index) {
     look.alignment = style ? style->alignment() : ui::TextAlignmentNatural;
     look.headIndent = style ? style->headIndent() : 0;
     look.firstLineHeadIndent = style ? style->firstLineHeadIndent() : 0;
-    if (auto link = attributes.objectForKey(ns::LinkAttributeName).string()) look.link = link->UTF8String();
+    const ns::Id link = attributes.objectForKey(ns::LinkAttributeName);  // kept: string() points into it
+    if (auto linkText = link.string()) look.link = linkText->UTF8String();
     return look;
 }
 
