@@ -29,10 +29,45 @@ function(velmora_apply_warnings target)
   target_compile_options(${target} PRIVATE ${VELMORA_WARNINGS})
 endfunction()
 
+# Every library shares one precompiled header and every test executable
+# another: a header precompiled per target is 100–150 MB of debug build and
+# ten CPU-seconds, forty times over. Sharing is sound because all our targets
+# compile with the same flags; the owners below carry the only definitions the
+# headers themselves read (GoogleTest's, from linking it).
+function(velmora_pch_owner name)
+  set(source ${CMAKE_BINARY_DIR}/${name}.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "// Generated: owns the shared precompiled header.\n")
+  add_library(${name} OBJECT ${source})
+  velmora_apply_warnings(${name})
+  target_precompile_headers(${name} PRIVATE ${ARGN})
+endfunction()
+
+# Target-specific headers (CLI11, JSON for the host) give that one target its
+# own precompiled header instead.
 function(velmora_precompile target)
-  if(VELMORA_PCH AND NOT VELMORA_FUZZ)
-    target_precompile_headers(${target} PRIVATE ${VELMORA_PCH_STD} ${ARGN})
+  if(NOT VELMORA_PCH OR VELMORA_FUZZ)
+    return()
   endif()
+  if(ARGN)
+    target_precompile_headers(${target} PRIVATE ${VELMORA_PCH_STD} ${ARGN})
+    return()
+  endif()
+  if(NOT TARGET VelmoraPch)
+    velmora_pch_owner(VelmoraPch ${VELMORA_PCH_STD})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM VelmoraPch)
+endfunction()
+
+function(velmora_precompile_tests target)
+  if(NOT VELMORA_PCH OR VELMORA_FUZZ)
+    return()
+  endif()
+  if(NOT TARGET VelmoraTestPch)
+    velmora_pch_owner(VelmoraTestPch ${VELMORA_PCH_STD} <gtest/gtest.h> <gmock/gmock.h>)
+    target_link_libraries(VelmoraTestPch PRIVATE GTest::gtest GTest::gmock)
+    target_compile_definitions(VelmoraTestPch PRIVATE "TEST_DATA_DIR=ns::testing::testDataDirectory()")
+  endif()
+  target_precompile_headers(${target} REUSE_FROM VelmoraTestPch)
 endfunction()
 
 # Every target of ours is recorded with its folder and its direct
@@ -83,7 +118,7 @@ const std::string& ns::testing::testDataDirectory() {
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} PlatformTesting GTest::gtest GTest::gmock)
   target_compile_definitions(${ARG_NAME} PRIVATE "TEST_DATA_DIR=ns::testing::testDataDirectory()")
   velmora_apply_warnings(${ARG_NAME})
-  velmora_precompile(${ARG_NAME} <gtest/gtest.h> <gmock/gmock.h>)
+  velmora_precompile_tests(${ARG_NAME})
   set_source_files_properties(${data_source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 300 NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "TZ=UTC")  # the fixture fixes locale and time zone for ICU itself
