@@ -2,6 +2,7 @@
 // dialogs, and the unique names of kept copies and backups.
 #include "Dockra/Core/DXFileController.hpp"
 
+#include "Dockra/Core/DXAlertIdentifiers.hpp"
 #include "Dockra/Core/DXLocalizedString.hpp"
 
 #include "Dockra/Core/DXDockra.hpp"
@@ -99,6 +100,7 @@ void DXFileController::handleFileAlreadyExistsWithName_andCompletion(const ns::S
     auto alert = NYXAlertView::initWithTitle_message_cancelButtonTitle_otherButtonTitles(
         DXLocalizedString(u"DX_FileAlreadyExists_Title"), ns::stringWithFormat(DXLocalizedString(u"DX_FileAlreadyExists_Message"), name),
         DXLocalizedString(u"DX_Cancel"), titles);
+    alert->setAccessibilityIdentifier(ns::String(dx_alert::kNameClash));
     // The choice follows the tapped button's index, not its title: two
     // translations that happen to read the same must not swap the choice.
     alert->showWithCompletion([options, completion](ns::Object&, ns::Integer index) {
@@ -156,6 +158,8 @@ void DXFileController::executeCurrentOperation() {
             self->replaceChild_withChild(self->pSetAsideBackup_, self->pSetAsideFile_);
             self->handleProcessingFilesCancelled();
         });
+    // Shown now, answered on a later turn: the identity is in place by then.
+    if (pBusyAlert_) pBusyAlert_->setAccessibilityIdentifier(ns::String(dx_alert::kBusy));
     pCurrentOperation_->setDidBackupExistingFileCallback([weak](const DXFilePtr& existing, const DXFilePtr& backup) {
         auto self = weak.lock();
         if (!self) return;
@@ -208,6 +212,7 @@ void DXFileController::handleOperationError_withCompletion(const ns::ErrorPtr& e
             else if (index == 2) completion(DXFileControllerOptionSkip);
             else completion(DXFileControllerOptionCancel);
         });
+    alert->setAccessibilityIdentifier(ns::String(dx_alert::kOperationError));
     *shown = alert;
 }
 

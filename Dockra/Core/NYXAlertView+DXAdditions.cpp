@@ -1,6 +1,7 @@
 // The storage library's busy alert and error dialog.
 #include "Dockra/Core/NYXAlertView+DXAdditions.hpp"
 
+#include "Dockra/Core/DXAlertIdentifiers.hpp"
 #include "Dockra/Core/DXLocalizedString.hpp"
 
 namespace NYXAlertView_DXAdditions {
@@ -33,6 +34,7 @@ std::shared_ptr<NYXAlertView> showCustomAlertWithTitle_andMessage_andCancelButto
         }
         auto info = NYXAlertView::initWithTitle_message_cancelButtonTitle_otherButtonTitles(
             DXLocalizedString(u"DX_Title_ErrorInfo"), error->localizedDescription(), DXLocalizedString(u"DX_Ok"), {});
+        info->setAccessibilityIdentifier(ns::String(dx_alert::kErrorInfo));
         info->showWithCompletion(completion);
     });
     return alert;

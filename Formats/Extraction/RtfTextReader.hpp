@@ -1,6 +1,12 @@
 // A small RTF reader that turns a file into plain text: a stack of groups, a
 // destination state that hides the text of skipped destinations, a table of
 // control words, the document's code page and Unicode escapes.
+//
+// It keeps its own lexical layer instead of the styled-text RTF tokenizer of
+// the platform: its word and parameter cuts (29 and 19 characters), the sign
+// it ignores on parameters and "\row"/"\cell" matched as prefixes decide what
+// text comes out of files users already have, and its code pages come from
+// the extraction layer, which the platform's reader cannot depend on.
 #pragma once
 
 #include "Platform/Foundation/Values/Object.hpp"

@@ -99,10 +99,11 @@ bool ManagedObjectContext::save(ns::ErrorPtr* error) {
     if (!validate(error)) return false;
 
     // New objects get their rows first so that relationships between them can be written.
-    s->beginAllocation();
+    if (!s->beginAllocation(error)) return false;
     for (const auto& o : inserted_) o->primaryKey_ = s->allocatePrimaryKey(*o->entity_);
     auto undoKeys = [&] {
         for (const auto& o : inserted_) o->primaryKey_ = 0;
+        s->abandonAllocation();
     };
     std::vector<PersistentStore::Change> changes;
     changes.reserve(inserted_.size() + updated_.size() + deleted_.size());

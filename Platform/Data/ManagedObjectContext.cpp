@@ -169,7 +169,20 @@ void ManagedObjectContext::processPendingChanges() {
 
 void ManagedObjectContext::deleteObject(const ManagedObjectPtr& object) {
     checkThread();
-    if (!object || object->deleted_ || object->managedObjectContext().get() != this) return;
+    // Cascades are walked with a stack of our own: a chain of a million
+    // linked objects must not exhaust the thread's stack. Partners are
+    // deleted depth first, in the order of their relationships.
+    std::vector<ManagedObjectPtr> pending{object};
+    while (!pending.empty()) {
+        ManagedObjectPtr next = std::move(pending.back());
+        pending.pop_back();
+        std::vector<ManagedObjectPtr> cascade = deleteOneObject(next);
+        pending.insert(pending.end(), cascade.rbegin(), cascade.rend());
+    }
+}
+
+std::vector<ManagedObjectPtr> ManagedObjectContext::deleteOneObject(const ManagedObjectPtr& object) {
+    if (!object || object->deleted_ || object->managedObjectContext().get() != this) return {};
     object->fireFault();
     object->prepareForDeletion();
     std::vector<ManagedObjectPtr> cascade;
@@ -195,7 +208,7 @@ void ManagedObjectContext::deleteObject(const ManagedObjectPtr& object) {
         deleted_.push_back(object);
     }
     noteChange(Change::Deleted, object);
-    for (const auto& partner : cascade) deleteObject(partner);
+    return cascade;
 }
 
 void ManagedObjectContext::detach(ManagedObject& object) {

@@ -67,6 +67,8 @@ public:
     ns::String className() const override { return u"NSManagedObjectContext"; }
 
 private:
+    // Deletes one object; answers the partners its cascade rules delete next.
+    std::vector<ManagedObjectPtr> deleteOneObject(const ManagedObjectPtr& object);
     friend class ManagedObject;
     friend class EntityDescription;
     friend class ObjectGraph;

@@ -179,6 +179,16 @@ std::vector<ns::Integer> PersistentStore::primaryKeysReferencing(const EntityDes
     return keys;
 }
 
+bool PersistentStore::beginAllocation(ns::ErrorPtr* error) {
+    nextPrimaryKey_.clear();
+    saveTransaction_ = std::make_unique<SQLiteTransaction>(*database_);
+    if (saveTransaction_->begin(error)) return true;
+    saveTransaction_.reset();
+    return false;
+}
+
+void PersistentStore::abandonAllocation() { saveTransaction_.reset(); }
+
 ns::Integer PersistentStore::allocatePrimaryKey(const EntityDescription& entity) {
     auto found = nextPrimaryKey_.find(&entity);
     if (found == nextPrimaryKey_.end()) {
@@ -192,8 +202,11 @@ ns::Integer PersistentStore::allocatePrimaryKey(const EntityDescription& entity)
 
 bool PersistentStore::applyChanges(const std::vector<Change>& changes, ns::ErrorPtr* error) {
     SQLiteDatabase& db = *database_;
-    SQLiteTransaction transaction(db);
-    if (!transaction.begin(error)) return false;
+    std::unique_ptr<SQLiteTransaction> transaction = std::move(saveTransaction_);
+    if (!transaction) {
+        transaction = std::make_unique<SQLiteTransaction>(db);
+        if (!transaction->begin(error)) return false;
+    }
     // One prepared statement per entity and kind, reused for every row.
     std::map<std::pair<const EntityDescription*, Change::Kind>, std::unique_ptr<SQLiteStatement>> statements;
     for (const Change& change : changes) {
@@ -238,7 +251,7 @@ bool PersistentStore::applyChanges(const std::vector<Change>& changes, ns::Error
         }
     }
     statements.clear();
-    if (!transaction.commit(error)) return false;
+    if (!transaction->commit(error)) return false;
     protectFiles();
     return true;
 }

@@ -13,6 +13,7 @@
 namespace cd {
 
 class SQLiteDatabase;
+class SQLiteTransaction;
 
 class PersistentStore final : public ns::Object {
 public:
@@ -37,10 +38,13 @@ public:
     // Primary keys of the rows whose to-one `relationship` points at `primaryKey`.
     std::vector<ns::Integer> primaryKeysReferencing(const EntityDescription& entity, const PropertyDescription& relationship,
                                                     ns::Integer primaryKey);
-    // Primary keys for the new rows of one save: after beginAllocation the
-    // store reads the highest key of each entity once, so rows written by
-    // another connection since the last save are not reused.
-    void beginAllocation() { nextPrimaryKey_.clear(); }
+    // Primary keys for the new rows of one save. beginAllocation opens the
+    // save's write transaction first, so the highest key of each entity is
+    // read under the write lock: another process saving at the same moment
+    // waits, and never takes the same key. applyChanges commits it;
+    // abandonAllocation rolls it back when the save stops before that.
+    bool beginAllocation(ns::ErrorPtr* error);
+    void abandonAllocation();
     ns::Integer allocatePrimaryKey(const EntityDescription& entity);
 
     struct Change {
@@ -49,7 +53,8 @@ public:
         const EntityDescription* entity;
         StoredRow row;
     };
-    // All changes in one transaction: all of them are written, or none.
+    // All changes in one transaction (the allocation's, when open): all of
+    // them are written, or none.
     bool applyChanges(const std::vector<Change>& changes, ns::ErrorPtr* error);
 
 private:
@@ -63,6 +68,7 @@ private:
     ManagedObjectModelPtr model_;
     std::unique_ptr<SQLiteDatabase> database_;
     std::map<const EntityDescription*, ns::Integer> nextPrimaryKey_;
+    std::unique_ptr<SQLiteTransaction> saveTransaction_;
 };
 
 using PersistentStorePtr = std::shared_ptr<PersistentStore>;

@@ -74,6 +74,10 @@ ns::Data SQLiteStatement::dataAt(int column) const {
     return bytes ? ns::Data(bytes, static_cast<size_t>(length)) : ns::Data();
 }
 
+namespace {
+constexpr int kBusyTimeoutMilliseconds = 10000;
+}
+
 std::unique_ptr<SQLiteDatabase> SQLiteDatabase::open(const std::string& path, bool create, ns::ErrorPtr* error) {
     sqlite3* handle = nullptr;
     int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
@@ -86,6 +90,9 @@ std::unique_ptr<SQLiteDatabase> SQLiteDatabase::open(const std::string& path, bo
         return nullptr;
     }
     sqlite3_extended_result_codes(handle, 1);
+    // Other processes (the host run twice, extensions) write the same store:
+    // a write waits for their lock this long before it fails as busy.
+    sqlite3_busy_timeout(handle, kBusyTimeoutMilliseconds);
     return std::unique_ptr<SQLiteDatabase>(new SQLiteDatabase(handle));
 }
 
@@ -99,6 +106,9 @@ std::unique_ptr<SQLiteDatabase> SQLiteDatabase::openExisting(const std::string& 
         return nullptr;
     }
     sqlite3_extended_result_codes(handle, 1);
+    // Other processes (the host run twice, extensions) write the same store:
+    // a write waits for their lock this long before it fails as busy.
+    sqlite3_busy_timeout(handle, kBusyTimeoutMilliseconds);
     return std::unique_ptr<SQLiteDatabase>(new SQLiteDatabase(handle));
 }
 

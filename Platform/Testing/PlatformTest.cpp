@@ -14,6 +14,10 @@
 
 namespace ns::testing {
 
+namespace {
+constexpr double kBackgroundWorkWait = 10.0;  // wall-clock seconds
+}  // namespace
+
 void PlatformTest::setLocaleAndTimeZone(const char* locale, const char* timeZone) {
     UErrorCode status = U_ZERO_ERROR;
     Locale::setCurrentLocaleIdentifier(String(locale));
@@ -42,6 +46,12 @@ void PlatformTest::SetUp() {
 }
 
 void PlatformTest::TearDown() {
+    // Work the test left running would finish during the next test, posting
+    // and logging into it: it gets a while to end, and keeping on past that
+    // fails the test that started it.
+    auto& loop = RunLoop::main();
+    if (!loop.serviceUntil([&loop] { return loop.backgroundWork() == 0; }, kBackgroundWorkWait))
+        ADD_FAILURE() << "background work still running " << kBackgroundWorkWait << " s after the test ended";
     // Background work first: it may still post to the loop or log.
     SharedInstances::resetAll();
     RunLoop::main().reset();

@@ -1,6 +1,7 @@
 // Answers the storage library's batch alerts on the command line.
 #include "apps/velmora/AlertAnswerer.hpp"
 
+#include "Dockra/Core/DXAlertIdentifiers.hpp"
 #include "Platform/Foundation/Services/Bundle.hpp"
 #include "Platform/Foundation/Runtime/DispatchQueue.hpp"
 #include "Platform/Foundation/Runtime/NotificationCenter.hpp"
@@ -16,7 +17,9 @@ namespace {
 
 ns::String localized(const char16_t* key) { return ns::LocalizedString(ns::String(key), ns::String(u"Dockra")); }
 
-bool titled(const NYXAlertView& alert, const char16_t* key) { return alert.title() == localized(key); }
+bool is(const NYXAlertView& alert, const char16_t* identity) {
+    return alert.accessibilityIdentifier() == ns::String(identity);
+}
 
 ns::Integer buttonTitled(const NYXAlertView& alert, const ns::String& title) {
     for (ns::Integer i = 0; i < alert.numberOfButtons(); ++i) {
@@ -64,7 +67,7 @@ int AlertAnswerer::skippedFailures() const { return state_->skippedFailures; }
 
 void AlertAnswerer::answer(State& state, NYXAlertView& alert) {
     // The busy alert goes away by itself when its file is done.
-    if (titled(alert, u"DX_CopyingFile") || titled(alert, u"DX_MovingFile")) return;
+    if (is(alert, dx_alert::kBusy)) return;
     const ns::Integer index = state.rule == Rule::Ask ? askOnTerminal(state, alert) : answerByRule(state, alert);
     alert.tapButtonAtIndex(index);
 }
@@ -87,7 +90,7 @@ ns::Integer AlertAnswerer::askOnTerminal(State& state, NYXAlertView& alert) {
             const long choice = std::stol(line, &used);
             const bool onlyDigits = line.find_first_not_of(" \t\r", used) == std::string::npos;
             if (onlyDigits && choice >= 0 && choice < alert.numberOfButtons()) {
-                if (titled(alert, u"DX_Error") && alert.buttonTitleAtIndex(choice) == localized(u"DX_SkipFile_Button")) {
+                if (is(alert, dx_alert::kOperationError) && alert.buttonTitleAtIndex(choice) == localized(u"DX_SkipFile_Button")) {
                     ++state.skippedFailures;
                 }
                 return choice;
@@ -101,7 +104,7 @@ ns::Integer AlertAnswerer::askOnTerminal(State& state, NYXAlertView& alert) {
 
 ns::Integer AlertAnswerer::answerByRule(State& state, NYXAlertView& alert) {
     const ns::Integer cancel = alert.cancelButtonIndex();
-    if (titled(alert, u"DX_FileAlreadyExists_Title")) {
+    if (is(alert, dx_alert::kNameClash)) {
         const char16_t* key = state.rule == Rule::Overwrite  ? u"DX_OverwriteFile_Button"
                               : state.rule == Rule::KeepBoth ? u"DX_KeepBothFiles_Button"
                                                              : u"DX_SkipFile_Button";
@@ -110,7 +113,7 @@ ns::Integer AlertAnswerer::answerByRule(State& state, NYXAlertView& alert) {
         state.failure = "the name clash cannot be answered with " + text(localized(key)) + " here";
         return cancel;
     }
-    if (titled(alert, u"DX_Error")) {
+    if (is(alert, dx_alert::kOperationError)) {
         // The error's own description is one tap away; read it once, then end the batch.
         if (!state.errorDetails) {
             state.pendingErrorMessage = text(alert.message());
@@ -119,7 +122,7 @@ ns::Integer AlertAnswerer::answerByRule(State& state, NYXAlertView& alert) {
         state.failure = state.pendingErrorMessage.value_or("") + " (" + *state.errorDetails + ")";
         return cancel;
     }
-    if (titled(alert, u"DX_Title_ErrorInfo")) {
+    if (is(alert, dx_alert::kErrorInfo)) {
         state.errorDetails = text(alert.message());
         return alert.cancelButtonIndex();
     }

@@ -91,6 +91,9 @@ int addRecent(const LibraryArguments& args) {
     auto file = existingItem(args.path).objectAs<DXFile>();
     if (!file) return fail("no such file: " + args.path);
     kit->addRecentItem(file);
+    // The entry is found in memory even when its save failed: unsaved
+    // changes left behind are the failure.
+    if (kit->pManagedObjectContext()->hasChanges()) return fail("the library store could not be saved");
     return kit->fetchRecentItemsForFile(file).empty() ? fail("the file could not be recorded") : 0;
 }
 

@@ -3,10 +3,12 @@
 // so its timers, delayed calls and results of background work are served as
 // in the app.
 #include "apps/velmora/Host.hpp"
+#include "apps/velmora/HostLog.hpp"
 
 #include "Platform/Foundation/Runtime/DispatchQueue.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
+#include "Platform/Foundation/Values/Log.hpp"
 
 #include <algorithm>
 #include <iostream>
@@ -74,10 +76,15 @@ int runInMainLoop(const std::function<int()>& action) {
 
 int main(int argc, char** argv) {
     ns::RunLoop::initMain();
+    // Until the home is known, records wait in memory; then they go where
+    // routeHostLog sends them. An error stays the one line fail() prints.
+    ns::LogStore::setEchoToStandardError(false);
     velmora::HostContext context;
+    bool verbose = false;
     CLI::App app{"velmora: the Velmora Pindle writing app and document reader, headless"};
     app.set_version_flag("--version", std::string("velmora ") + VELMORA_VERSION);
     app.add_option("--home", context.home, "Home folder of the app's sandbox (default: $XDG_DATA_HOME/velmora)");
+    app.add_flag("--verbose", verbose, "Print the log records on stderr (also VELMORA_LOG=1) instead of Library/Logs");
     app.require_subcommand(0, 1);
 
     velmora::registerAllCommandGroups(app, context);
@@ -97,6 +104,7 @@ int main(int argc, char** argv) {
 
     ns::Sandbox::setHome(context.home.empty() ? ns::Sandbox::defaultHome() : ns::String(context.home));
     if (auto error = ns::Sandbox::createFolders()) return velmora::fail(error->localizedDescription().UTF8String());
+    velmora::routeHostLog(verbose);
 
     if (!context.action) {
         std::cout << app.help();

@@ -3,6 +3,7 @@
 #include "Platform/Data/Testing/StoreFixture.hpp"
 #include "Platform/Foundation/Values/Exception.hpp"
 
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -201,6 +202,28 @@ TEST_F(ManagedObjectContext, DeleteRulesNullifyCascadeAndDeny) {
     context->reset();
     EXPECT_TRUE(fetch("Book").empty());
     EXPECT_TRUE(fetch("Cover").empty());
+}
+
+// A cascade along a chain is walked with a stack of its own, depth first, so
+// no chain length can exhaust the thread's stack; every link is deleted.
+TEST_F(ManagedObjectContext, LongCascadeChainIsDeletedWhole) {
+    context.reset();
+    coordinator.reset();
+    std::filesystem::remove(path());
+    ASSERT_FALSE(open(cd::ManagedObjectModel::modelWithJSON(R"({"entities": [{"name": "Node",
+        "attributes": [{"name": "pIndex", "type": "int64"}],
+        "relationships": [{"name": "pNext", "destination": "Node", "inverse": "pPrevious", "deleteRule": "cascade"},
+                          {"name": "pPrevious", "destination": "Node", "inverse": "pNext"}]}]})")));
+    constexpr int kLength = 5000;
+    std::vector<cd::ManagedObjectPtr> chain;
+    for (int i = 0; i < kLength; ++i) {
+        chain.push_back(insert("Node"));
+        chain.back()->setValue_forKey(i, "pIndex");
+        if (i > 0) chain[static_cast<size_t>(i - 1)]->setValue_forKey(chain.back(), "pNext");
+    }
+    context->deleteObject(chain.front());
+    EXPECT_TRUE(chain.back()->isDeleted());
+    EXPECT_TRUE(chain[kLength / 2]->isDeleted());
 }
 
 TEST_F(ManagedObjectContext, FailedSaveKeepsChangesAndWritesNothing) {

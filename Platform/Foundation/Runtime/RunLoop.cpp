@@ -339,6 +339,22 @@ void RunLoop::serviceUntil(const Block<bool()>& done) {
     }
 }
 
+bool RunLoop::serviceUntil(const Block<bool()>& done, double realSeconds) {
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(realSeconds));
+    while (!done()) {
+        bool turn;
+        {
+            std::unique_lock lock(mutex_);
+            if (!wake_.wait_until(lock, deadline, [&] { return synchronousWaiting_ > 0 || done(); })) return false;
+            turn = synchronousWaiting_ > 0;
+        }
+        if (turn) runOnce();
+    }
+    return true;
+}
+
 void RunLoop::wakeUp() {
     std::lock_guard lock(mutex_);
     wake_.notify_all();

@@ -100,6 +100,8 @@ public:
     // `done` is asked under the loop's lock: it may read atomics only. The
     // thread that makes it true calls wakeUp() afterwards.
     void serviceUntil(const Block<bool()>& done);
+    // The same, giving up after `realSeconds` of wall time; false then.
+    bool serviceUntil(const Block<bool()>& done, double realSeconds);
     // Wakes a waiting main thread (a worker finished something it may wait for).
     void wakeUp();
     // Queues report how many of their items are running or free to run.

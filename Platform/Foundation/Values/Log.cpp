@@ -32,7 +32,9 @@ State& state() {
     return s;
 }
 
-std::string lineFor(const LogRecord& record) {
+}  // namespace
+
+std::string LogStore::formattedLine(const LogRecord& record) {
     double seconds = record.time.timeIntervalSince1970();
     std::time_t whole = static_cast<std::time_t>(std::floor(seconds));
     int millis = static_cast<int>((seconds - static_cast<double>(whole)) * 1000.0);
@@ -47,8 +49,6 @@ std::string lineFor(const LogRecord& record) {
     return std::string(stamp) + " " + process + " " + record.message.UTF8String() + "\n";
 }
 
-}  // namespace
-
 void LogStore::write(const String& message) {
     LogRecord record{Date::now(), message};
     std::vector<Sink> sinks;
@@ -61,7 +61,7 @@ void LogStore::write(const String& message) {
         echo = state().echo;
     }
     if (echo) {
-        std::string line = lineFor(record);
+        std::string line = formattedLine(record);
         std::fwrite(line.data(), 1, line.size(), stderr);
     }
     for (auto& sink : sinks) sink(record);

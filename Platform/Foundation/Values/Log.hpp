@@ -21,7 +21,8 @@ public:
     // Records logged at or after `since`, oldest first. The store keeps the last 4096.
     static std::vector<LogRecord> recordsSince(const Date& since);
     static void clear();
-    // Whether lines also go to stderr (default yes; VELMORA_LOG=0 turns it off).
+    // Whether lines also go to stderr (default yes; VELMORA_LOG=0 turns it off;
+    // the command-line host decides for itself).
     static void setEchoToStandardError(bool echo);
     static bool echoToStandardError();
 
@@ -32,6 +33,8 @@ public:
     static void removeSink(int token);
 
     static void write(const String& message);
+    // The record as one line of the platform's layout, with its line feed.
+    static std::string formattedLine(const LogRecord& record);
 };
 
 template <class... Args>

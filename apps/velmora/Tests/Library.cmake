@@ -30,3 +30,8 @@ set_tests_properties(velmora.library.favourites PROPERTIES PASS_REGULAR_EXPRESSI
 set_tests_properties(velmora.library.favouritesJson PROPERTIES PASS_REGULAR_EXPRESSION "\"index\": 1,")
 set_tests_properties(velmora.library.favouritesJson PROPERTIES FAIL_REGULAR_EXPRESSION "\"type\": \"folder\"")
 set_tests_properties(velmora.library.recentsAfterClear PROPERTIES FAIL_REGULAR_EXPRESSION "a.txt")
+
+# Many writers of the one store at once lose nothing and report nothing falsely.
+add_test(NAME velmora.library.parallelRecents
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/parallel-recents.sh $<TARGET_FILE:velmora>
+          ${CMAKE_CURRENT_BINARY_DIR}/parallel-recents-home)
