@@ -214,6 +214,8 @@ TEST_F(VLNTextViewStylesTests, OneUndoRestoresTheExactPreviousAttributes) {
         {"merge", [&](VLNTextView& v) { v.applyAttributes_atRange_keepFontTraits({{ns::FontAttributeName, base->fontWithSize(25)}}, all, true); }},
         {"copy", [&](VLNTextView& v) { v.copyAttributesFrom_to(10, all); }},
         {"set", [&](VLNTextView& v) { v.setAttributes_atRange({}, all); }},
+        {"list", [&](VLNTextView& v) { v.toggleParagraphListStyle_atRange(1, {3, 0}); }},
+        {"heading", [&](VLNTextView& v) { v.applyAttributes_toParagraphAtRange({{ns::FontAttributeName, heading}}, {3, 0}); }},
     };
     for (const auto& command : commands) {
         show({{u"pl", base},

@@ -34,6 +34,20 @@ std::shared_ptr<ns::RegularExpression> expression(const ns::String& pattern) {
                                                                              &error);
 }
 
+// Replaces the first match by `replacement`, then searches on from behind
+// the inserted text; a pattern that cannot be made changes nothing.
+void replaceEachMatch(const ns::String& pattern, ns::MutableAttributedString& text, const ns::String& replacement) {
+    auto regex = expression(pattern);
+    if (!regex) return;
+    ns::Integer from = 0;
+    while (from <= text.length()) {
+        auto match = regex->firstMatchInString_options_range(text.string(), {}, {from, text.length() - from});
+        if (!match) break;
+        text.replaceCharactersInRange_withString(match->range(), replacement);
+        from = match->range().location + replacement.length();
+    }
+}
+
 ns::Integer leadingTabs(const ns::String& text, ns::Integer from) {
     ns::Integer count = 0;
     while (from + count < text.length() && text.characterAtIndex(from + count) == u'\t') ++count;
@@ -139,29 +153,12 @@ ns::Range VLNTextView::setParagraphListStylePrefix_atRange(const ns::String& pre
         if (isLineBreak(textStorage()->string().characterAtIndex(location + length - 1))) length -= 1;
         ns::MutableAttributedString rewritten(textStorage()->attributedSubstringFromRange({location, length}));
         rewritten.beginEditing();
-        if (auto leading = expression(kLeadingPattern)) {
-            // "^" also matches where each later search starts, so blanks right
-            // behind an inserted prefix are replaced as well.
-            ns::Integer from = 0;
-            while (from <= rewritten.length()) {
-                auto match = leading->firstMatchInString_options_range(rewritten.string(), {}, {from, rewritten.length() - from});
-                if (!match) break;
-                rewritten.replaceCharactersInRange_withString(match->range(), prefix);
-                from = match->range().location + prefix.length();
-            }
-        }
+        // "^" also matches where each later search starts, so blanks right
+        // behind an inserted prefix are replaced as well.
+        replaceEachMatch(kLeadingPattern, rewritten, prefix);
         if (!rewritten.string().hasPrefix(prefix) && prefix.length() > 0)
             rewritten.replaceCharactersInRange_withString({0, 0}, prefix);
-        if (auto lineStart = expression(kLineStartPattern)) {
-            const ns::String replacement = ns::String(u"\n").stringByAppendingString(prefix);
-            ns::Integer from = 0;
-            while (from <= rewritten.length()) {
-                auto match = lineStart->firstMatchInString_options_range(rewritten.string(), {}, {from, rewritten.length() - from});
-                if (!match) break;
-                rewritten.replaceCharactersInRange_withString(match->range(), replacement);
-                from = match->range().location + replacement.length();
-            }
-        }
+        replaceEachMatch(kLineStartPattern, rewritten, ns::String(u"\n").stringByAppendingString(prefix));
         rewritten.endEditing();
         replaceRange_withAttributedString_moveCursor({location, length}, rewritten, VLNTextViewCursorMoveBehindInsertion);
         result = {location, rewritten.length()};

@@ -59,20 +59,28 @@ void VLNTextView::cursorRightIgnoreWritingDirection() {
     setSelectedRangeSmart_focusOn({caret, 0}, 1);
 }
 
+namespace {
+
+// Left in reading order: towards the end in a right-to-left paragraph (asked
+// before the selection), else towards the start; right the other way round.
+void moveInReadingOrder(VLNTextView& view, bool left, void (VLNTextView::*towardsStart)(),
+                        void (VLNTextView::*towardsEnd)()) {
+    const ns::Range selection = view.selectedRange();
+    const bool rightToLeft = left ? isRightToLeft(view, selection.location, ui::TextStorageDirection::Backward)
+                                  : isRightToLeft(view, selection.max(), ui::TextStorageDirection::Forward);
+    (view.*(left != rightToLeft ? towardsStart : towardsEnd))();
+}
+
+}  // namespace
+
 void VLNTextView::cursorLeft() {
-    if (isRightToLeft(*this, selectedRange().location, ui::TextStorageDirection::Backward)) {
-        cursorRightIgnoreWritingDirection();
-    } else {
-        cursorLeftIgnoreWritingDirection();
-    }
+    moveInReadingOrder(*this, true, &VLNTextView::cursorLeftIgnoreWritingDirection,
+                       &VLNTextView::cursorRightIgnoreWritingDirection);
 }
 
 void VLNTextView::cursorRight() {
-    if (isRightToLeft(*this, selectedRange().max(), ui::TextStorageDirection::Forward)) {
-        cursorLeftIgnoreWritingDirection();
-    } else {
-        cursorRightIgnoreWritingDirection();
-    }
+    moveInReadingOrder(*this, false, &VLNTextView::cursorLeftIgnoreWritingDirection,
+                       &VLNTextView::cursorRightIgnoreWritingDirection);
 }
 
 // ---- by word
@@ -161,19 +169,13 @@ void VLNTextView::cursorSentenceRightIgnoreWritingDirection() {
 }
 
 void VLNTextView::cursorSentenceLeft() {
-    if (isRightToLeft(*this, selectedRange().location, ui::TextStorageDirection::Backward)) {
-        cursorSentenceRightIgnoreWritingDirection();
-    } else {
-        cursorSentenceLeftIgnoreWritingDirection();
-    }
+    moveInReadingOrder(*this, true, &VLNTextView::cursorSentenceLeftIgnoreWritingDirection,
+                       &VLNTextView::cursorSentenceRightIgnoreWritingDirection);
 }
 
 void VLNTextView::cursorSentenceRight() {
-    if (isRightToLeft(*this, selectedRange().max(), ui::TextStorageDirection::Forward)) {
-        cursorSentenceLeftIgnoreWritingDirection();
-    } else {
-        cursorSentenceRightIgnoreWritingDirection();
-    }
+    moveInReadingOrder(*this, false, &VLNTextView::cursorSentenceLeftIgnoreWritingDirection,
+                       &VLNTextView::cursorSentenceRightIgnoreWritingDirection);
 }
 
 // ---- by line

@@ -111,6 +111,8 @@ int editCommand(const EditOptions& options) {
     if (!decoded) return fail(error);
     auto steps = readSteps(options.steps, &error);
     if (!steps) return fail(error);
+    // The editor's verbs join the step language before the script is read.
+    VLNTextViewSteps::registerStepVerbs();
     ns::ErrorPtr stepError;
     auto script = ui::testing::StepScript::read(*steps, &stepError);
     if (!script) {
@@ -126,7 +128,6 @@ int editCommand(const EditOptions& options) {
 
     VLNEditorServices::registerSettingsDefaults();
     VLNTextView::installDefaultParagraphStyle();
-    VLNTextViewSteps::registerStepVerbs();
     EditedDocument document;
     document.font = ui::Font::fontWithName_size(ns::String(kDefaultFont), kDefaultSize);
     document.styled = NSString_NYXAdditions::isZVMarkdownByTag(decoded->text);
