@@ -25,12 +25,15 @@
 #include "Toolkit/Text/NSString+NYXAdditions_Markup.hpp"
 #include "Toolkit/Text/NYXHighlightColorTable.hpp"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
 
-constexpr int kKeystrokes = 2000;
+// Keystrokes per place; a first argument asks for fewer (a quick look).
+int kKeystrokes = 2000;
 constexpr int kToggles = 50;
 const ui::Rect kPhone = ui::MakeRect(0, 0, 375, 667);
 
@@ -157,7 +160,8 @@ Figures measure(size_t bytes, ui::testing::Driver& driver, ui::Window& window) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1) kKeystrokes = std::max(1, std::atoi(argv[1]));
     auto clock = std::make_shared<ns::VirtualClock>();
     ns::Clock::setCurrent(clock);
     VLNEditorServices::registerSettingsDefaults();
@@ -168,6 +172,7 @@ int main() {
 
     const size_t sizes[] = {64 * 1024, 256 * 1024, 1024 * 1024};
     Figures all[3];
+    std::printf("%d keystrokes per place\n", kKeystrokes);
     std::printf("%-8s %10s %12s %12s %12s %14s %12s %12s %12s\n", "size", "chars", "key start", "key middle", "key end",
                 "glyphs/key", "toggle+undo", "restyle", "fresh layout");
     for (int i = 0; i < 3; ++i) {
@@ -177,6 +182,7 @@ int main() {
                     (std::to_string(sizes[i] / 1024) + " KB").c_str(), static_cast<long>(f.length), f.keystroke[0] * 1e6,
                     f.keystroke[1] * 1e6, f.keystroke[2] * 1e6, f.glyphsPerKeystroke, f.toggle * 1e3, f.restyle * 1e3,
                     f.freshLayout * 1e3);
+        std::fflush(stdout);
     }
     auto keystroke = [](const Figures& f) { return (f.keystroke[0] + f.keystroke[1] + f.keystroke[2]) / 3; };
     std::printf("1 MB / 64 KB per keystroke: %.2f (flat at or below 1.5)\n", keystroke(all[2]) / keystroke(all[0]));
