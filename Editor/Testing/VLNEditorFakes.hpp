@@ -11,7 +11,11 @@
 #include "Editor/TextView/VLNEditorServices.hpp"
 #include "Editor/TextView/VLNTextView.hpp"
 
+#include "Platform/Foundation/Runtime/RunLoop.hpp"
+#include "Platform/Foundation/Text/CharacterSet.hpp"
+
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,12 +27,32 @@ public:
     double preferredBodyFontPointSize() const override { return bodyPointSize; }
 };
 
+// Words of letters are valid lookup words; a lookup answers on the next turn
+// of the main run loop: known when the word is in `knownWords`.
 class VLNFakeDictionaryServices : public VLNDictionaryServices {
 public:
     ns::String language = u"en_US";
+    std::set<ns::String> knownWords;
     std::vector<std::string> calls;
     ns::String getCurrentLanguage() const override { return language; }
     void updateMenu(VLNTextView&) override { calls.push_back("updateMenu:"); }
+    bool isValidLookupWord(const ns::String& word) const override {
+        if (word.length() == 0) return false;
+        for (ns::Integer i = 0; i < word.length(); ++i)
+            if (!ns::CharacterSet::letterCharacterSet().characterIsMember(word.characterAtIndex(i))) return false;
+        return true;
+    }
+    void lookUp_operationType_startDelay_cancelPriorOperation_delegate(const ns::String& word, ns::UInteger type,
+                                                                       double delay, bool cancelPrior,
+                                                                       std::weak_ptr<VLNTextView> delegate) override {
+        calls.push_back("lookUp:" + std::string(word.UTF8String()) + " type " + std::to_string(type) +
+                        (cancelPrior ? " cancelling" : ""));
+        VLNDictionaryOperation operation{word, knownWords.count(word) ? VLNDictionaryRatingKnown : VLNDictionaryRatingUnknown,
+                                         false};
+        ns::RunLoop::main().performAfterDelay(nullptr, u"lookUpDone:", ns::Id(), delay, [delegate, operation] {
+            if (auto view = delegate.lock()) view->lookUpDone(operation);
+        });
+    }
 };
 
 class VLNFakeAccessoryServices : public VLNAccessoryServices {

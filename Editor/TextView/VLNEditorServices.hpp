@@ -37,6 +37,26 @@ private:
     bool takingBreath_ = false;
 };
 
+// What a lookup is asked for; the editor asks for ratings only.
+enum VLNDictionaryLookupType : ns::UInteger {
+    VLNDictionaryLookupTypeRatingOnly = 1,
+};
+
+enum VLNDictionaryRating : ns::UInteger {
+    VLNDictionaryRatingNone = 0,
+    VLNDictionaryRatingUnknown = 1,
+    VLNDictionaryRatingKnown = 2,
+    VLNDictionaryRatingUnclear = 3,
+};
+
+// A finished lookup as its delegate sees it.
+struct VLNDictionaryOperation {
+    ns::String pWord;
+    ns::UInteger pRating = VLNDictionaryRatingNone;
+    // The online dictionary classified the word as known.
+    bool pWiktionaryRating = false;
+};
+
 // The dictionary and its prediction menu.
 class VLNDictionaryServices {
 public:
@@ -45,6 +65,16 @@ public:
     virtual ns::String getCurrentLanguage() const { return u"en_US"; }
     // VLNDictionaryPredictionMenu::updateMenu:
     virtual void updateMenu(VLNTextView&) {}
+    // VLNDictionary::isValidLookupWord: whether the word can be looked up at
+    // all. Without a dictionary nothing can.
+    virtual bool isValidLookupWord(const ns::String&) const { return false; }
+    // VLNDictionary::lookUp:operationType:startDelay:cancelPriorOperation:delegate:
+    // the delegate later gets VLNTextView::lookUpDone on the main thread.
+    virtual void lookUp_operationType_startDelay_cancelPriorOperation_delegate(const ns::String& word, ns::UInteger type,
+                                                                               double delay, bool cancelPrior,
+                                                                               std::weak_ptr<VLNTextView> delegate) {
+        (void)word, (void)type, (void)delay, (void)cancelPrior, (void)delegate;
+    }
 };
 
 // The shared accessory bar.

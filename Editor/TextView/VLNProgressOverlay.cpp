@@ -6,7 +6,7 @@
 VLNProgressOverlay::VLNProgressOverlay(const ui::Rect& frame) : ui::View(frame) {
     setBackgroundColor(ui::Color::colorWithWhite_alpha(cDimWhite, cDimAlpha));
     label_ = std::make_shared<ui::Label>(ui::MakeRect(0, 0, frame.size.width, frame.size.height));
-    label_->setTextAlignment(ui::TextAlignment::Center);
+    label_->setTextAlignment(ui::TextAlignmentCenter);
     label_->setNumberOfLines(0);
     label_->setTextColor(ui::Color::whiteColor());
 }

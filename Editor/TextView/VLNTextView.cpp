@@ -12,6 +12,7 @@
 #include "Platform/Text/Font.hpp"
 #include "Platform/Text/TextStorage.hpp"
 #include "Platform/Text/TextTab.hpp"
+#include "Platform/UI/Application.hpp"
 #include "Platform/UI/GestureRecognizer.hpp"
 #include "Toolkit/Text/UIFont+NYXAdditions.hpp"
 
@@ -73,6 +74,8 @@ void VLNTextView::initInstance() {
                                             VLNAccessoryToolbarDidChangeNotification);
     center.addObserver_selector_name_object(me, &VLNTextView::onThemeDidChangeNotification,
                                             u"onThemeDidChangeNotification:", VLNThemeManagerDidChangeThemeNotification);
+    center.addObserver_selector_name_object(me, &VLNTextView::dynamicTextSizeChanged, u"dynamicTextSizeChanged:",
+                                            ui::UIContentSizeCategoryDidChangeNotification);
 
     if (auto path = ns::Bundle::mainBundle()->pathForResource_ofType(u"Bell", u"aif")) {
         ui::SystemSoundID sound = 0;
@@ -111,8 +114,10 @@ void VLNTextView::applyEditorUserSettings() {
 void VLNTextView::applyAllowFontSizePinchingUserSettings() {
     if (ns::UserDefaults::standardUserDefaults()->boolForKey(VLN_Settings_AllowFontSizePinching)) {
         if (aPinchGesture) removeGestureRecognizer(aPinchGesture.get());
-        // The pinch's handler is the font-size pinch, which hooks in here.
-        aPinchGesture = std::make_shared<ui::PinchGestureRecognizer>(nullptr);
+        std::weak_ptr<VLNTextView> weak = self();
+        aPinchGesture = std::make_shared<ui::PinchGestureRecognizer>([weak](ui::GestureRecognizer& recognizer) {
+            if (auto view = weak.lock()) view->handlePinchGesture(recognizer);
+        });
         addGestureRecognizer(aPinchGesture);
     } else if (aPinchGesture) {
         removeGestureRecognizer(aPinchGesture.get());
@@ -121,8 +126,8 @@ void VLNTextView::applyAllowFontSizePinchingUserSettings() {
 }
 
 void VLNTextView::restyleTextWithUserSettings() {
-    pBaseFont = getUserSettingsBaseFont();
-    if (textStorage()->length() == 0) setFont(pBaseFont);
+    restyleTextWithFont_andParagraphSpacing_andLineSpacing(getUserSettingsBaseFont(), getUserSettingsParagraphSpacing(),
+                                                           getUserSettingsLineSpacing());
     // Glyphs are made afresh so the no-break-space display follows its setting.
     layoutManager()->invalidateGlyphsForCharacterRange_changeInLength_actualCharacterRange({0, textStorage()->length()}, 0,
                                                                                          nullptr);

@@ -16,6 +16,7 @@
 //   view->undoManager()->undo();   // "Hello world", the old selection back
 #pragma once
 
+#include "Editor/TextView/VLNTextViewHighlightLayer.hpp"
 #include "Platform/Foundation/Values/Date.hpp"
 #include "Platform/Text/LayoutManager.hpp"
 #include "Platform/Text/ParagraphStyle.hpp"
@@ -28,10 +29,13 @@
 #include <vector>
 
 namespace ui {
+class Button;
+class GestureRecognizer;
 class PinchGestureRecognizer;
 }
 
 class VLNProgressOverlay;
+struct VLNDictionaryOperation;
 
 namespace ns {
 class Notification;
@@ -93,6 +97,7 @@ public:
     std::shared_ptr<ui::PinchGestureRecognizer> aPinchGesture;
     double pFontSizePinchStartSize = 0;
     double pFontSizePinchCurrentSize = 0;
+    std::shared_ptr<ui::Button> pFontSizePinchDisplay;
     bool pNoRecallFlag = false;
     bool pCapitalizeListItem = false;
     ns::String pLastCaseToggle;
@@ -101,8 +106,8 @@ public:
     bool pBlockScrolling = false;
     std::function<void()> pScrollCompletion;
     double pScrollCompletionLastPosition = 0;
-    std::vector<ns::ObjectPtr> pHighlightLayers;
-    std::vector<ns::ObjectPtr> pFadingHighlightLayers;
+    std::vector<VLNTextViewHighlightLayerPtr> pHighlightLayers;
+    std::vector<VLNTextViewHighlightLayerPtr> pFadingHighlightLayers;
     std::shared_ptr<VLNProgressOverlay> pProgressHUD;
     std::optional<ui::SystemSoundID> pSoundIDNothingFound;
     bool pSwitchingCheckbox = false;
@@ -186,13 +191,152 @@ public:
     bool isMassiveUndoInProgress() const { return pProgressHUD != nullptr; }
     void registerMassiveUndo_withHUDMessage(bool begin, const ns::String& message);
 
+    // ---- cursor and selection moves (VLNTextView+Moves.cpp, VLNTextView+Selection.cpp)
+    // A series of up and down moves keeps its x target this long after the last one.
+    static constexpr double cVerticalMoveSeriesTimeout = 2.0;
+    // Selects the range widened over null glyphs; focus -1 scrolls its start
+    // into view, 1 its end, anything else its middle.
+    void setSelectedRangeSmart_focusOn(ns::Range range, ns::Integer focus);
+    // Honoured only while pEnableSelection; a nil range is repaired.
+    void setSelectedTextRange(const ui::TextRangePtr& range) override;
+    void cursorLeft();
+    void cursorRight();
+    void cursorLeftIgnoreWritingDirection();
+    void cursorRightIgnoreWritingDirection();
+    void cursorWordLeft();
+    void cursorWordRight();
+    void cursorSentenceLeft();
+    void cursorSentenceRight();
+    void cursorSentenceLeftIgnoreWritingDirection();
+    void cursorSentenceRightIgnoreWritingDirection();
+    void cursorUp();
+    void cursorDown();
+    void cursorVerticalFlagReset();
+    // unit: 1 character, 2 word, 3 sentence, 4 paragraph; direction -1 or 1.
+    void expandSelectionBy_withDirection(std::int16_t unit, std::int16_t direction);
+    void selectWordAtRange(ns::Range range);
+    void selectSentenceAtRange(ns::Range range);
+    void selectParagraphAtRange(ns::Range range);
+    void selectNextUnknownAtRange_withDirection(ns::Range range, std::int16_t direction);
+    void selectNextUnknownDo();
+    void lookUpDone(const VLNDictionaryOperation& operation);
+    void playSoundNothingFound();
+    bool isCursorBehindSpace();
+    ns::Integer pNextUnknownStart = 0;
+    ns::Range pNextUnknownActualSelection{0, 0};
+    std::int16_t pNextUnknownDirection = 1;
+    bool pNextUnknownWrapped = false;
+
+    // ---- character styles and marker colours (VLNTextView+Styles.cpp)
+    // Symbolic-trait bits of a font.
+    static constexpr std::uint32_t cFontTraitItalic = 1;
+    static constexpr std::uint32_t cFontTraitBold = 2;
+    // Nil for an empty text; at or past the end, the last character's.
+    std::optional<ns::Dictionary> attributesAtIndex_effectiveRange(ns::Integer index, ns::Range* effectiveRange);
+    ui::FontPtr getFontAtPosition(ns::Integer index);
+    ui::ColorPtr getBackgroundColorAtPosition(ns::Integer index);
+    bool isStrikethroughAtPosition(ns::Integer index);
+    ui::FontPtr getBaseFont() const { return pBaseFont; }
+    // A size other than the base's and the base's minus 7 (sub- and superscript).
+    bool isHeadlineFont(const ui::Font& font) const;
+    // The one undoable primitive: the range's attributes become exactly these.
+    void setAttributes_atRange(const ns::Dictionary& attributes, ns::Range range);
+    void copyAttributesFrom_to(ns::Integer index, ns::Range range);
+    void applyAttributes_atRange_keepFontTraits(const ns::Dictionary& attributes, ns::Range range, bool keepFontTraits);
+    void removeAttributes_atRange(const std::vector<ns::String>& keys, ns::Range range);
+    void removeStylesAtRange(ns::Range range);
+    // Nil removes the marker.
+    void setBackgroundColor_atRange(const ui::ColorPtr& color, ns::Range range);
+    // -1 subscript, 0 none, 1 superscript.
+    void setSuperscript_atRange(ns::Integer value, ns::Range range);
+    void toggleBoldAtRange(ns::Range range) { toggleFontTrait_atRange(cFontTraitBold, range); }
+    void toggleItalicAtRange(ns::Range range) { toggleFontTrait_atRange(cFontTraitItalic, range); }
+    void toggleUnderlineAtRange(ns::Range range);
+    void toggleStrikethroughAtRange(ns::Range range);
+    // The underline and strike-through keys only.
+    void toggleAttribute_atRange(const ns::String& key, ns::Range range);
+    void toggleFontTrait_atRange(std::uint32_t trait, ns::Range range);
+
+    // ---- font size, restyling and pinch zoom (VLNTextView+FontSize.cpp)
+    // The whole text in the base font, each run kept at its distance from
+    // the old base; spacing from the arguments (list items keep none between
+    // paragraphs); then the typing attributes and pBaseFont.
+    void restyleTextWithFont_andParagraphSpacing_andLineSpacing(const ui::FontPtr& font, double paragraphSpacing,
+                                                                double lineSpacing);
+    // 0: automatic (the platform's body size + 1, at least 8). Nothing when
+    // the base font already has the size.
+    void setFontSize(ns::UInteger size);
+    ns::Dictionary setTypingAttributesToFont_andParagraphSpacing_andLineSpacing(const ui::FontPtr& font,
+                                                                               double paragraphSpacing, double lineSpacing);
+    ns::Dictionary setTypingAttributesToUserSettings();
+    void dynamicTextSizeChanged(const ns::Notification& notification);
+    void handlePinchGesture(ui::GestureRecognizer& recognizer);
+    void handlePinchGestureUpdateDisplay(bool show);
+    // The size a pinch to `scale` chooses from the size table.
+    static double pinchTargetSize(double scale, double baseSize);
+
+    // ---- lists and check boxes (VLNTextView+Lists.cpp)
+    // The paragraph of the range with its closing line break; none for an
+    // empty text or a range outside it.
+    ns::Range paragraphAtRange(ns::Range range);
+    // The list paragraph style with no spacing between paragraphs.
+    static ns::Dictionary getParagraphListStyle();
+    bool isParagraphListStyleAtRange(ns::Range range);
+    // Not an item: an item. An item under an item at least as deep: one
+    // level deeper. Otherwise: no item any more. The kind is ignored.
+    void toggleParagraphListStyle_atRange(ns::UInteger kind, ns::Range range);
+    void setParagraphListStyle_atRange_to(ns::UInteger kind, ns::Range range, bool on);
+    // Rewrites the start of the paragraph (and of every line in it) to the
+    // prefix; answers the rewritten paragraph's range.
+    ns::Range setParagraphListStylePrefix_atRange(const ns::String& prefix, ns::Range range);
+    void applyAttributes_toParagraphAtRange(const ns::Dictionary& attributes, ns::Range range);
+    void clearParagraphListStyleFromTypingAttributes();
+    // The tap-to-position hook: a tap close to the resolved caret switches
+    // a check box in the five characters around it.
+    ui::TextPositionPtr closestPositionToPoint(const ui::Point& point) override;
+    bool handleInteractiveCheckboxAt(ns::Integer position);
+
+    // ---- visual highlights (VLNTextView+Highlights.cpp)
+    static constexpr double cHighlightFadeInterval = 0.04;
+    static constexpr float cHighlightFadeStep = 0.0475f;
+    void showHighlight_withColor_atRange_clear_fadeOut_ID(ns::UInteger type, const ui::ColorPtr& color, ns::Range range,
+                                                          bool clear, bool fadeOut, const std::optional<ns::String>& ID);
+    void showHighlight_withColor_atRange_clear_fadeOut(ns::UInteger type, const ui::ColorPtr& color, ns::Range range,
+                                                       bool clear, bool fadeOut) {
+        showHighlight_withColor_atRange_clear_fadeOut_ID(type, color, range, clear, fadeOut, std::nullopt);
+    }
+    void clearHighlight(const ns::String& ID);
+    void clearHighlights();
+    void fadeHighlights();
+    void addFrameHighlight_toLayer_withColor_fadeOut(const ui::Rect& rect, const VLNTextViewHighlightLayerPtr& layer,
+                                                    const ui::ColorPtr& color, bool fadeOut);
+    void addBulletHighlight_toLayer_withColor_fadeOut(const ui::Rect& rect, const VLNTextViewHighlightLayerPtr& layer,
+                                                     const ui::ColorPtr& color, bool fadeOut);
+    // The orange caret dot while the user drags the text (forwarded by the page).
+    void scrollViewWillBeginDragging(ui::ScrollView& scrollView);
+    void scrollViewDidEndDragging_willDecelerate(ui::ScrollView& scrollView, bool decelerate);
+    void scrollViewDidEndDecelerating(ui::ScrollView& scrollView);
+
 private:
     void initInstance();
     std::shared_ptr<VLNTextView> self();
     void pollScrollCompletion();
+    // Restarts the one fading chain: the next step after cHighlightFadeInterval.
+    void scheduleFadeHighlights();
     // The caret after a replacement of (location, oldLength) by newLength units.
     void moveCursorAfterReplacement(ns::UInteger moveCursor, ns::Range range, ns::Integer newLength, ns::Range before);
     void tellDelegateDidChange();
+    // A run of the text as it was before a style command changed anything.
+    struct Run {
+        ns::Dictionary attributes;
+        ns::Range range;
+    };
+    // The runs of the range (clamped to the text). An empty range at an empty
+    // selection stands for the typing attributes: one run of length 0.
+    std::vector<Run> runsForStyling(ns::Range range);
+    // Each run's new attributes, or nil to leave it: through the primitive,
+    // or into the typing attributes for the caret's run.
+    void restyleRuns(const std::vector<Run>& runs, const std::function<std::optional<ns::Dictionary>(const Run&)>& change);
     // Registers the undo of replacing `range` by `newText` through `edit`,
     // then runs the edit (its redo) once.
     void replaceUndoably(const ns::String& name, ns::Range range, const ns::String& newText, ns::UInteger moveCursor,

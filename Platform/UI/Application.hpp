@@ -25,6 +25,8 @@ inline const ns::String UIApplicationDidEnterBackgroundNotification = u"UIApplic
 inline const ns::String UIApplicationWillEnterForegroundNotification = u"UIApplicationWillEnterForegroundNotification";
 inline const ns::String UIApplicationDidReceiveMemoryWarningNotification = u"UIApplicationDidReceiveMemoryWarningNotification";
 inline const ns::String UIDeviceOrientationDidChangeNotification = u"UIDeviceOrientationDidChangeNotification";
+// The user's preferred text size changed.
+inline const ns::String UIContentSizeCategoryDidChangeNotification = u"UIContentSizeCategoryDidChangeNotification";
 
 enum class ApplicationState { Active = 0, Inactive = 1, Background = 2 };
 

@@ -1,7 +1,8 @@
-// Labels: a text shown read-only, with its line count and alignment. Fonts
-// and text colours are values of the text layer, held by pointer.
+// Labels: a text shown read-only, with its line count and alignment. Fonts,
+// text colours and the alignment are values of the text layer.
 #pragma once
 
+#include "Platform/Text/TextTab.hpp"
 #include "Platform/UI/View.hpp"
 
 namespace ui {
@@ -9,8 +10,6 @@ namespace ui {
 // Fonts are values of the text layer (Platform/Text/Font.hpp).
 class Font;
 using FontPtr = std::shared_ptr<const Font>;
-
-enum class TextAlignment { Left = 0, Center = 1, Right = 2, Justified = 3, Natural = 4 };
 
 class Label : public View {
 public:
@@ -32,7 +31,7 @@ public:
 private:
     std::optional<ns::String> text_;
     ns::Integer numberOfLines_ = 1;
-    TextAlignment alignment_ = TextAlignment::Natural;
+    TextAlignment alignment_ = TextAlignmentNatural;
     FontPtr font_;
     ColorPtr textColor_;
 };

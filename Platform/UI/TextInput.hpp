@@ -49,6 +49,9 @@ private:
     TextPositionPtr end_;
 };
 
+// Which way from a position a direction question looks.
+enum class TextStorageDirection { Forward = 0, Backward = 1 };
+
 // A piece of a recognised dictation: its text (the platform offers
 // alternatives too; the best one is all the text view uses).
 struct DictationPhrase {

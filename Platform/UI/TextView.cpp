@@ -10,6 +10,8 @@
 #include "Platform/Text/TextContainer.hpp"
 #include "Platform/Text/TextStorage.hpp"
 
+#include <unicode/ubidi.h>
+
 #include <algorithm>
 
 namespace ui {
@@ -266,6 +268,26 @@ Rect TextView::caretRectForPosition(const TextPositionPtr& position) {
     ns::Integer at = position ? std::clamp<ns::Integer>(position->offset(), 0, storage_->length()) : 0;
     Rect box = layoutManager_->boundingRectForGlyphRange_inTextContainer({at, 0}, *container_);
     return MakeRect(box.minX() + textContainerInset_.left, box.minY() + textContainerInset_.top, cCaretWidth, box.height());
+}
+
+WritingDirection TextView::baseWritingDirectionForPosition_inDirection(const TextPositionPtr& position,
+                                                                      TextStorageDirection direction) const {
+    const ns::String& text = storage_->string();
+    const ns::Integer length = text.length();
+    if (length == 0 || !position) return WritingDirectionLeftToRight;
+    ns::Integer at = std::clamp<ns::Integer>(position->offset(), 0, length);
+    if (direction == TextStorageDirection::Backward && at > 0) at -= 1;
+    if (at >= length) at = length - 1;
+    if (auto style = std::dynamic_pointer_cast<const ParagraphStyle>(
+            storage_->attribute_atIndex_effectiveRange(ns::ParagraphStyleAttributeName, at, nullptr).object())) {
+        if (style->baseWritingDirection() != WritingDirectionNatural) return style->baseWritingDirection();
+    }
+    const ns::Range paragraph = text.paragraphRangeForRange({at, 0});
+    const std::u16string_view units = text.view().substr(static_cast<size_t>(paragraph.location),
+                                                         static_cast<size_t>(paragraph.length));
+    const UBiDiDirection found = ubidi_getBaseDirection(reinterpret_cast<const UChar*>(units.data()),
+                                                        static_cast<int32_t>(units.size()));
+    return found == UBIDI_RTL ? WritingDirectionRightToLeft : WritingDirectionLeftToRight;
 }
 
 Rect TextView::firstRectForRange(const TextRangePtr& range) {

@@ -29,6 +29,7 @@
 #pragma once
 
 #include "Platform/Foundation/StyledText/MutableAttributedString.hpp"
+#include "Platform/Text/ParagraphStyle.hpp"
 #include "Platform/UI/ScrollView.hpp"
 #include "Platform/UI/TextInput.hpp"
 
@@ -127,7 +128,7 @@ public:
     // delegate when it changed.
     virtual void setSelectedRange(ns::Range range);
     TextRangePtr selectedTextRange() const { return TextRange::withRange(selection_); }
-    void setSelectedTextRange(const TextRangePtr& range);
+    virtual void setSelectedTextRange(const TextRangePtr& range);
     // What typed text gets: those of the character before the caret (the
     // first character at the start), the view's font and colour in an empty
     // text. Recomputed on every selection change.
@@ -144,8 +145,14 @@ public:
     TextRangePtr textRangeFromPosition_toPosition(const TextPositionPtr& from, const TextPositionPtr& to) const;
     std::optional<ns::String> textInRange(const TextRangePtr& range) const;
     // Geometry in the view's content coordinates.
-    TextPositionPtr closestPositionToPoint(const Point& point);
+    virtual TextPositionPtr closestPositionToPoint(const Point& point);
     Rect caretRectForPosition(const TextPositionPtr& position);
+    // The base writing direction of the paragraph at the position (Backward:
+    // of the character before it): the paragraph style's when it sets one,
+    // else the one its first strong character gives (Unicode's rules),
+    // left to right when it has none.
+    WritingDirection baseWritingDirectionForPosition_inDirection(const TextPositionPtr& position,
+                                                                 TextStorageDirection direction) const;
     Rect firstRectForRange(const TextRangePtr& range);
     // The composed character under the point, or nil off the text.
     TextRangePtr characterRangeAtPoint(const Point& point);

@@ -4,6 +4,7 @@
 #include "Platform/Foundation/Values/Format.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/UI/GestureRecognizer.hpp"
+#include "Platform/UI/Layer.hpp"
 #include "Platform/UI/LayoutConstraint.hpp"
 #include "Platform/UI/ViewController.hpp"
 #include "Platform/UI/Window.hpp"
@@ -23,6 +24,7 @@ int animationDepth = 0;  // main thread only
 void View::setFrame(const Rect& frame) {
     bool resized = frame.size != frame_.size;
     frame_ = frame;
+    if (layer_) layer_->setFrame(frame);
     if (resized) setNeedsLayout();
 }
 
@@ -51,6 +53,14 @@ EdgeInsets View::safeAreaInsets() const {
     insets.bottom = std::max(0.0, inWindow.maxY() - (windowBounds.height() - windowInsets.bottom));
     insets.right = std::max(0.0, inWindow.maxX() - (windowBounds.width() - windowInsets.right));
     return insets;
+}
+
+const std::shared_ptr<Layer>& View::layer() {
+    if (!layer_) {
+        layer_ = std::make_shared<Layer>();
+        layer_->setFrame(frame_);
+    }
+    return layer_;
 }
 
 // ---- hierarchy --------------------------------------------------------------

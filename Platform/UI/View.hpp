@@ -19,6 +19,7 @@ namespace ui {
 
 class GestureRecognizer;
 class GraphicsContext;
+class Layer;
 class LayoutConstraint;
 class View;
 class ViewController;
@@ -74,6 +75,9 @@ public:
     void setTintColor(ColorPtr color) { tintColor_ = std::move(color); }
     // Hidden, or faded out below the platform's touch threshold, or in a hidden superview.
     bool isEffectivelyHidden() const;
+    // The view's own layer (Layer.hpp), made on first use; shapes laid over
+    // the view are its sublayers.
+    const std::shared_ptr<Layer>& layer();
 
     // ---- accessibility
     std::optional<ns::String> accessibilityLabel() const { return accessibilityLabel_; }
@@ -188,6 +192,7 @@ private:
     std::vector<std::shared_ptr<LayoutConstraint>> constraints_;
     bool translatesMask_ = true;
     std::weak_ptr<ns::Object> viewController_;
+    std::shared_ptr<Layer> layer_;
 };
 
 }  // namespace ui

@@ -10,6 +10,7 @@
 
 #include "Editor/TextView/VLNEditorServices.hpp"
 #include "Editor/TextView/VLNTextView.hpp"
+#include "Editor/TextView/VLNTextViewSteps.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/Foundation/Values/Clock.hpp"
@@ -97,7 +98,8 @@ struct EditedDocument {
     bool styled = false;
 
     ns::String savedForm() const {
-        return styled ? NSAttributedString_NYXAdditions::styledTextToZVMarkdown(view->attributedText(), *font) : view->text();
+        return styled ? NSAttributedString_NYXAdditions::styledTextToZVMarkdown(view->attributedText(), *view->pBaseFont)
+                      : view->text();
     }
 };
 
@@ -109,6 +111,8 @@ int editCommand(const EditOptions& options) {
     if (!decoded) return fail(error);
     auto steps = readSteps(options.steps, &error);
     if (!steps) return fail(error);
+    // The editor's verbs join the step language before the script is read.
+    VLNTextViewSteps::registerStepVerbs();
     ns::ErrorPtr stepError;
     auto script = ui::testing::StepScript::read(*steps, &stepError);
     if (!script) {
@@ -130,6 +134,8 @@ int editCommand(const EditOptions& options) {
     auto window = std::make_shared<ui::Window>();
     window->makeKeyAndVisible();
     document.view = VLNTextView::textViewWithFrame(ui::Screen::mainScreen().bounds());
+    // As the text page does once its text is loaded.
+    document.view->pEnableSelection = true;
     document.view->setFont(document.font);
     document.view->setAllowsEditingTextAttributes(document.styled);
     if (document.styled) {
@@ -139,6 +145,9 @@ int editCommand(const EditOptions& options) {
     } else {
         document.view->setText(decoded->text);
     }
+    // The document's base font, as the text page sets it with the text:
+    // font sizes and pinches restyle relative to it.
+    document.view->pBaseFont = document.font;
     window->addSubview(document.view);
 
     ui::testing::Driver driver;
@@ -160,7 +169,7 @@ int editCommand(const EditOptions& options) {
     }
 
     if (options.asJSON) {
-        auto out = styledTextJSON(document.view->attributedText(), *document.font);
+        auto out = styledTextJSON(document.view->attributedText(), *document.view->pBaseFont);
         ns::Range selection = document.view->selectedRange();
         out["selection"] = {{"location", selection.location}, {"length", selection.length}};
         out["lines"] = document.view->countLines();
@@ -173,7 +182,7 @@ int editCommand(const EditOptions& options) {
 
 void registerEditCommands(CLI::App& app, HostContext& context) {
     static EditOptions options;
-    auto* edit = app.add_subcommand("edit", "Edit a document in a text view with scripted steps (type, select, key, menu, save …)");
+    auto* edit = app.add_subcommand("edit", "Edit a document in a text view with scripted steps (type, select, key, menu, cursor, select-unit, save …)");
     edit->add_option("FILE", options.file, "The document: a file of Documents, else a path")->required();
     edit->add_option("--steps", options.steps, "File of steps, one per line, or - for stdin");
     edit->add_flag("--json", options.asJSON, "Print the styled runs and the selection as JSON");

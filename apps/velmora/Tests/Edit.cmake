@@ -43,3 +43,29 @@ add_test(NAME velmora.edit.unknownStepExitsTwo COMMAND sh -c
 set_tests_properties(velmora.edit.unknownStepExitsTwo PROPERTIES PASS_REGULAR_EXPRESSION "line 2: unknown step \"jump\"")
 set_tests_properties(velmora.edit.saveWritesTheMarkup velmora.edit.badStepLeavesTheFileUnchanged
   velmora.edit.saveBeforeAFailureStays PROPERTIES RESOURCE_LOCK velmora-edit-work)
+# The editor's moves: cursor steps by word and sentence, select-unit; the
+# selection lands where the accessory bar's panels would put it.
+add_test(NAME velmora.edit.cursorAndSelectUnitSteps COMMAND sh -c
+  "mkdir -p ${EDIT_WORK} && printf 'One two. Three four.' > ${EDIT_WORK}/moves.txt && printf 'caret 0\\ncursor word-right\\ncursor word-right\\ncursor sentence-right\\ncursor left\\nselect-unit word\\n' | ${VELMORA_EDIT} ${EDIT_WORK}/moves.txt --steps - --json")
+set_tests_properties(velmora.edit.cursorAndSelectUnitSteps PROPERTIES PASS_REGULAR_EXPRESSION
+  "\"selection\": {[^}]*\"location\": 15,[^}]*\"length\": 4")
+add_test(NAME velmora.edit.badCursorStepExitsTwo COMMAND sh -c
+  "printf 'cursor sideways\\n' | ${VELMORA_EDIT} ${EDIT_DATA}/edit_sample.md --steps - 2>&1 >/dev/null; test $? -eq 2")
+set_tests_properties(velmora.edit.badCursorStepExitsTwo PROPERTIES PASS_REGULAR_EXPRESSION "line 1: cursor needs one of left, right")
+# Styles by script: bold and a yellow marker on "Hello", italic and underline
+# on "world"; the saved markup reads back to those runs.
+add_test(NAME velmora.edit.stylesReadBackFromTheSavedMarkup COMMAND sh -c
+  "mkdir -p ${EDIT_WORK} && cp ${EDIT_DATA}/edit_sample.md ${EDIT_WORK}/styled.md && printf 'select 0 5\\nstyle bold\\nmarker yellow\\nselect 6 5\\nstyle italic\\nstyle underline\\nsave\\n' | ${VELMORA_EDIT} ${EDIT_WORK}/styled.md --steps - > /dev/null && $<TARGET_FILE:velmora> --home ${EDIT_HOME} markup read ${EDIT_WORK}/styled.md")
+set_tests_properties(velmora.edit.stylesReadBackFromTheSavedMarkup PROPERTIES PASS_REGULAR_EXPRESSION
+  "\"location\": 0,[^}]*\"length\": 5,[^}]*\"bold\": true,[^}]*\"highlight\": \"yellow\".*\"location\": 6,[^}]*\"length\": 5,[^}]*\"italic\": true,[^}]*\"underline\": true")
+# A list item and a ticked check box; a style on a caret styles only what is typed next.
+add_test(NAME velmora.edit.listAndCheckBox COMMAND sh -c
+  "printf 'caret 0\\nlist\\ncaret end\\ntype \\\\n◻️ done\\ntap-char 23\\ncaret end\\nstyle bold\\ntype !\\n' | ${VELMORA_EDIT} ${EDIT_DATA}/edit_sample.md --steps - --json")
+set_tests_properties(velmora.edit.listAndCheckBox PROPERTIES PASS_REGULAR_EXPRESSION
+  "\"text\": \"•\\\\tHello world and more\\\\n☑️ done!\".*\"list\": true.*\"location\": 30,[^}]*\"length\": 1,[^}]*\"bold\": true")
+# Restyling at a new size or by a pinch keeps every run at its distance from
+# the base: the markup stays the same.
+add_test(NAME velmora.edit.fontSizeAndPinchKeepTheMarkup COMMAND sh -c
+  "printf 'fontsize 30\\npinch 1.5\\nfontsize 0\\n' | ${VELMORA_EDIT} ${EDIT_DATA}/edit_sample.md --steps - | cmp - ${EDIT_DATA}/edit_sample.md")
+add_test(NAME velmora.edit.badStyleStepsExitTwo COMMAND sh -c
+  "printf 'style loud\\n' | ${VELMORA_EDIT} ${EDIT_DATA}/edit_sample.md --steps - 2>&1 >/dev/null; test $? -eq 2 && printf 'fontsize big\\n' | ${VELMORA_EDIT} ${EDIT_DATA}/edit_sample.md --steps - 2>&1 >/dev/null; test $? -eq 2")
