@@ -61,7 +61,8 @@ std::vector<WebDAVItem> itemsOfListing(const URL& server, const std::string& req
                 continue;
             }
         }
-        if (lastSegment(path).starts_with(".")) continue;
+        // Hidden names stay out of listings; asked for by name (depth 0) the entry counts.
+        if (depth == WebDAVDepth::One && lastSegment(path).starts_with(".")) continue;
         items.push_back({*href.path, entry.isCollection, entry.contentLength, entry.lastModified, std::move(entry.etag)});
     }
     return items;

@@ -37,8 +37,8 @@ struct WebDAVItem {
     std::string href;
     bool isCollection = false;
     std::int64_t contentLength = 0;
-    std::optional<Date> lastModified;
-    std::optional<std::string> etag;
+    std::optional<Date> lastModified = std::nullopt;
+    std::optional<std::string> etag = std::nullopt;
 };
 
 struct WebDAVResult {
@@ -88,8 +88,8 @@ public:
     std::string origin() const;
 
     using Completion = Block<void(WebDAVResult result, ErrorPtr error)>;
-    // Depth 1 leaves out the listed collection itself and every entry not
-    // directly inside it; both leave out names beginning with ".".
+    // Depth 1 leaves out the listed collection itself, every entry not
+    // directly inside it and names beginning with ".".
     WebDAVRequestPtr propfind(const std::string& path, WebDAVDepth depth, Completion completion);
     WebDAVRequestPtr get(const std::string& path, Completion completion);
     // The body streamed into a file (result.downloadedFile), for large files.

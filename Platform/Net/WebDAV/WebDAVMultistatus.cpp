@@ -52,6 +52,10 @@ public:
             result.error = readerError(stringWithFormat("it is larger than %ld bytes", Integer(limits_.maximumBodyLength)).UTF8String());
             return result;
         }
+        if (body.empty()) {
+            result.error = readerError("it is empty");
+            return result;
+        }
         // No network, no entity substitution, no DTD loading; a DOCTYPE is refused below.
         std::unique_ptr<xmlTextReader, ReaderDeleter> reader(xmlReaderForMemory(
             body.data(), static_cast<int>(body.size()), nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));

@@ -26,7 +26,7 @@ struct WebDAVEntry {
     std::string href;  // as the server sent it (percent-encoded, maybe an absolute URL)
     bool isCollection = false;
     std::int64_t contentLength = 0;  // 0 when absent or unreadable
-    std::optional<Date> lastModified;
+    std::optional<Date> lastModified = std::nullopt;
     std::optional<std::string> etag;  // as sent, "W/" included
 };
 
