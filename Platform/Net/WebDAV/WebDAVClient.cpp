@@ -161,6 +161,12 @@ void answer(const URLPtr& server, std::optional<WebDAVDepth> listing, const std:
     completion(std::move(result), nullptr);
 }
 
+void setUploadHeaders(URLRequest& request, const WebDAVPreconditions& conditions) {
+    request.setValue_forHTTPHeaderField("application/octet-stream", "Content-Type");
+    if (conditions.ifMatch) request.setValue_forHTTPHeaderField(*conditions.ifMatch, "If-Match");
+    if (conditions.ifNoneMatchAny) request.setValue_forHTTPHeaderField("*", "If-None-Match");
+}
+
 // An unconfigured client answers like a failed request, in a later turn.
 WebDAVRequestPtr failUnconfigured(const WebDAVClient::Completion& completion) {
     dispatchMain([completion] {
@@ -199,9 +205,7 @@ WebDAVRequestPtr WebDAVClient::putFile(const std::string& path, const String& fi
                                        Completion completion) {
     if (!server_) return failUnconfigured(completion);
     URLRequest request = requestFor(path, "PUT");
-    request.setValue_forHTTPHeaderField("application/octet-stream", "Content-Type");
-    if (conditions.ifMatch) request.setValue_forHTTPHeaderField(*conditions.ifMatch, "If-Match");
-    if (conditions.ifNoneMatchAny) request.setValue_forHTTPHeaderField("*", "If-None-Match");
+    setUploadHeaders(request, conditions);
     auto task = session_->uploadTaskWithRequest_fromFile_completionHandler(
         request, file, [server = server_, completion](std::optional<Data> body, HTTPURLResponsePtr response, ErrorPtr error) {
             answer(server, std::nullopt, {}, completion, std::move(body), response, error);
@@ -226,9 +230,7 @@ WebDAVRequestPtr WebDAVClient::get(const std::string& path, Completion completio
 WebDAVRequestPtr WebDAVClient::put(const std::string& path, const Data& body, const WebDAVPreconditions& conditions,
                                    Completion completion) {
     URLRequest request = requestFor(path, "PUT");
-    request.setValue_forHTTPHeaderField("application/octet-stream", "Content-Type");
-    if (conditions.ifMatch) request.setValue_forHTTPHeaderField(*conditions.ifMatch, "If-Match");
-    if (conditions.ifNoneMatchAny) request.setValue_forHTTPHeaderField("*", "If-None-Match");
+    setUploadHeaders(request, conditions);
     request.setHTTPBody(body);
     return send(request, std::nullopt, path, std::move(completion));
 }
