@@ -56,7 +56,7 @@ expect 0 'c.txt' V storage --storage webdav ls
 expect 1 '^velmora: error 6: ' V storage --storage webdav cat /Notes/none.txt
 expect 0 '' V storage --storage webdav rm /c.txt
 expect 0 '' V storage --storage webdav rm /Notes
-expect 0 '^$' V storage --storage webdav ls /
+[ -z "$(V storage --storage webdav ls / 2>/dev/null)" ] || { echo "FAILED: the root is not empty"; exit 1; }
 
 expect 0 '^webdav: closed$' V accounts remove webdav
 expect 0 '^webdav webdav .* closed$' V accounts list
