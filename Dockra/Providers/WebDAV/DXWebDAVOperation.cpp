@@ -29,15 +29,15 @@ void DXWebDAVOperation::start(Callback callback, Send send) {
         return;
     }
     pRequest_ = send(*client, [weak](ns::WebDAVResult result, ns::ErrorPtr error) {
-        if (auto self = weak.lock()) self->request_didFinish(result, error);
+        if (auto self = weak.lock()) self->request_didFinish(std::move(result), error);
     });
 }
 
-void DXWebDAVOperation::request_didFinish(const ns::WebDAVResult& result, const ns::ErrorPtr& error) {
+void DXWebDAVOperation::request_didFinish(ns::WebDAVResult result, const ns::ErrorPtr& error) {
     pRequest_ = nullptr;
     Callback callback = std::move(pOperationCallback_);
     pOperationCallback_ = nullptr;
-    if (callback) callback(result, error);
+    if (callback) callback(std::move(result), error);
 }
 
 void DXWebDAVOperation::cancel() {

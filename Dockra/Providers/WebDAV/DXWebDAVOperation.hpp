@@ -12,7 +12,8 @@ class DXWebDAVStorage;
 
 class DXWebDAVOperation final : public std::enable_shared_from_this<DXWebDAVOperation> {
 public:
-    using Callback = ns::Block<void(const ns::WebDAVResult& result, const ns::ErrorPtr& error)>;
+    // The result is handed over (a downloaded body is moved on, not copied).
+    using Callback = ns::Block<void(ns::WebDAVResult result, const ns::ErrorPtr& error)>;
 
     explicit DXWebDAVOperation(std::weak_ptr<DXWebDAVStorage> storage) : pStorage_(std::move(storage)) {}
 
@@ -34,7 +35,7 @@ public:
 private:
     using Send = ns::Block<ns::WebDAVRequestPtr(ns::WebDAVClient& client, ns::WebDAVClient::Completion completion)>;
     void start(Callback callback, Send send);
-    void request_didFinish(const ns::WebDAVResult& result, const ns::ErrorPtr& error);
+    void request_didFinish(ns::WebDAVResult result, const ns::ErrorPtr& error);
 
     std::weak_ptr<DXWebDAVStorage> pStorage_;
     Callback pOperationCallback_;

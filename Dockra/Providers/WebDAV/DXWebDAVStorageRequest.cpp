@@ -84,7 +84,7 @@ void DXWebDAVStorageRequest::confirmWrite(const ns::String& path, Expectation ex
     });
 }
 
-ns::Block<void(const ns::WebDAVResult&, const ns::ErrorPtr&)> DXWebDAVStorageRequest::afterWrite(
+ns::Block<void(ns::WebDAVResult, const ns::ErrorPtr&)> DXWebDAVStorageRequest::afterWrite(
     ItemKind kind, const ns::String& path, Translate translate, ns::Block<void()> onSuccess, const Completion& completion) {
     std::weak_ptr<DXWebDAVStorageRequest> weak = weakSelf();
     return [weak, kind, path, translate, onSuccess, completion](const ns::WebDAVResult&, const ns::ErrorPtr& error) {
@@ -147,11 +147,11 @@ void DXWebDAVStorageRequest::loadInfoForFile_withCompletion(const DXFilePtr& fil
 void DXWebDAVStorageRequest::downloadContentsForFile_withCompletion(const DXFilePtr& file, Completion completion) {
     const ns::String path = file->pPath().value_or("");
     std::weak_ptr<DXWebDAVStorageRequest> weak = weakSelf();
-    pOperation_->downloadContentsForFile_withCompletion(path, [weak, path, completion](const ns::WebDAVResult& result,
+    pOperation_->downloadContentsForFile_withCompletion(path, [weak, path, completion](ns::WebDAVResult result,
                                                                                       const ns::ErrorPtr& error) {
         auto request = weak.lock();
         if (!request) return;
         if (error) return request->finishWithOutput_error_callback(ns::Id(), libraryError(error, ItemKind::File, path), completion);
-        request->finishWithOutput_error_callback(ns::Id(result.body.value_or(ns::Data())), nullptr, completion);
+        request->finishWithOutput_error_callback(ns::Id(result.body ? std::move(*result.body) : ns::Data()), nullptr, completion);
     });
 }

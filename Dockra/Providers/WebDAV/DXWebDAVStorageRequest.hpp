@@ -79,7 +79,7 @@ private:
     // The write's own answer: a failure finishes with `translate`d error
     // (nil from it: the library's usual mapping), a success confirms.
     using Translate = ns::Block<ns::ErrorPtr(ns::Integer status)>;
-    ns::Block<void(const ns::WebDAVResult&, const ns::ErrorPtr&)> afterWrite(ItemKind kind, const ns::String& path,
+    ns::Block<void(ns::WebDAVResult, const ns::ErrorPtr&)> afterWrite(ItemKind kind, const ns::String& path,
                                                                              Translate translate, ns::Block<void()> onSuccess,
                                                                              const Completion& completion);
     // Copy (existsCode 7) or move (8) onto a new name, never over an existing item.
