@@ -5,6 +5,7 @@
 #include "apps/velmora/DocumentStore.hpp"
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/LocalItems.hpp"
+#include "apps/velmora/RemoteStorage.hpp"
 
 #include "Dockra/Core/DXDockra.hpp"
 #include "Dockra/Core/DXFileController.hpp"
@@ -37,6 +38,8 @@ struct StorageArguments {
     std::vector<std::string> paths;  // cp and mv: SRC… then DESTDIR
     std::string conflict = "ask";
     bool json = false;
+    std::string expectVersion;  // webdav put
+    std::string caFile;         // webdav
 };
 
 // The outcome of one asynchronous item operation.
@@ -272,8 +275,12 @@ void registerStorageCommands(CLI::App& app, HostContext& context) {
     auto* storage = app.add_subcommand("storage", "Files of the local storage (Documents), through the storage library");
     storage->require_subcommand(1);
     auto args = std::make_shared<StorageArguments>();
-    storage->add_option("--storage", args->storage, "The storage: local (Documents) or icloud (the cloud container; ls only)")
-        ->check(CLI::IsMember({"local", "icloud"}));
+    storage->add_option("--storage", args->storage,
+                        "The storage: local (Documents), icloud (the cloud container; ls only) or webdav (paths from the account's root)")
+        ->check(CLI::IsMember({"local", "icloud", "webdav"}));
+    storage->add_option("--account", args->storage, "The account of a server storage (its ID, as accounts list shows it)")
+        ->check(CLI::IsMember({"webdav"}));
+    storage->add_option("--cacert", args->caFile, "webdav: trust the certificate authorities of this PEM file instead of the system's");
     struct Command {
         const char* name;
         const char* help;
@@ -310,8 +317,16 @@ void registerStorageCommands(CLI::App& app, HostContext& context) {
         }
         if (command.second) sub->add_option(command.second, args->second, command.second)->required();
         if (command.json) sub->add_flag("--json", args->json, "Print JSON");
-        sub->callback([&context, args, run = command.run] {
-            context.action = [args, run] {
+        if (std::string_view(command.name) == "put") {
+            sub->add_option("--expect-version", args->expectVersion,
+                            "webdav: the version the file must still have on the server (else error 12, nothing written)");
+        }
+        sub->callback([&context, args, run = command.run, name = std::string(command.name)] {
+            context.action = [args, run, name] {
+                if (args->storage == "webdav") {
+                    return runRemoteStorageCommand({name, args->path, args->second, args->paths, args->expectVersion,
+                                                    args->caFile, args->json});
+                }
                 initializeDataIfNeeded();  // the layout of the app's start: the stores in Repository
                 DXDockra::initializeOptionsConstants();
                 if (args->storage == "icloud" && run != list) return fail("only ls works on the iCloud storage");

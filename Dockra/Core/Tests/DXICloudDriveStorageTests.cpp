@@ -1,7 +1,7 @@
 #include "Dockra/Core/DXDockra.hpp"
 #include "Dockra/Core/DXErrors.hpp"
 #include "Dockra/Core/DXICloudDriveStorage.hpp"
-#include "Dockra/Core/Tests/StorageContract.hpp"
+#include "Dockra/Core/Testing/StorageContract.hpp"
 #include "Platform/Foundation/Services/URL.hpp"
 #include "Platform/Services/Bookmarks.hpp"
 #include "Platform/Services/SecurityScopedAccess.hpp"

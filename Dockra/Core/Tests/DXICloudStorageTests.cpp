@@ -1,6 +1,6 @@
 #include "Dockra/Core/DXDockra.hpp"
 #include "Dockra/Core/DXICloudStorage.hpp"
-#include "Dockra/Core/Tests/StorageContract.hpp"
+#include "Dockra/Core/Testing/StorageContract.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/Foundation/Services/URL.hpp"

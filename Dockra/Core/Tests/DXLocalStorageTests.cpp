@@ -1,5 +1,5 @@
 #include "Dockra/Core/DXLocalStorage.hpp"
-#include "Dockra/Core/Tests/StorageContract.hpp"
+#include "Dockra/Core/Testing/StorageContract.hpp"
 #include "Platform/Foundation/Values/Exception.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"

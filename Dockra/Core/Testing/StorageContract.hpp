@@ -25,6 +25,9 @@ public:
     // NO for a flat storage without folders and moving: the contract then
     // leaves out what needs them.
     virtual bool hasFolders() const { return true; }
+    // YES for a storage whose "create file" never replaces an existing file
+    // (it fails with code 7, and the save panel asks before overwriting).
+    virtual bool createsExclusively() const { return false; }
 };
 
 using HarnessFactory = std::function<std::unique_ptr<StorageHarness>()>;

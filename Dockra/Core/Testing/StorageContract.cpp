@@ -1,4 +1,4 @@
-#include "Dockra/Core/Tests/StorageContract.hpp"
+#include "Dockra/Core/Testing/StorageContract.hpp"
 
 using ns::Id;
 using ns::String;
@@ -82,8 +82,18 @@ TEST_P(StorageContractTest, CreatedFilesAndFoldersAreListedAndRead) {
     EXPECT_EQ(namesOf(list(sub)), std::vector<String>{"inner.txt"});
 }
 
-TEST_P(StorageContractTest, CreatingOverAnExistingNameReplacesTheFile) {
-    createFile(folder_, "a.txt", "first");
+TEST_P(StorageContractTest, CreatingOverAnExistingNameReplacesOrRefuses) {
+    auto first = createFile(folder_, "a.txt", "first");
+    if (harness_->createsExclusively()) {
+        auto refused = run([&](DXStorageRequest& r, auto done) {
+            r.createFileWithName_andData_inFolder_withCompletion("a.txt", ns::Data::fromString("second!"), folder_, std::move(done));
+        });
+        ASSERT_TRUE(refused.error);
+        EXPECT_EQ(refused.error->code(), DXErrorCodeCopyDestinationExists);
+        EXPECT_EQ(download(first), "first");
+        EXPECT_EQ(list(folder_).size(), 1u);
+        return;
+    }
     auto second = createFile(folder_, "a.txt", "second!");
     ASSERT_TRUE(second);
     EXPECT_EQ(second->pSizeInBytes(), 7u);

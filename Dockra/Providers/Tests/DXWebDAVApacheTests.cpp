@@ -1,0 +1,215 @@
+// The WebDAV storage against a real Apache with mod_dav on loopback: the
+// storage contract, the connection test, awkward names, versions.
+#include "Dockra/Providers/Tests/WebDAVTestSupport.hpp"
+#include "Dockra/Providers/WebDAV/DXWebDAVConnectionTest.hpp"
+#include "Dockra/Providers/WebDAV/DXWebDAVStorageRequest.hpp"
+#include "Platform/Testing/Net/ApacheDavServer.hpp"
+#include "Platform/Testing/Net/TestCertificateAuthority.hpp"
+#include "Platform/Testing/TestFiles.hpp"
+
+#include <gtest/gtest.h>
+
+using dockra::testing::RequestResult;
+using dockra::testing::StorageContractTest;
+using dockra::testing::runWebDAVRequest;
+using dockra::testing::webDAVFile;
+using dockra::testing::webDAVFolder;
+using ns::testing::ApacheDavServer;
+
+namespace {
+
+const char* const cPassword = "fixture-dav-password";
+
+class ApacheHarness final : public dockra::testing::StorageHarness {
+public:
+    DXStoragePtr makeOpenStorage() override {
+        if (!ApacheDavServer::isAvailable()) return nullptr;
+        apache_ = std::make_unique<ApacheDavServer>(ns::testing::homePath("apache"), ApacheDavServer::Options{});
+        if (!apache_->isRunning()) return nullptr;
+        storage_ = dockra::testing::makeOpenWebDAVStorage(apache_->url("/dav/"), "ann", cPassword);
+        auto made = dockra::testing::runRequest(*storage_, [](DXStorageRequest& r, auto done) {
+            r.createFolderWithName_inFolder_withCompletion("work", webDAVFolder("/dav/", "/"), std::move(done));
+        });
+        EXPECT_FALSE(made.error);
+        return storage_;
+    }
+    DXFolderPtr workingFolder() override { return webDAVFolder("/dav/work", "/work"); }
+    DXFilePtr missingFile() override { return webDAVFile("/dav/work/missing.txt", "/work/missing.txt"); }
+    bool createsExclusively() const override { return true; }
+
+private:
+    std::unique_ptr<ApacheDavServer> apache_;
+    DXStoragePtr storage_;
+};
+
+INSTANTIATE_TEST_SUITE_P(WebDAV, StorageContractTest,
+                         ::testing::Values(dockra::testing::HarnessFactory([] { return std::make_unique<ApacheHarness>(); })));
+
+class DXWebDAVApacheTest : public ns::testing::PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        if (!ApacheDavServer::isAvailable()) GTEST_SKIP() << "apache2 is not installed";
+    }
+
+    void start(ApacheDavServer::Options options = {}) {
+        apache_ = std::make_unique<ApacheDavServer>(ns::testing::homePath("apache"), options);
+        ASSERT_TRUE(apache_->isRunning()) << apache_->errorLog();
+    }
+
+    ns::ErrorPtr connect(const std::shared_ptr<DXWebDAVStorage>& storage, const std::string& server, const char* password) {
+        bool done = false;
+        ns::ErrorPtr result;
+        DXWebDAVConnectionTest::start(storage, server, "ann", sec::SecretData(password), [&](const ns::ErrorPtr& error) {
+            result = error;
+            done = true;
+        });
+        EXPECT_FALSE(done) << "the completion ran inside the call";
+        EXPECT_TRUE(runUntil([&] { return done; }, 120));
+        return result;
+    }
+
+    RequestResult run(DXStorage& storage, const dockra::testing::RequestStart& start) {
+        return runWebDAVRequest(storage, start);
+    }
+
+    std::unique_ptr<ApacheDavServer> apache_;
+};
+
+TEST_F(DXWebDAVApacheTest, ConnectionTestStoresOnlyATestedAccount) {
+    start();
+    auto keychain = std::make_shared<sec::MemoryKeychainStore>();
+    auto storage = dockra::testing::makeWebDAVStorage(keychain);
+    ns::ErrorPtr refused = connect(storage, apache_->url("/dav/"), "wrong-password");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->code(), 401);
+    EXPECT_FALSE(storage->isOpen());
+    EXPECT_TRUE(keychain->readItems().items.empty());
+
+    ns::ErrorPtr withUser = connect(storage, "http://ann:" + std::string(cPassword) + "@127.0.0.1:" + std::to_string(apache_->port()) + "/dav/", cPassword);
+    ASSERT_TRUE(withUser);
+    EXPECT_EQ(withUser->code(), 0);
+
+    EXPECT_FALSE(connect(storage, apache_->url("/dav/"), cPassword));
+    EXPECT_TRUE(storage->isOpen());
+    EXPECT_EQ(storage->fetchStoredHost(), apache_->url("/dav/"));
+    EXPECT_EQ(storage->pRootFolderPath(), ns::String("/dav/"));
+    EXPECT_EQ(storage->pBasePath(), ns::String("http://127.0.0.1:" + std::to_string(apache_->port())));
+    for (const auto& line : log().lines()) EXPECT_EQ(line.find(cPassword), std::string::npos) << line;
+}
+
+TEST_F(DXWebDAVApacheTest, AwkwardNamesAreListedAsTheyAreAndReadBack) {
+    start();
+    auto storage = dockra::testing::makeOpenWebDAVStorage(apache_->url("/dav/"), "ann", cPassword);
+    auto root = webDAVFolder("/", "/");
+    const std::vector<std::string> files = {"with space.txt", "%41.txt", "% .txt", "hash#.txt", "what?.txt",
+                                            "caf\xC3\xA9.txt", "cafe\xCC\x81.txt", ".hidden.txt"};
+    for (const std::string& name : files) {
+        auto made = run(*storage, [&](DXStorageRequest& r, auto done) {
+            r.createFileWithName_andData_inFolder_withCompletion(ns::String(name), ns::Data::fromString(name), webDAVFolder("/dav/", "/"),
+                                                                 std::move(done));
+        });
+        ASSERT_FALSE(made.error) << name << ": " << made.error->localizedDescription().UTF8String();
+    }
+    for (const char* folder : {"Empty", "Nested"}) {
+        ASSERT_FALSE(run(*storage, [&](DXStorageRequest& r, auto done) {
+                         r.createFolderWithName_inFolder_withCompletion(folder, webDAVFolder("/dav/", "/"), std::move(done));
+                     }).error);
+    }
+    ASSERT_FALSE(run(*storage, [&](DXStorageRequest& r, auto done) {
+                     r.createFolderWithName_inFolder_withCompletion("Inner", webDAVFolder("/dav/Nested", "/Nested"), std::move(done));
+                 }).error);
+
+    auto listed = run(*storage, [&](DXStorageRequest& r, auto done) { r.listFolder_withCompletion(root, std::move(done)); });
+    ASSERT_FALSE(listed.error);
+    EXPECT_EQ(root->pPath(), ns::String("/dav/"));  // the account's real root, on the folder itself
+    std::map<std::string, ns::Id> byName;
+    for (const ns::Id& item : *listed.output.array()) byName[item.objectAs<DXItem>()->pName()->UTF8String()] = item;
+    EXPECT_EQ(byName.size(), files.size() - 1 + 2);  // no hidden file; two folders
+    EXPECT_FALSE(byName.count(".hidden.txt"));
+    for (std::size_t i = 0; i + 1 < files.size(); ++i) {
+        SCOPED_TRACE(files[i]);
+        ASSERT_TRUE(byName.count(files[i]));
+        auto file = byName[files[i]].objectAs<DXFile>();
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->pPath(), ns::String("/dav/" + files[i]));
+        EXPECT_EQ(file->pHumanRedablePath(), ns::String("/" + files[i]));
+        EXPECT_EQ(file->pSizeInBytes(), files[i].size());
+        EXPECT_TRUE(file->pModificationDate());
+        auto read = run(*storage, [&](DXStorageRequest& r, auto done) { r.downloadContentsForFile_withCompletion(file, std::move(done)); });
+        ASSERT_TRUE(read.output.data());
+        EXPECT_EQ(read.output.data()->asStringView(), files[i]);
+    }
+    auto nested = byName["Nested"].objectAs<DXFolder>();
+    ASSERT_TRUE(nested);
+    EXPECT_EQ(nested->pPath(), ns::String("/dav/Nested"));
+    auto inner = run(*storage, [&](DXStorageRequest& r, auto done) { r.listFolder_withCompletion(nested, std::move(done)); });
+    ASSERT_EQ(inner.output.array()->size(), 1u);
+    EXPECT_EQ(inner.output.array()->front().objectAs<DXFolder>()->pPath(), ns::String("/dav/Nested/Inner"));
+    auto empty = run(*storage, [&](DXStorageRequest& r, auto done) { r.listFolder_withCompletion(byName["Empty"].objectAs<DXFolder>(), std::move(done)); });
+    EXPECT_FALSE(empty.error);
+    EXPECT_TRUE(empty.output.array()->empty());
+}
+
+TEST_F(DXWebDAVApacheTest, SavesInQuickSuccessionPassAndAChangeByAnotherClientIsRefused) {
+    start();
+    auto storage = dockra::testing::makeOpenWebDAVStorage(apache_->url("/dav/"), "ann", cPassword);
+    auto created = run(*storage, [&](DXStorageRequest& r, auto done) {
+        r.createFileWithName_andData_inFolder_withCompletion("a.txt", ns::Data::fromString("one"), webDAVFolder("/dav/", "/"), std::move(done));
+    });
+    auto file = created.output.objectAs<DXFile>();
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->pExtra()->objectForKey(DXWebDAVStorageExtraKeyETag).stringValue());
+    auto upload = [&](const DXFilePtr& target, const char* text) {
+        return run(*storage, [&](DXStorageRequest& r, auto done) {
+            r.uploadContents_forFile_withCompletion(ns::Data::fromString(text), target, std::move(done));
+        });
+    };
+    // Within one second the server's tags are weak; saving again must not look like a conflict.
+    for (const char* text : {"two", "three!", "four"}) {
+        auto saved = upload(file, text);
+        ASSERT_FALSE(saved.error) << text << ": " << saved.error->localizedDescription().UTF8String();
+    }
+    // Another client changes the file; this one's next save is refused and nothing is written.
+    auto other = dockra::testing::makeOpenWebDAVStorage(apache_->url("/dav/"), "ann", cPassword);
+    auto theirs = webDAVFile("/dav/a.txt", "/a.txt");
+    ASSERT_FALSE(run(*other, [&](DXStorageRequest& r, auto done) { r.loadInfoForFile_withCompletion(theirs, std::move(done)); }).error);
+    auto fresh = run(*other, [&](DXStorageRequest& r, auto done) { r.loadInfoForFile_withCompletion(theirs, std::move(done)); });
+    ASSERT_FALSE(upload(fresh.output.objectAs<DXFile>(), "their change, longer").error);
+    auto refused = upload(file, "mine");
+    ASSERT_TRUE(refused.error);
+    EXPECT_EQ(refused.error->domain(), DXDockraErrorDomain);
+    EXPECT_EQ(refused.error->code(), DXErrorCodeWriteFailed);
+    EXPECT_EQ(refused.error->localizedDescription(), ns::String("File changed on the server: /a.txt"));
+    EXPECT_EQ(ns::testing::readFile(apache_->davFolder() + "/a.txt"), "their change, longer");
+}
+
+TEST_F(DXWebDAVApacheTest, DigestAndHTTPSWithTheTestAuthority) {
+    ns::testing::TestCertificateAuthority authority(ns::testing::homePath("ca"));
+    ASSERT_TRUE(authority.isValid());
+    auto certificate = authority.issueServerCertificate("dav", {"IP:127.0.0.1"});
+    ApacheDavServer::Options options;
+    options.authentication = ns::testing::DavAuthentication::Digest;
+    options.certificateFile = certificate.certificateFile;
+    options.keyFile = certificate.keyFile;
+    start(options);
+    const std::string server = apache_->url("/dav/");
+    ASSERT_EQ(server.rfind("https://", 0), 0u);
+
+    auto untrusted = dockra::testing::makeWebDAVStorage(std::make_shared<sec::MemoryKeychainStore>());
+    EXPECT_TRUE(connect(untrusted, server, cPassword));
+    EXPECT_FALSE(untrusted->isOpen());
+
+    auto storage = dockra::testing::makeWebDAVStorage(std::make_shared<sec::MemoryKeychainStore>(), authority.certificateFile());
+    ASSERT_FALSE(connect(storage, server, cPassword));
+    auto made = run(*storage, [&](DXStorageRequest& r, auto done) {
+        r.createFileWithName_andData_inFolder_withCompletion("d.txt", ns::Data::fromString("digest"), webDAVFolder("/dav/", "/"), std::move(done));
+    });
+    ASSERT_FALSE(made.error);
+    auto read = run(*storage, [&](DXStorageRequest& r, auto done) {
+        r.downloadContentsForFile_withCompletion(made.output.objectAs<DXFile>(), std::move(done));
+    });
+    EXPECT_EQ(read.output.data()->asStringView(), "digest");
+}
+
+}  // namespace

@@ -1,0 +1,181 @@
+// The WebDAV requests against a scripted server: what a real server rarely
+// does on purpose (unreadable listings, confirmations that disagree with
+// the write, failures of the confirmation) and the library's error codes.
+#include "Dockra/Providers/Tests/WebDAVTestSupport.hpp"
+#include "Dockra/Providers/WebDAV/DXWebDAVConnectionTest.hpp"
+#include "Dockra/Providers/WebDAV/DXWebDAVStorageRequest.hpp"
+#include "Platform/Testing/Net/ScriptedDavServer.hpp"
+
+#include <gtest/gtest.h>
+
+using dockra::testing::RequestResult;
+using dockra::testing::runWebDAVRequest;
+using dockra::testing::webDAVFile;
+using dockra::testing::webDAVFolder;
+using ns::testing::LoopbackResponse;
+
+namespace {
+
+std::string multistatus(const std::vector<std::string>& hrefs) {
+    std::string body = "<?xml version=\"1.0\"?><D:multistatus xmlns:D=\"DAV:\">";
+    for (const std::string& href : hrefs) {
+        const bool folder = href.back() == '/';
+        body += "<D:response><D:href>" + href + "</D:href><D:propstat><D:prop>" +
+                (folder ? "<D:resourcetype><D:collection/></D:resourcetype>" : "<D:resourcetype/><D:getcontentlength>4</D:getcontentlength>") +
+                "<D:getlastmodified>Mon, 14 Dec 2026 18:00:00 GMT</D:getlastmodified><D:getetag>\"e1\"</D:getetag>"
+                "</D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response>";
+    }
+    return body + "</D:multistatus>";
+}
+
+LoopbackResponse listing(const std::vector<std::string>& hrefs) { return {207, {{"Content-Type", "application/xml"}}, multistatus(hrefs)}; }
+
+class DXWebDAVScriptedTest : public ns::testing::PlatformTest {
+protected:
+    ns::testing::ScriptedDavServer server;
+    std::shared_ptr<DXWebDAVStorage> storage = dockra::testing::makeOpenWebDAVStorage(server.url("/dav/"), "ann", "fixture-dav-password");
+    DXFolderPtr root = webDAVFolder("/dav/", "/");
+    DXFilePtr file = webDAVFile("/dav/a.txt", "/a.txt");
+
+    RequestResult run(const dockra::testing::RequestStart& start) { return runWebDAVRequest(*storage, start); }
+};
+
+TEST_F(DXWebDAVScriptedTest, AnUnreadableListingIsAnErrorAndFailsTheConnectionTest) {
+    server.serve("PROPFIND", "/dav/", {200, {{"Content-Type", "text/html"}}, "<html>portal</html>"});
+    server.serve("PROPFIND", "/dav/sub", {207, {}, "<D:multistatus xmlns:D=\"DAV:\"><D:response><D:href>/dav/sub/x"});
+    for (const char* path : {"/dav/", "/dav/sub"}) {
+        SCOPED_TRACE(path);
+        auto result = run([&](DXStorageRequest& r, auto done) { r.listFolder_withCompletion(webDAVFolder(path, "/x"), std::move(done)); });
+        ASSERT_TRUE(result.error);
+        EXPECT_EQ(result.error->domain(), DXDockraErrorDomain);
+        EXPECT_EQ(result.error->code(), DXErrorCodeUnknown);
+        EXPECT_TRUE(result.output.isNil());
+    }
+    auto fresh = dockra::testing::makeWebDAVStorage(std::make_shared<sec::MemoryKeychainStore>());
+    ns::ErrorPtr tested;
+    bool done = false;
+    DXWebDAVConnectionTest::start(fresh, server.url("/dav/"), "ann", sec::SecretData("pw"), [&](const ns::ErrorPtr& error) {
+        tested = error;
+        done = true;
+    });
+    ASSERT_TRUE(runUntil([&] { return done; }, 120));
+    ASSERT_TRUE(tested);
+    EXPECT_FALSE(fresh->isOpen());
+}
+
+TEST_F(DXWebDAVScriptedTest, MissingItemsGiveTheLibraryCodes) {
+    server.serve("GET", "/dav/a.txt", {404, {}, ""});
+    server.serve("PROPFIND", "/dav/gone", {404, {}, ""});
+    server.serve("DELETE", "/dav/gone", {404, {}, ""});
+    server.serve("PUT", "/dav/a.txt", {412, {}, ""});
+    server.serve("PUT", "/dav/nowhere/b.txt", {409, {}, ""});
+    struct Case {
+        const char* name;
+        dockra::testing::RequestStart start;
+        ns::Integer code;
+    };
+    const Case cases[] = {
+        {"download", [&](DXStorageRequest& r, auto done) { r.downloadContentsForFile_withCompletion(file, std::move(done)); },
+         DXErrorCodeFileDoesNotExist},
+        {"listing", [&](DXStorageRequest& r, auto done) { r.listFolder_withCompletion(webDAVFolder("/dav/gone", "/gone"), std::move(done)); },
+         DXErrorCodeFolderDoesNotExist},
+        {"folder deletion", [&](DXStorageRequest& r, auto done) { r.deleteFolder_withCompletion(webDAVFolder("/dav/gone", "/gone"), std::move(done)); },
+         DXErrorCodeFolderDoesNotExist},
+        {"create over an existing file",
+         [&](DXStorageRequest& r, auto done) {
+             r.createFileWithName_andData_inFolder_withCompletion("a.txt", ns::Data::fromString("x"), root, std::move(done));
+         },
+         DXErrorCodeCopyDestinationExists},
+        {"create in a missing folder",
+         [&](DXStorageRequest& r, auto done) {
+             r.createFileWithName_andData_inFolder_withCompletion("b.txt", ns::Data::fromString("x"), webDAVFolder("/dav/nowhere", "/nowhere"),
+                                                                  std::move(done));
+         },
+         DXErrorCodeFolderDoesNotExist},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = run(c.start);
+        EXPECT_EQ(result.calls, 1);
+        ASSERT_TRUE(result.error);
+        EXPECT_EQ(result.error->domain(), DXDockraErrorDomain);
+        EXPECT_EQ(result.error->code(), c.code);
+    }
+    EXPECT_EQ(server.requests().at(3).header("If-None-Match"), "*");
+}
+
+TEST_F(DXWebDAVScriptedTest, ConfirmationsDecideWhatAWriteReports) {
+    server.serve("DELETE", "/dav/a.txt", {204, {}, ""});
+    server.serve("PUT", "/dav/a.txt", {204, {}, ""});
+    server.serve("MOVE", "/dav/a.txt", {201, {}, ""});
+    struct Case {
+        const char* name;
+        LoopbackResponse confirmation;
+        const char* confirmedPath;
+        dockra::testing::RequestStart start;
+        std::optional<ns::Integer> code;  // nil: success
+    };
+    const Case cases[] = {
+        {"deleted and gone", {404, {}, ""}, "/dav/a.txt",
+         [&](DXStorageRequest& r, auto done) { r.deleteFile_withCompletion(file, std::move(done)); }, std::nullopt},
+        {"deleted but still listed", listing({"/dav/a.txt"}), "/dav/a.txt",
+         [&](DXStorageRequest& r, auto done) { r.deleteFile_withCompletion(file, std::move(done)); }, DXErrorCodeOperationNotSupported},
+        {"uploaded but not found", {404, {}, ""}, "/dav/a.txt",
+         [&](DXStorageRequest& r, auto done) { r.uploadContents_forFile_withCompletion(ns::Data::fromString("data"), file, std::move(done)); },
+         DXErrorCodeOperationNotSupported},
+        {"uploaded, confirmation failed otherwise", {500, {}, ""}, "/dav/a.txt",
+         [&](DXStorageRequest& r, auto done) { r.uploadContents_forFile_withCompletion(ns::Data::fromString("data"), file, std::move(done)); },
+         std::nullopt},
+        {"renamed, confirmation failed otherwise", {503, {}, ""}, "/dav/b.txt",
+         [&](DXStorageRequest& r, auto done) { r.renameFile_to_withCompletion(file, "b.txt", std::move(done)); }, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        file = webDAVFile("/dav/a.txt", "/a.txt");
+        file->setPModificationDate(ns::Date::now());
+        server.serve("PROPFIND", c.confirmedPath, c.confirmation);
+        auto result = run(c.start);
+        EXPECT_EQ(result.calls, 1);
+        if (c.code) {
+            ASSERT_TRUE(result.error);
+            EXPECT_EQ(result.error->code(), *c.code);
+            continue;
+        }
+        ASSERT_FALSE(result.error) << result.error->localizedDescription().UTF8String();
+        EXPECT_EQ(result.output.objectAs<DXFile>(), file);
+    }
+    // The failed confirmations of the successful writes leave the date unknown, the rename done.
+    EXPECT_EQ(file->pPath(), ns::String("/dav/b.txt"));
+    EXPECT_EQ(file->pHumanRedablePath(), ns::String("/b.txt"));
+    EXPECT_FALSE(file->pModificationDate());
+}
+
+TEST_F(DXWebDAVScriptedTest, AFirstCancelDuringTheConfirmationIsIgnoredASecondSilences) {
+    server.serve("PUT", "/dav/a.txt", {204, {}, ""});
+    server.serve("PROPFIND", "/dav/a.txt", listing({"/dav/a.txt"}));
+    for (int cancels : {1, 2}) {
+        SCOPED_TRACE(cancels);
+        auto request = std::static_pointer_cast<DXWebDAVStorageRequest>(storage->createStorageRequest());
+        int calls = 0;
+        ns::ErrorPtr error;
+        request->uploadContents_forFile_withCompletion(ns::Data::fromString("data"), file,
+                                                       [&](const DXStorageRequestPtr&, const ns::Id&, const ns::ErrorPtr& e) {
+                                                           ++calls;
+                                                           error = e;
+                                                       });
+        ASSERT_TRUE(runUntil([&] { return !request->pCanCancel() || calls > 0; }, 120));
+        ASSERT_EQ(calls, 0);
+        for (int i = 0; i < cancels; ++i) request->cancel();
+        if (cancels == 1) {
+            ASSERT_TRUE(runUntil([&] { return calls > 0; }, 120));
+            EXPECT_FALSE(error);
+            EXPECT_EQ(file->pSizeInBytes(), 4u);
+        } else {
+            EXPECT_TRUE(request->pIsCancelled());
+            runUntil([&] { return calls > 0; }, 1.0);
+            EXPECT_EQ(calls, 0);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,240 @@
+// The WebDAV request's writes: each is one client request followed by the
+// confirming PROPFIND. Uploads carry the file's version; creates never
+// replace; copies and moves never overwrite.
+#include "Dockra/Providers/WebDAV/DXWebDAVStorageRequest.hpp"
+
+#include "Dockra/Core/DXErrors.hpp"
+#include "Dockra/Providers/WebDAV/DXWebDAVOperation.hpp"
+#include "Dockra/Providers/WebDAV/DXWebDAVStorage.hpp"
+
+namespace {
+
+bool isWeakTag(const std::string& tag) { return tag.starts_with("W/"); }
+std::string opaqueTag(const std::string& tag) { return isWeakTag(tag) ? tag.substr(2) : tag; }
+
+ns::String displayPathOf(const DXItem& item) { return item.pHumanRedablePath().value_or(item.pPath().value_or("")); }
+
+ns::ErrorPtr changedOnServerError(const DXItem& file) {
+    return NSError_Additions::dockraErrorWithCode_andMessageFormat(DXErrorCodeWriteFailed, "File changed on the server: %@",
+                                                                   displayPathOf(file));
+}
+
+ns::ErrorPtr destinationExistsError(ns::Integer code, const ns::String& path) {
+    return NSError_Additions::dockraErrorWithCode_andMessage(code, ns::stringWithFormat("The destination exists: %@", path));
+}
+
+ns::ErrorPtr missingFolderError(const ns::String& path) {
+    return NSError_Additions::dockraErrorWithCode_andMessage(
+        DXErrorCodeFolderDoesNotExist, ns::stringWithFormat("Folder does not exist (storage: WebDAV, path: %@)", path));
+}
+
+std::optional<std::string> storedTagOf(const DXFile& file) {
+    auto tag = file.pExtra() ? file.pExtra()->objectForKey(DXWebDAVStorageExtraKeyETag).stringValue() : std::nullopt;
+    if (!tag || tag->isEmpty()) return std::nullopt;
+    return tag->UTF8String();
+}
+
+// After a confirmation that could not tell: the file's date and version are unknown.
+void forgetVersion(const DXFilePtr& file) {
+    file->setPModificationDate(std::nullopt);
+    ns::Dictionary extra = file->pExtra().value_or(ns::Dictionary());
+    extra.removeObjectForKey(DXWebDAVStorageExtraKeyETag);
+    file->setPExtra(extra);
+}
+
+}  // namespace
+
+// ---- files ----------------------------------------------------------------------------------
+
+void DXWebDAVStorageRequest::uploadContents_forFile_withCompletion(const ns::Data& contents, const DXFilePtr& file,
+                                                                   Completion completion) {
+    const std::optional<std::string> stored = storedTagOf(*file);
+    if (!stored || !isWeakTag(*stored)) return putVersioned(contents, file, stored, completion);
+    // A weak tag never matches If-Match: compare it with the server's current
+    // tag first, and send If-Match only when that one is strong.
+    const ns::String path = file->pPath().value_or("");
+    std::weak_ptr<DXWebDAVStorageRequest> weak = weakSelf();
+    pOperation_->getFile_callback(path, [weak, contents, file, path, stored, completion](const ns::WebDAVResult& result,
+                                                                                        const ns::ErrorPtr& error) {
+        auto request = weak.lock();
+        if (!request) return;
+        if (error) return request->finishWithOutput_error_callback(ns::Id(), libraryError(error, ItemKind::File, path), completion);
+        std::optional<std::string> current = result.items.empty() ? std::nullopt : result.items.front().etag;
+        if (current && opaqueTag(*current) != opaqueTag(*stored)) {
+            return request->finishWithOutput_error_callback(ns::Id(), changedOnServerError(*file), completion);
+        }
+        request->putVersioned(contents, file, current && !isWeakTag(*current) ? current : std::nullopt, completion);
+    });
+}
+
+void DXWebDAVStorageRequest::putVersioned(const ns::Data& contents, const DXFilePtr& file, std::optional<std::string> ifMatch,
+                                          const Completion& completion) {
+    const ns::String path = file->pPath().value_or("");
+    std::weak_ptr<DXWebDAVStorageRequest> weak = weakSelf();
+    auto translate = [file](ns::Integer status) -> ns::ErrorPtr {
+        return status == 412 ? changedOnServerError(*file) : nullptr;
+    };
+    auto confirm = [weak, file, path, completion] {
+        if (auto request = weak.lock()) {
+            request->confirmWrite(path, Expectation::Present, [file](const ns::WebDAVItem* first) {
+                if (first) refreshFile_fromItem(file, *first);
+                else forgetVersion(file);
+                return ns::Id(file);
+            }, completion);
+        }
+    };
+    ns::WebDAVPreconditions conditions;
+    conditions.ifMatch = std::move(ifMatch);
+    pOperation_->uploadFileWithData_toDestinationFilePath_withCompletion(
+        contents, path, conditions, afterWrite(ItemKind::File, path, translate, confirm, completion));
+}
+
+void DXWebDAVStorageRequest::createFileWithName_andData_inFolder_withCompletion(const ns::String& name, const ns::Data& contents,
+                                                                                const DXFolderPtr& folder, Completion completion) {
+    const ns::String target = joinPath(folder->pPath().value_or("/"), name);
+    std::weak_ptr<DXWebDAVStorageRequest> weak = weakSelf();
+    auto translate = [target](ns::Integer status) -> ns::ErrorPtr {
+        if (status == 412) return destinationExistsError(DXErrorCodeCopyDestinationExists, target);
+        if (status == 404 || status == 409) return missingFolderError(target.stringByDeletingLastPathComponent());
+        return nullptr;
+    };
+    auto confirm = [weak, target, folder, name, completion] {
+        if (auto request = weak.lock()) {
+            request->confirmWrite(target, Expectation::Present, [target, folder, name](const ns::WebDAVItem* first) {
+                ns::WebDAVItem unknown{target.UTF8String()};
+                DXFilePtr file = fileForItem_withParentFolder_andFileName(first ? *first : unknown, folder, name);
+                if (!first) file->setPSizeInBytes(std::nullopt);
+                return ns::Id(file);
+            }, completion);
+        }
+    };
+    ns::WebDAVPreconditions conditions;
+    conditions.ifNoneMatchAny = true;
+    pOperation_->uploadFileWithData_toDestinationFilePath_withCompletion(
+        contents, target, conditions, afterWrite(ItemKind::Folder, target, translate, confirm, completion));
+}
+
+void DXWebDAVStorageRequest::renameFile_to_withCompletion(const DXFilePtr& file, const ns::String& name, Completion completion) {
+    const ns::String path = file->pPath().value_or("");
+    const ns::String target = joinPath(path.stringByDeletingLastPathComponent(), name);
+    std::weak_ptr<DXWebDAVStorageRequest> weak = weakSelf();
+    auto translate = [target](ns::Integer status) -> ns::ErrorPtr {
+        return status == 412 ? destinationExistsError(DXErrorCodeMoveDestinationExists, target) : nullptr;
+    };
+    auto confirm = [weak, file, name, target, completion] {
+        if (auto request = weak.lock()) {
+            request->confirmWrite(target, Expectation::Present, [file, name](const ns::WebDAVItem* first) {
+                updateFile_withName_withFolder(file, name, file->pParent());
+                if (first) refreshFile_fromItem(file, *first);
+                else forgetVersion(file);
+                return ns::Id(file);
+            }, completion);
+        }
+    };
+    pOperation_->moveFileOrFilder_toDestination_completion(path, target,
+                                                           afterWrite(ItemKind::File, path, translate, confirm, completion));
+}
+
+void DXWebDAVStorageRequest::deleteFile_withCompletion(const DXFilePtr& file, Completion completion) {
+    const ns::String path = file->pPath().value_or("");
+    std::weak_ptr<DXWebDAVStorageRequest> weak = weakSelf();
+    auto confirm = [weak, file, path, completion] {
+        if (auto request = weak.lock()) {
+            request->confirmWrite(path, Expectation::Gone, [file](const ns::WebDAVItem*) { return ns::Id(file); }, completion);
+        }
+    };
+    pOperation_->deleteFileOrFolder_withCompletion(path, afterWrite(ItemKind::File, path, nullptr, confirm, completion));
+}
+
+void DXWebDAVStorageRequest::copyFile_toFolder_withName_completion(const DXFilePtr& file, const DXFolderPtr& folder,
+                                                                   const ns::String& name, Completion completion) {
+    transferTo(file, folder, name, DXErrorCodeCopyDestinationExists, completion);
+}
+
+void DXWebDAVStorageRequest::moveFile_toFolder_withName_completion(const DXFilePtr& file, const DXFolderPtr& folder,
+                                                                   const ns::String& name, Completion completion) {
+    transferTo(file, folder, name, DXErrorCodeMoveDestinationExists, completion);
+}
+
+void DXWebDAVStorageRequest::transferTo(const DXFilePtr& file, const DXFolderPtr& folder, const ns::String& name,
+                                        ns::Integer existsCode, const Completion& completion) {
+    const ns::String path = file->pPath().value_or("");
+    const ns::String target = joinPath(folder->pPath().value_or("/"), name);
+    // Onto itself: the destination exists (the server would refuse it with a less telling status).
+    if (pOperation_->checkCorrectFolderOrFile(path) == pOperation_->checkCorrectFolderOrFile(target)) {
+        return finishLater(destinationExistsError(existsCode, target), completion);
+    }
+    std::weak_ptr<DXWebDAVStorageRequest> weak = weakSelf();
+    auto translate = [target, existsCode](ns::Integer status) -> ns::ErrorPtr {
+        if (status == 412) return destinationExistsError(existsCode, target);
+        if (status == 409) return missingFolderError(target.stringByDeletingLastPathComponent());
+        return nullptr;
+    };
+    auto confirm = [weak, target, folder, name, completion] {
+        if (auto request = weak.lock()) {
+            request->confirmWrite(target, Expectation::Present, [target, folder, name](const ns::WebDAVItem* first) {
+                ns::WebDAVItem unknown{target.UTF8String()};
+                DXFilePtr copy = fileForItem_withParentFolder_andFileName(first ? *first : unknown, folder, name);
+                if (!first) copy->setPSizeInBytes(std::nullopt);
+                return ns::Id(copy);
+            }, completion);
+        }
+    };
+    auto answer = afterWrite(ItemKind::File, path, translate, confirm, completion);
+    if (existsCode == DXErrorCodeCopyDestinationExists) pOperation_->copyFile_toDestination_completion(path, target, answer);
+    else pOperation_->moveFileOrFilder_toDestination_completion(path, target, answer);
+}
+
+// ---- folders --------------------------------------------------------------------------------
+
+void DXWebDAVStorageRequest::createFolderWithName_inFolder_withCompletion(const ns::String& name, const DXFolderPtr& folder,
+                                                                          Completion completion) {
+    const ns::String parent = folder->pPath().value_or("/");
+    const ns::String target = joinPath(parent, name);
+    std::weak_ptr<DXWebDAVStorageRequest> weak = weakSelf();
+    auto translate = [parent](ns::Integer status) -> ns::ErrorPtr {
+        return status == 404 || status == 409 ? missingFolderError(parent) : nullptr;
+    };
+    auto confirm = [weak, target, folder, name, completion] {
+        if (auto request = weak.lock()) {
+            request->confirmWrite(target, Expectation::Present, [folder, name](const ns::WebDAVItem* first) {
+                DXFolderPtr created = folderInsideFolder_withNewName(folder, name);
+                if (first) created->setPPath(pathForItem(*first));
+                return ns::Id(created);
+            }, completion);
+        }
+    };
+    pOperation_->createFolderWithName_inFolder_withCompletion(name, parent,
+                                                              afterWrite(ItemKind::Folder, parent, translate, confirm, completion));
+}
+
+void DXWebDAVStorageRequest::deleteFolder_withCompletion(const DXFolderPtr& folder, Completion completion) {
+    const ns::String path = folder->pPath().value_or("");
+    std::weak_ptr<DXWebDAVStorageRequest> weak = weakSelf();
+    auto confirm = [weak, folder, path, completion] {
+        if (auto request = weak.lock()) {
+            request->confirmWrite(path, Expectation::Gone, [folder](const ns::WebDAVItem*) { return ns::Id(folder); }, completion);
+        }
+    };
+    pOperation_->deleteFileOrFolder_withCompletion(path, afterWrite(ItemKind::Folder, path, nullptr, confirm, completion));
+}
+
+void DXWebDAVStorageRequest::renameFolder_to_withCompletion(const DXFolderPtr& folder, const ns::String& name,
+                                                            Completion completion) {
+    const ns::String path = folder->pPath().value_or("");
+    const ns::String target = joinPath(path.stringByDeletingLastPathComponent(), name);
+    std::weak_ptr<DXWebDAVStorageRequest> weak = weakSelf();
+    auto translate = [target](ns::Integer status) -> ns::ErrorPtr {
+        return status == 412 ? destinationExistsError(DXErrorCodeMoveDestinationExists, target) : nullptr;
+    };
+    auto confirm = [weak, folder, name, target, completion] {
+        if (auto request = weak.lock()) {
+            request->confirmWrite(target, Expectation::Present, [folder, name](const ns::WebDAVItem*) {
+                updateFolder_withName(folder, name);
+                return ns::Id(folder);
+            }, completion);
+        }
+    };
+    pOperation_->moveFileOrFilder_toDestination_completion(path, target,
+                                                           afterWrite(ItemKind::Folder, path, translate, confirm, completion));
+}

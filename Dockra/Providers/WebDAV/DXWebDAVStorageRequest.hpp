@@ -1,0 +1,100 @@
+// One file or folder operation on a WebDAV storage, reported once on the
+// main thread as (request, output, error); a cancelled request reports
+// nothing. Every write is confirmed by a PROPFIND of depth 0 on the
+// affected path, which also brings the server's date and entity tag.
+//
+// Versions: a file read from the server carries its entity tag in the
+// extras (DXWebDAVStorageExtraKeyETag). An upload over it sends If-Match
+// with a strong tag; a weak one (the server's answer within a second of a
+// write) is first compared with the server's current tag. A file changed on
+// the server is refused with code 12 and nothing is written.
+#pragma once
+
+#include "Dockra/Core/DXStorage.hpp"
+#include "Platform/Net/WebDAV/WebDAVClient.hpp"
+
+class DXWebDAVStorage;
+class DXWebDAVOperation;
+
+class DXWebDAVStorageRequest final : public DXStorageRequest {
+public:
+    explicit DXWebDAVStorageRequest(std::shared_ptr<DXWebDAVStorage> storage);
+
+    void cancel() override;
+    void loadInfoForFile_withCompletion(const DXFilePtr& file, Completion completion) override;
+    void uploadContents_forFile_withCompletion(const ns::Data& contents, const DXFilePtr& file, Completion completion) override;
+    // Never over an existing file: code 7 when the name is taken.
+    void createFileWithName_andData_inFolder_withCompletion(const ns::String& name, const ns::Data& contents,
+                                                            const DXFolderPtr& folder, Completion completion) override;
+    void downloadContentsForFile_withCompletion(const DXFilePtr& file, Completion completion) override;
+    void listFolder_withCompletion(const DXFolderPtr& folder, Completion completion) override;
+    void renameFile_to_withCompletion(const DXFilePtr& file, const ns::String& name, Completion completion) override;
+    void deleteFile_withCompletion(const DXFilePtr& file, Completion completion) override;
+    void copyFile_toFolder_withName_completion(const DXFilePtr& file, const DXFolderPtr& folder, const ns::String& name,
+                                               Completion completion) override;
+    void moveFile_toFolder_withName_completion(const DXFilePtr& file, const DXFolderPtr& folder, const ns::String& name,
+                                               Completion completion) override;
+    void createFolderWithName_inFolder_withCompletion(const ns::String& name, const DXFolderPtr& folder,
+                                                      Completion completion) override;
+    void deleteFolder_withCompletion(const DXFolderPtr& folder, Completion completion) override;
+    void renameFolder_to_withCompletion(const DXFolderPtr& folder, const ns::String& name, Completion completion) override;
+
+    bool pIsCancelled() const { return pIsCancelled_; }
+    bool pCanCancel() const { return pCanCancel_; }
+
+    // ---- items made from listing entries (DXWebDAVStorageRequest+Items.cpp) ----------------
+    static ns::Id dockraItemForItem_withParentFolder(const ns::WebDAVItem& item, const DXFolderPtr& parent);
+    static DXFolderPtr folderForItem_withParentFolder(const ns::WebDAVItem& item, const DXFolderPtr& parent);
+    static DXFilePtr fileForItem_withParentFolder(const ns::WebDAVItem& item, const DXFolderPtr& parent);
+    static DXFilePtr fileForItem_withParentFolder_andFileName(const ns::WebDAVItem& item, const DXFolderPtr& parent,
+                                                              const ns::String& name);
+    static DXFolderPtr folderInsideFolder_withNewName(const DXFolderPtr& parent, const ns::String& name);
+    static void updateFile_withName_withFolder(const DXFilePtr& file, const ns::String& name, const DXFolderPtr& folder);
+    static void updateFolder_withName(const DXFolderPtr& folder, const ns::String& name);
+    // The href without its trailing "/".
+    static ns::String pathForItem(const ns::WebDAVItem& item);
+    static ns::String fileNameForItem(const ns::WebDAVItem& item);
+    static ns::String folderNameForItem(const ns::WebDAVItem& item);
+    static std::optional<ns::Date> dateForItem(const ns::WebDAVItem& item);
+    // The two parts with exactly one "/" between them and none at the end.
+    static ns::String joinPath(const ns::String& base, const ns::String& name);
+    // Size, date and entity tag of the entry onto an existing file.
+    static void refreshFile_fromItem(const DXFilePtr& file, const ns::WebDAVItem& item);
+
+    ns::String className() const override { return u"DXWebDAVStorageRequest"; }
+
+private:
+    enum class ItemKind { File, Folder };
+    // What the confirming PROPFIND must find for the write to count as done.
+    enum class Expectation { Present, Gone };
+    using Confirmed = ns::Block<ns::Id(const ns::WebDAVItem* first)>;
+
+    void finishWithOutput_error_callback(const ns::Id& output, const ns::ErrorPtr& error, const Completion& callback);
+    // The client's error as the library reports it: 404 as a missing file
+    // (6) or folder (9), an unreadable answer as code 0; others unchanged.
+    static ns::ErrorPtr libraryError(const ns::ErrorPtr& error, ItemKind kind, const std::optional<ns::String>& path);
+    // After a write succeeded: PROPFIND depth 0 on the path, then `confirmed`.
+    void confirmWrite(const ns::String& path, Expectation expectation, Confirmed confirmed, const Completion& completion);
+    // The write's own answer: a failure finishes, a success confirms.
+    // The write's own answer: a failure finishes with `translate`d error
+    // (nil from it: the library's usual mapping), a success confirms.
+    using Translate = ns::Block<ns::ErrorPtr(ns::Integer status)>;
+    ns::Block<void(ns::WebDAVResult, const ns::ErrorPtr&)> afterWrite(ItemKind kind, const ns::String& path,
+                                                                             Translate translate, ns::Block<void()> onSuccess,
+                                                                             const Completion& completion);
+    // Copy (existsCode 7) or move (8) onto a new name, never over an existing item.
+    void transferTo(const DXFilePtr& file, const DXFolderPtr& folder, const ns::String& name, ns::Integer existsCode,
+                    const Completion& completion);
+    // A failure that comes before any request, in a later turn.
+    void finishLater(const ns::ErrorPtr& error, const Completion& completion);
+    void putVersioned(const ns::Data& contents, const DXFilePtr& file, std::optional<std::string> ifMatch,
+                      const Completion& completion);
+    std::shared_ptr<DXWebDAVStorageRequest> self() { return std::static_pointer_cast<DXWebDAVStorageRequest>(shared_from_this()); }
+    std::weak_ptr<DXWebDAVStorageRequest> weakSelf() { return self(); }
+
+    std::shared_ptr<DXWebDAVOperation> pOperation_;
+    std::shared_ptr<DXWebDAVStorage> pStorage_;
+    bool pIsCancelled_ = false;
+    bool pCanCancel_ = true;
+    std::shared_ptr<DXWebDAVStorageRequest> pGetInfoRequest_;
+};

@@ -1,0 +1,251 @@
+// The storage commands on the WebDAV storage, through DXFile and DXFolder.
+#include "apps/velmora/RemoteStorage.hpp"
+
+#include "apps/velmora/CloudStorages.hpp"
+#include "apps/velmora/Host.hpp"
+#include "apps/velmora/LocalItems.hpp"
+
+#include "Dockra/Core/DXErrors.hpp"
+#include "Dockra/Providers/DXDisplayPathResolver.hpp"
+#include "Platform/Foundation/Runtime/RunLoop.hpp"
+#include "Platform/Foundation/Services/PropertyListJSON.hpp"
+#include "Platform/Foundation/Values/Format.hpp"
+
+#include <iostream>
+
+namespace velmora {
+
+namespace {
+
+struct Outcome {
+    bool done = false;
+    ns::ErrorPtr error;
+};
+
+int failWith(const ns::ErrorPtr& error) {
+    return fail(ns::stringWithFormat("error %ld: %@", error->code(), error->localizedDescription()).UTF8String());
+}
+
+int await(const std::shared_ptr<Outcome>& outcome) {
+    ns::RunLoop::main().runUntil([outcome] { return outcome->done; }, 300.0);
+    if (!outcome->done) return fail("the storage did not answer");
+    return outcome->error ? failWith(outcome->error) : 0;
+}
+
+ns::Block<void(const ns::ErrorPtr&)> failureInto(const std::shared_ptr<Outcome>& outcome) {
+    return [outcome](const ns::ErrorPtr& error) {
+        outcome->error = error;
+        outcome->done = true;
+    };
+}
+
+// What a display path names: the item (nil when absent) and its folder.
+struct Found {
+    ns::Id item;
+    DXFolderPtr parent;
+};
+
+int resolve(const std::string& path, Found& found) {
+    auto outcome = std::make_shared<Outcome>();
+    DXDisplayPathResolver::resolve(DXStorageTypeWebDAV, ns::String(path),
+                                   [outcome, &found](const ns::Id& item, const DXFolderPtr& parent, const ns::ErrorPtr& error) {
+                                       found = {item, parent};
+                                       outcome->error = error;
+                                       outcome->done = true;
+                                   });
+    return await(outcome);
+}
+
+int notFound(const std::string& path) {
+    return failWith(NSError_Additions::dockraErrorWithCode_andMessage(DXErrorCodeFileDoesNotExist,
+                                                                      ns::stringWithFormat("No such file or folder: %@", ns::String(path))));
+}
+
+int resolveExisting(const std::string& path, Found& found) {
+    if (int status = resolve(path, found)) return status;
+    return found.item.isNil() ? notFound(path) : 0;
+}
+
+ns::Dictionary describeWithVersion(const ns::Id& item) {
+    ns::Dictionary row = describe(item);
+    if (auto file = item.objectAs<DXFile>()) {
+        if (auto version = file->pExtra() ? file->pExtra()->objectForKey(DXWebDAVStorageExtraKeyETag).stringValue() : std::nullopt)
+            row.setObject_forKey(ns::Id(*version), "version");
+    }
+    return row;
+}
+
+int list(const RemoteStorageArguments& args) {
+    Found found;
+    if (int status = resolveExisting(args.path.empty() ? "/" : args.path, found)) return status;
+    auto folder = found.item.objectAs<DXFolder>();
+    if (!folder) return fail(args.path + " is no folder");
+    auto outcome = std::make_shared<Outcome>();
+    auto children = std::make_shared<ns::Array>();
+    folder->listChildrenWithSuccessBlock_andFailureBlock(
+        [outcome, children](const ns::Array& items) {
+            *children = items;
+            outcome->done = true;
+        },
+        failureInto(outcome));
+    if (int status = await(outcome)) return status;
+    if (args.json) {
+        ns::Array rows;
+        for (const ns::Id& child : *children) rows.push_back(ns::Id(describeWithVersion(child)));
+        std::cout << JSONTextFromPropertyList(ns::Id(rows), true).value_or("[]") << "\n";
+        return 0;
+    }
+    for (const ns::Id& child : *children) {
+        std::cout << child.objectAs<DXItem>()->pName().value_or("").UTF8String() << (child.objectAs<DXFolder>() ? "/" : "") << "\n";
+    }
+    return 0;
+}
+
+int existingFile(const std::string& path, DXFilePtr& file) {
+    Found found;
+    if (int status = resolveExisting(path, found)) return status;
+    file = found.item.objectAs<DXFile>();
+    return file ? 0 : fail(path + " is a folder");
+}
+
+int cat(const RemoteStorageArguments& args) {
+    DXFilePtr file;
+    if (int status = existingFile(args.path, file)) return status;
+    auto outcome = std::make_shared<Outcome>();
+    auto contents = std::make_shared<ns::Data>();
+    file->downloadContentsWithSuccessBlock_andFailureBlock(
+        [outcome, contents](const ns::Data& data) {
+            *contents = data;
+            outcome->done = true;
+        },
+        failureInto(outcome));
+    if (int status = await(outcome)) return status;
+    std::cout << contents->asStringView();
+    return 0;
+}
+
+int put(const RemoteStorageArguments& args) {
+    ns::ErrorPtr readError;
+    auto contents = ns::Data::dataWithContentsOfFile_error(ns::String(args.path), &readError);
+    if (!contents) return failWith(readError);
+    Found found;
+    if (int status = resolve(args.second, found)) return status;
+    auto outcome = std::make_shared<Outcome>();
+    if (auto file = found.item.objectAs<DXFile>()) {
+        // Over an existing file the upload carries the expected version, or the one just read.
+        if (!args.expectVersion.empty()) {
+            ns::Dictionary extra = file->pExtra().value_or(ns::Dictionary());
+            extra.setObject_forKey(ns::Id(ns::String(args.expectVersion)), DXWebDAVStorageExtraKeyETag);
+            file->setPExtra(extra);
+        }
+        file->uploadContents_withSuccessBlock_andFailureBlock(*contents, [outcome] { outcome->done = true; }, failureInto(outcome));
+        return await(outcome);
+    }
+    if (!found.item.isNil()) return fail(args.second + " is a folder");
+    found.parent->createFileWithName_andContents_withSuccessBlock_andFailureBlock(
+        ns::String(args.second).lastPathComponent(), *contents, [outcome](const DXFilePtr&) { outcome->done = true; },
+        failureInto(outcome));
+    return await(outcome);
+}
+
+int makeFolder(const RemoteStorageArguments& args) {
+    Found found;
+    if (int status = resolve(args.path, found)) return status;
+    if (!found.item.isNil()) return fail(args.path + " exists");
+    auto outcome = std::make_shared<Outcome>();
+    found.parent->createChildFolderWithName_successBlock_andFailureBlock(
+        ns::String(args.path).lastPathComponent(), [outcome](const DXFolderPtr&) { outcome->done = true; }, failureInto(outcome));
+    return await(outcome);
+}
+
+int renameItem(const RemoteStorageArguments& args) {
+    Found found;
+    if (int status = resolveExisting(args.path, found)) return status;
+    auto outcome = std::make_shared<Outcome>();
+    auto done = [outcome] { outcome->done = true; };
+    if (auto folder = found.item.objectAs<DXFolder>()) {
+        if (!folder->pParent()) return fail("the account's root folder is never renamed");
+        folder->renameTo_withSuccessBlock_andFailureBlock(ns::String(args.second), done, failureInto(outcome));
+    } else {
+        found.item.objectAs<DXFile>()->renameTo_withSuccessBlock_andFailureBlock(ns::String(args.second), done, failureInto(outcome));
+    }
+    return await(outcome);
+}
+
+// One file to a new name, or into a folder under its own name; never over an existing file.
+int transfer(const RemoteStorageArguments& args, bool moving) {
+    if (args.paths.size() != 2) return fail("give one file and its destination (a folder or a new name)");
+    DXFilePtr file;
+    if (int status = existingFile(args.paths[0], file)) return status;
+    Found target;
+    if (int status = resolve(args.paths[1], target)) return status;
+    DXFolderPtr folder = target.item.objectAs<DXFolder>();
+    ns::String name = folder ? *file->pName() : ns::String(args.paths[1]).lastPathComponent();
+    if (!folder) folder = target.parent;
+    auto outcome = std::make_shared<Outcome>();
+    auto completion = [outcome](const DXFilePtr&, const ns::ErrorPtr& error) {
+        outcome->error = error;
+        outcome->done = true;
+    };
+    if (moving) file->moveToFolder_withName_completion(folder, name, completion);
+    else file->copyToFolder_withName_completion(folder, name, completion);
+    return await(outcome);
+}
+
+int removeItem(const RemoteStorageArguments& args) {
+    Found found;
+    if (int status = resolveExisting(args.path, found)) return status;
+    auto outcome = std::make_shared<Outcome>();
+    if (auto folder = found.item.objectAs<DXFolder>()) {
+        if (!folder->pParent()) return fail("the account's root folder is never removed");
+        folder->deleteWithCompletion([outcome](const ns::Id&, const ns::ErrorPtr& error) {
+            outcome->error = error;
+            outcome->done = true;
+        });
+    } else {
+        found.item.objectAs<DXFile>()->deleteWithSuccessBlock_andFailureBlock([outcome] { outcome->done = true; }, failureInto(outcome));
+    }
+    return await(outcome);
+}
+
+int info(const RemoteStorageArguments& args) {
+    DXFilePtr file;
+    if (int status = existingFile(args.path, file)) return status;
+    auto outcome = std::make_shared<Outcome>();
+    auto fresh = std::make_shared<DXFilePtr>();
+    file->loadInfoWithCompletion([outcome, fresh](const DXFilePtr& loaded, const ns::ErrorPtr& error) {
+        *fresh = loaded;
+        outcome->error = error;
+        outcome->done = true;
+    });
+    if (int status = await(outcome)) return status;
+    ns::Dictionary row = describeWithVersion(ns::Id(*fresh));
+    if (args.json) {
+        std::cout << JSONTextFromPropertyList(ns::Id(row), true).value_or("{}") << "\n";
+        return 0;
+    }
+    for (const auto& [key, value] : row) std::cout << key.UTF8String() << ": " << value.description().UTF8String() << "\n";
+    return 0;
+}
+
+}  // namespace
+
+int runRemoteStorageCommand(const RemoteStorageArguments& args) {
+    initializeCloudLibrary(args.caFile);
+    auto storage = webDAVStorage();
+    if (!storage) return fail("the WebDAV storage is not available");
+    if (!storage->isOpen()) return fail("error 1: no WebDAV account; add one with: velmora accounts add webdav --server URL --user U");
+    const std::string& c = args.command;
+    if (c == "ls") return list(args);
+    if (c == "cat") return cat(args);
+    if (c == "put") return put(args);
+    if (c == "mkdir") return makeFolder(args);
+    if (c == "rename") return renameItem(args);
+    if (c == "cp") return transfer(args, false);
+    if (c == "mv") return transfer(args, true);
+    if (c == "rm") return removeItem(args);
+    if (c == "info") return info(args);
+    return fail("unknown command " + c);
+}
+
+}  // namespace velmora

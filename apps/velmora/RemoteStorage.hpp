@@ -1,0 +1,24 @@
+// "velmora storage --storage webdav …": the storage commands on a server
+// storage. Paths are display paths from the account's root ("/Notes/a.txt"),
+// found through folder listings; arguments and output follow the local
+// commands.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+struct RemoteStorageArguments {
+    std::string command;  // ls, cat, put, mkdir, rename, cp, mv, rm, info
+    std::string path;
+    std::string second;
+    std::vector<std::string> paths;
+    std::string expectVersion;  // put: the version the upload carries
+    std::string caFile;
+    bool json = false;
+};
+
+int runRemoteStorageCommand(const RemoteStorageArguments& args);
+
+}  // namespace velmora

@@ -1,0 +1,12 @@
+# End-to-end checks of velmora accounts and storage --storage webdav against
+# a fresh Apache with WebDAV on loopback (skipped when Apache is missing).
+# Included from apps/velmora/CMakeLists.txt inside if(BUILD_TESTING).
+add_executable(velmora-dav-serve Tests/DavServe.cpp)
+target_link_libraries(velmora-dav-serve PRIVATE PlatformNetTesting)
+velmora_apply_warnings(velmora-dav-serve)
+
+add_test(NAME velmora.webdav.session
+  COMMAND velmora-dav-serve ${CMAKE_CURRENT_BINARY_DIR}/webdav-apache -- sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/webdav-session.sh
+          $<TARGET_FILE:velmora> ${CMAKE_CURRENT_BINARY_DIR}/webdav-home ${CMAKE_CURRENT_SOURCE_DIR}/Tests/DavServe.cpp)
+set_tests_properties(velmora.webdav.session PROPERTIES SKIP_RETURN_CODE 77 PASS_REGULAR_EXPRESSION "webdav session passed"
+  ENVIRONMENT "VELMORA_LOG=1")
