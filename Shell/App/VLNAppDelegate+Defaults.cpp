@@ -51,6 +51,11 @@ ns::Dictionary VLNAppDelegate::registeredDefaultsForLanguage(const ns::String& b
     return defaults;
 }
 
+void VLNAppDelegate::registerSettingsDefaults() {
+    ns::UserDefaults::standardUserDefaults()->registerDefaults(
+        registeredDefaultsForLanguage(VLNShellServices::dictionary().getBestSupportedLanguage()));
+}
+
 void VLNAppDelegate::initializeNSUserDefaults() {
     const ns::String shortVersion = infoText(u"CFBundleShortVersionString");
     const ns::String build = infoText(u"CFBundleVersion");

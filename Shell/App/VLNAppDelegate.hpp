@@ -36,6 +36,9 @@ public:
     void initializeNSUserDefaults();
     // The registration dictionary of the settings for a best supported language.
     static ns::Dictionary registeredDefaultsForLanguage(const ns::String& bestSupportedLanguage);
+    // Registers the defaults alone, for tools that read or change settings
+    // without starting the app (no launch is counted).
+    static void registerSettingsDefaults();
 
     // Creates the shared storage library with the app's options, then hands
     // it the editable and importable file extensions.

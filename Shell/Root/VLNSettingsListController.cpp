@@ -41,7 +41,7 @@ void VLNSettingsListController::updateDoneButton() {
     auto item = navigation->topViewController()->navigationItem();
     // Filling the window (a phone, a full-size tablet window) the settings need
     // their own way out; in a popover a tap outside closes them.
-    if (isViewLoaded() && pHasWindowWidth(*view())) {
+    if (isViewLoaded() && UIView_NYXAdditions::pHasWindowWidth(*view())) {
         auto self = shared_from_this();
         item->setRightBarButtonItem(ui::BarButtonItem::initWithBarButtonSystemItem_target_action(ui::BarButtonSystemItem::Done, self, u"dismiss:"));
     } else {

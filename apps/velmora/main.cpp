@@ -78,6 +78,8 @@ int main(int argc, char** argv) {
     CLI::App app{"velmora: the Velmora Pindle writing app and document reader, headless"};
     app.set_version_flag("--version", std::string("velmora ") + VELMORA_VERSION);
     app.add_option("--home", context.home, "Home folder of the app's sandbox (default: $XDG_DATA_HOME/velmora)");
+    app.add_option("--credentials", context.credentials,
+                   "The storage services' client ids and secrets, a JSON file private to you (default: $VELMORA_CREDENTIALS)");
     app.require_subcommand(0, 1);
 
     velmora::registerAllCommandGroups(app, context);
