@@ -6,7 +6,6 @@
 #include "Platform/Foundation/Values/String.hpp"
 
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <vector>
 
@@ -43,12 +42,6 @@ public:
     static const ns::String cSystemFontFamilyName;
 
     static const FontCatalog& shared();
-    // Installs another catalogue as the shared one (tests describe machines
-    // with and without a font this way); null restores the built-in one, as
-    // the test fixture's reset of shared instances does.
-    static void setShared(std::shared_ptr<const FontCatalog> catalog);
-    // The built-in faces, to start a changed catalogue from.
-    static std::vector<FontFace> builtInFaces();
     explicit FontCatalog(std::vector<FontFace> faces);
 
     // Family names in alphabetical order (the system font's family left out,

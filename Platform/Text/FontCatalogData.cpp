@@ -3,6 +3,7 @@
 // plain face is "Roman", whose italics are "Oblique", whose heaviest face is
 // "Black", and one that marks every face bold), plus the system font.
 #include "Platform/Text/FontCatalog.hpp"
+#include "Platform/Text/FontCatalogInstall.hpp"
 
 #include "Platform/Foundation/Runtime/SharedInstance.hpp"
 
@@ -124,7 +125,7 @@ std::shared_ptr<const FontCatalog> installed;
 std::atomic<const FontCatalog*> installedPointer{nullptr};
 
 const bool resetRegistered = [] {
-    ns::SharedInstances::addResetHook([] { FontCatalog::setShared(nullptr); });
+    ns::SharedInstances::addResetHook([] { installFontCatalog(nullptr); });
     return true;
 }();
 
@@ -136,7 +137,7 @@ const FontCatalog& FontCatalog::shared() {
     return catalog;
 }
 
-void FontCatalog::setShared(std::shared_ptr<const FontCatalog> catalog) {
+void installFontCatalog(std::shared_ptr<const FontCatalog> catalog) {
     std::lock_guard lock(installedMutex);
     installedPointer = catalog.get();
     // The previous catalogue stays alive: lookups running now may still read it.
@@ -145,6 +146,6 @@ void FontCatalog::setShared(std::shared_ptr<const FontCatalog> catalog) {
     installed = std::move(catalog);
 }
 
-std::vector<FontFace> FontCatalog::builtInFaces() { return makeFaces(); }
+std::vector<FontFace> builtInFontFaces() { return makeFaces(); }
 
 }  // namespace ui

@@ -93,7 +93,7 @@ std::optional<std::string> setSetting(const std::string& key, const std::string&
     ns::ErrorPtr error;
     auto screen = VLNSettingsScreen::makePresentation(&error);
     if (!screen) return error->localizedDescription().UTF8String();
-    if (auto refused = screen->list->setValue_forKey(*value, entry->key)) return refused->localizedDescription().UTF8String();
+    if (auto refused = screen->list->setSettingValue_forKey(*value, entry->key)) return refused->localizedDescription().UTF8String();
     ns::UserDefaults::standardUserDefaults()->synchronize();
     return std::nullopt;
 }

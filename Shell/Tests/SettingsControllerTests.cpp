@@ -99,20 +99,20 @@ TEST_F(SettingsControllerTests, OldSystemsAndMissingServicesHideTheirRows) {
 TEST_F(SettingsControllerTests, PredictionMenuAndAutocorrectionExcludeEachOther) {
     open();
     ASSERT_TRUE(defaults()->boolForKey(VLN_Settings_AutoCorrect));
-    ASSERT_FALSE(screen.list->setValue_forKey(ns::Id(true), VLN_Settings_PredictionMenu));
+    ASSERT_FALSE(screen.list->setSettingValue_forKey(ns::Id(true), VLN_Settings_PredictionMenu));
     EXPECT_FALSE(defaults()->boolForKey(VLN_Settings_AutoCorrect));
-    ASSERT_FALSE(screen.list->setValue_forKey(ns::Id(true), VLN_Settings_AutoCorrect));
+    ASSERT_FALSE(screen.list->setSettingValue_forKey(ns::Id(true), VLN_Settings_AutoCorrect));
     EXPECT_FALSE(defaults()->boolForKey(VLN_Settings_PredictionMenu));
     EXPECT_TRUE(defaults()->boolForKey(VLN_Settings_AutoCorrect));
     // Switching one off leaves the other alone.
-    ASSERT_FALSE(screen.list->setValue_forKey(ns::Id(false), VLN_Settings_AutoCorrect));
+    ASSERT_FALSE(screen.list->setSettingValue_forKey(ns::Id(false), VLN_Settings_AutoCorrect));
     EXPECT_FALSE(defaults()->boolForKey(VLN_Settings_PredictionMenu));
 }
 
 TEST_F(SettingsControllerTests, ExtendedFontPickIsPostedOnceMoreAsTheFontFace) {
     open();
     ns::testing::NotificationRecorder changes({ui::kAppSettingChanged});
-    ASSERT_FALSE(screen.list->setValue_forKey(ns::Id(u"OpenDyslexic-Regular"), VLN_Settings_FontFaceExtended));
+    ASSERT_FALSE(screen.list->setSettingValue_forKey(ns::Id(u"OpenDyslexic-Regular"), VLN_Settings_FontFaceExtended));
     ASSERT_EQ(changes.notifications().size(), 2u);
     EXPECT_EQ(changes.notifications()[1].object(), ns::Id(VLN_Settings_FontFace));
     EXPECT_EQ(changes.notifications()[1].userInfo().objectForKey(VLN_Settings_FontFaceExtended), ns::Id(u"OpenDyslexic-Regular"));
@@ -123,21 +123,21 @@ TEST_F(SettingsControllerTests, SwitchingOffTheOnlyLanguageBringsTheBestOneBack)
     usePreferredLanguage("de-DE");
     open();
     const auto reloads = screen.list->reloadCount();
-    ASSERT_FALSE(screen.list->setValue_forKey(ns::Id(false), u"VLN_Settings_Lang_DE"));
+    ASSERT_FALSE(screen.list->setSettingValue_forKey(ns::Id(false), u"VLN_Settings_Lang_DE"));
     EXPECT_TRUE(defaults()->boolForKey(u"VLN_Settings_Lang_DE"));
     EXPECT_GT(screen.list->reloadCount(), reloads);
     EXPECT_EQ(log().lines().back(), "Setting 'VLN_Settings_Lang_DE' to '0' ");
 
     // With a second language on, switching the current one off moves to it.
-    ASSERT_FALSE(screen.list->setValue_forKey(ns::Id(true), u"VLN_Settings_Lang_FR"));
-    ASSERT_FALSE(screen.list->setValue_forKey(ns::Id(false), u"VLN_Settings_Lang_DE"));
+    ASSERT_FALSE(screen.list->setSettingValue_forKey(ns::Id(true), u"VLN_Settings_Lang_FR"));
+    ASSERT_FALSE(screen.list->setSettingValue_forKey(ns::Id(false), u"VLN_Settings_Lang_DE"));
     EXPECT_FALSE(defaults()->boolForKey(u"VLN_Settings_Lang_DE"));
     EXPECT_EQ(defaults()->stringForKey(VLN_Settings_Dic_CurrentLanguage), ns::String(u"fr_FR"));
 }
 
 TEST_F(SettingsControllerTests, SpotlightChangeGoesToSystemSearch) {
     open();
-    ASSERT_FALSE(screen.list->setValue_forKey(ns::Id(false), VLN_Settings_Spotlight));
+    ASSERT_FALSE(screen.list->setSettingValue_forKey(ns::Id(false), VLN_Settings_Spotlight));
     EXPECT_EQ(systemSearch->activationChanges, 1);
 }
 

@@ -100,7 +100,7 @@ TEST_F(SettingsHooksTests, PaneRowsSummariseThePasscodeAndTheLanguages) {
     lock->activated = true;
     EXPECT_EQ(cell(VLN_Settings_Passcode).detailText, ns::String(u"On"));  // read again at every redraw
     EXPECT_EQ(cell(VLN_Settings_Language).detailText, ns::String(u"1"));
-    ASSERT_FALSE(screen.list->setValue_forKey(ns::Id(true), u"VLN_Settings_Lang_FR"));
+    ASSERT_FALSE(screen.list->setSettingValue_forKey(ns::Id(true), u"VLN_Settings_Lang_FR"));
     EXPECT_EQ(cell(VLN_Settings_Language).detailText, ns::String(u"2"));
 }
 

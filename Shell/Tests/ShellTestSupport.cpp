@@ -3,7 +3,7 @@
 #include "Platform/Foundation/Services/Bundle.hpp"
 #include "Platform/Testing/TestData.hpp"
 #include "Platform/Testing/TestFiles.hpp"
-#include "Platform/Text/FontCatalog.hpp"
+#include "Platform/Text/FontCatalogInstall.hpp"
 
 namespace shell::testing {
 
@@ -31,9 +31,9 @@ void ShellTest::useBundleVersion(const std::string& shortVersion, const std::str
 void ShellTest::usePreferredLanguage(const char* language) { ns::Bundle::setPreferredLanguages({ns::String(language)}); }
 
 void ShellTest::useExtendedFontInstalled(bool installed) {
-    auto faces = ui::FontCatalog::builtInFaces();
+    auto faces = ui::builtInFontFaces();
     if (!installed) std::erase_if(faces, [](const ui::FontFace& face) { return face.familyName == ns::String(u"OpenDyslexic"); });
-    ui::FontCatalog::setShared(std::make_shared<ui::FontCatalog>(std::move(faces)));
+    ui::installFontCatalog(std::make_shared<ui::FontCatalog>(std::move(faces)));
 }
 
 }  // namespace shell::testing

@@ -63,7 +63,7 @@ ns::Id SettingsListController::valueForSpecifier(const SettingsSpecifier& specif
     return stored.isNil() ? specifier.defaultValue : stored;
 }
 
-ns::ErrorPtr SettingsListController::setValue_forKey(const ns::Id& value, const ns::String& key) {
+ns::ErrorPtr SettingsListController::setSettingValue_forKey(const ns::Id& value, const ns::String& key) {
     if (!SettingsSchema::isValidKey(key)) return valueError(SettingsValueInvalidKeyError, u"a setting's key is empty, too long or holds control characters");
     if (!value.isNumber() && !value.string()) return valueError(SettingsValueWrongKindError, u"a setting's value must be a number or text");
     if (auto text = value.string(); text && text->UTF8String().size() > cMaximumValueSize)
@@ -124,7 +124,7 @@ bool SettingsListController::selectRowWithKey(const ns::String& key) {
     selectedKey_ = key;
     switch (row->type) {
     case SettingsRowType::Toggle:
-        setValue_forKey(ns::Id(!valueForSpecifier(*row).boolValue()), key);
+        setSettingValue_forKey(ns::Id(!valueForSpecifier(*row).boolValue()), key);
         deselectRow();
         break;
     case SettingsRowType::MultiValue:

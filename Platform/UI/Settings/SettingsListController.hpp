@@ -95,7 +95,7 @@ public:
     ns::Id valueForSpecifier(const SettingsSpecifier& specifier) const;
     // A change as the user makes it: checked, stored, then broadcast. Nil on
     // success, else why it was refused (nothing stored, nothing posted).
-    ns::ErrorPtr setValue_forKey(const ns::Id& value, const ns::String& key);
+    ns::ErrorPtr setSettingValue_forKey(const ns::Id& value, const ns::String& key);
     // The text of a key in the schema's string table (the key itself when missing).
     ns::String localizedString(const ns::String& key) const;
 

@@ -31,7 +31,7 @@ std::vector<SettingsCell> SettingsValueListController::cells() {
 bool SettingsValueListController::selectValueAtIndex(std::size_t index) {
     auto owner = list_.lock();
     if (!owner || index >= specifier_.values.size()) return false;
-    if (owner->setValue_forKey(specifier_.values[index], specifier_.key)) return false;
+    if (owner->setSettingValue_forKey(specifier_.values[index], specifier_.key)) return false;
     if (auto navigation = navigationController(); navigation && navigation->topViewController().get() == this)
         navigation->popViewControllerAnimated(true);
     return true;

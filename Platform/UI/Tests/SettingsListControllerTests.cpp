@@ -77,13 +77,13 @@ TEST_F(SettingsListControllerTests, RefusedValuesStoreAndPostNothing) {
         {ns::Id(ns::Array{ns::Id(1)}), u"List", ui::SettingsValueWrongKindError},
     };
     for (const auto& c : cases) {
-        auto error = list->setValue_forKey(c.value, c.key);
+        auto error = list->setSettingValue_forKey(c.value, c.key);
         ASSERT_TRUE(error);
         EXPECT_EQ(error->code(), c.code);
         EXPECT_TRUE(ns::UserDefaults::standardUserDefaults()->objectForKey(c.key).isNil());
     }
     EXPECT_TRUE(changes.empty());
-    EXPECT_FALSE(list->setValue_forKey(ns::Id(ns::String(std::string(ui::SettingsListController::cMaximumValueSize, 'a'))), u"Big"));
+    EXPECT_FALSE(list->setSettingValue_forKey(ns::Id(ns::String(std::string(ui::SettingsListController::cMaximumValueSize, 'a'))), u"Big"));
 }
 
 TEST_F(SettingsListControllerTests, ValueListShowsTheChoicesAndStoresThePickedOne) {
