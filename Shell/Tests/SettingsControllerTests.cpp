@@ -81,7 +81,7 @@ TEST_P(HiddenRowsTest, HidesWhatDoesNotApply) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SettingsController, HiddenRowsTest, testing::ValuesIn(kHiddenRows),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(SettingsControllerTests, OldSystemsAndMissingServicesHideTheirRows) {
     auto profile = ui::DeviceProfile::phone();

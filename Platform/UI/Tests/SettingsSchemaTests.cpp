@@ -67,7 +67,7 @@ TEST_P(BadSchemaTest, IsRefusedWithItsReason) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SettingsSchema, BadSchemaTest, testing::ValuesIn(kBadSchemas),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(SettingsSchema, RefusesOversizedTextAndMissingFiles) {
     ns::ErrorPtr error;
