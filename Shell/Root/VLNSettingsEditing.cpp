@@ -49,7 +49,7 @@ std::vector<Entry> registeredSettings() {
     const auto stored = defaults->persistentValues();
     std::vector<Entry> entries;
     for (const auto& [key, registered] : defaults->registeredValues())
-        entries.push_back({key, defaults->objectForKey(key), kindOf(registered), stored.count(key) > 0});
+        entries.push_back({key, defaults->objectForKey(key), kindOf(registered), !stored.objectForKey(key).isNil()});
     return entries;  // the dictionary is sorted by key
 }
 

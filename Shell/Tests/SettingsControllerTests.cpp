@@ -113,9 +113,14 @@ TEST_F(SettingsControllerTests, ExtendedFontPickIsPostedOnceMoreAsTheFontFace) {
     open();
     ns::testing::NotificationRecorder changes({ui::kAppSettingChanged});
     ASSERT_FALSE(screen.list->setSettingValue_forKey(ns::Id(u"OpenDyslexic-Regular"), VLN_Settings_FontFaceExtended));
+    // The screen's own post and exactly one more for the font face (delivered
+    // while the first is still being handed out, so it is recorded first).
     ASSERT_EQ(changes.notifications().size(), 2u);
-    EXPECT_EQ(changes.notifications()[1].object(), ns::Id(VLN_Settings_FontFace));
-    EXPECT_EQ(changes.notifications()[1].userInfo().objectForKey(VLN_Settings_FontFaceExtended), ns::Id(u"OpenDyslexic-Regular"));
+    auto faces = std::count_if(changes.notifications().begin(), changes.notifications().end(),
+                               [](const auto& note) { return note.object() == ns::Id(VLN_Settings_FontFace); });
+    EXPECT_EQ(faces, 1);
+    for (const auto& note : changes.notifications())
+        EXPECT_EQ(note.userInfo().objectForKey(VLN_Settings_FontFaceExtended), ns::Id(u"OpenDyslexic-Regular"));
     EXPECT_EQ(defaults()->stringForKey(VLN_Settings_FontFace), ns::String(u"OpenDyslexic-Regular"));
 }
 

@@ -72,12 +72,12 @@ TEST_F(SettingsHooksTests, NoDoneInATabletPopoverUntilTheSettingsFillTheWindow) 
 
 TEST_F(SettingsHooksTests, FontRowsShowEachFaceInItself) {
     open();
-    ns::UserDefaults::standardUserDefaults()->setObject_forKey(ns::Id(u"Georgia"), VLN_Settings_FontFace);
+    ns::UserDefaults::standardUserDefaults()->setObject_forKey(ns::Id(u"Avenir-Roman"), VLN_Settings_FontFace);
     auto face = cell(VLN_Settings_FontFace);
     ASSERT_TRUE(face.detailFont);
-    EXPECT_EQ(face.detailFont->familyName(), ns::String(u"Georgia"));
+    EXPECT_EQ(face.detailFont->fontName(), ns::String(u"Avenir-Roman"));
     EXPECT_EQ(face.detailFont->pointSize(), VLNSettingsListController::cBodyPointSize);
-    EXPECT_EQ(face.detailText, ns::String(u"Georgia"));
+    EXPECT_EQ(face.detailText, ns::String(u"Avenir-Roman"));
     // A name no installed font has: the platform's default label font.
     ns::UserDefaults::standardUserDefaults()->setObject_forKey(ns::Id(u"NoSuchFont-Regular"), VLN_Settings_FontFace);
     EXPECT_EQ(cell(VLN_Settings_FontFace).detailFont, nullptr);

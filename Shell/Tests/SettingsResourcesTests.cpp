@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Services/PropertyListJSON.hpp"
 #include "Platform/Testing/TestData.hpp"
 #include "Platform/Testing/TestFiles.hpp"
+#include "Platform/Text/Font.hpp"
 #include "Platform/UI/Settings/SettingsSchema.hpp"
 #include "Shell/App/VLNAppDelegate.hpp"
 #include "Shell/App/VLNSettingsKeys.hpp"
@@ -14,6 +15,8 @@
 namespace {
 
 const std::string kBundle = TEST_DATA_DIR + "/Resources/Settings.bundle";
+
+bool hasText(const ns::Id& table, const ns::String& key) { return table.dictionary()->objectForKey(key).string() != nullptr; }
 
 TEST(SettingsResources, EverySchemaAndPaneReadsAndEveryTitleHasAText) {
     auto table = ns::propertyListFromJSONText(ns::testing::readFile(kBundle + "/en.lproj/Root.json"));
@@ -30,15 +33,25 @@ TEST(SettingsResources, EverySchemaAndPaneReadsAndEveryTitleHasAText) {
         ns::ErrorPtr error;
         auto schema = ui::SettingsSchema::schemaNamed_inFolder(name, ns::String(kBundle), &error);
         ASSERT_TRUE(schema) << name.UTF8String() << ": " << error->localizedDescription().UTF8String();
-        EXPECT_TRUE(table->dictionary()->count(schema->title())) << schema->title().UTF8String();
+        EXPECT_TRUE(hasText(*table, schema->title())) << schema->title().UTF8String();
         for (const auto& row : schema->specifiers()) {
             rowKeys.insert(row.key);
-            EXPECT_TRUE(table->dictionary()->count(row.title)) << "no text for " << row.title.UTF8String();
-            for (const auto& title : row.titles)
-                if (!row.key.hasPrefix(cVLN_Settings_FontFacePrefix) && title.intValue() == 0)
-                    EXPECT_TRUE(table->dictionary()->count(title)) << "no text for " << title.UTF8String();
+            EXPECT_TRUE(hasText(*table, row.title)) << "no text for " << row.title.UTF8String();
+            // Font names and plain numbers are shown as they are.
+            for (const auto& title : row.titles) {
+                if (!row.key.hasPrefix(cVLN_Settings_FontFacePrefix) && title.intValue() == 0) {
+                    EXPECT_TRUE(hasText(*table, title)) << "no text for " << title.UTF8String();
+                }
+            }
             if (row.type == ui::SettingsRowType::ChildPane) pending.push_back(row.file);
-            if (row.type == ui::SettingsRowType::WebPage) EXPECT_TRUE(table->dictionary()->count(row.file)) << row.file.UTF8String();
+            // The font lists offer installed faces only.
+            if (row.key.hasPrefix(cVLN_Settings_FontFacePrefix)) {
+                for (const auto& value : row.values)
+                    EXPECT_TRUE(ui::Font::fontWithName_size(value.stringValue().value_or(u""), 12)) << value.description().UTF8String();
+            }
+            if (row.type == ui::SettingsRowType::WebPage) {
+                EXPECT_TRUE(hasText(*table, row.file)) << row.file.UTF8String();
+            }
         }
     }
     EXPECT_EQ(seen, (std::set<ns::String>{u"Root", u"Passcode", u"Language"}));
