@@ -28,29 +28,6 @@ std::optional<ns::String> keyForLanguage(const ns::String& languageId) {
     return std::nullopt;
 }
 
-template <class T>
-std::shared_ptr<T>& slot() {
-    static std::shared_ptr<T> registered;
-    return registered;
-}
-
-template <class T>
-T& current() {
-    auto& registered = slot<T>();
-    if (!registered) registered = std::make_shared<T>();
-    return *registered;
-}
-
-// Tests start with the stand-ins.
-const bool resetRegistered = [] {
-    ns::SharedInstances::addResetHook([] {
-        slot<VLNSettingsDictionaryServices>().reset();
-        slot<VLNSettingsLockServices>().reset();
-        slot<VLNSettingsSystemSearchServices>().reset();
-    });
-    return true;
-}();
-
 }  // namespace
 
 ns::String VLNSettingsDictionaryServices::getBestSupportedLanguage() const {
@@ -99,14 +76,18 @@ void VLNSettingsLockServices::enterPasscodeForSettings_with(const std::shared_pt
 
 namespace VLNShellServices {
 
-VLNSettingsDictionaryServices& dictionary() { return current<VLNSettingsDictionaryServices>(); }
-VLNSettingsLockServices& lock() { return current<VLNSettingsLockServices>(); }
-VLNSettingsSystemSearchServices& systemSearch() { return current<VLNSettingsSystemSearchServices>(); }
+// Shared instances: the stand-in is made on first use, and the test
+// fixture's reset drops what a test registered.
+VLNSettingsDictionaryServices& dictionary() { return *ns::SharedInstance<VLNSettingsDictionaryServices>::get(); }
+VLNSettingsLockServices& lock() { return *ns::SharedInstance<VLNSettingsLockServices>::get(); }
+VLNSettingsSystemSearchServices& systemSearch() { return *ns::SharedInstance<VLNSettingsSystemSearchServices>::get(); }
 
-void setDictionary(std::shared_ptr<VLNSettingsDictionaryServices> services) { slot<VLNSettingsDictionaryServices>() = std::move(services); }
-void setLock(std::shared_ptr<VLNSettingsLockServices> services) { slot<VLNSettingsLockServices>() = std::move(services); }
+void setDictionary(std::shared_ptr<VLNSettingsDictionaryServices> services) {
+    ns::SharedInstance<VLNSettingsDictionaryServices>::set(std::move(services));
+}
+void setLock(std::shared_ptr<VLNSettingsLockServices> services) { ns::SharedInstance<VLNSettingsLockServices>::set(std::move(services)); }
 void setSystemSearch(std::shared_ptr<VLNSettingsSystemSearchServices> services) {
-    slot<VLNSettingsSystemSearchServices>() = std::move(services);
+    ns::SharedInstance<VLNSettingsSystemSearchServices>::set(std::move(services));
 }
 
 }  // namespace VLNShellServices

@@ -13,16 +13,7 @@ namespace {
 
 class SettingsControllerTests : public shell::testing::ShellTest {
 protected:
-    void open() {
-        VLNAppDelegate().initializeNSUserDefaults();
-        ns::ErrorPtr error;
-        auto made = VLNSettingsScreen::makePresentation(&error);
-        ASSERT_TRUE(made) << error->localizedDescription().UTF8String();
-        screen = std::move(*made);
-    }
     ns::UserDefaultsPtr defaults() { return ns::UserDefaults::standardUserDefaults(); }
-
-    VLNSettingsScreen::Presentation screen;
 };
 
 struct HiddenRowsCase {
@@ -72,7 +63,7 @@ TEST_P(HiddenRowsTest, HidesWhatDoesNotApply) {
     useProfile(profile);
     lock->activated = c.passcode;
     useExtendedFontInstalled(c.extendedFont);
-    open();
+    openSettingsScreen();
     const auto& hidden = screen.list->hiddenKeys();
     for (const auto* key : c.shown) EXPECT_EQ(hidden.count(key), 0u) << ns::String(key).UTF8String();
     for (const auto* key : c.hidden) EXPECT_EQ(hidden.count(key), 1u) << ns::String(key).UTF8String();
@@ -88,7 +79,7 @@ TEST_F(SettingsControllerTests, OldSystemsAndMissingServicesHideTheirRows) {
     profile.systemVersion = u"12.4";
     useProfile(profile);
     systemSearch->available = false;
-    open();
+    openSettingsScreen();
     const auto& hidden = screen.list->hiddenKeys();
     for (const char16_t* key : {u"VLN_Settings_DarkTheme", u"VLN_Settings_Spotlight", u"VLN_Settings_Lang_hi", u"VLN_Settings_Lang_GR"})
         EXPECT_EQ(hidden.count(key), 1u) << ns::String(key).UTF8String();
@@ -97,7 +88,7 @@ TEST_F(SettingsControllerTests, OldSystemsAndMissingServicesHideTheirRows) {
 }
 
 TEST_F(SettingsControllerTests, PredictionMenuAndAutocorrectionExcludeEachOther) {
-    open();
+    openSettingsScreen();
     ASSERT_TRUE(defaults()->boolForKey(VLN_Settings_AutoCorrect));
     ASSERT_FALSE(screen.list->setSettingValue_forKey(ns::Id(true), VLN_Settings_PredictionMenu));
     EXPECT_FALSE(defaults()->boolForKey(VLN_Settings_AutoCorrect));
@@ -110,7 +101,7 @@ TEST_F(SettingsControllerTests, PredictionMenuAndAutocorrectionExcludeEachOther)
 }
 
 TEST_F(SettingsControllerTests, ExtendedFontPickIsPostedOnceMoreAsTheFontFace) {
-    open();
+    openSettingsScreen();
     ns::testing::NotificationRecorder changes({ui::kAppSettingChanged});
     ASSERT_FALSE(screen.list->setSettingValue_forKey(ns::Id(u"OpenDyslexic-Regular"), VLN_Settings_FontFaceExtended));
     // The screen's own post and exactly one more for the font face (delivered
@@ -126,7 +117,7 @@ TEST_F(SettingsControllerTests, ExtendedFontPickIsPostedOnceMoreAsTheFontFace) {
 
 TEST_F(SettingsControllerTests, SwitchingOffTheOnlyLanguageBringsTheBestOneBack) {
     usePreferredLanguage("de-DE");
-    open();
+    openSettingsScreen();
     const auto reloads = screen.list->reloadCount();
     ASSERT_FALSE(screen.list->setSettingValue_forKey(ns::Id(false), u"VLN_Settings_Lang_DE"));
     EXPECT_TRUE(defaults()->boolForKey(u"VLN_Settings_Lang_DE"));
@@ -141,13 +132,13 @@ TEST_F(SettingsControllerTests, SwitchingOffTheOnlyLanguageBringsTheBestOneBack)
 }
 
 TEST_F(SettingsControllerTests, SpotlightChangeGoesToSystemSearch) {
-    open();
+    openSettingsScreen();
     ASSERT_FALSE(screen.list->setSettingValue_forKey(ns::Id(false), VLN_Settings_Spotlight));
     EXPECT_EQ(systemSearch->activationChanges, 1);
 }
 
 TEST_F(SettingsControllerTests, PasscodeButtonsGoToTheLockAndSystemSearch) {
-    open();
+    openSettingsScreen();
     ASSERT_TRUE(screen.list->selectRowWithKey(VLN_Settings_Passcode));
     advanceBy(ui::cTransitionDuration);
     auto pane = std::dynamic_pointer_cast<ui::SettingsListController>(screen.navigationController->topViewController());
@@ -175,7 +166,7 @@ TEST_F(SettingsControllerTests, PasscodeButtonsGoToTheLockAndSystemSearch) {
 }
 
 TEST_F(SettingsControllerTests, DoneDismissesTheSettings) {
-    open();
+    openSettingsScreen();
     auto root = std::make_shared<ui::ViewController>();
     showRoot(root);
     root->presentViewController_animated_completion(screen.navigationController, false, nullptr);

@@ -16,13 +16,6 @@ namespace {
 
 class SettingsHooksTests : public shell::testing::ShellTest {
 protected:
-    void open() {
-        VLNAppDelegate().initializeNSUserDefaults();
-        ns::ErrorPtr error;
-        auto made = VLNSettingsScreen::makePresentation(&error);
-        ASSERT_TRUE(made) << error->localizedDescription().UTF8String();
-        screen = std::move(*made);
-    }
     void showScreen() {
         showRoot(screen.navigationController);
         runUntilIdle();
@@ -31,12 +24,10 @@ protected:
     ui::SettingsCell cell(const ns::String& key) {
         return screen.list->cellForSpecifier(*screen.list->schema().specifierForKey(key));
     }
-
-    VLNSettingsScreen::Presentation screen;
 };
 
 TEST_F(SettingsHooksTests, DoneOnAPhoneAndItEndsTheSettings) {
-    open();
+    openSettingsScreen();
     showScreen();
     ASSERT_TRUE(doneShown());
     auto done = screen.list->navigationItem()->rightBarButtonItem();
@@ -53,7 +44,7 @@ TEST_F(SettingsHooksTests, DoneOnAPhoneAndItEndsTheSettings) {
 
 TEST_F(SettingsHooksTests, NoDoneInATabletPopoverUntilTheSettingsFillTheWindow) {
     useProfile(ui::DeviceProfile::tablet());
-    open();
+    openSettingsScreen();
     showScreen();
     // As narrow as a popover: no Done, a tap outside closes it.
     auto narrow = screen.list->view()->frame();
@@ -71,7 +62,7 @@ TEST_F(SettingsHooksTests, NoDoneInATabletPopoverUntilTheSettingsFillTheWindow) 
 }
 
 TEST_F(SettingsHooksTests, FontRowsShowEachFaceInItself) {
-    open();
+    openSettingsScreen();
     ns::UserDefaults::standardUserDefaults()->setObject_forKey(ns::Id(u"Avenir-Roman"), VLN_Settings_FontFace);
     auto face = cell(VLN_Settings_FontFace);
     ASSERT_TRUE(face.detailFont);
@@ -95,7 +86,7 @@ TEST_F(SettingsHooksTests, FontRowsShowEachFaceInItself) {
 }
 
 TEST_F(SettingsHooksTests, PaneRowsSummariseThePasscodeAndTheLanguages) {
-    open();
+    openSettingsScreen();
     EXPECT_EQ(cell(VLN_Settings_Passcode).detailText, ns::String(u"Off"));
     lock->activated = true;
     EXPECT_EQ(cell(VLN_Settings_Passcode).detailText, ns::String(u"On"));  // read again at every redraw
@@ -105,7 +96,7 @@ TEST_F(SettingsHooksTests, PaneRowsSummariseThePasscodeAndTheLanguages) {
 }
 
 TEST_F(SettingsHooksTests, PasscodePaneAsksForThePasscodeFirst) {
-    open();
+    openSettingsScreen();
     showScreen();
     lock->activated = true;
     ASSERT_TRUE(screen.list->selectRowWithKey(VLN_Settings_Passcode));
@@ -121,7 +112,7 @@ TEST_F(SettingsHooksTests, PasscodePaneAsksForThePasscodeFirst) {
 }
 
 TEST_F(SettingsHooksTests, WebPagesAreNamedThroughTheStringTable) {
-    open();
+    openSettingsScreen();
     ASSERT_TRUE(screen.list->selectRowWithKey(u"VLN_Settings_Help"));
     EXPECT_EQ(screen.list->openedWebPage(), ns::String(u"Help-en.html"));
 }

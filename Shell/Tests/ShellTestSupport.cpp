@@ -4,6 +4,7 @@
 #include "Platform/Testing/TestData.hpp"
 #include "Platform/Testing/TestFiles.hpp"
 #include "Platform/Text/FontCatalogInstall.hpp"
+#include "Shell/App/VLNAppDelegate.hpp"
 
 namespace shell::testing {
 
@@ -26,6 +27,14 @@ void ShellTest::useBundleVersion(const std::string& shortVersion, const std::str
     // The storage library finds the model of its own store here.
     ns::testing::makeLink(TEST_DATA_DIR + "/../Dockra/Core/Resources/DockraBundle.bundle", folder + "/DockraBundle.bundle");
     ns::Bundle::setMainBundlePath(ns::String(folder));
+}
+
+void ShellTest::openSettingsScreen() {
+    VLNAppDelegate().initializeNSUserDefaults();
+    ns::ErrorPtr error;
+    auto made = VLNSettingsScreen::makePresentation(&error);
+    ASSERT_TRUE(made) << error->localizedDescription().UTF8String();
+    screen = std::move(*made);
 }
 
 void ShellTest::usePreferredLanguage(const char* language) { ns::Bundle::setPreferredLanguages({ns::String(language)}); }

@@ -5,6 +5,7 @@
 
 #include "Platform/UI/Testing/UITest.hpp"
 #include "Shell/App/VLNShellServices.hpp"
+#include "Shell/Root/VLNSettingsScreen.hpp"
 
 #include <memory>
 #include <string>
@@ -42,11 +43,14 @@ protected:
     void useBundleVersion(const std::string& shortVersion, const std::string& build);
     // The user's preferred languages ("de-DE").
     static void usePreferredLanguage(const char* language);
+    // Registers the settings as a start does, then makes the settings screen into `screen`.
+    void openSettingsScreen();
     // Installs a font catalogue with or without the dyslexia font.
     static void useExtendedFontInstalled(bool installed);
 
     std::shared_ptr<FakeLock> lock = std::make_shared<FakeLock>();
     std::shared_ptr<FakeSystemSearch> systemSearch = std::make_shared<FakeSystemSearch>();
+    VLNSettingsScreen::Presentation screen;
 };
 
 }  // namespace shell::testing
