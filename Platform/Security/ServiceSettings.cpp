@@ -38,21 +38,36 @@ std::string configurationFolder() {
 }
 
 ServiceSettings ServiceSettings::load(ns::ErrorPtr* error) {
-    ServiceSettings settings;
     if (error) *error = nullptr;
-    std::string path = configurationFolder() + "/services.json";
+    return readFile(configurationFolder() + "/services.json", "services.json", error).value_or(ServiceSettings());
+}
+
+std::optional<ServiceSettings> ServiceSettings::loadFile(const std::string& path, ns::ErrorPtr* error) {
+    if (error) *error = nullptr;
+    ns::ErrorPtr problem;
+    auto settings = readFile(path, path, &problem);
+    if (!settings && !problem) problem = settingsError(path + " cannot be opened: " + std::strerror(ENOENT));
+    if (problem) {
+        if (error) *error = problem;
+        return std::nullopt;
+    }
+    return settings;
+}
+
+std::optional<ServiceSettings> ServiceSettings::readFile(const std::string& path, const std::string& name, ns::ErrorPtr* error) {
+    ServiceSettings settings;
     int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
-        if (errno != ENOENT && error) *error = settingsError("services.json cannot be opened: " + std::string(std::strerror(errno)));
-        return settings;
+        if (errno != ENOENT && error) *error = settingsError(name + " cannot be opened: " + std::string(std::strerror(errno)));
+        return std::nullopt;
     }
     struct stat info{};
     std::string text;
     bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::size_t>(info.st_size) <= cMaximumSettingsFileSize;
     if (ok && ((info.st_mode & 077) != 0 || info.st_uid != geteuid())) {
         ::close(fd);
-        if (error) *error = settingsError("services.json may be read by others: ignored (make it 0600)");
-        return settings;
+        if (error) *error = settingsError(name + " may be read by others: make it 0600");
+        return std::nullopt;
     }
     if (ok) {
         text.resize(static_cast<std::size_t>(info.st_size));
@@ -60,9 +75,10 @@ ServiceSettings ServiceSettings::load(ns::ErrorPtr* error) {
     }
     ::close(fd);
     auto json = nlohmann::json::parse(text, nullptr, false);
+    sodium_memzero(text.data(), text.size());
     if (!ok || !json.is_object()) {
-        if (error) *error = settingsError("services.json is no JSON object: ignored");
-        return settings;
+        if (error) *error = settingsError(name + " is no JSON object of services");
+        return std::nullopt;
     }
     for (const auto& [service, values] : json.items()) {
         if (!values.is_object()) continue;
@@ -70,7 +86,6 @@ ServiceSettings ServiceSettings::load(ns::ErrorPtr* error) {
             if (value.is_string()) settings.fileValues_[uppercased(service + "_" + key)] = SecretData(value.get<std::string>());
         }
     }
-    sodium_memzero(text.data(), text.size());
     return settings;
 }
 

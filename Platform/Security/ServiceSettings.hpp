@@ -25,11 +25,18 @@ public:
     // is no JSON object of objects of strings, is ignored with an error
     // record in *error; the environment still counts.
     static ServiceSettings load(ns::ErrorPtr* error);
+    // Reads the named file (same form as services.json). Nil and a one-line
+    // error when it is missing, may be read or written by others (it must be
+    // 0600 or stricter), is too large or is no JSON object of objects of strings.
+    static std::optional<ServiceSettings> loadFile(const std::string& path, ns::ErrorPtr* error);
 
     // Nil when neither the environment nor the file has it.
     std::optional<SecretData> valueForService_key(const std::string& service, const std::string& key) const;
 
 private:
+    // Nil when the file is absent; *error says why the file was refused.
+    static std::optional<ServiceSettings> readFile(const std::string& path, const std::string& name, ns::ErrorPtr* error);
+
     std::map<std::string, SecretData> fileValues_;  // "SERVICE_KEY" in upper case
 };
 

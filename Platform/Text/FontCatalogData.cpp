@@ -3,6 +3,12 @@
 // plain face is "Roman", whose italics are "Oblique", whose heaviest face is
 // "Black", and one that marks every face bold), plus the system font.
 #include "Platform/Text/FontCatalog.hpp"
+#include "Platform/Text/FontCatalogInstall.hpp"
+
+#include "Platform/Foundation/Runtime/SharedInstance.hpp"
+
+#include <atomic>
+#include <mutex>
 
 namespace ui {
 
@@ -112,9 +118,34 @@ std::vector<FontFace> makeFaces() {
 
 }  // namespace
 
+namespace {
+
+std::mutex installedMutex;
+std::shared_ptr<const FontCatalog> installed;
+std::atomic<const FontCatalog*> installedPointer{nullptr};
+
+const bool resetRegistered = [] {
+    ns::SharedInstances::addResetHook([] { installFontCatalog(nullptr); });
+    return true;
+}();
+
+}  // namespace
+
 const FontCatalog& FontCatalog::shared() {
+    if (const auto* catalog = installedPointer.load()) return *catalog;
     static const FontCatalog catalog(makeFaces());
     return catalog;
 }
+
+void installFontCatalog(std::shared_ptr<const FontCatalog> catalog) {
+    std::lock_guard lock(installedMutex);
+    installedPointer = catalog.get();
+    // The previous catalogue stays alive: lookups running now may still read it.
+    static std::vector<std::shared_ptr<const FontCatalog>> retired;
+    if (installed) retired.push_back(installed);
+    installed = std::move(catalog);
+}
+
+std::vector<FontFace> builtInFontFaces() { return makeFaces(); }
 
 }  // namespace ui

@@ -1,8 +1,10 @@
-// "velmora launch": starts the app on its home folder and reports where its
-// folders are.
+// "velmora launch": starts the app on its home folder (settings, data set-up,
+// storage library) and reports its version and where its folders are.
+#include "apps/velmora/AppStart.hpp"
 #include "apps/velmora/Host.hpp"
 
 #include "Platform/Foundation/Services/Sandbox.hpp"
+#include "Platform/Foundation/Services/UserDefaults.hpp"
 
 #include <iostream>
 
@@ -13,7 +15,10 @@ namespace {
 void registerLaunchCommands(CLI::App& app, HostContext& context) {
     auto* launch = app.add_subcommand("launch", "Launch the app headless on the home folder and report its folders");
     launch->callback([&context] {
-        context.action = [] {
+        context.action = [&context] {
+            if (auto problem = startApp(context.credentials)) return fail(*problem);
+            auto version = ns::UserDefaults::standardUserDefaults()->stringForKey(u"VLN_Settings_ActualVersion");
+            std::cout << "version: " << version.value_or(ns::String()).UTF8String() << "\n";
             std::cout << "home: " << ns::Sandbox::home().UTF8String() << "\n"
                       << "documents: " << ns::Sandbox::documentsPath().UTF8String() << "\n"
                       << "library: " << ns::Sandbox::libraryPath().UTF8String() << "\n"

@@ -12,6 +12,7 @@ namespace velmora {
 
 struct HostContext {
     std::string home;  // the sandbox home folder (--home)
+    std::string credentials;  // the service credentials file (--credentials), read by the app's start
     // The chosen subcommand's work, run after the home folder is ready.
     // Returns the exit status.
     std::function<int()> action;

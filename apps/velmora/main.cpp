@@ -85,6 +85,8 @@ int main(int argc, char** argv) {
     app.set_version_flag("--version", std::string("velmora ") + VELMORA_VERSION);
     app.add_option("--home", context.home, "Home folder of the app's sandbox (default: $XDG_DATA_HOME/velmora)");
     app.add_flag("--verbose", verbose, "Print the log records on stderr (also VELMORA_LOG=1) instead of Library/Logs");
+    app.add_option("--credentials", context.credentials,
+                   "The storage services' client ids and secrets, a JSON file private to you (default: $VELMORA_CREDENTIALS)");
     app.require_subcommand(0, 1);
 
     velmora::registerAllCommandGroups(app, context);

@@ -198,6 +198,16 @@ bool UserDefaults::synchronize() {
     return true;
 }
 
+Dictionary UserDefaults::persistentValues() const {
+    std::lock_guard lock(mutex_);
+    return persistent_;
+}
+
+Dictionary UserDefaults::registeredValues() const {
+    std::lock_guard lock(mutex_);
+    return registration_;
+}
+
 Dictionary UserDefaults::dictionaryRepresentation() const {
     std::lock_guard lock(mutex_);
     Dictionary merged = registration_;

@@ -64,6 +64,10 @@ public:
 
     // Stored values over registered ones.
     Dictionary dictionaryRepresentation() const;
+    // The stored values alone (what a user set), without the registration domain.
+    Dictionary persistentValues() const;
+    // The registration domain alone.
+    Dictionary registeredValues() const;
     // Re-reads the file, taking what other processes wrote; NO when it cannot be read.
     bool synchronize();
     // One read-modify-write under the file lock: the suite is re-read, the

@@ -50,4 +50,23 @@ TEST_F(ServiceSettingsTests, IgnoresAFileOthersMayReadOrThatIsNoObject) {
     }
 }
 
+TEST_F(ServiceSettingsTests, NamedFileMustBePrivateAndPresent) {
+    const std::string named = ns::testing::homePath("credentials.json");
+    ns::ErrorPtr error;
+    EXPECT_FALSE(sec::ServiceSettings::loadFile(named, &error));
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->localizedDescription().UTF8String(), named + " cannot be opened: No such file or directory");
+
+    ns::testing::writeFile(named, R"({"dropbox": {"app_key": "fixture-key"}})");
+    chmod(named.c_str(), 0640);
+    EXPECT_FALSE(sec::ServiceSettings::loadFile(named, &error));
+    EXPECT_EQ(error->localizedDescription().UTF8String(), named + " may be read by others: make it 0600");
+
+    chmod(named.c_str(), 0600);
+    auto settings = sec::ServiceSettings::loadFile(named, &error);
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(error, nullptr);
+    EXPECT_EQ(settings->valueForService_key("dropbox", "app_key")->reveal(), "fixture-key");
+}
+
 }  // namespace

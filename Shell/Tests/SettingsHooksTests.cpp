@@ -1,0 +1,120 @@
+// The app's hooks on the settings screen: the Done rule, rows in their own
+// face, the pane summaries, the passcode check and per-language web pages.
+#include "Editor/TextView/VLNTextView.hpp"
+#include "Platform/Foundation/Runtime/NotificationCenter.hpp"
+#include "Platform/Foundation/Services/UserDefaults.hpp"
+#include "Platform/UI/NavigationController.hpp"
+#include "Platform/UI/NavigationItem.hpp"
+#include "Platform/UI/Window.hpp"
+#include "Shell/App/VLNAppDelegate.hpp"
+#include "Shell/App/VLNSettingsKeys.hpp"
+#include "Shell/Root/VLNSettingsScreen.hpp"
+#include "Shell/Root/VLNSettingsValueListController.hpp"
+#include "Shell/Tests/ShellTestSupport.hpp"
+
+namespace {
+
+class SettingsHooksTests : public shell::testing::ShellTest {
+protected:
+    void showScreen() {
+        showRoot(screen.navigationController);
+        runUntilIdle();
+    }
+    bool doneShown() const { return screen.list->navigationItem()->rightBarButtonItem() != nullptr; }
+    ui::SettingsCell cell(const ns::String& key) {
+        return screen.list->cellForSpecifier(*screen.list->schema().specifierForKey(key));
+    }
+};
+
+TEST_F(SettingsHooksTests, DoneOnAPhoneAndItEndsTheSettings) {
+    openSettingsScreen();
+    showScreen();
+    ASSERT_TRUE(doneShown());
+    auto done = screen.list->navigationItem()->rightBarButtonItem();
+    EXPECT_EQ(done->systemItem(), ui::BarButtonSystemItem::Done);
+    EXPECT_EQ(screen.list->title(), ns::String(u"Settings"));
+    auto root = std::make_shared<ui::ViewController>();
+    showRoot(root);
+    root->presentViewController_animated_completion(screen.navigationController, false, nullptr);
+    advanceBy(ui::cTransitionDuration);
+    EXPECT_TRUE(driver().tapBarButtonItem(done));
+    advanceBy(ui::cTransitionDuration);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+}
+
+TEST_F(SettingsHooksTests, NoDoneInATabletPopoverUntilTheSettingsFillTheWindow) {
+    useProfile(ui::DeviceProfile::tablet());
+    openSettingsScreen();
+    showScreen();
+    // As narrow as a popover: no Done, a tap outside closes it.
+    auto narrow = screen.list->view()->frame();
+    narrow.size.width = 320;
+    screen.list->view()->setFrame(narrow);
+    screen.list->updateDoneButton();
+    EXPECT_FALSE(doneShown());
+    // The window was resized so that the settings fill it: the next size or style change adds Done.
+    auto full = narrow;
+    full.size.width = window().frame().size.width;
+    screen.list->view()->setFrame(full);
+    EXPECT_FALSE(doneShown());
+    ns::NotificationCenter::defaultCenter().postNotificationName_object(VLNTraitsCollectionDidChangeNotification);
+    EXPECT_TRUE(doneShown());
+}
+
+TEST_F(SettingsHooksTests, FontRowsShowEachFaceInItself) {
+    openSettingsScreen();
+    ns::UserDefaults::standardUserDefaults()->setObject_forKey(ns::Id(u"Avenir-Roman"), VLN_Settings_FontFace);
+    auto face = cell(VLN_Settings_FontFace);
+    ASSERT_TRUE(face.detailFont);
+    EXPECT_EQ(face.detailFont->fontName(), ns::String(u"Avenir-Roman"));
+    EXPECT_EQ(face.detailFont->pointSize(), VLNSettingsListController::cBodyPointSize);
+    EXPECT_EQ(face.detailText, ns::String(u"Avenir-Roman"));
+    // A name no installed font has: the platform's default label font.
+    ns::UserDefaults::standardUserDefaults()->setObject_forKey(ns::Id(u"NoSuchFont-Regular"), VLN_Settings_FontFace);
+    EXPECT_EQ(cell(VLN_Settings_FontFace).detailFont, nullptr);
+    // Other value rows use the system font.
+    auto theme = cell(VLN_Settings_ColorTheme);
+    ASSERT_TRUE(theme.detailFont);
+    EXPECT_EQ(theme.detailFont->familyName(), ui::FontCatalog::cSystemFontFamilyName);
+
+    VLNSettingsValueListController extended(screen.list, *screen.list->schema().specifierForKey(VLN_Settings_FontFaceExtended));
+    for (const auto& row : extended.cells()) {
+        SCOPED_TRACE(row.title.UTF8String());
+        ASSERT_TRUE(row.detailFont);
+        EXPECT_EQ(row.detailFont->fontName(), ui::Font::fontWithName_size(row.title, 17)->fontName());
+    }
+}
+
+TEST_F(SettingsHooksTests, PaneRowsSummariseThePasscodeAndTheLanguages) {
+    openSettingsScreen();
+    EXPECT_EQ(cell(VLN_Settings_Passcode).detailText, ns::String(u"Off"));
+    lock->activated = true;
+    EXPECT_EQ(cell(VLN_Settings_Passcode).detailText, ns::String(u"On"));  // read again at every redraw
+    EXPECT_EQ(cell(VLN_Settings_Language).detailText, ns::String(u"1"));
+    ASSERT_FALSE(screen.list->setSettingValue_forKey(ns::Id(true), u"VLN_Settings_Lang_FR"));
+    EXPECT_EQ(cell(VLN_Settings_Language).detailText, ns::String(u"2"));
+}
+
+TEST_F(SettingsHooksTests, PasscodePaneAsksForThePasscodeFirst) {
+    openSettingsScreen();
+    showScreen();
+    lock->activated = true;
+    ASSERT_TRUE(screen.list->selectRowWithKey(VLN_Settings_Passcode));
+    advanceBy(ui::cTransitionDuration);
+    EXPECT_EQ(screen.navigationController->topViewController(), screen.list);  // not pushed
+    ASSERT_TRUE(lock->askedPane);
+    EXPECT_FALSE(screen.list->selectedKey());
+
+    lock->activated = false;
+    ASSERT_TRUE(screen.list->selectRowWithKey(VLN_Settings_Passcode));
+    advanceBy(ui::cTransitionDuration);
+    EXPECT_NE(screen.navigationController->topViewController(), screen.list);
+}
+
+TEST_F(SettingsHooksTests, WebPagesAreNamedThroughTheStringTable) {
+    openSettingsScreen();
+    ASSERT_TRUE(screen.list->selectRowWithKey(u"VLN_Settings_Help"));
+    EXPECT_EQ(screen.list->openedWebPage(), ns::String(u"Help-en.html"));
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+// The start steps of the app shell for the host's commands.
+#include "apps/velmora/AppStart.hpp"
+
+#include "apps/velmora/DocumentStore.hpp"
+#include "Shell/App/VLNAppDelegate.hpp"
+#include "Shell/Root/VLNSettingsEditing.hpp"
+
+#include <cstdlib>
+
+namespace velmora {
+
+namespace {
+
+VLNAppDelegate& appDelegate() {
+    static VLNAppDelegate delegate;
+    return delegate;
+}
+
+}  // namespace
+
+void startSettings() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    VLNAppDelegate::registerSettingsDefaults();
+    VLNSettingsEditing::registerSettingStep();
+}
+
+std::optional<std::string> startApp(const std::string& credentialsPath) {
+    std::string path = credentialsPath;
+    if (path.empty()) {
+        if (const char* fromEnvironment = std::getenv("VELMORA_CREDENTIALS")) path = fromEnvironment;
+    }
+    ns::ErrorPtr error;
+    std::optional<sec::ServiceSettings> credentials;
+    if (!path.empty()) {
+        credentials = sec::ServiceSettings::loadFile(path, &error);
+        if (!credentials) return "credentials: " + error->localizedDescription().UTF8String();
+    } else {
+        // The configuration folder's file is optional; one others may read is left unused.
+        credentials = sec::ServiceSettings::load(&error);
+    }
+    initializeDataIfNeeded();
+    startSettings();
+    appDelegate().initializeNSUserDefaults();
+    appDelegate().setPServiceSettings(std::move(*credentials));
+    appDelegate().initializeDockra();
+    return std::nullopt;
+}
+
+}  // namespace velmora
