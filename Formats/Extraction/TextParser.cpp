@@ -29,14 +29,15 @@ std::optional<ns::String> decodeUtf8(const std::optional<std::vector<std::uint8_
     return ns::String::fromUTF8(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }
 
-// Runs one extractor; none (and a log line) when it fails.
-std::optional<ns::String> runExtractor(int format, const ns::String& path) {
+// Runs one extractor; none (and a log line) when it fails, with the reason
+// when the extractor gives one.
+std::optional<ns::String> runExtractor(int format, const ns::String& path, std::string* reason = nullptr) {
     std::string fileSystemPath = path.UTF8String();
     std::optional<ns::String> text;
     switch (format) {
     case cTextFormatDOC: text = decodeUtf16LittleEndian(wordDocExtractText(fileSystemPath.c_str())); break;
     case cTextFormatDOCX: text = decodeUtf8(docxExtractText(fileSystemPath.c_str())); break;
-    case cTextFormatODT: text = decodeUtf8(odtExtractText(fileSystemPath.c_str())); break;
+    case cTextFormatODT: text = decodeUtf8(odtExtractText(fileSystemPath.c_str(), reason)); break;
     case cTextFormatRTF: text = rtf().parsingText(fileSystemPath.c_str()); break;
     case cTextFormatPDF: text = pdfExtractText(path); break;
     default: break;
@@ -108,11 +109,12 @@ TextExtraction TextParser::extractTextOfFile(const ns::String& path) const {
             ns::String::stringWithFormat("%@ is missing, unreadable or not a DOC, DOCX, ODT, RTF or PDF file", path));
         return result;
     }
-    auto text = runExtractor(result.format, path);
+    std::string reason;
+    auto text = runExtractor(result.format, path, &reason);
     if (!text) {
-        result.error = ns::Error::errorWithDomain_code_message(
-            cTextParserErrorDomain, cTextParserErrorNoText,
-            ns::String::stringWithFormat("no text could be read from %@", path));
+        ns::String message = ns::String::stringWithFormat("no text could be read from %@", path);
+        if (!reason.empty()) message = ns::String::stringWithFormat("%@: %s", message, reason.c_str());
+        result.error = ns::Error::errorWithDomain_code_message(cTextParserErrorDomain, cTextParserErrorNoText, message);
         return result;
     }
     result.text = *text;

@@ -70,6 +70,15 @@ TEST(TextParser, ExtractionReportsFormatTextAndErrors) {
     EXPECT_EQ(broken.format, cTextFormatDOCX);
     ASSERT_NE(broken.error, nullptr);
     EXPECT_EQ(broken.error->code(), cTextParserErrorNoText);
+
+    // A refused ODT content part names the reason in the error.
+    std::string laughs = testing::writeTemporaryZip(
+        "laughs.odt", {{"content.xml", "<!DOCTYPE d [<!ENTITY a \"a\">]><d>&a;</d>"}, {"meta.xml", "m"}, {"styles.xml", "s"}});
+    auto refused = parser.extractTextOfFile(ns::String(laughs));
+    EXPECT_EQ(refused.format, cTextFormatODT);
+    ASSERT_NE(refused.error, nullptr);
+    EXPECT_EQ(refused.error->code(), cTextParserErrorNoText);
+    EXPECT_TRUE(refused.error->localizedDescription().containsString(u"declares a document type"));
 }
 
 }  // namespace

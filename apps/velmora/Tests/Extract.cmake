@@ -5,6 +5,8 @@ add_test(NAME velmora.extractDoc COMMAND velmora --home ${CMAKE_CURRENT_BINARY_D
 set_tests_properties(velmora.extractDoc PROPERTIES PASS_REGULAR_EXPRESSION "Plain first paragraph\\.")
 add_test(NAME velmora.extractDocxJson COMMAND velmora --home ${CMAKE_CURRENT_BINARY_DIR}/home extract --json ${extraction_data}/typical.docx)
 set_tests_properties(velmora.extractDocxJson PROPERTIES PASS_REGULAR_EXPRESSION "\"format\": \"docx\"")
+add_test(NAME velmora.extractOdtKeepsTextAfterInlineElements COMMAND velmora --home ${CMAKE_CURRENT_BINARY_DIR}/home extract ${extraction_data}/links-notes-pretty.odt)
+set_tests_properties(velmora.extractOdtKeepsTextAfterInlineElements PROPERTIES PASS_REGULAR_EXPRESSION "mind\\.1 Then the sentence goes on after the note mark\\.\nThe note body has its own words\\.")
 add_test(NAME velmora.extractRtf COMMAND velmora --home ${CMAKE_CURRENT_BINARY_DIR}/home extract ${extraction_data}/typical-pandoc.rtf)
 set_tests_properties(velmora.extractRtf PROPERTIES PASS_REGULAR_EXPRESSION "braces \\{\\} and back")
 add_test(NAME velmora.extractPdfJson COMMAND velmora --home ${CMAKE_CURRENT_BINARY_DIR}/home extract --json ${extraction_data}/typical-cairo.pdf)
