@@ -13,3 +13,7 @@ add_test(NAME velmora.extractPdfJson COMMAND velmora --home ${CMAKE_CURRENT_BINA
 set_tests_properties(velmora.extractPdfJson PROPERTIES PASS_REGULAR_EXPRESSION "\"format\": \"pdf\"")
 add_test(NAME velmora.extractUnknownFormatFails COMMAND velmora --home ${CMAKE_CURRENT_BINARY_DIR}/home extract ${extraction_data}/typical.fodt)
 set_tests_properties(velmora.extractUnknownFormatFails PROPERTIES WILL_FAIL TRUE)
+add_test(NAME velmora.extractPdfHexStrings COMMAND velmora --home ${CMAKE_CURRENT_BINARY_DIR}/home extract ${extraction_data}/hex-winansi.pdf)
+set_tests_properties(velmora.extractPdfHexStrings PROPERTIES PASS_REGULAR_EXPRESSION "Hex strings read as text")
+add_test(NAME velmora.extractPdfUnreadableWarns COMMAND velmora --home ${CMAKE_CURRENT_BINARY_DIR}/home extract --json ${extraction_data}/hex-cid.pdf)
+set_tests_properties(velmora.extractPdfUnreadableWarns PROPERTIES PASS_REGULAR_EXPRESSION "\"warning\": \"the PDF's text could not be read\"")
