@@ -3,7 +3,6 @@
 #include "Platform/Testing/TestData.hpp"
 #include "Formats/Extraction/PdfText.hpp"
 
-#include "Formats/Extraction/CodePageDecoding.hpp"
 #include "Formats/Extraction/PdfFonts.hpp"
 
 #include "Formats/Testing/CompoundFileWriter.hpp"
@@ -26,8 +25,10 @@ std::string deflated(const std::string& content) {
     return out;
 }
 
+// The streams as objects of a file whose font F1 has the WinAnsi encoding.
 std::string pdfWithStreams(const std::vector<std::string>& streams) {
-    std::string pdf = "%PDF-1.4\n";
+    std::string pdf = "%PDF-1.4\n90 0 obj\n<< /Type /Page /Resources << /Font << /F1 91 0 R >> >> >>\nendobj\n"
+                      "91 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>\nendobj\n";
     int number = 1;
     for (const auto& stream : streams) {
         pdf += std::to_string(number++) + " 0 obj\n<< /Length " + std::to_string(stream.size()) +
@@ -60,6 +61,15 @@ TEST(PdfText, WritesTheStringsOfTextObjects) {
         {"upperHalfBytesAreWinAnsi", "BT\n(caf\xE9 \x93q\x94) Tj\nET\n", u"caf\u00E9 \u201Cq\u201D\r\n\r\n"},
         {"outsideTextObjectNothing", "(Hidden) Tj\n", u"\r\n"},
         {"controlBytesDropped", "BT\n(a\x01\x7F\xFF" "b) Tj\nET\n", u"ab\r\n\r\n"},
+        // Hex strings read like literals, through the same WinAnsi reading,
+        // for a font with a simple encoding.
+        {"hexTj", "BT\n/F1 12 Tf\n<48656C6C6F> Tj\nET\n\n", u"Hello\r\n\r\n\r\n"},
+        {"hexKerningSpace", "BT\n/F1 12 Tf\n[<48656C> -250 <6C6F>] TJ\nET\n\n", u"Hel\r\n lo\r\n\r\n\r\n"},
+        {"hexSpacesInsideAndOddDigit", "BT\n/F1 12 Tf\n<48 65\n6c 6C 6f 3> Tj\nET\n\n", u"Hello0\r\n\r\n\r\n"},
+        {"hexUpperHalfIsWinAnsi", "BT\n/F1 12 Tf\n<636166E920933F94> Tj\nET\n\n",
+         u"caf\u00E9 \u201C?\u201D\r\n\r\n\r\n"},
+        {"hexOfAnUnknownFontNotRead", "BT\n/F9 12 Tf\n<48656C6C6F> Tj\nET\n\n", u"\r\n\r\n"},
+        {"dictionaryIsNoHexString", "BT\n/Span << /MCID 0 >> BDC (x) Tj EMC\nET\n\n", u"x\r\n\r\n\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,29 +148,6 @@ TEST(PdfText, ReadsFilesOfADrawingLibraryAndAWordProcessor) {
     EXPECT_GT(report.textObjects, 0);
     EXPECT_EQ(report.stringsRead, 0);
     EXPECT_GT(report.stringsUnread, 0);
-}
-
-// Hex strings read like literal strings, through the same WinAnsi reading.
-TEST(PdfText, ReadsHexStringsLikeLiterals) {
-    struct Case {
-        const char* name;
-        std::string content;
-        std::u16string text;
-    };
-    const Case cases[] = {
-        {"tj", "BT\n<48656C6C6F> Tj\nET\n\n", u"Hello\r\n\r\n"},
-        {"kerningSpace", "BT\n[<48656C> -250 <6C6F>] TJ\nET\n\n", u"Hel\r\n lo\r\n\r\n"},
-        {"spacesInsideAndOddDigit", "BT\n<48 65\n6c 6C 6f 3> Tj\nET\n\n", u"Hello0\r\n\r\n"},
-        {"upperHalfIsWinAnsi", "BT\n<636166E920933F94> Tj\nET\n\n", u"caf\u00E9 \u201C?\u201D\r\n\r\n"},
-        {"dictionaryIsNoString", "BT\n/Span << /MCID 0 >> BDC (x) Tj EMC\nET\n\n", u"x\r\n\r\n"},
-        {"outsideTextObjectNothing", "<48> Tj\n", u""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string output;
-        pdfProcessContentStream(output, reinterpret_cast<const std::uint8_t*>(c.content.data()), c.content.size());
-        EXPECT_EQ(decodeWindows1252(reinterpret_cast<const std::uint8_t*>(output.data()), output.size()), c.text);
-    }
 }
 
 // The fixtures are written by make-hex-pdf.py: one with a WinAnsi font, one
