@@ -115,7 +115,8 @@ public:
         for (const auto& line : done.after) writeLine(line);
     }
 
-    bool overLimit() const { return produced_ + output_.size() > cOdtTextLimit; }
+    // Every character added to a paragraph ends up in the output once.
+    bool overLimit() const { return produced_ > cOdtTextLimit; }
     std::string take() { return std::move(output_); }
 
 private:
