@@ -3,6 +3,7 @@
 
 #include "Formats/Extraction/CodePageDecoding.hpp"
 #include "Formats/Extraction/FileBytes.hpp"
+#include "Formats/Extraction/PdfFonts.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
 
 #include <zlib.h>
@@ -91,17 +92,80 @@ double pdfExtractNumber(const std::uint8_t (&window)[cPdfWindowSize], int end) {
     return error == std::errc() ? value : -1;
 }
 
-void pdfProcessContentStream(std::string& output, const std::uint8_t* bytes, std::size_t length) {
+namespace {
+
+bool isDelimiter(std::uint8_t c) {
+    return isWhitespace(c) || c == '\t' || c == '\f' || c == '(' || c == ')' || c == '<' || c == '>' || c == '[' ||
+           c == ']' || c == '/' || c == '%';
+}
+
+int hexValue(std::uint8_t c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The gap that a positioning number before a string stands for.
+const char* gapBefore(const std::uint8_t (&window)[cPdfWindowSize]) {
+    auto gap = static_cast<long>(pdfExtractNumber(window, cPdfWindowSize - 1));
+    if (gap > 1000) return "\t";
+    if (gap >= 101) return " ";
+    return "";
+}
+
+// A hex string being read: its bytes, and the gap to write before them once
+// it is known that they are text.
+struct HexString {
+    bool open = false;
+    int high = -1;
+    std::string bytes;
+    const char* gap = "";
+};
+
+}  // namespace
+
+void pdfProcessContentStream(std::string& output, const std::uint8_t* bytes, std::size_t length,
+                             PdfContentState* state) {
+    PdfContentState local;
+    if (!state) state = &local;
+    const bool simpleFontsKnown = state->simpleFonts != nullptr;
     bool inText = false;
     bool inLiteral = false;
     bool escape = false;
+    bool dictionaryOpens = false;
     int octalDigits = 0;
     int octalValue = 0;
+    std::size_t literalStart = 0;
+    HexString hex;
+    bool inName = false;
+    std::string name;
     std::uint8_t window[cPdfWindowSize];
     std::memset(window, ' ', sizeof window);
     for (std::size_t i = 0; i < length; ++i) {
         std::uint8_t c = bytes[i];
-        if (inText && !inLiteral) {
+        if (hex.open) {
+            if (c == '>') {
+                if (hex.high >= 0) hex.bytes += static_cast<char>(hex.high << 4);
+                hex.open = false;
+                if (!simpleFontsKnown || state->simpleFonts->count(state->font)) {
+                    std::size_t before = output.size();
+                    output += hex.gap;
+                    for (char b : hex.bytes) writeLiteralByte(output, static_cast<std::uint8_t>(b));
+                    if (output.size() > before) ++state->report.stringsRead;
+                    output += "\r\n";
+                } else {
+                    ++state->report.stringsUnread;
+                }
+            } else if (int value = hexValue(c); value >= 0) {
+                if (hex.high < 0) {
+                    hex.high = value;
+                } else {
+                    hex.bytes += static_cast<char>((hex.high << 4) | value);
+                    hex.high = -1;
+                }
+            }
+        } else if (inText && !inLiteral) {
             bool operatorEnds = isWhitespace(window[11]) && isWhitespace(window[14]);
             if (operatorEnds && window[12] == 'E' && window[13] == 'T') {
                 output += "\r\n";
@@ -116,14 +180,19 @@ void pdfProcessContentStream(std::string& output, const std::uint8_t* bytes, std
                     }
                 }
                 if (c == '(' && !escape) {
-                    auto gap = static_cast<long>(pdfExtractNumber(window, cPdfWindowSize - 1));
-                    if (gap > 1000) {
-                        output += '\t';
-                    } else if (gap >= 101) {
-                        output += ' ';
-                    }
+                    output += gapBefore(window);
+                    literalStart = output.size();
                     inLiteral = true;
                     escape = false;
+                } else if (c == '<' && !dictionaryOpens) {
+                    // "<<" opens a dictionary (marked content), "<" a hex string.
+                    if (i + 1 < length && bytes[i + 1] == '<') {
+                        dictionaryOpens = true;
+                    } else {
+                        hex = HexString{true, -1, {}, gapBefore(window)};
+                    }
+                } else {
+                    dictionaryOpens = false;
                 }
             }
         } else if (inText) {
@@ -146,6 +215,7 @@ void pdfProcessContentStream(std::string& output, const std::uint8_t* bytes, std
             if (handled) {
                 // a digit of an octal escape
             } else if (c == ')' && !escape) {
+                if (output.size() > literalStart) ++state->report.stringsRead;
                 output += "\r\n";
                 inLiteral = false;
                 escape = false;
@@ -160,26 +230,45 @@ void pdfProcessContentStream(std::string& output, const std::uint8_t* bytes, std
                 escape = false;
             }
         }
+        // The font is the name before the Tf operator, inside or outside a
+        // text object.
+        if (!inLiteral && !hex.open) {
+            if (inName && isDelimiter(c)) inName = false;
+            if (inName && name.size() < 127) name += static_cast<char>(c);
+            if (c == '/') {
+                inName = true;
+                name.clear();
+            }
+            if (isDelimiter(c) && window[13] == 'T' && window[14] == 'f' && isDelimiter(window[12])) {
+                state->font = name;
+            }
+        }
         std::memmove(window, window + 1, cPdfWindowSize - 1);
         window[cPdfWindowSize - 1] = c;
         if (!inText && window[12] == 'B' && window[13] == 'T' && isWhitespace(window[11]) && isWhitespace(c)) {
             inText = true;
+            ++state->report.textObjects;
         }
     }
 }
 
-ns::String pdfExtractText(const ns::String& path) {
+ns::String pdfExtractText(const ns::String& path, PdfTextReport* report) {
     auto file = readWholeFile(path.UTF8String());
     ns::Log("convertPDF: %ld", static_cast<long>(file ? 1 : 0));
     if (!file) return ns::String();
     std::string output;
     const std::uint8_t* data = file->data();
     auto remaining = static_cast<std::int64_t>(file->size());
+    const std::set<std::string> simpleFonts = pdfSimpleFontNames(data, file->size());
+    PdfContentState state;
+    state.simpleFonts = &simpleFonts;
+    long streams = 0;
+    long inflatedStreams = 0;
     std::int64_t start = pdfFindString(data, "stream", remaining);
     std::int64_t end = pdfFindString(data, "endstream", remaining);
-    ns::Log("start: %ld end: %ld", static_cast<long>(start), static_cast<long>(end));
     try {
         while (start > 0 && end > start) {
+            ++streams;
             std::int64_t dataStart = start + 6;
             if (dataStart + 1 < remaining && data[dataStart] == '\r' && data[dataStart + 1] == '\n') {
                 dataStart += 2;
@@ -196,21 +285,25 @@ ns::String pdfExtractText(const ns::String& path) {
             if (dataEnd > dataStart) {
                 std::int64_t inputLength = std::min(dataEnd - dataStart + 1, remaining - dataStart);
                 if (auto inflated = inflateStream(data + dataStart, static_cast<std::size_t>(inputLength))) {
-                    pdfProcessContentStream(output, inflated->data(), inflated->size());
+                    ++inflatedStreams;
+                    pdfProcessContentStream(output, inflated->data(), inflated->size(), &state);
                     output += "\r\n";
                 }
             }
             std::int64_t advance = std::min(dataEnd + 7, remaining);
             data += advance;
             remaining -= advance;
-            ns::Log("filelen: %ld", static_cast<long>(remaining));
             start = pdfFindString(data, "stream", remaining);
             end = pdfFindString(data, "endstream", remaining);
-            ns::Log("start: %ld end: %ld", static_cast<long>(start), static_cast<long>(end));
         }
     } catch (const std::bad_alloc&) {
         ns::Log("PDF: out of memory; the text read so far is kept");
     }
+    // One record per file: a line per stream would bury the log under a
+    // large document's thousands of streams.
+    ns::Log("PDF %@: %ld streams, %ld inflated, %ld text objects, %ld strings read, %ld not readable", path, streams,
+            inflatedStreams, state.report.textObjects, state.report.stringsRead, state.report.stringsUnread);
+    if (report) *report = state.report;
     // Literal bytes above 0x7F are read as WinAnsi text, so one accented
     // letter does not spoil the whole result.
     return ns::String(decodeWindows1252(reinterpret_cast<const std::uint8_t*>(output.data()), output.size()));

@@ -29,19 +29,32 @@ std::optional<ns::String> decodeUtf8(const std::optional<std::vector<std::uint8_
     return ns::String::fromUTF8(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }
 
-// Runs one extractor; none (and a log line) when it fails.
-std::optional<ns::String> runExtractor(int format, const ns::String& path) {
+// Whether the text holds anything but blanks and line ends.
+bool hasVisibleText(const ns::String& text) {
+    return text.utf16().find_first_not_of(u" \t\r\n") != std::u16string::npos;
+}
+
+// Runs one extractor; none (and a log line) when it fails, with the reason
+// when the extractor gives one. For a PDF whose text objects gave no text,
+// `unreadable` is set.
+std::optional<ns::String> runExtractor(int format, const ns::String& path, std::string* reason = nullptr,
+                                       bool* unreadable = nullptr) {
+    PdfTextReport report;
     std::string fileSystemPath = path.UTF8String();
     std::optional<ns::String> text;
     switch (format) {
     case cTextFormatDOC: text = decodeUtf16LittleEndian(wordDocExtractText(fileSystemPath.c_str())); break;
     case cTextFormatDOCX: text = decodeUtf8(docxExtractText(fileSystemPath.c_str())); break;
-    case cTextFormatODT: text = decodeUtf8(odtExtractText(fileSystemPath.c_str())); break;
+    case cTextFormatODT: text = decodeUtf8(odtExtractText(fileSystemPath.c_str(), reason)); break;
     case cTextFormatRTF: text = rtf().parsingText(fileSystemPath.c_str()); break;
-    case cTextFormatPDF: text = pdfExtractText(path); break;
+    case cTextFormatPDF: text = pdfExtractText(path, &report); break;
     default: break;
     }
     if (!text) ns::Log("TextParser: no text could be read from %@", path);
+    if (text && format == cTextFormatPDF && report.textObjects > 0 && !hasVisibleText(*text)) {
+        ns::Log("TextParser: the PDF's text could not be read from %@", path);
+        if (unreadable) *unreadable = true;
+    }
     return text;
 }
 
@@ -108,14 +121,22 @@ TextExtraction TextParser::extractTextOfFile(const ns::String& path) const {
             ns::String::stringWithFormat("%@ is missing, unreadable or not a DOC, DOCX, ODT, RTF or PDF file", path));
         return result;
     }
-    auto text = runExtractor(result.format, path);
+    std::string reason;
+    bool unreadable = false;
+    auto text = runExtractor(result.format, path, &reason, &unreadable);
     if (!text) {
-        result.error = ns::Error::errorWithDomain_code_message(
-            cTextParserErrorDomain, cTextParserErrorNoText,
-            ns::String::stringWithFormat("no text could be read from %@", path));
+        ns::String message = ns::String::stringWithFormat("no text could be read from %@", path);
+        if (!reason.empty()) message = ns::String::stringWithFormat("%@: %s", message, reason.c_str());
+        result.error = ns::Error::errorWithDomain_code_message(cTextParserErrorDomain, cTextParserErrorNoText, message);
         return result;
     }
-    result.text = *text;
+    if (unreadable) {
+        // Line ends alone are no text: the fonts' codes could not be mapped.
+        result.warning = ns::String("the PDF's text could not be read");
+        return result;
+    }
+    // A PDF's line ends alone are no text either.
+    result.text = result.format == cTextFormatPDF && !hasVisibleText(*text) ? ns::String() : *text;
     if (result.text.length() == 0) result.warning = ns::String("the document holds no text");
     return result;
 }

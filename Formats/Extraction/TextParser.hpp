@@ -25,7 +25,9 @@ inline constexpr ns::Integer cTextParserErrorUnknownFormat = 1;  // missing, unr
 inline constexpr ns::Integer cTextParserErrorNoText = 2;         // the extractor could not read the file
 
 // What extractTextOfFile found: the format, the text, and either an error
-// (the text is then empty) or a warning for a readable file without text.
+// (the text is then empty) or a warning for a readable file without text,
+// or for a PDF whose text objects gave none ("the PDF's text could not be
+// read"; the text is then empty).
 struct TextExtraction {
     int format = cTextFormatOther;
     ns::String text;

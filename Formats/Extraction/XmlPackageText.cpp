@@ -1,6 +1,7 @@
-// DOCX part gathering and ODT run extraction over the zip layer.
+// DOCX part gathering and ODT paragraph extraction over the zip layer.
 #include "Formats/Extraction/XmlPackageText.hpp"
 
+#include "Formats/Extraction/OdtContentText.hpp"
 #include "Formats/Extraction/TextChunk.hpp"
 #include "Formats/Extraction/UtfConversion.hpp"
 #include "Formats/Extraction/ZipPart.hpp"
@@ -131,48 +132,23 @@ int isOdtFile(const char* archivePath) {
     return zipHasOpenableEntries(archivePath, {"content.xml", "meta.xml", "styles.xml"}) ? 1 : 0;
 }
 
-std::int64_t odtFindTextElement(const std::uint8_t* content, std::int64_t length, std::int64_t start) {
-    if (!content || start < 0) return -1;
-    for (std::int64_t p = start; p + 6 < length; ++p) {
-        if (std::memcmp(content + p, "<text:", 6) != 0) continue;
-        std::int64_t close = findByte('>', content, length, p);
-        if (close < 0 || close == length - 1) return -1;
-        return close + 1;
-    }
-    return -1;
-}
-
-std::optional<std::vector<std::uint8_t>> odtCollectRuns(const char* archivePath) {
+std::optional<std::vector<std::uint8_t>> odtExtractText(const char* archivePath, std::string* failure) {
     try {
         ZipReadBudget budget;
-        auto content = zipReadPart(archivePath, "content.xml", &budget);
-        if (!content) return std::nullopt;
-        auto length = static_cast<std::int64_t>(content->size()) - 1;
-        if (length <= 0) return std::nullopt;
-        TextChunkList runs;
-        std::int64_t position = 0;
-        while (true) {
-            std::int64_t runStart = odtFindTextElement(content->data(), length, position);
-            if (runStart < 0) break;
-            std::int64_t runLength = runLengthToTag(content->data(), length, runStart);
-            if (runLength > 0 && !runs.append(content->data() + runStart, static_cast<std::int32_t>(runLength))) {
-                return std::nullopt;
+        ZipPartFailure partFailure = ZipPartFailure::None;
+        auto content = zipReadPart(archivePath, "content.xml", &budget, &partFailure);
+        if (!content) {
+            if (failure) {
+                *failure = partFailure == ZipPartFailure::OverLimit ? "the content part is larger than allowed"
+                                                                     : "the content part cannot be read";
             }
-            position = runStart + runLength;
+            return std::nullopt;
         }
-        if (runs.isEmpty()) return std::nullopt;
-        return runs.join();
+        auto text = odtContentText(content->data(), content->size() - 1, failure);
+        if (!text) return std::nullopt;
+        return std::vector<std::uint8_t>(text->begin(), text->end());
     } catch (const std::bad_alloc&) {
-        return std::nullopt;
-    }
-}
-
-std::optional<std::vector<std::uint8_t>> odtExtractText(const char* archivePath) {
-    try {
-        auto joined = odtCollectRuns(archivePath);
-        if (!joined) return std::nullopt;
-        return decodeJoinedText(*joined, XmlEntityMapping::Odt);
-    } catch (const std::bad_alloc&) {
+        if (failure) *failure = "out of memory";
         return std::nullopt;
     }
 }

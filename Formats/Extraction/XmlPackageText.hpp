@@ -1,9 +1,10 @@
 // Text of the zip-packaged word-processor formats: the text-bearing XML parts
-// of DOCX documents, and the text runs of ODT documents.
+// of DOCX documents, and the paragraphs of ODT documents.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace formats {
@@ -32,12 +33,9 @@ std::optional<std::vector<std::uint8_t>> docxExtractText(const char* archivePath
 
 // 1 when the archive holds content, meta and styles parts that open; else 0.
 int isOdtFile(const char* archivePath);
-// The position just after the '>' of the next element whose tag begins
-// "<text:", or -1.
-std::int64_t odtFindTextElement(const std::uint8_t* content, std::int64_t length, std::int64_t start);
-// The runs joined one a line with a zero byte at the end; none when the
-// content part cannot be read, is empty or holds no run.
-std::optional<std::vector<std::uint8_t>> odtCollectRuns(const char* archivePath);
-std::optional<std::vector<std::uint8_t>> odtExtractText(const char* archivePath);
+// The paragraphs and headings of the content part one a line, as UTF-8
+// without terminator (see odtContentText); none when the part cannot be read
+// or is refused, with the reason in `failure` when given.
+std::optional<std::vector<std::uint8_t>> odtExtractText(const char* archivePath, std::string* failure = nullptr);
 
 }  // namespace formats

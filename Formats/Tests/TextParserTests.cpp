@@ -70,6 +70,29 @@ TEST(TextParser, ExtractionReportsFormatTextAndErrors) {
     EXPECT_EQ(broken.format, cTextFormatDOCX);
     ASSERT_NE(broken.error, nullptr);
     EXPECT_EQ(broken.error->code(), cTextParserErrorNoText);
+
+    // A PDF whose text objects give no text warns instead of answering an
+    // empty success; one whose hex strings are WinAnsi text reads.
+    for (const char* name : {"hex-cid.pdf", "typical.pdf"}) {
+        SCOPED_TRACE(name);
+        auto unreadable = parser.extractTextOfFile(dataFile(name));
+        EXPECT_EQ(unreadable.format, cTextFormatPDF);
+        EXPECT_EQ(unreadable.error, nullptr);
+        EXPECT_EQ(unreadable.warning, std::optional<ns::String>(u"the PDF's text could not be read"));
+        EXPECT_EQ(unreadable.text.length(), 0);
+    }
+    auto hex = parser.extractTextOfFile(dataFile("hex-winansi.pdf"));
+    EXPECT_EQ(hex.warning, std::nullopt);
+    EXPECT_TRUE(hex.text.containsString(u"Hex strings read as text"));
+
+    // A refused ODT content part names the reason in the error.
+    std::string laughs = testing::writeTemporaryZip(
+        "laughs.odt", {{"content.xml", "<!DOCTYPE d [<!ENTITY a \"a\">]><d>&a;</d>"}, {"meta.xml", "m"}, {"styles.xml", "s"}});
+    auto refused = parser.extractTextOfFile(ns::String(laughs));
+    EXPECT_EQ(refused.format, cTextFormatODT);
+    ASSERT_NE(refused.error, nullptr);
+    EXPECT_EQ(refused.error->code(), cTextParserErrorNoText);
+    EXPECT_TRUE(refused.error->localizedDescription().containsString(u"declares a document type"));
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
-// DOCX part gathering, ODT runs and entity decoding, on generated archives
+// DOCX part gathering, ODT paragraphs and entity decoding, on generated archives
 // and on files written by a word processor.
 #include "Platform/Testing/TestData.hpp"
 #include "Formats/Extraction/XmlPackageText.hpp"
 
+#include "Formats/Extraction/OdtContentText.hpp"
 #include "Formats/Extraction/ZipPart.hpp"
 #include "Formats/Testing/CompoundFileWriter.hpp"
 
@@ -77,24 +78,95 @@ TEST(DocxText, FindsTheFirstTextRunTag) {
     }
 }
 
-TEST(OdtText, TakesTheRunsAfterTextElementsOneALine) {
+// A content part with the namespaces an ODT declares, around the body text.
+std::string odtContent(const std::string& body) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+           "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+           "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+           "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><office:body><office:text>" +
+           body + "</office:text></office:body></office:document-content>";
+}
+
+std::string contentText(const std::string& xml, std::string* failure = nullptr) {
+    auto text = odtContentText(reinterpret_cast<const std::uint8_t*>(xml.data()), xml.size(), failure);
+    return text ? *text : std::string("<none>");
+}
+
+TEST(OdtText, KeepsEveryCharacterOfEachParagraphOneALine) {
     struct Case {
         const char* name;
-        std::string content;
+        std::string body;
         std::string expected;
     };
     const Case cases[] = {
-        {"spanSplitsRuns", "<text:p>Hello <text:span>World</text:span>again</text:p>", "Hello \nWorld"},
-        {"entitiesDecoded", "<text:p>a &lt;b&gt; &amp; c</text:p>", "a <b> & c"},
-        {"otherElementsIgnored", "<office:text><p>x</p><text:h>Title</text:h></office:text>", "Title"},
-        {"noRuns", "<office:text></office:text>", "<none>"},
-        {"textAfterLastTagNotTaken", "<text:p>open", "<none>"},
+        // The text after an inline element's closing tag used to be dropped
+        // ("the word again is not taken"); now the word again is taken.
+        {"textAfterInlineElements", "<text:p>Hello <text:span>World</text:span>again</text:p>", "Hello Worldagain"},
+        {"entitiesDecoded", "<text:p>a &lt;b&gt; &amp; c &#233; &quot;q&apos;</text:p>", "a <b> & c \xC3\xA9 \"q'"},
+        {"spacesTabsAndBreaks", "<text:p>a<text:s text:c=\"3\"/>b<text:tab/>c<text:line-break/>d<text:s/></text:p>",
+         "a   b\tc\nd "},
+        {"whiteSpaceCollapses", "<text:p>\n  two\n   words  <text:span> here </text:span>\n</text:p>",
+         "two words here"},
+        {"spaceElementAfterASpace", "<text:p>code <text:s text:c=\"1\"/>with</text:p>", "code  with"},
+        {"notesFollowTheirParagraph",
+         "<text:p>Body<text:note><text:note-citation>1</text:note-citation><text:note-body><text:p>Note "
+         "<text:span>text</text:span></text:p></text:note-body></text:note> goes on.</text:p><text:h>Next</text:h>",
+         "Body1 goes on.\nNote text\nNext"},
+        {"annotationsAndFramesFollowToo",
+         "<text:p>Text<office:annotation><dc:creator>Ann</dc:creator><dc:date>2026</dc:date><text:p>Comment</text:p>"
+         "</office:annotation> more<draw:frame><draw:text-box><text:p>Box</text:p></draw:text-box></draw:frame></text:p>",
+         "Text more\nComment\nBox"},
+        {"emptyParagraphKeepsItsLine", "<text:p>a</text:p><text:p/><text:p>b</text:p>", "a\n\nb"},
+        {"whiteSpaceBetweenBlocksIsNoText",
+         "\n  <text:list>\n    <text:list-item>\n      <text:p>x</text:p>\n    </text:list-item>\n  </text:list>\n",
+         "x"},
+        {"deletedTextLeftOut",
+         "<text:tracked-changes><text:changed-region><text:deletion><text:p>gone</text:p></text:deletion>"
+         "</text:changed-region></text:tracked-changes><text:p>kept</text:p>",
+         "kept"},
+        {"otherElementsAreNoText", "<p>x</p><text:h>Title</text:h>", "Title"},
+        {"hugeSpaceCountIsBounded", "<text:p><text:s text:c=\"2000000000\"/>|</text:p>", std::string(1000, ' ') + "|"},
+        {"noParagraphs", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string path = writeTemporaryZip(std::string(c.name) + ".odt",
-                                             {{"content.xml", c.content}, {"meta.xml", "<m/>"}, {"styles.xml", "<s/>"}});
-        EXPECT_EQ(text(odtExtractText(path.c_str())), c.expected);
+        EXPECT_EQ(contentText(odtContent(c.body)), c.expected);
+    }
+}
+
+// Untrusted parts: a failure says why, and nothing expands or recurses
+// without bound.
+TEST(OdtText, RefusesHostileOrBrokenContentWithAReason) {
+    const std::string laughs =
+        "<?xml version=\"1.0\"?><!DOCTYPE d [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+        "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
+        "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\"><!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">]>"
+        "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><text:p>&f;&f;&f;&f;</text:p>"
+        "</office:document-content>";
+    const std::string external =
+        "<?xml version=\"1.0\"?><!DOCTYPE d [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><d>&x;</d>";
+    std::string deep;
+    for (int i = 0; i < 100000; ++i) deep += "<text:span>";
+    struct Case {
+        const char* name;
+        std::string xml;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"billionLaughs", laughs, "declares a document type"},
+        {"externalEntity", external, "declares a document type"},
+        {"deepNesting", odtContent("<text:p>" + deep + "x"), "deeper than 200 levels"},
+        {"notWellFormed", odtContent("<text:p>open"), "not well-formed XML"},
+        {"undefinedEntity", odtContent("<text:p>&nbsp;</text:p>"), "not well-formed XML"},
+        {"empty", "", "empty"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string failure;
+        EXPECT_EQ(contentText(c.xml, &failure), "<none>");
+        EXPECT_NE(failure.find(c.reason), std::string::npos) << failure;
     }
 }
 
@@ -215,6 +287,26 @@ TEST(OdtText, ReadsAWordProcessorDocument) {
     for (const char* expected : {"Plain first paragraph.\n", "Less < greater > and & ampersand.\n", "Cell one\n",
                                  "Second item\n", "\xE2\x82\xAC"}) {
         EXPECT_NE(runs.find(expected), std::string::npos) << expected;
+    }
+}
+
+// Written by another converter, with links, styled spans, a note, space
+// elements and a line break in its paragraphs; the pretty-printed copy of its
+// content part gives the same text, without lines of indentation.
+TEST(OdtText, ReadsEveryWordOfAConvertedDocumentAndItsPrettyPrintedForm) {
+    const std::string expected =
+        "A heading with emphasis inside\n"
+        "Read the project page before you start, and keep the strong words and the code  with  two  spaces in "
+        "mind.1 Then the sentence goes on after the note mark.\n"
+        "The note body has its own words.\n"
+        "A second paragraph with a line\nbreak and several styled runs in one line, ending here.\n"
+        "First item with a link and more words\n"
+        "Second item";
+    for (const char* name : {"links-notes.odt", "links-notes-pretty.odt"}) {
+        SCOPED_TRACE(name);
+        std::string path = TEST_DATA_DIR + "/extraction/" + name;
+        ASSERT_EQ(isOdtFile(path.c_str()), 1);
+        EXPECT_EQ(text(odtExtractText(path.c_str())), expected);
     }
 }
 

@@ -44,6 +44,8 @@ void registerExtractCommands(CLI::App& app, HostContext& context) {
                 std::cout << out.dump(2) << "\n";
             } else {
                 std::cout << result.text.UTF8String() << "\n";
+                // An empty answer says why, on the error stream; the exit stays 0.
+                if (result.warning) std::cerr << "warning: " << result.warning->UTF8String() << "\n";
             }
             return 0;
         };

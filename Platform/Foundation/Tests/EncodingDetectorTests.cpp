@@ -23,6 +23,12 @@ const char16_t* const kCzech =
     u"Šli jsme přes most brzy ráno, když slunce vycházelo nad kopci. Stromy byly zelené, ulice tiché "
     u"a v dálce bylo slyšet zvonění zvonů. Potom jsme pili kávu a jedli čerstvý chléb se sýrem.\n";
 
+const char16_t* const kEnglish = u"We crossed the bridge early in the morning, while the sun rose over the hills.\n";
+const char16_t* const kEnglishQuotes =
+    u"\u201cIt\u2019s late,\u201d she said \u2013 and we didn\u2019t argue. We\u2019ll see\u2026 "
+    u"The \u2018old\u2019 house \u2014 John\u2019s \u2014 stood empty.\n";
+const char16_t* const kJapanese = u"私たちは朝早く橋を渡り、丘の上に太陽が昇るのを見ました。\n";
+
 Data encoded(const char16_t* text, StringEncoding encoding) {
     auto data = String(text).dataUsingEncoding(encoding);
     EXPECT_TRUE(data.has_value());
@@ -61,8 +67,24 @@ TEST(EncodingDetector, AnswersOnlyWhenSure) {
         {"Windows1250Czech", encoded(kCzech, WindowsCP1250StringEncoding), WindowsCP1250StringEncoding},
         {"Windows1252German", encoded(kGerman, WindowsCP1252StringEncoding), std::nullopt},
         {"Latin1German", encoded(kGerman, ISOLatin1StringEncoding), std::nullopt},
-        {"Utf16LittleEndianWithoutBom", encoded(kGerman, UTF16LittleEndianStringEncoding), std::nullopt},
+        // Without a mark, UTF-16 of mostly Latin text is known by where its zero
+        // bytes stand (ASCII text of it is valid UTF-8 too); Cyrillic has too
+        // few zero bytes and is left to the scoring.
+        {"Utf16LittleEndianWithoutBom", encoded(kGerman, UTF16LittleEndianStringEncoding),
+         UTF16LittleEndianStringEncoding},
+        {"AsciiUtf16LittleEndianWithoutBom", encoded(kEnglish, UTF16LittleEndianStringEncoding),
+         UTF16LittleEndianStringEncoding},
+        {"AsciiUtf16BigEndianWithoutBom", encoded(kEnglish, UTF16BigEndianStringEncoding),
+         UTF16BigEndianStringEncoding},
         {"Utf16BigEndianWithoutBom", encoded(kRussian, UTF16BigEndianStringEncoding), std::nullopt},
+        {"OddLengthIsNoUtf16", Data::fromString(std::string("a\0b\0c", 5)), std::nullopt},
+        // Seven-bit escapes are valid ASCII: the escape sequences decide.
+        {"Iso2022Jp", encoded(kJapanese, ISO2022JPStringEncoding), ISO2022JPStringEncoding},
+        {"EscapeWithoutDoubleByteSet", Data::fromString("a \x1B(B b\n"), UTF8StringEncoding},
+        // Windows Latin 1 quotes and dashes at word edges are no Mac OS Roman
+        // letters; Mac OS Roman's own quotes leave it to the scoring.
+        {"Windows1252Quotes", encoded(kEnglishQuotes, WindowsCP1252StringEncoding), WindowsCP1252StringEncoding},
+        {"MacRomanQuotes", encoded(kEnglishQuotes, MacOSRomanStringEncoding), std::nullopt},
         {"Empty", Data(), std::nullopt},
         {"BrokenBomText", Data::fromString("\xEF\xBB\xBF\xFF\xFE"), std::nullopt},
     };

@@ -2,6 +2,7 @@
 // guarded statistical guess.
 #include "Platform/Foundation/Text/EncodingDetector.hpp"
 
+#include "Platform/Foundation/Text/EncodingClues.hpp"
 #include "Platform/Foundation/Values/Data.hpp"
 
 #include <uchardet/uchardet.h>
@@ -84,8 +85,25 @@ public:
         }
         const auto* begin = bytes.bytes();
         const auto* end = begin + bytes.length();
+        const auto length = static_cast<size_t>(bytes.length());
+        // UTF-16 without a mark is valid UTF-8 when its text is ASCII: its
+        // zero bytes tell it apart first, and a strict decode confirms.
+        if (auto utf16 = encoding_clues::utf16ByZeroBytes(begin, length)) {
+            auto decoded = decodeAs(bytes, *utf16);
+            if (decoded && readsLikeText(decoded->text)) return decoded;
+        }
         if (bytes.isEmpty() || std::find(begin, end, 0) != end) return std::nullopt;
+        // Seven-bit escape encodings are valid ASCII: their escapes decide.
+        if (auto escaped = encoding_clues::sevenBitByEscapes(begin, length)) {
+            auto decoded = decodeAs(bytes, *escaped);
+            if (decoded && decoded->text.utf16().find(u'\x1B') == std::u16string::npos) return decoded;
+        }
         if (auto utf8 = decodeAs(bytes, UTF8StringEncoding)) return utf8;
+        // Windows Latin 1 quotes and dashes read as Mac OS Roman letters that
+        // a language scoring counts: where they stand decides.
+        if (encoding_clues::typographicPunctuationIsWindowsLatin1(begin, length)) {
+            return decodeAs(bytes, WindowsCP1252StringEncoding);
+        }
         auto guess = statisticalGuess(bytes);
         if (!guess || !isTrustedGuess(*guess)) return std::nullopt;
         auto decoded = decodeAs(bytes, *guess);

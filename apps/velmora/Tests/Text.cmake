@@ -13,7 +13,11 @@ endforeach()
 list(APPEND text_decode_cases
   russian_sentence.windows1251 russian_paragraphs.windows1251 russian_sentence.koi8r russian_paragraphs.koi8r
   czech_sentence.windows1250 czech_paragraphs.windows1250 czech_sentence.utf16le_bom czech_paragraphs.utf16le_bom
-  japanese_sentence.shiftjis japanese_paragraphs.shiftjis japanese_sentence.utf8_bom japanese_paragraphs.utf8_bom)
+  japanese_sentence.shiftjis japanese_paragraphs.shiftjis japanese_sentence.utf8_bom japanese_paragraphs.utf8_bom
+  japanese_sentence.iso2022jp japanese_paragraphs.iso2022jp
+  english_sentence.utf16le english_sentence.utf16be english_paragraphs.utf16le english_paragraphs.utf16be
+  english_quotes.windows1252 english_quotes.macroman english_quotes.utf16le
+  french_quotes.windows1252 french_quotes.macroman french_quotes.utf16le)
 foreach(case IN LISTS text_decode_cases)
   string(REGEX REPLACE "\\..*$" "" original ${case})
   add_test(NAME velmora.text.decode.${case}
@@ -25,6 +29,10 @@ add_test(NAME velmora.text.decodeJSON
   COMMAND velmora --home ${CMAKE_CURRENT_BINARY_DIR}/home text decode --json ${text_data}/german_sentence.macroman.txt)
 set_tests_properties(velmora.text.decodeJSON PROPERTIES
   PASS_REGULAR_EXPRESSION "^\\{\"encoding\":30,\"name\":\"Western \\(Mac OS Roman\\)\",\"text\":\"Über die Brücke")
+add_test(NAME velmora.text.decodeWindows1252QuotesJSON
+  COMMAND velmora --home ${CMAKE_CURRENT_BINARY_DIR}/home text decode --json ${text_data}/english_quotes.windows1252.txt)
+set_tests_properties(velmora.text.decodeWindows1252QuotesJSON PROPERTIES
+  PASS_REGULAR_EXPRESSION "^\\{\"encoding\":12,")
 add_test(NAME velmora.text.decodeUndecodableFails
   COMMAND velmora --home ${CMAKE_CURRENT_BINARY_DIR}/home text decode ${PROJECT_SOURCE_DIR}/Toolkit/Text/Tests/data/undecodable.bin)
 set_tests_properties(velmora.text.decodeUndecodableFails PROPERTIES WILL_FAIL TRUE)

@@ -53,6 +53,24 @@ TEXTS = {
         "私たちは朝早く橋を渡り、丘の上に太陽が昇るのを見ました。木々は緑で、通りは静かで、遠くから鐘の音が聞こえました。\n"
         "それからお茶を飲み、焼きたてのパンとチーズを食べました。誰も急いでいなかったので、昼まで日なたに座って旅の話をしました。\n"
     ),
+    # ASCII text: its UTF-16 without a byte-order mark is valid UTF-8 too.
+    "english_sentence": "We crossed the bridge early in the morning, while the sun rose over the hills.\n",
+    "english_paragraphs": (
+        "We crossed the bridge early in the morning, while the sun rose over the hills. The trees were "
+        "green, the streets quiet, and far away we heard the bells ringing.\n"
+        "Later we drank coffee and ate fresh bread with cheese. Nobody was in a hurry, so we sat in the "
+        "sun until noon and talked about the journey.\n"
+    ),
+    # Typographic punctuation: in Windows Latin 1 these bytes read as Mac OS
+    # Roman letters that the language scoring counts.
+    "english_quotes": (
+        "\u201cIt\u2019s late,\u201d she said \u2013 and we didn\u2019t argue. We\u2019ll see\u2026 "
+        "The \u2018old\u2019 house \u2014 John\u2019s \u2014 stood empty.\n"
+    ),
+    "french_quotes": (
+        "\u201cJ\u2019ai mang\u00e9 une cr\u00e8me br\u00fbl\u00e9e\u201d, dit-il \u2013 puis il "
+        "s\u2019en alla\u2026 L\u2019hiver \u00e9tait d\u00e9j\u00e0 l\u00e0.\n"
+    ),
 }
 
 # (file suffix, Python codec, prefix bytes)
@@ -72,11 +90,14 @@ ENCODINGS = {
     "spanish": WESTERN,
     "russian": [("windows1251", "cp1251", b""), ("koi8r", "koi8_r", b"")],
     "czech": [("windows1250", "cp1250", b""), ("utf16le_bom", "utf-16-le", codecs.BOM_UTF16_LE)],
-    "japanese": [("shiftjis", "shift_jis", b""), ("utf8_bom", "utf-8", codecs.BOM_UTF8)],
+    "japanese": [("shiftjis", "shift_jis", b""), ("utf8_bom", "utf-8", codecs.BOM_UTF8),
+                 ("iso2022jp", "iso2022_jp", b"")],
+    "english": [("utf16le", "utf-16-le", b""), ("utf16be", "utf-16-be", b"")],
 }
+QUOTES = [("windows1252", "cp1252", b""), ("macroman", "mac_roman", b""), ("utf16le", "utf-16-le", b"")]
 
 for name, text in TEXTS.items():
     (here / f"{name}.txt").write_bytes(text.encode("utf-8"))
     language = name.split("_")[0]
-    for suffix, codec, prefix in ENCODINGS[language]:
+    for suffix, codec, prefix in QUOTES if name.endswith("_quotes") else ENCODINGS[language]:
         (here / f"{name}.{suffix}.txt").write_bytes(prefix + text.encode(codec))
