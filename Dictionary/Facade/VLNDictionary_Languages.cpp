@@ -47,6 +47,22 @@ const std::pair<const char16_t*, const char16_t*> cOneCharacterWords[] = {
     {u"hi", u"दइ"},
 };
 
+// Every word's first letter in upper case, as the locale writes it; a word
+// starts after any character that is not a letter, so "(méxico)" reads
+// "(México)". The other letters stay as the locale data has them.
+ns::String capitalized(const ns::String& name, const ns::Locale& locale) {
+    static const ns::CharacterSet letters = ns::CharacterSet::letterCharacterSet();
+    ns::String out;
+    bool wordStart = true;
+    for (ns::Integer i = 0; i < name.length(); ++i) {
+        const ns::String c = name.substringWithRange({i, 1});
+        const bool letter = letters.characterIsMember(name.characterAtIndex(i));
+        out = out.stringByAppendingString(letter && wordStart ? c.uppercaseStringWithLocale(&locale) : c);
+        wordStart = !letter;
+    }
+    return out;
+}
+
 }  // namespace
 
 const std::vector<ns::String>& VLNDictionary::getListOfSupportedLanguages() {
@@ -243,7 +259,7 @@ ns::String VLNDictionary::getRealNameOfLanguage(const ns::String& language) {
     ns::String id = language == u"en_EN" ? ns::String(u"en") : language;
     if (!id.hasPrefix(u"en") && !id.hasPrefix(u"pt") && !id.hasPrefix(u"es") && id != u"ars") id = prefix(id, 2);
     const ns::Locale locale(id);
-    ns::String name = locale.localizedStringForLocaleIdentifier(id).value_or(id).capitalizedStringWithLocale(&locale);
+    ns::String name = capitalized(locale.localizedStringForLocaleIdentifier(id).value_or(id), locale);
     static const std::pair<const char16_t*, const char16_t*> shortened[] = {
         {u"United States", u"US"}, {u"United Kingdom", u"UK"}, {u"Australia", u"AUS"}, {u"Canada", u"CAN"},
         {u"India", u"IN"},         {u"Singapore", u"SG"},      {u"Brasil", u"BR"},     {u"Portugal", u"PT"},

@@ -179,7 +179,8 @@ TEST_F(DictionaryLanguagesTests, DisplayNamesAreTheLanguagesOwnWithShortRegions)
         {u"en_GB", u"English (UK)"}, {u"en_EN", u"English"},        {u"de_DE", u"Deutsch"},
         {u"pt_BR", u"Português (BR)"}, {u"es_MX", u"Español (MX)"}, {u"fr_FR", u"Français"},
     };
-    for (const auto& [id, name] : cases) EXPECT_EQ(VLNDictionary::getRealNameOfLanguage(id), name);
+    for (const auto& [id, name] : cases)
+        EXPECT_EQ(VLNDictionary::getRealNameOfLanguage(id).UTF8String(), ns::String(name).UTF8String());
 }
 
 TEST_F(DictionaryLanguagesTests, OneLetterWordsAddUpOverTheActivatedLanguages) {

@@ -164,7 +164,7 @@ TEST_F(DictionaryOperationTests, TheOnlineResultsAreMergedExactlyOnce) {
         runUntilIdle();
         EXPECT_EQ(merges, 1) << onlineFirst;
         EXPECT_EQ(op->list(VLNDictionaryList::Inflections).size(), 1u);
-        EXPECT_EQ(delegate_->messages, onlineFirst ? Messages{"update", "done"} : Messages{"done", "late update"});
+        EXPECT_EQ(delegate_->messages, (onlineFirst ? Messages{"update", "done"} : Messages{"done", "late update"}));
     }
 }
 

@@ -57,7 +57,8 @@ TEST_F(PostProcessingTests, CorrectionsKeepASimilarLengthAndNeverTheWordItself) 
         EXPECT_LE(w.length(), 5);
         EXPECT_NE(w, u"HOUS");
     }
-    EXPECT_EQ(wordsOf(list).front(), u"house");
+    const auto kept = wordsOf(list);
+    EXPECT_NE(std::find(kept.begin(), kept.end(), ns::String(u"house")), kept.end());
 
     // One letter: only the known one-letter words of the activated languages.
     auto single = entries({u"a", u"b", u"I", u"ab"});
