@@ -11,10 +11,10 @@ velmora_session(dictlang
   "after|velmora ${dictlang_home} dict languages"
   "muller|velmora ${dictlang_home} dict accents Muller --language de_DE"
   "coeur|velmora ${dictlang_home} dict accents coeur --language fr_FR --json"
-  "emptyWord|velmora ${dictlang_home} dict accents \"\" --language fr_FR"
+  "tooLong|velmora ${dictlang_home} dict accents aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa --language fr_FR"
   "hour|velmora ${dictlang_home} dict learn Velmora --hour"
   "learned|velmora ${dictlang_home} dict learned")
-foreach(step first set unknown after muller coeur emptyWord hour learned)
+foreach(step first set unknown after muller coeur tooLong hour learned)
   set_tests_properties(velmora.dictlang.${step} PROPERTIES ENVIRONMENT "LANG=fr_FR.UTF-8;LC_ALL=;LC_MESSAGES=;LANGUAGE=")
 endforeach()
 set_tests_properties(velmora.dictlang.first PROPERTIES PASS_REGULAR_EXPRESSION
@@ -25,6 +25,8 @@ set_tests_properties(velmora.dictlang.after PROPERTIES PASS_REGULAR_EXPRESSION
   "^current: de_DE \\(Deutsch\\)\nbest: fr_FR \\(Français\\)\nactivated: de_DE fr_FR\n")
 set_tests_properties(velmora.dictlang.muller PROPERTIES PASS_REGULAR_EXPRESSION "^Müller\n")
 set_tests_properties(velmora.dictlang.coeur PROPERTIES PASS_REGULAR_EXPRESSION "\"cœur\"")
+set_tests_properties(velmora.dictlang.tooLong PROPERTIES WILL_FAIL TRUE)
+add_test(NAME velmora.dictlang.emptyWord COMMAND velmora --home ${dictlang_home_dir}-other dict accents "" --language fr_FR)
 set_tests_properties(velmora.dictlang.emptyWord PROPERTIES WILL_FAIL TRUE)
 set_tests_properties(velmora.dictlang.hour PROPERTIES PASS_REGULAR_EXPRESSION "^Velmora\n$")
 set_tests_properties(velmora.dictlang.learned PROPERTIES PASS_REGULAR_EXPRESSION "^Velmora\n$")
