@@ -1,12 +1,13 @@
 #include "Dictionary/Facade/VLNDictionary.hpp"
+#include "Dictionary/Facade/VLNMainThread.hpp"
 
-#include "Platform/Foundation/Runtime/DispatchQueue.hpp"
+#include "Platform/Foundation/Runtime/OperationQueue.hpp"
+#include "Platform/Foundation/Runtime/SharedInstance.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Services/UserDefaults.hpp"
 #include "Platform/Foundation/Text/CharacterSet.hpp"
 #include "Platform/Foundation/Values/Exception.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
-#include "Platform/Foundation/Values/Thread.hpp"
 #include "Toolkit/Additions/NSUserDefaults+NYXAdditions.hpp"
 
 #include <algorithm>
@@ -17,16 +18,20 @@ const ns::String cTempWordsKey = u"VLN_Dic_TempWords";
 const ns::String cTempWordsDateKey = u"VLN_Dic_TempWordsDate";
 const ns::String cCleanupSelector = u"appleDicLearn1hCleanup";
 
-// Runs `call` on the main thread; a caller on another thread waits for it.
-template <class Call>
-void onMainThread(Call&& call) {
-    if (ns::Thread::isMainThread())
-        call();
-    else
-        ns::dispatchMainSync([&] { call(); });
-}
+// The shared facade, dropped with the other shared instances between tests.
+struct SharedDictionary {
+    std::shared_ptr<VLNDictionary> dictionary;
+};
 
 }  // namespace
+
+std::shared_ptr<VLNDictionary> VLNDictionary::getInstance() {
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
+    auto& holder = *ns::SharedInstance<SharedDictionary>::get();
+    if (!holder.dictionary) holder.dictionary = make(std::make_shared<svc::TextChecker>());
+    return holder.dictionary;
+}
 
 std::shared_ptr<VLNDictionary> VLNDictionary::make(std::shared_ptr<svc::TextChecker> checker) {
     std::shared_ptr<VLNDictionary> dictionary(new VLNDictionary(std::move(checker)));
@@ -34,7 +39,10 @@ std::shared_ptr<VLNDictionary> VLNDictionary::make(std::shared_ptr<svc::TextChec
     return dictionary;
 }
 
-VLNDictionary::VLNDictionary(std::shared_ptr<svc::TextChecker> checker) : pAppleDictionary_(std::move(checker)) {
+VLNDictionary::VLNDictionary(std::shared_ptr<svc::TextChecker> checker)
+    : pAppleDictionary_(std::move(checker)), pLookupQueue_(std::make_shared<ns::OperationQueue>()) {
+    pLookupQueue_->setMaxConcurrentOperationCount(1);
+    pLookupQueue_->setName(u"VLNDictionary.lookups");
     auto defaults = ns::UserDefaults::standardUserDefaults();
     if (auto stored = defaults->arrayForKey(cTempWordsKey))
         for (const auto& item : *stored)
@@ -43,19 +51,11 @@ VLNDictionary::VLNDictionary(std::shared_ptr<svc::TextChecker> checker) : pApple
 
 VLNDictionary::~VLNDictionary() = default;
 
-ns::String VLNDictionary::getCurrentLanguage() const {
-    std::lock_guard lock(languageMutex_);
-    return currentLanguage_;
-}
-
-void VLNDictionary::setCurrentLanguage(const ns::String& language) {
-    std::lock_guard lock(languageMutex_);
-    currentLanguage_ = language;
-}
-
 void VLNDictionary::setCachedLookupRemover(std::function<void(const ns::String&)> remover) {
     removeCachedLookup_ = std::move(remover);
 }
+
+void VLNDictionary::setLookupCacheClearer(std::function<void()> clearer) { clearLookupCache_ = std::move(clearer); }
 
 bool VLNDictionary::appleDicLookupWord(const ns::String& word) {
     if (word.length() > cLongestCheckedWord) return false;
@@ -67,7 +67,7 @@ bool VLNDictionary::appleDicLookupWord(const ns::String& word) {
 
 bool VLNDictionary::appleDicLookupWordThreadSafe(const ns::String& word) {
     bool known = false;
-    onMainThread([&] {
+    VLNOnMainThread([&] {
         for (int attempt = 0; attempt < 2; ++attempt) {
             try {
                 known = appleDicLookupWord(word);
@@ -128,7 +128,7 @@ bool VLNDictionary::appleDicIsValidSuggestion(const ns::String& suggestion) cons
 
 bool VLNDictionary::appleDicHasLearned(const ns::String& word) {
     bool learned = false;
-    onMainThread([&] { learned = svc::TextChecker::hasLearnedWord(word); });
+    VLNOnMainThread([&] { learned = svc::TextChecker::hasLearnedWord(word); });
     return learned;
 }
 
@@ -136,14 +136,14 @@ void VLNDictionary::appleDicLearn(const ns::String& word) {
     if (word.length() > cLongestLearnedWord) return;
     ns::Log(u"appleDicLearn: %@", word);
     if (removeCachedLookup_) removeCachedLookup_(word);
-    onMainThread([&] { svc::TextChecker::learnWord(word); });
+    VLNOnMainThread([&] { svc::TextChecker::learnWord(word); });
 }
 
 void VLNDictionary::appleDicUnlearn(const ns::String& word) {
     if (!appleDicHasLearned(word)) return;
     ns::Log(u"appleDicUnlearn: %@", word);
     if (removeCachedLookup_) removeCachedLookup_(word);
-    onMainThread([&] { svc::TextChecker::unlearnWord(word); });
+    VLNOnMainThread([&] { svc::TextChecker::unlearnWord(word); });
 }
 
 void VLNDictionary::appleDicLearn1h(const ns::String& word) {

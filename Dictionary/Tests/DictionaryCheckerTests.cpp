@@ -1,42 +1,10 @@
 #include "Dictionary/Facade/VLNDictionary.hpp"
+#include "Dictionary/Tests/ScriptedChecker.hpp"
 
 #include "Platform/Foundation/Services/UserDefaults.hpp"
-#include "Platform/Foundation/Values/Exception.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
 
-#include <set>
-
 namespace {
-
-// A checker whose misspellings and guesses the test writes; it can fail
-// with an exception a given number of times.
-class ScriptedChecker : public svc::TextChecker {
-public:
-    std::set<std::string> misspelled;
-    std::vector<ns::String> guesses;
-    int lookups = 0;
-    int failures = 0;
-    ns::String lastLanguage;
-
-    ns::Range rangeOfMisspelledWordInString_range_startingAt_wrap_language(const ns::String& string, ns::Range range,
-                                                                           ns::Integer, bool,
-                                                                           const ns::String& language) const override {
-        auto* self = const_cast<ScriptedChecker*>(this);
-        ++self->lookups;
-        self->lastLanguage = language;
-        if (failures > 0) {
-            --self->failures;
-            ns::Exception::raise(u"NSRangeException", u"scripted");
-        }
-        if (misspelled.count(string.substringWithRange(range).UTF8String()) && !TextChecker::hasLearnedWord(string))
-            return range;
-        return ns::Range::none();
-    }
-    std::vector<ns::String> guessesForWordRange_inString_language(ns::Range, const ns::String&,
-                                                                  const ns::String&) const override {
-        return guesses;
-    }
-};
 
 class DictionaryCheckerTests : public ns::testing::PlatformTest {
 protected:
@@ -50,7 +18,8 @@ protected:
 };
 
 TEST_F(DictionaryCheckerTests, LongWordsAreRejectedWithoutAskingTheChecker) {
-    dictionary_->setCurrentLanguage(u"de_DE");
+    ns::UserDefaults::standardUserDefaults()->setBool_forKey(true, u"VLN_Settings_Lang_DE");
+    dictionary_->setLanguage(u"de_DE");
     EXPECT_FALSE(dictionary_->appleDicLookupWord(ns::String(std::u16string(25, u'a'))));
     EXPECT_EQ(checker_->lookups, 0);
     EXPECT_TRUE(dictionary_->appleDicLookupWord(ns::String(std::u16string(24, u'a'))));

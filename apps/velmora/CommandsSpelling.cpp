@@ -1,7 +1,8 @@
 // "velmora dict spell|complete|learn|forget|learned": the system spell checker
-// and its device-wide list of learned words.
+// and its device-wide list of learned words (some for one hour only).
 #include "apps/velmora/Host.hpp"
 
+#include "Dictionary/Facade/VLNDictionary.hpp"
 #include "Platform/Services/TextChecker/TextChecker.hpp"
 
 #include <nlohmann/json.hpp>
@@ -88,13 +89,18 @@ int checkWord(const ns::String& word, ns::Integer limit) {
 
 void registerLearnedWords(CLI::App& dict, HostContext& context) {
     auto word = std::make_shared<std::string>();
+    auto forAnHour = std::make_shared<bool>(false);
     auto* learn = dict.add_subcommand("learn", "Add a word to the learned words of every language");
     learn->add_option("WORD", *word, "The word (at most 24 characters)")->required();
-    learn->callback([&context, word] {
-        context.action = [word] {
+    learn->add_flag("--hour", *forAnHour, "Learn it for one hour only (with the other one-hour words)");
+    learn->callback([&context, word, forAnHour] {
+        context.action = [word, forAnHour] {
             const ns::String w(*word);
             if (int status = checkWord(w, cMaximumLearnedLength)) return status;
-            svc::TextChecker::learnWord(w);
+            if (*forAnHour)
+                VLNDictionary::getInstance()->appleDicLearn1h(w);
+            else
+                svc::TextChecker::learnWord(w);
             if (!svc::TextChecker::hasLearnedWord(w))
                 return fail("the learned words could not be written" +
                             (svc::TextChecker::learnedWordsError()
@@ -125,6 +131,7 @@ void registerLearnedWords(CLI::App& dict, HostContext& context) {
     learned->add_flag("--json", *asJson, "Print them as a JSON array");
     learned->callback([&context, asJson] {
         context.action = [asJson] {
+            VLNDictionary::getInstance();  // unlearns the one-hour words whose hour has passed
             auto words = svc::TextChecker::learnedWords();
             if (auto error = svc::TextChecker::learnedWordsError())
                 std::cerr << "velmora: " << error->localizedDescription().UTF8String() << "\n";

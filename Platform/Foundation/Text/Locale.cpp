@@ -121,6 +121,16 @@ std::optional<String> Locale::localizedStringForLanguageCode(const String& langu
     return result;
 }
 
+std::optional<String> Locale::localizedStringForLocaleIdentifier(const String& identifier) const {
+    const std::string id = identifier.UTF8String();
+    if (id.empty()) return std::nullopt;
+    UChar name[256] = {};
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = uloc_getDisplayName(id.c_str(), icuName_.c_str(), name, 256, &status);
+    if (U_FAILURE(status) || length <= 0 || length > 256 || status == U_USING_DEFAULT_WARNING) return std::nullopt;
+    return String(std::u16string(reinterpret_cast<const char16_t*>(name), static_cast<size_t>(length)));
+}
+
 String Locale::languageCode() const { return String(std::string(icu::Locale(icuName_.c_str()).getLanguage())); }
 String Locale::countryCode() const { return String(std::string(icu::Locale(icuName_.c_str()).getCountry())); }
 String Locale::scriptCode() const { return String(std::string(icu::Locale(icuName_.c_str()).getScript())); }

@@ -39,6 +39,10 @@ public:
     // The name of a language code in this locale's language ("de" reads
     // "German" in en, "Deutsch" in de); nil when the data knows no such language.
     std::optional<String> localizedStringForLanguageCode(const String& languageCode) const;
+    // The name of a locale identifier, region included, in this locale's
+    // language ("en_GB" reads "English (United Kingdom)" in en); nil when the
+    // data knows no such language.
+    std::optional<String> localizedStringForLocaleIdentifier(const String& identifier) const;
     // The identifier as ICU names it.
     const std::string& icuName() const { return icuName_; }
 

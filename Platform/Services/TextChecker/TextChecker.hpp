@@ -47,6 +47,10 @@ public:
     virtual std::vector<ns::String> completionsForPartialWordRange_inString_language(ns::Range range, const ns::String& string,
                                                                              const ns::String& language) const;
 
+    // Whether this checker has a dictionary for the language (the installed
+    // pairs; a scripted checker answers for itself).
+    virtual bool servesLanguage(const ns::String& language) const { return isLanguageAvailable(language); }
+
     static void learnWord(const ns::String& word);
     static void unlearnWord(const ns::String& word);
     static bool hasLearnedWord(const ns::String& word);

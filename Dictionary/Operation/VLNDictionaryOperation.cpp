@@ -1,0 +1,231 @@
+#include "Dictionary/Operation/VLNDictionaryOperation.hpp"
+
+#include "Dictionary/Facade/VLNDictionary.hpp"
+
+#include "Platform/Foundation/Runtime/DispatchQueue.hpp"
+#include "Platform/Foundation/Runtime/Timer.hpp"
+
+std::shared_ptr<VLNDictionaryOperation> VLNDictionaryOperation::make(std::shared_ptr<VLNDictionary> dictionary,
+                                                                     Invocation invocation) {
+    return std::make_shared<VLNDictionaryOperation>(std::move(dictionary), std::move(invocation));
+}
+
+VLNDictionaryOperation::VLNDictionaryOperation(std::shared_ptr<VLNDictionary> dictionary, Invocation invocation)
+    : pDictionary_(std::move(dictionary)),
+      invocation_(std::move(invocation)),
+      pSelectedRange_(ns::Range::none()),
+      pCreationDate_(ns::Date::now()) {
+    resetWordLists();
+}
+
+VLNDictionaryOperation::~VLNDictionaryOperation() = default;
+
+std::shared_ptr<VLNDictionaryOperation> VLNDictionaryOperation::self() {
+    return std::static_pointer_cast<VLNDictionaryOperation>(shared_from_this());
+}
+
+void VLNDictionaryOperation::main() {
+    if (invocation_) invocation_(*this);
+}
+
+// ---- starting ------------------------------------------------------------------
+
+void VLNDictionaryOperation::scheduleForExecutionWithDelay(double seconds) {
+    cancelExecutionDelay();
+    if (seconds <= 0) {
+        executeOperationNow();
+        return;
+    }
+    if (pDictionary_) pDictionary_->addWaitingOperation(self());
+    auto me = self();
+    auto timer = ns::Timer::scheduledTimerWithTimeInterval_repeats_block(
+        seconds, false, [me](ns::Timer&) { me->executeOperationNow(); });
+    std::lock_guard lock(mutex_);
+    pDelayTimer_ = std::move(timer);
+}
+
+void VLNDictionaryOperation::executeOperationNow() {
+    std::shared_ptr<ns::Timer> timer;
+    {
+        std::lock_guard lock(mutex_);
+        timer = std::move(pDelayTimer_);
+    }
+    if (timer) timer->invalidate();
+    pOperationState_.store(VLNDictionaryOperationState::Executing);
+    if (pDictionary_) {
+        pDictionary_->executeOperation(self());
+        pDictionary_->removeWaitingOperation(*this);
+    }
+}
+
+void VLNDictionaryOperation::cancelExecutionDelay() {
+    std::shared_ptr<ns::Timer> timer;
+    {
+        std::lock_guard lock(mutex_);
+        timer = std::move(pDelayTimer_);
+    }
+    if (timer && timer->isValid()) timer->invalidate();
+    if (pDictionary_) pDictionary_->removeWaitingOperation(*this);
+}
+
+// ---- finishing -----------------------------------------------------------------
+
+VLNDictionaryOperation::OnlineMerge VLNDictionaryOperation::takeOnlineMerge(bool late) {
+    if (!late || !pNotifyOnlineDicWhenDone_.exchange(false)) return {};
+    std::lock_guard lock(mutex_);
+    return onlineMerge_;
+}
+
+void VLNDictionaryOperation::finishLookup() {
+    if (isCancelled()) {
+        pOperationState_.store(VLNDictionaryOperationState::Cancelled);
+        operationCanceled();
+        return;
+    }
+    OnlineMerge merge;
+    {
+        // Decided together with updateForOnlineDic, so that exactly one of them merges.
+        std::lock_guard lock(mergeMutex_);
+        merge = takeOnlineMerge(!pOnlineDicInProgress_.load());
+        if (!merge) pOperationState_.store(VLNDictionaryOperationState::Done);
+    }
+    if (merge) {
+        merge(*this);
+        pOperationState_.store(VLNDictionaryOperationState::Done);
+    }
+    operationDone();
+}
+
+void VLNDictionaryOperation::updateForOnlineDic(bool wait) {
+    OnlineMerge merge;
+    {
+        std::lock_guard lock(mergeMutex_);
+        merge = takeOnlineMerge(isUpdateLate());
+    }
+    if (merge) merge(*this);
+    updateLookupAndWait(wait);
+}
+
+void VLNDictionaryOperation::setPOnlineDicInProgress(bool inProgress) {
+    std::lock_guard lock(mergeMutex_);
+    pOnlineDicInProgress_.store(inProgress);
+}
+
+void VLNDictionaryOperation::reuseWithDelegate(std::shared_ptr<VLNDictionaryDelegate> delegate) {
+    pOperationState_.store(VLNDictionaryOperationState::Executing);
+    setPDelegate(std::move(delegate));
+    finishLookup();
+}
+
+void VLNDictionaryOperation::updateLookupAndWait(bool wait) {
+    if (pOperationState_.load() != VLNDictionaryOperationState::Waiting) post(&VLNDictionaryDelegate::lookUpUpdate, wait);
+}
+
+bool VLNDictionaryOperation::isUpdateLate() const {
+    const auto state = pOperationState_.load();
+    return state == VLNDictionaryOperationState::Done || state == VLNDictionaryOperationState::Cancelled;
+}
+
+void VLNDictionaryOperation::operationDone() { post(&VLNDictionaryDelegate::lookUpDone, false); }
+void VLNDictionaryOperation::operationUpdate() { post(&VLNDictionaryDelegate::lookUpUpdate, false); }
+void VLNDictionaryOperation::operationCanceled() { post(&VLNDictionaryDelegate::lookUpCanceled, false); }
+
+void VLNDictionaryOperation::post(void (VLNDictionaryDelegate::*message)(VLNDictionaryOperation&), bool wait) {
+    // The delegate of this moment: a later reuse must not receive this message.
+    auto delegate = pDelegate();
+    if (!delegate) return;
+    auto me = self();
+    auto deliver = [me, delegate, message] { ((*delegate).*message)(*me); };
+    if (wait) ns::dispatchMainSync(deliver);
+    else ns::dispatchMain(deliver);
+}
+
+// ---- fields --------------------------------------------------------------------
+
+void VLNDictionaryOperation::resetWordLists() {
+    std::lock_guard lock(mutex_);
+    for (auto& l : lists_) l = {};
+    pRawCompletions_.reset();
+    pRawSuggestions_.reset();
+}
+
+std::shared_ptr<VLNDictionaryDelegate> VLNDictionaryOperation::pDelegate() const {
+    std::lock_guard lock(mutex_);
+    return pDelegate_;
+}
+
+void VLNDictionaryOperation::setPDelegate(std::shared_ptr<VLNDictionaryDelegate> delegate) {
+    std::lock_guard lock(mutex_);
+    pDelegate_ = std::move(delegate);
+}
+
+VLNDictionaryEntryPtr VLNDictionaryOperation::pSearch() const {
+    std::lock_guard lock(mutex_);
+    return pSearch_;
+}
+
+void VLNDictionaryOperation::setPSearch(VLNDictionaryEntryPtr search) {
+    std::lock_guard lock(mutex_);
+    pSearch_ = std::move(search);
+}
+
+std::optional<ns::String> VLNDictionaryOperation::pText() const {
+    std::lock_guard lock(mutex_);
+    return pText_;
+}
+
+void VLNDictionaryOperation::setPText(std::optional<ns::String> text) {
+    std::lock_guard lock(mutex_);
+    pText_ = std::move(text);
+}
+
+ns::Range VLNDictionaryOperation::pSelectedRange() const {
+    std::lock_guard lock(mutex_);
+    return pSelectedRange_;
+}
+
+void VLNDictionaryOperation::setPSelectedRange(ns::Range range) {
+    std::lock_guard lock(mutex_);
+    pSelectedRange_ = range;
+}
+
+VLNDictionaryEntries VLNDictionaryOperation::list(VLNDictionaryList which) const {
+    std::lock_guard lock(mutex_);
+    return lists_[static_cast<unsigned>(which)];
+}
+
+void VLNDictionaryOperation::setList(VLNDictionaryList which, VLNDictionaryEntries entries) {
+    std::lock_guard lock(mutex_);
+    lists_[static_cast<unsigned>(which)] = std::move(entries);
+}
+
+void VLNDictionaryOperation::appendToList(VLNDictionaryList which, const VLNDictionaryEntries& entries) {
+    std::lock_guard lock(mutex_);
+    auto& l = lists_[static_cast<unsigned>(which)];
+    l.insert(l.end(), entries.begin(), entries.end());
+}
+
+std::optional<std::vector<ns::String>> VLNDictionaryOperation::pRawCompletions() const {
+    std::lock_guard lock(mutex_);
+    return pRawCompletions_;
+}
+
+void VLNDictionaryOperation::setPRawCompletions(std::optional<std::vector<ns::String>> words) {
+    std::lock_guard lock(mutex_);
+    pRawCompletions_ = std::move(words);
+}
+
+std::optional<std::vector<ns::String>> VLNDictionaryOperation::pRawSuggestions() const {
+    std::lock_guard lock(mutex_);
+    return pRawSuggestions_;
+}
+
+void VLNDictionaryOperation::setPRawSuggestions(std::optional<std::vector<ns::String>> words) {
+    std::lock_guard lock(mutex_);
+    pRawSuggestions_ = std::move(words);
+}
+
+void VLNDictionaryOperation::setOnlineDicMerge(OnlineMerge merge) {
+    std::lock_guard lock(mutex_);
+    onlineMerge_ = std::move(merge);
+}
