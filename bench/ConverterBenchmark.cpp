@@ -10,6 +10,7 @@
 #include "Editor/TextView/VLNTextView.hpp"
 #include "Formats/Converters/VLNTextConverter.hpp"
 #include "Platform/Foundation/Services/UserDefaults.hpp"
+#include "Platform/Foundation/Text/StringEncoding.hpp"
 
 #include <cstdio>
 #include <cstring>

@@ -131,7 +131,9 @@ TEST_F(VLNTextConverterSavingTest, OpenSaveOpenKeepsOneMark) {
         auto text = NSString_NYXAdditions::stringWithContentsOfData_usedEncoding_error(&data, &used, nullptr);
         ASSERT_TRUE(text);
         EXPECT_EQ(*text, u"first line\nsecond line");
-        converter.updateAttributedString_withBaseFont(std::make_shared<ns::AttributedString>(*text), settingsFont());
+        converter.updateAttributedString_withBaseFont(
+            std::make_shared<ns::AttributedString>(*text, ns::Dictionary{{ns::FontAttributeName, ns::Id(settingsFont())}}),
+            settingsFont());
         bytes = bytesIn(used);
         EXPECT_EQ(hex(bytes, 4), "EF BB BF 66");
     }

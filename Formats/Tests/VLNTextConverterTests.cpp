@@ -118,16 +118,16 @@ TEST_F(VLNTextConverterTest, CopyOwnsItsText) {
 }
 
 TEST_F(VLNTextConverterTest, PreviewHasNoTextUntilUpdated) {
-    VLNTextConverter converter;
-    converter.updateAttributedString_withBaseFont(styled("x"), settingsFont());
-    converter.setPreviewContent();
-    EXPECT_EQ(converter.pContentType(), VLNContentTypePreview);
-    EXPECT_FALSE(converter.getPlainString().has_value());
-    EXPECT_FALSE(converter.getBaseFont());
+    VLNTextConverter content;
+    content.updateAttributedString_withBaseFont(styled("x"), settingsFont());
+    content.setPreviewContent();
+    EXPECT_EQ(content.pContentType(), VLNContentTypePreview);
+    EXPECT_FALSE(content.getPlainString().has_value());
+    EXPECT_FALSE(content.getBaseFont());
 
-    converter.updateAttributedString_withBaseFont(styled("now editable"), settingsFont());
-    EXPECT_EQ(converter.pContentType(), VLNContentTypeStyledText);
-    EXPECT_EQ(*converter.getPlainString(), ns::String(u"now editable"));
+    content.updateAttributedString_withBaseFont(styled("now editable"), settingsFont());
+    EXPECT_EQ(content.pContentType(), VLNContentTypeStyledText);
+    EXPECT_EQ(*content.getPlainString(), ns::String(u"now editable"));
 }
 
 TEST_F(VLNTextConverterTest, ArchivesAsTheDocumentStoresContentObject) {

@@ -20,12 +20,12 @@ public:
     }
     void set(const ns::String& key, const ns::Id& value) {
         auto defaults = ns::UserDefaults::standardUserDefaults();
-        saved_.emplace_back(key, defaults->dictionaryRepresentation().count(key) ? storedValue(key) : ns::Id());
+        // A registered value comes back stored: the same value the key answered before.
+        saved_.emplace_back(key, defaults->objectForKey(key));
         defaults->setObject_forKey(value, key);
     }
 
 private:
-    static ns::Id storedValue(const ns::String& key) { return ns::UserDefaults::standardUserDefaults()->objectForKey(key); }
     std::vector<std::pair<ns::String, ns::Id>> saved_;
 };
 
