@@ -6,7 +6,17 @@
 
 namespace VLNEditorStyles {
 
+namespace {
+ui::FontPtr& settingsFontOverride() {
+    static ui::FontPtr font;
+    return font;
+}
+}  // namespace
+
+void setSettingsFontOverride(const ui::FontPtr& font) { settingsFontOverride() = font; }
+
 ui::FontPtr getUserSettingsBaseFont() {
+    if (auto font = settingsFontOverride()) return font;
     // A face the font catalog lacks still gives text a font to build on.
     if (auto font = VLNTextView::getUserSettingsBaseFont()) return font;
     return ui::Font::systemFontOfSize(18);

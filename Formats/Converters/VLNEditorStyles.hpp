@@ -10,8 +10,12 @@
 
 namespace VLNEditorStyles {
 
-// The face of "VLN_Settings_FontFace" at the size of "VLN_Settings_FontSize".
+// The face of "VLN_Settings_FontFace" at the size of "VLN_Settings_FontSize",
+// or the font a command-line run converts with in its place.
 ui::FontPtr getUserSettingsBaseFont();
+// Stands in for the settings font in this process without touching the
+// stored settings (nil: the settings again). For the command-line host.
+void setSettingsFontOverride(const ui::FontPtr& font);
 // Level 1 and 2: the base family in bold 6 and 4 points larger; level 3
 // "Copperplate" 2 points larger; any other level: the base font.
 ui::FontPtr getHeadlineFont_withBaseFont(ns::Integer level, const ui::FontPtr& baseFont);

@@ -45,17 +45,22 @@ std::optional<ns::String> VLNTextConverter::textForSaving() const {
     return pAttributed_->string();
 }
 
-ns::StringEncoding VLNTextConverter::getEncodingForRemoteSaving_rememberedEncoding(std::optional<ns::UInteger> remembered) {
-    auto defaults = ns::UserDefaults::standardUserDefaults();
-    // Unregistered, the setting has its default: keep.
-    const bool keep = defaults->objectForKey(VLN_Settings_KeepEncoding).isNil() || defaults->boolForKey(VLN_Settings_KeepEncoding);
-    if (keep && remembered && *remembered != 0) return static_cast<ns::StringEncoding>(*remembered);
-    switch (defaults->integerForKey(VLN_Settings_Destination)) {
+ns::StringEncoding VLNTextConverter::encodingForSaving(std::optional<ns::UInteger> remembered, bool keepEncoding,
+                                                     ns::Integer destination) {
+    if (keepEncoding && remembered && *remembered != 0) return static_cast<ns::StringEncoding>(*remembered);
+    switch (destination) {
     case 1: return ns::UTF16StringEncoding;
     case 2: return ns::WindowsCP1252StringEncoding;
     case 3: return ns::MacOSRomanStringEncoding;
     default: return ns::UTF8StringEncoding;
     }
+}
+
+ns::StringEncoding VLNTextConverter::getEncodingForRemoteSaving_rememberedEncoding(std::optional<ns::UInteger> remembered) {
+    auto defaults = ns::UserDefaults::standardUserDefaults();
+    // Unregistered, the setting has its default: keep.
+    const bool keep = defaults->objectForKey(VLN_Settings_KeepEncoding).isNil() || defaults->boolForKey(VLN_Settings_KeepEncoding);
+    return encodingForSaving(remembered, keep, defaults->integerForKey(VLN_Settings_Destination));
 }
 
 ns::StringEncoding VLNTextConverter::getEncodingForRemoteSaving(const std::shared_ptr<VLNDocument>& document) {

@@ -87,6 +87,11 @@ public:
     static ns::StringEncoding getEncodingForRemoteSaving(const std::shared_ptr<VLNDocument>& document);
     // The same rule for a remembered encoding (nil: no remote document or none stored).
     static ns::StringEncoding getEncodingForRemoteSaving_rememberedEncoding(std::optional<ns::UInteger> remembered);
+    // The rule itself, with the two settings given: the remembered encoding
+    // when kept and not 0, else the destination table (1 UTF-16, 2
+    // Windows-1252, 3 Mac Roman, anything else UTF-8).
+    static ns::StringEncoding encodingForSaving(std::optional<ns::UInteger> remembered, bool keepEncoding,
+                                                ns::Integer destination);
     // The line end a save writes in the encoding: "\r", "\n" or "\r\n".
     static ns::String lineEndForSavingEncoding(ns::StringEncoding encoding);
     // The note markup of the styled text as UTF-8 (no mark, "\n" line ends).

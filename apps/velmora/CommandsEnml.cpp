@@ -2,10 +2,8 @@
 // what a note becomes in the editor (text, runs, lossy flags and messages,
 // remembered colours); write prints the note a markup file becomes.
 #include "apps/velmora/Host.hpp"
-#include "apps/velmora/ScopedSettings.hpp"
 #include "apps/velmora/TextFiles.hpp"
 
-#include "Editor/TextView/VLNTextView.hpp"
 #include "Formats/Converters/VLNEditorStyles.hpp"
 #include "Formats/Converters/VLNEvernote.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
@@ -31,17 +29,17 @@ void addOptions(CLI::App* command, EnmlOptions& options, const char* fileHelp) {
     command->add_option("--size", options.size, "The settings font size in points (default 18)")->check(CLI::PositiveNumber);
 }
 
-// The conversion reads the user's settings font; the options stand in for it.
-bool applyFont(const EnmlOptions& options, ScopedSettings& settings) {
-    if (!ui::Font::fontWithName_size(ns::String(options.font), options.size)) return false;
-    settings.set(VLN_Settings_FontFace, ns::Id(ns::String(options.font)));
-    settings.set(VLN_Settings_FontSize, ns::Id(static_cast<ns::Integer>(options.size)));
+// The conversion reads the user's settings font; the options stand in for
+// it in this run, leaving the stored settings as they are.
+bool applyFont(const EnmlOptions& options) {
+    auto font = ui::Font::fontWithName_size(ns::String(options.font), options.size);
+    if (!font) return false;
+    VLNEditorStyles::setSettingsFontOverride(font);
     return true;
 }
 
 int readCommand(const EnmlOptions& options) {
-    ScopedSettings settings;
-    if (!applyFont(options, settings)) return fail("unknown font " + options.font);
+    if (!applyFont(options)) return fail("unknown font " + options.font);
     std::string error;
     auto decoded = decodeFile(options.file, &error);
     if (!decoded) return fail(error);
@@ -73,8 +71,7 @@ int readCommand(const EnmlOptions& options) {
 }
 
 int writeCommand(const EnmlOptions& options) {
-    ScopedSettings settings;
-    if (!applyFont(options, settings)) return fail("unknown font " + options.font);
+    if (!applyFont(options)) return fail("unknown font " + options.font);
     std::string error;
     auto decoded = decodeFile(options.file, &error);
     if (!decoded) return fail(error);

@@ -3,9 +3,9 @@
 // that remembers an encoding. Characters the encoding lacks are refused
 // unless --lossy is given, as the saving flows ask before replacing them.
 #include "apps/velmora/CommandsTextEncode.hpp"
-#include "apps/velmora/ScopedSettings.hpp"
 #include "apps/velmora/TextFiles.hpp"
 
+#include "Editor/TextView/VLNEditorServices.hpp"
 #include "Formats/Converters/VLNEditorStyles.hpp"
 #include "Formats/Converters/VLNTextConverter.hpp"
 #include "Platform/Foundation/Values/Data.hpp"
@@ -80,7 +80,9 @@ int encodeCommand(const EncodeOptions& options) {
     auto decoded = decodeFile(options.file, &error);
     if (!decoded) return fail(error);
 
-    // The file's text as the document's content, styled when it is markup.
+    // The file's text as the document's content, styled when it is markup,
+    // in the settings font as the app registers it at its start.
+    VLNEditorServices::registerSettingsDefaults();
     auto font = VLNEditorStyles::getUserSettingsBaseFont();
     auto styled = NSString_NYXAdditions::isZVMarkdownByTag(decoded->text)
                       ? std::make_shared<ns::AttributedString>(NSString_NYXAdditions::markdownToStyledTextWithAttributes(
@@ -89,17 +91,12 @@ int encodeCommand(const EncodeOptions& options) {
     VLNTextConverter converter;
     converter.updateAttributedString_withBaseFont(styled, font);
 
-    ns::StringEncoding encoding;
-    {
-        ScopedSettings settings;
-        settings.set(VLN_Settings_KeepEncoding, ns::Id(options.keepEncoding == "yes"));
-        settings.set(VLN_Settings_Destination, ns::Id(destination->setting));
-        std::optional<ns::UInteger> remembered;
-        if (options.remoteEncoding >= 0) remembered = static_cast<ns::UInteger>(options.remoteEncoding);
-        encoding = VLNTextConverter::getEncodingForRemoteSaving_rememberedEncoding(remembered);
-        const bool keptRemote = options.keepEncoding == "yes" && remembered && *remembered != 0;
-        if (!keptRemote && destination->other) encoding = *destination->other;
-    }
+    // The saving rule with the options as its two settings.
+    std::optional<ns::UInteger> remembered;
+    if (options.remoteEncoding >= 0) remembered = static_cast<ns::UInteger>(options.remoteEncoding);
+    const bool keep = options.keepEncoding == "yes";
+    ns::StringEncoding encoding = VLNTextConverter::encodingForSaving(remembered, keep, destination->setting);
+    if (!(keep && remembered && *remembered != 0) && destination->other) encoding = *destination->other;
     if (!ns::stringEncodingInfo(encoding)) return fail("unknown encoding " + std::to_string(static_cast<std::uint64_t>(encoding)));
 
     const ns::Range missing = converter.unrepresentableRangeForEncoding(encoding);
