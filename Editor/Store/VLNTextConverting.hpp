@@ -25,7 +25,9 @@ enum VLNContentType : ns::Integer {
 // The archive class name of the formats layer's converter.
 inline const ns::String cVLNTextConverterClassName = u"VLNTextConverter";
 
-class VLNTextConverting : public ns::Object, public ns::Coding {
+// The object base is virtual because the formats layer's converter also
+// inherits it through its converter chain.
+class VLNTextConverting : public virtual ns::Object, public ns::Coding {
 public:
     virtual ns::Integer pContentType() const = 0;
     // The stored styled text; nil when the converter holds none.

@@ -20,7 +20,9 @@
 class NYXTextConverter;
 using NYXTextConverterPtr = std::shared_ptr<NYXTextConverter>;
 
-class NYXTextConverter : public ns::Object {
+// The object base is virtual: the document converter at the end of the chain
+// is also the document store's content object, itself an ns::Object.
+class NYXTextConverter : public virtual ns::Object {
 public:
     NYXTextConverter() = default;
 

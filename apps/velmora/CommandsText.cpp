@@ -1,5 +1,6 @@
 // "velmora text …": decoding files of undeclared encoding, the ranges at a
 // caret, hyphenation and fuzzy similarity, as the text core computes them.
+#include "apps/velmora/CommandsTextEncode.hpp"
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/TextFiles.hpp"
 
@@ -140,12 +141,13 @@ void registerSimilar(CLI::App& text, HostContext& context) {
 }
 
 void registerTextCommands(CLI::App& app, HostContext& context) {
-    auto* text = app.add_subcommand("text", "Text tools: decode files, ranges at a caret, hyphenation, similarity");
+    auto* text = app.add_subcommand("text", "Text tools: decode and encode files, ranges at a caret, hyphenation, similarity");
     text->require_subcommand(1);
     registerDecode(*text, context);
     registerRanges(*text, context);
     registerHyphenate(*text, context);
     registerSimilar(*text, context);
+    registerTextEncode(*text, context);
 }
 
 CommandGroup group("text", registerTextCommands);

@@ -81,6 +81,10 @@ TEST(StringEncoding, LossyEncodingReplacesWhatDoesNotFit) {
     EXPECT_FALSE(String(u"é").canBeConvertedToEncoding(ASCIIStringEncoding));
     // An unpaired surrogate is no UTF-8.
     EXPECT_EQ(String(std::u16string(1, char16_t(0xD800))).dataUsingEncoding(UTF8StringEncoding), std::nullopt);
+    // Lossy conversion into the Unicode encodings writes everything (the one-byte "?" is no substitute there).
+    EXPECT_EQ(text.dataUsingEncoding_allowLossyConversion(UTF16StringEncoding, true), bytes({0xFF, 0xFE, 0xAC, 0x20, 0x3D, 0xD8, 0x00, 0xDE}));
+    EXPECT_EQ(text.dataUsingEncoding_allowLossyConversion(UTF16BigEndianStringEncoding, true), bytes({0x20, 0xAC, 0xD8, 0x3D, 0xDE, 0x00}));
+    EXPECT_TRUE(text.dataUsingEncoding_allowLossyConversion(UTF32LittleEndianStringEncoding, true));
 }
 
 TEST(StringEncoding, WritesByteOrderMarksAsThePlatformDoes) {

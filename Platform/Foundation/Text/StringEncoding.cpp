@@ -233,7 +233,10 @@ std::optional<Data> String::dataUsingEncoding_allowLossyConversion(StringEncodin
     UErrorCode status = U_ZERO_ERROR;
     if (lossy) {
         ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_SUBSTITUTE, nullptr, nullptr, nullptr, &status);
-        ucnv_setSubstChars(converter.get(), "?", 1, &status);
+        // A one-byte "?" is no character of the UTF-16 and UTF-32 converters,
+        // which refuse it; they keep their own substitute.
+        UErrorCode substitute = U_ZERO_ERROR;
+        ucnv_setSubstChars(converter.get(), "?", 1, &substitute);
     } else {
         ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
     }

@@ -1,0 +1,26 @@
+// The editor's class operations the converters build styled text with: the
+// user's settings font, the heading fonts and the list paragraph style. The
+// formats layer sits above the editor, so these are the editor's own
+// operations, gathered here to keep the text view's header out of the
+// converters.
+#pragma once
+
+#include "Platform/Foundation/Values/Id.hpp"
+#include "Platform/Text/Font.hpp"
+
+namespace VLNEditorStyles {
+
+// The face of "VLN_Settings_FontFace" at the size of "VLN_Settings_FontSize",
+// or the font a command-line run converts with in its place.
+ui::FontPtr getUserSettingsBaseFont();
+// Stands in for the settings font in this process without touching the
+// stored settings (nil: the settings again). For the command-line host.
+void setSettingsFontOverride(const ui::FontPtr& font);
+// Level 1 and 2: the base family in bold 6 and 4 points larger; level 3
+// "Copperplate" 2 points larger; any other level: the base font.
+ui::FontPtr getHeadlineFont_withBaseFont(ns::Integer level, const ui::FontPtr& baseFont);
+// The attributes of the list paragraph style (first-line head indent 3, head
+// indent 38), with paragraph spacing 0.
+ns::Dictionary getParagraphListStyle();
+
+}  // namespace VLNEditorStyles

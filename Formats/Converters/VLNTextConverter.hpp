@@ -1,0 +1,113 @@
+// The content object of every document, end of the converter chain
+// NYXTextConverter → VLNEvernote → VLNTextConverter: the document's styled
+// text, the base font it was built with and its content type, archived into
+// the document store, and the bytes a save writes (text in the kept or chosen
+// encoding, or note markup).
+//
+// Invariants kept by every operation that sets content: content type 2
+// implies styled text; content type 1 (preview) implies neither styled text
+// nor base font.
+//
+// Saving, as built here:
+//   - text is UTF-8 with a byte-order mark and "\n"; Mac Roman with "\r";
+//     UTF-16 (10) as the mark FF FE and little-endian units; UTF-16 and
+//     UTF-32 of a stated byte order (0x90000100, 0x94000100, 0x98000100,
+//     0x9C000100) without a mark and with "\n"; every other encoding with
+//     "\r\n" (UTF-32 with mark, 0x8C000100, writes its mark);
+//   - a stored encoding 0 counts as none;
+//   - the text bytes are lossy as the savers expect; the flows that can ask
+//     the user first call unrepresentableRangeForEncoding;
+//   - note markup is answered for every converter holding styled text.
+//
+// Example:
+//   auto converter = std::make_shared<VLNTextConverter>();
+//   converter->updateAttributedString_withBaseFont(text, font);      // now editable
+//   auto bytes = converter->getDataForRemoteSaving_withEncoding(ns::WindowsCP1252StringEncoding);
+#pragma once
+
+#include "Editor/Store/VLNTextConverting.hpp"
+#include "Formats/Converters/VLNEvernote.hpp"
+
+#include <atomic>
+
+// Archive keys of the document content.
+inline const ns::String cVLN_PropertyKey_DocumentType = u"cVLN_PropertyKey_DocumentType";
+inline const ns::String cVLN_PropertyKey_ContentType = u"cVLN_PropertyKey_ContentType";
+inline const ns::String cVLN_PropertyKey_Attributed = u"cVLN_PropertyKey_Attributed";
+inline const ns::String cVLN_PropertyKey_BaseFont = u"cVLN_PropertyKey_BaseFont";
+
+// Settings of saving: keep the encoding a file was read in (default YES), and
+// the encoding otherwise (0 UTF-8, 1 UTF-16, 2 Windows-1252, 3 Mac Roman).
+inline const ns::String VLN_Settings_KeepEncoding = u"VLN_Settings_KeepEncoding";
+inline const ns::String VLN_Settings_Destination = u"VLN_Settings_Destination";
+
+class VLNTextConverter;
+using VLNTextConverterObjectPtr = std::shared_ptr<VLNTextConverter>;
+
+class VLNTextConverter final : public VLNEvernote, public VLNTextConverting {
+public:
+    VLNTextConverter() = default;
+    // Reads the archive; values of a wrong type or missing keys read as the
+    // defaults, and content that breaks the invariants reads as no content.
+    explicit VLNTextConverter(ns::KeyedUnarchiver& coder);
+    void encodeWithCoder(ns::KeyedArchiver& coder) const override;
+    // Makes the class decodable under "VLNTextConverter"; safe to call often.
+    static void registerArchiveClass();
+    ns::String className() const override { return cVLNTextConverterClassName; }
+
+    // ---- content
+    ns::Integer pContentType() const override { return pContentType_; }
+    void setPContentType(ns::Integer type) { pContentType_ = type; }
+    // The live styled text, not a copy; nil when there is none.
+    ns::AttributedStringPtr getAttributedString() const override { return pAttributed_; }
+    const ns::MutableAttributedStringPtr& pAttributed() const { return pAttributed_; }
+    ui::FontPtr getBaseFont() const override { return pBaseFont_; }
+    // The characters without attributes; nil (not empty) when there is no styled text.
+    std::optional<ns::String> getPlainString() const;
+    // A copy of the text and the font become the content; the content type becomes 2.
+    void updateAttributedString_withBaseFont(const ns::AttributedStringPtr& text, const ui::FontPtr& font) override;
+    // Makes the content a read-only preview: no text, no font.
+    void setPreviewContent();
+    // A deep copy through the archive: exactly the archived fields.
+    VLNTextConverterObjectPtr copyWithZone() const;
+
+    // ---- the import's state (the import pipeline drives it)
+    // Written on the main thread, read by the extraction worker.
+    std::atomic<bool>& pImportCancel() { return pImportCancel_; }
+    Completion& pCompletion() { return pCompletion_; }
+
+    // ---- saving (VLNTextConverter+Saving.cpp)
+    std::optional<ns::Data> getTXTContentFor(const std::shared_ptr<VLNDocument>& document) override;
+    std::optional<ns::Data> getENML2ContentFor(const std::shared_ptr<VLNDocument>& document) override;
+    // The text bytes in the document's saving encoding; lossy.
+    std::optional<ns::Data> getDataForRemoteSaving(const std::shared_ptr<VLNDocument>& document);
+    // The text bytes in the given encoding, with its line ends and mark; lossy.
+    std::optional<ns::Data> getDataForRemoteSaving_withEncoding(ns::StringEncoding encoding);
+    // The remote document's encoding when it is kept and set (not 0), else the destination setting.
+    static ns::StringEncoding getEncodingForRemoteSaving(const std::shared_ptr<VLNDocument>& document);
+    // The same rule for a remembered encoding (nil: no remote document or none stored).
+    static ns::StringEncoding getEncodingForRemoteSaving_rememberedEncoding(std::optional<ns::UInteger> remembered);
+    // The rule itself, with the two settings given: the remembered encoding
+    // when kept and not 0, else the destination table (1 UTF-16, 2
+    // Windows-1252, 3 Mac Roman, anything else UTF-8).
+    static ns::StringEncoding encodingForSaving(std::optional<ns::UInteger> remembered, bool keepEncoding,
+                                                ns::Integer destination);
+    // The line end a save writes in the encoding: "\r", "\n" or "\r\n".
+    static ns::String lineEndForSavingEncoding(ns::StringEncoding encoding);
+    // The note markup of the styled text as UTF-8 (no mark, "\n" line ends).
+    std::optional<ns::Data> getDataForEvernote();
+    // The text a save writes before encoding: the markup when styled beyond
+    // the settings font, else the plain characters; nil without styled text.
+    std::optional<ns::String> textForSaving() const;
+    // The first run of characters of the text (as getPlainString counts them)
+    // that the encoding cannot represent; not found when it represents them
+    // all, or there is no text. The saving flows ask this before writing.
+    ns::Range unrepresentableRangeForEncoding(ns::StringEncoding encoding) const;
+
+private:
+    ns::Integer pContentType_ = VLNContentTypeNone;
+    ns::MutableAttributedStringPtr pAttributed_;
+    ui::FontPtr pBaseFont_;
+    Completion pCompletion_;
+    std::atomic<bool> pImportCancel_{false};
+};
