@@ -5,6 +5,7 @@
 #include "apps/velmora/DocumentStore.hpp"
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/LocalItems.hpp"
+#include "apps/velmora/StorageOutcome.hpp"
 #include "apps/velmora/RemoteStorage.hpp"
 
 #include "Dockra/Core/DXDockra.hpp"
@@ -42,29 +43,7 @@ struct StorageArguments {
     std::string caFile;         // webdav
 };
 
-// The outcome of one asynchronous item operation.
-struct Outcome {
-    bool done = false;
-    ns::ErrorPtr error;
-};
-
-int failWith(const ns::ErrorPtr& error) {
-    return fail(ns::stringWithFormat("error %ld: %@", error->code(), error->localizedDescription()).UTF8String());
-}
-
-// Turns the main run loop until the operation has answered.
-int await(const std::shared_ptr<Outcome>& outcome) {
-    ns::RunLoop::main().runUntil([outcome] { return outcome->done; }, 120.0);
-    if (!outcome->done) return fail("the storage did not answer");
-    return outcome->error ? failWith(outcome->error) : 0;
-}
-
-ns::Block<void(const ns::ErrorPtr&)> failureInto(const std::shared_ptr<Outcome>& outcome) {
-    return [outcome](const ns::ErrorPtr& error) {
-        outcome->error = error;
-        outcome->done = true;
-    };
-}
+constexpr double kLocalAnswerSeconds = 120.0;  // how long an operation may take to answer
 
 // The cloud container storage, opened (its container looked up) before use.
 int openCloudStorage() {
@@ -75,7 +54,7 @@ int openCloudStorage() {
         outcome->error = error;
         outcome->done = true;
     });
-    return await(outcome);
+    return await(outcome, kLocalAnswerSeconds);
 }
 
 int list(const StorageArguments& args) {
@@ -94,7 +73,7 @@ int list(const StorageArguments& args) {
             outcome->done = true;
         },
         failureInto(outcome));
-    if (int status = await(outcome)) return status;
+    if (int status = await(outcome, kLocalAnswerSeconds)) return status;
     if (args.json) {
         ns::Array rows;
         for (const ns::Id& child : *children) rows.push_back(ns::Id(describe(child)));
@@ -118,7 +97,7 @@ int cat(const StorageArguments& args) {
             outcome->done = true;
         },
         failureInto(outcome));
-    if (int status = await(outcome)) return status;
+    if (int status = await(outcome, kLocalAnswerSeconds)) return status;
     std::cout << contents->asStringView();
     return 0;
 }
@@ -132,7 +111,7 @@ int put(const StorageArguments& args) {
     auto folder = folderAt(target.stringByDeletingLastPathComponent());
     folder->createFileWithName_andContents_withSuccessBlock_andFailureBlock(
             target.lastPathComponent(), *contents, [outcome](const DXFilePtr&) { outcome->done = true; }, failureInto(outcome));
-    return await(outcome);
+    return await(outcome, kLocalAnswerSeconds);
 }
 
 int makeFolder(const StorageArguments& args) {
@@ -141,7 +120,7 @@ int makeFolder(const StorageArguments& args) {
     auto folder = folderAt(target.stringByDeletingLastPathComponent());
     folder->createChildFolderWithName_successBlock_andFailureBlock(
             target.lastPathComponent(), [outcome](const DXFolderPtr&) { outcome->done = true; }, failureInto(outcome));
-    return await(outcome);
+    return await(outcome, kLocalAnswerSeconds);
 }
 
 int renameItem(const StorageArguments& args) {
@@ -152,7 +131,7 @@ int renameItem(const StorageArguments& args) {
     auto file = folder ? nullptr : fileAt(source);
     if (folder) folder->renameTo_withSuccessBlock_andFailureBlock(ns::String(args.second), done, failureInto(outcome));
     else file->renameTo_withSuccessBlock_andFailureBlock(ns::String(args.second), done, failureInto(outcome));
-    return await(outcome);
+    return await(outcome, kLocalAnswerSeconds);
 }
 
 // One file to a new name; never over an existing file.
@@ -166,7 +145,7 @@ int transferToName(const ns::String& source, const ns::String& target, bool movi
     auto folder = folderAt(target.stringByDeletingLastPathComponent());
     if (moving) file->moveToFolder_withName_completion(folder, target.lastPathComponent(), completion);
     else file->copyToFolder_withName_completion(folder, target.lastPathComponent(), completion);
-    return await(outcome);
+    return await(outcome, kLocalAnswerSeconds);
 }
 
 // Files into a folder through the library's batch, as the browser runs it:
@@ -187,7 +166,7 @@ int transferIntoFolder(const std::vector<ns::String>& sources, const ns::String&
             outcome->done = true;
         },
         failureInto(outcome));
-    if (int status = await(outcome)) return status;
+    if (int status = await(outcome, kLocalAnswerSeconds)) return status;
 
     AlertAnswerer answerer(rule, std::cin, std::cout, isatty(STDIN_FILENO) ? AlertAnswerer::Echo::No : AlertAnswerer::Echo::Yes);
     auto& center = ns::NotificationCenter::defaultCenter();
@@ -249,7 +228,7 @@ int removeItem(const StorageArguments& args) {
     } else {
         file->deleteWithSuccessBlock_andFailureBlock([outcome] { outcome->done = true; }, failureInto(outcome));
     }
-    return await(outcome);
+    return await(outcome, kLocalAnswerSeconds);
 }
 
 int info(const StorageArguments& args) {
@@ -261,7 +240,7 @@ int info(const StorageArguments& args) {
         outcome->error = error;
         outcome->done = true;
     });
-    if (int status = await(outcome)) return status;
+    if (int status = await(outcome, kLocalAnswerSeconds)) return status;
     ns::Dictionary row = describe(ns::Id(*fresh));
     if (args.json) {
         std::cout << JSONTextFromPropertyList(ns::Id(row), true).value_or("{}") << "\n";

@@ -4,6 +4,7 @@
 #include "apps/velmora/CloudStorages.hpp"
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/LocalItems.hpp"
+#include "apps/velmora/StorageOutcome.hpp"
 
 #include "Dockra/Core/DXErrors.hpp"
 #include "Dockra/Providers/DXDisplayPathResolver.hpp"
@@ -17,27 +18,7 @@ namespace velmora {
 
 namespace {
 
-struct Outcome {
-    bool done = false;
-    ns::ErrorPtr error;
-};
-
-int failWith(const ns::ErrorPtr& error) {
-    return fail(ns::stringWithFormat("error %ld: %@", error->code(), error->localizedDescription()).UTF8String());
-}
-
-int await(const std::shared_ptr<Outcome>& outcome) {
-    ns::RunLoop::main().runUntil([outcome] { return outcome->done; }, 300.0);
-    if (!outcome->done) return fail("the storage did not answer");
-    return outcome->error ? failWith(outcome->error) : 0;
-}
-
-ns::Block<void(const ns::ErrorPtr&)> failureInto(const std::shared_ptr<Outcome>& outcome) {
-    return [outcome](const ns::ErrorPtr& error) {
-        outcome->error = error;
-        outcome->done = true;
-    };
-}
+constexpr double kRemoteAnswerSeconds = 300.0;  // how long an operation may take to answer
 
 // What a display path names: the item (nil when absent) and its folder.
 struct Found {
@@ -53,7 +34,7 @@ int resolve(const std::string& path, Found& found) {
                                        outcome->error = error;
                                        outcome->done = true;
                                    });
-    return await(outcome);
+    return await(outcome, kRemoteAnswerSeconds);
 }
 
 int notFound(const std::string& path) {
@@ -88,7 +69,7 @@ int list(const RemoteStorageArguments& args) {
             outcome->done = true;
         },
         failureInto(outcome));
-    if (int status = await(outcome)) return status;
+    if (int status = await(outcome, kRemoteAnswerSeconds)) return status;
     if (args.json) {
         ns::Array rows;
         for (const ns::Id& child : *children) rows.push_back(ns::Id(describeWithVersion(child)));
@@ -119,7 +100,7 @@ int cat(const RemoteStorageArguments& args) {
             outcome->done = true;
         },
         failureInto(outcome));
-    if (int status = await(outcome)) return status;
+    if (int status = await(outcome, kRemoteAnswerSeconds)) return status;
     std::cout << contents->asStringView();
     return 0;
 }
@@ -139,13 +120,13 @@ int put(const RemoteStorageArguments& args) {
             file->setPExtra(extra);
         }
         file->uploadContents_withSuccessBlock_andFailureBlock(*contents, [outcome] { outcome->done = true; }, failureInto(outcome));
-        return await(outcome);
+        return await(outcome, kRemoteAnswerSeconds);
     }
     if (!found.item.isNil()) return fail(args.second + " is a folder");
     found.parent->createFileWithName_andContents_withSuccessBlock_andFailureBlock(
         ns::String(args.second).lastPathComponent(), *contents, [outcome](const DXFilePtr&) { outcome->done = true; },
         failureInto(outcome));
-    return await(outcome);
+    return await(outcome, kRemoteAnswerSeconds);
 }
 
 int makeFolder(const RemoteStorageArguments& args) {
@@ -155,7 +136,7 @@ int makeFolder(const RemoteStorageArguments& args) {
     auto outcome = std::make_shared<Outcome>();
     found.parent->createChildFolderWithName_successBlock_andFailureBlock(
         ns::String(args.path).lastPathComponent(), [outcome](const DXFolderPtr&) { outcome->done = true; }, failureInto(outcome));
-    return await(outcome);
+    return await(outcome, kRemoteAnswerSeconds);
 }
 
 int renameItem(const RemoteStorageArguments& args) {
@@ -169,7 +150,7 @@ int renameItem(const RemoteStorageArguments& args) {
     } else {
         found.item.objectAs<DXFile>()->renameTo_withSuccessBlock_andFailureBlock(ns::String(args.second), done, failureInto(outcome));
     }
-    return await(outcome);
+    return await(outcome, kRemoteAnswerSeconds);
 }
 
 // One file to a new name, or into a folder under its own name; never over an existing file.
@@ -189,7 +170,7 @@ int transfer(const RemoteStorageArguments& args, bool moving) {
     };
     if (moving) file->moveToFolder_withName_completion(folder, name, completion);
     else file->copyToFolder_withName_completion(folder, name, completion);
-    return await(outcome);
+    return await(outcome, kRemoteAnswerSeconds);
 }
 
 int removeItem(const RemoteStorageArguments& args) {
@@ -205,7 +186,7 @@ int removeItem(const RemoteStorageArguments& args) {
     } else {
         found.item.objectAs<DXFile>()->deleteWithSuccessBlock_andFailureBlock([outcome] { outcome->done = true; }, failureInto(outcome));
     }
-    return await(outcome);
+    return await(outcome, kRemoteAnswerSeconds);
 }
 
 int info(const RemoteStorageArguments& args) {
@@ -218,7 +199,7 @@ int info(const RemoteStorageArguments& args) {
         outcome->error = error;
         outcome->done = true;
     });
-    if (int status = await(outcome)) return status;
+    if (int status = await(outcome, kRemoteAnswerSeconds)) return status;
     ns::Dictionary row = describeWithVersion(ns::Id(*fresh));
     if (args.json) {
         std::cout << JSONTextFromPropertyList(ns::Id(row), true).value_or("{}") << "\n";

@@ -1,0 +1,27 @@
+// The outcome of one asynchronous storage operation, and the wait for it on
+// the main run loop: shared by the local and the remote storage commands.
+#pragma once
+
+#include "Platform/Foundation/Values/Block.hpp"
+#include "Platform/Foundation/Values/Error.hpp"
+
+#include <memory>
+
+namespace velmora {
+
+struct Outcome {
+    bool done = false;
+    ns::ErrorPtr error;
+};
+
+// "error N: description" on stderr; the failure status.
+int failWith(const ns::ErrorPtr& error);
+
+// Turns the main run loop until the operation has answered, at most
+// `seconds`; 0, or the failure status after its error line.
+int await(const std::shared_ptr<Outcome>& outcome, double seconds);
+
+// A completion that records its error (nil on success) as the outcome.
+ns::Block<void(const ns::ErrorPtr&)> failureInto(const std::shared_ptr<Outcome>& outcome);
+
+}  // namespace velmora
