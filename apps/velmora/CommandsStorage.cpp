@@ -88,18 +88,7 @@ int list(const StorageArguments& args) {
 }
 
 int cat(const StorageArguments& args) {
-    auto outcome = std::make_shared<Outcome>();
-    auto contents = std::make_shared<ns::Data>();
-    auto file = fileAt(relativePath(args.path));
-    file->downloadContentsWithSuccessBlock_andFailureBlock(
-        [outcome, contents](const ns::Data& data) {
-            *contents = data;
-            outcome->done = true;
-        },
-        failureInto(outcome));
-    if (int status = await(outcome, kLocalAnswerSeconds)) return status;
-    std::cout << contents->asStringView();
-    return 0;
+    return printContents(fileAt(relativePath(args.path)), kLocalAnswerSeconds);
 }
 
 int put(const StorageArguments& args) {

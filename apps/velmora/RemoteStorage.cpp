@@ -92,17 +92,7 @@ int existingFile(const std::string& path, DXFilePtr& file) {
 int cat(const RemoteStorageArguments& args) {
     DXFilePtr file;
     if (int status = existingFile(args.path, file)) return status;
-    auto outcome = std::make_shared<Outcome>();
-    auto contents = std::make_shared<ns::Data>();
-    file->downloadContentsWithSuccessBlock_andFailureBlock(
-        [outcome, contents](const ns::Data& data) {
-            *contents = data;
-            outcome->done = true;
-        },
-        failureInto(outcome));
-    if (int status = await(outcome, kRemoteAnswerSeconds)) return status;
-    std::cout << contents->asStringView();
-    return 0;
+    return printContents(file, kRemoteAnswerSeconds);
 }
 
 int put(const RemoteStorageArguments& args) {

@@ -2,8 +2,12 @@
 
 #include "apps/velmora/Host.hpp"
 
+#include "Dockra/Core/DXFile.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
+#include "Platform/Foundation/Values/Data.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
+
+#include <iostream>
 
 namespace velmora {
 
@@ -22,6 +26,20 @@ ns::Block<void(const ns::ErrorPtr&)> failureInto(const std::shared_ptr<Outcome>&
         outcome->error = error;
         outcome->done = true;
     };
+}
+
+int printContents(const std::shared_ptr<DXFile>& file, double seconds) {
+    auto outcome = std::make_shared<Outcome>();
+    auto contents = std::make_shared<ns::Data>();
+    file->downloadContentsWithSuccessBlock_andFailureBlock(
+        [outcome, contents](const ns::Data& data) {
+            *contents = data;
+            outcome->done = true;
+        },
+        failureInto(outcome));
+    if (int status = await(outcome, seconds)) return status;
+    std::cout << contents->asStringView();
+    return 0;
 }
 
 }  // namespace velmora

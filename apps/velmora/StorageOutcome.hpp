@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class DXFile;
+
 namespace velmora {
 
 struct Outcome {
@@ -23,5 +25,8 @@ int await(const std::shared_ptr<Outcome>& outcome, double seconds);
 
 // A completion that records its error (nil on success) as the outcome.
 ns::Block<void(const ns::ErrorPtr&)> failureInto(const std::shared_ptr<Outcome>& outcome);
+
+// Downloads the file's contents and writes them to stdout; 0 or the failure status.
+int printContents(const std::shared_ptr<DXFile>& file, double seconds);
 
 }  // namespace velmora
