@@ -4,6 +4,7 @@
 #include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -18,12 +19,17 @@ ns::LogFile hostLogFile() { return ns::LogFile(logFolder().stringByAppendingPath
 void routeHostLog(bool verbose) {
     const char* variable = std::getenv("VELMORA_LOG");
     if (variable && std::string(variable) == "1") verbose = true;
+    // Records logged before the home was known were held back: they go
+    // where the later ones go.
+    const auto earlier = ns::LogStore::recordsSince(ns::Date::distantPast());
     ns::LogStore::setEchoToStandardError(verbose);
-    if (verbose) return;
+    if (verbose) {
+        for (const auto& record : earlier) std::fputs(ns::LogStore::formattedLine(record).c_str(), stderr);
+        return;
+    }
     ns::FileManager::defaultManager().createDirectoryAtPath_withIntermediateDirectories_error(logFolder(), true, nullptr);
     static ns::LogFile file = hostLogFile();
-    for (const auto& record : ns::LogStore::recordsSince(ns::Date::distantPast()))
-        file.append(ns::LogStore::formattedLine(record));
+    for (const auto& record : earlier) file.append(ns::LogStore::formattedLine(record));
     ns::LogStore::addSink([](const ns::LogRecord& record) { file.append(ns::LogStore::formattedLine(record)); });
 }
 
