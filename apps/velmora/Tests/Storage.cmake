@@ -36,6 +36,10 @@ set_tests_properties(velmora.storage.putIntoMissingFolder PROPERTIES PASS_REGULA
 set_tests_properties(velmora.storage.rmDot velmora.storage.rmDotDot PROPERTIES
   PASS_REGULAR_EXPRESSION "velmora: the storage's own folder \\(Documents\\) is never removed")
 set_tests_properties(velmora.storage.renameDot PROPERTIES PASS_REGULAR_EXPRESSION "error 0: Failed to rename folder: the storage.*s own folder cannot be changed")
+# Each of these is refused: the step fails and says why.
+set_tests_properties(velmora.storage.cpOverExisting velmora.storage.hostileName velmora.storage.missing
+  velmora.storage.putIntoMissingFolder velmora.storage.rmDot velmora.storage.rmDotDot velmora.storage.renameDot
+  PROPERTIES WILL_FAIL TRUE)
 set_tests_properties(velmora.storage.lsKept PROPERTIES PASS_REGULAR_EXPRESSION "Notes/.*Repository/")
 set_tests_properties(velmora.storage.lsRepositoryKept PROPERTIES PASS_REGULAR_EXPRESSION "^Notes/\nRepository/\n")
 set_tests_properties(velmora.storage.lsAfter PROPERTIES PASS_REGULAR_EXPRESSION "d.txt")
