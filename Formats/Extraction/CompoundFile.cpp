@@ -101,40 +101,36 @@ std::vector<std::uint32_t> CompoundFile::chain(std::uint32_t start, std::size_t 
 
 std::unique_ptr<CompoundFile> compoundFileOpen(const char* path) {
     if (!path) return nullptr;
-    try {
-        auto compound = std::make_unique<CompoundFile>();
-        compound->file = std::fopen(path, "rb");
-        if (!compound->file) return nullptr;
-        if (std::fseek(compound->file, 0, SEEK_END) != 0) return nullptr;
-        compound->fileSize = std::ftell(compound->file);
-        std::uint8_t header[cCompoundSectorSize];
-        if (compound->fileSize < static_cast<std::int64_t>(sizeof header) ||
-            !readAt(*compound, 0, header, sizeof header)) {
-            return nullptr;
-        }
-        std::uint16_t sectorShift = readU16LE(header + 30);
-        std::uint16_t miniSectorShift = readU16LE(header + 32);
-        compound->majorVersion = readU16LE(header + 26);
-        if (std::memcmp(header, kSignature, sizeof kSignature) != 0 || sectorShift != 9 ||
-            compound->majorVersion != 3) {
-            return nullptr;
-        }
-        compound->sectorSize = 1u << sectorShift;
-        // Mini sectors larger than a sector cannot be placed inside one.
-        compound->miniSectorSize = miniSectorShift <= sectorShift ? 1u << miniSectorShift : 0;
-        compound->fatSectorCount = readU32LE(header + 44);
-        compound->firstDirectorySector = readU32LE(header + 48);
-        compound->miniStreamCutoff = readU32LE(header + 56);
-        compound->firstMiniFatSector = readU32LE(header + 60);
-        compound->firstDifatSector = readU32LE(header + 68);
-        compound->difatSectorCount = readU32LE(header + 72);
-        for (std::uint32_t i = 0; i < kDifatEntriesInHeader; ++i) compound->difat[i] = readU32LE(header + 76 + 4 * i);
-        compound->scratch.assign(cCompoundSectorSize, 0);
-        readExtraDifat(*compound);
-        return compound;
-    } catch (const std::bad_alloc&) {
+    auto compound = std::make_unique<CompoundFile>();
+    compound->file = std::fopen(path, "rb");
+    if (!compound->file) return nullptr;
+    if (std::fseek(compound->file, 0, SEEK_END) != 0) return nullptr;
+    compound->fileSize = std::ftell(compound->file);
+    std::uint8_t header[cCompoundSectorSize];
+    if (compound->fileSize < static_cast<std::int64_t>(sizeof header) ||
+        !readAt(*compound, 0, header, sizeof header)) {
         return nullptr;
     }
+    std::uint16_t sectorShift = readU16LE(header + 30);
+    std::uint16_t miniSectorShift = readU16LE(header + 32);
+    compound->majorVersion = readU16LE(header + 26);
+    if (std::memcmp(header, kSignature, sizeof kSignature) != 0 || sectorShift != 9 ||
+        compound->majorVersion != 3) {
+        return nullptr;
+    }
+    compound->sectorSize = 1u << sectorShift;
+    // Mini sectors larger than a sector cannot be placed inside one.
+    compound->miniSectorSize = miniSectorShift <= sectorShift ? 1u << miniSectorShift : 0;
+    compound->fatSectorCount = readU32LE(header + 44);
+    compound->firstDirectorySector = readU32LE(header + 48);
+    compound->miniStreamCutoff = readU32LE(header + 56);
+    compound->firstMiniFatSector = readU32LE(header + 60);
+    compound->firstDifatSector = readU32LE(header + 68);
+    compound->difatSectorCount = readU32LE(header + 72);
+    for (std::uint32_t i = 0; i < kDifatEntriesInHeader; ++i) compound->difat[i] = readU32LE(header + 76 + 4 * i);
+    compound->scratch.assign(cCompoundSectorSize, 0);
+    readExtraDifat(*compound);
+    return compound;
 }
 
 void compoundFileClose(std::unique_ptr<CompoundFile> file) { file.reset(); }
@@ -229,25 +225,21 @@ std::optional<std::vector<std::uint8_t>> compoundFileReadStream(const char* path
     if (!name) return std::nullopt;
     auto file = compoundFileOpen(path);
     if (!file) return std::nullopt;
-    try {
-        CompoundDirectoryEntry root = compoundFileDirectoryEntry(*file, 0);
-        CompoundDirectoryEntry entry = compoundFileFindEntry(*file, name);
-        std::uint32_t size = readU32LE(entry.data() + 120);
-        if (readU16LE(entry.data() + 64) == 0 || size == 0) return std::nullopt;
-        // A stream cannot hold more bytes than the file; a larger declared
-        // size is cut to the file's size rather than allocated.
-        std::uint64_t capped = std::min<std::uint64_t>(size, static_cast<std::uint64_t>(file->fileSize));
-        std::vector<std::uint8_t> out(capped, 0);
-        std::uint32_t start = readU32LE(entry.data() + 116);
-        if (size < file->miniStreamCutoff && file->firstMiniFatSector < cCompoundFirstChainEnd) {
-            readMiniStream(*file, readU32LE(root.data() + 116), start, out);
-        } else {
-            readRegularStream(*file, start, out);
-        }
-        return out;
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
+    CompoundDirectoryEntry root = compoundFileDirectoryEntry(*file, 0);
+    CompoundDirectoryEntry entry = compoundFileFindEntry(*file, name);
+    std::uint32_t size = readU32LE(entry.data() + 120);
+    if (readU16LE(entry.data() + 64) == 0 || size == 0) return std::nullopt;
+    // A stream cannot hold more bytes than the file; a larger declared
+    // size is cut to the file's size rather than allocated.
+    std::uint64_t capped = std::min<std::uint64_t>(size, static_cast<std::uint64_t>(file->fileSize));
+    std::vector<std::uint8_t> out(capped, 0);
+    std::uint32_t start = readU32LE(entry.data() + 116);
+    if (size < file->miniStreamCutoff && file->firstMiniFatSector < cCompoundFirstChainEnd) {
+        readMiniStream(*file, readU32LE(root.data() + 116), start, out);
+    } else {
+        readRegularStream(*file, start, out);
     }
+    return out;
 }
 
 int isCompoundDocFile(const char* path) { return compoundFileOpen(path) ? 1 : 0; }

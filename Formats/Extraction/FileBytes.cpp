@@ -2,26 +2,19 @@
 #include "Formats/Extraction/FileBytes.hpp"
 
 #include <cstdio>
-#include <new>
+#include <memory>
 
 namespace formats {
 
 std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return std::nullopt;
-    std::optional<std::vector<std::uint8_t>> bytes;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        long size = std::ftell(file);
-        if (size >= 0 && size <= cMaximumDocumentFileSize && std::fseek(file, 0, SEEK_SET) == 0) {
-            try {
-                std::vector<std::uint8_t> data(static_cast<std::size_t>(size));
-                if (std::fread(data.data(), 1, data.size(), file) == data.size()) bytes = std::move(data);
-            } catch (const std::bad_alloc&) {
-            }
-        }
-    }
-    std::fclose(file);
-    return bytes;
+    // Closed on every way out, an allocation failure included.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file || std::fseek(file.get(), 0, SEEK_END) != 0) return std::nullopt;
+    long size = std::ftell(file.get());
+    if (size < 0 || size > cMaximumDocumentFileSize || std::fseek(file.get(), 0, SEEK_SET) != 0) return std::nullopt;
+    std::vector<std::uint8_t> data(static_cast<std::size_t>(size));
+    if (std::fread(data.data(), 1, data.size(), file.get()) != data.size()) return std::nullopt;
+    return data;
 }
 
 }  // namespace formats

@@ -211,57 +211,53 @@ std::optional<std::string> odtContentText(const std::uint8_t* xml, std::size_t l
     if (!reader) return fail("the content part could not be read");
     std::string parseError;
     xmlTextReaderSetStructuredErrorHandler(reader.get(), keepFirstError, &parseError);
-    try {
-        TextCollector collector;
-        std::vector<Role> open;
-        int status = xmlTextReaderRead(reader.get());
-        while (status == 1) {
-            xmlTextReaderPtr r = reader.get();
-            const int type = xmlTextReaderNodeType(r);
-            if (type == XML_READER_TYPE_DOCUMENT_TYPE) {
-                return fail(kDocumentTypeRefused);
-            }
-            if (type == XML_READER_TYPE_ELEMENT) {
-                if (xmlTextReaderDepth(r) >= cOdtMaximumDepth) {
-                    return fail("the content part nests elements deeper than " + std::to_string(cOdtMaximumDepth) +
-                                " levels");
-                }
-                const Role role = roleOf(view(xmlTextReaderConstNamespaceUri(r)), view(xmlTextReaderConstLocalName(r)));
-                const bool empty = xmlTextReaderIsEmptyElement(r) == 1;
-                if (role == Role::Skipped) {
-                    status = empty ? xmlTextReaderRead(r) : xmlTextReaderNext(r);
-                    continue;
-                }
-                if (role == Role::Space) collector.literal(std::string(static_cast<std::size_t>(spaceCount(r)), ' '));
-                if (role == Role::Tab) collector.literal("\t");
-                if (role == Role::LineBreak) collector.literal("\n");
-                collector.open(role);
-                if (empty) {
-                    collector.close(role);
-                } else {
-                    open.push_back(role);
-                }
-            } else if (type == XML_READER_TYPE_END_ELEMENT) {
-                if (!open.empty()) {
-                    collector.close(open.back());
-                    open.pop_back();
-                }
-            } else if (type == XML_READER_TYPE_TEXT || type == XML_READER_TYPE_CDATA ||
-                       type == XML_READER_TYPE_WHITESPACE || type == XML_READER_TYPE_SIGNIFICANT_WHITESPACE) {
-                collector.characters(view(xmlTextReaderConstValue(r)));
-            }
-            if (collector.overLimit()) {
-                return fail("the text of the content part exceeds " + std::to_string(cOdtTextLimit >> 20) + " MiB");
-            }
-            status = xmlTextReaderRead(r);
+    TextCollector collector;
+    std::vector<Role> open;
+    int status = xmlTextReaderRead(reader.get());
+    while (status == 1) {
+        xmlTextReaderPtr r = reader.get();
+        const int type = xmlTextReaderNodeType(r);
+        if (type == XML_READER_TYPE_DOCUMENT_TYPE) {
+            return fail(kDocumentTypeRefused);
         }
-        if (status < 0) {
-            return fail("the content part is not well-formed XML" + (parseError.empty() ? "" : ": " + parseError));
+        if (type == XML_READER_TYPE_ELEMENT) {
+            if (xmlTextReaderDepth(r) >= cOdtMaximumDepth) {
+                return fail("the content part nests elements deeper than " + std::to_string(cOdtMaximumDepth) +
+                            " levels");
+            }
+            const Role role = roleOf(view(xmlTextReaderConstNamespaceUri(r)), view(xmlTextReaderConstLocalName(r)));
+            const bool empty = xmlTextReaderIsEmptyElement(r) == 1;
+            if (role == Role::Skipped) {
+                status = empty ? xmlTextReaderRead(r) : xmlTextReaderNext(r);
+                continue;
+            }
+            if (role == Role::Space) collector.literal(std::string(static_cast<std::size_t>(spaceCount(r)), ' '));
+            if (role == Role::Tab) collector.literal("\t");
+            if (role == Role::LineBreak) collector.literal("\n");
+            collector.open(role);
+            if (empty) {
+                collector.close(role);
+            } else {
+                open.push_back(role);
+            }
+        } else if (type == XML_READER_TYPE_END_ELEMENT) {
+            if (!open.empty()) {
+                collector.close(open.back());
+                open.pop_back();
+            }
+        } else if (type == XML_READER_TYPE_TEXT || type == XML_READER_TYPE_CDATA ||
+                   type == XML_READER_TYPE_WHITESPACE || type == XML_READER_TYPE_SIGNIFICANT_WHITESPACE) {
+            collector.characters(view(xmlTextReaderConstValue(r)));
         }
-        return collector.take();
-    } catch (const std::bad_alloc&) {
-        return fail("out of memory while reading the content part");
+        if (collector.overLimit()) {
+            return fail("the text of the content part exceeds " + std::to_string(cOdtTextLimit >> 20) + " MiB");
+        }
+        status = xmlTextReaderRead(r);
     }
+    if (status < 0) {
+        return fail("the content part is not well-formed XML" + (parseError.empty() ? "" : ": " + parseError));
+    }
+    return collector.take();
 }
 
 }  // namespace formats

@@ -107,11 +107,7 @@ void rtf::initTagTable() {
 }
 
 int rtf::pushRtfState() {
-    try {
-        bracketBlocks.push_back({rtfDestinationState, rtfInternalState, unicodeSkipCount});
-    } catch (const std::bad_alloc&) {
-        return 2;
-    }
+    bracketBlocks.push_back({rtfDestinationState, rtfInternalState, unicodeSkipCount});
     rtfInternalState = 0;
     ++bracketGroup;
     return 0;

@@ -13,13 +13,9 @@ TextChunk::~TextChunk() {
 
 std::unique_ptr<TextChunk> textChunkCreate(const std::uint8_t* bytes, std::int32_t length) {
     if (!bytes || length <= 0) return nullptr;
-    try {
-        auto chunk = std::make_unique<TextChunk>();
-        chunk->bytes.assign(bytes, bytes + length);
-        return chunk;
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
+    auto chunk = std::make_unique<TextChunk>();
+    chunk->bytes.assign(bytes, bytes + length);
+    return chunk;
 }
 
 void textChunkListFree(std::unique_ptr<TextChunk> first) { first.reset(); }

@@ -34,6 +34,18 @@ bool hasVisibleText(const ns::String& text) {
     return text.utf16().find_first_not_of(u" \t\r\n") != std::u16string::npos;
 }
 
+// Telling the format opens and reads the file too; an allocation failure
+// there answers the fallback, with a log line.
+template <class Result, class Work>
+Result withoutAllocationFailure(const ns::String& path, Result fallback, Work work) {
+    try {
+        return work();
+    } catch (const std::bad_alloc&) {
+        ns::Log("TextParser: out of memory while reading %@", path);
+        return fallback;
+    }
+}
+
 // Runs one extractor; none (and a log line) when it fails, with the reason
 // when the extractor gives one. For a PDF whose text objects gave no text,
 // `unreadable` is set.
@@ -42,13 +54,20 @@ std::optional<ns::String> runExtractor(int format, const ns::String& path, std::
     PdfTextReport report;
     std::string fileSystemPath = path.UTF8String();
     std::optional<ns::String> text;
-    switch (format) {
-    case cTextFormatDOC: text = decodeUtf16LittleEndian(wordDocExtractText(fileSystemPath.c_str())); break;
-    case cTextFormatDOCX: text = decodeUtf8(docxExtractText(fileSystemPath.c_str())); break;
-    case cTextFormatODT: text = decodeUtf8(odtExtractText(fileSystemPath.c_str(), reason)); break;
-    case cTextFormatRTF: text = rtf().parsingText(fileSystemPath.c_str()); break;
-    case cTextFormatPDF: text = pdfExtractText(path, &report); break;
-    default: break;
+    try {
+        switch (format) {
+        case cTextFormatDOC: text = decodeUtf16LittleEndian(wordDocExtractText(fileSystemPath.c_str())); break;
+        case cTextFormatDOCX: text = decodeUtf8(docxExtractText(fileSystemPath.c_str())); break;
+        case cTextFormatODT: text = decodeUtf8(odtExtractText(fileSystemPath.c_str(), reason)); break;
+        case cTextFormatRTF: text = rtf().parsingText(fileSystemPath.c_str()); break;
+        case cTextFormatPDF: text = pdfExtractText(path, &report); break;
+        default: break;
+        }
+    } catch (const std::bad_alloc&) {
+        // The extractors let an allocation failure rise to here: a file too
+        // large or too hostile for memory is a failed extraction, not a crash.
+        text.reset();
+        if (reason) *reason = "out of memory";
     }
     if (!text) ns::Log("TextParser: no text could be read from %@", path);
     if (text && format == cTextFormatPDF && report.textObjects > 0 && !hasVisibleText(*text)) {
@@ -78,17 +97,27 @@ int TextParser::getTextFormatOfFile(const ns::String& path) const {
     return cTextFormatOther;
 }
 
-int TextParser::isDocFile(const ns::String& path) const { return isCompoundDocFile(path.UTF8String().c_str()); }
-int TextParser::isDocXFile(const ns::String& path) const { return isDocxFile(path.UTF8String().c_str()); }
-int TextParser::isODTFile(const ns::String& path) const { return isOdtFile(path.UTF8String().c_str()); }
+int TextParser::isDocFile(const ns::String& path) const {
+    return withoutAllocationFailure(path, 0, [&] { return isCompoundDocFile(path.UTF8String().c_str()); });
+}
+
+int TextParser::isDocXFile(const ns::String& path) const {
+    return withoutAllocationFailure(path, 0, [&] { return isDocxFile(path.UTF8String().c_str()); });
+}
+
+int TextParser::isODTFile(const ns::String& path) const {
+    return withoutAllocationFailure(path, 0, [&] { return isOdtFile(path.UTF8String().c_str()); });
+}
 
 int TextParser::isRTFFile(const ns::String& path) const {
-    auto data = rtf::readFile_size(path.UTF8String().c_str());
-    if (!data) return 0;
-    return rtf::findText_size_textToFind_textSize_start(data->data(), static_cast<std::int64_t>(data->size()), "\\rtf",
-                                                        4, 0) >= 0
-               ? 1
-               : 0;
+    return withoutAllocationFailure(path, 0, [&] {
+        auto data = rtf::readFile_size(path.UTF8String().c_str());
+        if (!data) return 0;
+        return rtf::findText_size_textToFind_textSize_start(data->data(), static_cast<std::int64_t>(data->size()),
+                                                            "\\rtf", 4, 0) >= 0
+                   ? 1
+                   : 0;
+    });
 }
 
 ns::String TextParser::getPlainTextOfDOCFile(const ns::String& path) const {
@@ -114,7 +143,9 @@ std::optional<ns::String> TextParser::getPlainTextOfPDFFile(const ns::String& pa
 TextExtraction TextParser::extractTextOfFile(const ns::String& path) const {
     TextExtraction result;
     result.format = getTextFormatOfFile(path);
-    if (result.format == cTextFormatOther) result.format = otherTextFormat(path);
+    if (result.format == cTextFormatOther) {
+        result.format = withoutAllocationFailure(path, int(cTextFormatOther), [&] { return otherTextFormat(path); });
+    }
     if (result.format == cTextFormatOther) {
         result.error = ns::Error::errorWithDomain_code_message(
             cTextParserErrorDomain, cTextParserErrorUnknownFormat,

@@ -285,38 +285,34 @@ void wordFilterSpecialChars(std::u16string& text) {
 }
 
 std::optional<std::vector<std::uint8_t>> wordDocExtractText(const char* path) {
-    try {
-        auto word = compoundFileReadStream(path, "WordDocument");
-        if (!word || word->size() <= 36 || readU16LE(word->data()) != kWordIdent) return std::nullopt;
-        auto fib = readFib(*word);
-        if (!fib) {
-            ns::Log("DOC: the file information block of %s is cut short", path);
-            return std::nullopt;
-        }
-        auto table = compoundFileReadStream(path, fib->tableStreamIsOne ? "1Table" : "0Table");
-        if (!table) return std::nullopt;
-
-        const std::uint8_t* clx = nullptr;
-        std::size_t clxLength = 0;
-        if (fib->fcClx < table->size()) {
-            clx = table->data() + fib->fcClx;
-            clxLength = table->size() - fib->fcClx;
-        }
-        markTableAndListParagraphs(*word, *table, *fib, wordPieces(clx, clxLength));
-        std::u16string text = wordPieceTableText(*word, clx, clxLength);
-        wordFilterSpecialChars(text);
-        markFootnoteReferences(text, *table, *fib);
-        markHeaderSection(text, *fib);
-
-        std::vector<std::uint8_t> bytes(text.size() * 2);
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            bytes[2 * i] = static_cast<std::uint8_t>(text[i] & 0xFF);
-            bytes[2 * i + 1] = static_cast<std::uint8_t>(text[i] >> 8);
-        }
-        return bytes;
-    } catch (const std::bad_alloc&) {
+    auto word = compoundFileReadStream(path, "WordDocument");
+    if (!word || word->size() <= 36 || readU16LE(word->data()) != kWordIdent) return std::nullopt;
+    auto fib = readFib(*word);
+    if (!fib) {
+        ns::Log("DOC: the file information block of %s is cut short", path);
         return std::nullopt;
     }
+    auto table = compoundFileReadStream(path, fib->tableStreamIsOne ? "1Table" : "0Table");
+    if (!table) return std::nullopt;
+
+    const std::uint8_t* clx = nullptr;
+    std::size_t clxLength = 0;
+    if (fib->fcClx < table->size()) {
+        clx = table->data() + fib->fcClx;
+        clxLength = table->size() - fib->fcClx;
+    }
+    markTableAndListParagraphs(*word, *table, *fib, wordPieces(clx, clxLength));
+    std::u16string text = wordPieceTableText(*word, clx, clxLength);
+    wordFilterSpecialChars(text);
+    markFootnoteReferences(text, *table, *fib);
+    markHeaderSection(text, *fib);
+
+    std::vector<std::uint8_t> bytes(text.size() * 2);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        bytes[2 * i] = static_cast<std::uint8_t>(text[i] & 0xFF);
+        bytes[2 * i + 1] = static_cast<std::uint8_t>(text[i] >> 8);
+    }
+    return bytes;
 }
 
 }  // namespace formats

@@ -98,34 +98,26 @@ std::int64_t docxHasTextRun(const std::uint8_t* part, std::int64_t length, std::
 }
 
 std::optional<std::vector<std::uint8_t>> docxCollectParts(const char* archivePath) {
-    try {
-        TextChunkList chunks;
-        ZipReadBudget budget;
-        for (std::string_view name : kDocxParts) {
-            ZipPartFailure failure = ZipPartFailure::None;
-            auto part = zipReadPart(archivePath, name, &budget, &failure);
-            // A part past a limit fails the whole extraction: dropping it would lose its text silently.
-            if (failure == ZipPartFailure::OverLimit) return std::nullopt;
-            if (!part) continue;
-            auto length = static_cast<std::int64_t>(part->size()) - 1;
-            if (length <= 0 || length > INT32_MAX || docxHasTextRun(part->data(), length, 0) < 0) continue;
-            if (!chunks.append(part->data(), static_cast<std::int32_t>(length))) return std::nullopt;
-        }
-        if (chunks.isEmpty()) return std::nullopt;
-        return chunks.join();
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
+    TextChunkList chunks;
+    ZipReadBudget budget;
+    for (std::string_view name : kDocxParts) {
+        ZipPartFailure failure = ZipPartFailure::None;
+        auto part = zipReadPart(archivePath, name, &budget, &failure);
+        // A part past a limit fails the whole extraction: dropping it would lose its text silently.
+        if (failure == ZipPartFailure::OverLimit) return std::nullopt;
+        if (!part) continue;
+        auto length = static_cast<std::int64_t>(part->size()) - 1;
+        if (length <= 0 || length > INT32_MAX || docxHasTextRun(part->data(), length, 0) < 0) continue;
+        if (!chunks.append(part->data(), static_cast<std::int32_t>(length))) return std::nullopt;
     }
+    if (chunks.isEmpty()) return std::nullopt;
+    return chunks.join();
 }
 
 std::optional<std::vector<std::uint8_t>> docxExtractText(const char* archivePath) {
-    try {
-        auto joined = docxCollectParts(archivePath);
-        if (!joined) return std::nullopt;
-        return decodeJoinedText(*joined, XmlEntityMapping::Docx);
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
-    }
+    auto joined = docxCollectParts(archivePath);
+    if (!joined) return std::nullopt;
+    return decodeJoinedText(*joined, XmlEntityMapping::Docx);
 }
 
 int isOdtFile(const char* archivePath) {
@@ -133,24 +125,19 @@ int isOdtFile(const char* archivePath) {
 }
 
 std::optional<std::vector<std::uint8_t>> odtExtractText(const char* archivePath, std::string* failure) {
-    try {
-        ZipReadBudget budget;
-        ZipPartFailure partFailure = ZipPartFailure::None;
-        auto content = zipReadPart(archivePath, "content.xml", &budget, &partFailure);
-        if (!content) {
-            if (failure) {
-                *failure = partFailure == ZipPartFailure::OverLimit ? "the content part is larger than allowed"
-                                                                     : "the content part cannot be read";
-            }
-            return std::nullopt;
+    ZipReadBudget budget;
+    ZipPartFailure partFailure = ZipPartFailure::None;
+    auto content = zipReadPart(archivePath, "content.xml", &budget, &partFailure);
+    if (!content) {
+        if (failure) {
+            *failure = partFailure == ZipPartFailure::OverLimit ? "the content part is larger than allowed"
+                                                                 : "the content part cannot be read";
         }
-        auto text = odtContentText(content->data(), content->size() - 1, failure);
-        if (!text) return std::nullopt;
-        return std::vector<std::uint8_t>(text->begin(), text->end());
-    } catch (const std::bad_alloc&) {
-        if (failure) *failure = "out of memory";
         return std::nullopt;
     }
+    auto text = odtContentText(content->data(), content->size() - 1, failure);
+    if (!text) return std::nullopt;
+    return std::vector<std::uint8_t>(text->begin(), text->end());
 }
 
 }  // namespace formats

@@ -7,6 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <unistd.h>
+
 namespace formats {
 namespace {
 
@@ -138,6 +144,33 @@ TEST(TextParser, RtfAndPdfThroughTheFacade) {
     EXPECT_TRUE(pdf.text.containsString(u"Hello from cairo"));
     EXPECT_TRUE(parser.getPlainTextOfPDFFile(dataFile("typical-cairo.pdf"))->containsString(u"caf\u00E9"));
 }
+
+// Memory running out inside an extractor is a failed extraction with its
+// reason, not a crash. The child process gets an address-space limit just
+// above what it uses, then reads an RTF file whose five million nested groups
+// need more than that. (The address sanitizer reserves far more address space
+// than any such limit, so the check runs without it.)
+#ifndef __SANITIZE_ADDRESS__
+TEST(TextParser, RunningOutOfMemoryIsAFailedExtraction) {
+    std::string path = ::testing::TempDir() + "nested-groups.rtf";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "{\\rtf1 ";
+        out << std::string(5'000'000, '{');
+    }
+    auto exhaust = [&path] {
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        rlim_t used = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+        rlimit limit{used + (24 << 20), used + (24 << 20)};
+        setrlimit(RLIMIT_AS, &limit);
+        auto result = TextParser().extractTextOfFile(ns::String(path));
+        bool reported = result.error && result.error->localizedDescription().containsString(u"out of memory");
+        std::_Exit(reported ? 0 : 1);
+    };
+    EXPECT_EXIT(exhaust(), ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 }  // namespace
 }  // namespace formats
