@@ -83,15 +83,42 @@ TEST(RTFReader, SnippetsGiveTheirRunsAndParagraphs) {
 }
 
 // Files of other writers, made by the commands in data/rtf/SOURCES.txt.
-TEST(RTFReader, FilesOfOtherWritersImportWithTheirStyles) {
-    std::ifstream file(TEST_DATA_DIR + "/rtf/pandoc_sample.rtf", std::ios::binary);
+std::string fixture(const char* name) {
+    std::ifstream file(TEST_DATA_DIR + "/rtf/" + name, std::ios::binary);
     std::stringstream content;
     content << file.rdbuf();
-    ASSERT_FALSE(content.str().empty());
-    EXPECT_EQ(readDump(content.str()),
-              "[Title\\n]{18 b align=left} [Plain ]{align=left} [bold]{b align=left} [ and ]{align=left} "
-              "[italic]{i align=left} [ caf\u00e9 \u20ac.\\n]{align=left} "
-              "[\u2022\\tfirst\\n\u2022\\tsecond\\n]{head=18 align=left}");
+    return content.str();
+}
+
+TEST(RTFReader, FilesOfOtherWritersImportWithTheirStyles) {
+    struct Case {
+        const char* file;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"pandoc_sample.rtf",
+         "[Title\\n]{18 b align=left} [Plain ]{align=left} [bold]{b align=left} [ and ]{align=left} "
+         "[italic]{i align=left} [ caf\u00e9 \u20ac.\\n]{align=left} "
+         "[\u2022\\tfirst\\n\u2022\\tsecond\\n]{head=18 align=left}"},
+        {"libreoffice_styles.rtf",
+         "[Styled title]{'System Font' 18 b fg=#000000 align=center} "
+         "[\\n]{'System Font' fg=#000000 align=center} [Plain ]{'System Font' fg=#000000 align=left} "
+         "[bold]{'System Font' b fg=#000000 align=left} [, ]{'System Font' fg=#000000 align=left} "
+         "[italic]{'System Font' i fg=#000000 align=left} [ and ]{'System Font' fg=#000000 align=left} "
+         "[underlined]{'System Font' u fg=#000000 align=left} "
+         "[ words.\\nA ]{'System Font' fg=#000000 align=left} [red]{'System Font' fg=#c9211e align=left} "
+         "[ word, a ]{'System Font' fg=#000000 align=left} "
+         "[marked]{'System Font' fg=#000000 bg=#ffff00 align=left} "
+         "[ word, x]{'System Font' fg=#000000 align=left} [2]{'System Font' sup fg=#000000 align=left} "
+         "[ and ]{'System Font' fg=#000000 align=left} [code]{'System Font' 10 fg=#000000 align=left} "
+         "[.\\n]{'System Font' fg=#000000 align=left} "
+         "[Indented caf\xC3\xA9, 5 \xE2\x82\xAC \xE2\x80\x93 \xE2\x80\x9Cquoted\xE2\x80\x9D.\\n]{'System Font' fg=#000000 head=72 first=72 align=right}"},
+    };
+    for (const auto& c : cases) {
+        std::string content = fixture(c.file);
+        ASSERT_FALSE(content.empty()) << c.file;
+        EXPECT_EQ(readDump(content), c.expected) << c.file;
+    }
 }
 
 TEST(RTFReader, DeepNestingIsAnErrorNotACrash) {

@@ -179,8 +179,9 @@ TEST(RTFWriter, OfficeSuiteReadsTheDocument) {
     std::filesystem::create_directories(folder);
     ns::MutableAttributedString text(u"First line\nSecond caf\u00e9 \u65e5\n", fontAttributes("Helvetica", 12));
     std::ofstream(folder / "doc.rtf", std::ios::binary) << ui::RTFWriter::documentFromAttributedString(text);
-    const std::string command = "cd '" + folder.string() +
-                                "' && soffice --headless --convert-to txt:Text:76 doc.rtf >/dev/null 2>&1";
+    // Its own home keeps the office suite's profile out of the user's.
+    const std::string command = "cd '" + folder.string() + "' && HOME='" + folder.string() +
+                                "' soffice --headless --convert-to 'txt:Text (encoded):UTF8' doc.rtf >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::string converted = readFile((folder / "doc.txt").string());
     if (converted.rfind("\xEF\xBB\xBF", 0) == 0) converted.erase(0, 3);
