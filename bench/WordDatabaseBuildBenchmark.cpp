@@ -58,6 +58,8 @@ int main(int argc, char** argv) {
     ns::LogStore::setEchoToStandardError(false);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // figures as they come, also into a file
     const std::filesystem::path folder = argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path();
+    std::error_code created;
+    std::filesystem::create_directories(folder, created);  // a fresh folder of the caller's choice
     for (const auto& language : kLanguages) {
         VLNWordDatabaseBuildOptions options;
         options.language = ns::String(language.code);

@@ -29,3 +29,10 @@ set_tests_properties(velmora.worddb.unknownLanguage PROPERTIES WILL_FAIL TRUE)
 add_test(NAME velmora.worddb.missingFolder COMMAND velmora --home ${worddb_home_dir} dict build --language de
          --words ${worddb_data}/german-words.txt -o ${worddb_out}/nowhere/WordDB_DE.zvb)
 set_tests_properties(velmora.worddb.missingFolder PROPERTIES WILL_FAIL TRUE)
+
+# The four languages from the installed word lists and thesauri (subsets),
+# each file checked against its report; the errors' exit codes and messages.
+add_test(NAME velmora.worddb.packages
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/worddb-packages.sh $<TARGET_FILE:velmora> ${worddb_out}/packages)
+add_test(NAME velmora.worddb.soundexNoLetters COMMAND velmora --home ${worddb_home_dir} dict soundex 12)
+set_tests_properties(velmora.worddb.soundexNoLetters PROPERTIES PASS_REGULAR_EXPRESSION "^none -1\n$")
