@@ -116,6 +116,20 @@ TEST_F(EpubWriter, NamesGetTheExtensionOnce) {
     }
 }
 
+TEST_F(EpubWriter, NamesThatLeaveTheFolderAreRefused) {
+    fs::create_directories(out_ + "/inner");
+    for (const char16_t* name : {u"../escaped", u"sub/book", u"..", u""}) {
+        SCOPED_TRACE(ns::String(name).UTF8String());
+        VLNEpub book;
+        book.setMetaData(book_->pMetaData());
+        book.addChapterWithName_andXHTML(u"One", u"x");
+        EXPECT_FALSE(book.saveAs_andPath(name, ns::String(out_ + "/inner")));
+    }
+    EXPECT_EQ(outFiles(), std::vector<std::string>{"inner"});
+    EXPECT_TRUE(fs::is_empty(out_ + "/inner"));
+    EXPECT_TRUE(fs::is_empty(tmp()));
+}
+
 TEST_F(EpubWriter, FailedZipKeepsTheOldBookAndLeavesNothingBehind) {
     writeFileBytes(out_ + "/export.epub", "the earlier book");
     book_->addChapterWithName_andXHTML(u"One", u"x");
