@@ -1,5 +1,6 @@
 // Media types of book items and writing an item into the working folder.
 #include "Formats/EPUB/VLNEpubItem.hpp"
+#include "Formats/EPUB/ZipWriter.hpp"
 
 #include "Platform/Foundation/Services/Bundle.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
@@ -10,16 +11,9 @@ bool hasExtension(const ns::String& path, const char16_t* extension) {
     return path.pathExtension().lowercaseString() == ns::String(extension);
 }
 
-// A relative path that stays inside the folder it is joined to: no "..",
-// no leading "/". The book makes these names itself; the test keeps a name
-// handed in by a caller from writing outside the working folder.
-bool staysInsideFolder(const ns::String& relativePath) {
-    if (relativePath.isEmpty() || relativePath.isAbsolutePath()) return false;
-    for (const ns::String& component : relativePath.pathComponents()) {
-        if (component == ns::String(u"..")) return false;
-    }
-    return true;
-}
+// The book makes its file names itself; the test keeps a name handed in by
+// a caller from writing outside the working folder or into the zip.
+bool staysInsideFolder(const ns::String& relativePath) { return formats::isSafeEntryName(relativePath); }
 
 ns::ErrorPtr saveError(const ns::String& message) { return VLNEpubErrorWithMessage(message, cVLNEpubItemSaveError); }
 

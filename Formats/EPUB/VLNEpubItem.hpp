@@ -58,7 +58,7 @@ public:
     bool isContentPage() const { return pType_ >= 0 && pType_ <= 6; }
 
     // Whether pFilename is a relative path that stays inside the book's folder
-    // (no "..", not absolute); only such items are written and zipped.
+    // (formats::isSafeEntryName); only such items are written and zipped.
     bool hasFilenameInsideBook() const;
 
     // Writes the item to temporary directory / folder name / pFilename. The

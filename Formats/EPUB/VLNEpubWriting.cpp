@@ -82,6 +82,11 @@ void VLNEpub::removeWorkingFolder() {
 }
 
 bool VLNEpub::createNewEpubFileWithName_andPath(const ns::String& fileName, const ns::String& folderPath) {
+    // The name is one file of the folder; "../x" or "a/b" would write elsewhere.
+    if (!formats::isSafeEntryName(fileName) || fileName.containsString(u"/")) {
+        removeWorkingFolder();
+        return false;
+    }
     ns::String name = fileName;
     if (name.pathExtension().lowercaseString() != ns::String(u"epub")) name = name.stringByAppendingString(u".epub");
     const ns::String target = folderPath.stringByAppendingPathComponent(name);

@@ -36,6 +36,21 @@ zip_fileinfo infoForModificationTime(std::time_t modified) {
 
 }  // namespace
 
+bool isSafeEntryName(const ns::String& name) {
+    const std::u16string_view text = name.view();
+    if (text.empty() || text.front() == u'/') return false;
+    if (text.find(u'\\') != std::u16string_view::npos || text.find(u'\0') != std::u16string_view::npos) return false;
+    if (text.size() >= 2 && text[1] == u':') return false;  // "C:..." reads as a drive on some unpackers
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t slash = text.find(u'/', start);
+        const std::u16string_view component = text.substr(start, slash == std::u16string_view::npos ? slash : slash - start);
+        if (component.empty() || component == u"." || component == u"..") return false;
+        if (slash == std::u16string_view::npos) return true;
+        start = slash + 1;
+    }
+}
+
 ZipWriter::ZipWriter(const ns::String& archivePath) {
     archive_ = zipOpen64(archivePath.UTF8String().c_str(), APPEND_STATUS_CREATE);
 }
@@ -46,6 +61,10 @@ ZipWriter::~ZipWriter() {
 
 bool ZipWriter::addFile(const ns::String& filePath, const ns::String& entryName, ZipCompression compression) {
     if (!archive_ || failed_) return false;
+    if (!isSafeEntryName(entryName)) {
+        failed_ = true;
+        return false;
+    }
     ns::ErrorPtr error;
     std::optional<ns::Dictionary> attributes =
         ns::FileManager::defaultManager().attributesOfItemAtPath_error(filePath, &error);

@@ -15,6 +15,12 @@ namespace formats {
 
 enum class ZipCompression { Stored, Deflated };
 
+// Whether a relative path may name an archive entry (or a file below a
+// folder it is joined to): not empty, not absolute, no backslash, no NUL, no
+// drive letter, and no empty, "." or ".." component. Unpackers that trust
+// entry names would otherwise write outside their folder.
+bool isSafeEntryName(const ns::String& name);
+
 class ZipWriter {
 public:
     // Creates (or truncates) the archive at the path; see isOpen.
@@ -28,8 +34,9 @@ public:
 
     // Adds the file's bytes under the entry name. Entries stay in the classic
     // format unless the file needs the large one (4 GB and more), so a stored
-    // entry's local header carries no extra field. NO when the file cannot be
-    // read or the entry cannot be written (the archive is then unusable).
+    // entry's local header carries no extra field. NO when the entry name is
+    // not safe (see isSafeEntryName), the file cannot be read or the entry
+    // cannot be written (the archive is then unusable).
     bool addFile(const ns::String& filePath, const ns::String& entryName, ZipCompression compression);
 
     // Writes the central directory and closes the file; NO on any failure,

@@ -1,6 +1,7 @@
 // Writing books: the working folder, the zip and its order, names, and what
 // is left on disk after success and failure.
 #include "Formats/EPUB/VLNEpub.hpp"
+#include "Formats/EPUB/ZipWriter.hpp"
 #include "Formats/Tests/EpubTestSupport.hpp"
 
 #include "Platform/Foundation/Services/FileManager.hpp"
@@ -115,6 +116,20 @@ TEST_F(EpubWriter, NamesGetTheExtensionOnce) {
     }
 }
 
+TEST_F(EpubWriter, NamesThatLeaveTheFolderAreRefused) {
+    fs::create_directories(out_ + "/inner");
+    for (const char16_t* name : {u"../escaped", u"sub/book", u"..", u""}) {
+        SCOPED_TRACE(ns::String(name).UTF8String());
+        VLNEpub book;
+        book.setMetaData(book_->pMetaData());
+        book.addChapterWithName_andXHTML(u"One", u"x");
+        EXPECT_FALSE(book.saveAs_andPath(name, ns::String(out_ + "/inner")));
+    }
+    EXPECT_EQ(outFiles(), std::vector<std::string>{"inner"});
+    EXPECT_TRUE(fs::is_empty(out_ + "/inner"));
+    EXPECT_TRUE(fs::is_empty(tmp()));
+}
+
 TEST_F(EpubWriter, FailedZipKeepsTheOldBookAndLeavesNothingBehind) {
     writeFileBytes(out_ + "/export.epub", "the earlier book");
     book_->addChapterWithName_andXHTML(u"One", u"x");
@@ -161,6 +176,61 @@ TEST_F(EpubWriter, AFolderInTheTargetsPlaceIsKept) {
     EXPECT_FALSE(book_->saveAs_andPath(u"export", ns::String(out_)));
     EXPECT_TRUE(fs::exists(out_ + "/export.epub/inside"));
     EXPECT_EQ(outFiles(), std::vector<std::string>{"export.epub"});
+}
+
+}  // namespace
+
+namespace {
+
+using namespace formats::testing;
+namespace fs = std::filesystem;
+
+TEST(ZipEntryNames, OnlyRelativePathsInsideTheArchiveAreSafe) {
+    const std::pair<const char16_t*, bool> cases[] = {
+        {u"mimetype", true},           {u"OEBPS/assets/cover.png", true}, {u"OEBPS/.hidden", true},
+        {u"", false},                  {u"/etc/passwd", false},           {u"../outside", false},
+        {u"OEBPS/../../x", false},     {u"OEBPS/..", false},              {u"./mimetype", false},
+        {u"OEBPS//x", false},          {u"OEBPS/", false},                {u"..\\x", false},
+        {u"C:/Windows/x", false},
+    };
+    for (const auto& [name, safe] : cases) {
+        SCOPED_TRACE(ns::String(name).UTF8String());
+        EXPECT_EQ(formats::isSafeEntryName(ns::String(name)), safe);
+    }
+    EXPECT_FALSE(formats::isSafeEntryName(ns::String(std::u16string(u"a\0b", 3))));
+}
+
+class ZipWriterNames : public EpubTest {};
+
+TEST_F(ZipWriterNames, AnEntryThatWouldLeaveTheArchiveFailsTheArchive) {
+    const std::string file = sandboxHome() + "/page.html";
+    writeFileBytes(file, "x");
+    const std::string archive = sandboxHome() + "/hostile.zip";
+    formats::ZipWriter zip{ns::String(archive)};
+    ASSERT_TRUE(zip.isOpen());
+    EXPECT_TRUE(zip.addFile(ns::String(file), u"OEBPS/page.html", formats::ZipCompression::Deflated));
+    EXPECT_FALSE(zip.addFile(ns::String(file), u"../../page.html", formats::ZipCompression::Deflated));
+    EXPECT_FALSE(zip.addFile(ns::String(file), u"OEBPS/later.html", formats::ZipCompression::Deflated));
+    EXPECT_FALSE(zip.close());
+    EXPECT_EQ(zipEntryNames(archive), std::vector<std::string>{"OEBPS/page.html"});
+}
+
+TEST_F(ZipWriterNames, ABookItemNamedOutsideTheBookIsNeitherWrittenNorZipped) {
+    const std::string out = sandboxHome() + "/out";
+    fs::create_directories(out);
+    VLNEpub book;
+    auto record = std::make_shared<VLNExportMetaData>();
+    record->setTitle(ns::String(u"T"));
+    record->setLanguage(ns::String(u"en"));
+    record->setIdentifier(ns::String(u"1"));
+    book.setMetaData(record);
+    book.addChapterWithName_andXHTML(u"One", u"x");
+    book.addItemWithID_andContent_andType(u"evil", u"escaped", VLNEpubItemTypeChapter)
+        ->setPFilename(u"../../../evil.html");
+    EXPECT_FALSE(book.saveAs_andPath(u"book", ns::String(out)));
+    EXPECT_TRUE(fs::is_empty(out));
+    const fs::path escaped = (fs::path(book.pLocationFolder().UTF8String()) / "../../../evil.html").lexically_normal();
+    EXPECT_FALSE(fs::exists(escaped)) << escaped;
 }
 
 }  // namespace

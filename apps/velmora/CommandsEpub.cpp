@@ -2,6 +2,7 @@
 // from ready XHTML pages by the EPUB writer with that metadata.
 #include "apps/velmora/Host.hpp"
 
+#include "Dictionary/Facade/VLNDictionary.hpp"
 #include "Formats/EPUB/VLNEpub.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
@@ -50,8 +51,15 @@ std::string shownValue(const VLNExportMetaData& record, const ns::String& key) {
     return value.isNil() ? std::string() : value.description().UTF8String();
 }
 
+// The record as the app reads it: the dictionary has told the book metadata
+// its languages (a stored display name resolves through them first).
+VLNExportMetaDataPtr storedRecord() {
+    VLNDictionary::registerServices();
+    return VLNExportMetaData::exportMetaDataFromUserDefaultsWithKey(std::nullopt);
+}
+
 int showMetaData(bool json) {
-    auto record = VLNExportMetaData::exportMetaDataFromUserDefaultsWithKey(std::nullopt);
+    auto record = storedRecord();
     if (json) {
         nlohmann::json values = nlohmann::json::object();
         nlohmann::json enabled = nlohmann::json::object();
@@ -127,7 +135,7 @@ int editMetaData(Edit edit, const std::string& keyName, const std::string& text)
     if ((edit == Edit::Enable || edit == Edit::Disable) && !entry->switchable) {
         return fail("the key has no switch: " + keyName);
     }
-    auto record = VLNExportMetaData::exportMetaDataFromUserDefaultsWithKey(std::nullopt);
+    auto record = storedRecord();
     switch (edit) {
     case Edit::Set: {
         std::optional<ns::Id> value = valueToStore(*entry->key, text);
@@ -169,7 +177,7 @@ std::optional<ns::String> readPage(const std::string& file) {
 }
 
 int pack(const PackArguments& args) {
-    auto record = VLNExportMetaData::exportMetaDataFromUserDefaultsWithKey(std::nullopt);
+    auto record = storedRecord();
     if (record->getTitle().isEmpty() || record->getLanguage().isEmpty() || record->getIdentifier().isEmpty()) {
         return fail("the metadata needs a title, a language and an identifier (velmora epub metadata set …)");
     }

@@ -47,3 +47,7 @@ if(EXISTS /usr/share/java/epubcheck.jar)
   set_tests_properties(velmora.epub.packedBookIsValid PROPERTIES DEPENDS velmora.epub.pack
     RESOURCE_LOCK velmora-epub-home FAIL_REGULAR_EXPRESSION "ERROR")
 endif()
+# Metadata as a user may type it makes a valid book; a failed pack keeps the earlier one.
+add_test(NAME velmora.epub.hostileMetadata
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/epub-hostile.sh $<TARGET_FILE:velmora>
+          ${CMAKE_CURRENT_BINARY_DIR}/epub-hostile-home ${epub_data}/chapter-one.xhtml)
