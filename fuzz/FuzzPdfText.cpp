@@ -6,7 +6,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string path = fuzzing::writeInputFile("pdf", data, size);
     (void)formats::pdfExtractText(ns::String(path));
-    std::string output;
+    std::u16string output;
     formats::pdfProcessContentStream(output, data, size);
     return 0;
 }

@@ -1,83 +1,19 @@
-// Font resources of a PDF file: a plain scan of the uncompressed objects for
-// font dictionaries and the resource dictionaries that name them.
+// Font resources of a PDF file: a plain scan of the objects for the
+// resource dictionaries that name fonts, and of the font dictionaries for
+// their encodings and ToUnicode maps.
 #include "Formats/Extraction/PdfFonts.hpp"
 
+#include "Formats/Extraction/PdfObjects.hpp"
+#include "Formats/Extraction/PdfSyntax.hpp"
+
 #include <algorithm>
-#include <map>
 #include <string_view>
 
 namespace formats {
 
 namespace {
 
-constexpr std::size_t kObjectWindow = 64 * 1024;
-
-bool isSpace(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '\f' || c == '\0'; }
-bool isDelimiter(char c) { return isSpace(c) || std::string_view("()<>[]{}/%").find(c) != std::string_view::npos; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::size_t skipSpace(std::string_view text, std::size_t at) {
-    while (at < text.size() && isSpace(text[at])) ++at;
-    return at;
-}
-
-// The name at `at` (which holds its slash), without the slash.
-std::string_view nameAt(std::string_view text, std::size_t at) {
-    if (at >= text.size() || text[at] != '/') return {};
-    std::size_t end = at + 1;
-    while (end < text.size() && !isDelimiter(text[end])) ++end;
-    return text.substr(at + 1, end - at - 1);
-}
-
-// "N G R" at `at`: N, or -1; `after` is set past the R.
-long referenceAt(std::string_view text, std::size_t at, std::size_t* after = nullptr) {
-    std::size_t p = at;
-    long number = 0;
-    if (p >= text.size() || !isDigit(text[p])) return -1;
-    while (p < text.size() && isDigit(text[p]) && number < 100000000) number = number * 10 + (text[p++] - '0');
-    p = skipSpace(text, p);
-    if (p >= text.size() || !isDigit(text[p])) return -1;
-    while (p < text.size() && isDigit(text[p])) ++p;
-    p = skipSpace(text, p);
-    if (p >= text.size() || text[p] != 'R' || (p + 1 < text.size() && !isDelimiter(text[p + 1]))) return -1;
-    if (after) *after = p + 1;
-    return number;
-}
-
-// The value name of `key` in a dictionary's text ("/Key /Value"), or empty.
-std::string_view nameValue(std::string_view dictionary, std::string_view key) {
-    for (std::size_t at = dictionary.find(key); at != std::string_view::npos; at = dictionary.find(key, at + 1)) {
-        std::size_t end = at + key.size();
-        if (end < dictionary.size() && !isDelimiter(dictionary[end])) continue;
-        return nameAt(dictionary, skipSpace(dictionary, end));
-    }
-    return {};
-}
-
-// Every "N G obj" of the file with its text up to its "endobj" (or its stream).
-std::map<long, std::string_view> indexObjects(std::string_view file) {
-    std::map<long, std::string_view> objects;
-    for (std::size_t at = file.find("obj"); at != std::string_view::npos; at = file.find("obj", at + 3)) {
-        if (at + 3 < file.size() && !isDelimiter(file[at + 3])) continue;
-        std::size_t p = at;
-        while (p > 0 && isSpace(file[p - 1])) --p;
-        std::size_t generationStart = p;
-        while (generationStart > 0 && isDigit(file[generationStart - 1])) --generationStart;
-        if (generationStart == p || generationStart == 0 || !isSpace(file[generationStart - 1])) continue;
-        p = generationStart - 1;
-        while (p > 0 && isSpace(file[p - 1])) --p;
-        std::size_t numberStart = p;
-        while (numberStart > 0 && isDigit(file[numberStart - 1])) --numberStart;
-        if (numberStart == p || p - numberStart > 9) continue;
-        long number = std::stol(std::string(file.substr(numberStart, p - numberStart)));
-        // Font and resource dictionaries are small: looking no further than
-        // the window keeps the scan linear on files without "endobj".
-        std::string_view body = file.substr(at + 3, kObjectWindow);
-        body = body.substr(0, std::min(body.find("endobj"), body.find("stream")));
-        objects[number] = body;
-    }
-    return objects;
-}
+using namespace pdfsyntax;
 
 bool isSimpleEncodingName(std::string_view name) {
     return name == "WinAnsiEncoding" || name == "MacRomanEncoding" || name == "StandardEncoding";
@@ -90,28 +26,63 @@ bool isStandardTextFont(std::string_view baseFont) {
     return false;
 }
 
-bool isSimpleFont(std::string_view font, const std::map<long, std::string_view>& objects) {
-    std::string_view subtype = nameValue(font, "/Subtype");
+bool hasSimpleEncoding(std::string_view font, std::string_view subtype, const PdfObjects& objects) {
     if (subtype != "Type1" && subtype != "TrueType" && subtype != "MMType1") return false;
-    std::size_t key = font.find("/Encoding");
-    if (key == std::string_view::npos) return subtype == "Type1" && isStandardTextFont(nameValue(font, "/BaseFont"));
-    std::size_t value = skipSpace(font, key + 9);
-    if (value < font.size() && font[value] == '/') return isSimpleEncodingName(nameAt(font, value));
-    std::string_view encoding = font.substr(value);
-    long reference = referenceAt(font, value);
-    if (reference >= 0) {
-        auto found = objects.find(reference);
-        if (found == objects.end()) return false;
-        encoding = found->second;
-    }
+    std::size_t value = valueOf(font, "/Encoding");
+    if (value == std::string_view::npos) return subtype == "Type1" && isStandardTextFont(nameValue(font, "/BaseFont"));
+    if (font[value] == '/') return isSimpleEncodingName(nameAt(font, value));
     // An encoding dictionary whose base is a simple encoding; its few
     // differences are taken as they are.
+    std::string_view encoding = objects.resolve(font.substr(value));
     return isSimpleEncodingName(nameValue(encoding.substr(0, encoding.find(">>")), "/BaseEncoding"));
 }
 
+class FontReader {
+public:
+    explicit FontReader(const PdfObjects& objects) : pObjects(objects) {}
+
+    // The reading of font object `number`; none when it cannot be read.
+    std::optional<PdfFontReading> reading(long number) {
+        auto font = pObjects.object(number);
+        if (!font) return std::nullopt;
+        PdfFontReading result;
+        std::string_view subtype = nameValue(*font, "/Subtype");
+        result.composite = subtype == "Type0";
+        result.simpleEncoding = hasSimpleEncoding(*font, subtype, pObjects);
+        std::size_t value = valueOf(*font, "/ToUnicode");
+        if (value != std::string_view::npos) {
+            long map = referenceAt(*font, value);
+            if (auto cmap = this->map(map)) {
+                result.toUnicode = cmap;
+                result.toUnicodeObject = map;
+            }
+        }
+        if (!result.toUnicode && !result.simpleEncoding) return std::nullopt;
+        return result;
+    }
+
+private:
+    // Each map is read once, however many fonts share it.
+    std::shared_ptr<const PdfCMap> map(long number) {
+        if (number < 0) return nullptr;
+        if (auto found = pMaps.find(number); found != pMaps.end()) return found->second;
+        if (pMaps.size() == cPdfToUnicodeMapLimit) return nullptr;
+        std::shared_ptr<const PdfCMap> parsed;
+        if (auto data = pObjects.streamData(number, cPdfCMapTextLimit)) {
+            auto cmap = PdfCMap::parse(std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
+            if (cmap) parsed = std::make_shared<const PdfCMap>(std::move(*cmap));
+        }
+        pMaps[number] = parsed;
+        return parsed;
+    }
+
+    const PdfObjects& pObjects;
+    std::map<long, std::shared_ptr<const PdfCMap>> pMaps;
+};
+
 // The "/Name N G R" pairs of the dictionary that begins at `at` ("<<").
 void readFontResources(std::string_view text, std::size_t at, std::map<std::string, std::set<long>>& bindings) {
-    text = text.substr(0, at + kObjectWindow);
+    text = text.substr(0, at + cPdfObjectWindow);
     std::size_t end = text.find(">>", at);
     if (end == std::string_view::npos) return;
     std::size_t p = at + 2;
@@ -128,35 +99,55 @@ void readFontResources(std::string_view text, std::size_t at, std::map<std::stri
     }
 }
 
-}  // namespace
-
-std::set<std::string> pdfSimpleFontNames(const std::uint8_t* data, std::size_t length) {
-    std::string_view file(reinterpret_cast<const char*>(data), length);
-    auto objects = indexObjects(file);
-    std::map<std::string, std::set<long>> bindings;
-    for (std::size_t at = file.find("/Font"); at != std::string_view::npos; at = file.find("/Font", at + 5)) {
-        if (at + 5 < file.size() && !isDelimiter(file[at + 5])) continue;  // FontDescriptor, FontFile …
-        std::size_t value = skipSpace(file, at + 5);
-        if (file.substr(value, 2) == "<<") {
-            readFontResources(file, value, bindings);
-        } else if (long reference = referenceAt(file, value); reference >= 0) {
-            auto found = objects.find(reference);
-            if (found == objects.end()) continue;
-            std::size_t open = found->second.find("<<");
-            if (open != std::string_view::npos) readFontResources(found->second, open, bindings);
+// Every font resource dictionary in `text`, given in place or by reference.
+void findFontResources(std::string_view text, const PdfObjects& objects,
+                       std::map<std::string, std::set<long>>& bindings) {
+    for (std::size_t at = text.find("/Font"); at != std::string_view::npos; at = text.find("/Font", at + 5)) {
+        if (at + 5 < text.size() && !isDelimiter(text[at + 5])) continue;  // FontDescriptor, FontFile …
+        std::size_t value = skipSpace(text, at + 5);
+        if (text.substr(value, 2) == "<<") {
+            readFontResources(text, value, bindings);
+        } else if (referenceAt(text, value) >= 0) {
+            std::string_view dictionary = objects.resolve(text.substr(value));
+            std::size_t open = dictionary.find("<<");
+            if (open != std::string_view::npos) readFontResources(dictionary, open, bindings);
         }
     }
-    std::set<std::string> simple;
+}
+
+}  // namespace
+
+PdfFontTable pdfFontReadings(const std::uint8_t* data, std::size_t length) {
+    PdfObjects objects(data, length);
+    std::map<std::string, std::set<long>> bindings;
+    for (std::string_view text : objects.texts()) findFontResources(text, objects, bindings);
+    FontReader reader(objects);
+    std::map<long, std::optional<PdfFontReading>> readings;
+    PdfFontTable table;
     for (const auto& [name, fonts] : bindings) {
-        bool allSimple = true;
+        std::vector<PdfFontReading> found;
         for (long number : fonts) {
-            auto found = objects.find(number);
-            if (found == objects.end() || !isSimpleFont(found->second, objects)) {
-                allSimple = false;
-                break;
-            }
+            auto known = readings.find(number);
+            if (known == readings.end()) known = readings.emplace(number, reader.reading(number)).first;
+            if (!known->second) break;
+            found.push_back(*known->second);
         }
-        if (allSimple) simple.insert(name);
+        if (found.size() != fonts.size()) continue;
+        if (std::all_of(found.begin(), found.end(), [&](const auto& r) { return r == found.front(); })) {
+            table[name] = found.front();
+        } else if (std::all_of(found.begin(), found.end(), [](const auto& r) { return r.simpleEncoding; })) {
+            // Several fonts with maps of their own under one name: their
+            // encodings agree where their maps do not.
+            table[name] = PdfFontReading{true, false, nullptr, -1};
+        }
+    }
+    return table;
+}
+
+std::set<std::string> pdfSimpleFontNames(const std::uint8_t* data, std::size_t length) {
+    std::set<std::string> simple;
+    for (const auto& [name, reading] : pdfFontReadings(data, length)) {
+        if (reading.simpleEncoding) simple.insert(name);
     }
     return simple;
 }

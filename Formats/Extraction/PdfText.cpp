@@ -6,14 +6,11 @@
 #include "Formats/Extraction/PdfFonts.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <new>
-#include <optional>
-#include <vector>
+#include <utility>
 
 namespace formats {
 
@@ -21,44 +18,19 @@ namespace {
 
 bool isWhitespace(std::uint8_t c) { return c == ' ' || c == '\r' || c == '\n'; }
 
-// Printable ASCII and the upper half (but 0xFF) are text; other bytes are
-// dropped.
-void writeLiteralByte(std::string& output, std::uint8_t c) {
-    if ((c >= 0x20 && c <= 0x7E) || (c >= 0x80 && c <= 0xFE)) output += static_cast<char>(c);
-}
-
-// Inflates one zlib stream, growing the output as it comes up to the limit;
-// none when the data is no complete zlib stream or inflates past the limit.
-std::optional<std::vector<std::uint8_t>> inflateStream(const std::uint8_t* input, std::size_t length) {
-    z_stream stream{};
-    if (inflateInit(&stream) != Z_OK) return std::nullopt;
-    std::vector<std::uint8_t> output;
-    stream.next_in = const_cast<Bytef*>(input);
-    stream.avail_in = static_cast<uInt>(length);
-    int status = Z_OK;
-    try {
-        while (status == Z_OK) {
-            if (output.size() >= cPdfInflatedStreamLimit) {
-                status = Z_MEM_ERROR;
-                break;
-            }
-            std::size_t before = output.size();
-            std::size_t grow = std::min<std::size_t>(std::max<std::size_t>(before, 64 * 1024),
-                                                     cPdfInflatedStreamLimit - before);
-            output.resize(before + grow);
-            stream.next_out = output.data() + before;
-            stream.avail_out = static_cast<uInt>(grow);
-            status = inflate(&stream, Z_FINISH);
-            output.resize(before + grow - stream.avail_out);
-            // Z_BUF_ERROR with room left means the input ended early.
-            if (status == Z_BUF_ERROR && stream.avail_out == 0) status = Z_OK;
-        }
-    } catch (const std::bad_alloc&) {
-        status = Z_MEM_ERROR;
+// Printable ASCII and the upper half (but 0xFF) are text, the upper half
+// read as Windows-1252; other bytes are dropped.
+void writeLiteralByte(std::u16string& output, std::uint8_t c) {
+    static const std::u16string upperHalf = [] {
+        std::uint8_t bytes[128];
+        for (int i = 0; i < 128; ++i) bytes[i] = static_cast<std::uint8_t>(0x80 + i);
+        return decodeWindows1252(bytes, sizeof bytes);
+    }();
+    if (c >= 0x20 && c <= 0x7E) {
+        output += static_cast<char16_t>(c);
+    } else if (c >= 0x80 && c <= 0xFE) {
+        output += upperHalf[c - 0x80];
     }
-    inflateEnd(&stream);
-    if (status != Z_STREAM_END) return std::nullopt;
-    return output;
 }
 
 }  // namespace
@@ -114,74 +86,125 @@ const char* gapBefore(const std::uint8_t (&window)[cPdfWindowSize]) {
     return "";
 }
 
-// A hex string being read: its bytes, and the gap to write before them once
-// it is known that they are text.
-struct HexString {
-    bool open = false;
-    int high = -1;
+// A string operand being read, literal or hex: its bytes, and the gap that
+// its position stands for.
+struct StringOperand {
+    bool hex = false;
+    int high = -1;  // a hex digit waiting for its pair
     std::string bytes;
     const char* gap = "";
 };
 
+// Writes each string in its font's reading, and keeps the pieces of one
+// word in a TJ array on one line.
+class StringWriter {
+public:
+    StringWriter(std::u16string& output, PdfContentState& state) : pOutput(output), pState(state) {}
+
+    void write(const StringOperand& string, bool inArray) {
+        const PdfFontReading* reading = nullptr;
+        if (pState.fonts) {
+            auto found = pState.fonts->find(pState.font);
+            if (found != pState.fonts->end()) reading = &found->second;
+        }
+        // Literal strings are read whatever their font, as they always were.
+        if (string.hex && pState.fonts && !reading) {
+            ++pState.report.stringsUnread;
+            return;
+        }
+        // Writers kern within words: strings closer than a space are pieces
+        // of one word.
+        if (inArray && *string.gap == '\0' && pRunEnd == pOutput.size()) pOutput.resize(pOutput.size() - 2);
+        for (const char* gap = string.gap; *gap; ++gap) pOutput += static_cast<char16_t>(*gap);
+        std::size_t before = pOutput.size();
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(string.bytes.data());
+        if (reading && reading->toUnicode) {
+            writeMapped(*reading, bytes, string.bytes.size());
+        } else {
+            for (std::size_t i = 0; i < string.bytes.size(); ++i) writeLiteralByte(pOutput, bytes[i]);
+        }
+        if (pOutput.size() > before) ++pState.report.stringsRead;
+        pOutput += u"\r\n";
+        pRunEnd = inArray ? pOutput.size() : std::u16string::npos;
+    }
+
+    void arrayEdge() { pRunEnd = std::u16string::npos; }
+
+private:
+    // Codes of one byte for simple fonts; for composite ones as the map's
+    // codespace ranges say, else two. A code the map lacks is a WinAnsi
+    // character in a font with a simple encoding, else nothing.
+    void writeMapped(const PdfFontReading& reading, const std::uint8_t* bytes, std::size_t length) {
+        const PdfCMap& map = *reading.toUnicode;
+        for (std::size_t i = 0; i < length;) {
+            int codeLength = reading.composite ? map.codeLength(bytes + i, length - i) : 1;
+            if (codeLength == 0) codeLength = static_cast<int>(std::min<std::size_t>(2, length - i));
+            std::uint32_t code = 0;
+            for (int k = 0; k < codeLength; ++k) code = (code << 8) | bytes[i + k];
+            if (!map.append(code, codeLength, pOutput) && codeLength == 1 && reading.simpleEncoding) {
+                writeLiteralByte(pOutput, bytes[i]);
+            }
+            i += static_cast<std::size_t>(codeLength);
+        }
+    }
+
+    std::u16string& pOutput;
+    PdfContentState& pState;
+    std::size_t pRunEnd = std::u16string::npos;  // where the last string of the array ended
+};
+
 }  // namespace
 
-void pdfProcessContentStream(std::string& output, const std::uint8_t* bytes, std::size_t length,
+void pdfProcessContentStream(std::u16string& output, const std::uint8_t* bytes, std::size_t length,
                              PdfContentState* state) {
     PdfContentState local;
     if (!state) state = &local;
-    const bool simpleFontsKnown = state->simpleFonts != nullptr;
+    StringWriter writer(output, *state);
     bool inText = false;
     bool inLiteral = false;
+    bool inArray = false;
     bool escape = false;
     bool dictionaryOpens = false;
     int octalDigits = 0;
     int octalValue = 0;
-    std::size_t literalStart = 0;
-    HexString hex;
+    StringOperand string;
+    bool inHex = false;
     bool inName = false;
     std::string name;
     std::uint8_t window[cPdfWindowSize];
     std::memset(window, ' ', sizeof window);
     for (std::size_t i = 0; i < length; ++i) {
         std::uint8_t c = bytes[i];
-        if (hex.open) {
+        if (inHex) {
             if (c == '>') {
-                if (hex.high >= 0) hex.bytes += static_cast<char>(hex.high << 4);
-                hex.open = false;
-                if (!simpleFontsKnown || state->simpleFonts->count(state->font)) {
-                    std::size_t before = output.size();
-                    output += hex.gap;
-                    for (char b : hex.bytes) writeLiteralByte(output, static_cast<std::uint8_t>(b));
-                    if (output.size() > before) ++state->report.stringsRead;
-                    output += "\r\n";
-                } else {
-                    ++state->report.stringsUnread;
-                }
+                if (string.high >= 0) string.bytes += static_cast<char>(string.high << 4);
+                inHex = false;
+                writer.write(string, inArray);
             } else if (int value = hexValue(c); value >= 0) {
-                if (hex.high < 0) {
-                    hex.high = value;
+                if (string.high < 0) {
+                    string.high = value;
                 } else {
-                    hex.bytes += static_cast<char>((hex.high << 4) | value);
-                    hex.high = -1;
+                    string.bytes += static_cast<char>((string.high << 4) | value);
+                    string.high = -1;
                 }
             }
         } else if (inText && !inLiteral) {
             bool operatorEnds = isWhitespace(window[11]) && isWhitespace(window[14]);
             if (operatorEnds && window[12] == 'E' && window[13] == 'T') {
-                output += "\r\n";
+                output += u"\r\n";
                 inText = false;
+                inArray = false;
             } else {
                 if (operatorEnds && window[12] == 'T' && window[13] == 'D') {
                     double step = pdfExtractNumber(window, 10);
                     if (step > 1) {
-                        output += "\r\n";
+                        output += u"\r\n";
                     } else if (step < 1) {
-                        output += '\t';
+                        output += u'\t';
                     }
                 }
                 if (c == '(' && !escape) {
-                    output += gapBefore(window);
-                    literalStart = output.size();
+                    string = StringOperand{false, -1, {}, gapBefore(window)};
                     inLiteral = true;
                     escape = false;
                 } else if (c == '<' && !dictionaryOpens) {
@@ -189,10 +212,15 @@ void pdfProcessContentStream(std::string& output, const std::uint8_t* bytes, std
                     if (i + 1 < length && bytes[i + 1] == '<') {
                         dictionaryOpens = true;
                     } else {
-                        hex = HexString{true, -1, {}, gapBefore(window)};
+                        string = StringOperand{true, -1, {}, gapBefore(window)};
+                        inHex = true;
                     }
                 } else {
                     dictionaryOpens = false;
+                    if (c == '[' || c == ']') {
+                        inArray = c == '[';
+                        writer.arrayEdge();
+                    }
                 }
             }
         } else if (inText) {
@@ -204,19 +232,18 @@ void pdfProcessContentStream(std::string& output, const std::uint8_t* bytes, std
                     octalValue = octalValue * 8 + (c - '0');
                     handled = true;
                     if (++octalDigits == 3) {
-                        writeLiteralByte(output, static_cast<std::uint8_t>(octalValue & 0xFF));
+                        string.bytes += static_cast<char>(octalValue & 0xFF);
                         octalDigits = 0;
                     }
                 } else {
-                    writeLiteralByte(output, static_cast<std::uint8_t>(octalValue & 0xFF));
+                    string.bytes += static_cast<char>(octalValue & 0xFF);
                     octalDigits = 0;
                 }
             }
             if (handled) {
                 // a digit of an octal escape
             } else if (c == ')' && !escape) {
-                if (output.size() > literalStart) ++state->report.stringsRead;
-                output += "\r\n";
+                writer.write(string, inArray);
                 inLiteral = false;
                 escape = false;
             } else if (c == '\\' && !escape) {
@@ -226,13 +253,13 @@ void pdfProcessContentStream(std::string& output, const std::uint8_t* bytes, std
                 octalValue = c - '0';
                 escape = false;
             } else {
-                writeLiteralByte(output, c);
+                string.bytes += static_cast<char>(c);
                 escape = false;
             }
         }
         // The font is the name before the Tf operator, inside or outside a
         // text object.
-        if (!inLiteral && !hex.open) {
+        if (!inLiteral && !inHex) {
             if (inName && isDelimiter(c)) inName = false;
             if (inName && name.size() < 127) name += static_cast<char>(c);
             if (c == '/') {
@@ -256,12 +283,12 @@ ns::String pdfExtractText(const ns::String& path, PdfTextReport* report) {
     auto file = readWholeFile(path.UTF8String());
     ns::Log("convertPDF: %ld", static_cast<long>(file ? 1 : 0));
     if (!file) return ns::String();
-    std::string output;
+    std::u16string output;
     const std::uint8_t* data = file->data();
     auto remaining = static_cast<std::int64_t>(file->size());
-    const std::set<std::string> simpleFonts = pdfSimpleFontNames(data, file->size());
+    const PdfFontTable fonts = pdfFontReadings(data, file->size());
     PdfContentState state;
-    state.simpleFonts = &simpleFonts;
+    state.fonts = &fonts;
     long streams = 0;
     long inflatedStreams = 0;
     std::int64_t start = pdfFindString(data, "stream", remaining);
@@ -284,10 +311,11 @@ ns::String pdfExtractText(const ns::String& path, PdfTextReport* report) {
             // An empty stream has its end before its start: nothing to inflate.
             if (dataEnd > dataStart) {
                 std::int64_t inputLength = std::min(dataEnd - dataStart + 1, remaining - dataStart);
-                if (auto inflated = inflateStream(data + dataStart, static_cast<std::size_t>(inputLength))) {
+                if (auto inflated = pdfInflate(data + dataStart, static_cast<std::size_t>(inputLength),
+                                                cPdfInflatedStreamLimit)) {
                     ++inflatedStreams;
                     pdfProcessContentStream(output, inflated->data(), inflated->size(), &state);
-                    output += "\r\n";
+                    output += u"\r\n";
                 }
             }
             std::int64_t advance = std::min(dataEnd + 7, remaining);
@@ -304,9 +332,7 @@ ns::String pdfExtractText(const ns::String& path, PdfTextReport* report) {
     ns::Log("PDF %@: %ld streams, %ld inflated, %ld text objects, %ld strings read, %ld not readable", path, streams,
             inflatedStreams, state.report.textObjects, state.report.stringsRead, state.report.stringsUnread);
     if (report) *report = state.report;
-    // Literal bytes above 0x7F are read as WinAnsi text, so one accented
-    // letter does not spoil the whole result.
-    return ns::String(decodeWindows1252(reinterpret_cast<const std::uint8_t*>(output.data()), output.size()));
+    return ns::String(std::move(output));
 }
 
 }  // namespace formats

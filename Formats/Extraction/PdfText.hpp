@@ -3,21 +3,21 @@
 // and spacing guessed from the positioning operators.
 #pragma once
 
+#include "Formats/Extraction/PdfFonts.hpp"
+#include "Formats/Extraction/PdfObjects.hpp"
 #include "Platform/Foundation/Values/String.hpp"
 
 #include <cstdint>
-#include <set>
 #include <string>
 
 namespace formats {
 
 // The size of the scanner's window over the last bytes read.
 inline constexpr int cPdfWindowSize = 15;
-// No stream inflates to more than this; larger ones are skipped.
-inline constexpr std::size_t cPdfInflatedStreamLimit = 64u * 1024 * 1024;
 
 // What the scan met: text objects, and the strings that gave text or could
-// not be read (hex strings of fonts whose codes are no characters).
+// not be read (hex strings of fonts whose codes are no characters and that
+// have no map).
 struct PdfTextReport {
     long textObjects = 0;
     long stringsRead = 0;
@@ -26,17 +26,20 @@ struct PdfTextReport {
 
 // Scanner state that lasts across the content streams of one file.
 struct PdfContentState {
-    // Font resources with a simple encoding; without the set every font
-    // counts as one.
-    const std::set<std::string>* simpleFonts = nullptr;
+    // How each font resource is read; without the table every font counts
+    // as one with a simple encoding.
+    const PdfFontTable* fonts = nullptr;
     std::string font;  // the current font's resource name, set by Tf
     PdfTextReport report;
 };
 
 // The text of the file: string operands one a line (carriage return and line
-// feed between runs), bytes above 0x7F read as Windows-1252; the empty
-// string when the file cannot be read or holds no text. Literal strings are
-// read whatever their font; hex strings only for fonts with a simple encoding.
+// feed between runs; the strings of one TJ array that stand closer than a
+// space stay on one line, as they are pieces of one word); the empty string
+// when the file cannot be read or holds no text. Strings of a font with a
+// ToUnicode map are read through the map; other bytes above 0x7F are read as
+// Windows-1252. Literal strings are read whatever their font; hex strings
+// only for fonts with a map or a simple encoding.
 ns::String pdfExtractText(const ns::String& path, PdfTextReport* report = nullptr);
 
 // First position p where `text` occurs with p + its length < `length`; -1
@@ -44,7 +47,7 @@ ns::String pdfExtractText(const ns::String& path, PdfTextReport* report = nullpt
 std::int64_t pdfFindString(const std::uint8_t* data, const char* text, std::int64_t length);
 
 // Appends the text of one inflated content stream to `output`.
-void pdfProcessContentStream(std::string& output, const std::uint8_t* bytes, std::size_t length,
+void pdfProcessContentStream(std::u16string& output, const std::uint8_t* bytes, std::size_t length,
                              PdfContentState* state = nullptr);
 
 // The number that ends at `end` of the window (a minus sign is not part of

@@ -77,19 +77,24 @@ TEST(TextParser, ExtractionReportsFormatTextAndErrors) {
     ASSERT_NE(broken.error, nullptr);
     EXPECT_EQ(broken.error->code(), cTextParserErrorNoText);
 
-    // A PDF whose text objects give no text warns instead of answering an
-    // empty success; one whose hex strings are WinAnsi text reads.
-    for (const char* name : {"hex-cid.pdf", "typical.pdf"}) {
+    // A PDF whose text objects give no text (two-byte codes without a map)
+    // warns instead of answering an empty success; one whose hex strings are
+    // WinAnsi text reads, and so do those of a word processor, through their
+    // fonts' ToUnicode maps.
+    auto unreadable = parser.extractTextOfFile(dataFile("hex-cid.pdf"));
+    EXPECT_EQ(unreadable.format, cTextFormatPDF);
+    EXPECT_EQ(unreadable.error, nullptr);
+    EXPECT_EQ(unreadable.warning, std::optional<ns::String>(u"the PDF's text could not be read"));
+    EXPECT_EQ(unreadable.text.length(), 0);
+    const std::pair<const char*, const char16_t*> readable[] = {{"hex-winansi.pdf", u"Hex strings read as text"},
+                                                                {"typical.pdf", u"Plain first paragraph."},
+                                                                {"ligatures.pdf", u"efficient workflow"}};
+    for (const auto& [name, words] : readable) {
         SCOPED_TRACE(name);
-        auto unreadable = parser.extractTextOfFile(dataFile(name));
-        EXPECT_EQ(unreadable.format, cTextFormatPDF);
-        EXPECT_EQ(unreadable.error, nullptr);
-        EXPECT_EQ(unreadable.warning, std::optional<ns::String>(u"the PDF's text could not be read"));
-        EXPECT_EQ(unreadable.text.length(), 0);
+        auto hex = parser.extractTextOfFile(dataFile(name));
+        EXPECT_EQ(hex.warning, std::nullopt);
+        EXPECT_TRUE(hex.text.containsString(words));
     }
-    auto hex = parser.extractTextOfFile(dataFile("hex-winansi.pdf"));
-    EXPECT_EQ(hex.warning, std::nullopt);
-    EXPECT_TRUE(hex.text.containsString(u"Hex strings read as text"));
 
     // A refused ODT content part names the reason in the error.
     std::string laughs = testing::writeTemporaryZip(

@@ -17,3 +17,5 @@ add_test(NAME velmora.extractPdfHexStrings COMMAND velmora --home ${CMAKE_CURREN
 set_tests_properties(velmora.extractPdfHexStrings PROPERTIES PASS_REGULAR_EXPRESSION "Hex strings read as text")
 add_test(NAME velmora.extractPdfUnreadableWarns COMMAND velmora --home ${CMAKE_CURRENT_BINARY_DIR}/home extract --json ${extraction_data}/hex-cid.pdf)
 set_tests_properties(velmora.extractPdfUnreadableWarns PROPERTIES PASS_REGULAR_EXPRESSION "\"warning\": \"the PDF's text could not be read\"")
+add_test(NAME velmora.extractPdfThroughFontMaps COMMAND velmora --home ${CMAKE_CURRENT_BINARY_DIR}/home extract ${extraction_data}/ligatures.pdf)
+set_tests_properties(velmora.extractPdfThroughFontMaps PROPERTIES PASS_REGULAR_EXPRESSION "The office staff filed a flawless affidavit\\.")
