@@ -17,12 +17,19 @@ const ns::String cImportQueueLabel = u"org.velmora.pindle.importqueue";
 const ns::String cDOCFailureTitle = u"VLN_ConversionError_DOC_Title";
 const ns::String cDOCXFailureTitle = u"VLN_ConversionError_DOCX_Title";
 
+VLNTextConverter::ImportQueueFactory& importQueueFactory() {
+    static VLNTextConverter::ImportQueueFactory factory;
+    return factory;
+}
+
 }  // namespace
+
+void VLNTextConverter::setImportQueueFactory(ImportQueueFactory factory) { importQueueFactory() = std::move(factory); }
 
 void VLNTextConverter::startWordProcessorImport(const ns::String& path, int format, ns::Integer byteCount,
                                                 const std::shared_ptr<VLNDocument>& document) {
     const bool isDOC = format == formats::cTextFormatDOC;
-    pImportQueue_ = ns::DispatchQueue::serial(cImportQueueLabel);
+    pImportQueue_ = importQueueFactory() ? importQueueFactory()(cImportQueueLabel) : ns::DispatchQueue::serial(cImportQueueLabel);
     if (!pImportQueue_) {
         setContentThreadFinalize(isDOC ? cDOCFailureTitle : cDOCXFailureTitle);
         return;

@@ -127,6 +127,10 @@ public:
     // reader is registered, every EPUB settles as a failed import.
     using EpubReader = std::function<std::optional<VLNEpubImport>(const ns::String& path)>;
     static void registerEpubReader(EpubReader reader);
+    // Makes the serial queue of each DOC or DOCX import (nil: it cannot be
+    // made); tests hand out queues in step mode. Nil restores the default.
+    using ImportQueueFactory = std::function<std::shared_ptr<ns::DispatchQueue>(const ns::String& label)>;
+    static void setImportQueueFactory(ImportQueueFactory factory);
 
     // Written on the main thread, read by the extraction worker.
     std::atomic<bool>& pImportCancel() { return pImportCancel_; }
