@@ -65,7 +65,20 @@ VLNTextConverterObjectPtr VLNTextConverter::initWithContent_forVLNDocument_withC
 void VLNTextConverter::setContent_forVLNDocument_withCompletion(const std::optional<ns::Data>& content,
                                                                 const std::shared_ptr<VLNDocument>& document,
                                                                 Completion completion) {
+    pImportPath_ = document ? document->pPath() : std::nullopt;
+    importContent(content, document, std::move(completion));
+}
+
+void VLNTextConverter::setContent_forFileAtPath_withCompletion(const std::optional<ns::Data>& content,
+                                                               const std::optional<ns::String>& path, Completion completion) {
+    pImportPath_ = path;
+    importContent(content, nullptr, std::move(completion));
+}
+
+void VLNTextConverter::importContent(const std::optional<ns::Data>& content, const std::shared_ptr<VLNDocument>& document,
+                                     Completion completion) {
     pCompletion_ = std::move(completion);
+    pDetectedEncoding_.reset();
     pContentType_ = VLNContentTypeNone;
     pAttributed_.reset();
     pBaseFont_ = VLNEditorStyles::getUserSettingsBaseFont();
@@ -74,6 +87,7 @@ void VLNTextConverter::setContent_forVLNDocument_withCompletion(const std::optio
         pAttributed_ = std::make_shared<ns::MutableAttributedString>(text(u"VLN_General_EmptyPage"),
                                                                     ns::Dictionary{{ns::FontAttributeName, ns::Id(pBaseFont_)}});
         pContentType_ = VLNContentTypeStyledText;
+        pDetectedEncoding_ = ns::UTF8StringEncoding;
         if (auto remote = document ? document->pRemoteDocument() : nullptr) remote->setPEncoding(ns::UTF8StringEncoding);
         finalizeContentSetup();
         return;
@@ -84,7 +98,7 @@ void VLNTextConverter::setContent_forVLNDocument_withCompletion(const std::optio
         return;
     }
 
-    if (auto path = document ? document->pPath() : std::nullopt) {
+    if (auto path = pImportPath_) {
         const ns::String extension = path->pathExtension().lowercaseString();
         if (extension == u"docx" || extension == u"doc") {
             const int format = formats::TextParser().getTextFormatOfFile(*path);
@@ -141,6 +155,7 @@ void VLNTextConverter::setContentWithEncodingDetection_forVLNDocument(const std:
         pAttributed_ = std::make_shared<ns::MutableAttributedString>(*decoded, base);
     }
     pContentType_ = VLNContentTypeStyledText;
+    pDetectedEncoding_ = encoding;
     if (auto remote = document ? document->pRemoteDocument() : nullptr) remote->setPEncoding(encoding);
 }
 
@@ -182,8 +197,10 @@ void VLNTextConverter::setContentFromEvernote_forVLNDocument(const ns::String& e
 }
 
 void VLNTextConverter::setContentFromEPUBForVLNDocument(const std::shared_ptr<VLNDocument>& document) {
+    // The book is read from the document's local copy (the import's path).
+    const auto path = document ? document->pPath() : pImportPath_;
     std::optional<VLNEpubImport> book;
-    if (auto path = document ? document->pPath() : std::nullopt; path && epubReader()) book = epubReader()(*path);
+    if (path && epubReader()) book = epubReader()(*path);
     if (book) setPDocumentType(ui::HTMLTextDocumentType);
     if (!book || !book->text || book->text->length() == 0) {
         showImportFailedAlert(u"VLN_ConversionError_EPUB_Title");

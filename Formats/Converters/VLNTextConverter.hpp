@@ -100,6 +100,13 @@ public:
                                                                                  Completion completion);
     void setContent_forVLNDocument_withCompletion(const std::optional<ns::Data>& content, const std::shared_ptr<VLNDocument>& document,
                                                   Completion completion);
+    // The same import for a file outside the document store (the command-line
+    // conversions): the path stands for the document's local copy, and no
+    // encoding is stored anywhere but in pDetectedEncoding.
+    void setContent_forFileAtPath_withCompletion(const std::optional<ns::Data>& content, const std::optional<ns::String>& path,
+                                                 Completion completion);
+    // The encoding the last text import detected (4 for absent bytes); nil for other formats.
+    std::optional<ns::StringEncoding> pDetectedEncoding() const { return pDetectedEncoding_; }
     // Text with encoding detection; the completion is the caller's.
     void setContentWithEncodingDetection_forVLNDocument(const std::optional<ns::Data>& content,
                                                         const std::shared_ptr<VLNDocument>& document);
@@ -153,6 +160,9 @@ public:
     // Windows-1252, 3 Mac Roman, anything else UTF-8).
     static ns::StringEncoding encodingForSaving(std::optional<ns::UInteger> remembered, bool keepEncoding,
                                                 ns::Integer destination);
+    // The bytes a save writes for the text in the encoding: its line ends,
+    // the UTF-8 byte-order mark, lossy.
+    static std::optional<ns::Data> savingBytesForText_encoding(const ns::String& text, ns::StringEncoding encoding);
     // The line end a save writes in the encoding: "\r", "\n" or "\r\n".
     static ns::String lineEndForSavingEncoding(ns::StringEncoding encoding);
     // The note markup of the styled text as UTF-8 (no mark, "\n" line ends).
@@ -172,9 +182,12 @@ private:
     Completion pCompletion_;
     std::atomic<bool> pImportCancel_{false};
     std::shared_ptr<NYXAlertView> pProgessAlert_;
+    std::optional<ns::String> pImportPath_;
+    std::optional<ns::StringEncoding> pDetectedEncoding_;
     std::shared_ptr<ns::DispatchQueue> pImportQueue_;
 
     std::shared_ptr<VLNTextConverter> sharedSelf();
+    void importContent(const std::optional<ns::Data>& content, const std::shared_ptr<VLNDocument>& document, Completion completion);
     void settleStyledText(const ns::MutableAttributedStringPtr& text, const ns::String& failureTitle);
     void showImportFailedAlert(const ns::String& title);
     void startWordProcessorImport(const ns::String& path, int format, ns::Integer byteCount,

@@ -68,14 +68,19 @@ Text replaceListsIn(View text) {
     out.reserve(text.size());
     std::size_t copied = 0;
     for (std::size_t at = paragraphs.next(0); at != View::npos; at = paragraphs.next(copied)) {
-        const std::size_t end = paragraphEnds.next(at);
+        std::size_t end = paragraphEnds.next(at);
         if (end == View::npos) break;
+        // A paragraph whose end tag went with its table cell ends where the next one starts.
+        const std::size_t nextStart = paragraphStarts.next(at);
+        const bool hasEndTag = nextStart == View::npos || end < nextStart;
+        if (!hasEndTag) end = nextStart;
+        const std::size_t endLength = hasEndTag ? 6 : 0;
         View paragraph = text.substr(at, end - at);
         bool levelIsNumber = false, listIsNumber = false;
         auto level = elementValue(paragraph, u"<w:ilvl w:val=\"", u"\"/>", &levelIsNumber);
         if (!level) {
-            out.append(text.substr(copied, end + 6 - copied));
-            copied = end + 6;
+            out.append(text.substr(copied, end + endLength - copied));
+            copied = end + endLength;
             continue;
         }
         const long long v = levelIsNumber ? *level : 0;
@@ -102,8 +107,8 @@ Text replaceListsIn(View text) {
         out.append(text.substr(copied, at - copied));
         out += prefix;
         out.append(text.substr(at + 7, end - at - 7));
-        out += u"\n";
-        copied = end + 6;
+        if (hasEndTag) out += u"\n";
+        copied = end + endLength;
 
         // The list goes on when the next paragraph has a level too.
         const std::size_t nextParagraph = paragraphStarts.next(copied);
