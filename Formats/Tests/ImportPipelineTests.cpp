@@ -18,6 +18,7 @@
 #include "Platform/Testing/TestData.hpp"
 #include "Platform/Text/StyledTextDocument.hpp"
 #include "Toolkit/Alerts/NYXAlertView.hpp"
+#include "Toolkit/Text/NSString+NYXAdditions_Encoding.hpp"
 #include "Toolkit/Text/ZVMarkdownConstants.hpp"
 #include "Editor/TextView/VLNTextView.hpp"
 
@@ -130,6 +131,9 @@ TEST_F(ImportPipelineTest, EachKindOfFileSettlesWithItsTypeEncodingAndAlert) {
          VLNContentTypeNone, std::nullopt, "VLN_FileNotReadableTitle", ""},
         {"epubWithoutReader", "epub", bytes("PK\x03\x04 not really a book"), VLNContentTypePreview, std::nullopt,
          "VLN_ConversionError_EPUB_Title", ""},
+        // Made by pandoc; until a book reader is registered every EPUB settles as a failed import.
+        {"pandocEpub", "epub", file("extraction/pandoc-book.epub"), VLNContentTypePreview, std::nullopt,
+         "VLN_ConversionError_EPUB_Title", ""},
         {"brokenDocx", "docx", bytes("PK\x03\x04 no parts"), VLNContentTypePreview, std::nullopt, "VLN_ConversionError_EPUB_Title", ""},
     };
     for (const Case& c : cases) {
@@ -151,6 +155,17 @@ TEST_F(ImportPipelineTest, EachKindOfFileSettlesWithItsTypeEncodingAndAlert) {
             EXPECT_FALSE(outcome.converter->getPlainString()) << utf8(outcome.converter->getPlainString().value_or(u""));
         }
     }
+}
+
+// The decoder reads a real book's zip bytes as 8-bit text, so the book is
+// recognised on its decoded text as the order of tests has it; the test of
+// the bytes themselves only serves zip bytes that decode to nothing.
+TEST_F(ImportPipelineTest, PandocEpubIsRecognisedOnItsDecodedText) {
+    const ns::Data book = file("extraction/pandoc-book.epub");
+    ns::StringEncoding encoding = ns::UTF8StringEncoding;
+    auto text = NSString_NYXAdditions::stringWithContentsOfData_usedEncoding_error(&book, &encoding, nullptr);
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(NYXTextConverter::isEPUB(*text)) << "decoded as " << encoding;
 }
 
 TEST_F(ImportPipelineTest, TextInEightEncodingsKeepsItsDetectedEncoding) {
