@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     for (double megabytes : sizes) {
         const fs::path folder = root / std::to_string(static_cast<int>(megabytes));
         auto inputs = makeInputs(folder, static_cast<std::size_t>(megabytes * 1024 * 1024), pandoc, soffice);
-        std::printf("== %.0f MB inputs\n", megabytes);
+        std::printf("== %.2f MB inputs\n", megabytes);
         for (const auto& [format, path] : inputs) {
             double peer = 0;
             if (!pandoc.empty() && pandocReaders.count(format))

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <set>
 
 namespace velmora {
 
