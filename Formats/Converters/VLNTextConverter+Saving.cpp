@@ -71,7 +71,11 @@ ns::StringEncoding VLNTextConverter::getEncodingForRemoteSaving(const std::share
 std::optional<ns::Data> VLNTextConverter::getDataForRemoteSaving_withEncoding(ns::StringEncoding encoding) {
     auto text = textForSaving();
     if (!text) return std::nullopt;
-    std::u16string units = text->utf16();
+    return savingBytesForText_encoding(*text, encoding);
+}
+
+std::optional<ns::Data> VLNTextConverter::savingBytesForText_encoding(const ns::String& text, ns::StringEncoding encoding) {
+    std::u16string units = text.utf16();
     switch (lineEndsForEncoding(encoding)) {
     case LineEnds::CarriageReturn: units = MarkupRewriting::replaceAll(units, u"\n", u"\r"); break;
     case LineEnds::CarriageReturnLineFeed: units = MarkupRewriting::replaceAll(units, u"\n", u"\r\n"); break;

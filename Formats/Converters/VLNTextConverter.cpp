@@ -31,6 +31,14 @@ void VLNTextConverter::registerArchiveClass() {
     (void)registered;
 }
 
+void VLNTextConverter::registerAsFactory() {
+    registerArchiveClass();
+    VLNTextConverting::registerFactory(
+        [](const std::optional<ns::Data>& content, const std::shared_ptr<VLNDocument>& document, Completion completion) -> ConverterPtr {
+            return initWithContent_forVLNDocument_withCompletion(content, document, std::move(completion));
+        });
+}
+
 std::optional<ns::String> VLNTextConverter::getPlainString() const {
     if (!pAttributed_) return std::nullopt;
     return pAttributed_->string();

@@ -29,6 +29,22 @@
 #include "Formats/Converters/VLNEvernote.hpp"
 
 #include <atomic>
+#include <functional>
+#include <vector>
+
+class NYXAlertView;
+class VLNExportMetaData;
+namespace ns {
+class DispatchQueue;
+}
+
+// What an EPUB book gives the import: its styled text, its metadata record
+// and the PNG bytes of its cover pictures, if any.
+struct VLNEpubImport {
+    ns::AttributedStringPtr text;
+    std::shared_ptr<VLNExportMetaData> metaData;
+    std::vector<ns::Data> coverImages;
+};
 
 // Archive keys of the document content.
 inline const ns::String cVLN_PropertyKey_DocumentType = u"cVLN_PropertyKey_DocumentType";
@@ -53,6 +69,9 @@ public:
     void encodeWithCoder(ns::KeyedArchiver& coder) const override;
     // Makes the class decodable under "VLNTextConverter"; safe to call often.
     static void registerArchiveClass();
+    // The archive class, and this class as the document store's converter
+    // factory; the app's start calls it.
+    static void registerAsFactory();
     ns::String className() const override { return cVLNTextConverterClassName; }
 
     // ---- content
@@ -71,10 +90,59 @@ public:
     // A deep copy through the archive: exactly the archived fields.
     VLNTextConverterObjectPtr copyWithZone() const;
 
-    // ---- the import's state (the import pipeline drives it)
+    // ---- the import (VLNTextConverter+Import.cpp, +WordProcessor.cpp)
+    // A new converter that starts importing the bytes for the document; it
+    // comes back before the import settled. The completion comes once, on
+    // the main thread, except after the user cancelled a DOC or DOCX import
+    // while its worker ran.
+    static VLNTextConverterObjectPtr initWithContent_forVLNDocument_withCompletion(const std::optional<ns::Data>& content,
+                                                                                 const std::shared_ptr<VLNDocument>& document,
+                                                                                 Completion completion);
+    void setContent_forVLNDocument_withCompletion(const std::optional<ns::Data>& content, const std::shared_ptr<VLNDocument>& document,
+                                                  Completion completion);
+    // The same import for a file outside the document store (the command-line
+    // conversions): the path stands for the document's local copy, and no
+    // encoding is stored anywhere but in pDetectedEncoding.
+    void setContent_forFileAtPath_withCompletion(const std::optional<ns::Data>& content, const std::optional<ns::String>& path,
+                                                 Completion completion);
+    // The encoding the last text import detected (4 for absent bytes); nil for other formats.
+    std::optional<ns::StringEncoding> pDetectedEncoding() const { return pDetectedEncoding_; }
+    // Text with encoding detection; the completion is the caller's.
+    void setContentWithEncodingDetection_forVLNDocument(const std::optional<ns::Data>& content,
+                                                        const std::shared_ptr<VLNDocument>& document);
+    void setContentFromHTML_forVLNDocument(const ns::String& text, const std::shared_ptr<VLNDocument>& document);
+    void setContentFromRTF_forVLNDocument(const ns::String& text, const std::shared_ptr<VLNDocument>& document);
+    void setContentFromEvernote_forVLNDocument(const ns::String& text, const std::shared_ptr<VLNDocument>& document);
+    void setContentFromEPUBForVLNDocument(const std::shared_ptr<VLNDocument>& document);
+    // On the import worker: the extracted text (nil: none) post-processed,
+    // then handed to the main thread. Nothing more after a cancel.
+    void setContentFromDOC_forVLNDocument(const std::optional<ns::String>& text, const std::shared_ptr<VLNDocument>& document);
+    void setContentFromDOCX_forVLNDocument(const std::optional<ns::String>& text, const std::shared_ptr<VLNDocument>& document);
+    // The progress alert for files over 50 KiB (at least 51201 bytes).
+    void showProgressAlert(ns::Integer byteCount);
+    void clearProgressAlert();
+    // Settles the import: a preview with the flag or after a cancel, else styled text.
+    void setContentUsePreviewFallback(bool fallback);
+    // Settles a worker import on the main thread; the title is the failure alert's.
+    void setContentThreadFinalize(const ns::String& alertTitle);
+    // Calls the held completion once, then forgets it.
+    void finalizeContentSetup();
+    // The RTF rewrite before reading: list levels as tabs, highlights as background colours.
+    static ns::String rewriteRTFForImport(const ns::String& rtf);
+
+    // Reads an EPUB book for the import; nil when it does not open. Until a
+    // reader is registered, every EPUB settles as a failed import.
+    using EpubReader = std::function<std::optional<VLNEpubImport>(const ns::String& path)>;
+    static void registerEpubReader(EpubReader reader);
+    // Makes the serial queue of each DOC or DOCX import (nil: it cannot be
+    // made); tests hand out queues in step mode. Nil restores the default.
+    using ImportQueueFactory = std::function<std::shared_ptr<ns::DispatchQueue>(const ns::String& label)>;
+    static void setImportQueueFactory(ImportQueueFactory factory);
+
     // Written on the main thread, read by the extraction worker.
     std::atomic<bool>& pImportCancel() { return pImportCancel_; }
     Completion& pCompletion() { return pCompletion_; }
+    const std::shared_ptr<NYXAlertView>& pProgessAlert() const { return pProgessAlert_; }
 
     // ---- saving (VLNTextConverter+Saving.cpp)
     std::optional<ns::Data> getTXTContentFor(const std::shared_ptr<VLNDocument>& document) override;
@@ -92,6 +160,9 @@ public:
     // Windows-1252, 3 Mac Roman, anything else UTF-8).
     static ns::StringEncoding encodingForSaving(std::optional<ns::UInteger> remembered, bool keepEncoding,
                                                 ns::Integer destination);
+    // The bytes a save writes for the text in the encoding: its line ends,
+    // the UTF-8 byte-order mark, lossy.
+    static std::optional<ns::Data> savingBytesForText_encoding(const ns::String& text, ns::StringEncoding encoding);
     // The line end a save writes in the encoding: "\r", "\n" or "\r\n".
     static ns::String lineEndForSavingEncoding(ns::StringEncoding encoding);
     // The note markup of the styled text as UTF-8 (no mark, "\n" line ends).
@@ -110,4 +181,17 @@ private:
     ui::FontPtr pBaseFont_;
     Completion pCompletion_;
     std::atomic<bool> pImportCancel_{false};
+    std::shared_ptr<NYXAlertView> pProgessAlert_;
+    std::optional<ns::String> pImportPath_;
+    std::optional<ns::StringEncoding> pDetectedEncoding_;
+    std::shared_ptr<ns::DispatchQueue> pImportQueue_;
+
+    std::shared_ptr<VLNTextConverter> sharedSelf();
+    void importContent(const std::optional<ns::Data>& content, const std::shared_ptr<VLNDocument>& document, Completion completion);
+    void settleStyledText(const ns::MutableAttributedStringPtr& text, const ns::String& failureTitle);
+    void showImportFailedAlert(const ns::String& title);
+    void startWordProcessorImport(const ns::String& path, int format, ns::Integer byteCount,
+                                  const std::shared_ptr<VLNDocument>& document);
+    void finishWorkerImport(std::optional<std::u16string> text, bool isDOC);
+    void askEpubQuestions(const VLNEpubImport& book);
 };

@@ -1,7 +1,10 @@
-// "velmora extract": prints the plain text the extraction facade reads from
-// a DOC, DOCX, ODT, RTF or PDF file.
+// "velmora extract": prints the text of a DOC, DOCX, ODT, RTF or PDF file as
+// a person reads it: DOC and DOCX text goes through the word-processor
+// import's post-processing (marker lines, numbered notes, list prefixes);
+// --raw prints what the extraction facade read, as it is.
 #include "apps/velmora/Host.hpp"
 
+#include "Formats/Converters/WordPostProcessing.hpp"
 #include "Formats/Extraction/TextParser.hpp"
 
 #include <nlohmann/json.hpp>
@@ -26,18 +29,31 @@ const char* formatName(int format) {
 struct ExtractOptions {
     std::string file;
     bool json = false;
+    bool raw = false;
 };
+
+// The readable text of DOC and DOCX extractions; other formats are readable as they are.
+ns::String readableText(const formats::TextExtraction& result) {
+    if (result.format != formats::cTextFormatDOC && result.format != formats::cTextFormatDOCX) return result.text;
+    std::atomic<bool> cancel{false};
+    const auto markers = VLNWordMarkers::localized();
+    auto text = result.format == formats::cTextFormatDOC ? VLNWordPostProcessing::processDOC(result.text.utf16(), markers, cancel)
+                                                         : VLNWordPostProcessing::processDOCX(result.text.utf16(), markers, cancel);
+    return text ? ns::String(std::move(*text)) : result.text;
+}
 
 void registerExtractCommands(CLI::App& app, HostContext& context) {
     auto options = std::make_shared<ExtractOptions>();
     auto* extract = app.add_subcommand("extract", "Print the plain text of a DOC, DOCX, ODT, RTF or PDF file");
     extract->add_option("FILE", options->file, "The document to read")->required();
     extract->add_flag("--json", options->json, "Print the format, the text and any warning as JSON");
+    extract->add_flag("--raw", options->raw, "Print the extracted text as it is (DOCX: its XML), without the post-processing");
     extract->callback([&context, options] {
         context.action = [options] {
             formats::TextParser parser;
             formats::TextExtraction result = parser.extractTextOfFile(ns::String(options->file));
             if (result.error) return fail(result.error->localizedDescription().UTF8String());
+            if (!options->raw) result.text = readableText(result);
             if (options->json) {
                 nlohmann::json out = {{"format", formatName(result.format)}, {"text", result.text.UTF8String()}};
                 out["warning"] = result.warning ? nlohmann::json(result.warning->UTF8String()) : nlohmann::json();

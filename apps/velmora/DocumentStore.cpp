@@ -7,6 +7,7 @@
 #include "Editor/Store/VLNPlainTextConverter.hpp"
 #include "Editor/Store/VLNStoreFiles.hpp"
 #include "Editor/Store/VLNStoreModel.hpp"
+#include "Formats/Converters/VLNTextConverter.hpp"
 #include "Platform/Data/CoreDataErrors.hpp"
 #include "Platform/Data/PersistentStoreCoordinator.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
@@ -43,6 +44,8 @@ const DataSetUp& initializeDataIfNeeded() {
         options.setObject_forKey(ns::Id(cVLNRepositoryFolderName), DXDockraOptionsKeyDatabaseFilesDirectory);
     DXDockra::initializeOptionsConstants();
     DXDockra::initializeWithOptions(options);
+    // Documents imported by the formats' converter decode in every command.
+    VLNTextConverter::registerArchiveClass();
     if (!VLNTextConverting::hasFactory()) VLNPlainTextConverter::registerAsFactory();
     if (filesMover.localStorageFilesMovedSuccessfuly()) {
         std::string ignored;

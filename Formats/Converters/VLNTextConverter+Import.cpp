@@ -1,0 +1,285 @@
+// The import: the bytes of a file become editable styled text, a read-only
+// preview, or nothing. DOC and DOCX files are recognised by their extension
+// and content and read on a worker queue; everything else is decoded and
+// tested as HTML, RTF, note markup and EPUB in that order, else read as text
+// (markup when it carries the markup tag).
+//
+// Choices made here:
+//   - bytes over cVLNMaxImportBytes are refused before decoding, as text
+//     that cannot be read;
+//   - when the bytes do not decode as text but begin with the zip signature,
+//     the EPUB test is answered on the bytes: the decoder refuses most zip
+//     files, and the book would otherwise never be recognised;
+//   - an EPUB without a local copy settles as a book that does not open.
+#include "Formats/Converters/VLNTextConverter.hpp"
+
+#include "Editor/Store/VLNDocument.hpp"
+#include "Editor/Store/VLNRemoteDocument.hpp"
+#include "Formats/Converters/MarkupRewriting.hpp"
+#include "Formats/Converters/VLNEditorStyles.hpp"
+#include "Formats/Extraction/TextParser.hpp"
+#include "Platform/Foundation/Runtime/RunLoop.hpp"
+#include "Platform/Foundation/Services/Bundle.hpp"
+#include "Platform/Foundation/Values/Log.hpp"
+#include "Platform/Text/StyledTextDocument.hpp"
+#include "Toolkit/Alerts/NYXAlertView.hpp"
+#include "Toolkit/Text/NSString+NYXAdditions_Encoding.hpp"
+#include "Toolkit/Text/NSString+NYXAdditions_Markup.hpp"
+
+namespace {
+
+// Larger inputs are refused before decoding: a text of that size would not
+// fit the editor, and decoding it costs several times its size in memory.
+constexpr ns::Integer cVLNMaxImportBytes = ns::Integer(256) * 1024 * 1024;
+// Files up to 50 KiB import without a progress alert.
+constexpr ns::Integer cVLNProgressAlertMinimumBytes = 51201;
+
+ns::String text(const ns::String& key) { return ns::LocalizedString(key); }
+
+bool startsWithZipSignature(const ns::Data& bytes) {
+    const auto* b = static_cast<const unsigned char*>(bytes.bytes());
+    return bytes.length() >= 4 && b[0] == 'P' && b[1] == 'K' && b[2] == 3 && b[3] == 4;
+}
+
+VLNTextConverter::EpubReader& epubReader() {
+    static VLNTextConverter::EpubReader reader;
+    return reader;
+}
+
+}  // namespace
+
+void VLNTextConverter::registerEpubReader(EpubReader reader) { epubReader() = std::move(reader); }
+
+std::shared_ptr<VLNTextConverter> VLNTextConverter::sharedSelf() {
+    return std::dynamic_pointer_cast<VLNTextConverter>(shared_from_this());
+}
+
+VLNTextConverterObjectPtr VLNTextConverter::initWithContent_forVLNDocument_withCompletion(const std::optional<ns::Data>& content,
+                                                                                       const std::shared_ptr<VLNDocument>& document,
+                                                                                       Completion completion) {
+    auto converter = std::make_shared<VLNTextConverter>();
+    converter->setContent_forVLNDocument_withCompletion(content, document, std::move(completion));
+    return converter;
+}
+
+void VLNTextConverter::setContent_forVLNDocument_withCompletion(const std::optional<ns::Data>& content,
+                                                                const std::shared_ptr<VLNDocument>& document,
+                                                                Completion completion) {
+    pImportPath_ = document ? document->pPath() : std::nullopt;
+    importContent(content, document, std::move(completion));
+}
+
+void VLNTextConverter::setContent_forFileAtPath_withCompletion(const std::optional<ns::Data>& content,
+                                                               const std::optional<ns::String>& path, Completion completion) {
+    pImportPath_ = path;
+    importContent(content, nullptr, std::move(completion));
+}
+
+void VLNTextConverter::importContent(const std::optional<ns::Data>& content, const std::shared_ptr<VLNDocument>& document,
+                                     Completion completion) {
+    pCompletion_ = std::move(completion);
+    pDetectedEncoding_.reset();
+    pContentType_ = VLNContentTypeNone;
+    pAttributed_.reset();
+    pBaseFont_ = VLNEditorStyles::getUserSettingsBaseFont();
+
+    if (!content) {
+        pAttributed_ = std::make_shared<ns::MutableAttributedString>(text(u"VLN_General_EmptyPage"),
+                                                                    ns::Dictionary{{ns::FontAttributeName, ns::Id(pBaseFont_)}});
+        pContentType_ = VLNContentTypeStyledText;
+        pDetectedEncoding_ = ns::UTF8StringEncoding;
+        if (auto remote = document ? document->pRemoteDocument() : nullptr) remote->setPEncoding(ns::UTF8StringEncoding);
+        finalizeContentSetup();
+        return;
+    }
+    if (content->length() > cVLNMaxImportBytes) {
+        setContentWithEncodingDetection_forVLNDocument(content, document);
+        finalizeContentSetup();
+        return;
+    }
+
+    if (auto path = pImportPath_) {
+        const ns::String extension = path->pathExtension().lowercaseString();
+        if (extension == u"docx" || extension == u"doc") {
+            const int format = formats::TextParser().getTextFormatOfFile(*path);
+            if (format == formats::cTextFormatDOC || format == formats::cTextFormatDOCX) {
+                startWordProcessorImport(*path, format, content->length(), document);
+                return;
+            }
+        }
+    }
+
+    ns::StringEncoding encoding = ns::UTF8StringEncoding;
+    ns::ErrorPtr error;
+    auto decoded = NSString_NYXAdditions::stringWithContentsOfData_usedEncoding_error(&*content, &encoding, &error);
+    const ns::String textContent = decoded && !error ? *decoded : ns::String();
+    const bool zipBytes = !decoded && startsWithZipSignature(*content);
+    if (NYXTextConverter::isHTML(textContent)) {
+        showProgressAlert(content->length());
+        setContentFromHTML_forVLNDocument(textContent, document);
+    } else if (NYXTextConverter::isRTF(textContent)) {
+        showProgressAlert(content->length());
+        setContentFromRTF_forVLNDocument(textContent, document);
+    } else if (NYXTextConverter::isENML2(textContent)) {
+        setContentFromEvernote_forVLNDocument(textContent, document);
+    } else if (NYXTextConverter::isEPUB(textContent) || zipBytes) {
+        showProgressAlert(content->length());
+        setContentFromEPUBForVLNDocument(document);
+    } else {
+        setContentWithEncodingDetection_forVLNDocument(content, document);
+        finalizeContentSetup();
+    }
+}
+
+void VLNTextConverter::setContentWithEncodingDetection_forVLNDocument(const std::optional<ns::Data>& content,
+                                                                      const std::shared_ptr<VLNDocument>& document) {
+    ns::StringEncoding encoding = ns::UTF8StringEncoding;
+    ns::ErrorPtr error;
+    std::optional<ns::String> decoded;
+    if (content && content->length() <= cVLNMaxImportBytes)
+        decoded = NSString_NYXAdditions::stringWithContentsOfData_usedEncoding_error(&*content, &encoding, &error);
+    if (!decoded || error) {
+        ns::Log("Can not read encoding. (%ld: %@)", error ? error->code() : 0,
+                error ? error->localizedDescription() : ns::String(u"no text"));
+        const ns::String message = error && !error->localizedDescription().isEmpty() ? error->localizedDescription()
+                                                                                     : text(u"VLN_FileErrorEncoding");
+        NYXAlertView::showSimpleWithTitle_message_withCompletion(text(u"VLN_FileNotReadableTitle"), message, nullptr);
+        pBaseFont_.reset();
+        return;
+    }
+    const ns::Dictionary base{{ns::FontAttributeName, ns::Id(pBaseFont_)}};
+    if (NSString_NYXAdditions::isZVMarkdownByTag(*decoded)) {
+        const ns::String markup = NSString_NYXAdditions::removeZVMarkdownTag(*decoded).value_or(*decoded);
+        pAttributed_ = std::make_shared<ns::MutableAttributedString>(NSString_NYXAdditions::markdownToStyledTextWithAttributes(markup, base));
+    } else {
+        pAttributed_ = std::make_shared<ns::MutableAttributedString>(*decoded, base);
+    }
+    pContentType_ = VLNContentTypeStyledText;
+    pDetectedEncoding_ = encoding;
+    if (auto remote = document ? document->pRemoteDocument() : nullptr) remote->setPEncoding(encoding);
+}
+
+void VLNTextConverter::showImportFailedAlert(const ns::String& title) {
+    NYXAlertView::showSimpleWithTitle_message_withCompletion(text(title), text(u"VLN_ImportFailedFallbackMessage"),
+                                                             nullptr);
+}
+
+void VLNTextConverter::settleStyledText(const ns::MutableAttributedStringPtr& styled, const ns::String& failureTitle) {
+    if (!styled) {
+        showImportFailedAlert(failureTitle);
+        setContentUsePreviewFallback(true);
+        return;
+    }
+    pAttributed_ = VLNEditorStyles::cleanupAttributedStringForZV(*styled);
+    setContentUsePreviewFallback(false);
+}
+
+void VLNTextConverter::setContentFromHTML_forVLNDocument(const ns::String& html, const std::shared_ptr<VLNDocument>&) {
+    setPRaw(ns::MutableString(html));
+    setPDocumentType(ui::HTMLTextDocumentType);
+    settleStyledText(attributedString(), u"VLN_ConversionError_HTML_Title");
+}
+
+void VLNTextConverter::setContentFromRTF_forVLNDocument(const ns::String& rtf, const std::shared_ptr<VLNDocument>&) {
+    setPRaw(ns::MutableString(rewriteRTFForImport(rtf)));
+    setPDocumentType(ui::RTFTextDocumentType);
+    settleStyledText(attributedString(), u"VLN_ConversionError_RTF_Title");
+}
+
+void VLNTextConverter::setContentFromEvernote_forVLNDocument(const ns::String& enml, const std::shared_ptr<VLNDocument>&) {
+    setPRaw(ns::MutableString(enml));
+    setPDocumentType(ui::HTMLTextDocumentType);
+    initConversionTables();
+    auto styled = convertFromENML2();
+    if (styled) pAttributed_ = std::make_shared<ns::MutableAttributedString>(*styled);
+    setPRaw(std::nullopt);
+    setContentUsePreviewFallback(!styled || pStyleIsLossy() || pContentIsLossy());
+}
+
+void VLNTextConverter::setContentFromEPUBForVLNDocument(const std::shared_ptr<VLNDocument>& document) {
+    // The book is read from the document's local copy (the import's path).
+    const auto path = document ? document->pPath() : pImportPath_;
+    std::optional<VLNEpubImport> book;
+    if (path && epubReader()) book = epubReader()(*path);
+    if (book) setPDocumentType(ui::HTMLTextDocumentType);
+    if (!book || !book->text || book->text->length() == 0) {
+        showImportFailedAlert(u"VLN_ConversionError_EPUB_Title");
+        setContentUsePreviewFallback(true);
+        return;
+    }
+    askEpubQuestions(*book);
+    pAttributed_ = std::make_shared<ns::MutableAttributedString>(*book->text);
+    setContentUsePreviewFallback(false);
+}
+
+void VLNTextConverter::showProgressAlert(ns::Integer byteCount) {
+    pImportCancel_ = false;
+    if (byteCount < cVLNProgressAlertMinimumBytes) return;
+    pProgessAlert_ = NYXAlertView::initWithTitle_message_cancelButtonTitle_otherButtonTitles(
+        text(u"VLN_Import_Title"), text(u"VLN_Import_WaitMessage"), text(u"VLN_Dialog_Cancel"));
+    std::weak_ptr<VLNTextConverter> weak = sharedSelf();
+    pProgessAlert_->showWithCompletion([weak](ns::Object&, ns::Integer index) {
+        auto self = weak.lock();
+        if (!self || index != 0) return;
+        self->pImportCancel_ = true;
+        self->pProgessAlert_.reset();
+        ns::Log("User cancelled import!");
+    });
+}
+
+void VLNTextConverter::clearProgressAlert() {
+    if (!pProgessAlert_) return;
+    auto alert = std::move(pProgessAlert_);
+    alert->dismissAnimated(true);
+}
+
+void VLNTextConverter::setContentUsePreviewFallback(bool fallback) {
+    if (fallback || pImportCancel_) setPreviewContent();
+    else pContentType_ = VLNContentTypeStyledText;
+    finalizeContentSetup();
+    if (pProgessAlert_) {
+        pProgessAlert_->setMessage(text(u"VLN_Import_Finalizing"));
+        auto self = sharedSelf();
+        ns::RunLoop::main().performAfterDelay(self, u"clearProgressAlert", ns::Id(), 1.0, [self] { self->clearProgressAlert(); });
+    }
+}
+
+void VLNTextConverter::finalizeContentSetup() {
+    auto self = sharedSelf();
+    ns::callOnceAndClear(pCompletion_, ConverterPtr(self));
+}
+
+ns::String VLNTextConverter::rewriteRTFForImport(const ns::String& rtf) {
+    // Each "\ilvl" owns the stretch up to the next one: its level's digits
+    // get that many tabs after them, and the stretch's first "{\listtext"
+    // and tab loses the tab. Stretches do not overlap, so one forward pass
+    // does what rewriting them from the last to the first does.
+    constexpr std::u16string_view cLevelWord = u"\\ilvl";
+    constexpr std::u16string_view cListText = u"{\\listtext\t";
+    const std::u16string_view in = rtf.view();
+    std::u16string out;
+    out.reserve(in.size());
+    std::size_t at = in.find(cLevelWord);
+    out.append(in.substr(0, at == std::u16string_view::npos ? in.size() : at));
+    while (at != std::u16string_view::npos) {
+        const std::size_t stretchStart = at + cLevelWord.size();
+        const std::size_t next = in.find(cLevelWord, stretchStart);
+        const std::size_t stretchEnd = next == std::u16string_view::npos ? in.size() : next;
+        std::size_t digitsEnd = stretchStart;
+        long long level = 0;
+        for (; digitsEnd < stretchEnd && in[digitsEnd] >= u'0' && in[digitsEnd] <= u'9'; ++digitsEnd)
+            level = std::min<long long>(level * 10 + (in[digitsEnd] - u'0'), 20);  // a level is small; more digits add no tabs
+        const std::u16string_view stretch = in.substr(stretchStart, stretchEnd - stretchStart);
+        const std::size_t listText = MarkupRewriting::find(stretch, cListText, 0, MarkupRewriting::Case::Insensitive);
+        out.append(in.substr(at, digitsEnd - at));
+        out.append(static_cast<std::size_t>(level), u'\t');
+        for (std::size_t i = digitsEnd; i < stretchEnd; ++i)
+            if (listText == std::u16string_view::npos || i != stretchStart + listText + cListText.size() - 1) out.push_back(in[i]);
+        at = next;
+    }
+    ns::String rewritten(out);
+    const ns::String placeholder = u"\u29F3\u29F2\u29F1\u29F0highlight";
+    rewritten = rewritten.stringByReplacingOccurrencesOfString_withString(u"\\\\highlight", placeholder);
+    rewritten = rewritten.stringByReplacingOccurrencesOfString_withString(u"\\highlight", u"\\cb");
+    return rewritten.stringByReplacingOccurrencesOfString_withString(placeholder, u"\\\\highlight");
+}

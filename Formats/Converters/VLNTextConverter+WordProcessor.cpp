@@ -1,0 +1,83 @@
+// DOC and DOCX imports: extraction and post-processing on one serial queue
+// per import, then the hand-over to the main thread. The worker writes only
+// pAttributed and reads pBaseFont and the cancel flag; the main thread does
+// not touch them until the hand-over.
+#include "Formats/Converters/VLNTextConverter.hpp"
+
+#include "Formats/Converters/WordPostProcessing.hpp"
+#include "Formats/Extraction/TextParser.hpp"
+#include "Platform/Foundation/Runtime/DispatchQueue.hpp"
+#include "Platform/Foundation/Services/Bundle.hpp"
+#include "Platform/Foundation/Values/Log.hpp"
+#include "Toolkit/Alerts/NYXAlertView.hpp"
+
+namespace {
+
+const ns::String cImportQueueLabel = u"org.velmora.pindle.importqueue";
+const ns::String cDOCFailureTitle = u"VLN_ConversionError_DOC_Title";
+const ns::String cDOCXFailureTitle = u"VLN_ConversionError_DOCX_Title";
+
+VLNTextConverter::ImportQueueFactory& importQueueFactory() {
+    static VLNTextConverter::ImportQueueFactory factory;
+    return factory;
+}
+
+}  // namespace
+
+void VLNTextConverter::setImportQueueFactory(ImportQueueFactory factory) { importQueueFactory() = std::move(factory); }
+
+void VLNTextConverter::startWordProcessorImport(const ns::String& path, int format, ns::Integer byteCount,
+                                                const std::shared_ptr<VLNDocument>& document) {
+    const bool isDOC = format == formats::cTextFormatDOC;
+    pImportQueue_ = importQueueFactory() ? importQueueFactory()(cImportQueueLabel) : ns::DispatchQueue::serial(cImportQueueLabel);
+    if (!pImportQueue_) {
+        setContentThreadFinalize(isDOC ? cDOCFailureTitle : cDOCXFailureTitle);
+        return;
+    }
+    showProgressAlert(byteCount);
+    auto self = sharedSelf();
+    pImportQueue_->async([self, path, isDOC, document] {
+        formats::TextParser parser;
+        const ns::String extracted = isDOC ? parser.getPlainTextOfDOCFile(path) : parser.getPlainTextOfDOCXFile(path);
+        std::optional<ns::String> text;
+        if (!extracted.isEmpty()) text = extracted;
+        if (isDOC) self->setContentFromDOC_forVLNDocument(text, document);
+        else self->setContentFromDOCX_forVLNDocument(text, document);
+    });
+}
+
+void VLNTextConverter::setContentFromDOC_forVLNDocument(const std::optional<ns::String>& text, const std::shared_ptr<VLNDocument>&) {
+    if (!text) return finishWorkerImport(std::nullopt, true);
+    finishWorkerImport(VLNWordPostProcessing::processDOC(text->utf16(), VLNWordMarkers::localized(), pImportCancel_), true);
+}
+
+void VLNTextConverter::setContentFromDOCX_forVLNDocument(const std::optional<ns::String>& text, const std::shared_ptr<VLNDocument>&) {
+    if (!text) return finishWorkerImport(std::nullopt, false);
+    finishWorkerImport(VLNWordPostProcessing::processDOCX(text->utf16(), VLNWordMarkers::localized(), pImportCancel_), false);
+}
+
+void VLNTextConverter::finishWorkerImport(std::optional<std::u16string> text, bool isDOC) {
+    auto self = sharedSelf();
+    if (pImportCancel_) {
+        ns::Log("Leaving thread!");
+        // The converter and its queue are let go on the main thread, never on the queue's own worker.
+        ns::dispatchMain([self] { self->pImportQueue_.reset(); });
+        return;
+    }
+    if (text)
+        pAttributed_ = std::make_shared<ns::MutableAttributedString>(ns::String(std::move(*text)),
+                                                                    ns::Dictionary{{ns::FontAttributeName, ns::Id(pBaseFont_)}});
+    ns::dispatchMain([self, isDOC] { self->setContentThreadFinalize(isDOC ? cDOCFailureTitle : cDOCXFailureTitle); });
+}
+
+void VLNTextConverter::setContentThreadFinalize(const ns::String& alertTitle) {
+    pImportQueue_.reset();
+    ns::Log("setContentThreadFinalize: Cancel = %@", ns::String(pImportCancel_ ? u"YES" : u"NO"));
+    if (!pAttributed_) {
+        NYXAlertView::showSimpleWithTitle_message_withCompletion(ns::LocalizedString(alertTitle),
+                                                                 ns::LocalizedString(u"VLN_ImportFailedFallbackMessage"), nullptr);
+        setContentUsePreviewFallback(true);
+        return;
+    }
+    setContentUsePreviewFallback(false);
+}

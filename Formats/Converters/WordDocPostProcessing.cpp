@@ -1,0 +1,221 @@
+// The DOC pass: Word's special characters of the extracted text become
+// marker lines, bullets, field results and numbered notes.
+#include "Formats/Converters/WordPostProcessing.hpp"
+
+#include "Formats/Converters/MarkupRewriting.hpp"
+#include "Platform/Foundation/Values/Log.hpp"
+
+#include <algorithm>
+#include <vector>
+
+namespace VLNWordPostProcessing {
+
+namespace {
+
+using MarkupRewriting::replaceAll;
+
+constexpr char16_t cPicture = 0x0001;
+constexpr char16_t cNoteMark = 0x0002;  // endnote reference; every note's mark in the note texts
+constexpr char16_t cComment = 0x0005;
+constexpr char16_t cFootnote = 0x0006;
+constexpr char16_t cCellEnd = 0x0007;
+constexpr char16_t cDrawing = 0x0008;
+constexpr char16_t cPageBreak = 0x000C;
+constexpr char16_t cFieldStart = 0x0013;
+constexpr char16_t cFieldSeparator = 0x0014;
+constexpr char16_t cFieldEnd = 0x0015;
+constexpr char16_t cListParagraph = 0x001B;
+constexpr char16_t cHeaderBounds = 0x001C;
+constexpr char16_t cNonBreakingHyphen = 0x001E;
+
+Text removeAll(View text, char16_t unit) {
+    Text out;
+    out.reserve(text.size());
+    for (char16_t c : text)
+        if (c != unit) out.push_back(c);
+    return out;
+}
+
+// "(" + symbol + number + ")" + suffix, the number padded to the width the note count asks.
+Text noteNumber(const char16_t* symbol, int number, int total, View suffix) {
+    std::string digits = std::to_string(number);
+    const std::size_t width = total >= 100 ? 3 : total >= 10 ? 2 : 1;
+    if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+    Text out = u"(";
+    out += symbol;
+    out.append(digits.begin(), digits.end());
+    out += u")";
+    out += suffix;
+    return out;
+}
+
+// Step 3: a list paragraph's end starts a bullet line, except at the very end of the text.
+Text writeListBullets(View text) {
+    const std::size_t limit = text.size() > 2 ? text.size() - 2 : (text.empty() ? 0 : 1);
+    Text out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != cListParagraph) out.push_back(text[i]);
+        else if (i < limit) out += u"\n\u2022 ";
+    }
+    return out;
+}
+
+struct NotesResult {
+    Text text;
+    std::size_t notesStart = 0;
+};
+
+// Step 9: references numbered in the main text, then the marks in the notes area.
+NotesResult numberNotes(View text) {
+    int count = 0;
+    for (char16_t c : text)
+        if (c == cNoteMark || c == cComment || c == cFootnote) ++count;
+    const int total = count / 2;
+    ns::Log("Total number of notes: %d", total);
+
+    // Pass 1, the references of the main text.
+    Text main;
+    main.reserve(text.size() + static_cast<std::size_t>(total) * 16);
+    int numbered = 0, footnotes = 0, endnotes = 0, comments = 0;
+    std::size_t i = 0;
+    for (; i < text.size() && numbered < total; ++i) {
+        const char16_t c = text[i];
+        if (c == cFootnote) main += noteNumber(u"\u21A6", ++footnotes, total, u"");
+        else if (c == cNoteMark) main += noteNumber(u"\u21A0", ++endnotes, total, u"");
+        else if (c == cComment) main += noteNumber(u"\u270E", ++comments, total, u" ");
+        else {
+            main.push_back(c);
+            continue;
+        }
+        ++numbered;
+    }
+    // The notes area begins at the first character after the last reference;
+    // when the text ends first, it is the whole text.
+    NotesResult result;
+    result.notesStart = i < text.size() ? main.size() : 0;
+    main.append(text.substr(i));
+
+    // Pass 2, the marks of the notes area: note marks count through the
+    // footnotes first, then the endnotes; comments count from 1 again.
+    Text& out = result.text;
+    out.reserve(main.size() + static_cast<std::size_t>(total) * 16);
+    out.append(View(main).substr(0, result.notesStart));
+    int marks = 0, notes = 0, notesComments = 0;
+    for (std::size_t at = result.notesStart; at < main.size(); ++at) {
+        const char16_t c = main[at];
+        if (marks < total && c == cNoteMark) {
+            ++notes;
+            out += notes <= footnotes ? noteNumber(u"\u21A6", notes, total, u"")
+                                      : noteNumber(u"\u21A0", notes - footnotes, total, u"");
+            ++marks;
+        } else if (marks < total && c == cComment) {
+            out += noteNumber(u"\u270E", ++notesComments, total, u" ");
+            ++marks;
+        } else {
+            out.push_back(c);
+        }
+    }
+    return result;
+}
+
+// Step 10: the header and footer text between its two bounds, or nothing when it is blank.
+Text markHeaderAndFooter(Text text, std::size_t from, const VLNWordMarkers& markers) {
+    auto marker = [&](const Text& which) {
+        return u"\n<<<" + markers.header + u"/" + markers.footer + u" " + which + u">>>\n";
+    };
+    const std::size_t first = text.find(cHeaderBounds, from);
+    if (first == Text::npos) return text;
+    const Text beginMarker = marker(markers.begin);
+    text.replace(first, 1, beginMarker);
+    const std::size_t second = text.find(cHeaderBounds, from);
+    if (second == Text::npos) return text;
+    const Text endMarker = marker(markers.end);
+    text.replace(second, 1, endMarker);
+    // The second bound lies after the first marker: the search starts before it and the marker holds no bound.
+    const std::size_t innerStart = first + beginMarker.size();
+    if (second >= innerStart) {
+        View inner = View(text).substr(innerStart, second - innerStart);
+        if (inner.find_first_not_of(u" \t\n\r\f\v") == View::npos) text.erase(first, second + endMarker.size() - first);
+    }
+    return text;
+}
+
+}  // namespace
+
+Text cleanUpWordPLCFLDStructures(View input) {
+    const Text text = removeAll(input, cNonBreakingHyphen);
+    // A field runs from its start to the first end after it; its result is
+    // the text between the first separator inside it and that end. Removing
+    // the field's head (up to the separator) and its end mark, then reading
+    // on from the same place, is what replacing the field by its result and
+    // searching again from there does, without moving the text each time.
+    std::vector<std::size_t> ends, separators;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == cFieldEnd) ends.push_back(i);
+        else if (text[i] == cFieldSeparator) separators.push_back(i);
+    }
+    std::vector<bool> removedEnd(ends.size(), false);
+    std::size_t nextEnd = 0, nextSeparator = 0;
+    Text out;
+    out.reserve(text.size());
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (text[at] != cFieldStart) {
+            if (text[at] == cFieldEnd) {
+                // An end mark taken by a field before is gone.
+                auto it = std::lower_bound(ends.begin(), ends.end(), at);
+                if (removedEnd[static_cast<std::size_t>(it - ends.begin())]) {
+                    ++at;
+                    continue;
+                }
+            }
+            out.push_back(text[at++]);
+            continue;
+        }
+        while (nextEnd < ends.size() && (ends[nextEnd] <= at || removedEnd[nextEnd])) ++nextEnd;
+        if (nextEnd == ends.size()) break;  // a field without an end ends the search
+        const std::size_t end = ends[nextEnd];
+        while (nextSeparator < separators.size() && separators[nextSeparator] <= at) ++nextSeparator;
+        if (nextSeparator < separators.size() && separators[nextSeparator] < end) {
+            removedEnd[nextEnd] = true;
+            at = separators[nextSeparator] + 1;
+        } else {
+            at = end + 1;
+        }
+    }
+    for (; at < text.size(); ++at) {
+        if (text[at] == cFieldEnd) {
+            auto it = std::lower_bound(ends.begin(), ends.end(), at);
+            if (removedEnd[static_cast<std::size_t>(it - ends.begin())]) continue;
+        }
+        out.push_back(text[at]);
+    }
+    return out;
+}
+
+std::optional<Text> processDOC(Text text, const VLNWordMarkers& markers, const CancelFlag& cancel) {
+    const Text picture = u"<<<" + markers.image + u">>>";
+    text = removeAll(text, 0x0004);
+    text = replaceAll(text, u"\u0085", u"\u2026");
+    text = writeListBullets(text);
+    text = replaceAll(text, u"\r", u"\n\n");
+    text = replaceAll(text, View(&cPageBreak, 1), u"\n\n<<<" + markers.pageFeed + u">>>\n\n");
+    if (cancel) return std::nullopt;
+    text = cleanUpWordPLCFLDStructures(text);
+    text = replaceAll(text, View(&cPicture, 1), picture);
+    text = replaceAll(text, u"\u0008\n", u"");
+    text = removeAll(text, cDrawing);
+    text = replaceAll(text, u"\u0007\u0007", u"\n");
+    text = replaceAll(text, View(&cCellEnd, 1), u"\n");
+    if (cancel) return std::nullopt;
+    NotesResult notes = numberNotes(text);
+    if (cancel) return std::nullopt;
+    text = markHeaderAndFooter(std::move(notes.text), notes.notesStart, markers);
+    const std::size_t start = std::min(notes.notesStart, text.size());
+    text = text.substr(0, start) + shortenLineFeedRuns(View(text).substr(start), 2);
+    text = emptyBlankLines(text);
+    return shortenLineFeedRuns(text, 3);
+}
+
+}  // namespace VLNWordPostProcessing

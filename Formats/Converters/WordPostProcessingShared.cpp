@@ -1,0 +1,112 @@
+// What the DOC and DOCX passes share: the marker words and the clean-ups of
+// blank lines, line-feed runs and character references.
+#include "Formats/Converters/WordPostProcessing.hpp"
+
+#include "Platform/Foundation/Services/Bundle.hpp"
+
+VLNWordMarkers VLNWordMarkers::localized() {
+    auto text = [](const char16_t* key) { return ns::LocalizedString(ns::String(key)).utf16(); };
+    VLNWordMarkers markers;
+    markers.pageFeed = text(u"QP_PageFeed");
+    markers.image = text(u"QP_Image");
+    markers.header = text(u"QP_Header");
+    markers.footer = text(u"QP_Footer");
+    markers.textbox = text(u"QP_Textbox");
+    markers.table = text(u"QP_Table");
+    markers.begin = text(u"QP_Begin");
+    markers.end = text(u"QP_End");
+    return markers;
+}
+
+namespace VLNWordPostProcessing {
+
+Text emptyBlankLines(View text) {
+    Text out;
+    out.reserve(text.size());
+    std::size_t lineStart = 0;
+    bool afterLineFeed = false;  // a line counts only between two line feeds
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != u'\n') continue;
+        View line = text.substr(lineStart, i - lineStart);
+        const bool blank = !line.empty() && line.find_first_not_of(u"\t ") == View::npos;
+        if (!(blank && afterLineFeed && i < text.size())) out.append(line);
+        if (i < text.size()) out.push_back(u'\n');
+        afterLineFeed = true;
+        lineStart = i + 1;
+    }
+    return out;
+}
+
+Text shortenLineFeedRuns(View text, std::size_t keep) {
+    Text out;
+    out.reserve(text.size());
+    std::size_t run = 0;
+    for (char16_t c : text) {
+        run = c == u'\n' ? run + 1 : 0;
+        if (run <= keep) out.push_back(c);
+    }
+    return out;
+}
+
+namespace {
+
+// The code point of "#NN" or "#xHH" (without '&' and ';'); nil when it is none.
+std::optional<char32_t> numericReference(View body) {
+    if (body.size() < 2 || body[0] != u'#') return std::nullopt;
+    const bool hex = body[1] == u'x' || body[1] == u'X';
+    View digits = body.substr(hex ? 2 : 1);
+    if (digits.empty() || digits.size() > 8) return std::nullopt;
+    char32_t value = 0;
+    for (char16_t c : digits) {
+        int digit = -1;
+        if (c >= u'0' && c <= u'9') digit = c - u'0';
+        else if (hex && c >= u'a' && c <= u'f') digit = c - u'a' + 10;
+        else if (hex && c >= u'A' && c <= u'F') digit = c - u'A' + 10;
+        if (digit < 0) return std::nullopt;
+        value = value * (hex ? 16 : 10) + static_cast<char32_t>(digit);
+    }
+    // Surrogates, NUL and values past Unicode are no characters; keep the text.
+    if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return std::nullopt;
+    return value;
+}
+
+void appendCodePoint(Text& out, char32_t value) {
+    if (value < 0x10000) {
+        out.push_back(static_cast<char16_t>(value));
+        return;
+    }
+    value -= 0x10000;
+    out.push_back(static_cast<char16_t>(0xD800 + (value >> 10)));
+    out.push_back(static_cast<char16_t>(0xDC00 + (value & 0x3FF)));
+}
+
+}  // namespace
+
+Text decodeCharacterReferences(View text) {
+    Text out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == u'&') {
+            // References are short; a ';' further away ends no reference.
+            const std::size_t semicolon = text.substr(i, 12).find(u';');
+            if (semicolon != View::npos) {
+                View body = text.substr(i + 1, semicolon - 1);
+                if (body == u"quot" || body == u"apos") {
+                    out.push_back(body == u"quot" ? u'"' : u'\'');
+                    i += semicolon + 1;
+                    continue;
+                }
+                if (auto value = numericReference(body)) {
+                    appendCodePoint(out, *value);
+                    i += semicolon + 1;
+                    continue;
+                }
+            }
+        }
+        out.push_back(text[i++]);
+    }
+    return out;
+}
+
+}  // namespace VLNWordPostProcessing

@@ -1,0 +1,218 @@
+// The word-processor import's text passes: DOC notes, fields, headers and
+// lists; DOCX tables, lists, references and escapes; the one-pass steps
+// against their literal rules; and hostile input.
+#include "Formats/Converters/WordPostProcessing.hpp"
+
+#include "Formats/Extraction/TextParser.hpp"
+#include "Platform/Testing/TestData.hpp"
+#include "Platform/Foundation/Values/String.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <regex>
+
+namespace {
+
+using namespace VLNWordPostProcessing;
+
+VLNWordMarkers testMarkers() {
+    VLNWordMarkers m;
+    m.pageFeed = u"Page break";
+    m.image = u"Picture";
+    m.header = u"Header";
+    m.footer = u"Footer";
+    m.textbox = u"Text box";
+    m.table = u"Table";
+    m.begin = u"Begin";
+    m.end = u"End";
+    return m;
+}
+
+std::string utf8(const std::u16string& text) { return ns::String(text).UTF8String(); }
+std::u16string utf16(const std::string& text) { return ns::String(text).utf16(); }
+
+std::string doc(const std::string& text) {
+    std::atomic<bool> cancel{false};
+    auto out = processDOC(utf16(text), testMarkers(), cancel);
+    EXPECT_TRUE(out);
+    return out ? utf8(*out) : "";
+}
+
+std::string docx(const std::string& text) {
+    std::atomic<bool> cancel{false};
+    auto out = processDOCX(utf16(text), testMarkers(), cancel);
+    EXPECT_TRUE(out);
+    return out ? utf8(*out) : "";
+}
+
+std::string repeat(const std::string& piece, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += piece;
+    return out;
+}
+
+struct Case {
+    const char* name;
+    std::string input;
+    std::string expected;
+};
+
+TEST(WordDocPostProcessing, NumbersNotesCommentsAndMarksBlocks) {
+    const Case cases[] = {
+        // Two footnotes and an endnote, then their marks in the notes area.
+        {"notes", "A\x06 B\x06 C\x02.\rN\x02 one\x02 two\x02 three", "A(↦1) B(↦2) C(↠1).\n\nN(↦1) one(↦2) two(↠1) three"},
+        {"comment", "Said\x05 so.\r\x05 Why?", "Said(✎1)  so.\n\n(✎1)  Why?"},
+        {"emptyHeader", "Body\x0c\x1c \r \x1c", "Body\n\n<<<Page break>>>\n\n"},
+        {"header", "Body\x1cRunning head\x1c", "Body\n<<<Header/Footer Begin>>>\nRunning head\n<<<Header/Footer End>>>\n"},
+        {"fieldResult", "See page \x13 PAGEREF _Ref1 \\h \x14" "7\x15 here", "See page 7 here"},
+        {"fieldWithoutResult", "A\x13 TOC \\o \x15" "B", "AB"},
+        {"listBullets", "Intro\x1bOne\x1bTwo.", "Intro\n• One\n• Two."},
+        {"pictureAndCells", "\x01\x07x\x07\x07y\x08\nz", "<<<Picture>>>\nx\ny" "z"},
+        {"ellipsisAndHyphen", "Wait\u0085 co\x1eop", "Wait… coop"},
+        {"blankLines", "a\r\r\r\r \t\rb", "a\n\n\nb"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(doc(c.input), c.expected);
+    }
+}
+
+TEST(WordDocPostProcessing, NoteNumbersTakeTwoDigitsFromTenNotesAndThreeFromOneHundred) {
+    const std::string ten = doc(repeat("w\x06", 10) + "." + repeat("\x02n", 10));
+    EXPECT_EQ(ten.rfind("w(↦01)w(↦02)", 0), 0u) << ten;
+    EXPECT_NE(ten.find(".(↦01)n(↦02)n"), std::string::npos) << ten;
+    const std::string hundred = doc(repeat("w\x06", 100) + "." + repeat("\x02n", 100));
+    EXPECT_EQ(hundred.rfind("w(↦001)", 0), 0u);
+    EXPECT_NE(hundred.find("w(↦100)."), std::string::npos);
+    EXPECT_NE(hundred.find(".(↦001)n"), std::string::npos);
+}
+
+// The field rule as written: replace the field by its result, then search
+// again from the same place.
+std::u16string literalFields(std::u16string t) {
+    std::erase(t, u'\x1e');
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t start = t.find(u'\x13', from);
+        if (start == std::u16string::npos) break;
+        const std::size_t end = t.find(u'\x15', start + 1);
+        if (end == std::u16string::npos) break;
+        const std::size_t separator = t.find(u'\x14', start);
+        std::u16string result;
+        if (separator != std::u16string::npos && separator < end && end - separator + 1 >= 3)
+            result = t.substr(separator + 1, end - separator - 1);
+        t.replace(start, end - start + 1, result);
+        from = start;
+    }
+    return t;
+}
+
+// Blank lines and line-feed runs as the patterns, applied until they no longer match.
+std::string literalBlankLines(std::string t) {
+    const std::regex blank("\n[\t ]+\n");
+    for (std::string next; (next = std::regex_replace(t, blank, "\n\n", std::regex_constants::format_first_only)) != t;) t = next;
+    return t;
+}
+
+TEST(WordPostProcessingOnePass, MatchesTheLiteralRulesOnSmallInputs) {
+    std::mt19937 random(7);
+    const char16_t fieldAlphabet[] = {u'a', u'\x13', u'\x14', u'\x15', u'\x1e'};
+    const char lineAlphabet[] = {'a', '\n', ' ', '\t'};
+    for (int round = 0; round < 4000; ++round) {
+        std::u16string fields;
+        std::string lines;
+        const int length = static_cast<int>(random() % 14);
+        for (int i = 0; i < length; ++i) {
+            fields.push_back(fieldAlphabet[random() % 5]);
+            lines.push_back(lineAlphabet[random() % 4]);
+        }
+        ASSERT_EQ(cleanUpWordPLCFLDStructures(fields), literalFields(fields)) << utf8(fields);
+        ASSERT_EQ(utf8(emptyBlankLines(utf16(lines))), literalBlankLines(lines)) << lines;
+        std::string runs = std::regex_replace(lines, std::regex("\n\n\n\n+"), "\n\n\n");
+        ASSERT_EQ(utf8(shortenLineFeedRuns(utf16(lines), 3)), runs) << lines;
+    }
+}
+
+std::string paragraph(const std::string& text) { return "<w:p w:rsidR=\"1\"><w:r><w:t>" + text + "</w:t></w:r></w:p>"; }
+std::string cell(const std::string& content) { return "<w:tc><w:tcPr/>" + content + "</w:tc>"; }
+std::string row(const std::string& cells) { return "<w:tr w:rsidR=\"2\"><w:trPr><w:jc/></w:trPr>" + cells + "</w:tr>"; }
+std::string table(const std::string& rows) { return "<w:tbl><w:tblPr/>" + rows + "</w:tbl>"; }
+std::string listItem(int level, int list, const std::string& text) {
+    return "<w:p w:rsidR=\"3\"><w:pPr><w:numPr><w:ilvl w:val=\"" + std::to_string(level) + "\"/><w:numId w:val=\"" +
+           std::to_string(list) + "\"/></w:numPr></w:pPr><w:r><w:t>" + text + "</w:t></w:r></w:p>";
+}
+
+TEST(WordDocxPostProcessing, MarksTablesListsNotesAndBlocks) {
+    const Case cases[] = {
+        {"table", table(row(cell(paragraph("a")) + cell(paragraph("b"))) + row(cell(paragraph("c")) + cell(paragraph("d")))) +
+                      paragraph("after"),
+         "<<<Table #1 Begin>>>\n(#1|1|1): a\n(#1|1|2): b\n(#1|2|1): c\n(#1|2|2): d\n<<<Table #1 End>>>\nafter\n\n"},
+        // Word ends a cell holding a table with an empty paragraph.
+        {"nestedTable", table(row(cell(paragraph("out") + table(row(cell(paragraph("in")))) + "<w:p w:rsidR=\"5\"/>"))),
+         "<<<Table #1 Begin>>>\n(#1|1|1): out\n\n<<<Table #2 Begin>>>\n(#2|1|1): in\n<<<Table #2 End>>>\n<<<Table #1 End>>>\n"},
+        {"bullets", listItem(0, 1, "one") + listItem(0, 1, "two") + paragraph("end"), "• one\n• two\n\nend\n\n"},
+        {"numbered", listItem(0, 2, "one") + listItem(1, 2, "sub") + listItem(1, 2, "sub2") + listItem(0, 2, "two"),
+         "1. one\n\t1. sub\n\t2. sub2\n2. two\n\n"},
+        {"comment", "<w:p><w:r><w:t>Said</w:t></w:r><w:commentReference w:id=\"0\"/></w:p>"
+                    "<w:comment w:id=\"0\" w:author=\"A\"><w:p><w:r><w:t>Why?</w:t></w:r></w:p></w:comment>",
+         "Said(✎1) \n\n(✎1) Why?\n\n"},
+        {"footnote", paragraph("Text") + "<w:footnoteReference w:id=\"2\"/><w:footnote w:id=\"2\"><w:p><w:r><w:t>Note</w:t></w:r></w:p></w:footnote>",
+         "Text\n\n(↦1)(↦1)Note\n\n"},
+        {"header", "<w:hdr xmlns:w=\"x\"><w:p><w:r><w:t>Head</w:t></w:r></w:p></w:hdr>" + paragraph("Body"),
+         "<<<Header Begin>>>\nHead\n<<<Header End>>>\nBody\n\n"},
+        {"breaksAndPictures", "<w:p><w:r><w:t>a</w:t><w:br/><w:t>b</w:t><w:tab/><w:t>c</w:t></w:r><w:r><w:drawing>x</w:drawing></w:r>"
+                              "<w:r><w:br w:type=\"page\"/></w:r></w:p>",
+         "a\nb\tc<<<Picture>>>x\n\n<<<Page break>>>\n\n\n"},
+        {"escapes", paragraph("\x02tag\x03 &quot;q&quot; &apos;s&apos; caf&#233; &#x1F600; &amp;"), "<tag> \"q\" 's' café 😀 &amp;\n\n"},
+        {"fieldInstructions", "<w:p><w:r><w:instrText> PAGE </w:instrText></w:r><w:r><w:t>3</w:t></w:r></w:p>", "3\n\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(docx(c.input), c.expected);
+    }
+}
+
+TEST(WordDocxPostProcessing, HostileStructuresStayBounded) {
+    std::atomic<bool> cancel{false};
+    // 10 000 nested tables: the deep ones stay unmarked, their text kept.
+    std::string nested = repeat("<w:tbl><w:tr><w:tc><w:p><w:r><w:t>x</w:t></w:r></w:p>", 10000) +
+                         repeat("</w:tc></w:tr></w:tbl>", 10000);
+    auto out = processDOCX(utf16(nested), testMarkers(), cancel);
+    ASSERT_TRUE(out);
+    EXPECT_NE(utf8(*out).find("<<<Table #1 Begin>>>"), std::string::npos);
+    EXPECT_EQ(std::count(out->begin(), out->end(), u'x'), 10000);
+    // Unbalanced tables and rows, fields without end, huge list levels.
+    for (const std::string& input : {std::string("<w:tbl><w:tbl></w:tbl><w:tr><w:tc>"), std::string("</w:tbl></w:tr><w:tbl>"),
+                                     listItem(2000000000, 3, "deep"), std::string("<w:ilvl w:val=\"9\"/><w:pPr>")}) {
+        SCOPED_TRACE(input);
+        EXPECT_TRUE(processDOCX(utf16(input), testMarkers(), cancel));
+    }
+    EXPECT_TRUE(processDOC(utf16(repeat("\x13\x14", 5000) + repeat("\x15", 3)), testMarkers(), cancel));
+}
+
+TEST(WordPostProcessing, CancelledPassesAnswerNothing) {
+    std::atomic<bool> cancel{true};
+    EXPECT_FALSE(processDOC(u"text", testMarkers(), cancel));
+    EXPECT_FALSE(processDOCX(utf16(paragraph("text")), testMarkers(), cancel));
+}
+
+// Files written by LibreOffice keep their structure through extraction and post-processing.
+TEST(WordPostProcessing, LibreOfficeFilesImportWithTheirMarkers) {
+    formats::TextParser parser;
+    std::atomic<bool> cancel{false};
+    const std::string data = std::string(TEST_DATA_DIR) + "/extraction/";
+    auto docText = processDOC(parser.getPlainTextOfDOCFile(ns::String(data + "typical.doc")).utf16(), testMarkers(), cancel);
+    ASSERT_TRUE(docText);
+    auto docxText = processDOCX(parser.getPlainTextOfDOCXFile(ns::String(data + "typical.docx")).utf16(), testMarkers(), cancel);
+    ASSERT_TRUE(docxText);
+    for (const std::string& text : {utf8(*docText), utf8(*docxText)}) {
+        SCOPED_TRACE(text);
+        EXPECT_NE(text.find("Plain first paragraph."), std::string::npos);
+        EXPECT_NE(text.find("<<<"), std::string::npos);
+        EXPECT_EQ(text.find("</w:"), std::string::npos);
+    }
+    EXPECT_NE(utf8(*docxText).find("<<<Table #1 Begin>>>"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,171 @@
+// "velmora convert IN --to FORMAT": a file read as the app imports it and
+// written as the app exports it: text or markup in a saving encoding, HTML,
+// PDF with the stored print options, or note markup.
+#include "apps/velmora/FileImport.hpp"
+#include "apps/velmora/Host.hpp"
+#include "apps/velmora/PdfOutput.hpp"
+
+#include "Formats/Converters/VLNEditorStyles.hpp"
+#include "Platform/Foundation/Text/StringEncoding.hpp"
+#include "Toolkit/Text/NSAttributedString+NYXAdditions_Markup.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <iostream>
+#include <set>
+
+namespace velmora {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+struct ConvertOptions {
+    std::string input;
+    std::string to;
+    std::string output;
+    std::string encoding = "utf8";
+    std::string title;
+    bool lossy = false;
+    bool json = false;
+};
+
+// Exit statuses beyond success and failure.
+constexpr int cUsage = 2;           // a format not available here
+constexpr int cUnrepresentable = 3; // the encoding lacks characters and --lossy was not given
+
+std::optional<ns::StringEncoding> encodingNamed(const std::string& name) {
+    if (name == "utf8") return ns::UTF8StringEncoding;
+    if (name == "utf16") return ns::UTF16StringEncoding;
+    if (name == "cp1252") return ns::WindowsCP1252StringEncoding;
+    if (name == "macroman") return ns::MacOSRomanStringEncoding;
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos || name.size() > 12) return std::nullopt;
+    const auto number = static_cast<ns::StringEncoding>(std::stoull(name));
+    if (!ns::stringEncodingInfo(number)) return std::nullopt;
+    return number;
+}
+
+struct Output {
+    ns::Data bytes;
+    std::optional<ns::StringEncoding> encoding;
+};
+
+// The first character the encoding cannot hold, as "U+XXXX"; empty when it holds them all.
+std::string firstUnrepresentable(const ns::String& text, ns::StringEncoding encoding) {
+    if (text.canBeConvertedToEncoding(encoding)) return "";
+    for (ns::Integer at = 0; at < text.length();) {
+        const ns::Range character = text.rangeOfComposedCharacterSequenceAtIndex(at);
+        if (!text.substringWithRange(character).canBeConvertedToEncoding(encoding)) {
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(text.characterAtIndex(at)));
+            return code;
+        }
+        at = character.max();
+    }
+    return "";
+}
+
+int writeOutput(const std::string& path, const ns::Data& bytes) {
+    ns::ErrorPtr error;
+    // Written beside the target and renamed on success: no partial file stays.
+    if (!bytes.writeToFile_options_error(ns::String(path), ns::DataWritingAtomic, &error))
+        return fail("cannot write " + path + (error ? ": " + error->localizedDescription().UTF8String() : ""));
+    return 0;
+}
+
+int convertCommand(const ConvertOptions& options) {
+    static const std::set<std::string> kFormats = {"txt", "markup", "html", "rtf", "pdf", "epub", "enml"};
+    if (!kFormats.count(options.to)) return fail("unknown format " + options.to);
+    // The editor's RTF export and the EPUB export of the current document come with the editor and EPUB work.
+    if (options.to == "rtf" || options.to == "epub") {
+        fail("format " + options.to + " not available");
+        return cUsage;
+    }
+    if ((options.to == "pdf" || options.json) && options.output.empty()) {
+        fail(options.json ? "--json needs -o" : "format pdf needs -o");
+        return cUsage;
+    }
+    auto encoding = encodingNamed(options.encoding);
+    if (!encoding) return fail("unknown encoding " + options.encoding);
+
+    ns::ErrorPtr readError;
+    auto bytes = ns::Data::dataWithContentsOfFile_error(ns::String(options.input), &readError);
+    if (!bytes) return fail("cannot read " + options.input + (readError ? ": " + readError->localizedDescription().UTF8String() : ""));
+    ImportedFile imported = importFile(*bytes, options.input);
+    if (!imported.failure.empty()) return fail(imported.failure);
+    const auto& converter = imported.converter;
+    const auto baseFont = VLNEditorStyles::getUserSettingsBaseFont();
+    const auto& styled = *converter->getAttributedString();
+
+    Output output;
+    if (options.to == "txt" || options.to == "markup") {
+        const ns::String text = options.to == "txt" ? styled.string() : NSAttributedString_NYXAdditions::styledTextToZVMarkdown(styled, *baseFont);
+        if (!options.lossy) {
+            const std::string missing = firstUnrepresentable(text, *encoding);
+            if (!missing.empty()) {
+                fail("the encoding cannot represent " + missing + " (use --lossy to replace such characters)");
+                return cUnrepresentable;
+            }
+        }
+        auto data = VLNTextConverter::savingBytesForText_encoding(text, *encoding);
+        if (!data) return fail("the text cannot be encoded");
+        output = {*data, *encoding};
+    } else if (options.to == "html") {
+        const ns::String title = options.title.empty() ? ns::String(options.input).lastPathComponent().stringByDeletingPathExtension()
+                                                        : ns::String(options.title);
+        const std::string html = NSAttributedString_NYXAdditions::styledTextToHTMLWithTitle_andBaseFont(styled, title, *baseFont).UTF8String();
+        output = {ns::Data::fromString(html), ns::UTF8StringEncoding};
+    } else if (options.to == "enml") {
+        auto data = converter->getDataForEvernote();
+        if (!data) return fail("the text cannot be written as note markup");
+        output = {*data, ns::UTF8StringEncoding};
+    }
+
+    if (options.to == "pdf") {
+        PdfRequest request;
+        request.baseFont = baseFont;
+        std::string error;
+        if (!writePdf(styled, request, options.output, &error)) return fail(error);
+        output.bytes = *ns::Data::dataWithContentsOfFile_error(ns::String(options.output), nullptr);
+    } else if (options.output.empty()) {
+        std::cout.write(reinterpret_cast<const char*>(output.bytes.bytes()), static_cast<std::streamsize>(output.bytes.length()));
+        std::cout.flush();
+    } else if (int status = writeOutput(options.output, output.bytes)) {
+        return status;
+    }
+
+    if (options.json) {
+        Json input = {{"format", imported.format}};
+        const auto detected = converter->pDetectedEncoding();
+        input["encoding"] = detected ? Json(static_cast<unsigned long long>(*detected)) : Json();
+        input["encodingName"] = detected ? Json(ns::localizedNameOfStringEncoding(*detected).UTF8String()) : Json();
+        input["contentType"] = converter->pContentType();
+        Json out = {{"format", options.to}, {"file", options.output}, {"bytes", output.bytes.length()}};
+        out["encoding"] = output.encoding ? Json(static_cast<unsigned long long>(*output.encoding)) : Json();
+        std::cout << Json{{"input", input}, {"output", out}, {"warnings", imported.warnings}}.dump(2) << "\n";
+    } else {
+        for (const auto& warning : imported.warnings) std::cerr << "warning: " << warning << "\n";
+    }
+    return 0;
+}
+
+void registerConvertCommands(CLI::App& app, HostContext& context) {
+    auto options = std::make_shared<ConvertOptions>();
+    auto* convert = app.add_subcommand("convert", "Convert a file as the app imports and exports it");
+    convert->add_option("IN", options->input, "The file to read (text, markup, HTML, RTF, note markup, DOC, DOCX; PDF and ODT as plain text)")
+        ->required();
+    convert->add_option("--to", options->to, "txt, markup, html, rtf, pdf, epub or enml")->required();
+    convert->add_option("-o", options->output, "The file to write (needed for pdf and epub); stdout otherwise");
+    convert->add_option("--encoding", options->encoding, "For txt and markup: utf8 (default), utf16, cp1252, macroman or an encoding number");
+    convert->add_option("--title", options->title, "The HTML title (default: the input's base name)");
+    convert->add_flag("--lossy", options->lossy, "Replace characters the encoding cannot represent instead of failing");
+    convert->add_flag("--json", options->json, "Print what was read and written as JSON (needs -o)");
+    convert->callback([&context, options] { context.action = [options] { return convertCommand(*options); }; });
+}
+
+CommandGroup group("convert", registerConvertCommands);
+
+}  // namespace
+
+}  // namespace velmora

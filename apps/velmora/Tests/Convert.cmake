@@ -1,0 +1,56 @@
+# End-to-end checks of velmora convert, import and the readable extract.
+# Included from apps/velmora/CMakeLists.txt inside if(BUILD_TESTING).
+set(convert_data ${PROJECT_SOURCE_DIR}/Formats/Tests/data/extraction)
+set(convert_home ${CMAKE_CURRENT_BINARY_DIR}/convert-home)
+set(convert_out ${CMAKE_CURRENT_BINARY_DIR}/convert-out)
+file(MAKE_DIRECTORY ${convert_out})
+# A text with a character Windows-1252 lacks (a snowman).
+file(WRITE ${convert_out}/snowman.txt "café ☃\n")
+
+# name | arguments | what the output must show
+set(convert_cases
+  "docxToText|convert ${convert_data}/typical.docx --to txt|<<<Table #1 Begin>>>\n\\(#1\\|1\\|1\\): Cell one"
+  "docToMarkup|convert ${convert_data}/typical.doc --to markup|Plain first paragraph\\."
+  "rtfToHtmlTitled|convert ${convert_data}/typical.rtf --to html --title Typ|<title>Typ</title>"
+  "pdfAsPlainTextWarns|convert ${convert_data}/typical-cairo.pdf --to txt -o ${convert_out}/cairo.txt --json|\"the app only previews pdf files"
+  "odtJson|convert ${convert_data}/typical.odt --to enml -o ${convert_out}/typical.enml --json|\"format\": \"odt\""
+  "textJsonEncoding|convert ${convert_out}/snowman.txt --to txt --encoding utf16 -o ${convert_out}/snowman16.txt --json|\"encodingName\": \"Unicode \\(UTF-8\\)\""
+  "lossyReplaces|convert ${convert_out}/snowman.txt --to txt --encoding cp1252 --lossy|caf"
+  "extractDocxReadable|extract ${convert_data}/typical.docx|\\(↦1\\)"
+  "extractDocxRaw|extract --raw ${convert_data}/typical.docx|<w:t"
+  "importDocx|import ${convert_data}/typical.docx|content type: 2 \\(styled text\\)"
+  "importEpubKeptAsPreview|import --json ${convert_data}/pandoc-book.epub|\"contentType\": 1"
+)
+foreach(case IN LISTS convert_cases)
+  string(REPLACE "|" ";" parts "${case}")
+  list(GET parts 0 name)
+  list(GET parts 1 arguments)
+  list(GET parts 2 expected)
+  separate_arguments(arguments)
+  add_test(NAME velmora.convert.${name} COMMAND velmora --home ${convert_home} ${arguments})
+  set_tests_properties(velmora.convert.${name} PROPERTIES PASS_REGULAR_EXPRESSION "${expected}" RESOURCE_LOCK velmora-convert-home)
+endforeach()
+
+# Exit statuses: unrepresentable characters 3, a format not available 2,
+# pdf without -o 2, an unreadable input 1.
+set(convert_exit_cases
+  "unrepresentableFails|3|convert ${convert_out}/snowman.txt --to txt --encoding cp1252 -o ${convert_out}/never.txt"
+  "epubNotAvailable|2|convert ${convert_out}/snowman.txt --to epub -o ${convert_out}/never.epub"
+  "pdfNeedsOutput|2|convert ${convert_out}/snowman.txt --to pdf"
+  "missingInput|1|convert ${convert_out}/missing.txt --to txt"
+  "importMissingFile|1|import ${convert_out}/missing.txt"
+)
+foreach(case IN LISTS convert_exit_cases)
+  string(REPLACE "|" ";" parts "${case}")
+  list(GET parts 0 name)
+  list(GET parts 1 status)
+  list(GET parts 2 arguments)
+  separate_arguments(arguments)
+  add_test(NAME velmora.convert.${name}
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:velmora> -DHOME_DIR=${convert_home} -DSTATUS=${status}
+            "-DARGUMENTS=${arguments}" -P ${CMAKE_CURRENT_SOURCE_DIR}/Tests/ExpectStatus.cmake)
+  set_tests_properties(velmora.convert.${name} PROPERTIES RESOURCE_LOCK velmora-convert-home)
+endforeach()
+# No partial file is left by a refused conversion.
+add_test(NAME velmora.convert.refusedLeavesNoFile COMMAND ${CMAKE_COMMAND} -E cat ${convert_out}/never.txt)
+set_tests_properties(velmora.convert.refusedLeavesNoFile PROPERTIES WILL_FAIL TRUE DEPENDS velmora.convert.unrepresentableFails)
