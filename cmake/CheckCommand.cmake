@@ -1,6 +1,7 @@
 # Runs a command, optionally with a file as its standard input, and checks its
-# exit status (0, or any other) and that its output (stdout and stderr) matches:
-#   cmake -DCOMMAND=prog -DARGS="a;b" [-DINPUT=file] -DSTATUS=0|failure -DMATCH=regex -P CheckCommand.cmake
+# exit status (0, any failure, or one exact number) and that its output
+# (stdout and stderr) matches:
+#   cmake -DCOMMAND=prog -DARGS="a;b" [-DINPUT=file] -DSTATUS=0|failure|N [-DMATCH=regex] -P CheckCommand.cmake
 set(input_option)
 if(DEFINED INPUT)
   set(input_option INPUT_FILE ${INPUT})
@@ -11,7 +12,9 @@ if(STATUS STREQUAL "0" AND NOT status EQUAL 0)
   message(FATAL_ERROR "exit status ${status}, expected 0:\n${output}")
 elseif(STATUS STREQUAL "failure" AND status EQUAL 0)
   message(FATAL_ERROR "exit status 0, expected a failure:\n${output}")
+elseif(STATUS MATCHES "^[1-9][0-9]*$" AND NOT status EQUAL STATUS)
+  message(FATAL_ERROR "exit status ${status}, expected ${STATUS}:\n${output}")
 endif()
-if(NOT output MATCHES "${MATCH}")
+if(DEFINED MATCH AND NOT output MATCHES "${MATCH}")
   message(FATAL_ERROR "output does not match '${MATCH}':\n${output}")
 endif()

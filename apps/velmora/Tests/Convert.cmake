@@ -47,8 +47,8 @@ foreach(case IN LISTS convert_exit_cases)
   list(GET parts 2 arguments)
   separate_arguments(arguments)
   add_test(NAME velmora.convert.${name}
-    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:velmora> -DHOME_DIR=${convert_home} -DSTATUS=${status}
-            "-DARGUMENTS=${arguments}" -P ${CMAKE_CURRENT_SOURCE_DIR}/Tests/ExpectStatus.cmake)
+    COMMAND ${CMAKE_COMMAND} -DCOMMAND=$<TARGET_FILE:velmora> "-DARGS=--home;${convert_home};${arguments}"
+            -DSTATUS=${status} -P ${PROJECT_SOURCE_DIR}/cmake/CheckCommand.cmake)
   set_tests_properties(velmora.convert.${name} PROPERTIES RESOURCE_LOCK velmora-convert-home)
 endforeach()
 # No partial file is left by a refused conversion.
