@@ -3,6 +3,7 @@
 
 #include "apps/velmora/DocumentStore.hpp"
 #include "Shell/App/VLNAppDelegate.hpp"
+#include "Platform/UI/Window.hpp"
 #include "Shell/Root/VLNSettingsEditing.hpp"
 
 #include <cstdlib>
@@ -11,10 +12,13 @@ namespace velmora {
 
 namespace {
 
-VLNAppDelegate& appDelegate() {
-    static VLNAppDelegate delegate;
+// Shared, so the application can hold it as its delegate.
+const std::shared_ptr<VLNAppDelegate>& sharedAppDelegate() {
+    static auto delegate = std::make_shared<VLNAppDelegate>();
     return delegate;
 }
+
+VLNAppDelegate& appDelegate() { return *sharedAppDelegate(); }
 
 }  // namespace
 
@@ -24,6 +28,24 @@ void startSettings() {
     done = true;
     VLNAppDelegate::registerSettingsDefaults();
     VLNSettingsEditing::registerSettingStep();
+}
+
+void startThemes(ui::UserInterfaceStyle appearance) {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    startSettings();
+    if (appearance != ui::UserInterfaceStyle::Unspecified) {
+        auto profile = ui::Device::profile();
+        profile.interfaceStyle = appearance;
+        ui::Device::setProfile(profile);
+    }
+    auto window = std::make_shared<ui::Window>();
+    window->makeKeyAndVisible();
+    auto& delegate = appDelegate();
+    delegate.setWindow(window);
+    ui::Application::sharedApplication().setDelegate(sharedAppDelegate());
+    delegate.initializeThemes();
 }
 
 std::optional<std::string> startApp(const std::string& credentialsPath) {
