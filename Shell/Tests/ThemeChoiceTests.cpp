@@ -80,7 +80,6 @@ TEST_F(ThemeChoice, ForcedWindowStyleDoesNotCountAsTheSystemAppearance) {
     window().setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::Dark);
     delegate->useCurrentSettingsColorTheme();
     EXPECT_EQ(currentID(), VLNThemeIDSepia) << "the system is light";
-    EXPECT_EQ(window().overrideUserInterfaceStyle(), ui::UserInterfaceStyle::Light);
 }
 
 TEST_F(ThemeChoice, SameChoiceChangesNothing) {

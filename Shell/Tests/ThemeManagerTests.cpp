@@ -14,6 +14,7 @@
 #include "Shell/Themes/VLNPopoverBackgroundView.hpp"
 #include "Shell/Themes/VLNSepiaTheme.hpp"
 #include "Shell/Themes/VLNTableViewController.hpp"
+#include "Shell/Themes/VLNThemeEditorServices.hpp"
 #include "Shell/Themes/VLNThemeManager.hpp"
 #include "Shell/Themes/VLNViewController.hpp"
 
@@ -27,6 +28,7 @@ class ThemeManagerTests : public ui::testing::UITest {
 protected:
     void SetUp() override {
         ui::testing::UITest::SetUp();
+        manager = VLNThemeManager::sharedManager();
         token = ns::NotificationCenter::defaultCenter().addObserverForName_object_usingBlock(
             VLNThemeManagerDidChangeThemeNotification, {}, [this](const ns::Notification&) { ++notifications; });
         manager->registerTheme_withID(VLNDefaultTheme::theme(), VLNThemeIDDefault);
@@ -40,7 +42,7 @@ protected:
         ui::testing::UITest::TearDown();
     }
 
-    std::shared_ptr<VLNThemeManager> manager = VLNThemeManager::sharedManager();
+    std::shared_ptr<VLNThemeManager> manager;
     int notifications = 0;
     ns::ObjectPtr token;
 };
@@ -85,6 +87,7 @@ TEST_F(ThemeManagerTests, ExistingViewsPickUpTheNewProxiesAndBlueberryToDarkRese
     auto toolbar = std::make_shared<ui::Toolbar>();
     auto container = std::make_shared<ui::View>();
     container->addSubview(toolbar);
+    auto before = window().subviews().size();
     window().addSubview(text);
     window().addSubview(container);
 
@@ -98,8 +101,8 @@ TEST_F(ThemeManagerTests, ExistingViewsPickUpTheNewProxiesAndBlueberryToDarkRese
     ASSERT_TRUE(manager->useThemeWithID(VLNThemeIDDark));
     EXPECT_EQ(text->ownTintColor(), nullptr) << "the platform's caret colour again";
     EXPECT_EQ(text->backgroundColor(), manager->currentTheme()->pTextViewBackgroundColor());
-    EXPECT_EQ(window().subviews().size(), 2u);
-    EXPECT_EQ(window().subviews()[0], text) << "the order of the window's views stays";
+    ASSERT_EQ(window().subviews().size(), before + 2);
+    EXPECT_EQ(window().subviews()[before], text) << "the order of the window's views stays";
 }
 
 TEST_F(ThemeManagerTests, HiddenTableIsRecolouredWhenShownAgain) {
@@ -215,6 +218,13 @@ TEST_F(ThemeManagerTests, ThemedScreenAppliesTheThemeThenTheTextsAndFollowsTheSt
     EXPECT_EQ(screen->preferredStatusBarStyle(), VLNStatusBarStyleDarkContent);
     manager->useThemeWithID(VLNThemeIDSepia);
     EXPECT_EQ(screen->preferredStatusBarStyle(), VLNStatusBarStyleLightContent) << "read again, no new screen";
+}
+
+TEST_F(ThemeManagerTests, EditorTextColourIsTheCurrentThemes) {
+    VLNThemeEditorServices services;
+    EXPECT_EQ(services.pTextViewTextColor(), nullptr) << "no theme yet";
+    manager->useThemeWithID(VLNThemeIDSepia);
+    EXPECT_EQ(services.pTextViewTextColor(), manager->currentTheme()->pTextViewTextColor());
 }
 
 TEST_F(ThemeManagerTests, ScreenWithoutItsObjectsOrDelegateStillLoads) {

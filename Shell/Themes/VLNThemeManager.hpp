@@ -10,6 +10,7 @@
 //   manager->useThemeWithID(VLNThemeIDSepia);   // YES; observers re-colour
 #pragma once
 
+#include "Editor/TextView/VLNTextView.hpp"
 #include "Platform/Foundation/Values/Object.hpp"
 #include "Platform/Foundation/Values/String.hpp"
 #include "Shell/Themes/VLNTheme.hpp"
@@ -27,8 +28,9 @@ enum VLNThemeID : ns::Integer {
     VLNThemeIDGreenParrot = 4,
 };
 
-// Default centre, object nil, no user info; posted after every successful switch.
-inline const ns::String VLNThemeManagerDidChangeThemeNotification = u"VLNThemeManagerDidChangeThemeNotification";
+// VLNThemeManagerDidChangeThemeNotification (default centre, object nil, no
+// user info; posted after every successful switch) is declared with the
+// editor's text view, the lowest of its observers.
 
 class VLNThemeManager : public ns::Object {
 public:

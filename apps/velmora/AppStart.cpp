@@ -5,6 +5,7 @@
 #include "Shell/App/VLNAppDelegate.hpp"
 #include "Platform/UI/Window.hpp"
 #include "Shell/Root/VLNSettingsEditing.hpp"
+#include "Shell/Themes/VLNThemeEditorServices.hpp"
 
 #include <cstdlib>
 
@@ -12,10 +13,11 @@ namespace velmora {
 
 namespace {
 
-// Shared, so the application can hold it as its delegate.
+// Shared, so the application can hold it as its delegate; never destroyed,
+// as its observers must not outlive the notification centre at exit.
 const std::shared_ptr<VLNAppDelegate>& sharedAppDelegate() {
-    static auto delegate = std::make_shared<VLNAppDelegate>();
-    return delegate;
+    static auto* delegate = new std::shared_ptr<VLNAppDelegate>(std::make_shared<VLNAppDelegate>());
+    return *delegate;
 }
 
 VLNAppDelegate& appDelegate() { return *sharedAppDelegate(); }
@@ -42,6 +44,7 @@ void startThemes(ui::UserInterfaceStyle appearance) {
     }
     auto window = std::make_shared<ui::Window>();
     window->makeKeyAndVisible();
+    VLNEditorServices::setAppShell(std::make_shared<VLNThemeEditorServices>());
     auto& delegate = appDelegate();
     delegate.setWindow(window);
     ui::Application::sharedApplication().setDelegate(sharedAppDelegate());
