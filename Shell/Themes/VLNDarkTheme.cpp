@@ -5,7 +5,6 @@
 
 using namespace VLNThemeColors;
 
-
 VLNDarkTheme::VLNDarkTheme() {
     auto light = ui::Color::lightTextColor();
     auto dark = ui::Color::darkTextColor();
