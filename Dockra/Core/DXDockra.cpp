@@ -130,6 +130,11 @@ void DXDockra::initializeWithOptions(const ns::Dictionary& options) {
     sharedStorage() = kit;
 }
 
+bool DXDockra::isInitialized() {
+    std::lock_guard lock(registry().mutex);
+    return sharedStorage() != nullptr;
+}
+
 DXDockraPtr DXDockra::sharedKit() {
     DXDockraPtr kit;
     {

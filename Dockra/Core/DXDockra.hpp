@@ -79,6 +79,8 @@ public:
     // Replaces the shared instance; initializeOptionsConstants must have run.
     static void initializeWithOptions(const ns::Dictionary& options);
     static DXDockraPtr sharedKit();
+    // Whether initializeWithOptions has made the shared instance.
+    static bool isInitialized();
     explicit DXDockra(const ns::Dictionary& options);
     ~DXDockra() override;
 

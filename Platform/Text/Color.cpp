@@ -51,6 +51,8 @@ ColorPtr Color::darkGrayColor() { return colorWithWhite_alpha(1.0 / 3.0, 1); }
 ColorPtr Color::grayColor() { return colorWithWhite_alpha(0.5, 1); }
 ColorPtr Color::lightGrayColor() { return colorWithWhite_alpha(2.0 / 3.0, 1); }
 ColorPtr Color::whiteColor() { return colorWithWhite_alpha(1, 1); }
+ColorPtr Color::lightTextColor() { return colorWithWhite_alpha(1, 0.6); }
+ColorPtr Color::darkTextColor() { return colorWithWhite_alpha(0, 1); }
 ColorPtr Color::clearColor() { return colorWithWhite_alpha(0, 0); }
 ColorPtr Color::redColor() { return colorWithRed_green_blue_alpha(1, 0, 0, 1); }
 ColorPtr Color::greenColor() { return colorWithRed_green_blue_alpha(0, 1, 0, 1); }

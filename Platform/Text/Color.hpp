@@ -40,6 +40,9 @@ public:
     static ColorPtr orangeColor();
     static ColorPtr purpleColor();
     static ColorPtr brownColor();
+    // The platform's text colours: light text is white at alpha 0.6, dark text black.
+    static ColorPtr lightTextColor();
+    static ColorPtr darkTextColor();
 
     Space colorSpace() const { return space_; }
     double alpha() const { return alpha_; }

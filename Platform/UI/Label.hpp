@@ -27,6 +27,9 @@ public:
     void setFont(FontPtr font) { font_ = std::move(font); }
     ColorPtr textColor() const { return textColor_; }
     void setTextColor(ColorPtr color) { textColor_ = std::move(color); }
+    // The text colour while the row holding the label is highlighted.
+    ColorPtr highlightedTextColor() const { return highlightedTextColor_; }
+    void setHighlightedTextColor(ColorPtr color) { highlightedTextColor_ = std::move(color); }
 
 private:
     std::optional<ns::String> text_;
@@ -34,6 +37,7 @@ private:
     TextAlignment alignment_ = TextAlignmentNatural;
     FontPtr font_;
     ColorPtr textColor_;
+    ColorPtr highlightedTextColor_;
 };
 
 // A spinner: animating or not, hidden when stopped unless told otherwise.

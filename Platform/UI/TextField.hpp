@@ -6,6 +6,7 @@
 
 #include "Platform/Foundation/Values/Range.hpp"
 #include "Platform/UI/Control.hpp"
+#include "Platform/UI/TextInput.hpp"
 
 namespace ui {
 
@@ -37,6 +38,8 @@ public:
     void setPlaceholder(const std::optional<ns::String>& placeholder) { placeholder_ = placeholder; }
     bool isSecureTextEntry() const { return secure_; }
     void setSecureTextEntry(bool secure) { secure_ = secure; }
+    KeyboardAppearance keyboardAppearance() const { return keyboardAppearance_; }
+    void setKeyboardAppearance(KeyboardAppearance appearance) { keyboardAppearance_ = appearance; }
     std::shared_ptr<TextFieldDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(const std::shared_ptr<TextFieldDelegate>& delegate) { delegate_ = delegate; }
     bool isEditing() const { return isFirstResponder(); }
@@ -59,6 +62,7 @@ private:
     bool replace(ns::Range range, const ns::String& replacement);
 
     ns::String text_;
+    KeyboardAppearance keyboardAppearance_ = KeyboardAppearance::Default;
     std::optional<ns::String> placeholder_;
     bool secure_ = false;
     std::weak_ptr<TextFieldDelegate> delegate_;

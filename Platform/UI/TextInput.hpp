@@ -63,6 +63,7 @@ enum class TextAutocapitalizationType { None = 0, Words = 1, Sentences = 2, AllC
 enum class TextAutocorrectionType { Default = 0, No = 1, Yes = 2 };
 enum class TextSpellCheckingType { Default = 0, No = 1, Yes = 2 };
 enum class KeyboardType { Default = 0, ASCIICapable = 1, URL = 3, NumberPad = 4, EmailAddress = 7 };
+enum class KeyboardAppearance { Default = 0, Dark = 1, Light = 2 };
 enum class ReturnKeyType { Default = 0, Go = 1, Search = 6, Done = 9 };
 
 struct TextInputTraits {

@@ -109,6 +109,8 @@ public:
     // Setting a font or a colour restyles the whole text with it.
     FontPtr font() const { return font_; }
     void setFont(FontPtr font);
+    KeyboardAppearance keyboardAppearance() const { return keyboardAppearance_; }
+    void setKeyboardAppearance(KeyboardAppearance appearance) { keyboardAppearance_ = appearance; }
     ColorPtr textColor() const { return textColor_; }
     void setTextColor(ColorPtr color);
 
@@ -263,6 +265,7 @@ private:
     EdgeInsets textContainerInset_ = cDefaultTextContainerInset;
     FontPtr font_;
     ColorPtr textColor_;
+    KeyboardAppearance keyboardAppearance_ = KeyboardAppearance::Default;
     bool editable_ = true;
     bool selectable_ = true;
     bool allowsEditingTextAttributes_ = false;

@@ -78,9 +78,17 @@ private:
 
 using BarButtonItemPtr = std::shared_ptr<BarButtonItem>;
 
+enum class BarStyle { Default = 0, Black = 1 };
+
 class Toolbar : public View {
 public:
     using View::View;
+    BarStyle barStyle() const { return barStyle_; }
+    void setBarStyle(BarStyle style) { barStyle_ = style; }
+    ColorPtr barTintColor() const { return barTintColor_; }
+    void setBarTintColor(ColorPtr color) { barTintColor_ = std::move(color); }
+    bool isTranslucent() const { return translucent_; }
+    void setTranslucent(bool translucent) { translucent_ = translucent; }
     const std::vector<BarButtonItemPtr>& items() const { return items_; }
     void setItems_animated(const std::vector<BarButtonItemPtr>& items, bool animated);
     void setItems(const std::vector<BarButtonItemPtr>& items) { setItems_animated(items, false); }
@@ -92,6 +100,9 @@ public:
 private:
     std::vector<BarButtonItemPtr> items_;
     int itemUpdates_ = 0;
+    BarStyle barStyle_ = BarStyle::Default;
+    ColorPtr barTintColor_;
+    bool translucent_ = true;
 };
 
 }  // namespace ui

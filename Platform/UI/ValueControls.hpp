@@ -41,11 +41,14 @@ public:
         on_ = on;
     }
     void setOn(bool on) { on_ = on; }
+    ColorPtr onTintColor() const { return onTintColor_; }
+    void setOnTintColor(ColorPtr color) { onTintColor_ = std::move(color); }
     // A tap flips the switch and sends ValueChanged.
     void performTap() override;
 
 private:
     bool on_ = false;
+    ColorPtr onTintColor_;
 };
 
 class SegmentedControl : public Control {
@@ -65,10 +68,38 @@ public:
     void setSelectedSegmentIndex(ns::Integer index);
     // Input path: a tap on a segment selects it and sends ValueChanged when it changed.
     void performTapOnSegment(ns::Integer index);
+    ColorPtr selectedSegmentTintColor() const { return selectedSegmentTintColor_; }
+    void setSelectedSegmentTintColor(ColorPtr color) { selectedSegmentTintColor_ = std::move(color); }
 
 private:
     std::vector<ns::String> titles_;
     ns::Integer selected_ = NoSegment;
+    ColorPtr selectedSegmentTintColor_;
+};
+
+// A stepper: a value moved by steps between a minimum and a maximum.
+class Stepper : public Control {
+public:
+    using Control::Control;
+    double value() const { return value_; }
+    void setValue(double value) { value_ = value; }
+
+private:
+    double value_ = 0;
+};
+
+// A date picker: its date and the colour of its wheels' text (the key "textColor").
+class DatePicker : public Control {
+public:
+    using Control::Control;
+    double timeIntervalSinceReferenceDate() const { return date_; }
+    void setTimeIntervalSinceReferenceDate(double date) { date_ = date; }
+    ColorPtr textColor() const { return textColor_; }
+    void setTextColor(ColorPtr color) { textColor_ = std::move(color); }
+
+private:
+    double date_ = 0;
+    ColorPtr textColor_;
 };
 
 }  // namespace ui

@@ -1,5 +1,7 @@
 #include "Platform/UI/View.hpp"
 
+#include "Platform/UI/Appearance.hpp"
+
 #include "Platform/Foundation/Values/Exception.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
@@ -81,7 +83,11 @@ void View::insertSubview_atIndex(const ViewPtr& view, ns::Integer index) {
     subviews_.insert(subviews_.begin() + index, view);
     view->superview_ = std::static_pointer_cast<View>(shared_from_this());
     view->didMoveToSuperview();
-    if (view->window() != oldWindow) view->notifyWindowChange();
+    if (view->window() != oldWindow) {
+        // Views take the appearance proxies' values as they enter a window.
+        if (view->window()) Appearance::shared().applyToViewTree(*view);
+        view->notifyWindowChange();
+    }
     setNeedsLayout();
 }
 

@@ -72,6 +72,9 @@ public:
     ColorPtr backgroundColor() const { return backgroundColor_; }
     void setBackgroundColor(ColorPtr color);
     ColorPtr tintColor() const;  // its own, else the superview's
+    ColorPtr ownTintColor() const { return tintColor_; }
+    bool isOpaque() const { return opaque_; }
+    void setOpaque(bool opaque) { opaque_ = opaque; }
     void setTintColor(ColorPtr color) { tintColor_ = std::move(color); }
     // Hidden, or faded out below the platform's touch threshold, or in a hidden superview.
     bool isEffectivelyHidden() const;
@@ -179,6 +182,7 @@ private:
     bool hidden_ = false;
     double alpha_ = 1.0;
     bool userInteractionEnabled_ = true;
+    bool opaque_ = true;
     ColorPtr backgroundColor_;
     ColorPtr tintColor_;
     std::optional<ns::String> accessibilityLabel_;

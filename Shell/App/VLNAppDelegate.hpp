@@ -1,7 +1,8 @@
 // The application delegate: the launch steps of the app shell. This file
 // holds what the start registers and configures: the registered settings
 // with the launch bookkeeping (VLNAppDelegate+Defaults.cpp) and the storage
-// library's options (VLNAppDelegate+Dockra.cpp).
+// library's options (VLNAppDelegate+Dockra.cpp), and the colour themes with
+// the rule that picks one (VLNAppDelegate+Themes.cpp).
 //
 // Example (the data initialisation of a start):
 //   auto app = std::make_shared<VLNAppDelegate>();
@@ -13,12 +14,27 @@
 #include "Editor/Store/VLNLocalStorageFilesMover.hpp"
 #include "Platform/Foundation/Values/Id.hpp"
 #include "Platform/Security/ServiceSettings.hpp"
+#include "Platform/UI/Application.hpp"
 
 #include <memory>
 
-class VLNAppDelegate {
+namespace cd {
+class ManagedObjectContext;
+}
+
+class VLNAppDelegate : public ui::ApplicationDelegate {
 public:
     VLNAppDelegate() = default;
+    ~VLNAppDelegate() override;
+
+    // The app's window; the start-up sets it.
+    std::shared_ptr<ui::Window> window() const override { return pWindow_; }
+    void setWindow(std::shared_ptr<ui::Window> window) { pWindow_ = std::move(window); }
+    // The document store's context (nil until the start-up hands it over).
+    std::shared_ptr<cd::ManagedObjectContext> managedObjectContext() const { return pManagedObjectContext_; }
+    void setManagedObjectContext(std::shared_ptr<cd::ManagedObjectContext> context) {
+        pManagedObjectContext_ = std::move(context);
+    }
 
     // ---- build switches (all YES)
     bool pEnableFileCopyAndMove() const { return true; }
@@ -51,7 +67,26 @@ public:
     // (a CR LF pair leaves an empty entry); empty (and a log line) when unreadable.
     static ns::Array loadExtensionsListFromFilePath(const ns::String& path);
 
+    // Registers the five built-in themes under their IDs, picks one with
+    // useCurrentSettingsColorTheme and picks again whenever a colour-theme
+    // setting changes ("kAppSettingChanged" for a key beginning
+    // "VLN_Settings_ColorTheme" or "VLN_Settings_DarkTheme"). Once per start.
+    void initializeThemes();
+    // The colour-theme rule: the dark-mode theme while the system appearance
+    // is dark and one is set (not 0), else the light one; switches unless it
+    // is already current and forces the window's style to match (dark only
+    // for the dark theme). Callers: the start, the settings, the return to
+    // the foreground and the root controller's change of interface style.
+    void useCurrentSettingsColorTheme();
+    // Back in the foreground the appearance may have changed: pick again.
+    void applicationWillEnterForeground(ui::Application& application) override;
+    bool pUseCurrentSettingsColorThemeInProgress() const { return pUseCurrentSettingsColorThemeInProgress_; }
+
 private:
     VLNLocalStorageFilesMover pLocalStorageFilesMover_;
     sec::ServiceSettings pServiceSettings_;
+    std::shared_ptr<ui::Window> pWindow_;
+    std::shared_ptr<cd::ManagedObjectContext> pManagedObjectContext_;
+    bool pUseCurrentSettingsColorThemeInProgress_ = false;
+    ns::ObjectPtr pThemeSettingsObserver_;
 };

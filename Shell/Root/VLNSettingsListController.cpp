@@ -7,6 +7,7 @@
 #include "Platform/UI/NavigationItem.hpp"
 #include "Shell/App/VLNSettingsKeys.hpp"
 #include "Shell/App/VLNShellServices.hpp"
+#include "Shell/Root/VLNSettingsTheming.hpp"
 #include "Shell/Root/VLNSettingsValueListController.hpp"
 #include "Toolkit/UIView+NYXAdditions.hpp"
 
@@ -21,6 +22,19 @@ void VLNSettingsListController::viewWillAppear(bool animated) {
     ui::SettingsListController::viewWillAppear(animated);
     updateDoneButton();
     if (title().length() == 0) setTitle(ns::LocalizedString(u"VLN_Settings_Title"));
+    VLNSettingsTheming::colourList(*this);
+    std::weak_ptr<VLNSettingsListController> weak = std::static_pointer_cast<VLNSettingsListController>(shared_from_this());
+    themeObserver_.start([weak] {
+        if (auto self = weak.lock()) {
+            VLNSettingsTheming::colourList(*self);
+            self->reloadData();
+        }
+    });
+}
+
+void VLNSettingsListController::viewDidDisappear(bool animated) {
+    themeObserver_.stop();
+    ui::SettingsListController::viewDidDisappear(animated);
 }
 
 void VLNSettingsListController::viewDidAppear(bool animated) {
@@ -52,6 +66,7 @@ void VLNSettingsListController::updateDoneButton() {
 void VLNSettingsListController::dismissFromDoneButton(const ns::ObjectPtr&) { dismiss(); }
 
 void VLNSettingsListController::configureCell(ui::SettingsCell& cell, const ui::SettingsSpecifier& specifier) {
+    VLNSettingsTheming::colourCell(cell);
     if (specifier.type == ui::SettingsRowType::MultiValue) {
         if (specifier.key.hasPrefix(cVLN_Settings_FontFacePrefix)) {
             auto name = valueForSpecifier(specifier).stringValue().value_or(ns::String());

@@ -2,11 +2,13 @@
 // Done button only when the settings fill the window, rows of the font
 // settings drawn in the face they name, the passcode and language panes
 // summarised in their rows, the passcode asked before the passcode pane
-// opens, and web pages named per language. Child panes are of this class too.
+// opens, web pages named per language, and the current theme's colours
+// (again on every theme change while the list is visible). Child panes are of this class too.
 #pragma once
 
 #include "Platform/Foundation/Runtime/NotificationCenter.hpp"
 #include "Platform/UI/Settings/SettingsListController.hpp"
+#include "Shell/Themes/VLNVisibleThemeObserver.hpp"
 
 // Posted by the root controller when its size classes or interface style change.
 inline const ns::String VLNTraitsCollectionDidChangeNotification = u"VLNTraitsCollectionDidChangeNotification";
@@ -18,6 +20,8 @@ public:
 
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
+    // Stops following theme changes until the list shows again.
+    void viewDidDisappear(bool animated) override;
 
     // Shows the Done button exactly when this list is as wide as the window.
     void updateDoneButton();
@@ -36,4 +40,5 @@ private:
     void dismissFromDoneButton(const ns::ObjectPtr& sender);
 
     ns::ObjectPtr traitsToken_;
+    VLNVisibleThemeObserver themeObserver_;
 };

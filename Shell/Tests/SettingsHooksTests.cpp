@@ -11,6 +11,7 @@
 #include "Shell/Root/VLNSettingsScreen.hpp"
 #include "Shell/Root/VLNSettingsValueListController.hpp"
 #include "Shell/Tests/ShellTestSupport.hpp"
+#include "Shell/Themes/VLNThemeManager.hpp"
 
 namespace {
 
@@ -115,6 +116,42 @@ TEST_F(SettingsHooksTests, WebPagesAreNamedThroughTheStringTable) {
     openSettingsScreen();
     ASSERT_TRUE(screen.list->selectRowWithKey(u"VLN_Settings_Help"));
     EXPECT_EQ(screen.list->openedWebPage(), ns::String(u"Help-en.html"));
+}
+
+}  // namespace
+
+namespace {
+
+class SettingsThemeTests : public SettingsHooksTests {};
+
+TEST_F(SettingsThemeTests, ListsTakeTheThemeColoursAndTheShownOneFollowsAChange) {
+    openSettingsScreen();
+    auto delegate = std::make_shared<VLNAppDelegate>();
+    delegate->initializeThemes();
+    showScreen();
+    auto manager = VLNThemeManager::sharedManager();
+    auto blueberry = manager->currentTheme();
+    EXPECT_EQ(screen.list->view()->backgroundColor(), blueberry->pTableViewBackgroundColor());
+    auto row = cell(VLN_Settings_ColorTheme);
+    EXPECT_EQ(row.textColor, blueberry->pTableViewCellTextColor());
+    EXPECT_EQ(row.detailTextColor, blueberry->pTableViewCellDetailTextColor());
+    EXPECT_EQ(row.backgroundColor, blueberry->pTableViewCellBackgroundColor());
+
+    ASSERT_TRUE(screen.list->selectRowWithKey(VLN_Settings_ColorTheme));
+    advanceBy(1.0);
+    auto values = std::dynamic_pointer_cast<VLNSettingsValueListController>(screen.navigationController->topViewController());
+    ASSERT_NE(values, nullptr);
+    EXPECT_EQ(values->view()->backgroundColor(), blueberry->pTableViewBackgroundColor());
+
+    ASSERT_TRUE(manager->useThemeWithID(VLNThemeIDGreenParrot));
+    auto parrot = manager->currentTheme();
+    EXPECT_EQ(values->view()->backgroundColor(), parrot->pTableViewBackgroundColor()) << "the shown list at once";
+    EXPECT_EQ(values->cells().front().textColor, parrot->pTableViewCellTextColor());
+    EXPECT_EQ(screen.list->view()->backgroundColor(), blueberry->pTableViewBackgroundColor()) << "the hidden one waits";
+
+    screen.navigationController->popViewControllerAnimated(false);
+    advanceBy(1.0);
+    EXPECT_EQ(screen.list->view()->backgroundColor(), parrot->pTableViewBackgroundColor()) << "until it shows again";
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 
 #include "apps/velmora/DocumentStore.hpp"
 #include "Shell/App/VLNAppDelegate.hpp"
+#include "Platform/UI/Window.hpp"
 #include "Shell/Root/VLNSettingsEditing.hpp"
+#include "Shell/Themes/VLNThemeEditorServices.hpp"
 
 #include <cstdlib>
 
@@ -11,10 +13,14 @@ namespace velmora {
 
 namespace {
 
-VLNAppDelegate& appDelegate() {
-    static VLNAppDelegate delegate;
-    return delegate;
+// Shared, so the application can hold it as its delegate; never destroyed,
+// as its observers must not outlive the notification centre at exit.
+const std::shared_ptr<VLNAppDelegate>& sharedAppDelegate() {
+    static auto* delegate = new std::shared_ptr<VLNAppDelegate>(std::make_shared<VLNAppDelegate>());
+    return *delegate;
 }
+
+VLNAppDelegate& appDelegate() { return *sharedAppDelegate(); }
 
 }  // namespace
 
@@ -24,6 +30,25 @@ void startSettings() {
     done = true;
     VLNAppDelegate::registerSettingsDefaults();
     VLNSettingsEditing::registerSettingStep();
+}
+
+void startThemes(ui::UserInterfaceStyle appearance) {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    startSettings();
+    if (appearance != ui::UserInterfaceStyle::Unspecified) {
+        auto profile = ui::Device::profile();
+        profile.interfaceStyle = appearance;
+        ui::Device::setProfile(profile);
+    }
+    auto window = std::make_shared<ui::Window>();
+    window->makeKeyAndVisible();
+    VLNEditorServices::setAppShell(std::make_shared<VLNThemeEditorServices>());
+    auto& delegate = appDelegate();
+    delegate.setWindow(window);
+    ui::Application::sharedApplication().setDelegate(sharedAppDelegate());
+    delegate.initializeThemes();
 }
 
 std::optional<std::string> startApp(const std::string& credentialsPath) {

@@ -5,6 +5,8 @@
 // private to its owner), else from the configuration folder's services.json.
 #pragma once
 
+#include "Platform/UI/Device.hpp"
+
 #include <optional>
 #include <string>
 
@@ -12,6 +14,12 @@ namespace velmora {
 
 // Registers the settings' defaults (no launch is counted). Once per process.
 void startSettings();
+
+// The themes as the start picks them: the device shows the given appearance
+// (the profile's when unspecified), the app's window is made key and the
+// delegate registers the five themes and picks one from the settings.
+// Registers the settings first. Once per process.
+void startThemes(ui::UserInterfaceStyle appearance);
 
 // The whole start: data set-up, settings with the launch bookkeeping, storage library. Nil on success,
 // else a one-line reason (a refused credentials file).

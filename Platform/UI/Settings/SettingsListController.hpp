@@ -16,6 +16,7 @@
 //   list->selectRowWithKey(u"VLN_Settings_ColorTheme");   // pushes the value list
 #pragma once
 
+#include "Platform/Text/Color.hpp"
 #include "Platform/Text/Font.hpp"
 #include "Platform/UI/Settings/SettingsSchema.hpp"
 #include "Platform/UI/ViewController.hpp"
@@ -62,6 +63,11 @@ struct SettingsCell {
     FontPtr detailFont;     // nil: the platform's default label font
     bool isOn = false;      // toggles
     bool isChecked = false; // value-list rows: the current value
+    // Colours of the row; nil: the platform's default.
+    ColorPtr textColor;
+    ColorPtr detailTextColor;
+    ColorPtr backgroundColor;
+    ColorPtr tintColor;
 };
 
 class SettingsListController : public ViewController {
