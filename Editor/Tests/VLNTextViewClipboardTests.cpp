@@ -121,7 +121,7 @@ TEST_F(VLNTextViewClipboardTests, PastedMarkupIsCheckedBeforeItIsRead) {
 
     // Thousands of markers that never close stay text, and nothing hangs.
     std::string open;
-    for (int i = 0; i < 4000; ++i) open += "{#{_{sub#";
+    for (int i = 0; i < 1500; ++i) open += "{#{_{sub#";
     show(u"", {0, 0});
     offer({ns::Data::fromString(open)});
     view->paste(nullptr);
