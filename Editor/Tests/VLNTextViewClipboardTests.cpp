@@ -104,6 +104,16 @@ TEST_F(VLNTextViewClipboardTests, HeadingMarkupStartsALine) {
     }
 }
 
+// Markup another app left alone on the pasteboard is offered for pasting.
+TEST_F(VLNTextViewClipboardTests, MarkupAloneIsOfferedForPasting) {
+    show(u"x", {1, 0});
+    EXPECT_FALSE(view->canPerformAction_withSender(u"paste:", nullptr));
+    offer({ns::Data::fromString("*it*")});
+    EXPECT_TRUE(view->canPerformAction_withSender(u"paste:", nullptr));
+    view->paste(nullptr);
+    EXPECT_EQ(markup(), "x*it*");
+}
+
 TEST_F(VLNTextViewClipboardTests, PastedMarkupIsCheckedBeforeItIsRead) {
     // Bytes that are not UTF-8 are skipped for the next item.
     show(u"", {0, 0});
