@@ -79,6 +79,7 @@ TEST_F(VLNTextViewClipboardTests, CutAndCopyAllCarryTheMarkup) {
     view->cut(nullptr);
     EXPECT_EQ(view->getPlainText().UTF8String(), std::string("one  three"));
     EXPECT_EQ(markupItem(), "*two*");
+    EXPECT_EQ(board()->numberOfItems(), 2);
     view->copyAll();
     EXPECT_EQ(board()->string()->UTF8String(), std::string("one  three"));
     EXPECT_EQ(markupItem(), "one  three");

@@ -61,7 +61,7 @@ const ns::String VLNTextView::cMarkdownPasteboardType = u"org.velmora.pindle.mar
 
 void VLNTextView::copy(const ns::ObjectPtr& sender) {
     ui::TextView::copy(sender);
-    copyMarkdownToPasteboard_clearPasteboard(std::nullopt, false);
+    if (!cutting_) copyMarkdownToPasteboard_clearPasteboard(std::nullopt, false);
 }
 
 void VLNTextView::cut(const ns::ObjectPtr& sender) {
@@ -69,7 +69,9 @@ void VLNTextView::cut(const ns::ObjectPtr& sender) {
     std::optional<ns::AttributedString> removed;
     if (selection.length > 0 && selection.max() <= textStorage()->length())
         removed = textStorage()->attributedSubstringFromRange(selection);
+    cutting_ = true;
     ui::TextView::cut(sender);
+    cutting_ = false;
     if (removed) copyMarkdownToPasteboard_clearPasteboard(removed, false);
 }
 

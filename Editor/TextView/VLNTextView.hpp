@@ -436,4 +436,7 @@ private:
     void replaceUndoably(const ns::String& name, ns::Range range, const ns::String& newText, ns::UInteger moveCursor,
                          std::function<void(ui::TextStorage&)> edit);
     std::vector<ns::ObjectPtr> observers_;
+    // While a cut runs, the platform's copy inside it adds no markup: the cut
+    // adds the removed text's own.
+    bool cutting_ = false;
 };

@@ -1,5 +1,6 @@
 # End-to-end checks of velmora edit: scripted editing sessions on a markup
-# file and a plain text file, saving, and bad steps leaving the file alone.
+# file and a plain text file, saving, and bad steps leaving the file alone;
+# Return through the typing rules, the clipboard steps and the --as forms.
 # Included from apps/velmora/CMakeLists.txt inside if(BUILD_TESTING).
 set(EDIT_DATA ${CMAKE_CURRENT_SOURCE_DIR}/Tests/data)
 set(EDIT_WORK ${CMAKE_CURRENT_BINARY_DIR}/edit)
