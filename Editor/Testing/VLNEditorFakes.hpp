@@ -25,6 +25,9 @@ public:
     double bodyPointSize = 17.0;
     ui::ColorPtr pTextViewTextColor() const override { return textColor; }
     double preferredBodyFontPointSize() const override { return bodyPointSize; }
+    // The main screen is up when set.
+    bool rootViewController = false;
+    bool hasRootViewController() const override { return rootViewController; }
 };
 
 // Words of letters are valid lookup words; a lookup answers on the next turn
@@ -53,6 +56,13 @@ public:
             if (auto view = delegate.lock()) view->lookUpDone(operation);
         });
     }
+    // The shared prediction menu: any object tests set as the menu target.
+    ns::ObjectPtr menu = std::make_shared<ns::Object>();
+    ns::ObjectPtr predictionMenu() const override { return menu; }
+    void doPredictionMenuActionWithIndex_andSender(ns::Integer index, const ns::ObjectPtr&) override {
+        calls.push_back("doPredictionMenuActionWithIndex:" + std::to_string(index));
+    }
+    void setNaturalMenuChangedSelection() override { calls.push_back("setNaturalMenuChangedSelection"); }
 };
 
 class VLNFakeAccessoryServices : public VLNAccessoryServices {
@@ -62,6 +72,11 @@ public:
     void setupToolbarForTextView(VLNTextView&) override { calls.push_back("setupToolbarForTextView:"); }
     void scrollViewDidEndScrollingAnimation(ui::ScrollView&) override {
         calls.push_back("scrollViewDidEndScrollingAnimation:");
+    }
+    bool panelOpen = false;
+    bool updateROI() override {
+        calls.push_back("updateROI");
+        return panelOpen;
     }
 };
 

@@ -42,6 +42,7 @@ void registerSettingsDefaults() {
         {VLN_Settings_AutoCorrect, true},
         {VLN_Settings_PredictionMenu, false},
         {VLN_Settings_ShowNBSP, false},
+        {VLN_Settings_AutoPrefix, true},
     });
 }
 

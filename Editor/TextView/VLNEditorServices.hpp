@@ -10,6 +10,7 @@
 
 #include "Platform/Foundation/Values/String.hpp"
 #include "Platform/Text/Color.hpp"
+#include "Platform/UI/KeyCommand.hpp"
 
 #include <memory>
 
@@ -32,6 +33,16 @@ public:
     // The point size of the preferred body font at the current content size
     // category (17 at the default category).
     virtual double preferredBodyFontPointSize() const { return 17.0; }
+    // VLNRootViewController::sharedController exists: the main screen is up
+    // and takes the editor's Command key commands.
+    virtual bool hasRootViewController() const { return false; }
+    // VLNRootViewController::keyCommandWithInput:modifierFlags:action:discoverabilityTitle:
+    virtual ui::KeyCommandPtr keyCommandWithInput_modifierFlags_action_discoverabilityTitle(const ns::String& input,
+                                                                                           ui::KeyModifierFlags flags,
+                                                                                           const ns::String& action,
+                                                                                           const ns::String& title) {
+        return ui::KeyCommand::keyCommandWithInput_modifierFlags_action_discoverabilityTitle(input, flags, action, title);
+    }
 
 private:
     bool takingBreath_ = false;
@@ -75,6 +86,15 @@ public:
                                                                                std::weak_ptr<VLNTextView> delegate) {
         (void)word, (void)type, (void)delay, (void)cancelPrior, (void)delegate;
     }
+    // VLNDictionaryPredictionMenu::getInstance: the object the prediction
+    // menu sets as the editor's custom menu target; nil without a menu.
+    virtual ns::ObjectPtr predictionMenu() const { return nullptr; }
+    // VLNDictionaryPredictionMenu::doPredictionMenuActionWithIndex:andSender:
+    virtual void doPredictionMenuActionWithIndex_andSender(ns::Integer index, const ns::ObjectPtr& sender) {
+        (void)index, (void)sender;
+    }
+    // VLNDictionaryPredictionMenu::setNaturalMenuChangedSelection
+    virtual void setNaturalMenuChangedSelection() {}
 };
 
 // The shared accessory bar.
@@ -84,6 +104,8 @@ public:
     virtual void textViewBecomesFirstResponder(VLNTextView&) {}
     virtual void setupToolbarForTextView(VLNTextView&) {}
     virtual void scrollViewDidEndScrollingAnimation(ui::ScrollView&) {}
+    // VLNAccessoryViewController::updateROI: YES when a panel was open and refreshed.
+    virtual bool updateROI() { return false; }
 };
 
 namespace VLNEditorServices {

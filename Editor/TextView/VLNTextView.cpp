@@ -48,6 +48,7 @@ std::shared_ptr<VLNTextView> VLNTextView::self() {
 void VLNTextView::initInstance() {
     auto me = self();
     pNoRecallFlag = false;
+    registerPredictionMenuActions();
     setEditable(true);
     setAllowsEditingTextAttributes(true);
     layoutManager()->setAllowsNonContiguousLayout(false);

@@ -7,7 +7,11 @@
 //
 // Sources: VLNTextView.cpp (set-up, settings, fonts, take breath, glyphs),
 // VLNTextView+Geometry.cpp (lines, rectangles, scrolling),
-// VLNTextView+Replacement.cpp (undoable replacement, massive undo).
+// VLNTextView+Replacement.cpp (undoable replacement, massive undo),
+// VLNTextView+TextInOut.cpp (loading, export, clean-up of foreign text),
+// VLNTextView+Clipboard.cpp (copy and paste with the private markup type),
+// VLNTextView+TypingRules.cpp (return in lists and prefixed lines, case toggle),
+// VLNTextView+EditMenu.cpp (edit menu, prediction slots, key commands).
 //
 // Example:
 //   auto view = VLNTextView::textViewWithFrame(ui::MakeRect(0, 0, 320, 480));
@@ -17,6 +21,7 @@
 #pragma once
 
 #include "Editor/TextView/VLNTextViewHighlightLayer.hpp"
+#include "Platform/Foundation/Values/Data.hpp"
 #include "Platform/Foundation/Values/Date.hpp"
 #include "Platform/Text/LayoutManager.hpp"
 #include "Platform/Text/ParagraphStyle.hpp"
@@ -29,6 +34,7 @@
 #include <vector>
 
 namespace ui {
+struct RTFColorTable;
 class Button;
 class GestureRecognizer;
 class PinchGestureRecognizer;
@@ -63,6 +69,7 @@ inline const ns::String VLN_Settings_AutoCorrect = u"VLN_Settings_AutoCorrect";
 inline const ns::String VLN_Settings_PredictionMenu = u"VLN_Settings_PredictionMenu";
 inline const ns::String VLN_Settings_AllowFontSizePinching = u"VLN_Settings_AllowFontSizePinching";
 inline const ns::String VLN_Settings_ShowNBSP = u"VLN_Settings_ShowNBSP";
+inline const ns::String VLN_Settings_AutoPrefix = u"VLN_Settings_AutoPrefix";
 inline const ns::String VLNAccessoryToolbarDidChangeNotification = u"VLNAccessoryToolbarDidChangeNotification";
 inline const ns::String VLNThemeManagerDidChangeThemeNotification = u"VLNThemeManagerDidChangeThemeNotification";
 
@@ -111,6 +118,9 @@ public:
     std::shared_ptr<VLNProgressOverlay> pProgressHUD;
     std::optional<ui::SystemSoundID> pSoundIDNothingFound;
     bool pSwitchingCheckbox = false;
+    // The object whose actions replace the edit menu (the prediction menu
+    // while it shows its suggestions); nil for the standard menu.
+    ns::ObjectPtr pCustomMenuTarget;
     ns::Range pDragRange{0, 0};
     ns::UInteger pDropProcedureID = 0;
     bool pDropFlyingAbove = false, pDropIsTextPaste = false, pDropViewSameAsDrag = false, pDropWithDialog = false,
@@ -317,8 +327,92 @@ public:
     void scrollViewDidEndDragging_willDecelerate(ui::ScrollView& scrollView, bool decelerate);
     void scrollViewDidEndDecelerating(ui::ScrollView& scrollView);
 
+    // ---- text in and out (VLNTextView+TextInOut.cpp)
+    // Markup (ending with the marker comment) is read as styled text, any
+    // other text shown as it is. Hides the platform's plain setter.
+    void setText(const std::optional<ns::String>& text);
+    // The platform's plain setter.
+    void setTextWithPlain(const std::optional<ns::String>& text);
+    // Nil gives NO and changes nothing; pBaseFont stays.
+    bool setTextWithZVMarkdown(const std::optional<ns::String>& markup);
+    // Stores the base font, then moves every run to the user's base font,
+    // keeping its size distance from the stored one.
+    void setAttributedText_withBaseFont(const ns::AttributedString& text, const ui::FontPtr& baseFont);
+    ns::String getPlainText() const { return text(); }
+    bool isStyledText() const;
+    // With the marker comment.
+    ns::String getZVMarkdown() const;
+    // The title is escaped where it enters the page.
+    ns::String getHTMLWithTitle(const ns::String& title) const;
+    // RTF of the cleaned text with the fixed colour table; nil (after the
+    // alert "VLN_ConversionError_RTF_Title") when the conversion failed.
+    std::optional<ns::Data> getRTF() const;
+    // The colour table every RTF of the editor carries (entries 1 to 16).
+    static const ui::RTFColorTable& rtfColorTable();
+    // Foreign styled text in the editor's styles: body text in the user's
+    // base font, larger sizes as headings, markers snapped, the rest dropped.
+    static ns::MutableAttributedString cleanupAttributedStringForZV(const ns::AttributedString& text);
+    // The theme's text colour over the whole text (unchanged without one).
+    static ns::MutableAttributedString correctViewColor(const ns::AttributedString& text);
+    static ns::MutableAttributedString cleanupAttributedStringForZVWithViewColor(const ns::AttributedString& text);
+
+    // ---- clipboard (VLNTextView+Clipboard.cpp)
+    // The private pasteboard type of copied markup (UTF-8, no marker comment).
+    static const ns::String cMarkdownPasteboardType;
+    // Pasted markup larger than this is refused: reading it would hold the
+    // main thread for long.
+    static constexpr ns::Integer cLargestPaste = 20 * 1024 * 1024;
+    void copy(const ns::ObjectPtr& sender) override;
+    void cut(const ns::ObjectPtr& sender) override;
+    void paste(const ns::ObjectPtr& sender) override;
+    // The whole text as the pasteboard's string, plus its markup.
+    void copyAll();
+    // Nil text: the selection's. Clear: the markup item is the only one.
+    void copyMarkdownToPasteboard_clearPasteboard(const std::optional<ns::AttributedString>& text, bool clear);
+    bool pasteMarkdownFromPasteboard();
+    static bool prepareStandardPasteboardForPaste();
+    static bool hasMarkdownPasteboard();
+    static void debugPasteboardContent(const ns::String& label);
+
+    // ---- typing rules (VLNTextView+TypingRules.cpp)
+    // The bullet of a new list item.
+    static const ns::String cListBullet;
+    // NO when a rule made its own change (or refused a re-entrant one).
+    bool shouldChangeTextInRange_replacementText(ns::Range range, const ns::String& text);
+    void sendtextViewDidChange(ui::TextView& view);
+    void changedSelection();
+    void changedText();
+    void insertDictationResult(const std::vector<ui::DictationPhrase>& phrases) override;
+    void dictationRecognitionFailed();
+    void dictationRecordingDidEnd();
+    // word -> Word -> WORD -> word; Word -> word -> WORD -> Word.
+    void toggleCaseAtRange(ns::Range range);
+    // "en" matches any active English keyboard, "en_US" the one of that region.
+    static bool hasKeyboardLanguage(const ns::String& code);
+
+    // ---- edit menu and key commands (VLNTextView+EditMenu.cpp)
+    static constexpr int cPredictionMenuSlots = 20;
+    bool canPerformAction_withSender(const ns::String& action, const ns::ObjectPtr& sender) const override;
+    // Slot N stands for the edit-menu item at position N.
+    void doPredictionMenuAction(ns::Integer slot, const ns::ObjectPtr& sender);
+    void select(const ns::ObjectPtr& sender) override;
+    void selectAll(const ns::ObjectPtr& sender) override;
+    void toggleBoldface(const ns::ObjectPtr& sender) override;
+    void toggleItalics(const ns::ObjectPtr& sender) override;
+    void toggleUnderline(const ns::ObjectPtr& sender) override;
+    // The style action on the selection, or on the word nearest the caret.
+    void actionRedirect_withSender(const ns::String& action, const ns::ObjectPtr& sender);
+    // The platform's keys, and while first responder with the main screen up
+    // the seven Command commands the root controller executes.
+    std::vector<std::shared_ptr<ui::KeyCommand>> keyCommands() const override;
+
 private:
     void initInstance();
+    // The edit actions of the prediction slots.
+    void registerPredictionMenuActions();
+    // Return in a list paragraph or after a prefix; nil when no rule applies.
+    bool shouldChangeForReturn(ns::Range range);
+    void scheduleDidChange();
     std::shared_ptr<VLNTextView> self();
     void pollScrollCompletion();
     // Restarts the one fading chain: the next step after cHighlightFadeInterval.
@@ -342,4 +436,7 @@ private:
     void replaceUndoably(const ns::String& name, ns::Range range, const ns::String& newText, ns::UInteger moveCursor,
                          std::function<void(ui::TextStorage&)> edit);
     std::vector<ns::ObjectPtr> observers_;
+    // While a cut runs, the platform's copy inside it adds no markup: the cut
+    // adds the removed text's own.
+    bool cutting_ = false;
 };

@@ -65,6 +65,36 @@ void registerNumberVerb(const ns::String& verb, double lowest, double highest, c
     ui::testing::StepScript::registerVerb(verb, std::move(step));
 }
 
+// A verb without argument acting on the editor; the loop turns once after it.
+void registerActionVerb(const ns::String& verb, std::function<Answer(ui::testing::StepSession&, VLNTextView&)> action) {
+    ui::testing::StepVerb step;
+    step.check = [verb](const ns::String& argument) -> Answer {
+        if (!trimmed(argument).empty()) return ns::stringWithFormat("%@ takes no argument", verb);
+        return std::nullopt;
+    };
+    step.run = [action](ui::testing::StepSession& session, const ns::String&) -> Answer {
+        Answer problem;
+        auto view = editingEditor(session, &problem);
+        if (!view) return problem;
+        problem = action(session, *view);
+        session.driver().runUntilIdle();
+        return problem;
+    };
+    ui::testing::StepScript::registerVerb(verb, std::move(step));
+}
+
+// The edit menu's command of that title on the editor's selection.
+std::function<Answer(ui::testing::StepSession&, VLNTextView&)> menuCommand(const ns::String& title) {
+    return [title](ui::testing::StepSession& session, VLNTextView& view) -> Answer {
+        auto shared = std::static_pointer_cast<ui::TextView>(view.shared_from_this());
+        if (!session.driver().showEditMenu(shared) || !session.driver().tapMenuItem(title)) {
+            session.driver().hideEditMenu();
+            return ns::stringWithFormat("the edit menu offers no \"%@\" here", title);
+        }
+        return std::nullopt;
+    };
+}
+
 }  // namespace
 
 void registerChoiceVerb(const ns::String& verb, std::vector<std::pair<std::string, Action>> choices) {
@@ -133,20 +163,17 @@ void registerStepVerbs() {
                            view.setFontSize(static_cast<ns::UInteger>(size));
                            return std::nullopt;
                        });
-    ui::testing::StepVerb list;
-    list.check = [](const ns::String& argument) -> Answer {
-        if (!trimmed(argument).empty()) return ns::String(u"list takes no argument");
+    registerActionVerb(u"list", [](ui::testing::StepSession&, VLNTextView& view) -> Answer {
+        view.toggleParagraphListStyle_atRange(1, view.selectedRange());
         return std::nullopt;
-    };
-    list.run = [](ui::testing::StepSession& session, const ns::String&) -> Answer {
-        Answer problem;
-        auto view = editingEditor(session, &problem);
-        if (!view) return problem;
-        view->toggleParagraphListStyle_atRange(1, view->selectedRange());
-        session.driver().runUntilIdle();
+    });
+    // The clipboard: copy and cut through the edit menu, copy-all as the share menu does.
+    registerActionVerb(u"copy", menuCommand(u"Copy"));
+    registerActionVerb(u"cut", menuCommand(u"Cut"));
+    registerActionVerb(u"copy-all", [](ui::testing::StepSession&, VLNTextView& view) -> Answer {
+        view.copyAll();
         return std::nullopt;
-    };
-    ui::testing::StepScript::registerVerb(u"list", std::move(list));
+    });
     registerNumberVerb(u"tap-char", 0, 1e11, u"tap-char needs a text position (a whole number)",
                        [](ui::testing::StepSession&, VLNTextView& view, double value) -> Answer {
                            const auto location = static_cast<ns::Integer>(value);

@@ -11,6 +11,9 @@
 //   pinch SCALE                              two fingers pinch the editor to SCALE
 //   list                                     toggles the list item of the selection's paragraph
 //   tap-char LOCATION                        a tap resolved to that position (switches check boxes)
+//   copy, cut                                the edit menu's Copy or Cut on the selection
+//                                            (the markup goes along under the private type)
+//   copy-all                                 the whole text and its markup onto the pasteboard
 //
 // Example:
 //   VLNTextViewSteps::registerStepVerbs();

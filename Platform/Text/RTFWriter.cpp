@@ -71,8 +71,9 @@ bool isParagraphEnd(char16_t c) { return c == u'\n' || c == u'\r' || c == u'\u20
 
 class DocumentWriter {
 public:
-    explicit DocumentWriter(const ns::AttributedString& text)
-        : text_(text), units_(text.string().utf16()), defaultFont_(Font::fontWithName_size(u"Helvetica", 12)) {}
+    DocumentWriter(const ns::AttributedString& text, const RTFColorTable* table)
+        : text_(text), units_(text.string().utf16()), defaultFont_(Font::fontWithName_size(u"Helvetica", 12)),
+          table_(table) {}
 
     std::string write() {
         body_.reserve(units_.size() + 256);
@@ -92,8 +93,12 @@ public:
             out += ";}";
         }
         out += "}\n{\\colortbl;";
-        for (const RGB& rgb : kFixedColors) appendColor(out, rgb);
-        for (const RGB& rgb : colors_) appendColor(out, rgb);
+        if (table_) {
+            for (const auto& entry : table_->colors) appendColor(out, RGB{entry.red, entry.green, entry.blue});
+        } else {
+            for (const RGB& rgb : kFixedColors) appendColor(out, rgb);
+            for (const RGB& rgb : colors_) appendColor(out, rgb);
+        }
         out += "}\n\\uc1\n";
         out += body_;
         out += "}\n";
@@ -115,6 +120,13 @@ private:
     }
 
     int colorIndex(const RGB& rgb) {
+        if (table_) {
+            for (std::size_t i = 0; i < table_->colors.size(); ++i) {
+                const auto& entry = table_->colors[i];
+                if (RGB{entry.red, entry.green, entry.blue} == rgb) return static_cast<int>(i + 1);
+            }
+            return 0;
+        }
         for (std::size_t i = 0; i < colors_.size(); ++i) {
             if (colors_[i] == rgb) return static_cast<int>(i + 1 + kFixedColors.size());
         }
@@ -154,9 +166,17 @@ private:
         flag(look.strikethrough, written_.strikethrough, "\\strike", "\\strike0");
         if (look.script != written_.script) words += look.script > 0 ? "\\super" : look.script < 0 ? "\\sub" : "\\nosupersub";
         if (look.foreground != written_.foreground) words += "\\cf" + std::to_string(look.foreground);
-        if (look.background != written_.background) words += "\\cb" + std::to_string(look.background ? look.background : 1);
+        if (look.background != written_.background) words += backgroundWords(look.background);
         written_ = look;
         if (!words.empty()) body_ += words + " ";
+    }
+
+    // The background of a run: entry 2 to 4 of the highlights, 0 for none.
+    std::string backgroundWords(int background) const {
+        if (!table_) return "\\cb" + std::to_string(background ? background : 1);
+        if (!background) return "\\highlight0\\cb" + std::to_string(table_->plainBackgroundEntry);
+        const std::string entry = std::to_string(table_->highlightEntries[static_cast<std::size_t>(background - 2)]);
+        return "\\cb" + entry + "\\highlight" + entry;
     }
 
     void writeParagraph(std::size_t start, std::size_t end, bool hasMark) {
@@ -219,13 +239,18 @@ private:
     std::string body_;
     std::vector<ns::String> fonts_;
     std::vector<RGB> colors_;
+    const RTFColorTable* table_;
     RunLook written_;
 };
 
 }  // namespace
 
 std::string RTFWriter::documentFromAttributedString(const ns::AttributedString& text) {
-    return DocumentWriter(text).write();
+    return DocumentWriter(text, nullptr).write();
+}
+
+std::string RTFWriter::documentFromAttributedString(const ns::AttributedString& text, const RTFColorTable& table) {
+    return DocumentWriter(text, &table).write();
 }
 
 }  // namespace ui

@@ -17,11 +17,10 @@ inline const ns::String VLN_Settings_DarkTheme = u"VLN_Settings_DarkTheme";
 inline const ns::String VLN_Settings_OnActivation = u"VLN_Settings_OnActivation";
 inline const ns::String VLN_Settings_Spotlight = u"VLN_Settings_Spotlight";
 inline const ns::String VLN_Settings_TextMargin = u"VLN_Settings_TextMargin";
-inline const ns::String VLN_Settings_AutoPrefix = u"VLN_Settings_AutoPrefix";
 inline const ns::String VLN_Settings_TextDrop = u"VLN_Settings_TextDrop";
 inline const ns::String VLN_Settings_Destination = u"VLN_Settings_Destination";
 inline const ns::String VLN_Settings_KeepEncoding = u"VLN_Settings_KeepEncoding";
-// The editor's keys (font face and size, spacing, typing aids) are declared
+// The editor's keys (font face and size, spacing, typing aids, prefixes) are declared
 // by the editor (Editor/TextView/VLNTextView.hpp), which reads them.
 
 // Written at start, never registered.

@@ -1,16 +1,19 @@
-// "velmora edit FILE [--steps STEPSFILE|-] [--json]": a scripted editing
-// session on one document in a text view of the headless UI. The steps (the
-// driver's step language) come from a file or stdin; "save" writes the
-// document back. The document is printed as it would be saved: markup when
-// it is styled, else plain text; --json prints the styled runs, the
-// selection and the number of laid-out lines instead. The view is the
-// editor's own text view, on the editor settings' defaults.
+// "velmora edit FILE [--steps STEPSFILE|-] [--as markup|text|html|rtf]
+// [--json]": a scripted editing session on one document in a text view of
+// the headless UI. The steps (the driver's step language) come from a file or
+// stdin; "save" writes the document back. The document is printed as it
+// would be saved: markup when it is styled, else plain text, or in the form
+// --as names (which "save" then writes too); --json prints the styled runs,
+// the selection and the number of laid-out lines instead. The view is the
+// editor's own text view, on the editor settings' defaults, with the typing
+// rules a text page puts to it.
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/TextFiles.hpp"
 
 #include "Editor/TextView/VLNEditorServices.hpp"
 #include "Editor/TextView/VLNTextView.hpp"
 #include "Editor/TextView/VLNTextViewSteps.hpp"
+#include "Editor/TextView/VLNTextViewTypingDelegate.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/Foundation/Values/Clock.hpp"
@@ -42,6 +45,7 @@ constexpr int kBadStepStatus = 2;
 struct EditOptions {
     std::string file;
     std::string steps;
+    std::string form;  // empty: as the document is saved
     bool asJSON = false;
 };
 
@@ -96,10 +100,19 @@ struct EditedDocument {
     std::shared_ptr<VLNTextView> view;
     ui::FontPtr font;
     bool styled = false;
+    std::string form;
+    ns::String title;
 
-    ns::String savedForm() const {
-        return styled ? NSAttributedString_NYXAdditions::styledTextToZVMarkdown(view->attributedText(), *view->pBaseFont)
-                      : view->text();
+    // The bytes in the chosen form; nil when the RTF conversion failed.
+    std::optional<std::string> savedForm() const {
+        if (form == "rtf") {
+            auto bytes = view->getRTF();
+            if (!bytes) return std::nullopt;
+            return std::string(bytes->asStringView());
+        }
+        if (form == "html") return view->getHTMLWithTitle(title).UTF8String();
+        if (form == "markup" || (form.empty() && styled)) return view->getZVMarkdown().UTF8String();
+        return view->getPlainText().UTF8String();
     }
 };
 
@@ -131,6 +144,8 @@ int editCommand(const EditOptions& options) {
     EditedDocument document;
     document.font = ui::Font::fontWithName_size(ns::String(kDefaultFont), kDefaultSize);
     document.styled = NSString_NYXAdditions::isZVMarkdownByTag(decoded->text);
+    document.form = options.form;
+    document.title = ns::String(path).lastPathComponent().stringByDeletingPathExtension();
     auto window = std::make_shared<ui::Window>();
     window->makeKeyAndVisible();
     document.view = VLNTextView::textViewWithFrame(ui::Screen::mainScreen().bounds());
@@ -138,24 +153,23 @@ int editCommand(const EditOptions& options) {
     document.view->pEnableSelection = true;
     document.view->setFont(document.font);
     document.view->setAllowsEditingTextAttributes(document.styled);
-    if (document.styled) {
-        const ns::String markup = NSString_NYXAdditions::removeZVMarkdownTag(decoded->text).value_or(decoded->text);
-        document.view->setAttributedText(
-            NSString_NYXAdditions::markdownToStyledTextWithAttributes(markup, {{ns::FontAttributeName, document.font}}));
-    } else {
-        document.view->setText(decoded->text);
-    }
     // The document's base font, as the text page sets it with the text:
-    // font sizes and pinches restyle relative to it.
+    // markup reads in it, font sizes and pinches restyle relative to it.
     document.view->pBaseFont = document.font;
+    document.view->setText(decoded->text);
     window->addSubview(document.view);
+    // The text page's delegate answers: return continues lists and prefixes.
+    auto typingRules = std::make_shared<VLNTextViewTypingDelegate>(document.view);
+    document.view->setDelegate(typingRules);
 
     ui::testing::Driver driver;
     ui::testing::StepSession session(driver);
     session.setTextView(document.view);
     session.setHook(u"save", [&]() -> std::optional<ns::String> {
         ns::ErrorPtr writeError;
-        ns::Data bytes = ns::Data::fromString(document.savedForm().UTF8String());
+        auto form = document.savedForm();
+        if (!form) return ns::String(u"the text cannot be converted to RTF");
+        ns::Data bytes = ns::Data::fromString(*form);
         if (!bytes.writeToFile_options_error(ns::String(path), ns::DataWritingAtomic, &writeError))
             return ns::stringWithFormat("cannot save %s: %@", path.c_str(),
                                         writeError ? writeError->localizedDescription() : ns::String(u"unknown error"));
@@ -175,16 +189,20 @@ int editCommand(const EditOptions& options) {
         out["lines"] = document.view->countLines();
         std::cout << out.dump(2) << "\n";
     } else {
-        std::cout << document.savedForm().UTF8String();
+        auto form = document.savedForm();
+        if (!form) return fail("the text cannot be converted to RTF");
+        std::cout << *form;
     }
     return 0;
 }
 
 void registerEditCommands(CLI::App& app, HostContext& context) {
     static EditOptions options;
-    auto* edit = app.add_subcommand("edit", "Edit a document in a text view with scripted steps (type, select, key, menu, cursor, select-unit, save …)");
+    auto* edit = app.add_subcommand("edit", "Edit a document in a text view with scripted steps (type, select, key, menu, cursor, select-unit, copy, cut, copy-all, save …)");
     edit->add_option("FILE", options.file, "The document: a file of Documents, else a path")->required();
     edit->add_option("--steps", options.steps, "File of steps, one per line, or - for stdin");
+    edit->add_option("--as", options.form, "What is printed and saved: markup, text, html or rtf (default: markup when styled)")
+        ->check(CLI::IsMember({"markup", "text", "html", "rtf"}));
     edit->add_flag("--json", options.asJSON, "Print the styled runs and the selection as JSON");
     edit->callback([&context] { context.action = [] { return editCommand(options); }; });
 }

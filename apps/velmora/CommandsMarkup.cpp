@@ -1,11 +1,17 @@
-// "velmora markup read|write|html": the markup readers and writer on files.
-// read prints the styled runs as JSON, write makes markup from such JSON, html
-// prints the HTML page of a markup file.
+// "velmora markup read|write|html|clean": the markup readers and writer on
+// files. read prints the styled runs as JSON, write makes markup from such
+// JSON, html prints the HTML page of a markup file, clean reads an HTML or
+// RTF file and prints it in the editor's styles, as a paste or an import
+// from elsewhere would bring it in.
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/TextFiles.hpp"
 
+#include "Editor/TextView/VLNEditorServices.hpp"
+#include "Editor/TextView/VLNTextView.hpp"
+#include "Formats/Converters/NYXTextConverter.hpp"
 #include "Platform/Foundation/Values/Data.hpp"
 #include "Platform/Text/Font.hpp"
+#include "Platform/Text/StyledTextDocument.hpp"
 #include "Toolkit/Text/NSAttributedString+NYXAdditions_Markup.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Markup.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_MarkupHTML.hpp"
@@ -14,6 +20,7 @@
 #include <nlohmann/json.hpp>
 #include <unicode/ustring.h>
 
+#include <filesystem>
 #include <iostream>
 #include <optional>
 
@@ -25,6 +32,7 @@ using Json = nlohmann::ordered_json;
 
 struct MarkupOptions {
     std::string file;
+    bool asJSON = false;
     std::string font = kDefaultFont;
     double size = kDefaultSize;
     std::string title;
@@ -169,6 +177,46 @@ int htmlCommand(const MarkupOptions& options) {
     return 0;
 }
 
+// Foreign documents larger than this are refused before reading.
+constexpr std::uintmax_t kLargestForeignDocument = 64ull * 1024 * 1024;
+
+int cleanCommand(const MarkupOptions& options) {
+    std::error_code code;
+    const auto size = std::filesystem::file_size(options.file, code);
+    if (code) return fail("cannot read " + options.file);
+    if (size > kLargestForeignDocument) return fail(options.file + " is larger than 64 MB");
+    ns::ErrorPtr error;
+    auto data = ns::Data::dataWithContentsOfFile_error(ns::String(options.file), &error);
+    if (!data) return fail("cannot read " + options.file);
+    const ns::String head(data->asStringView().substr(0, 4096));
+    const ns::String extension = ns::String(options.file).pathExtension().lowercaseString();
+    ns::String type;
+    if (NYXTextConverter::isRTF(head)) {
+        type = ui::RTFTextDocumentType;
+    } else if (NYXTextConverter::isHTML(head) || extension == u"html" || extension == u"htm") {
+        type = ui::HTMLTextDocumentType;
+    } else {
+        return fail(options.file + " is neither HTML nor RTF");
+    }
+    auto styled = ui::attributedStringWithData_options_documentAttributes_error(
+        *data, {{ui::DocumentTypeDocumentOption, type}}, nullptr, &error);
+    if (!styled) {
+        return fail("cannot read " + options.file + ": " +
+                    (error ? error->localizedDescription().UTF8String() : std::string("unknown error")));
+    }
+    // The editor's settings decide the base font, as in the app.
+    VLNEditorServices::registerSettingsDefaults();
+    VLNTextView::installDefaultParagraphStyle();
+    const auto cleaned = VLNTextView::cleanupAttributedStringForZV(*styled);
+    const auto base = VLNTextView::getUserSettingsBaseFont();
+    if (options.asJSON) {
+        std::cout << styledTextJSON(cleaned, *base).dump(2) << "\n";
+    } else {
+        std::cout << NSAttributedString_NYXAdditions::styledTextToZVMarkdown(cleaned, *base).UTF8String() << "\n";
+    }
+    return 0;
+}
+
 void registerMarkupCommands(CLI::App& app, HostContext& context) {
     auto* markup = app.add_subcommand("markup", "Read and write styled text in the app's markup");
     markup->require_subcommand(1);
@@ -190,6 +238,11 @@ void registerMarkupCommands(CLI::App& app, HostContext& context) {
     html->add_flag("--inline-tabs", options.inlineTabs, "Style each tab block inline instead of by class");
     addFontOptions(html, options);
     html->callback([&context] { context.action = [] { return htmlCommand(options); }; });
+
+    auto* clean = markup->add_subcommand("clean", "Print an HTML or RTF file in the editor's styles, as markup");
+    clean->add_option("FILE", options.file, "HTML or RTF file")->required();
+    clean->add_flag("--json", options.asJSON, "Print the cleaned styled runs as JSON instead");
+    clean->callback([&context] { context.action = [] { return cleanCommand(options); }; });
 }
 
 CommandGroup group("markup", registerMarkupCommands);

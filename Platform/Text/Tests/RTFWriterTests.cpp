@@ -123,9 +123,9 @@ TEST(RTFWriter, ReadingTheDocumentBackGivesTheRuns) {
     EXPECT_EQ(got, expected);
 }
 
-// The editor's export replaces the colour table and renumbers the background
-// references; the import then turns "\highlight" into "\cb". Both steps
-// search this writer's output literally.
+// Exports made by replacing this writer's colour table and renumbering its
+// background references literally still read back with their highlights;
+// the import turns "\highlight" into "\cb".
 TEST(RTFWriter, HighlightsSurviveTheEditorExportAndTheImportRewrite) {
     std::string rtf = ui::RTFWriter::documentFromAttributedString(fixtureText());
     const auto table = rtf.find("{\\colortbl;");
@@ -163,6 +163,32 @@ TEST(RTFWriter, HighlightsSurviveTheEditorExportAndTheImportRewrite) {
     EXPECT_EQ(backgroundOf(u"yellow"), "#ffff00");
     EXPECT_EQ(backgroundOf(u"green"), "#00ff00");
     EXPECT_EQ(backgroundOf(u"blue"), "#00ffff");
+}
+
+// With the caller's table the references are the table's: no rewriting
+// afterwards, so text that ends in a backslash cannot disturb them.
+TEST(RTFWriter, ACallersColourTableNumbersTheReferences) {
+    const ui::RTFColorTable table{{{0, 0, 0}, {255, 0, 0}, {255, 255, 0}, {0, 255, 0}, {255, 255, 255}}, {3, 4, 4}, 5};
+    ns::MutableAttributedString text(u"", fontAttributes("Helvetica", 12));
+    auto append = [&](const char16_t* part, const ns::String& key, const ui::ColorPtr& color) {
+        ns::Dictionary attributes = fontAttributes("Helvetica", 12);
+        attributes[key] = color;
+        text.appendAttributedString(ns::AttributedString(part, attributes));
+    };
+    append(u"red", ns::ForegroundColorAttributeName, ui::Color::colorWithRed_green_blue_alpha(1, 0, 0, 1));
+    append(u"C:\\", ns::ForegroundColorAttributeName, ui::Color::colorWithRed_green_blue_alpha(0, 0, 1, 1));
+    append(u"yellow", ns::BackgroundColorAttributeName, highlight(0));
+    append(u"green", ns::BackgroundColorAttributeName, highlight(1));
+    append(u"end", ns::ForegroundColorAttributeName, ui::Color::colorWithRed_green_blue_alpha(0, 0, 0, 1));
+    const std::string rtf = ui::RTFWriter::documentFromAttributedString(text, table);
+    EXPECT_NE(rtf.find("{\\colortbl;\\red0\\green0\\blue0;\\red255\\green0\\blue0;\\red255\\green255\\blue0;"
+                       "\\red0\\green255\\blue0;\\red255\\green255\\blue255;}"),
+              std::string::npos)
+        << rtf;
+    // Blue is not in the table: the default colour.
+    EXPECT_NE(rtf.find("\\cf2 red\\cf0 C:\\\\\\cb3\\highlight3 yellow\\cb4\\highlight4 green\\cf1\\highlight0\\cb5 end"),
+              std::string::npos)
+        << rtf;
 }
 
 TEST(RTFWriter, EscapesAndEncodings) {

@@ -1,5 +1,6 @@
 # End-to-end checks of velmora edit: scripted editing sessions on a markup
-# file and a plain text file, saving, and bad steps leaving the file alone.
+# file and a plain text file, saving, and bad steps leaving the file alone;
+# Return through the typing rules, the clipboard steps and the --as forms.
 # Included from apps/velmora/CMakeLists.txt inside if(BUILD_TESTING).
 set(EDIT_DATA ${CMAKE_CURRENT_SOURCE_DIR}/Tests/data)
 set(EDIT_WORK ${CMAKE_CURRENT_BINARY_DIR}/edit)
@@ -58,9 +59,10 @@ add_test(NAME velmora.edit.stylesReadBackFromTheSavedMarkup COMMAND sh -c
   "mkdir -p ${EDIT_WORK} && cp ${EDIT_DATA}/edit_sample.md ${EDIT_WORK}/styled.md && printf 'select 0 5\\nstyle bold\\nmarker yellow\\nselect 6 5\\nstyle italic\\nstyle underline\\nsave\\n' | ${VELMORA_EDIT} ${EDIT_WORK}/styled.md --steps - > /dev/null && $<TARGET_FILE:velmora> --home ${EDIT_HOME} markup read ${EDIT_WORK}/styled.md")
 set_tests_properties(velmora.edit.stylesReadBackFromTheSavedMarkup PROPERTIES PASS_REGULAR_EXPRESSION
   "\"location\": 0,[^}]*\"length\": 5,[^}]*\"bold\": true,[^}]*\"highlight\": \"yellow\".*\"location\": 6,[^}]*\"length\": 5,[^}]*\"italic\": true,[^}]*\"underline\": true")
-# A list item and a ticked check box; a style on a caret styles only what is typed next.
+# A list item and a ticked check box (the second return ends the list); a
+# style on a caret styles only what is typed next.
 add_test(NAME velmora.edit.listAndCheckBox COMMAND sh -c
-  "printf 'caret 0\\nlist\\ncaret end\\ntype \\\\n◻️ done\\ntap-char 23\\ncaret end\\nstyle bold\\ntype !\\n' | ${VELMORA_EDIT} ${EDIT_DATA}/edit_sample.md --steps - --json")
+  "printf 'caret 0\\nlist\\ncaret end\\ntype \\\\n\\\\n◻️ done\\ntap-char 23\\ncaret end\\nstyle bold\\ntype !\\n' | ${VELMORA_EDIT} ${EDIT_DATA}/edit_sample.md --steps - --json")
 set_tests_properties(velmora.edit.listAndCheckBox PROPERTIES PASS_REGULAR_EXPRESSION
   "\"text\": \"•\\\\tHello world and more\\\\n☑️ done!\".*\"list\": true.*\"location\": 30,[^}]*\"length\": 1,[^}]*\"bold\": true")
 # Restyling at a new size or by a pinch keeps every run at its distance from
@@ -69,3 +71,34 @@ add_test(NAME velmora.edit.fontSizeAndPinchKeepTheMarkup COMMAND sh -c
   "printf 'fontsize 30\\npinch 1.5\\nfontsize 0\\n' | ${VELMORA_EDIT} ${EDIT_DATA}/edit_sample.md --steps - | cmp - ${EDIT_DATA}/edit_sample.md")
 add_test(NAME velmora.edit.badStyleStepsExitTwo COMMAND sh -c
   "printf 'style loud\\n' | ${VELMORA_EDIT} ${EDIT_DATA}/edit_sample.md --steps - 2>&1 >/dev/null; test $? -eq 2 && printf 'fontsize big\\n' | ${VELMORA_EDIT} ${EDIT_DATA}/edit_sample.md --steps - 2>&1 >/dev/null; test $? -eq 2")
+# The typing rules answer Return: a list continues with a new bullet, a
+# prefixed line repeats its prefix, and Return on an empty item ends either.
+add_test(NAME velmora.edit.returnContinuesListsAndPrefixes COMMAND sh -c
+  "mkdir -p ${EDIT_WORK} && printf -- '- first' > ${EDIT_WORK}/prefix.txt && printf 'caret end\\nkey return\\ntype second\\nkey return\\nkey return\\ntype done\\n' | ${VELMORA_EDIT} ${EDIT_WORK}/prefix.txt --steps - && printf '\\n' && printf 'caret 0\\nlist\\ncaret end\\nkey return\\ntype two\\nkey return\\nkey return\\ntype end\\n' | ${VELMORA_EDIT} ${EDIT_DATA}/edit_sample.md --steps - --as text")
+set_tests_properties(velmora.edit.returnContinuesListsAndPrefixes PROPERTIES PASS_REGULAR_EXPRESSION
+  "^- first\n- second\ndone\n•\tHello world and more\n•\ttwo\nend")
+# Copy and paste inside the editor keep the styles (the private markup
+# type); cut then paste moves styled text.
+add_test(NAME velmora.edit.copyAndPasteKeepStyles COMMAND sh -c
+  "printf 'select 6 5\\nkey cmd+b\\ncopy\\ncaret 0\\nmenu Paste\\n' | ${VELMORA_EDIT} ${EDIT_DATA}/edit_sample.md --steps - && printf 'select 16 4\\ncut\\ncaret 0\\nmenu Paste\\n' | ${VELMORA_EDIT} ${EDIT_DATA}/edit_sample.md --steps -")
+set_tests_properties(velmora.edit.copyAndPasteKeepStyles PROPERTIES PASS_REGULAR_EXPRESSION
+  "^\\*\\*world\\*\\*Hello \\*\\*world\\*\\* and \\*more\\*\n\n<!--[^\n]*-->\\*more\\*Hello world and \n")
+# copy-all puts the whole text on the pasteboard: pasting it doubles the text.
+add_test(NAME velmora.edit.copyAllThenPaste COMMAND sh -c
+  "printf 'copy-all\\ncaret end\\nmenu Paste\\n' | ${VELMORA_EDIT} ${EDIT_DATA}/edit_sample.md --steps - --as text")
+set_tests_properties(velmora.edit.copyAllThenPaste PROPERTIES PASS_REGULAR_EXPRESSION "^Hello world and moreHello world and more")
+add_test(NAME velmora.edit.copyWithoutSelectionExitsTwo COMMAND sh -c
+  "printf 'caret 2\\ncopy\\n' | ${VELMORA_EDIT} ${EDIT_DATA}/edit_sample.md --steps - 2>&1 >/dev/null; test $? -eq 2")
+set_tests_properties(velmora.edit.copyWithoutSelectionExitsTwo PROPERTIES PASS_REGULAR_EXPRESSION "line 2: the edit menu offers no \"Copy\" here")
+# --as rtf: the fixed 16-entry colour table, a yellow marker as \cb7\highlight7.
+add_test(NAME velmora.edit.asRTF COMMAND sh -c
+  "printf 'select 0 5\\nmarker yellow\\n' | ${VELMORA_EDIT} ${EDIT_DATA}/edit_sample.md --steps - --as rtf")
+set_tests_properties(velmora.edit.asRTF PROPERTIES PASS_REGULAR_EXPRESSION
+  "^\\{\\\\rtf1.*\\{\\\\colortbl;\\\\red0\\\\green0\\\\blue0;\\\\red0\\\\green0\\\\blue255;.*\\\\red192\\\\green192\\\\blue192;\\}.*\\\\cb7\\\\highlight7 Hello\\\\highlight0\\\\cb8  world")
+# --as html and --as text; save writes the chosen form.
+add_test(NAME velmora.edit.asHTMLAndTextSave COMMAND sh -c
+  "mkdir -p ${EDIT_WORK} && cp ${EDIT_DATA}/edit_sample.md ${EDIT_WORK}/astext.md && printf 'save\\n' | ${VELMORA_EDIT} ${EDIT_WORK}/astext.md --steps - --as text > /dev/null && test \"$(cat ${EDIT_WORK}/astext.md)\" = 'Hello world and more' && printf '' | ${VELMORA_EDIT} ${EDIT_DATA}/edit_sample.md --steps - --as html")
+set_tests_properties(velmora.edit.asHTMLAndTextSave PROPERTIES PASS_REGULAR_EXPRESSION "<title>edit_sample</title>.*Hello world and <em>more</em>")
+add_test(NAME velmora.edit.unknownFormIsRefused COMMAND sh -c
+  "${VELMORA_EDIT} ${EDIT_DATA}/edit_sample.md --as pdf 2>&1; test $? -ne 0")
+set_tests_properties(velmora.edit.unknownFormIsRefused PROPERTIES PASS_REGULAR_EXPRESSION "pdf")

@@ -26,3 +26,23 @@ foreach(case IN ITEMS "split_pair|inside a character" "heading_too_large|heading
            "-DARGS=--home;${CMAKE_CURRENT_BINARY_DIR}/home;markup;write;${MARKUP_DATA}/markup_${name}.json"
            -DSTATUS=failure "-DMATCH=^velmora: invalid styled text JSON: [^\n]*${match}[^\n]*\n$" -P ${PROJECT_SOURCE_DIR}/cmake/CheckCommand.cmake)
 endforeach()
+# markup clean: foreign RTF and HTML in the editor's styles. Sizes above the
+# body become headings, a background near a marker becomes that marker, other
+# backgrounds and links go.
+add_test(NAME velmora.markupCleanRTF COMMAND velmora ${MARKUP_HOME} markup clean ${MARKUP_DATA}/clean_sample.rtf)
+set_tests_properties(velmora.markupCleanRTF PROPERTIES PASS_REGULAR_EXPRESSION
+  "^# Big title\n## Smaller title\nThe body text is longer than both titles, with {#marked#} and red words.\n")
+add_test(NAME velmora.markupCleanHTML COMMAND velmora ${MARKUP_HOME} markup clean ${MARKUP_DATA}/clean_sample.html --json)
+set_tests_properties(velmora.markupCleanHTML PROPERTIES PASS_REGULAR_EXPRESSION
+  "\"text\": \"Some bold words and a link in the body text.\\\\n\".*\"location\": 5,[^}]*\"length\": 4,[^}]*\"bold\": true")
+# Neither HTML nor RTF, or unreadable RTF: one line, exit 1.
+add_test(NAME velmora.markupCleanRefusesOtherInput COMMAND sh -c
+  "$<TARGET_FILE:velmora> --home ${CMAKE_CURRENT_BINARY_DIR}/home markup clean ${MARKUP_DATA}/styled_sample.md 2>&1; test $? -eq 1")
+set_tests_properties(velmora.markupCleanRefusesOtherInput PROPERTIES PASS_REGULAR_EXPRESSION "^velmora: [^\n]*neither HTML nor RTF\n$")
+add_test(NAME velmora.markupCleanRefusesBrokenRTF COMMAND sh -c
+  "mkdir -p ${CMAKE_CURRENT_BINARY_DIR}/clean && printf '{\\\\rtf1 {{{ broken' > ${CMAKE_CURRENT_BINARY_DIR}/clean/broken.rtf && $<TARGET_FILE:velmora> --home ${CMAKE_CURRENT_BINARY_DIR}/home markup clean ${CMAKE_CURRENT_BINARY_DIR}/clean/broken.rtf 2>&1; test $? -eq 1")
+set_tests_properties(velmora.markupCleanRefusesBrokenRTF PROPERTIES PASS_REGULAR_EXPRESSION "^velmora: cannot read [^\n]*\n$")
+# An enormous colour table is read within bounds; the text survives.
+add_test(NAME velmora.markupCleanBigColourTable COMMAND sh -c
+  "mkdir -p ${CMAKE_CURRENT_BINARY_DIR}/clean && { printf '{\\\\rtf1{\\\\colortbl;'; seq 200000 | sed 's/.*/\\\\red1\\\\green2\\\\blue3;/' | tr -d '\\n'; printf '}\\\\cb150000 text\\\\par}'; } > ${CMAKE_CURRENT_BINARY_DIR}/clean/colours.rtf && $<TARGET_FILE:velmora> --home ${CMAKE_CURRENT_BINARY_DIR}/home markup clean ${CMAKE_CURRENT_BINARY_DIR}/clean/colours.rtf")
+set_tests_properties(velmora.markupCleanBigColourTable PROPERTIES PASS_REGULAR_EXPRESSION "^text\n")
