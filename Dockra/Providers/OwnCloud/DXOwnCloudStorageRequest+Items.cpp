@@ -8,7 +8,6 @@
 #include "Dockra/Providers/WebDAV/DXWebDAVVersions.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 
-#include <unistd.h>
 
 namespace {
 
@@ -86,12 +85,7 @@ ns::Id DXOwnCloudStorageRequest::dockraItemForItem_withParentFolder(const ns::Ow
 }
 
 DXFolderPtr DXOwnCloudStorageRequest::folderInsideFolder_withNewName(const DXFolderPtr& parent, const ns::String& name) {
-    DXFolderPtr folder = parent->copy();
-    folder->setPName(name);
-    folder->setPPath(DXWebDAVStorageRequest::joinPath(parent->pPath().value_or("/"), name));
-    folder->setPHumanRedablePath(displayPathInside(parent, name));
-    folder->setPParent(parent);
-    return folder;
+    return DXWebDAVStorageRequest::folderInsideFolder_withNewName(parent, name);
 }
 
 std::optional<std::string> DXOwnCloudStorageRequest::tempFilePath() {
@@ -106,9 +100,10 @@ std::optional<std::string> DXOwnCloudStorageRequest::tempFilePath() {
 }
 
 void DXOwnCloudStorageRequest::deleteTempFileAtPath(const std::string& path) {
-    if (::access(path.c_str(), F_OK) != 0) return;
+    const ns::FileManager& files = ns::FileManager::defaultManager();
+    if (!files.fileExistsAtPath(ns::String(path))) return;
     ns::ErrorPtr error;
-    if (!ns::FileManager::defaultManager().removeItemAtPath_error(ns::String(path), &error)) {
+    if (!files.removeItemAtPath_error(ns::String(path), &error)) {
         DXLogWarning("Error while deleting temp file: %@", error ? error->localizedDescription() : ns::String("unknown"));
     }
 }

@@ -22,6 +22,20 @@ void renameInPlace(DXItem& item, const ns::String& name) {
     item.setPHumanRedablePath(joinPath(item.pHumanRedablePath().value_or("/").stringByDeletingLastPathComponent(), name));
 }
 
+// A rename refused because the name is taken (Overwrite: F gives 412).
+ns::Block<ns::ErrorPtr(ns::Integer)> takenName(const ns::String& target) {
+    return [target](ns::Integer status) -> ns::ErrorPtr {
+        return status == 412 ? dx_webdav::destinationExistsError(DXErrorCodeMoveDestinationExists, target) : nullptr;
+    };
+}
+
+// A write into a folder that is not there (409 Conflict).
+ns::Block<ns::ErrorPtr(ns::Integer)> missingFolder(const DXFolderPtr& folder) {
+    return [folder](ns::Integer status) -> ns::ErrorPtr {
+        return status == 409 ? NSError_Additions::folderDoesNotExistErrorWithFolder(*folder) : nullptr;
+    };
+}
+
 // A file written to `path` whose read-back gave nothing: known by name and place, date and version unknown.
 DXFilePtr writtenFile(const ns::OwnCloudEntry* entry, const ns::String& path, const DXFolderPtr& folder, const ns::String& name) {
     ns::OwnCloudEntry unknown;
@@ -102,10 +116,11 @@ void DXOwnCloudStorageRequest::putVersioned(const ns::Data& contents, const DXFi
             if (status == 412) return dx_webdav::changedOnServerError(*file);
             return libraryError(error, ItemKind::File, *file);
         },
-        [weak, file, address, completion] {
+        [weak, file, address, size = static_cast<ns::UInteger>(contents.length()), completion] {
             if (auto request = weak.lock()) {
-                request->confirmWrite(address, [file](const ns::OwnCloudEntry* entry) {
-                    // The same object, with the server's date; its size stays as it was.
+                request->confirmWrite(address, [file, size](const ns::OwnCloudEntry* entry) {
+                    // The same object, with the server's date and the size just written.
+                    file->setPSizeInBytes(size);
                     if (entry) {
                         file->setPModificationDate(dateForItem(*entry));
                         dx_webdav::storeTag(file, entry->etag);
@@ -166,22 +181,25 @@ void DXOwnCloudStorageRequest::renameFile_to_withCompletion(const DXFilePtr& fil
                 }, completion);
             },
             failWith(ItemKind::File, file, completion,
-                     [target](ns::Integer status) -> ns::ErrorPtr {
-                         return status == 412 ? dx_webdav::destinationExistsError(DXErrorCodeMoveDestinationExists, target) : nullptr;
-                     }),
+                     takenName(target)),
             failBeforeRequest(completion));
     });
 }
 
 void DXOwnCloudStorageRequest::deleteFile_withCompletion(const DXFilePtr& file, Completion completion) {
+    removeItem(ItemKind::File, file, ns::Id(file), completion);
+}
+
+void DXOwnCloudStorageRequest::removeItem(ItemKind kind, const std::shared_ptr<DXItem>& item, const ns::Id& output,
+                                          const Completion& completion) {
     std::weak_ptr<DXOwnCloudStorageRequest> weak = weakSelf();
     watched([&] {
         pCommunication_->deleteItem(
-            addressOf(file->pPath().value_or("")).UTF8String(),
-            [weak, file, completion](const ns::WebDAVResult&) {
-                if (auto request = weak.lock()) request->finishWithOutput_error_callback(ns::Id(file), nullptr, completion);
+            addressOf(item->pPath().value_or("")).UTF8String(),
+            [weak, output, completion](const ns::WebDAVResult&) {
+                if (auto request = weak.lock()) request->finishWithOutput_error_callback(output, nullptr, completion);
             },
-            failWith(ItemKind::File, file, completion));
+            failWith(kind, item, completion));
     });
 }
 
@@ -207,9 +225,7 @@ void DXOwnCloudStorageRequest::transferTo(const DXFilePtr& file, const DXFolderP
             return ns::Id(writtenFile(entry, target, folder, name));
         }, completion);
     };
-    auto failure = failWith(ItemKind::File, file, completion, [folder](ns::Integer status) -> ns::ErrorPtr {
-        return status == 409 ? NSError_Additions::folderDoesNotExistErrorWithFolder(*folder) : nullptr;
-    });
+    auto failure = failWith(ItemKind::File, file, completion, missingFolder(folder));
     watched([&] {
         if (copying) {
             DXOwnCloudCopy::copyFileOrFolder_toDestiny_onCommunication(source, target.UTF8String(), *pCommunication_, success,
@@ -236,23 +252,13 @@ void DXOwnCloudStorageRequest::createFolderWithName_inFolder_withCompletion(cons
                 }
             },
             failWith(ItemKind::Folder, folder, completion,
-                     [folder](ns::Integer status) -> ns::ErrorPtr {
-                         return status == 409 ? NSError_Additions::folderDoesNotExistErrorWithFolder(*folder) : nullptr;
-                     }),
+                     missingFolder(folder)),
             failBeforeRequest(completion));
     });
 }
 
 void DXOwnCloudStorageRequest::deleteFolder_withCompletion(const DXFolderPtr& folder, Completion completion) {
-    std::weak_ptr<DXOwnCloudStorageRequest> weak = weakSelf();
-    watched([&] {
-        pCommunication_->deleteItem(
-            addressOf(folder->pPath().value_or("")).UTF8String(),
-            [weak, folder, completion](const ns::WebDAVResult&) {
-                if (auto request = weak.lock()) request->finishWithOutput_error_callback(ns::Id(folder), nullptr, completion);
-            },
-            failWith(ItemKind::Folder, folder, completion));
-    });
+    removeItem(ItemKind::Folder, folder, ns::Id(folder), completion);
 }
 
 void DXOwnCloudStorageRequest::renameFolder_to_withCompletion(const DXFolderPtr& folder, const ns::String& name,
@@ -270,9 +276,7 @@ void DXOwnCloudStorageRequest::renameFolder_to_withCompletion(const DXFolderPtr&
                 request->finishWithOutput_error_callback(ns::Id(folder), nullptr, completion);
             },
             failWith(ItemKind::Folder, folder, completion,
-                     [target](ns::Integer status) -> ns::ErrorPtr {
-                         return status == 412 ? dx_webdav::destinationExistsError(DXErrorCodeMoveDestinationExists, target) : nullptr;
-                     }),
+                     takenName(target)),
             failBeforeRequest(completion));
     });
 }

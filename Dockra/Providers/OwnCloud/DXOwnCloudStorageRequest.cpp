@@ -177,7 +177,9 @@ void DXOwnCloudStorageRequest::loadInfoForFile_withCompletion(const DXFilePtr& f
                 if (!request) return;
                 DXFilePtr fresh = file->copy();
                 if (!entries.empty()) {
+                    // The server's size too: a size kept from before a change elsewhere would be wrong.
                     fresh->setPModificationDate(dateForItem(entries.front()));
+                    fresh->setPSizeInBytes(static_cast<ns::UInteger>(std::max<std::int64_t>(entries.front().size, 0)));
                     dx_webdav::storeTag(fresh, entries.front().etag);
                 }
                 request->finishWithOutput_error_callback(ns::Id(fresh), nullptr, completion);

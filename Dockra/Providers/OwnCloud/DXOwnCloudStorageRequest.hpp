@@ -86,6 +86,7 @@ private:
                           ns::Block<void()> onSuccess, const Completion& completion);
     void putVersioned(const ns::Data& contents, const DXFilePtr& file, std::optional<std::string> ifMatch,
                       const Completion& completion);
+    void removeItem(ItemKind kind, const std::shared_ptr<DXItem>& item, const ns::Id& output, const Completion& completion);
     void transferTo(const DXFilePtr& file, const DXFolderPtr& folder, const ns::String& name, bool copying,
                     const Completion& completion);
     // The address of a provider path: the storage's base path in front.

@@ -55,6 +55,7 @@ public:
     DXFolderPtr workingFolder() override { return ownCloudFolder("/cloud/remote.php/webdav/work", "/work"); }
     DXFilePtr missingFile() override { return ownCloudFile("/cloud/remote.php/webdav/work/missing.txt", "/work/missing.txt"); }
     bool createsExclusively() const override { return true; }
+    bool copiesAndMovesReplace() const override { return true; }
 
 private:
     OwnCloudServer server_;

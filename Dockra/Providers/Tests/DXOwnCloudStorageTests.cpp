@@ -278,7 +278,7 @@ TEST_F(DXOwnCloudScriptedTest, AFollowUpReadKeepsTheObjectAndTakesTheServersDate
     ASSERT_FALSE(result.error);
     EXPECT_EQ(result.output.objectAs<DXFile>(), file);
     EXPECT_EQ(file->pModificationDate()->timeIntervalSince1970(), cServerDate);
-    EXPECT_EQ(file->pSizeInBytes(), 3u);
+    EXPECT_EQ(file->pSizeInBytes(), 3u) << "the size written, not the one the server claims";
     auto requests = server.requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[1].header("Depth"), "0");

@@ -24,17 +24,7 @@ inline std::shared_ptr<DXOwnCloudStorage> makeOpenOwnCloudStorage(const std::str
     return storage;
 }
 
-template <class T>
-std::shared_ptr<T> ownCloudItem(const char* path, const char* display) {
-    auto item = std::make_shared<T>();
-    item->setPStorageType(DXStorageTypeOwnCloud);
-    item->setPName(ns::String(display).lastPathComponent());
-    item->setPPath(ns::String(path));
-    item->setPHumanRedablePath(ns::String(display));
-    return item;
-}
-
-inline DXFolderPtr ownCloudFolder(const char* path, const char* display) { return ownCloudItem<DXFolder>(path, display); }
-inline DXFilePtr ownCloudFile(const char* path, const char* display) { return ownCloudItem<DXFile>(path, display); }
+inline DXFolderPtr ownCloudFolder(const char* path, const char* display) { return serverItem<DXFolder>(DXStorageTypeOwnCloud, path, display); }
+inline DXFilePtr ownCloudFile(const char* path, const char* display) { return serverItem<DXFile>(DXStorageTypeOwnCloud, path, display); }
 
 }  // namespace dockra::testing

@@ -12,19 +12,7 @@ rm -rf "$home" "$transcript"
 V() { "$velmora" --home "$home" "$@"; }
 O() { "$velmora" --home "$home" storage --storage owncloud --cacert "$DAV_CA" "$@"; }
 
-# expect STATUS PATTERN COMMAND…: the command exits with STATUS (0 or 1) and prints PATTERN (stdout or stderr).
-expect() {
-    want=$1 pattern=$2
-    shift 2
-    out=$("$@" 2>&1)
-    status=$?
-    printf '%s\n' "$out" >>"$transcript"
-    if [ "$status" != "$want" ] || ! printf '%s\n' "$out" | grep -Eq -- "$pattern"; then
-        echo "FAILED: $* (exit $status, wanted $want and /$pattern/):"
-        printf '%s\n' "$out"
-        exit 1
-    fi
-}
+. "$(dirname "$0")/session-expect.sh"
 origin=$(printf '%s' "$CLOUD_URL" | sed -E 's#^(https?://[^/]+)/.*#\1#')
 add() { sh -c "echo '$1' | '$velmora' --home '$home' accounts add owncloud --server '$2' --user ann $3"; }
 
@@ -71,8 +59,5 @@ expect 0 '^owncloud: closed$' V accounts remove owncloud
 expect 0 '^owncloud owncloud .* closed$' V accounts list
 expect 1 'error 1: no ownCloud account' O ls /
 
-if grep -q -- "$DAV_PASSWORD" "$transcript"; then
-    echo "FAILED: the password appeared in the output"
-    exit 1
-fi
+checkNoPassword
 echo "owncloud session passed"
