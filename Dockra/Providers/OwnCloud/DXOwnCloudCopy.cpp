@@ -16,7 +16,7 @@ void copyFileOrFolder_toDestiny_onCommunication(const std::string& sourceAddress
         [target](ns::WebDAVClient& client, const std::string& path, ns::WebDAVClient::Completion done) {
             return client.copy(path, target, std::move(done), ns::WebDAVOverwrite::Replace);
         },
-        std::move(successRequest), std::move(failureRequest));
+        ns::OwnCloudClient::failingOnMultistatus(std::move(successRequest), failureRequest), failureRequest);
 }
 
 }  // namespace DXOwnCloudCopy

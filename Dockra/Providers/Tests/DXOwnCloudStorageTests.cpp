@@ -186,6 +186,18 @@ TEST_F(DXOwnCloudScriptedTest, MissingItemsAre6ForFilesAnd9ForFolders) {
     EXPECT_EQ(tempFiles(), before) << "a failed download leaves no temporary file";
 }
 
+TEST_F(DXOwnCloudScriptedTest, AFolderDeletedOnlyInPartIsAnError) {
+    server.serve("DELETE", "/oc/remote.php/webdav/Notes",
+                 listing("<D:response><D:href>/oc/remote.php/webdav/Notes/locked.txt</D:href>"
+                         "<D:status>HTTP/1.1 423 Locked</D:status></D:response>"));
+    auto result = run([&](DXStorageRequest& r, auto done) {
+        r.deleteFolder_withCompletion(ownCloudFolder("/oc/remote.php/webdav/Notes", "/Notes"), std::move(done));
+    });
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->code(), 207);
+    EXPECT_TRUE(result.output.isNil());
+}
+
 TEST_F(DXOwnCloudScriptedTest, CancelsBeforeAnyCallDuringTheFollowUpReadAndOfASlowDownload) {
     // Before any call: nothing happens, and the operation completes normally.
     server.serve("PROPFIND", "/oc/remote.php/webdav/a.txt", listing(entry("/oc/remote.php/webdav/a.txt", cDate)));

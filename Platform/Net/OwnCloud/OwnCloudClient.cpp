@@ -100,6 +100,19 @@ void OwnCloudClient::failBeforeRequest(const ErrorPtr& error, BeforeRequest befo
     });
 }
 
+OwnCloudClient::Done OwnCloudClient::failingOnMultistatus(Done success, Failure failure) {
+    return [success, failure](const WebDAVResult& result) {
+        if (result.status == 207) {
+            if (failure) {
+                failure(result.status, Error::errorWithDomain_code_message(
+                                           WebDAVErrorDomain, 207, u"The server could not do this for every item inside"));
+            }
+            return;
+        }
+        if (success) success(result);
+    };
+}
+
 OwnCloudOperationPtr OwnCloudClient::start(const std::string& address, Send send, Done success, Failure failure) {
     auto operation = std::make_shared<OwnCloudOperation>();
     queue_->add(operation);
@@ -199,7 +212,7 @@ void OwnCloudClient::deleteItem(const std::string& address, Done success, Failur
           [](WebDAVClient& client, const std::string& path, WebDAVClient::Completion done) {
               return client.remove(path, std::move(done));
           },
-          std::move(success), std::move(failure));
+          failingOnMultistatus(std::move(success), failure), failure);
 }
 
 void OwnCloudClient::moveItem(const std::string& address, const std::string& target, WebDAVOverwrite overwrite, Done success,
@@ -212,7 +225,7 @@ void OwnCloudClient::moveItem(const std::string& address, const std::string& tar
           [target, overwrite](WebDAVClient& client, const std::string& path, WebDAVClient::Completion done) {
               return client.move(path, target, std::move(done), overwrite);
           },
-          std::move(success), std::move(failure));
+          failingOnMultistatus(std::move(success), failure), failure);
 }
 
 }  // namespace ns

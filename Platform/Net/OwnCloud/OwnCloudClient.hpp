@@ -94,6 +94,9 @@ public:
     OwnCloudOperationPtr start(const std::string& address, Send send, Done success, Failure failure);
     // An error before any request, in a later turn.
     static void failBeforeRequest(const ErrorPtr& error, BeforeRequest beforeRequest);
+    // DELETE, MOVE and COPY of a collection answer 207 when some members
+    // failed: that is no success (code 207, nothing is said to be done).
+    static Done failingOnMultistatus(Done success, Failure failure);
 
 private:
     WebDAVClientPtr clientFor(const std::string& origin);

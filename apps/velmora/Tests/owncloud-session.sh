@@ -43,16 +43,17 @@ expect 0 '' O cp /Notes/a.txt /Notes/b.txt
 expect 0 '' O rename /Notes/b.txt c.txt
 expect 1 '^velmora: error 110: ' O rename /Notes/c.txt 'c:d.txt'
 # Renaming never replaces: a folder of that name survives.
-mkdir "$CLOUD_FOLDER/Archive" && printf 'kept\n' >"$CLOUD_FOLDER/Archive/kept.txt"
+mkdir "$CLOUD_FOLDER/Notes/Archive" && printf 'kept\n' >"$CLOUD_FOLDER/Notes/Archive/kept.txt"
+chmod -R a+rwX "$CLOUD_FOLDER/Notes/Archive"
 expect 1 '^velmora: error 8: ' O rename /Notes/c.txt Archive
-[ -f "$CLOUD_FOLDER/Archive/kept.txt" ] || { echo "FAILED: the folder was replaced"; exit 1; }
+[ -f "$CLOUD_FOLDER/Notes/Archive/kept.txt" ] || { echo "FAILED: the folder was replaced"; exit 1; }
 expect 0 '' O mv /Notes/c.txt /
 expect 0 '^Notes/$' O ls /
 expect 1 '^velmora: error 6: ' O cat /Notes/none.txt
 expect 0 '' O rm /c.txt
 expect 0 '' O rm /Notes
-expect 0 '' O rm /Archive
-[ -z "$(O ls / 2>/dev/null)" ] || { echo "FAILED: the root is not empty"; exit 1; }
+left=$(O ls / 2>/dev/null)
+[ -z "$left" ] || { echo "FAILED: the root is not empty: $left"; exit 1; }
 [ -z "$(ls "$home"/tmp 2>/dev/null | grep owncloud-)" ] || { echo "FAILED: temporary files were left"; exit 1; }
 
 expect 0 '^owncloud: closed$' V accounts remove owncloud
