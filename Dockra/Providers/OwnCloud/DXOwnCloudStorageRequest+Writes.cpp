@@ -36,6 +36,13 @@ ns::Block<ns::ErrorPtr(ns::Integer)> missingFolder(const DXFolderPtr& folder) {
     };
 }
 
+// The date and version the follow-up read found; unknown when it found nothing.
+void takeReadBack(const DXFilePtr& file, const ns::OwnCloudEntry* entry) {
+    if (!entry) return dx_webdav::forgetVersion(file);
+    file->setPModificationDate(DXOwnCloudStorageRequest::dateForItem(*entry));
+    dx_webdav::storeTag(file, entry->etag);
+}
+
 // A file written to `path` whose read-back gave nothing: known by name and place, date and version unknown.
 DXFilePtr writtenFile(const ns::OwnCloudEntry* entry, const ns::String& path, const DXFolderPtr& folder, const ns::String& name) {
     ns::OwnCloudEntry unknown;
@@ -121,12 +128,7 @@ void DXOwnCloudStorageRequest::putVersioned(const ns::Data& contents, const DXFi
                 request->confirmWrite(address, [file, size](const ns::OwnCloudEntry* entry) {
                     // The same object, with the server's date and the size just written.
                     file->setPSizeInBytes(size);
-                    if (entry) {
-                        file->setPModificationDate(dateForItem(*entry));
-                        dx_webdav::storeTag(file, entry->etag);
-                    } else {
-                        dx_webdav::forgetVersion(file);
-                    }
+                    takeReadBack(file, entry);
                     return ns::Id(file);
                 }, completion);
             }
@@ -171,12 +173,7 @@ void DXOwnCloudStorageRequest::renameFile_to_withCompletion(const DXFilePtr& fil
                 request->confirmWrite(request->addressOf(target), [file, name](const ns::OwnCloudEntry* entry) {
                     // Moved on the server: the item follows, whatever the read-back says.
                     renameInPlace(*file, name);
-                    if (entry) {
-                        file->setPModificationDate(dateForItem(*entry));
-                        dx_webdav::storeTag(file, entry->etag);
-                    } else {
-                        dx_webdav::forgetVersion(file);
-                    }
+                    takeReadBack(file, entry);
                     return ns::Id(file);
                 }, completion);
             },

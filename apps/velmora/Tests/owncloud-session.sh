@@ -3,16 +3,9 @@
 # (started by velmora-dav-serve --https): accounts add/list/remove and every
 # storage command on the ownCloud storage.
 # Arguments: the velmora program, a home folder, a local file to upload.
-set -u
-velmora=$1
-home=$2
-sample=$3
-transcript=$home.transcript
-rm -rf "$home" "$transcript"
-V() { "$velmora" --home "$home" "$@"; }
+. "$(dirname "$0")/session-expect.sh"
 O() { "$velmora" --home "$home" storage --storage owncloud --cacert "$DAV_CA" "$@"; }
 
-. "$(dirname "$0")/session-expect.sh"
 origin=$(printf '%s' "$CLOUD_URL" | sed -E 's#^(https?://[^/]+)/.*#\1#')
 add() { sh -c "echo '$1' | '$velmora' --home '$home' accounts add owncloud --server '$2' --user ann $3"; }
 

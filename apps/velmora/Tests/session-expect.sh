@@ -1,5 +1,15 @@
-# The check of the end-to-end session scripts, sourced by them; each
-# command's output is kept in $transcript (for the password check at the end).
+# What the end-to-end session scripts share, sourced by them with their
+# arguments (the velmora program, a home folder, a local file to upload):
+# a fresh home, V to run velmora there, and the checks. Each command's output
+# is kept in $transcript (for the password check at the end).
+set -u
+velmora=$1
+home=$2
+sample=$3
+transcript=$home.transcript
+rm -rf "$home" "$transcript"
+V() { "$velmora" --home "$home" "$@"; }
+
 # expect STATUS PATTERN COMMAND…: the command exits with STATUS (0 or 1) and prints PATTERN (stdout or stderr).
 expect() {
     want=$1 pattern=$2

@@ -2,15 +2,8 @@
 # One velmora session against a fresh Apache (started by velmora-dav-serve):
 # accounts add/list/remove and every storage command on the WebDAV storage.
 # Arguments: the velmora program, a home folder, a local file to upload.
-set -u
-velmora=$1
-home=$2
-sample=$3
-transcript=$home.transcript
-rm -rf "$home" "$transcript"
-V() { "$velmora" --home "$home" "$@"; }
-
 . "$(dirname "$0")/session-expect.sh"
+
 origin=$(printf '%s' "$DAV_URL" | sed -E 's#^(https?://[^/]+)/.*#\1#')
 
 expect 1 '^velmora: error 401: ' sh -c "echo wrong-password | '$velmora' --home '$home' accounts add webdav --server '$DAV_URL' --user ann"
