@@ -2,16 +2,23 @@
 // the cloud container and the server storages, their factories registered.
 #pragma once
 
+#include "Dockra/Providers/OwnCloud/DXOwnCloudStorage.hpp"
 #include "Dockra/Providers/WebDAV/DXWebDAVStorage.hpp"
 
 #include <string>
 
 namespace velmora {
 
-// Starts the facade like the app does, with the WebDAV storage supported;
-// `caFile` (may be empty) is the PEM file of authorities the WebDAV client trusts.
+// Starts the facade like the app does, with the WebDAV and ownCloud storages
+// supported; `caFile` (may be empty) is the PEM file of authorities their clients trust.
 void initializeCloudLibrary(const std::string& caFile);
 // The facade's WebDAV storage (initializeCloudLibrary first).
 std::shared_ptr<DXWebDAVStorage> webDAVStorage();
+// The facade's ownCloud storage (initializeCloudLibrary first).
+std::shared_ptr<DXOwnCloudStorage> ownCloudStorage();
+// The server storage of an account ID ("webdav", "owncloud"); nil for others.
+std::shared_ptr<DXServerAccountStorage> serverStorage(const std::string& id);
+// The storage type of an account ID.
+DXStorageType storageTypeOfAccount(const std::string& id);
 
 }  // namespace velmora

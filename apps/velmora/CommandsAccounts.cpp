@@ -4,6 +4,7 @@
 #include "apps/velmora/CloudStorages.hpp"
 #include "apps/velmora/Host.hpp"
 
+#include "Dockra/Providers/OwnCloud/DXOwnCloudConnectionTest.hpp"
 #include "Dockra/Providers/WebDAV/DXWebDAVConnectionTest.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
@@ -11,11 +12,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <iostream>
 
 namespace velmora {
 
 namespace {
+
+using DXConnectionCompletion = ns::Block<void(const ns::ErrorPtr& error)>;
 
 struct AccountArguments {
     std::string type;
@@ -32,6 +36,22 @@ std::string shownServer(const std::string& typed) {
     return url ? ns::redactedAddress(*url) : std::string();
 }
 
+// Runs a connection test to its end; 0, or the failure reported.
+using ConnectionStart = std::function<void(DXConnectionCompletion)>;
+
+int awaitConnection(const ConnectionStart& start) {
+    bool done = false;
+    ns::ErrorPtr failure;
+    start([&](const ns::ErrorPtr& error) {
+        failure = error;
+        done = true;
+    });
+    ns::RunLoop::main().runUntil([&] { return done; }, 300.0);
+    if (!done) return fail("the server did not answer");
+    if (failure) return fail(ns::stringWithFormat("error %ld: %@", failure->code(), failure->localizedDescription()).UTF8String());
+    return 0;
+}
+
 int addAccount(const AccountArguments& args) {
     if (ns::ErrorPtr refused = DXWebDAVConnectionTest::checkServerText(args.server)) {
         ns::URLPtr url = ns::URL::URLWithString(ns::String(args.server));
@@ -43,17 +63,23 @@ int addAccount(const AccountArguments& args) {
     if (!password.empty() && password.back() == '\r') password.pop_back();
 
     initializeCloudLibrary(args.caFile);
+    const sec::SecretData secret(password);
+    if (args.type == "owncloud") {
+        auto storage = ownCloudStorage();
+        if (!storage) return fail("the ownCloud storage is not available");
+        if (int status = awaitConnection([&](DXConnectionCompletion done) {
+                DXOwnCloudConnectionTest::start(storage, args.server, args.user, secret, std::move(done));
+            }))
+            return status;
+        std::cout << "owncloud: connected to " << storage->pBasePath().value_or("").UTF8String() << " (user " << args.user << ")\n";
+        return 0;
+    }
     auto storage = webDAVStorage();
     if (!storage) return fail("the WebDAV storage is not available");
-    bool done = false;
-    ns::ErrorPtr failure;
-    DXWebDAVConnectionTest::start(storage, args.server, args.user, sec::SecretData(password), [&](const ns::ErrorPtr& error) {
-        failure = error;
-        done = true;
-    });
-    ns::RunLoop::main().runUntil([&] { return done; }, 300.0);
-    if (!done) return fail("the server did not answer");
-    if (failure) return fail(ns::stringWithFormat("error %ld: %@", failure->code(), failure->localizedDescription()).UTF8String());
+    if (int status = awaitConnection([&](DXConnectionCompletion done) {
+            DXWebDAVConnectionTest::start(storage, args.server, args.user, secret, std::move(done));
+        }))
+        return status;
     std::cout << "webdav: connected to " << storage->pWebDAVClient()->origin() << " (user " << args.user << ")\n";
     return 0;
 }
@@ -61,9 +87,11 @@ int addAccount(const AccountArguments& args) {
 int listAccounts(const AccountArguments& args) {
     initializeCloudLibrary(args.caFile);
     nlohmann::json rows = nlohmann::json::array();
-    if (auto storage = webDAVStorage()) {
-        rows.push_back({{"id", "webdav"},
-                        {"type", "webdav"},
+    for (const char* id : {"webdav", "owncloud"}) {
+        auto storage = serverStorage(id);
+        if (!storage) continue;
+        rows.push_back({{"id", id},
+                        {"type", id},
                         {"server", shownServer(storage->fetchStoredHost())},
                         {"user", storage->fetchStoredUser()},
                         {"open", storage->isOpen()}});
@@ -85,11 +113,10 @@ int listAccounts(const AccountArguments& args) {
 
 int removeAccount(const AccountArguments& args) {
     initializeCloudLibrary(args.caFile);
-    if (args.id != "webdav") return fail("no account " + args.id + " (known: webdav)");
-    auto storage = webDAVStorage();
-    if (!storage) return fail("the WebDAV storage is not available");
+    auto storage = serverStorage(args.id);
+    if (!storage) return fail("no account " + args.id + " (known: webdav, owncloud)");
     storage->close();
-    std::cout << "webdav: closed\n";
+    std::cout << args.id << ": closed\n";
     return 0;
 }
 
@@ -99,8 +126,9 @@ void registerAccountCommands(CLI::App& app, HostContext& context) {
     auto args = std::make_shared<AccountArguments>();
 
     auto* add = accounts->add_subcommand("add", "Test a server account and store it (password from stdin, one line)");
-    add->add_option("TYPE", args->type, "The storage: webdav")->required()->check(CLI::IsMember({"webdav"}));
-    add->add_option("--server", args->server, "The server address, e.g. https://host/dav/")->required();
+    add->add_option("TYPE", args->type, "The storage: webdav or owncloud")->required()->check(CLI::IsMember({"webdav", "owncloud"}));
+    add->add_option("--server", args->server, "The server address, e.g. https://host/dav/ (owncloud: https://host:8443/cloud/)")
+        ->required();
     add->add_option("--user", args->user, "The user name")->required();
     add->add_option("--cacert", args->caFile, "Trust the certificate authorities of this PEM file instead of the system's");
     add->callback([&context, args] { context.action = [args] { return addAccount(*args); }; });
@@ -110,7 +138,7 @@ void registerAccountCommands(CLI::App& app, HostContext& context) {
     list->callback([&context, args] { context.action = [args] { return listAccounts(*args); }; });
 
     auto* remove = accounts->add_subcommand("remove", "Unlink an account (the storage's close)");
-    remove->add_option("ID", args->id, "The account: webdav")->required();
+    remove->add_option("ID", args->id, "The account: webdav or owncloud")->required();
     remove->callback([&context, args] { context.action = [args] { return removeAccount(*args); }; });
 }
 

@@ -244,11 +244,12 @@ void registerStorageCommands(CLI::App& app, HostContext& context) {
     storage->require_subcommand(1);
     auto args = std::make_shared<StorageArguments>();
     storage->add_option("--storage", args->storage,
-                        "The storage: local (Documents), icloud (the cloud container; ls only) or webdav (paths from the account's root)")
-        ->check(CLI::IsMember({"local", "icloud", "webdav"}));
+                        "The storage: local (Documents), icloud (the cloud container; ls only), webdav or owncloud (paths from the "
+                        "account's root)")
+        ->check(CLI::IsMember({"local", "icloud", "webdav", "owncloud"}));
     storage->add_option("--account", args->storage, "The account of a server storage (its ID, as accounts list shows it)")
-        ->check(CLI::IsMember({"webdav"}));
-    storage->add_option("--cacert", args->caFile, "webdav: trust the certificate authorities of this PEM file instead of the system's");
+        ->check(CLI::IsMember({"webdav", "owncloud"}));
+    storage->add_option("--cacert", args->caFile, "webdav, owncloud: trust the certificate authorities of this PEM file instead of the system's");
     struct Command {
         const char* name;
         const char* help;
@@ -287,12 +288,12 @@ void registerStorageCommands(CLI::App& app, HostContext& context) {
         if (command.json) sub->add_flag("--json", args->json, "Print JSON");
         if (std::string_view(command.name) == "put") {
             sub->add_option("--expect-version", args->expectVersion,
-                            "webdav: the version the file must still have on the server (else error 12, nothing written)");
+                            "webdav, owncloud: the version the file must still have on the server (else error 12, nothing written)");
         }
         sub->callback([&context, args, run = command.run, name = std::string(command.name)] {
             context.action = [args, run, name] {
-                if (args->storage == "webdav") {
-                    return runRemoteStorageCommand({name, args->path, args->second, args->paths, args->expectVersion,
+                if (args->storage == "webdav" || args->storage == "owncloud") {
+                    return runRemoteStorageCommand({args->storage, name, args->path, args->second, args->paths, args->expectVersion,
                                                     args->caFile, args->json});
                 }
                 initializeDataIfNeeded();  // the layout of the app's start: the stores in Repository

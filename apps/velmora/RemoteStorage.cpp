@@ -1,4 +1,4 @@
-// The storage commands on the WebDAV storage, through DXFile and DXFolder.
+// The storage commands on a server storage (WebDAV, ownCloud), through DXFile and DXFolder.
 #include "apps/velmora/RemoteStorage.hpp"
 
 #include "apps/velmora/CloudStorages.hpp"
@@ -26,9 +26,12 @@ struct Found {
     DXFolderPtr parent;
 };
 
+// The storage type the commands of this run work on.
+DXStorageType gType = DXStorageTypeWebDAV;
+
 int resolve(const std::string& path, Found& found) {
     auto outcome = std::make_shared<Outcome>();
-    DXDisplayPathResolver::resolve(DXStorageTypeWebDAV, ns::String(path),
+    DXDisplayPathResolver::resolve(gType, ns::String(path),
                                    [outcome, &found](const ns::Id& item, const DXFolderPtr& parent, const ns::ErrorPtr& error) {
                                        found = {item, parent};
                                        outcome->error = error;
@@ -203,9 +206,14 @@ int info(const RemoteStorageArguments& args) {
 
 int runRemoteStorageCommand(const RemoteStorageArguments& args) {
     initializeCloudLibrary(args.caFile);
-    auto storage = webDAVStorage();
-    if (!storage) return fail("the WebDAV storage is not available");
-    if (!storage->isOpen()) return fail("error 1: no WebDAV account; add one with: velmora accounts add webdav --server URL --user U");
+    gType = storageTypeOfAccount(args.account);
+    auto storage = serverStorage(args.account);
+    const std::string shown = args.account == "owncloud" ? "ownCloud" : "WebDAV";
+    if (!storage) return fail("the " + shown + " storage is not available");
+    if (!storage->isOpen()) {
+        return fail("error 1: no " + shown + " account; add one with: velmora accounts add " + args.account +
+                    " --server URL --user U");
+    }
     const std::string& c = args.command;
     if (c == "ls") return list(args);
     if (c == "cat") return cat(args);

@@ -1,4 +1,4 @@
-// "velmora storage --storage webdav …": the storage commands on a server
+// "velmora storage --storage webdav|owncloud …": the storage commands on a server
 // storage. Paths are display paths from the account's root ("/Notes/a.txt"),
 // found through folder listings; arguments and output follow the local
 // commands.
@@ -10,6 +10,7 @@
 namespace velmora {
 
 struct RemoteStorageArguments {
+    std::string account;  // webdav, owncloud
     std::string command;  // ls, cat, put, mkdir, rename, cp, mv, rm, info
     std::string path;
     std::string second;

@@ -28,6 +28,9 @@ public:
     // YES for a storage whose "create file" never replaces an existing file
     // (it fails with code 7, and the save panel asks before overwriting).
     virtual bool createsExclusively() const { return false; }
+    // YES for a storage whose copy and move replace an existing target (the
+    // batch controller asks first and keeps a backup); NO: they fail with 7 or 8.
+    virtual bool copiesAndMovesReplace() const { return false; }
 };
 
 using HarnessFactory = std::function<std::unique_ptr<StorageHarness>()>;

@@ -26,23 +26,22 @@ inline std::shared_ptr<DXWebDAVStorage> makeOpenWebDAVStorage(const std::string&
     return storage;
 }
 
-inline DXFolderPtr webDAVFolder(const char* path, const char* display) {
-    auto folder = std::make_shared<DXFolder>();
-    folder->setPStorageType(DXStorageTypeWebDAV);
-    folder->setPName(ns::String(display).lastPathComponent());
-    folder->setPPath(ns::String(path));
-    folder->setPHumanRedablePath(ns::String(display));
-    return folder;
+// A file or folder of a server storage by provider path and display path.
+template <class T>
+std::shared_ptr<T> serverItem(const DXStorageType& type, const char* path, const char* display) {
+    auto item = std::make_shared<T>();
+    item->setPStorageType(type);
+    item->setPName(ns::String(display).lastPathComponent());
+    item->setPPath(ns::String(path));
+    item->setPHumanRedablePath(ns::String(display));
+    return item;
 }
 
-inline DXFilePtr webDAVFile(const char* path, const char* display) {
-    auto file = std::make_shared<DXFile>();
-    file->setPStorageType(DXStorageTypeWebDAV);
-    file->setPName(ns::String(display).lastPathComponent());
-    file->setPPath(ns::String(path));
-    file->setPHumanRedablePath(ns::String(display));
-    return file;
+inline DXFolderPtr webDAVFolder(const char* path, const char* display) {
+    return serverItem<DXFolder>(DXStorageTypeWebDAV, path, display);
 }
+
+inline DXFilePtr webDAVFile(const char* path, const char* display) { return serverItem<DXFile>(DXStorageTypeWebDAV, path, display); }
 
 // runRequest with the network's patience: the server answers in real time.
 inline RequestResult runWebDAVRequest(DXStorage& storage, const RequestStart& start) {

@@ -5,11 +5,8 @@
 // them. Every request of the storage goes through the client held here.
 #pragma once
 
-#include "Dockra/Core/DXStorage.hpp"
+#include "Dockra/Providers/DXServerAccountStorage.hpp"
 #include "Platform/Net/WebDAV/WebDAVClient.hpp"
-#include "Platform/Security/Keychain.hpp"
-
-#include <vector>
 
 // The entity tag of a file as last read from the server (a string), kept in
 // the file's extras so that a later upload can tell whether the server's
@@ -22,7 +19,7 @@ inline const ns::String DXWebDAVStorageOptionsKeyCertificateAuthorities = u"DXWe
 class DXWebDAVStorage;
 using DXWebDAVStoragePtr = std::shared_ptr<DXWebDAVStorage>;
 
-class DXWebDAVStorage final : public DXStorage {
+class DXWebDAVStorage final : public DXServerAccountStorage {
 public:
     static constexpr const char* cKeychainIdentifier = "org.velmora.dockra.webdav";
 
@@ -32,11 +29,8 @@ public:
     static void registerStorageFactory();
 
     // ---- DXStorage ----------------------------------------------------------------
-    // Queues the completion; the login runs once for every completion queued meanwhile.
-    void openWithCompletion(OpenCompletion completion) override;
     // Unlinks the account: the stored user and password become empty (the server stays).
     void close() override;
-    bool isOpen() const override;
     DXStorageRequestPtr createStorageRequest() override;
     std::optional<ns::String> pRootFolderPath() const override;
     std::optional<ns::String> pBasePath() const override;
@@ -46,31 +40,13 @@ public:
     void setPWebDAVClient(ns::WebDAVClientPtr client) { pWebDAVClient_ = std::move(client); }
     // A client for that server and account with this storage's settings.
     ns::WebDAVClientPtr makeClient(const ns::URLPtr& server, const std::string& user, const sec::SecretData& password) const;
-    // Writes the account; the error when the keychain refused it.
-    ns::ErrorPtr storeUser_pass_host(const std::string& user, const sec::SecretData& pass, const std::string& host);
     // From the stored account when open; else the client stays as it is.
     void createWebDAVClient();
-    std::string fetchStoredUser() const;
-    sec::SecretData fetchStoredPass() const;
-    std::string fetchStoredHost() const;
 
-    // ---- login -------------------------------------------------------------------------
-    void openStorage();
-    void authorizationCancelledByUser();
-    // Calls every queued completion in order with the error (or none), then empties the queue.
-    void finishWithError(const ns::ErrorPtr& error);
-    bool pIsOpening() const { return pIsOpening_; }
-
-    const ns::Dictionary& pOptions() const { return pOptions_; }
     ns::String className() const override { return u"DXWebDAVStorage"; }
 
 private:
-    std::optional<sec::KeychainItem> storedItem() const;
     DXWebDAVStoragePtr self() { return std::static_pointer_cast<DXWebDAVStorage>(shared_from_this()); }
 
-    ns::Dictionary pOptions_;
-    std::vector<OpenCompletion> pCompletionCallbacks_;
-    bool pIsOpening_ = false;
-    sec::Keychain pKeychain_;
     ns::WebDAVClientPtr pWebDAVClient_;
 };

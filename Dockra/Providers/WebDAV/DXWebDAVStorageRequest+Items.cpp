@@ -2,6 +2,7 @@
 // path arithmetic of the writes.
 #include "Dockra/Providers/WebDAV/DXWebDAVStorage.hpp"
 #include "Dockra/Providers/WebDAV/DXWebDAVStorageRequest.hpp"
+#include "Dockra/Providers/WebDAV/DXWebDAVVersions.hpp"
 
 #include "Dockra/Core/DXFile.hpp"
 #include "Dockra/Core/DXFolder.hpp"
@@ -42,10 +43,7 @@ ns::String displayPathInside(const DXFolderPtr& parent, const ns::String& name) 
 void DXWebDAVStorageRequest::refreshFile_fromItem(const DXFilePtr& file, const ns::WebDAVItem& item) {
     file->setPModificationDate(dateForItem(item));
     file->setPSizeInBytes(static_cast<ns::UInteger>(item.contentLength));
-    ns::Dictionary extra = file->pExtra().value_or(ns::Dictionary());
-    if (item.etag) extra.setObject_forKey(ns::Id(ns::String(*item.etag)), DXWebDAVStorageExtraKeyETag);
-    else extra.removeObjectForKey(DXWebDAVStorageExtraKeyETag);
-    file->setPExtra(extra);
+    dx_webdav::storeTag(file, item.etag);
 }
 
 DXFilePtr DXWebDAVStorageRequest::fileForItem_withParentFolder_andFileName(const ns::WebDAVItem& item,

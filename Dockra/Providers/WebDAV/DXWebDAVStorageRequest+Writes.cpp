@@ -6,40 +6,19 @@
 #include "Dockra/Core/DXErrors.hpp"
 #include "Dockra/Providers/WebDAV/DXWebDAVOperation.hpp"
 #include "Dockra/Providers/WebDAV/DXWebDAVStorage.hpp"
+#include "Dockra/Providers/WebDAV/DXWebDAVVersions.hpp"
+
+using dx_webdav::changedOnServerError;
+using dx_webdav::destinationExistsError;
+using dx_webdav::forgetVersion;
+using dx_webdav::isWeakTag;
+using dx_webdav::storedTagOf;
 
 namespace {
-
-bool isWeakTag(const std::string& tag) { return tag.starts_with("W/"); }
-std::string opaqueTag(const std::string& tag) { return isWeakTag(tag) ? tag.substr(2) : tag; }
-
-ns::String displayPathOf(const DXItem& item) { return item.pHumanRedablePath().value_or(item.pPath().value_or("")); }
-
-ns::ErrorPtr changedOnServerError(const DXItem& file) {
-    return NSError_Additions::dockraErrorWithCode_andMessageFormat(DXErrorCodeWriteFailed, "File changed on the server: %@",
-                                                                   displayPathOf(file));
-}
-
-ns::ErrorPtr destinationExistsError(ns::Integer code, const ns::String& path) {
-    return NSError_Additions::dockraErrorWithCode_andMessage(code, ns::stringWithFormat("The destination exists: %@", path));
-}
 
 ns::ErrorPtr missingFolderError(const ns::String& path) {
     return NSError_Additions::dockraErrorWithCode_andMessage(
         DXErrorCodeFolderDoesNotExist, ns::stringWithFormat("Folder does not exist (storage: WebDAV, path: %@)", path));
-}
-
-std::optional<std::string> storedTagOf(const DXFile& file) {
-    auto tag = file.pExtra() ? file.pExtra()->objectForKey(DXWebDAVStorageExtraKeyETag).stringValue() : std::nullopt;
-    if (!tag || tag->isEmpty()) return std::nullopt;
-    return tag->UTF8String();
-}
-
-// After a confirmation that could not tell: the file's date and version are unknown.
-void forgetVersion(const DXFilePtr& file) {
-    file->setPModificationDate(std::nullopt);
-    ns::Dictionary extra = file->pExtra().value_or(ns::Dictionary());
-    extra.removeObjectForKey(DXWebDAVStorageExtraKeyETag);
-    file->setPExtra(extra);
 }
 
 }  // namespace
@@ -59,11 +38,11 @@ void DXWebDAVStorageRequest::uploadContents_forFile_withCompletion(const ns::Dat
         auto request = weak.lock();
         if (!request) return;
         if (error) return request->finishWithOutput_error_callback(ns::Id(), libraryError(error, ItemKind::File, path), completion);
-        std::optional<std::string> current = result.items.empty() ? std::nullopt : result.items.front().etag;
-        if (current && opaqueTag(*current) != opaqueTag(*stored)) {
+        auto condition = dx_webdav::uploadConditionFor(*stored, result.items.empty() ? std::nullopt : result.items.front().etag);
+        if (condition.changedOnServer) {
             return request->finishWithOutput_error_callback(ns::Id(), changedOnServerError(*file), completion);
         }
-        request->putVersioned(contents, file, current && !isWeakTag(*current) ? current : std::nullopt, completion);
+        request->putVersioned(contents, file, condition.ifMatch, completion);
     });
 }
 

@@ -41,9 +41,14 @@ void warn(const std::string& problem, const std::string& href) {
     Log(u"[WebDAV] left out of a listing: %@ (%@)", String(problem), String(href.substr(0, 200)));
 }
 
-// The entries a listing of `requested` (a decoded server path) hands on.
-std::vector<WebDAVItem> itemsOfListing(const URL& server, const std::string& requested, WebDAVDepth depth,
-                                       std::vector<WebDAVEntry> entries) {
+ErrorPtr cancelledError() {
+    return Error::errorWithDomain_code_message(WebDAVErrorDomain, WebDAVErrorCodeCancelled, u"The request was cancelled");
+}
+
+}  // namespace
+
+std::vector<WebDAVItem> webDAVItemsOfListing(const URL& server, const std::string& requested, WebDAVDepth depth,
+                                             WebDAVListing listing, std::vector<WebDAVEntry> entries) {
     const std::string listed = withoutTrailingSlash(requested);
     std::vector<WebDAVItem> items;
     items.reserve(entries.size());
@@ -54,6 +59,10 @@ std::vector<WebDAVItem> itemsOfListing(const URL& server, const std::string& req
             continue;
         }
         const std::string path = withoutTrailingSlash(*href.path);
+        if (listing == WebDAVListing::AsSent) {
+            items.push_back({*href.path, entry.isCollection, entry.contentLength, entry.lastModified, std::move(entry.etag)});
+            continue;
+        }
         if (depth == WebDAVDepth::One) {
             if (path == listed) continue;  // the collection itself
             if (parentOf(path) != listed) {
@@ -67,12 +76,6 @@ std::vector<WebDAVItem> itemsOfListing(const URL& server, const std::string& req
     }
     return items;
 }
-
-ErrorPtr cancelledError() {
-    return Error::errorWithDomain_code_message(WebDAVErrorDomain, WebDAVErrorCodeCancelled, u"The request was cancelled");
-}
-
-}  // namespace
 
 ErrorPtr webDAVStatusError(Integer status, const std::optional<std::string>& location) {
     auto main = Bundle::mainBundle();
@@ -104,13 +107,14 @@ ErrorPtr webDAVStatusError(Integer status, const std::optional<std::string>& loc
 }
 
 WebDAVClient::WebDAVClient(URLPtr server, std::string user, std::string password, WebDAVClientSettings settings)
-    : server_(std::move(server)), user_(std::move(user)) {
+    : server_(std::move(server)), user_(std::move(user)), listing_(settings.listing) {
     URLSessionConfiguration configuration;
     configuration.timeoutIntervalForRequest = settings.timeout;
     configuration.maximumConcurrentTasks = settings.maximumConcurrentRequests;
     configuration.completionQueue = URLSessionCompletionQueue::Main;
     configuration.caFile = settings.caFile;
-    configuration.authentication = URLSessionAuthentication::AnswerChallenge;
+    configuration.authentication =
+        settings.preemptiveBasic ? URLSessionAuthentication::BasicPreemptive : URLSessionAuthentication::AnswerChallenge;
     configuration.credential = {user_, std::move(password)};
     configuration.redirects = URLSessionRedirects::None;
     // Files read whole into memory (the storage's downloads) may be large;
@@ -131,7 +135,7 @@ namespace {
 
 // What a finished transfer means for the caller: status errors, the
 // listing read, or the body handed on.
-void answer(const URLPtr& server, std::optional<WebDAVDepth> listing, const std::string& requested,
+void answer(const URLPtr& server, std::optional<WebDAVDepth> listing, WebDAVListing filter, const std::string& requested,
             const WebDAVClient::Completion& completion, std::optional<Data> body, const HTTPURLResponsePtr& response,
             const ErrorPtr& error, std::optional<String> downloadedFile = std::nullopt) {
     WebDAVResult result;
@@ -153,7 +157,7 @@ void answer(const URLPtr& server, std::optional<WebDAVDepth> listing, const std:
         }
         WebDAVMultistatus multistatus = parseWebDAVMultistatus(body ? body->asStringView() : std::string_view());
         if (multistatus.error) return completion(std::move(result), multistatus.error);
-        result.items = itemsOfListing(*server, requested, *listing, std::move(multistatus.entries));
+        result.items = webDAVItemsOfListing(*server, requested, *listing, filter, std::move(multistatus.entries));
         return completion(std::move(result), nullptr);
     }
     result.body = body ? std::move(body) : std::optional<Data>(Data());
@@ -182,9 +186,9 @@ WebDAVRequestPtr WebDAVClient::send(const URLRequest& request, std::optional<Web
                                     const std::string& path, Completion completion) {
     if (!server_) return failUnconfigured(completion);
     auto task = session_->dataTaskWithRequest_completionHandler(
-        request, [server = server_, listing, requested = webDAVServerPath(*server_, path), completion](
+        request, [server = server_, listing, filter = listing_, requested = webDAVServerPath(*server_, path), completion](
                      std::optional<Data> body, HTTPURLResponsePtr response, ErrorPtr error) {
-            answer(server, listing, requested, completion, std::move(body), response, error);
+            answer(server, listing, filter, requested, completion, std::move(body), response, error);
         });
     task->resume();
     return std::make_shared<WebDAVRequest>(task);
@@ -195,7 +199,7 @@ WebDAVRequestPtr WebDAVClient::downloadToFile(const std::string& path, Completio
     auto task = session_->downloadTaskWithRequest_completionHandler(
         requestFor(path, "GET"), [server = server_, completion](std::optional<String> file, HTTPURLResponsePtr response,
                                                                 ErrorPtr error) {
-            answer(server, std::nullopt, {}, completion, std::nullopt, response, error, std::move(file));
+            answer(server, std::nullopt, {}, {}, completion, std::nullopt, response, error, std::move(file));
         });
     task->resume();
     return std::make_shared<WebDAVRequest>(task);
@@ -208,7 +212,7 @@ WebDAVRequestPtr WebDAVClient::putFile(const std::string& path, const String& fi
     setUploadHeaders(request, conditions);
     auto task = session_->uploadTaskWithRequest_fromFile_completionHandler(
         request, file, [server = server_, completion](std::optional<Data> body, HTTPURLResponsePtr response, ErrorPtr error) {
-            answer(server, std::nullopt, {}, completion, std::move(body), response, error);
+            answer(server, std::nullopt, {}, {}, completion, std::move(body), response, error);
         });
     task->resume();
     return std::make_shared<WebDAVRequest>(task);
@@ -243,17 +247,19 @@ WebDAVRequestPtr WebDAVClient::remove(const std::string& path, Completion comple
     return send(requestFor(path, "DELETE"), std::nullopt, path, std::move(completion));
 }
 
-WebDAVRequestPtr WebDAVClient::copy(const std::string& path, const std::string& destination, Completion completion) {
+WebDAVRequestPtr WebDAVClient::copy(const std::string& path, const std::string& destination, Completion completion,
+                                    WebDAVOverwrite overwrite) {
     URLRequest request = requestFor(path, "COPY");
     if (server_) request.setValue_forHTTPHeaderField(webDAVRequestAddress(*server_, destination), "Destination");
-    request.setValue_forHTTPHeaderField("F", "Overwrite");
+    request.setValue_forHTTPHeaderField(overwrite == WebDAVOverwrite::Replace ? "T" : "F", "Overwrite");
     return send(request, std::nullopt, path, std::move(completion));
 }
 
-WebDAVRequestPtr WebDAVClient::move(const std::string& path, const std::string& destination, Completion completion) {
+WebDAVRequestPtr WebDAVClient::move(const std::string& path, const std::string& destination, Completion completion,
+                                    WebDAVOverwrite overwrite) {
     URLRequest request = requestFor(path, "MOVE");
     if (server_) request.setValue_forHTTPHeaderField(webDAVRequestAddress(*server_, destination), "Destination");
-    request.setValue_forHTTPHeaderField("F", "Overwrite");
+    request.setValue_forHTTPHeaderField(overwrite == WebDAVOverwrite::Replace ? "T" : "F", "Overwrite");
     return send(request, std::nullopt, path, std::move(completion));
 }
 

@@ -69,10 +69,22 @@ private:
 };
 using WebDAVRequestPtr = std::shared_ptr<WebDAVRequest>;
 
+// What a listing hands on of the server's entries.
+enum class WebDAVListing {
+    Children,  // depth 1: only what lies directly inside, the listed collection and names beginning with "." left out
+    AsSent,    // every entry with a usable href, in the server's order, the requested resource included
+};
+
+// Over an existing target, COPY and MOVE either fail (412) or replace it.
+enum class WebDAVOverwrite { Never, Replace };
+
 struct WebDAVClientSettings {
     std::string caFile;  // PEM roots to trust instead of the system's
     TimeInterval timeout = 60.0;
     int maximumConcurrentRequests = 5;
+    // Basic credentials with every request, unasked; else the server's first challenge is answered.
+    bool preemptiveBasic = false;
+    WebDAVListing listing = WebDAVListing::Children;
 };
 
 class WebDAVClient {
@@ -101,9 +113,11 @@ public:
                              Completion completion);
     WebDAVRequestPtr mkcol(const std::string& path, Completion completion);
     WebDAVRequestPtr remove(const std::string& path, Completion completion);
-    // Never over an existing target (Overwrite: F).
-    WebDAVRequestPtr copy(const std::string& path, const std::string& destination, Completion completion);
-    WebDAVRequestPtr move(const std::string& path, const std::string& destination, Completion completion);
+    // Never over an existing target (Overwrite: F) unless asked to replace it.
+    WebDAVRequestPtr copy(const std::string& path, const std::string& destination, Completion completion,
+                          WebDAVOverwrite overwrite = WebDAVOverwrite::Never);
+    WebDAVRequestPtr move(const std::string& path, const std::string& destination, Completion completion,
+                          WebDAVOverwrite overwrite = WebDAVOverwrite::Never);
 
 private:
     URLRequest requestFor(const std::string& path, const std::string& method) const;
@@ -112,10 +126,16 @@ private:
 
     URLPtr server_;
     std::string user_;
+    WebDAVListing listing_;
     std::shared_ptr<URLSession> session_;
 };
 
 using WebDAVClientPtr = std::shared_ptr<WebDAVClient>;
+
+// The entries of a listing of `requested` (a decoded server path) that the
+// client hands on, as decoded server paths; unusable hrefs are logged and left out.
+std::vector<WebDAVItem> webDAVItemsOfListing(const URL& server, const std::string& requested, WebDAVDepth depth,
+                                             WebDAVListing listing, std::vector<WebDAVEntry> entries);
 
 // The error of a status that is no success ("velmora: error 403: …").
 ErrorPtr webDAVStatusError(Integer status, const std::optional<std::string>& location = std::nullopt);

@@ -10,3 +10,11 @@ add_test(NAME velmora.webdav.session
           $<TARGET_FILE:velmora> ${CMAKE_CURRENT_BINARY_DIR}/webdav-home ${CMAKE_CURRENT_SOURCE_DIR}/Tests/DavServe.cpp)
 set_tests_properties(velmora.webdav.session PROPERTIES SKIP_RETURN_CODE 77 PASS_REGULAR_EXPRESSION "webdav session passed"
   ENVIRONMENT "VELMORA_LOG=1")
+
+# The same for ownCloud: the "/cloud/remote.php/webdav/" layout over HTTPS
+# with a test authority the commands are told to trust (--cacert).
+add_test(NAME velmora.owncloud.session
+  COMMAND velmora-dav-serve ${CMAKE_CURRENT_BINARY_DIR}/owncloud-apache --https -- sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/owncloud-session.sh
+          $<TARGET_FILE:velmora> ${CMAKE_CURRENT_BINARY_DIR}/owncloud-home ${CMAKE_CURRENT_SOURCE_DIR}/Tests/DavServe.cpp)
+set_tests_properties(velmora.owncloud.session PROPERTIES SKIP_RETURN_CODE 77 PASS_REGULAR_EXPRESSION "owncloud session passed"
+  ENVIRONMENT "VELMORA_LOG=1")

@@ -2,27 +2,8 @@
 # One velmora session against a fresh Apache (started by velmora-dav-serve):
 # accounts add/list/remove and every storage command on the WebDAV storage.
 # Arguments: the velmora program, a home folder, a local file to upload.
-set -u
-velmora=$1
-home=$2
-sample=$3
-transcript=$home.transcript
-rm -rf "$home" "$transcript"
-V() { "$velmora" --home "$home" "$@"; }
+. "$(dirname "$0")/session-expect.sh"
 
-# expect STATUS PATTERN COMMAND…: the command exits with STATUS (0 or 1) and prints PATTERN (stdout or stderr).
-expect() {
-    want=$1 pattern=$2
-    shift 2
-    out=$("$@" 2>&1)
-    status=$?
-    printf '%s\n' "$out" >>"$transcript"
-    if [ "$status" != "$want" ] || ! printf '%s\n' "$out" | grep -Eq -- "$pattern"; then
-        echo "FAILED: $* (exit $status, wanted $want and /$pattern/):"
-        printf '%s\n' "$out"
-        exit 1
-    fi
-}
 origin=$(printf '%s' "$DAV_URL" | sed -E 's#^(https?://[^/]+)/.*#\1#')
 
 expect 1 '^velmora: error 401: ' sh -c "echo wrong-password | '$velmora' --home '$home' accounts add webdav --server '$DAV_URL' --user ann"
@@ -62,9 +43,5 @@ expect 0 '^webdav: closed$' V accounts remove webdav
 expect 0 '^webdav webdav .* closed$' V accounts list
 expect 1 'error 1: no WebDAV account' V storage --storage webdav ls /
 
-# The password never shows in any output or log line.
-if grep -q -- "$DAV_PASSWORD" "$transcript"; then
-    echo "FAILED: the password appeared in the output"
-    exit 1
-fi
+checkNoPassword
 echo "webdav session passed"

@@ -1,0 +1,60 @@
+// What the server storages (WebDAV, ownCloud) share: one account (server
+// address as typed, user name, password) in one keychain item, whose
+// password lives only there; open exactly while a user name and a password
+// are stored; and the login queue: every open waits for the one login under
+// way, and all of them learn its outcome, in the order they asked.
+#pragma once
+
+#include "Dockra/Core/DXStorage.hpp"
+#include "Platform/Security/Keychain.hpp"
+
+#include <vector>
+
+class DXServerAccountStorage : public DXStorage {
+public:
+    struct Identity {
+        DXStorageType type;
+        const char* keychainIdentifier;
+        const char16_t* storyboardName;  // the login form
+    };
+
+    DXServerAccountStorage(Identity identity, const ns::Dictionary& options, sec::Keychain keychain);
+
+    // ---- DXStorage ----------------------------------------------------------------
+    // Queues the completion; the login runs once for every completion queued meanwhile.
+    void openWithCompletion(OpenCompletion completion) override;
+    bool isOpen() const override;
+
+    // ---- account -------------------------------------------------------------------------
+    // Writes the account; the error when the keychain refused it. An unlink
+    // (user and password empty) keeps the server that was typed last.
+    ns::ErrorPtr storeUser_pass_host(const std::string& user, const sec::SecretData& pass, const std::string& host);
+    std::string fetchStoredUser() const;
+    sec::SecretData fetchStoredPass() const;
+    std::string fetchStoredHost() const;
+    // Unlinks the account: the stored user and password become empty.
+    void forgetAccount() { storeUser_pass_host("", sec::SecretData(), ""); }
+    // "scheme://host[:port]" of the stored server while open, never a user
+    // part, path, query or fragment; empty otherwise (and for a server text
+    // that does not parse: `parseFailure` is called with the stage that failed).
+    std::string storedServerOrigin(ns::Block<void(const char* stage, const std::string& host)> parseFailure = nullptr) const;
+
+    // ---- login -------------------------------------------------------------------------
+    virtual void openStorage();
+    void authorizationCancelledByUser();
+    // Calls every queued completion in order with the error (or none), then empties the queue.
+    void finishWithError(const ns::ErrorPtr& error);
+    bool pIsOpening() const { return pIsOpening_; }
+
+    const ns::Dictionary& pOptions() const { return pOptions_; }
+    const Identity& identity() const { return identity_; }
+
+private:
+    std::optional<sec::KeychainItem> storedItem() const;
+
+    Identity identity_;
+    ns::Dictionary pOptions_;
+    std::vector<OpenCompletion> pCompletionCallbacks_;
+    bool pIsOpening_ = false;
+    sec::Keychain pKeychain_;
+};

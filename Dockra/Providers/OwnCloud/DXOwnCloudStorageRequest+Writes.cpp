@@ -1,0 +1,279 @@
+// The ownCloud request's writes. Uploads carry the file's version (If-Match)
+// and creates never replace (If-None-Match: *); renames never replace
+// (Overwrite: F); copies and moves replace their target, as the batch
+// controller reaches them only after its conflict question.
+#include "Dockra/Providers/OwnCloud/DXOwnCloudStorageRequest.hpp"
+
+#include "Dockra/Core/DXErrors.hpp"
+#include "Dockra/Core/DXFolder.hpp"
+#include "Dockra/Providers/OwnCloud/DXOwnCloudCopy.hpp"
+#include "Dockra/Providers/OwnCloud/DXOwnCloudStorage.hpp"
+#include "Dockra/Providers/WebDAV/DXWebDAVStorageRequest.hpp"
+#include "Dockra/Providers/WebDAV/DXWebDAVVersions.hpp"
+
+namespace {
+
+const auto joinPath = &DXWebDAVStorageRequest::joinPath;
+
+// The rename of an item in place: its name, the last segment of its path and of its display path.
+void renameInPlace(DXItem& item, const ns::String& name) {
+    item.setPName(name);
+    item.setPPath(joinPath(item.pPath().value_or("/").stringByDeletingLastPathComponent(), name));
+    item.setPHumanRedablePath(joinPath(item.pHumanRedablePath().value_or("/").stringByDeletingLastPathComponent(), name));
+}
+
+// A rename refused because the name is taken (Overwrite: F gives 412).
+ns::Block<ns::ErrorPtr(ns::Integer)> takenName(const ns::String& target) {
+    return [target](ns::Integer status) -> ns::ErrorPtr {
+        return status == 412 ? dx_webdav::destinationExistsError(DXErrorCodeMoveDestinationExists, target) : nullptr;
+    };
+}
+
+// A write into a folder that is not there (409 Conflict).
+ns::Block<ns::ErrorPtr(ns::Integer)> missingFolder(const DXFolderPtr& folder) {
+    return [folder](ns::Integer status) -> ns::ErrorPtr {
+        return status == 409 ? NSError_Additions::folderDoesNotExistErrorWithFolder(*folder) : nullptr;
+    };
+}
+
+// The date and version the follow-up read found; unknown when it found nothing.
+void takeReadBack(const DXFilePtr& file, const ns::OwnCloudEntry* entry) {
+    if (!entry) return dx_webdav::forgetVersion(file);
+    file->setPModificationDate(DXOwnCloudStorageRequest::dateForItem(*entry));
+    dx_webdav::storeTag(file, entry->etag);
+}
+
+// A file written to `path` whose read-back gave nothing: known by name and place, date and version unknown.
+DXFilePtr writtenFile(const ns::OwnCloudEntry* entry, const ns::String& path, const DXFolderPtr& folder, const ns::String& name) {
+    ns::OwnCloudEntry unknown;
+    unknown.filePath = path.stringByDeletingLastPathComponent().UTF8String();
+    DXFilePtr file = DXOwnCloudStorageRequest::fileForItem_withParentFolder_andFileName(entry ? *entry : unknown, folder, name);
+    if (!entry) {
+        file->setPPath(path);
+        file->setPSizeInBytes(std::nullopt);
+        dx_webdav::forgetVersion(file);
+    }
+    return file;
+}
+
+}  // namespace
+
+// ---- files ----------------------------------------------------------------------------------
+
+void DXOwnCloudStorageRequest::putTemporaryFile(const ns::Data& contents, const ns::String& address,
+                                                const ns::WebDAVPreconditions& conditions,
+                                                ns::Block<ns::ErrorPtr(ns::Integer, const ns::ErrorPtr&)> translate,
+                                                ns::Block<void()> onSuccess, const Completion& completion) {
+    std::optional<std::string> temp = tempFilePath();
+    if (!temp || !contents.writeToFile_atomically(ns::String(*temp), true)) {
+        if (temp) deleteTempFileAtPath(*temp);
+        return finishLater(NSError_Additions::dockraErrorWithCode_andMessageFormat(
+                               DXErrorCodeWriteFailed, "ownColoud - Could not write data to temporary file"),
+                           completion);
+    }
+    const std::string path = *temp;
+    std::weak_ptr<DXOwnCloudStorageRequest> weak = weakSelf();
+    auto failed = [weak, path, translate, completion](const ns::ErrorPtr& error, ns::Integer status) {
+        deleteTempFileAtPath(path);
+        auto request = weak.lock();
+        if (!request) return;
+        request->finishWithOutput_error_callback(ns::Id(), translate(status, error), completion);
+    };
+    pRequestOperation_ = pCommunication_->upload(
+        path, address.UTF8String(), conditions,
+        [weak, path, onSuccess](const ns::WebDAVResult&) {
+            deleteTempFileAtPath(path);
+            if (weak.lock()) onSuccess();
+        },
+        [failed](ns::Integer status, const ns::ErrorPtr& error) { failed(error, status); },
+        [failed](const ns::ErrorPtr& error) { failed(error, 0); });
+}
+
+void DXOwnCloudStorageRequest::uploadContents_forFile_withCompletion(const ns::Data& contents, const DXFilePtr& file,
+                                                                     Completion completion) {
+    const std::optional<std::string> stored = dx_webdav::storedTagOf(*file);
+    if (!stored || !dx_webdav::isWeakTag(*stored)) return putVersioned(contents, file, stored, completion);
+    // A weak tag never matches If-Match: compare it with the server's current one first.
+    std::weak_ptr<DXOwnCloudStorageRequest> weak = weakSelf();
+    watched([&] {
+        pCommunication_->readFile(
+            addressOf(file->pPath().value_or("")).UTF8String(),
+            [weak, contents, file, stored, completion](const std::vector<ns::OwnCloudEntry>& entries) {
+                auto request = weak.lock();
+                if (!request) return;
+                auto condition = dx_webdav::uploadConditionFor(*stored, entries.empty() ? std::nullopt : entries.front().etag);
+                if (condition.changedOnServer) {
+                    return request->finishWithOutput_error_callback(ns::Id(), dx_webdav::changedOnServerError(*file), completion);
+                }
+                request->putVersioned(contents, file, condition.ifMatch, completion);
+            },
+            failWith(ItemKind::File, file, completion));
+    });
+}
+
+void DXOwnCloudStorageRequest::putVersioned(const ns::Data& contents, const DXFilePtr& file, std::optional<std::string> ifMatch,
+                                            const Completion& completion) {
+    const ns::String address = addressOf(file->pPath().value_or(""));
+    std::weak_ptr<DXOwnCloudStorageRequest> weak = weakSelf();
+    ns::WebDAVPreconditions conditions;
+    conditions.ifMatch = std::move(ifMatch);
+    putTemporaryFile(
+        contents, address, conditions,
+        [file](ns::Integer status, const ns::ErrorPtr& error) {
+            if (status == 412) return dx_webdav::changedOnServerError(*file);
+            return libraryError(error, ItemKind::File, *file);
+        },
+        [weak, file, address, size = static_cast<ns::UInteger>(contents.length()), completion] {
+            if (auto request = weak.lock()) {
+                request->confirmWrite(address, [file, size](const ns::OwnCloudEntry* entry) {
+                    // The same object, with the server's date and the size just written.
+                    file->setPSizeInBytes(size);
+                    takeReadBack(file, entry);
+                    return ns::Id(file);
+                }, completion);
+            }
+        },
+        completion);
+}
+
+void DXOwnCloudStorageRequest::createFileWithName_andData_inFolder_withCompletion(const ns::String& name, const ns::Data& contents,
+                                                                                  const DXFolderPtr& folder, Completion completion) {
+    const ns::String path = joinPath(folder->pPath().value_or("/"), name);
+    const ns::String address = addressOf(path);
+    std::weak_ptr<DXOwnCloudStorageRequest> weak = weakSelf();
+    ns::WebDAVPreconditions conditions;
+    conditions.ifNoneMatchAny = true;
+    putTemporaryFile(
+        contents, address, conditions,
+        [folder, path](ns::Integer status, const ns::ErrorPtr& error) {
+            if (status == 412) return dx_webdav::destinationExistsError(DXErrorCodeCopyDestinationExists, path);
+            if (status == 409) return NSError_Additions::folderDoesNotExistErrorWithFolder(*folder);
+            return libraryError(error, ItemKind::Folder, *folder);
+        },
+        [weak, folder, name, path, address, completion] {
+            if (auto request = weak.lock()) {
+                request->confirmWrite(address, [folder, name, path](const ns::OwnCloudEntry* entry) {
+                    return ns::Id(writtenFile(entry, path, folder, name));
+                }, completion);
+            }
+        },
+        completion);
+}
+
+void DXOwnCloudStorageRequest::renameFile_to_withCompletion(const DXFilePtr& file, const ns::String& name, Completion completion) {
+    const ns::String path = file->pPath().value_or("");
+    const ns::String target = joinPath(path.stringByDeletingLastPathComponent(), name);
+    std::weak_ptr<DXOwnCloudStorageRequest> weak = weakSelf();
+    watched([&] {
+        pCommunication_->moveItem(
+            addressOf(path).UTF8String(), target.UTF8String(), ns::WebDAVOverwrite::Never,
+            [weak, file, name, target, completion](const ns::WebDAVResult&) {
+                auto request = weak.lock();
+                if (!request) return;
+                request->confirmWrite(request->addressOf(target), [file, name](const ns::OwnCloudEntry* entry) {
+                    // Moved on the server: the item follows, whatever the read-back says.
+                    renameInPlace(*file, name);
+                    takeReadBack(file, entry);
+                    return ns::Id(file);
+                }, completion);
+            },
+            failWith(ItemKind::File, file, completion,
+                     takenName(target)),
+            failBeforeRequest(completion));
+    });
+}
+
+void DXOwnCloudStorageRequest::deleteFile_withCompletion(const DXFilePtr& file, Completion completion) {
+    removeItem(ItemKind::File, file, ns::Id(file), completion);
+}
+
+void DXOwnCloudStorageRequest::removeItem(ItemKind kind, const std::shared_ptr<DXItem>& item, const ns::Id& output,
+                                          const Completion& completion) {
+    std::weak_ptr<DXOwnCloudStorageRequest> weak = weakSelf();
+    watched([&] {
+        pCommunication_->deleteItem(
+            addressOf(item->pPath().value_or("")).UTF8String(),
+            [weak, output, completion](const ns::WebDAVResult&) {
+                if (auto request = weak.lock()) request->finishWithOutput_error_callback(output, nullptr, completion);
+            },
+            failWith(kind, item, completion));
+    });
+}
+
+void DXOwnCloudStorageRequest::copyFile_toFolder_withName_completion(const DXFilePtr& file, const DXFolderPtr& folder,
+                                                                     const ns::String& name, Completion completion) {
+    transferTo(file, folder, name, true, completion);
+}
+
+void DXOwnCloudStorageRequest::moveFile_toFolder_withName_completion(const DXFilePtr& file, const DXFolderPtr& folder,
+                                                                     const ns::String& name, Completion completion) {
+    transferTo(file, folder, name, false, completion);
+}
+
+void DXOwnCloudStorageRequest::transferTo(const DXFilePtr& file, const DXFolderPtr& folder, const ns::String& name, bool copying,
+                                          const Completion& completion) {
+    const std::string source = addressOf(file->pPath().value_or("")).UTF8String();
+    const ns::String target = joinPath(folder->pPath().value_or("/"), name);
+    std::weak_ptr<DXOwnCloudStorageRequest> weak = weakSelf();
+    auto success = [weak, folder, name, target, completion](const ns::WebDAVResult&) {
+        auto request = weak.lock();
+        if (!request) return;
+        request->confirmWrite(request->addressOf(target), [folder, name, target](const ns::OwnCloudEntry* entry) {
+            return ns::Id(writtenFile(entry, target, folder, name));
+        }, completion);
+    };
+    auto failure = failWith(ItemKind::File, file, completion, missingFolder(folder));
+    watched([&] {
+        if (copying) {
+            DXOwnCloudCopy::copyFileOrFolder_toDestiny_onCommunication(source, target.UTF8String(), *pCommunication_, success,
+                                                                       failure, failBeforeRequest(completion));
+        } else {
+            pCommunication_->moveItem(source, target.UTF8String(), ns::WebDAVOverwrite::Replace, success, failure,
+                                      failBeforeRequest(completion));
+        }
+    });
+}
+
+// ---- folders --------------------------------------------------------------------------------
+
+void DXOwnCloudStorageRequest::createFolderWithName_inFolder_withCompletion(const ns::String& name, const DXFolderPtr& folder,
+                                                                            Completion completion) {
+    std::weak_ptr<DXOwnCloudStorageRequest> weak = weakSelf();
+    watched([&] {
+        pCommunication_->createFolder(
+            addressOf(joinPath(folder->pPath().value_or("/"), name)).UTF8String(),
+            [weak, folder, name, completion](const ns::WebDAVResult&) {
+                if (auto request = weak.lock()) {
+                    request->finishWithOutput_error_callback(ns::Id(folderInsideFolder_withNewName(folder, name)), nullptr,
+                                                             completion);
+                }
+            },
+            failWith(ItemKind::Folder, folder, completion,
+                     missingFolder(folder)),
+            failBeforeRequest(completion));
+    });
+}
+
+void DXOwnCloudStorageRequest::deleteFolder_withCompletion(const DXFolderPtr& folder, Completion completion) {
+    removeItem(ItemKind::Folder, folder, ns::Id(folder), completion);
+}
+
+void DXOwnCloudStorageRequest::renameFolder_to_withCompletion(const DXFolderPtr& folder, const ns::String& name,
+                                                              Completion completion) {
+    const ns::String path = folder->pPath().value_or("");
+    const ns::String target = joinPath(path.stringByDeletingLastPathComponent(), name);
+    std::weak_ptr<DXOwnCloudStorageRequest> weak = weakSelf();
+    watched([&] {
+        pCommunication_->moveItem(
+            addressOf(path).UTF8String(), target.UTF8String(), ns::WebDAVOverwrite::Never,
+            [weak, folder, name, completion](const ns::WebDAVResult&) {
+                auto request = weak.lock();
+                if (!request) return;
+                renameInPlace(*folder, name);
+                request->finishWithOutput_error_callback(ns::Id(folder), nullptr, completion);
+            },
+            failWith(ItemKind::Folder, folder, completion,
+                     takenName(target)),
+            failBeforeRequest(completion));
+    });
+}

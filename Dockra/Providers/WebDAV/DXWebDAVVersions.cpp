@@ -1,0 +1,45 @@
+// Entity tags of WebDAV files and the errors of a version conflict.
+#include "Dockra/Providers/WebDAV/DXWebDAVVersions.hpp"
+
+#include "Dockra/Core/DXErrors.hpp"
+#include "Dockra/Providers/WebDAV/DXWebDAVStorage.hpp"
+
+namespace dx_webdav {
+
+bool isWeakTag(const std::string& tag) { return tag.starts_with("W/"); }
+
+std::string opaqueTag(const std::string& tag) { return isWeakTag(tag) ? tag.substr(2) : tag; }
+
+std::optional<std::string> storedTagOf(const DXFile& file) {
+    auto tag = file.pExtra() ? file.pExtra()->objectForKey(DXWebDAVStorageExtraKeyETag).stringValue() : std::nullopt;
+    if (!tag || tag->isEmpty()) return std::nullopt;
+    return tag->UTF8String();
+}
+
+void storeTag(const DXFilePtr& file, const std::optional<std::string>& tag) {
+    ns::Dictionary extra = file->pExtra().value_or(ns::Dictionary());
+    if (tag) extra.setObject_forKey(ns::Id(ns::String(*tag)), DXWebDAVStorageExtraKeyETag);
+    else extra.removeObjectForKey(DXWebDAVStorageExtraKeyETag);
+    file->setPExtra(extra);
+}
+
+void forgetVersion(const DXFilePtr& file) {
+    file->setPModificationDate(std::nullopt);
+    storeTag(file, std::nullopt);
+}
+
+ns::ErrorPtr changedOnServerError(const DXItem& file) {
+    return NSError_Additions::dockraErrorWithCode_andMessageFormat(
+        DXErrorCodeWriteFailed, "File changed on the server: %@", file.pHumanRedablePath().value_or(file.pPath().value_or("")));
+}
+
+ns::ErrorPtr destinationExistsError(ns::Integer code, const ns::String& path) {
+    return NSError_Additions::dockraErrorWithCode_andMessage(code, ns::stringWithFormat("The destination exists: %@", path));
+}
+
+UploadCondition uploadConditionFor(const std::string& storedWeakTag, const std::optional<std::string>& currentTag) {
+    if (currentTag && opaqueTag(*currentTag) != opaqueTag(storedWeakTag)) return {true, std::nullopt};
+    return {false, currentTag && !isWeakTag(*currentTag) ? currentTag : std::nullopt};
+}
+
+}  // namespace dx_webdav

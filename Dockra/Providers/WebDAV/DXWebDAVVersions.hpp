@@ -1,0 +1,37 @@
+// Versions of files on a WebDAV server (the WebDAV and ownCloud storages
+// share them): the entity tag last read is kept in the file's extras, an
+// upload over the file sends it as If-Match, and a weak tag (mod_dav's
+// answer within the second after a write) is first compared with the
+// server's current one, since If-Match never matches a weak tag.
+#pragma once
+
+#include "Dockra/Core/DXFile.hpp"
+
+#include <optional>
+#include <string>
+
+namespace dx_webdav {
+
+bool isWeakTag(const std::string& tag);
+// The tag without its weak marker, for comparing a weak tag with a strong one.
+std::string opaqueTag(const std::string& tag);
+// The tag kept in the file's extras; nil when none (or an empty one) is kept.
+std::optional<std::string> storedTagOf(const DXFile& file);
+// Keeps the server's tag in the extras, or drops the kept one when the server gave none.
+void storeTag(const DXFilePtr& file, const std::optional<std::string>& tag);
+// After a write whose confirming read could not tell: the date and version are unknown.
+void forgetVersion(const DXFilePtr& file);
+// Code 12 "File changed on the server: <display path>".
+ns::ErrorPtr changedOnServerError(const DXItem& file);
+// A copy, move or exclusive create onto a taken name (code 7 or 8).
+ns::ErrorPtr destinationExistsError(ns::Integer code, const ns::String& path);
+
+// What an upload over `file` must send as If-Match, decided from the kept tag
+// and (for a weak one) the server's current tag.
+struct UploadCondition {
+    bool changedOnServer = false;
+    std::optional<std::string> ifMatch;
+};
+UploadCondition uploadConditionFor(const std::string& storedWeakTag, const std::optional<std::string>& currentTag);
+
+}  // namespace dx_webdav

@@ -1,0 +1,33 @@
+# What the end-to-end session scripts share, sourced by them with their
+# arguments (the velmora program, a home folder, a local file to upload):
+# a fresh home, V to run velmora there, and the checks. Each command's output
+# is kept in $transcript (for the password check at the end).
+set -u
+velmora=$1
+home=$2
+sample=$3
+transcript=$home.transcript
+rm -rf "$home" "$transcript"
+V() { "$velmora" --home "$home" "$@"; }
+
+# expect STATUS PATTERN COMMAND…: the command exits with STATUS (0 or 1) and prints PATTERN (stdout or stderr).
+expect() {
+    want=$1 pattern=$2
+    shift 2
+    out=$("$@" 2>&1)
+    status=$?
+    printf '%s\n' "$out" >>"$transcript"
+    if [ "$status" != "$want" ] || ! printf '%s\n' "$out" | grep -Eq -- "$pattern"; then
+        echo "FAILED: $* (exit $status, wanted $want and /$pattern/):"
+        printf '%s\n' "$out"
+        exit 1
+    fi
+}
+
+# Fails the session when the password shows in any output or log line.
+checkNoPassword() {
+    if grep -q -- "$DAV_PASSWORD" "$transcript"; then
+        echo "FAILED: the password appeared in the output"
+        exit 1
+    fi
+}
