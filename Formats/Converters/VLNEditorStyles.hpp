@@ -23,11 +23,5 @@ ui::FontPtr getHeadlineFont_withBaseFont(ns::Integer level, const ui::FontPtr& b
 // The attributes of the list paragraph style (first-line head indent 3, head
 // indent 38), with paragraph spacing 0.
 ns::Dictionary getParagraphListStyle();
-// Styled text from elsewhere (HTML, RTF) in the editor's styles: the most
-// frequent size is the body in the settings font, larger sizes become heading
-// levels 1 to 3, backgrounds near a marker colour become that marker, other
-// attributes go; then the text passes once through the markup, which turns
-// bullet lines into list paragraphs. The editor's own clean-up operation.
-ns::MutableAttributedStringPtr cleanupAttributedStringForZV(const ns::AttributedString& text);
 
 }  // namespace VLNEditorStyles

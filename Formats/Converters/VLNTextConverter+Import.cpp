@@ -15,6 +15,7 @@
 
 #include "Editor/Store/VLNDocument.hpp"
 #include "Editor/Store/VLNRemoteDocument.hpp"
+#include "Editor/TextView/VLNTextView.hpp"
 #include "Formats/Converters/MarkupRewriting.hpp"
 #include "Formats/Converters/VLNEditorStyles.hpp"
 #include "Formats/Extraction/TextParser.hpp"
@@ -170,7 +171,7 @@ void VLNTextConverter::settleStyledText(const ns::MutableAttributedStringPtr& st
         setContentUsePreviewFallback(true);
         return;
     }
-    pAttributed_ = VLNEditorStyles::cleanupAttributedStringForZV(*styled);
+    pAttributed_ = std::make_shared<ns::MutableAttributedString>(VLNTextView::cleanupAttributedStringForZV(*styled));
     setContentUsePreviewFallback(false);
 }
 
