@@ -1,13 +1,16 @@
 # Runs a command, optionally with a file as its standard input, and checks its
 # exit status (0, any failure, or one exact number) and that its output
-# (stdout and stderr) matches:
-#   cmake -DCOMMAND=prog -DARGS="a;b" [-DINPUT=file] -DSTATUS=0|failure|N [-DMATCH=regex] -P CheckCommand.cmake
+# (stdout and stderr, in the order written) matches one of the expressions:
+#   cmake -DCOMMAND=prog -DARGS="a;b" [-DINPUT=file] -DSTATUS=0|failure|N [-DMATCH=regex…] -P CheckCommand.cmake
+# CTest ignores a command's exit status once a test has a pass expression, so
+# checks that need both run through here.
 set(input_option)
 if(DEFINED INPUT)
   set(input_option INPUT_FILE ${INPUT})
 endif()
-execute_process(COMMAND ${COMMAND} ${ARGS} ${input_option} OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE status)
-set(output "${output}${errors}")
+# One variable for both pipes keeps the output in the order it was written.
+execute_process(COMMAND ${COMMAND} ${ARGS} ${input_option} OUTPUT_VARIABLE output ERROR_VARIABLE output
+                RESULT_VARIABLE status)
 if(STATUS STREQUAL "0" AND NOT status EQUAL 0)
   message(FATAL_ERROR "exit status ${status}, expected 0:\n${output}")
 elseif(STATUS STREQUAL "failure" AND status EQUAL 0)
@@ -15,6 +18,17 @@ elseif(STATUS STREQUAL "failure" AND status EQUAL 0)
 elseif(STATUS MATCHES "^[1-9][0-9]*$" AND NOT status EQUAL STATUS)
   message(FATAL_ERROR "exit status ${status}, expected ${STATUS}:\n${output}")
 endif()
-if(DEFINED MATCH AND NOT output MATCHES "${MATCH}")
-  message(FATAL_ERROR "output does not match '${MATCH}':\n${output}")
+if(DEFINED MATCH AND NOT MATCH STREQUAL "")
+  set(matched FALSE)
+  foreach(expression IN LISTS MATCH)
+    if(output MATCHES "${expression}")
+      set(matched TRUE)
+    endif()
+  endforeach()
+  if(NOT matched)
+    message(FATAL_ERROR "output does not match '${MATCH}':\n${output}")
+  endif()
+endif()
+if(NOT output STREQUAL "")
+  message("${output}")
 endif()
