@@ -5,7 +5,9 @@
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/PdfOutput.hpp"
 
+#include "Editor/TextView/VLNTextView.hpp"
 #include "Formats/Converters/VLNEditorStyles.hpp"
+#include "Platform/Text/RTFWriter.hpp"
 #include "Platform/Foundation/Text/StringEncoding.hpp"
 #include "Toolkit/Text/NSAttributedString+NYXAdditions_Markup.hpp"
 
@@ -77,8 +79,8 @@ int writeOutput(const std::string& path, const ns::Data& bytes) {
 int convertCommand(const ConvertOptions& options) {
     static const std::set<std::string> kFormats = {"txt", "markup", "html", "rtf", "pdf", "epub", "enml"};
     if (!kFormats.count(options.to)) return fail("unknown format " + options.to);
-    // The editor's RTF export and the EPUB export of the current document come with the editor and EPUB work.
-    if (options.to == "rtf" || options.to == "epub") {
+    // The EPUB export of the current document comes with the EPUB work.
+    if (options.to == "epub") {
         fail("format " + options.to + " not available");
         return cUsage;
     }
@@ -116,6 +118,11 @@ int convertCommand(const ConvertOptions& options) {
                                                         : ns::String(options.title);
         const std::string html = NSAttributedString_NYXAdditions::styledTextToHTMLWithTitle_andBaseFont(styled, title, *baseFont).UTF8String();
         output = {ns::Data::fromString(html), ns::UTF8StringEncoding};
+    } else if (options.to == "rtf") {
+        // As the editor exports it: cleaned up to what the editor keeps, colours from its fixed table.
+        const auto cleaned = VLNTextView::cleanupAttributedStringForZV(styled);
+        output = {ns::Data::fromString(ui::RTFWriter::documentFromAttributedString(cleaned, VLNTextView::rtfColorTable())),
+                  std::nullopt};
     } else if (options.to == "enml") {
         auto data = converter->getDataForEvernote();
         if (!data) return fail("the text cannot be written as note markup");

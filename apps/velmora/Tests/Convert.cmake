@@ -20,6 +20,7 @@ set(convert_cases
   "extractDocxRaw|extract --raw ${convert_data}/typical.docx|<w:t"
   "importDocx|import ${convert_data}/typical.docx|content type: 2 \\(styled text\\)"
   "importEpubKeptAsPreview|import --json ${convert_data}/pandoc-book.epub|\"contentType\": 1"
+  "htmlToRtfAsTheEditorExports|convert ${CMAKE_CURRENT_SOURCE_DIR}/Tests/data/html_sample.html --to rtf|^{\\\\rtf1.*Plain \\\\b bold\\\\b0 "
 )
 foreach(case IN LISTS convert_cases)
   string(REPLACE "|" ";" parts "${case}")
@@ -27,8 +28,10 @@ foreach(case IN LISTS convert_cases)
   list(GET parts 1 arguments)
   list(GET parts 2 expected)
   separate_arguments(arguments)
-  add_test(NAME velmora.convert.${name} COMMAND velmora --home ${convert_home} ${arguments})
-  set_tests_properties(velmora.convert.${name} PROPERTIES PASS_REGULAR_EXPRESSION "${expected}" RESOURCE_LOCK velmora-convert-home)
+  add_test(NAME velmora.convert.${name}
+    COMMAND ${CMAKE_COMMAND} -DCOMMAND=$<TARGET_FILE:velmora> "-DARGS=--home;${convert_home};${arguments}"
+            -DSTATUS=0 "-DMATCH=${expected}" -P ${PROJECT_SOURCE_DIR}/cmake/CheckCommand.cmake)
+  set_tests_properties(velmora.convert.${name} PROPERTIES RESOURCE_LOCK velmora-convert-home)
 endforeach()
 
 # Exit statuses: unrepresentable characters 3, a format not available 2,
