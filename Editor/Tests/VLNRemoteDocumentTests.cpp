@@ -20,7 +20,9 @@ protected:
     }
     static std::optional<ns::Date> modificationDate(const std::string& relative) {
         auto attributes = files().attributesOfItemAtPath_error(documents(relative), nullptr);
-        auto date = attributes->objectForKey(ns::NSFileModificationDate).date();
+        // The value holds the date the pointer points into: keep it alive.
+        const ns::Id value = attributes->objectForKey(ns::NSFileModificationDate);
+        auto date = value.date();
         return date ? std::optional<ns::Date>(*date) : std::nullopt;
     }
     // Runs the check and the loop until its completion came; the order of completion and notification.

@@ -101,7 +101,7 @@ int encodeCommand(const EncodeOptions& options) {
 
     const ns::Range missing = converter.unrepresentableRangeForEncoding(encoding);
     if (!missing.isNotFound() && !options.lossy) {
-        const ns::String& text = *converter.getPlainString();
+        const ns::String text = *converter.getPlainString();
         char32_t character = text.characterAtIndex(missing.location);
         if (character >= 0xD800 && character <= 0xDBFF && missing.location + 1 < text.length())
             character = 0x10000 + ((character - 0xD800) << 10) + (text.characterAtIndex(missing.location + 1) - 0xDC00);
