@@ -62,29 +62,10 @@ int list(const StorageArguments& args) {
     if (cloud) {
         if (int status = openCloudStorage()) return status;
     }
-    auto outcome = std::make_shared<Outcome>();
-    auto children = std::make_shared<ns::Array>();
     // The cloud storage is one flat list: its root folder stands for every folder.
     auto folder = cloud ? DXDockra::sharedKit()->rootFolderForStorageType(DXStorageTypeICloud)
                         : folderAt(relativePath(args.path));  // callers keep their items alive until the answer
-    folder->listChildrenWithSuccessBlock_andFailureBlock(
-        [outcome, children](const ns::Array& items) {
-            *children = items;
-            outcome->done = true;
-        },
-        failureInto(outcome));
-    if (int status = await(outcome, kLocalAnswerSeconds)) return status;
-    if (args.json) {
-        ns::Array rows;
-        for (const ns::Id& child : *children) rows.push_back(ns::Id(describe(child)));
-        std::cout << JSONTextFromPropertyList(ns::Id(rows), true).value_or("[]") << "\n";
-        return 0;
-    }
-    for (const ns::Id& child : *children) {
-        auto item = child.objectAs<DXItem>();
-        std::cout << item->pName().value_or("").UTF8String() << (child.objectAs<DXFolder>() ? "/" : "") << "\n";
-    }
-    return 0;
+    return printChildren(folder, kLocalAnswerSeconds, args.json, describe);
 }
 
 int cat(const StorageArguments& args) {

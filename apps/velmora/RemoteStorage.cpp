@@ -64,25 +64,7 @@ int list(const RemoteStorageArguments& args) {
     if (int status = resolveExisting(args.path.empty() ? "/" : args.path, found)) return status;
     auto folder = found.item.objectAs<DXFolder>();
     if (!folder) return fail(args.path + " is no folder");
-    auto outcome = std::make_shared<Outcome>();
-    auto children = std::make_shared<ns::Array>();
-    folder->listChildrenWithSuccessBlock_andFailureBlock(
-        [outcome, children](const ns::Array& items) {
-            *children = items;
-            outcome->done = true;
-        },
-        failureInto(outcome));
-    if (int status = await(outcome, kRemoteAnswerSeconds)) return status;
-    if (args.json) {
-        ns::Array rows;
-        for (const ns::Id& child : *children) rows.push_back(ns::Id(describeWithVersion(child)));
-        std::cout << JSONTextFromPropertyList(ns::Id(rows), true).value_or("[]") << "\n";
-        return 0;
-    }
-    for (const ns::Id& child : *children) {
-        std::cout << child.objectAs<DXItem>()->pName().value_or("").UTF8String() << (child.objectAs<DXFolder>() ? "/" : "") << "\n";
-    }
-    return 0;
+    return printChildren(folder, kRemoteAnswerSeconds, args.json, describeWithVersion);
 }
 
 int existingFile(const std::string& path, DXFilePtr& file) {

@@ -3,6 +3,8 @@
 #include "apps/velmora/Host.hpp"
 
 #include "Dockra/Core/DXFile.hpp"
+#include "Dockra/Core/DXFolder.hpp"
+#include "Platform/Foundation/Services/PropertyListJSON.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Values/Data.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
@@ -39,6 +41,30 @@ int printContents(const std::shared_ptr<DXFile>& file, double seconds) {
         failureInto(outcome));
     if (int status = await(outcome, seconds)) return status;
     std::cout << contents->asStringView();
+    return 0;
+}
+
+int printChildren(const std::shared_ptr<DXFolder>& folder, double seconds, bool json,
+                  const std::function<ns::Dictionary(const ns::Id&)>& describe) {
+    auto outcome = std::make_shared<Outcome>();
+    auto children = std::make_shared<ns::Array>();
+    folder->listChildrenWithSuccessBlock_andFailureBlock(
+        [outcome, children](const ns::Array& items) {
+            *children = items;
+            outcome->done = true;
+        },
+        failureInto(outcome));
+    if (int status = await(outcome, seconds)) return status;
+    if (json) {
+        ns::Array rows;
+        for (const ns::Id& child : *children) rows.push_back(ns::Id(describe(child)));
+        std::cout << ns::JSONTextFromPropertyList(ns::Id(rows), true).value_or("[]") << "\n";
+        return 0;
+    }
+    for (const ns::Id& child : *children) {
+        std::cout << child.objectAs<DXItem>()->pName().value_or("").UTF8String() << (child.objectAs<DXFolder>() ? "/" : "")
+                  << "\n";
+    }
     return 0;
 }
 

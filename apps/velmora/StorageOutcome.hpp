@@ -5,9 +5,16 @@
 #include "Platform/Foundation/Values/Block.hpp"
 #include "Platform/Foundation/Values/Error.hpp"
 
+#include <functional>
 #include <memory>
 
 class DXFile;
+class DXFolder;
+
+namespace ns {
+class Dictionary;
+class Id;
+}  // namespace ns
 
 namespace velmora {
 
@@ -28,5 +35,10 @@ ns::Block<void(const ns::ErrorPtr&)> failureInto(const std::shared_ptr<Outcome>&
 
 // Downloads the file's contents and writes them to stdout; 0 or the failure status.
 int printContents(const std::shared_ptr<DXFile>& file, double seconds);
+
+// Lists the folder's children and prints them, one name a line (folders end
+// in "/"), or with --json one `describe` record each; 0 or the failure status.
+int printChildren(const std::shared_ptr<DXFolder>& folder, double seconds, bool json,
+                  const std::function<ns::Dictionary(const ns::Id&)>& describe);
 
 }  // namespace velmora
