@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 using dockra::testing::RequestResult;
 using dockra::testing::runWebDAVRequest;
 using dockra::testing::webDAVFile;
@@ -151,10 +155,32 @@ TEST_F(DXWebDAVScriptedTest, ConfirmationsDecideWhatAWriteReports) {
 }
 
 TEST_F(DXWebDAVScriptedTest, AFirstCancelDuringTheConfirmationIsIgnoredASecondSilences) {
+    // The server holds each confirmation until the test has cancelled, so
+    // the cancel lands inside the confirmation however loaded the machine is.
+    // Shared with the server's thread, which may still be leaving the handler when the test ends.
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool released = false;
+    };
+    auto gate = std::make_shared<Gate>();
     server.serve("PUT", "/dav/a.txt", {204, {}, ""});
-    server.serve("PROPFIND", "/dav/a.txt", listing({"/dav/a.txt"}));
+    server.handle("PROPFIND", "/dav/a.txt", [gate](const ns::testing::RecordedRequest&) {
+        std::unique_lock lock(gate->mutex);
+        gate->changed.wait_for(lock, std::chrono::seconds(30), [&] { return gate->released; });
+        return listing({"/dav/a.txt"});
+    });
+    auto release = [gate] {
+        std::lock_guard lock(gate->mutex);
+        gate->released = true;
+        gate->changed.notify_all();
+    };
     for (int cancels : {1, 2}) {
         SCOPED_TRACE(cancels);
+        {
+            std::lock_guard lock(gate->mutex);
+            gate->released = false;
+        }
         auto request = std::static_pointer_cast<DXWebDAVStorageRequest>(storage->createStorageRequest());
         int calls = 0;
         ns::ErrorPtr error;
@@ -163,9 +189,12 @@ TEST_F(DXWebDAVScriptedTest, AFirstCancelDuringTheConfirmationIsIgnoredASecondSi
                                                            ++calls;
                                                            error = e;
                                                        });
-        ASSERT_TRUE(runUntil([&] { return !request->pCanCancel() || calls > 0; }, 120));
+        const bool confirming = runUntil([&] { return !request->pCanCancel() || calls > 0; }, 120);
+        if (!confirming || calls > 0) release();
+        ASSERT_TRUE(confirming);
         ASSERT_EQ(calls, 0);
         for (int i = 0; i < cancels; ++i) request->cancel();
+        release();
         if (cancels == 1) {
             ASSERT_TRUE(runUntil([&] { return calls > 0; }, 120));
             EXPECT_FALSE(error);
