@@ -1,7 +1,8 @@
 // Cost of attribute edits on a large styled text: 100 000 edits (add, remove
 // and set attributes over short ranges) on a text of one million characters,
 // with the time of each tenth printed so that growth with the number of runs
-// shows. Then character insertions, which also move the later runs.
+// shows. Then character insertions at 1,000, 10,000 and 100,000 runs beside
+// attribute edits of one character on the same text.
 #include "Platform/Foundation/StyledText/MutableAttributedString.hpp"
 
 #include <chrono>
@@ -55,11 +56,27 @@ int main() {
     }
     std::printf("total %.3f s for %d attribute edits\n", secondsSince(total), kEdits);
 
+    // Typing moves every later run unless the runs are kept relative; the
+    // cost per insertion must stay flat as the runs grow in number.
     constexpr int kInsertions = 10000;
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kInsertions; ++i) text.replaceCharactersInRange_withString(ns::MakeRange(location(random), 0), "xy");
-    double seconds = secondsSince(start);
-    std::printf("%d insertions: %.3f s, %.2f us each, %ld runs\n", kInsertions, seconds, seconds * 1e6 / kInsertions,
-                static_cast<long>(text.runs().count()));
+    std::printf("\ninsertions against attribute edits, by number of runs\n");
+    std::printf("%10s %14s %14s %8s\n", "runs", "us/insertion", "us/attr edit", "ratio");
+    for (ns::Integer runCount : {1000, 10000, 100000}) {
+        ns::MutableAttributedString styled(ns::String(units), {{ns::FontAttributeName, "base"}});
+        const ns::Integer stride = kLength / runCount;
+        for (ns::Integer at = 0; at + stride <= kLength; at += 2 * stride) {
+            styled.addAttribute_value_range(ns::UnderlineStyleAttributeName, 1, ns::MakeRange(at, stride));
+        }
+        const long runsBefore = static_cast<long>(styled.runs().count());
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kInsertions; ++i) styled.replaceCharactersInRange_withString(ns::MakeRange(location(random), 0), "xy");
+        const double insertion = secondsSince(start) * 1e6 / kInsertions;
+        start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kInsertions; ++i) {
+            styled.addAttribute_value_range(ns::SuperscriptAttributeName, 1, ns::MakeRange(location(random), 1));
+        }
+        const double edit = secondsSince(start) * 1e6 / kInsertions;
+        std::printf("%10ld %14.2f %14.2f %8.1f\n", runsBefore, insertion, edit, insertion / edit);
+    }
     return 0;
 }

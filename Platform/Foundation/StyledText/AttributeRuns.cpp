@@ -1,13 +1,190 @@
-// Run bookkeeping of attributed strings: split, coalesce, shift.
+// Run bookkeeping of attributed strings over a treap keyed implicitly by
+// text position: every node is one run and knows how many characters and
+// runs its subtree holds, so a position is found by walking down, and an
+// edit splits the tree at its two ends, puts the new runs in between and
+// joins the pieces again, merging equal neighbours at each seam.
 #include "Platform/Foundation/StyledText/AttributeRuns.hpp"
 
-#include <iterator>
+#include <algorithm>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace ns {
 
+struct AttributeRuns::Node {
+    Integer length = 0;  // characters of this run
+    Attributes attributes;
+    std::uint32_t priority = 0;
+    Integer total = 0;  // characters of the subtree
+    Integer runs = 0;   // runs of the subtree
+    std::unique_ptr<Node> left;
+    std::unique_ptr<Node> right;
+};
+
+struct AttributeRuns::Tree {
+    using Ptr = std::unique_ptr<Node>;
+    using Pair = std::pair<Ptr, Ptr>;
+
+    static std::uint32_t nextPriority() {
+        // The shape only affects speed, never results: a cheap per-thread
+        // xorshift is enough.
+        thread_local std::uint32_t state = 2463534242u;
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    }
+
+    static Integer total(const Ptr& node) { return node ? node->total : 0; }
+    static Integer runs(const Ptr& node) { return node ? node->runs : 0; }
+
+    static void update(Node& node) {
+        node.total = node.length + total(node.left) + total(node.right);
+        node.runs = 1 + runs(node.left) + runs(node.right);
+    }
+
+    static Ptr make(Integer length, Attributes attributes) {
+        auto node = std::make_unique<Node>();
+        node->length = length;
+        node->attributes = std::move(attributes);
+        node->priority = nextPriority();
+        update(*node);
+        return node;
+    }
+
+    static Ptr clone(const Ptr& node) {
+        if (!node) return nullptr;
+        auto copy = std::make_unique<Node>();
+        copy->length = node->length;
+        copy->attributes = node->attributes;
+        copy->priority = node->priority;
+        copy->total = node->total;
+        copy->runs = node->runs;
+        copy->left = clone(node->left);
+        copy->right = clone(node->right);
+        return copy;
+    }
+
+    // Every run of `a` comes before every run of `b`; no coalescing.
+    static Ptr merge(Ptr a, Ptr b) {
+        if (!a) return b;
+        if (!b) return a;
+        if (a->priority >= b->priority) {
+            a->right = merge(std::move(a->right), std::move(b));
+            update(*a);
+            return a;
+        }
+        b->left = merge(std::move(a), std::move(b->left));
+        update(*b);
+        return b;
+    }
+
+    // The first `position` characters and the rest; a run across the cut
+    // becomes two runs with the same attributes.
+    static Pair split(Ptr node, Integer position) {
+        if (!node) return {};
+        const Integer leftTotal = total(node->left);
+        if (position <= leftTotal) {
+            auto [before, after] = split(std::move(node->left), position);
+            node->left = std::move(after);
+            update(*node);
+            return {std::move(before), std::move(node)};
+        }
+        if (position >= leftTotal + node->length) {
+            auto [before, after] = split(std::move(node->right), position - leftTotal - node->length);
+            node->right = std::move(before);
+            update(*node);
+            return {std::move(node), std::move(after)};
+        }
+        const Integer inside = position - leftTotal;
+        Ptr tail = make(node->length - inside, node->attributes);
+        node->length = inside;
+        Ptr right = std::move(node->right);
+        update(*node);
+        return {std::move(node), merge(std::move(tail), std::move(right))};
+    }
+
+    static Node* first(const Ptr& node) {
+        Node* at = node.get();
+        while (at && at->left) at = at->left.get();
+        return at;
+    }
+
+    static Node* last(const Ptr& node) {
+        Node* at = node.get();
+        while (at && at->right) at = at->right.get();
+        return at;
+    }
+
+    static void lengthenLast(Node& node, Integer extra) {
+        if (node.right) lengthenLast(*node.right, extra); else node.length += extra;
+        update(node);
+    }
+
+    // Joins two pieces of text, merging the runs at the seam when equal.
+    static Ptr join(Ptr a, Ptr b) {
+        if (a && b && equalAttributes(last(a)->attributes, first(b)->attributes)) {
+            auto [head, rest] = split(std::move(b), first(b)->length);
+            lengthenLast(*a, head->length);
+            b = std::move(rest);
+        }
+        return merge(std::move(a), std::move(b));
+    }
+
+    // A tree of already coalesced runs, in text order.
+    static Ptr build(std::vector<Run>& list) {
+        Ptr tree;
+        for (Run& run : list) tree = merge(std::move(tree), make(run.range.length, std::move(run.attributes)));
+        return tree;
+    }
+
+    // In-order walk from the run holding `position`, with each run's start.
+    template <typename Visit>
+    static void walkFrom(const Ptr& root, Integer position, Visit&& visit) {
+        std::vector<std::pair<Node*, Integer>> pending;  // nodes still to visit, with their run's start
+        Node* at = root.get();
+        Integer base = 0;  // characters before `at`'s subtree
+        while (at) {
+            const Integer start = base + total(at->left);
+            if (position < start) {
+                pending.emplace_back(at, start);
+                at = at->left.get();
+            } else if (position >= start + at->length && at->right) {
+                base = start + at->length;
+                at = at->right.get();
+            } else {
+                pending.emplace_back(at, start);
+                break;
+            }
+        }
+        while (!pending.empty()) {
+            auto [node, start] = pending.back();
+            pending.pop_back();
+            if (!visit(*node, start)) return;
+            const Integer end = start + node->length;
+            for (Node* next = node->right.get(); next; next = next->left.get()) pending.emplace_back(next, end + total(next->left));
+        }
+    }
+};
+
+AttributeRuns::AttributeRuns() = default;
+AttributeRuns::~AttributeRuns() = default;
+AttributeRuns::AttributeRuns(AttributeRuns&& other) noexcept = default;
+AttributeRuns& AttributeRuns::operator=(AttributeRuns&& other) noexcept = default;
+
 AttributeRuns::AttributeRuns(Integer length, Attributes attributes) : length_(length) {
-    if (length > 0) runs_.emplace(0, attributes ? std::move(attributes) : emptyAttributes());
+    if (length > 0) root_ = Tree::make(length, attributes ? std::move(attributes) : emptyAttributes());
+}
+
+AttributeRuns::AttributeRuns(const AttributeRuns& other) : root_(Tree::clone(other.root_)), length_(other.length_) {}
+
+AttributeRuns& AttributeRuns::operator=(const AttributeRuns& other) {
+    if (this != &other) {
+        root_ = Tree::clone(other.root_);
+        length_ = other.length_;
+    }
+    return *this;
 }
 
 const AttributeRuns::Attributes& AttributeRuns::emptyAttributes() {
@@ -19,104 +196,98 @@ bool AttributeRuns::equalAttributes(const Attributes& a, const Attributes& b) {
     return a == b || a->isEqualToDictionary(*b);
 }
 
-Integer AttributeRuns::runEnd(Map::const_iterator it) const {
-    auto next = std::next(it);
-    return next == runs_.end() ? length_ : next->first;
-}
+Integer AttributeRuns::count() const { return Tree::runs(root_); }
 
 AttributeRuns::Run AttributeRuns::runAtIndex(Integer index) const {
-    auto it = std::prev(runs_.upper_bound(index));
-    return {MakeRange(it->first, runEnd(it) - it->first), it->second};
+    const Node* at = root_.get();
+    Integer base = 0;
+    while (at) {
+        const Integer start = base + Tree::total(at->left);
+        if (index < start && at->left) {
+            at = at->left.get();
+        } else if (index >= start + at->length && at->right) {
+            base = start + at->length;
+            at = at->right.get();
+        } else {
+            return {MakeRange(start, at->length), at->attributes};
+        }
+    }
+    return {MakeRange(0, 0), emptyAttributes()};
 }
 
 void AttributeRuns::forEachRun(Range range, const std::function<bool(const Run&)>& visit) const {
-    if (runs_.empty() || range.length <= 0) return;
-    auto it = std::prev(runs_.upper_bound(range.location));
-    for (; it != runs_.end() && it->first < range.max(); ++it) {
-        if (!visit({MakeRange(it->first, runEnd(it) - it->first), it->second})) return;
-    }
-}
-
-AttributeRuns::Map::iterator AttributeRuns::splitAt(Integer position) {
-    if (position >= length_) return runs_.end();
-    auto it = std::prev(runs_.upper_bound(position));
-    if (it->first == position) return it;
-    return runs_.emplace_hint(std::next(it), position, it->second);
-}
-
-void AttributeRuns::coalesceAt(Integer position) {
-    if (position <= 0 || position >= length_) return;
-    auto it = runs_.find(position);
-    if (it == runs_.end()) return;
-    if (equalAttributes(std::prev(it)->second, it->second)) runs_.erase(it);
+    if (!root_ || range.length <= 0) return;
+    Tree::walkFrom(root_, range.location, [&](const Node& node, Integer start) {
+        if (start >= range.max()) return false;
+        return visit({MakeRange(start, node.length), node.attributes});
+    });
 }
 
 void AttributeRuns::transformAttributes(Range range, const std::function<Dictionary(const Dictionary&)>& transform) {
     if (range.length <= 0) return;
-    auto first = splitAt(range.location);
-    auto last = splitAt(range.max());
-    for (auto it = first; it != last; ++it) it->second = std::make_shared<const Dictionary>(transform(*it->second));
-    // Equal neighbours inside the range and at both edges merge again.
-    for (auto it = std::next(first); it != last;) {
-        if (equalAttributes(std::prev(it)->second, it->second)) it = runs_.erase(it); else ++it;
-    }
-    coalesceAt(range.max());
-    coalesceAt(range.location);
+    auto [before, rest] = Tree::split(std::move(root_), range.location);
+    auto [inside, after] = Tree::split(std::move(rest), range.length);
+    std::vector<Run> changed;
+    Tree::walkFrom(inside, 0, [&](const Node& node, Integer start) {
+        auto attributes = std::make_shared<const Dictionary>(transform(*node.attributes));
+        // Equal neighbours inside the range merge again.
+        if (!changed.empty() && equalAttributes(changed.back().attributes, attributes)) {
+            changed.back().range.length += node.length;
+        } else {
+            changed.push_back({MakeRange(start, node.length), std::move(attributes)});
+        }
+        return true;
+    });
+    root_ = Tree::join(Tree::join(std::move(before), Tree::build(changed)), std::move(after));
 }
 
 void AttributeRuns::setAttributes(Range range, Attributes attributes) {
     if (range.length <= 0) return;
     if (!attributes) attributes = emptyAttributes();
-    auto first = splitAt(range.location);
-    auto last = splitAt(range.max());
-    first->second = std::move(attributes);
-    runs_.erase(std::next(first), last);
-    coalesceAt(range.max());
-    coalesceAt(range.location);
+    auto [before, rest] = Tree::split(std::move(root_), range.location);
+    auto [inside, after] = Tree::split(std::move(rest), range.length);
+    root_ = Tree::join(Tree::join(std::move(before), Tree::make(range.length, std::move(attributes))), std::move(after));
 }
 
 void AttributeRuns::replace(Range range, const AttributeRuns& inserted) {
-    const Integer delta = inserted.length_ - range.length;
-    splitAt(range.max());
-    splitAt(range.location);
-    runs_.erase(runs_.lower_bound(range.location), runs_.lower_bound(range.max()));
-    if (delta != 0) {
-        // Move the later runs by the change of length; node handles keep the
-        // attribute dictionaries in place.
-        std::vector<Map::node_type> later;
-        for (auto it = runs_.lower_bound(range.max()); it != runs_.end();) {
-            auto next = std::next(it);
-            later.push_back(runs_.extract(it));
-            it = next;
-        }
-        for (auto& node : later) {
-            node.key() += delta;
-            runs_.insert(runs_.end(), std::move(node));
-        }
-    }
-    for (const auto& [start, attributes] : inserted.runs_) runs_.emplace(range.location + start, attributes);
-    length_ += delta;
-    coalesceAt(range.location + inserted.length_);
-    coalesceAt(range.location);
+    auto [before, rest] = Tree::split(std::move(root_), range.location);
+    auto [removed, after] = Tree::split(std::move(rest), range.length);
+    removed.reset();
+    root_ = Tree::join(Tree::join(std::move(before), Tree::clone(inserted.root_)), std::move(after));
+    length_ += inserted.length_ - range.length;
 }
 
 AttributeRuns AttributeRuns::subruns(Range range) const {
     AttributeRuns result;
     result.length_ = range.length;
+    std::vector<Run> list;
     forEachRun(range, [&](const Run& run) {
-        Integer start = run.range.location < range.location ? 0 : run.range.location - range.location;
-        result.runs_.emplace_hint(result.runs_.end(), start, run.attributes);
+        const Integer start = std::max(run.range.location, range.location);
+        const Integer end = std::min(run.range.max(), range.max());
+        list.push_back({MakeRange(start - range.location, end - start), run.attributes});
         return true;
     });
+    result.root_ = Tree::build(list);
     return result;
 }
 
 bool AttributeRuns::isEqual(const AttributeRuns& other) const {
-    if (length_ != other.length_ || runs_.size() != other.runs_.size()) return false;
-    for (auto a = runs_.begin(), b = other.runs_.begin(); a != runs_.end(); ++a, ++b) {
-        if (a->first != b->first || !equalAttributes(a->second, b->second)) return false;
-    }
-    return true;
+    if (length_ != other.length_ || count() != other.count()) return false;
+    std::vector<Run> theirs;
+    theirs.reserve(static_cast<std::size_t>(other.count()));
+    other.forEachRun(MakeRange(0, other.length_), [&](const Run& run) {
+        theirs.push_back(run);
+        return true;
+    });
+    std::size_t at = 0;
+    bool equal = true;
+    forEachRun(MakeRange(0, length_), [&](const Run& run) {
+        const Run& their = theirs[at++];
+        equal = run.range.location == their.range.location && run.range.length == their.range.length &&
+                equalAttributes(run.attributes, their.attributes);
+        return equal;
+    });
+    return equal;
 }
 
 }  // namespace ns

@@ -1,7 +1,9 @@
-// The attribute runs of an attributed string: a map from run start to a
-// shared attribute dictionary, kept coalesced so that neighbouring runs never
-// carry equal attributes. Lookups and attribute edits cost O(log runs) plus
-// the runs they touch; a change of characters also shifts the later runs.
+// The attribute runs of an attributed string: run lengths with their shared
+// attribute dictionaries, kept coalesced so that neighbouring runs never
+// carry equal attributes. The runs sit in a balanced tree (a treap ordered by
+// text position, each node knowing the characters below it), so lookups,
+// attribute edits and changes of characters cost O(log runs) plus the runs
+// they touch: typing in a long styled text does not move the later runs.
 //
 // invariant: when length() > 0 the first run starts at 0, every run is
 //            non-empty, and no two neighbouring runs have equal attributes.
@@ -11,7 +13,6 @@
 #include "Platform/Foundation/Values/Range.hpp"
 
 #include <functional>
-#include <map>
 #include <memory>
 
 namespace ns {
@@ -25,12 +26,17 @@ public:
         Attributes attributes;
     };
 
-    AttributeRuns() = default;
+    AttributeRuns();
     // One run over `length` characters (none when length is 0).
     AttributeRuns(Integer length, Attributes attributes);
+    AttributeRuns(const AttributeRuns& other);
+    AttributeRuns& operator=(const AttributeRuns& other);
+    AttributeRuns(AttributeRuns&& other) noexcept;
+    AttributeRuns& operator=(AttributeRuns&& other) noexcept;
+    ~AttributeRuns();
 
     Integer length() const { return length_; }
-    Integer count() const { return static_cast<Integer>(runs_.size()); }
+    Integer count() const;
     // The run that holds `index`; index must lie in [0, length).
     Run runAtIndex(Integer index) const;
     // Calls `visit` for each run that meets `range`, in text order, with the
@@ -52,14 +58,9 @@ public:
     static const Attributes& emptyAttributes();
 
 private:
-    using Map = std::map<Integer, Attributes>;
-    Integer runEnd(Map::const_iterator it) const;
-    // Makes `position` a run start (when inside the text) and returns its run.
-    Map::iterator splitAt(Integer position);
-    // Joins the run that starts at `position` with the one before it when equal.
-    void coalesceAt(Integer position);
-
-    Map runs_;
+    struct Node;
+    struct Tree;
+    std::unique_ptr<Node> root_;
     Integer length_ = 0;
 };
 

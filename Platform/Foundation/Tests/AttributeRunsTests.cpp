@@ -1,0 +1,111 @@
+// The run tree against the plainest model of styled text: one attribute
+// dictionary per character. Random edits of every kind must leave both with
+// the same runs, coalesced, whatever shape the tree took.
+#include "Platform/Foundation/StyledText/AttributeRuns.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+using ns::AttributeRuns;
+using ns::Dictionary;
+using ns::MakeRange;
+using ns::Range;
+
+using Model = std::vector<AttributeRuns::Attributes>;
+
+AttributeRuns::Attributes attributesNumbered(int n) {
+    return n == 0 ? AttributeRuns::emptyAttributes() : std::make_shared<const Dictionary>(Dictionary{{"k", n}});
+}
+
+// The runs the model implies: maximal stretches of equal attributes.
+std::vector<std::pair<Range, int>> expectedRuns(const Model& model) {
+    std::vector<std::pair<Range, int>> out;
+    for (std::size_t i = 0; i < model.size(); ++i) {
+        const int value = model[i]->count() ? static_cast<int>(model[i]->objectForKey("k").integerValue()) : 0;
+        if (!out.empty() && out.back().second == value) {
+            ++out.back().first.length;
+        } else {
+            out.push_back({MakeRange(static_cast<ns::Integer>(i), 1), value});
+        }
+    }
+    return out;
+}
+
+std::vector<std::pair<Range, int>> actualRuns(const AttributeRuns& runs) {
+    std::vector<std::pair<Range, int>> out;
+    runs.forEachRun(MakeRange(0, runs.length()), [&](const AttributeRuns::Run& run) {
+        out.push_back({run.range, run.attributes->count() ? static_cast<int>(run.attributes->objectForKey("k").integerValue()) : 0});
+        return true;
+    });
+    return out;
+}
+
+AttributeRuns runsOf(const Model& model) {
+    AttributeRuns runs(static_cast<ns::Integer>(model.size()), nullptr);
+    for (std::size_t i = 0; i < model.size(); ++i) runs.setAttributes(MakeRange(static_cast<ns::Integer>(i), 1), model[i]);
+    return runs;
+}
+
+TEST(AttributeRuns, RandomEditsMatchOneDictionaryPerCharacter) {
+    std::mt19937 random(7);
+    auto below = [&](ns::Integer n) { return std::uniform_int_distribution<ns::Integer>(0, n)(random); };
+    Model model(50, AttributeRuns::emptyAttributes());
+    AttributeRuns runs(50, nullptr);
+    for (int step = 0; step < 4000; ++step) {
+        SCOPED_TRACE(step);
+        const ns::Integer length = static_cast<ns::Integer>(model.size());
+        const ns::Integer location = below(length);
+        const Range range = MakeRange(location, below(std::min<ns::Integer>(length - location, 12)));
+        const int value = static_cast<int>(below(3));
+        switch (below(3)) {
+        case 0:
+            runs.setAttributes(range, attributesNumbered(value));
+            for (ns::Integer i = range.location; i < range.max(); ++i) model[static_cast<std::size_t>(i)] = attributesNumbered(value);
+            break;
+        case 1:
+            // Every run moves one value up, so neighbours can become equal.
+            runs.transformAttributes(range, [](const Dictionary& old) {
+                const int was = old.count() ? static_cast<int>(old.objectForKey("k").integerValue()) : 0;
+                return was == 2 ? Dictionary{} : Dictionary{{"k", was + 1}};
+            });
+            for (ns::Integer i = range.location; i < range.max(); ++i) {
+                auto& at = model[static_cast<std::size_t>(i)];
+                const int was = at->count() ? static_cast<int>(at->objectForKey("k").integerValue()) : 0;
+                at = attributesNumbered(was == 2 ? 0 : was + 1);
+            }
+            break;
+        default: {
+            Model inserted(static_cast<std::size_t>(below(model.size() > 200 ? 0 : 6)));
+            for (auto& at : inserted) at = attributesNumbered(static_cast<int>(below(2)));
+            runs.replace(range, runsOf(inserted));
+            model.erase(model.begin() + range.location, model.begin() + range.max());
+            model.insert(model.begin() + range.location, inserted.begin(), inserted.end());
+            break;
+        }
+        }
+        ASSERT_EQ(runs.length(), static_cast<ns::Integer>(model.size()));
+        const auto expected = expectedRuns(model);
+        ASSERT_EQ(actualRuns(runs), expected);
+        ASSERT_EQ(runs.count(), static_cast<ns::Integer>(expected.size()));
+        if (!model.empty()) {
+            const ns::Integer index = below(static_cast<ns::Integer>(model.size()) - 1);
+            const auto run = runs.runAtIndex(index);
+            EXPECT_LE(run.range.location, index);
+            EXPECT_GT(run.range.max(), index);
+            const Range part = MakeRange(location > length / 2 ? 0 : location, 0);
+            const Range slice = MakeRange(std::min(part.location, runs.length()), below(runs.length() - std::min(part.location, runs.length())));
+            Model sliced(model.begin() + slice.location, model.begin() + slice.max());
+            EXPECT_TRUE(runs.subruns(slice).isEqual(runsOf(sliced)));
+        }
+    }
+    AttributeRuns copy = runs;
+    EXPECT_TRUE(copy.isEqual(runs));
+    copy.setAttributes(MakeRange(0, copy.length()), attributesNumbered(1));
+    EXPECT_EQ(actualRuns(runs), expectedRuns(model));  // the copy shares nothing that edits reach
+}
+
+}  // namespace
