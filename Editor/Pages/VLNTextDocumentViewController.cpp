@@ -4,6 +4,7 @@
 
 #include "Editor/Pages/VLNPageServices.hpp"
 #include "Editor/Store/VLNRemoteDocument.hpp"
+#include "Editor/Store/VLNSavingEncoding.hpp"
 #include "Platform/Foundation/Runtime/NotificationCenter.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Services/Bundle.hpp"
@@ -215,10 +216,9 @@ void VLNTextDocumentViewController::assignTextViewTextToDocumentContentsWithCorp
         ns::Log("The text of the page could not be copied through its archive: %@", error ? error->localizedDescription() : ns::String());
         pDocument->setPTextConverter(converter);
     }
-    // Text the file's encoding cannot hold goes out as UTF-8 instead of being dropped.
-    const ns::StringEncoding chosen = getEncodingForRemoteSaving();
-    if (auto remote = pDocument->pRemoteDocument(); remote && !converter->unrepresentableRangeForEncoding(chosen).isNotFound())
-        VLNTextConverting::savingEncodingForText_chosen_document(text->string(), chosen, pDocument);
+    // Text the file's encoding cannot hold goes out as UTF-8 instead of being
+    // dropped; the document remembers it with this save.
+    if (pDocument->pRemoteDocument()) VLNSavingEncoding::encodingForText_chosen_document(text->string(), getEncodingForRemoteSaving(), pDocument);
     pDocument->saveLocalCopy();
     saveStore();
     if (corpus && text->length() > 0) VLNPageServicesRegistry::shared().addTextToCorpus(text->string());
@@ -263,7 +263,7 @@ std::optional<ns::Data> VLNTextDocumentViewController::getDataForRemoteSaving(st
     ns::String text = pTextView->isStyledText() ? pTextView->getZVMarkdown() : pTextView->getPlainText();
     if (text.length() == 0) return std::nullopt;
     ns::StringEncoding chosen = encoding ? static_cast<ns::StringEncoding>(*encoding)
-                                         : VLNTextConverting::savingEncodingForText_chosen_document(text, getEncodingForRemoteSaving(), pDocument);
+                                         : VLNSavingEncoding::encodingForText_chosen_document(text, getEncodingForRemoteSaving(), pDocument);
     if (chosen == ns::UTF8StringEncoding) text = ns::String(u"\uFEFF").stringByAppendingString(text);
     return text.dataUsingEncoding_allowLossyConversion(chosen, true);
 }

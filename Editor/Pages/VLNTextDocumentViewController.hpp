@@ -63,7 +63,7 @@ public:
     // The bytes to upload in the given encoding, or in the saving encoding;
     // nil when the view has no text. With no encoding given, text that the
     // saving encoding cannot hold is written as UTF-8
-    // (VLNTextConverting::savingEncodingForText_chosen_document).
+    // (VLNSavingEncoding::encodingForText_chosen_document).
     std::optional<ns::Data> getDataForRemoteSaving(std::optional<ns::UInteger> encoding = std::nullopt);
     ns::StringEncoding getEncodingForRemoteSaving() const;
     void makeDocumentDirty();

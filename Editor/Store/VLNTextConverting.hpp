@@ -6,7 +6,6 @@
 
 #include "Platform/Foundation/Services/KeyedArchiver.hpp"
 #include "Platform/Foundation/StyledText/AttributedString.hpp"
-#include "Platform/Foundation/Text/StringEncoding.hpp"
 #include "Platform/Foundation/Values/Block.hpp"
 #include "Platform/Text/Font.hpp"
 
@@ -42,16 +41,6 @@ public:
     virtual ui::FontPtr getBaseFont() const = 0;
     // Stores a copy of the text and the font and makes the content editable; nothing is saved.
     virtual void updateAttributedString_withBaseFont(const ns::AttributedStringPtr& text, const ui::FontPtr& font) = 0;
-    // The first run of characters of the text that the encoding cannot
-    // represent; not found when it represents them all or there is no text.
-    // Saving asks this before it writes, so no character is dropped silently.
-    virtual ns::Range unrepresentableRangeForEncoding(ns::StringEncoding encoding) const;
-
-    // The encoding a text can be saved in: the chosen one when it holds every
-    // character, else UTF-8, which then becomes the document's remembered
-    // encoding, with a log line; no character is dropped silently.
-    static ns::StringEncoding savingEncodingForText_chosen_document(const ns::String& text, ns::StringEncoding chosen,
-                                                                    const std::shared_ptr<VLNDocument>& document);
 
     using ConverterPtr = std::shared_ptr<VLNTextConverting>;
     using Completion = ns::Block<void(const ConverterPtr& converter)>;

@@ -5,6 +5,7 @@
 
 #include "Editor/Store/VLNDocument.hpp"
 #include "Editor/Store/VLNRemoteDocument.hpp"
+#include "Editor/Store/VLNSavingEncoding.hpp"
 #include "Formats/Converters/MarkupRewriting.hpp"
 #include "Platform/Foundation/Services/UserDefaults.hpp"
 #include "Platform/Foundation/Text/StringEncoding.hpp"
@@ -86,11 +87,13 @@ std::optional<ns::Data> VLNTextConverter::savingBytesForText_encoding(const ns::
     return ns::String(std::move(units)).dataUsingEncoding_allowLossyConversion(encoding, true);
 }
 
+// Strict, unlike the bytes for an encoding a caller names: characters the
+// document's own encoding lacks make the file UTF-8 (then remembered as its
+// encoding) rather than vanish.
 std::optional<ns::Data> VLNTextConverter::getDataForRemoteSaving(const std::shared_ptr<VLNDocument>& document) {
     auto text = textForSaving();
     if (!text) return std::nullopt;
-    // Strict: characters the document's encoding lacks make the file UTF-8 rather than vanish.
-    return savingBytesForText_encoding(*text, savingEncodingForText_chosen_document(*text, getEncodingForRemoteSaving(document), document));
+    return savingBytesForText_encoding(*text, VLNSavingEncoding::encodingForText_chosen_document(*text, getEncodingForRemoteSaving(document), document));
 }
 
 std::optional<ns::Data> VLNTextConverter::getTXTContentFor(const std::shared_ptr<VLNDocument>& document) {
@@ -108,4 +111,20 @@ std::optional<ns::Data> VLNTextConverter::getDataForEvernote() {
 std::optional<ns::Data> VLNTextConverter::getENML2ContentFor(const std::shared_ptr<VLNDocument>&) {
     if (!pAttributed_) return std::nullopt;
     return getDataForEvernote();
+}
+
+ns::Range VLNTextConverter::unrepresentableRangeForEncoding(ns::StringEncoding encoding) const {
+    if (!pAttributed_) return ns::Range::none();
+    const ns::String& text = pAttributed_->string();
+    if (text.canBeConvertedToEncoding(encoding)) return ns::Range::none();
+    ns::Range found = ns::Range::none();
+    for (ns::Integer at = 0; at < text.length();) {
+        const ns::Range character = text.rangeOfComposedCharacterSequenceAtIndex(at);
+        const bool representable = text.substringWithRange(character).canBeConvertedToEncoding(encoding);
+        if (!representable && found.isNotFound()) found = character;
+        else if (!representable) found.length = character.max() - found.location;
+        else if (!found.isNotFound()) break;
+        at = character.max();
+    }
+    return found;
 }

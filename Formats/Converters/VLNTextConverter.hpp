@@ -15,10 +15,8 @@
 //     0x9C000100) without a mark and with "\n"; every other encoding with
 //     "\r\n" (UTF-32 with mark, 0x8C000100, writes its mark);
 //   - a stored encoding 0 counts as none;
-//   - the bytes of the document's own saving encoding are strict: text that
-//     encoding cannot hold is saved as UTF-8, which the document then keeps;
-//     bytes for an encoding the caller names are lossy, and callers that can
-//     ask the user first call unrepresentableRangeForEncoding;
+//   - the text bytes are lossy as the savers expect; the flows that can ask
+//     the user first call unrepresentableRangeForEncoding;
 //   - note markup is answered for every converter holding styled text.
 //
 // Example:
@@ -149,8 +147,7 @@ public:
     // ---- saving (VLNTextConverter+Saving.cpp)
     std::optional<ns::Data> getTXTContentFor(const std::shared_ptr<VLNDocument>& document) override;
     std::optional<ns::Data> getENML2ContentFor(const std::shared_ptr<VLNDocument>& document) override;
-    // The text bytes in the document's saving encoding, or in UTF-8 (then
-    // remembered) when that encoding cannot hold every character.
+    // The text bytes in the document's saving encoding; lossy.
     std::optional<ns::Data> getDataForRemoteSaving(const std::shared_ptr<VLNDocument>& document);
     // The text bytes in the given encoding, with its line ends and mark; lossy.
     std::optional<ns::Data> getDataForRemoteSaving_withEncoding(ns::StringEncoding encoding);
@@ -173,6 +170,10 @@ public:
     // The text a save writes before encoding: the markup when styled beyond
     // the settings font, else the plain characters; nil without styled text.
     std::optional<ns::String> textForSaving() const;
+    // The first run of characters of the text (as getPlainString counts them)
+    // that the encoding cannot represent; not found when it represents them
+    // all, or there is no text. The saving flows ask this before writing.
+    ns::Range unrepresentableRangeForEncoding(ns::StringEncoding encoding) const;
 
 private:
     ns::Integer pContentType_ = VLNContentTypeNone;
