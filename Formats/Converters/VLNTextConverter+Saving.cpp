@@ -5,6 +5,7 @@
 
 #include "Editor/Store/VLNDocument.hpp"
 #include "Editor/Store/VLNRemoteDocument.hpp"
+#include "Editor/Store/VLNSavingEncoding.hpp"
 #include "Formats/Converters/MarkupRewriting.hpp"
 #include "Platform/Foundation/Services/UserDefaults.hpp"
 #include "Platform/Foundation/Text/StringEncoding.hpp"
@@ -86,8 +87,13 @@ std::optional<ns::Data> VLNTextConverter::savingBytesForText_encoding(const ns::
     return ns::String(std::move(units)).dataUsingEncoding_allowLossyConversion(encoding, true);
 }
 
+// Strict, unlike the bytes for an encoding a caller names: characters the
+// document's own encoding lacks make the file UTF-8 (then remembered as its
+// encoding) rather than vanish.
 std::optional<ns::Data> VLNTextConverter::getDataForRemoteSaving(const std::shared_ptr<VLNDocument>& document) {
-    return getDataForRemoteSaving_withEncoding(getEncodingForRemoteSaving(document));
+    auto text = textForSaving();
+    if (!text) return std::nullopt;
+    return savingBytesForText_encoding(*text, VLNSavingEncoding::encodingForText_chosen_document(*text, getEncodingForRemoteSaving(document), document));
 }
 
 std::optional<ns::Data> VLNTextConverter::getTXTContentFor(const std::shared_ptr<VLNDocument>& document) {

@@ -1,19 +1,38 @@
 // "velmora edit FILE [--steps STEPSFILE|-] [--as markup|text|html|rtf]
-// [--json]": a scripted editing session on one document in a text view of
-// the headless UI. The steps (the driver's step language) come from a file or
-// stdin; "save" writes the document back. The document is printed as it
-// would be saved: markup when it is styled, else plain text, or in the form
-// --as names (which "save" then writes too); --json prints the styled runs,
-// the selection and the number of laid-out lines instead. The view is the
-// editor's own text view, on the editor settings' defaults, with the typing
-// rules a text page puts to it.
+// [--json]": a scripted editing session on one document, shown by a text
+// page in a window of the headless UI with editing begun. The steps (the
+// driver's step language) come from a file or stdin. A file of the home's
+// Documents is opened as the app opens a file of the local storage: bound to
+// it by a remote document, imported through the converter, on a page of the
+// home's document store (found again by a later session, listed by "velmora
+// pages"); typing runs the page's quick save on the virtual clock, and "save"
+// ends the editing (text into the store) and uploads the text, so the file
+// gets the app's bytes (its encoding, a byte-order mark for UTF-8, UTF-8 when
+// the encoding cannot hold the text). A file elsewhere is no storage file: its
+// page lives in a scratch store for the session only and "save" writes the
+// same bytes to it atomically. With --as, "save" writes that form instead.
+// The document is printed as it would be saved: markup when styled, else
+// plain text, or the --as form; --json prints the styled runs, the
+// selection, the number of laid-out lines, and the document's dirty flag and
+// encoding instead.
+#include "apps/velmora/DocumentStore.hpp"
 #include "apps/velmora/Host.hpp"
+#include "apps/velmora/LocalItems.hpp"
+#include "apps/velmora/PageClosing.hpp"
 #include "apps/velmora/TextFiles.hpp"
+
+#include "Dockra/Core/DXFile.hpp"
+#include "Editor/Pages/VLNTextDocumentViewController.hpp"
+#include "Editor/Store/VLNApplication.hpp"
+#include "Editor/Store/VLNDocument.hpp"
+#include "Editor/Store/VLNPage.hpp"
+#include "Editor/Store/VLNRemoteDocument.hpp"
+#include "Formats/Converters/VLNTextConverter.hpp"
+#include "Platform/Foundation/Runtime/RunLoop.hpp"
 
 #include "Editor/TextView/VLNEditorServices.hpp"
 #include "Editor/TextView/VLNTextView.hpp"
 #include "Editor/TextView/VLNTextViewSteps.hpp"
-#include "Editor/TextView/VLNTextViewTypingDelegate.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/Foundation/Values/Clock.hpp"
@@ -27,6 +46,7 @@
 #include "Toolkit/Text/NSAttributedString+NYXAdditions_Markup.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Markup.hpp"
 
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <iostream>
@@ -95,26 +115,164 @@ std::optional<std::string> readSteps(const std::string& source, std::string* err
     return std::string(data->asStringView());
 }
 
-// The session's document: the text view and how its text is saved.
-struct EditedDocument {
-    std::shared_ptr<VLNTextView> view;
-    ui::FontPtr font;
-    bool styled = false;
-    std::string form;
-    ns::String title;
+// The form --as names, of the page's editor; nil when the RTF conversion failed.
+std::optional<std::string> formOfView(const VLNTextView& view, const std::string& form, const ns::String& title) {
+    if (form == "rtf") {
+        auto bytes = view.getRTF();
+        if (!bytes) return std::nullopt;
+        return std::string(bytes->asStringView());
+    }
+    if (form == "html") return view.getHTMLWithTitle(title).UTF8String();
+    if (form == "markup" || (form.empty() && view.isStyledText())) return view.getZVMarkdown().UTF8String();
+    return view.getPlainText().UTF8String();
+}
 
-    // The bytes in the chosen form; nil when the RTF conversion failed.
-    std::optional<std::string> savedForm() const {
-        if (form == "rtf") {
-            auto bytes = view->getRTF();
-            if (!bytes) return std::nullopt;
-            return std::string(bytes->asStringView());
-        }
-        if (form == "html") return view->getHTMLWithTitle(title).UTF8String();
-        if (form == "markup" || (form.empty() && styled)) return view->getZVMarkdown().UTF8String();
-        return view->getPlainText().UTF8String();
+// Turns the main loop until `done` holds; false when nothing answered in time.
+bool await(const std::function<bool()>& done) { return ns::RunLoop::main().runUntil(done, 600.0) && done(); }
+
+// The relative path of a file inside the home's Documents, else nil.
+std::optional<ns::String> pathInDocuments(const std::string& path) {
+    const std::string documents = std::string(ns::Sandbox::documentsPath().UTF8String()) + "/";
+    char* real = ::realpath(path.c_str(), nullptr);
+    std::string resolved = real ? real : path;
+    ::free(real);
+    char* realDocuments = ::realpath(documents.c_str(), nullptr);
+    std::string base = realDocuments ? std::string(realDocuments) + "/" : documents;
+    ::free(realDocuments);
+    if (resolved.rfind(base, 0) != 0) return std::nullopt;
+    return relativePath(resolved.substr(base.size()));
+}
+
+// The page of the store whose document is bound to the local file, if any.
+VLNPagePtr pageOfLocalFile(const cd::ContextPtr& context, const ns::String& relative) {
+    for (const auto& page : VLNPage::fetchAllFromManagedObjectContext(context).value_or(std::vector<VLNPagePtr>{})) {
+        auto document = page->pDocument();
+        auto remote = document ? document->pRemoteDocument() : nullptr;
+        auto file = remote ? remote->pRemoteFile() : nullptr;
+        if (file && file->pStorageType() == DXStorageTypeLocal && file->pPath() == relative) return page;
+    }
+    return nullptr;
+}
+
+// The session's page and where its text goes.
+struct EditSession {
+    cd::ContextPtr context;
+    VLNPagePtr page;
+    VLNDocumentPtr document;
+    VLNRemoteDocumentPtr remote;
+    bool onStorage = false;         // bound to a file of the local storage
+    std::optional<ns::String> scratch;  // the scratch store's folder, removed at the end
+    ~EditSession() {
+        if (scratch) ns::FileManager::defaultManager().removeItemAtPath_error(*scratch, nullptr);
     }
 };
+
+// Opens the file on a page: the store's page of the file when there is one
+// (its text read afresh from the file), else a new last page.
+std::optional<std::string> openSession(const std::string& path, const ns::Data& bytes, ns::StringEncoding encoding, EditSession& session) {
+    std::string failure;
+    auto relative = pathInDocuments(path);
+    DXFilePtr file;
+    if (relative) {
+        session.context = openDocumentStore(&failure);
+        if (!session.context) return failure;
+        ns::ErrorPtr error;
+        bool answered = false;
+        fileAt(*relative)->loadInfoWithCompletion([&](const DXFilePtr& fresh, const ns::ErrorPtr& loadError) {
+            file = fresh;
+            error = loadError;
+            answered = true;
+        });
+        if (!await([&] { return answered; }) || !file)
+            return "the file cannot be read: " + (error ? error->localizedDescription().UTF8String() : path);
+        session.onStorage = true;
+        session.page = pageOfLocalFile(session.context, *relative);
+    } else {
+        char folder[] = "/tmp/velmora-edit-XXXXXX";
+        if (!::mkdtemp(folder)) return "no scratch folder for the session";
+        session.scratch = ns::String(folder);
+        session.context = openScratchDocumentStore(*session.scratch, &failure);
+        if (!session.context) return failure;
+    }
+    if (session.page) {
+        session.document = session.page->pDocument();
+        session.remote = session.document->pRemoteDocument();
+    } else {
+        session.document = VLNDocument::insertIntoManagedObjectContext(session.context);
+        session.remote = VLNRemoteDocument::insertIntoManagedObjectContext(session.context);
+        session.document->setPRemoteDocument(session.remote);
+        session.page = VLNPage::insertNextPageIntoManagedObjectContext(session.context);
+        session.page->setPDocument(session.document);
+        auto application = VLNApplication::fetchFromManagedObjectContext(session.context);
+        if (!application) application = VLNApplication::insertIntoManagedObjectContext(session.context);
+        if (!application->pCurrentPage()) application->setPCurrentPage(session.page);
+    }
+    const ns::String name = ns::String(path).lastPathComponent();
+    if (file) session.remote->setPRemoteFile(file);
+    session.remote->setPRemoteStatus(VLNRemoteDocumentStatusNotModified);
+    session.remote->setPRemoteStatusCheckDate(ns::Date::now());
+    session.remote->setPEncoding(encoding);
+    session.remote->setPDirty(false);
+    session.document->setPName(name);
+    session.document->setPSourceFileName(name);
+    session.document->setPContents(bytes);
+    session.document->saveLocalCopy();  // the import judges the kind of file by the copy's extension
+    VLNTextConverterPtr converted;
+    bool answered = false;
+    auto converter = VLNTextConverting::initWithContent_forVLNDocument_withCompletion(bytes, session.document, [&](const VLNTextConverterPtr& result) {
+        converted = result;
+        answered = true;
+    });
+    if (!converter || !await([&] { return answered; }) || !converted || converted->pContentType() != VLNContentTypeStyledText) {
+        if (session.document->isInserted()) session.document->deleteLocalCopy();
+        session.context->rollback();
+        return "the file could not be imported as editable text";
+    }
+    session.document->setPTextConverter(converted);
+    session.document->saveLocalCopy();
+    if (!saveDocumentStore(session.context, &failure)) {
+        session.context->rollback();
+        return failure;
+    }
+    return std::nullopt;
+}
+
+// "save": the editing ends (the text goes into the store), then the text goes
+// to the file; editing begins again for the steps that follow.
+std::optional<ns::String> saveSession(EditSession& session, VLNTextDocumentViewController& page, const std::string& path,
+                                      const std::string& form, const ns::String& title) {
+    page.finishEditing();
+    std::optional<ns::String> problem;
+    if (!form.empty() || !session.onStorage) {
+        std::optional<ns::Data> bytes;
+        if (!form.empty()) {
+            auto text = formOfView(*page.pTextView, form, title);
+            if (!text) return ns::String(u"the text cannot be converted to RTF");
+            bytes = ns::Data::fromString(*text);
+        } else {
+            bytes = session.remote->contentsForUpload();
+        }
+        ns::ErrorPtr writeError;
+        if (!bytes || !bytes->writeToFile_options_error(ns::String(path), ns::DataWritingAtomic, &writeError))
+            problem = ns::stringWithFormat("cannot save %s: %@", path.c_str(),
+                                           writeError ? writeError->localizedDescription() : ns::String(u"the document has no text"));
+    } else {
+        bool answered = false;
+        ns::ErrorPtr error;
+        session.remote->uploadContentsAndAllowStorageOpening_WithCompletion(false, [&](const ns::ErrorPtr& uploadError) {
+            error = uploadError;
+            answered = true;
+        });
+        if (!await([&] { return answered; }))
+            problem = ns::String(u"the upload did not finish");
+        else if (error)
+            problem = ns::stringWithFormat("cannot save %s: %@", path.c_str(), error->localizedDescription());
+        std::string failure;
+        if (!saveDocumentStore(session.context, &failure)) problem = ns::String(failure);
+    }
+    page.beginEditing();
+    return problem;
+}
 
 int editCommand(const EditOptions& options) {
     const std::string path = resolvePath(options.file);
@@ -134,62 +292,65 @@ int editCommand(const EditOptions& options) {
     }
 
     // The session runs on a virtual clock that starts at the real one's
-    // time: "wait" moves it at once, and the UI's timers stay in order.
+    // time: "wait" moves it at once, and the UI's timers (the quick save
+    // among them) stay in order.
     auto clock = std::make_shared<ns::VirtualClock>();
     clock->setElapsed(ns::Clock::current().monotonicNow());
     ns::Clock::setCurrent(clock);
 
     VLNEditorServices::registerSettingsDefaults();
     VLNTextView::installDefaultParagraphStyle();
-    EditedDocument document;
-    document.font = ui::Font::fontWithName_size(ns::String(kDefaultFont), kDefaultSize);
-    document.styled = NSString_NYXAdditions::isZVMarkdownByTag(decoded->text);
-    document.form = options.form;
-    document.title = ns::String(path).lastPathComponent().stringByDeletingPathExtension();
+    // Documents open through the formats' converter, as in the app.
+    VLNTextConverter::registerAsFactory();
+    auto bytes = ns::Data::dataWithContentsOfFile_error(ns::String(path), nullptr);
+    if (!bytes) return fail("cannot read " + path);
+    EditSession session;
+    if (auto problem = openSession(path, *bytes, decoded->encoding, session)) return fail(*problem);
+
     auto window = std::make_shared<ui::Window>();
     window->makeKeyAndVisible();
-    document.view = VLNTextView::textViewWithFrame(ui::Screen::mainScreen().bounds());
-    // As the text page does once its text is loaded.
-    document.view->pEnableSelection = true;
-    document.view->setFont(document.font);
-    document.view->setAllowsEditingTextAttributes(document.styled);
-    // The document's base font, as the text page sets it with the text:
-    // markup reads in it, font sizes and pinches restyle relative to it.
-    document.view->pBaseFont = document.font;
-    document.view->setText(decoded->text);
-    window->addSubview(document.view);
-    // The text page's delegate answers: return continues lists and prefixes.
-    auto typingRules = std::make_shared<VLNTextViewTypingDelegate>(document.view);
-    document.view->setDelegate(typingRules);
+    auto page = std::make_shared<VLNTextDocumentViewController>();
+    page->pManagedObjectContext = session.context;
+    page->pDocument = session.document;
+    page->pPage = session.page;
+    window->addSubview(page->view());
+    page->beginAppearanceTransition(true, false);
+    page->endAppearanceTransition();
+    auto view = page->pTextView;
+    const bool styled = NSString_NYXAdditions::isZVMarkdownByTag(decoded->text);
+    view->setAllowsEditingTextAttributes(styled || view->isStyledText());
+    if (!view->pBaseFont) view->pBaseFont = ui::Font::fontWithName_size(ns::String(kDefaultFont), kDefaultSize);
+    page->beginEditing();
+    const ns::String title = ns::String(path).lastPathComponent().stringByDeletingPathExtension();
 
     ui::testing::Driver driver;
-    ui::testing::StepSession session(driver);
-    session.setTextView(document.view);
-    session.setHook(u"save", [&]() -> std::optional<ns::String> {
-        ns::ErrorPtr writeError;
-        auto form = document.savedForm();
-        if (!form) return ns::String(u"the text cannot be converted to RTF");
-        ns::Data bytes = ns::Data::fromString(*form);
-        if (!bytes.writeToFile_options_error(ns::String(path), ns::DataWritingAtomic, &writeError))
-            return ns::stringWithFormat("cannot save %s: %@", path.c_str(),
-                                        writeError ? writeError->localizedDescription() : ns::String(u"unknown error"));
-        return std::nullopt;
-    });
-    bool ran = script->runInSession(session, &stepError);
-    driver.hideKeyboard();
+    ui::testing::StepSession steps_(driver);
+    steps_.setTextView(view);
+    steps_.setHook(u"save", [&]() { return saveSession(session, *page, path, options.form, title); });
+    bool ran = script->runInSession(steps_, &stepError);
+    // Leaving the session ends the editing: the text is kept in the store.
+    page->finishEditing();
+    page->beginAppearanceTransition(false, false);
+    page->endAppearanceTransition();
+    if (session.scratch) session.document->deleteLocalCopy();
     if (!ran) {
         std::cerr << "velmora: " << stepError->localizedDescription().UTF8String() << "\n";
         return kBadStepStatus;
     }
 
     if (options.asJSON) {
-        auto out = styledTextJSON(document.view->attributedText(), *document.view->pBaseFont);
-        ns::Range selection = document.view->selectedRange();
+        auto out = styledTextJSON(view->attributedText(), *view->pBaseFont);
+        ns::Range selection = view->selectedRange();
         out["selection"] = {{"location", selection.location}, {"length", selection.length}};
-        out["lines"] = document.view->countLines();
+        out["lines"] = view->countLines();
+        out["dirty"] = session.remote->pDirty();
+        if (auto encoding = session.remote->pEncoding())
+            out["encoding"] = *encoding;
+        else
+            out["encoding"] = nullptr;
         std::cout << out.dump(2) << "\n";
     } else {
-        auto form = document.savedForm();
+        auto form = formOfView(*view, options.form, title);
         if (!form) return fail("the text cannot be converted to RTF");
         std::cout << *form;
     }

@@ -44,7 +44,7 @@ void addFontOptions(CLI::App* command, MarkupOptions& options) {
     command->add_option("--size", options.size, "Base font size in points (default 18)")->check(CLI::PositiveNumber);
 }
 
-// The file as UTF-8 text; nil after printing the error.
+// The file as UTF-8 text (without its byte-order mark); nil after printing the error.
 std::optional<ns::String> readTextFile(const std::string& path, int* status) {
     ns::ErrorPtr error;
     auto data = ns::Data::dataWithContentsOfFile_error(ns::String(path), &error);
@@ -60,6 +60,8 @@ std::optional<ns::String> readTextFile(const std::string& path, int* status) {
         *status = fail(path + " is not UTF-8 text");
         return std::nullopt;
     }
+    // The app saves UTF-8 with a byte-order mark; the mark is no character of the text.
+    if (bytes.starts_with("\xEF\xBB\xBF")) return ns::String(bytes.substr(3));
     return ns::String(bytes);
 }
 

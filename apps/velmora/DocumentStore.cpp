@@ -56,18 +56,16 @@ const DataSetUp& initializeDataIfNeeded() {
     return *done;
 }
 
-cd::ContextPtr openDocumentStore(std::string* failure) {
-    static cd::ContextPtr opened;
-    if (opened) return opened;
-    initializeDataIfNeeded();
+namespace {
+
+// The store file in the folder over the app's model, on a main-thread context.
+cd::ContextPtr openStoreInFolder(const ns::String& folder, std::string* failure) {
     ns::ErrorPtr error;
     auto model = VLNStoreModel::managedObjectModel(std::nullopt, &error);
     if (!model) {
         *failure = "the document store's model cannot be loaded: " + (error ? error->localizedDescription().UTF8String() : "");
         return nullptr;
     }
-    const bool moved = VLNStoreFiles::flagIsSet(cVLNUserDefaultsKeyCoreDataFilesMovedSuccessfuly);
-    const ns::String folder = moved ? repositoryPath() : ns::Sandbox::documentsPath();
     auto coordinator = cd::PersistentStoreCoordinator::initWithManagedObjectModel(model);
     const ns::Dictionary options{{cd::NSMigratePersistentStoresAutomaticallyOption, true},
                                  {cd::NSInferMappingModelAutomaticallyOption, true},
@@ -78,9 +76,25 @@ cd::ContextPtr openDocumentStore(std::string* failure) {
                    (error ? error->localizedDescription().UTF8String() : std::string("unknown error"));
         return nullptr;
     }
-    opened = cd::ManagedObjectContext::initWithConcurrencyType(cd::ManagedObjectContext::MainQueueConcurrencyType);
-    opened->setPersistentStoreCoordinator(coordinator);
+    auto context = cd::ManagedObjectContext::initWithConcurrencyType(cd::ManagedObjectContext::MainQueueConcurrencyType);
+    context->setPersistentStoreCoordinator(coordinator);
+    return context;
+}
+
+}  // namespace
+
+cd::ContextPtr openDocumentStore(std::string* failure) {
+    static cd::ContextPtr opened;
+    if (opened) return opened;
+    initializeDataIfNeeded();
+    const bool moved = VLNStoreFiles::flagIsSet(cVLNUserDefaultsKeyCoreDataFilesMovedSuccessfuly);
+    opened = openStoreInFolder(moved ? repositoryPath() : ns::Sandbox::documentsPath(), failure);
     return opened;
+}
+
+cd::ContextPtr openScratchDocumentStore(const ns::String& folder, std::string* failure) {
+    ns::FileManager::defaultManager().createDirectoryAtPath_withIntermediateDirectories_error(folder, true, nullptr);
+    return openStoreInFolder(folder, failure);
 }
 
 bool saveDocumentStore(const cd::ContextPtr& context, std::string* failure) {

@@ -29,6 +29,10 @@ const DataSetUp& initializeDataIfNeeded();
 // model or the store file cannot be opened (a damaged file is reported, never replaced).
 cd::ContextPtr openDocumentStore(std::string* failure);
 
+// A store of its own in `folder` (created when missing), without the start's
+// set-up: for a session on a file that is no storage file. Nil and a reason on failure.
+cd::ContextPtr openScratchDocumentStore(const ns::String& folder, std::string* failure);
+
 // Saves the context; false and the reason when the store refused.
 bool saveDocumentStore(const cd::ContextPtr& context, std::string* failure);
 

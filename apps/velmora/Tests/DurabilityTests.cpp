@@ -3,7 +3,11 @@
 // SIGKILL after a random number of scheduler turns, round after round; after
 // each round the store must open, every page must hold a whole document of
 // one of the texts the file ever had, and every backup copy must be absent or
-// one of those texts whole.
+// one of those texts whole. The same for `velmora edit` on a styled document
+// with edits and saves: the file is the old or a new markup whole and reads
+// back with `velmora markup read`. The edit rounds are few in a normal run;
+// VELMORA_EDIT_KILL_ROUNDS and VELMORA_EDIT_KILL_BYTES (say 40 and 1000000)
+// make it the long run on a 1 MB document.
 #include "Dockra/Core/DXFile.hpp"
 #include "Editor/Store/VLNDocument.hpp"
 #include "Editor/Store/VLNPage.hpp"
@@ -21,7 +25,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <thread>
 #include <random>
 #include <set>
 
@@ -121,6 +129,107 @@ TEST_F(StoreDurabilityTest, PagesAndBackupsAreOldOrNewWholeAfterKills) {
     }
     std::cout << killed << " of 40 rounds were killed\n";
     EXPECT_GT(killed, 0) << "no round was cut short";
+}
+
+const std::string kMarker = "<!-- orvanto Velmora Markdown - DO _NOT_ REMOVE! -->";
+
+// Runs velmora with the arguments in a child; its pid.
+pid_t startVelmora(const std::vector<std::string>& arguments, const std::string& output = "/dev/null") {
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::setenv("VELMORA_LOG", "0", 1);
+        std::vector<char*> argv{const_cast<char*>(VELMORA_PATH)};
+        for (const auto& each : arguments) argv.push_back(const_cast<char*>(each.c_str()));
+        argv.push_back(nullptr);
+        if (!std::freopen(output.c_str(), "w", stdout)) ::_exit(126);
+        execv(VELMORA_PATH, argv.data());
+        ::_exit(127);
+    }
+    return child;
+}
+
+int waitFor(pid_t child) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
+}
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Markup as the app saves it: the UTF-8 mark, the text, the marker last.
+bool isWholeMarkup(const std::string& bytes, const std::string& start) {
+    return bytes.starts_with("\xEF\xBB\xBF" + start) && bytes.ends_with(kMarker);
+}
+
+std::size_t fromEnvironment(const char* name, std::size_t fallback) {
+    const char* value = std::getenv(name);
+    return value && *value ? static_cast<std::size_t>(std::strtoull(value, nullptr, 10)) : fallback;
+}
+
+TEST_F(StoreDurabilityTest, EditedFilesAreOldOrNewMarkupWholeAfterKills) {
+    const std::size_t rounds = fromEnvironment("VELMORA_EDIT_KILL_ROUNDS", 3);
+    const std::size_t size = fromEnvironment("VELMORA_EDIT_KILL_BYTES", 32 * 1024);
+    const std::string home = ns::Sandbox::home().UTF8String();
+    const std::string documents = ns::Sandbox::documentsPath().UTF8String();
+    const std::string file = documents + "/big.md";
+    const std::string start = "Line 0 with **bold**";
+    std::string markup;
+    for (int line = 0; markup.size() < size; ++line)
+        markup += "Line " + std::to_string(line) + " with **bold** and *italic* words to fill the page.\n";
+    markup += "\n" + kMarker;
+    ASSERT_TRUE(ns::Data::fromString(markup).writeToFile_options_error(ns::String(file), ns::DataWritingAtomic, nullptr));
+    const std::string steps = home + "/edit.steps";
+    std::ofstream(steps) << "caret end\ntype A\nsave\ncaret end\ntype B\nsave\n";
+    const std::vector<std::string> edit{"--home", home, "edit", "big.md", "--steps", steps};
+
+    // A run to its end gives the time a whole session takes.
+    const auto began = std::chrono::steady_clock::now();
+    ASSERT_EQ(waitFor(startVelmora(edit)), 0);
+    const auto whole = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
+    std::mt19937 random(20261215);
+    int killed = 0;
+    for (std::size_t round = 0; round < rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string before = readAll(file);
+        const pid_t child = startVelmora(edit);
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<long>(0, whole)(random)));
+        int status = 0;
+        if (::waitpid(child, &status, WNOHANG) != child) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+            ++killed;
+        }
+        const std::string after = readAll(file);
+        EXPECT_TRUE(after == before || isWholeMarkup(after, start)) << "a file cut short: " << after.size() << " bytes";
+        EXPECT_EQ(waitFor(startVelmora({"--home", home, "markup", "read", file})), 0) << "the file no longer reads as markup";
+        // The store opens and the page holds its document; backups are whole.
+        VLNPlainTextConverter::registerAsFactory();
+        auto model = VLNStoreModel::managedObjectModel(ns::String(EDITOR_RESOURCES_DIR "/VelmoraPindle.momd"));
+        ASSERT_TRUE(model);
+        auto coordinator = cd::PersistentStoreCoordinator::initWithManagedObjectModel(model);
+        ns::ErrorPtr error;
+        ASSERT_TRUE(coordinator->addPersistentStoreWithType_configuration_URL_options_error(
+            cd::NSSQLiteStoreType, std::nullopt, ns::String(documents + "/Repository/VelmoraPindle.sqlite"), {}, &error))
+            << (error ? error->description().UTF8String() : "");
+        auto context = cd::ManagedObjectContext::initWithConcurrencyType(cd::ManagedObjectContext::MainQueueConcurrencyType);
+        context->setPersistentStoreCoordinator(coordinator);
+        auto pages = VLNPage::fetchAllFromManagedObjectContext(context);
+        ASSERT_TRUE(pages);
+        ASSERT_EQ(pages->size(), 1u) << "the file has one page, however often it was opened";
+        ASSERT_TRUE((*pages)[0]->pDocument());
+        const std::string backups = documents + "/Auto-Backups";
+        for (const auto& name : ns::FileManager::defaultManager().contentsOfDirectoryAtPath_error(ns::String(backups), nullptr)
+                                    .value_or(std::vector<ns::String>{})) {
+            if (name.hasPrefix(u".")) continue;  // a write cut short leaves only its hidden temporary file
+            const std::string copy = readAll(backups + "/" + name.UTF8String());
+            EXPECT_TRUE(copy == markup || isWholeMarkup(copy, start)) << "a backup copy cut short: " << copy.size() << " bytes";
+        }
+        if (HasFatalFailure()) return;
+    }
+    std::cout << killed << " of " << rounds << " edit rounds were killed\n";
 }
 
 }  // namespace

@@ -23,15 +23,16 @@ set_tests_properties(velmora.edit.jsonHasRunsAndSelection PROPERTIES PASS_REGULA
 add_test(NAME velmora.edit.jsonCountsLines COMMAND sh -c
   "mkdir -p ${EDIT_WORK} && printf 'one\\ntwo\\n' > ${EDIT_WORK}/lines.txt && printf 'caret end\\n' | ${VELMORA_EDIT} ${EDIT_WORK}/lines.txt --steps - --json")
 set_tests_properties(velmora.edit.jsonCountsLines PROPERTIES PASS_REGULAR_EXPRESSION "\"lines\": 3")
-# save writes what would be printed at that moment; later steps change only the output.
+# save writes what would be printed at that moment, with the app's byte-order
+# mark for UTF-8; later steps change only the output.
 add_test(NAME velmora.edit.saveWritesTheMarkup COMMAND sh -c
-  "mkdir -p ${EDIT_WORK} && cp ${EDIT_DATA}/edit_sample.md ${EDIT_WORK}/saved.md && ${VELMORA_EDIT} ${EDIT_WORK}/saved.md --steps ${EDIT_DATA}/edit_bold_and_save.steps > ${EDIT_WORK}/saved.out && grep -q '^Hello \\*\\*world\\*\\* and \\*more\\*$' ${EDIT_WORK}/saved.md && ! grep -q 'more!' ${EDIT_WORK}/saved.md && grep -q 'more!' ${EDIT_WORK}/saved.out")
+  "mkdir -p ${EDIT_WORK} && cp ${EDIT_DATA}/edit_sample.md ${EDIT_WORK}/saved.md && ${VELMORA_EDIT} ${EDIT_WORK}/saved.md --steps ${EDIT_DATA}/edit_bold_and_save.steps > ${EDIT_WORK}/saved.out && test \"$(head -c 3 ${EDIT_WORK}/saved.md | od -An -tx1)\" = ' ef bb bf' && tail -c +4 ${EDIT_WORK}/saved.md | grep -q '^Hello \\*\\*world\\*\\* and \\*more\\*$' && ! grep -q 'more!' ${EDIT_WORK}/saved.md && grep -q 'more!' ${EDIT_WORK}/saved.out")
 # A failing step exits 2 naming its line, and the file keeps its bytes.
 add_test(NAME velmora.edit.badStepLeavesTheFileUnchanged COMMAND sh -c
   "mkdir -p ${EDIT_WORK} && cp ${EDIT_DATA}/edit_sample.md ${EDIT_WORK}/bad.md && ${VELMORA_EDIT} ${EDIT_WORK}/bad.md --steps ${EDIT_DATA}/edit_bad_selection.steps 2> ${EDIT_WORK}/bad.err; test $? -eq 2 && grep -q 'line 2: selection 50+2 is outside the text (length 23)' ${EDIT_WORK}/bad.err && cmp ${EDIT_WORK}/bad.md ${EDIT_DATA}/edit_sample.md")
 # A save before the failing line has happened.
 add_test(NAME velmora.edit.saveBeforeAFailureStays COMMAND sh -c
-  "mkdir -p ${EDIT_WORK} && printf 'plain words' > ${EDIT_WORK}/plain.txt && ${VELMORA_EDIT} ${EDIT_WORK}/plain.txt --steps ${EDIT_DATA}/edit_save_then_fail.steps 2> ${EDIT_WORK}/plain.err; test $? -eq 2 && grep -q 'line 4: caret 999 is outside the text (length 17)' ${EDIT_WORK}/plain.err && test \"$(cat ${EDIT_WORK}/plain.txt)\" = 'Saved plain words'")
+  "mkdir -p ${EDIT_WORK} && printf 'plain words' > ${EDIT_WORK}/plain.txt && ${VELMORA_EDIT} ${EDIT_WORK}/plain.txt --steps ${EDIT_DATA}/edit_save_then_fail.steps 2> ${EDIT_WORK}/plain.err; test $? -eq 2 && grep -q 'line 4: caret 999 is outside the text (length 17)' ${EDIT_WORK}/plain.err && test \"$(tail -c +4 ${EDIT_WORK}/plain.txt)\" = 'Saved plain words'")
 # FILE is looked up in Documents first.
 add_test(NAME velmora.edit.findsTheFileInDocuments COMMAND sh -c
   "mkdir -p ${EDIT_HOME}/Documents && printf 'in documents' > ${EDIT_HOME}/Documents/note.txt && printf 'caret end\\ntype !' | ${VELMORA_EDIT} note.txt --steps -")
@@ -102,3 +103,22 @@ set_tests_properties(velmora.edit.asHTMLAndTextSave PROPERTIES PASS_REGULAR_EXPR
 add_test(NAME velmora.edit.unknownFormIsRefused COMMAND sh -c
   "${VELMORA_EDIT} ${EDIT_DATA}/edit_sample.md --as pdf 2>&1; test $? -ne 0")
 set_tests_properties(velmora.edit.unknownFormIsRefused PROPERTIES PASS_REGULAR_EXPRESSION "pdf")
+
+# The session is a text page on the home's document store. A file of
+# Documents is bound to the local storage: typing runs the quick save on the
+# virtual clock (the backup copy has the text after "wait 2"), the page stays
+# in the store for "velmora pages", and the same page opens again next time.
+set(EDIT_PAGES_HOME ${CMAKE_CURRENT_BINARY_DIR}/edit-pages-home)
+set(VELMORA_PAGES_EDIT "$<TARGET_FILE:velmora> --home ${EDIT_PAGES_HOME}")
+add_test(NAME velmora.edit.pageOfTheStoreWithQuickSave COMMAND sh -c
+  "rm -rf ${EDIT_PAGES_HOME} && mkdir -p ${EDIT_PAGES_HOME}/Documents && printf 'first words' > ${EDIT_PAGES_HOME}/Documents/quick.txt && printf 'caret end\\ntype !\\nwait 2\\n' | ${VELMORA_PAGES_EDIT} edit quick.txt --steps - --json && grep -rq 'first words!' ${EDIT_PAGES_HOME}/Documents/Auto-Backups && printf 'caret end\\ntype ?\\n' | ${VELMORA_PAGES_EDIT} edit quick.txt --steps - > /dev/null && ${VELMORA_PAGES_EDIT} pages")
+set_tests_properties(velmora.edit.pageOfTheStoreWithQuickSave PROPERTIES PASS_REGULAR_EXPRESSION
+  "\"dirty\": true,[^}]*\"encoding\": 4\n}\n0\tquick.txt\tDXStorageTypeLocal\tquick.txt\tdirty[^\n]*\n$")
+# save ends the editing and uploads: a Windows-1252 file keeps its encoding
+# while its text fits and becomes UTF-8 with its mark, never losing a
+# character, when an emoji is typed; the document is clean after the upload.
+add_test(NAME velmora.edit.saveKeepsEveryCharacter COMMAND sh -c
+  "rm -rf ${EDIT_PAGES_HOME}-f3 && mkdir -p ${EDIT_PAGES_HOME}-f3/Documents && printf 'caf\\351' > ${EDIT_PAGES_HOME}-f3/Documents/latin.txt && printf 'caret end\\ntype s\\nsave\\n' | $<TARGET_FILE:velmora> --home ${EDIT_PAGES_HOME}-f3 edit latin.txt --steps - > /dev/null && test \"$(od -An -tx1 ${EDIT_PAGES_HOME}-f3/Documents/latin.txt)\" = ' 63 61 66 e9 73' && printf 'caret end\\ntype \\360\\237\\230\\200\\nsave\\n' | $<TARGET_FILE:velmora> --home ${EDIT_PAGES_HOME}-f3 edit latin.txt --steps - --json && od -An -tx1 ${EDIT_PAGES_HOME}-f3/Documents/latin.txt")
+set_tests_properties(velmora.edit.saveKeepsEveryCharacter PROPERTIES PASS_REGULAR_EXPRESSION
+  "\"dirty\": false,[^}]*\"encoding\": 4\n}\n ef bb bf 63 61 66 c3 a9 73 f0 9f 98 80")
+set_tests_properties(velmora.edit.pageOfTheStoreWithQuickSave velmora.edit.saveKeepsEveryCharacter PROPERTIES RESOURCE_LOCK velmora-edit-pages)

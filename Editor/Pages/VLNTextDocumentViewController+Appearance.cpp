@@ -1,0 +1,107 @@
+// The text page's thumbnail, drawn from its styled text rather than from a
+// picture of the screen, and the side margins of its text.
+#include "Editor/Pages/VLNTextDocumentViewController.hpp"
+
+#include "Platform/Foundation/Services/UserDefaults.hpp"
+#include "Platform/Graphics/GraphicsContext.hpp"
+#include "Platform/Graphics/ImageContext.hpp"
+#include "Platform/Graphics/TextFrame.hpp"
+#include "Platform/Text/Color.hpp"
+#include "Platform/Text/Font.hpp"
+#include "Platform/UI/Screen.hpp"
+#include "Toolkit/UIDevice+NYXAdditions.hpp"
+#include "Toolkit/UIScreen+NYXAdditions.hpp"
+
+namespace {
+
+constexpr double kThumbSideTablet = 768;
+constexpr double kThumbSidePhone = 320;
+constexpr double kThumbInset = 30;
+constexpr double kThumbBodySizeTablet = 40;
+constexpr double kThumbBodySizePhone = 20;
+constexpr double kMarginShare = 0.05;
+
+}  // namespace
+
+ui::Size VLNTextDocumentViewController::sizeForDrawingThumbImage() {
+    const double side = UIDevice_NYXAdditions::isPadDevice() ? kThumbSideTablet : kThumbSidePhone;
+    return ui::Size{side, side};
+}
+
+ui::Rect VLNTextDocumentViewController::rectForDrawingThumbImageText() {
+    const ui::Size size = sizeForDrawingThumbImage();
+    return ui::Rect{{kThumbInset, kThumbInset}, {size.width - 2 * kThumbInset, size.height - 2 * kThumbInset}};
+}
+
+ns::AttributedStringPtr VLNTextDocumentViewController::attributedTextForThumbImage() {
+    auto text = std::make_shared<ns::MutableAttributedString>(pTextView->attributedText());
+    auto baseFont = pTextView->getBaseFont();
+    const double body = UIDevice_NYXAdditions::isPadDevice() ? kThumbBodySizeTablet : kThumbBodySizePhone;
+    // Headings keep their distance from the body text.
+    const double delta = static_cast<double>(static_cast<long>(body - (baseFont ? baseFont->pointSize() : body)));
+    std::vector<std::pair<ns::Range, ns::Dictionary>> runs;
+    text->enumerateAttributesInRange_options_usingBlock(ns::MakeRange(0, text->length()), {},
+                                                        [&](const ns::Dictionary& attributes, ns::Range range, bool&) {
+                                                            runs.emplace_back(range, attributes);
+                                                        });
+    for (const auto& [range, attributes] : runs) {
+        auto font = attributes.objectForKey(ns::FontAttributeName).objectAs<const ui::Font>();
+        if (!font) font = baseFont;
+        ns::Dictionary replaced;
+        if (font) replaced[ns::FontAttributeName] = ui::Font::fontWithName_size(font->fontName(), font->pointSize() + delta);
+        replaced[ns::ForegroundColorAttributeName] = ui::Color::blackColor();
+        text->addAttributes_range(replaced, range);
+    }
+    return text;
+}
+
+std::shared_ptr<ui::Image> VLNTextDocumentViewController::createThumbImage() {
+    const ui::Size size = sizeForDrawingThumbImage();
+    auto text = attributedTextForThumbImage();
+    ui::GraphicsBeginImageContextWithOptions(size, true, thumbImageScale());
+    if (auto* context = ui::GraphicsGetCurrentContext()) {
+        context->setFillColor(*ui::Color::whiteColor());
+        context->fillRect(ui::Rect{{0, 0}, size});
+        const ui::Rect rect = rectForDrawingThumbImageText();
+        if (text->length() > 0) {
+            auto framesetter = ui::TextFramesetter::framesetterWithAttributedString(text);
+            auto frame = framesetter->createFrameWithStartLocation_inRect(0, rect);
+            frame->drawRunBackgroundsInContext(*context);
+            frame->drawInContext(*context);
+        }
+    }
+    auto image = ui::GraphicsGetImageFromCurrentImageContext();
+    ui::GraphicsEndImageContext();
+    return image;
+}
+
+void VLNTextDocumentViewController::updateTextMarginWithUserSettings() {
+    if (!pTextView) return;
+    double margin = ns::UserDefaults::standardUserDefaults()->doubleForKey(u"VLN_Settings_TextMargin");
+    const ui::Size frame = UIScreen_NYXAdditions::rotatedScreenSize(false);
+    const ui::Size screen = UIScreen_NYXAdditions::rotatedScreenSize(true);
+    // In split view the portrait width is not there to keep.
+    if (margin > 1 && frame.width != screen.width) margin = 1;
+    ui::EdgeInsets inset = pTextView->textContainerInset();
+    const bool portrait = UIScreen_NYXAdditions::isPortraitOrientation();
+    switch (static_cast<int>(margin)) {
+    case 0:
+        if (UIDevice_NYXAdditions::isPhoneInterface() && UIScreen_NYXAdditions::hasSafeArea() && !portrait) {
+            const ui::EdgeInsets safe = pTextView->safeAreaInsets();
+            inset.left = safe.left;
+            inset.right = safe.right;
+        } else {
+            inset.left = inset.right = 0;
+        }
+        break;
+    case 1: inset.left = inset.right = kMarginShare * frame.width; break;
+    case 2:
+        inset.left = inset.right = portrait ? kMarginShare * screen.width
+                                            : kMarginShare * screen.height + (screen.width - screen.height) * 0.5;
+        break;
+    default: return;
+    }
+    pTextView->setTextContainerInset(inset);
+    pTextView->setNeedsDisplay();
+    pTextView->layoutIfNeeded();
+}

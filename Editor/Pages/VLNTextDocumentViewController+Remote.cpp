@@ -1,0 +1,167 @@
+// The text page's answer to a linked file that changed on its storage: a
+// silent download when nothing local is pending, otherwise the choice between
+// downloading, saving under another name and overwriting, kept back while the
+// keyboard moves.
+#include "Editor/Pages/VLNTextDocumentViewController.hpp"
+
+#include "Dockra/Core/DXFile.hpp"
+#include "Editor/Pages/VLNPageServices.hpp"
+#include "Editor/Store/VLNRemoteDocument.hpp"
+#include "Platform/Foundation/Runtime/RunLoop.hpp"
+#include "Platform/Foundation/Services/Bundle.hpp"
+#include "Platform/Foundation/Values/Log.hpp"
+#include "Toolkit/Alerts/NYXAlertView.hpp"
+
+namespace {
+
+const ns::String kHandleRemoteSelector = u"handleRemoteDocumentChanged";
+
+enum RemoteChangeChoice : ns::Integer { kCancel = 0, kDownload = 1, kSaveAs = 2, kOverwrite = 3 };
+
+}  // namespace
+
+void VLNTextDocumentViewController::remoteDocumentWasChanged() {
+    if (pIsEditing)
+        handleRemoteDocumentChanged();
+    else
+        pRemoteDocumentChanged = true;
+}
+
+void VLNTextDocumentViewController::handleRemoteDocumentChanged() {
+    auto remote = pDocument ? pDocument->pRemoteDocument() : nullptr;
+    if (!remote) return;
+    if (!remote->pDirty()) {
+        synchronizeWithRemoteContents();
+        return;
+    }
+    auto& loop = ns::RunLoop::main();
+    auto me = std::static_pointer_cast<VLNTextDocumentViewController>(shared_from_this());
+    std::weak_ptr<VLNTextDocumentViewController> weak = me;
+    if (VLNPageServicesRegistry::shared().isKeyboardMoving() && pAlertPostponed < cMostAlertPostpones) {
+        ++pAlertPostponed;
+        loop.cancelPreviousPerformRequestsWithTarget_selector_object(me, kHandleRemoteSelector, ns::Id());
+        loop.performAfterDelay(me, kHandleRemoteSelector, ns::Id(), cAlertPostponeDelay, [weak] {
+            if (auto page = weak.lock()) page->handleRemoteDocumentChanged();
+        });
+        return;
+    }
+    ns::Log("Ready for alert after %@ postpones!", ns::Id(pAlertPostponed));
+    pAlertPostponed = 0;
+    auto alert = NYXAlertView::initWithTitle_message_cancelButtonTitle_otherButtonTitles(
+        ns::LocalizedString(u"VLN_Doc_RemoteModification_Title"), ns::LocalizedString(u"VLN_Doc_RemoteModification_Message"),
+        ns::LocalizedString(u"VLN_Dialog_Cancel"),
+        {ns::LocalizedString(u"VLN_Doc_DownloadNewContents"), ns::LocalizedString(u"VLN_Dialog_SaveAs"),
+         ns::LocalizedString(u"VLN_Doc_Btn_OverwriteContents")});
+    alert->showWithCompletion([weak](ns::Object&, ns::Integer index) {
+        auto page = weak.lock();
+        if (!page) return;
+        switch (index) {
+        case kDownload: page->synchronizeWithRemoteContents(); break;
+        case kSaveAs:
+            page->finishEditingAndNotifyCallback(false);
+            VLNPageServicesRegistry::shared().saveDocumentWithDocumentViewController(*page);
+            break;
+        case kOverwrite: page->overwriteRemoteDocumentContents(); break;
+        default: break;
+        }
+    });
+}
+
+std::shared_ptr<NYXAlertView> VLNTextDocumentViewController::showSynchronizingAlertView() {
+    auto alert = NYXAlertView::initWithTitle_message_cancelButtonTitle_otherButtonTitles(ns::LocalizedString(u"VLN_Doc_SynchronizingTitle"),
+                                                                                         std::nullopt, std::nullopt);
+    alert->show();
+    return alert;
+}
+
+void VLNTextDocumentViewController::synchronizeWithRemoteContents() {
+    auto remote = pDocument ? pDocument->pRemoteDocument() : nullptr;
+    auto file = remote ? remote->pRemoteFile() : nullptr;
+    auto alert = showSynchronizingAlertView();
+    auto weak = weakSelf<VLNTextDocumentViewController>();
+    if (!file) {
+        alert->dismissWithClickedButtonIndex_animated(0, false);
+        showSynchronizationErrorAlert();
+        return;
+    }
+    file->loadInfoWithCompletion([weak, alert, remote, file](const DXFilePtr& fresh, const ns::ErrorPtr& error) {
+        auto informed = weak.lock();
+        if (!informed) return;
+        if (error || !fresh) {
+            alert->dismissWithClickedButtonIndex_animated(0, false);
+            informed->showSynchronizationErrorAlert();
+            return;
+        }
+        auto oldFile = remote->pRemoteFile();
+        remote->setPRemoteFile(fresh);
+        file->downloadContentsWithSuccessBlock_andFailureBlock(
+            [weak, alert, remote, oldFile](const ns::Data& bytes) {
+                auto downloaded = weak.lock();
+                if (!downloaded) return;
+                auto document = downloaded->pDocument;
+                auto oldContents = document->pContents();
+                auto oldConverter = document->pTextConverter();
+                document->setPContents(bytes);
+                auto restore = [weak, alert, remote, oldFile, oldContents, oldConverter] {
+                    auto restored = weak.lock();
+                    if (!restored) return;
+                    restored->pDocument->setPTextConverter(oldConverter);
+                    restored->pDocument->setPContents(oldContents);
+                    remote->setPRemoteFile(oldFile);
+                    alert->dismissAnimated(true);
+                    restored->showSynchronizationErrorAlert();
+                };
+                // The import may finish before the factory returns: then its result stands.
+                auto settled = std::make_shared<bool>(false);
+                auto converter = VLNTextConverting::initWithContent_forVLNDocument_withCompletion(
+                    bytes, document, [weak, alert, remote, restore, settled](const VLNTextConverterPtr& result) {
+                        *settled = true;
+                        auto converted = weak.lock();
+                        if (!converted) return;
+                        if (!result || result->pContentType() != VLNContentTypeStyledText) {
+                            restore();
+                            return;
+                        }
+                        remote->setPRemoteStatus(VLNRemoteDocumentStatusNotModified);
+                        remote->setPRemoteStatusCheckDate(ns::Date::now());
+                        remote->setPDirty(false);
+                        converted->pDocument->setPTextConverter(result);
+                        converted->pDocument->saveLocalCopy();
+                        converted->assignDocumentContentsToTextViewText();
+                        converted->setupTextSelectedRange();
+                        converted->saveStore();
+                        alert->dismissAnimated(true);
+                    });
+                if (!converter) {
+                    restore();
+                    return;
+                }
+                if (!*settled) document->setPTextConverter(converter);
+            },
+            [weak, alert, remote, oldFile](const ns::ErrorPtr&) {
+                auto failed = weak.lock();
+                if (!failed) return;
+                remote->setPRemoteFile(oldFile);
+                alert->dismissAnimated(true);
+                failed->showSynchronizationErrorAlert();
+            });
+    });
+}
+
+void VLNTextDocumentViewController::overwriteRemoteDocumentContents() {
+    auto remote = pDocument ? pDocument->pRemoteDocument() : nullptr;
+    if (!remote) return;
+    auto alert = showSynchronizingAlertView();
+    auto weak = weakSelf<VLNTextDocumentViewController>();
+    remote->overwriteContentsWithCompletion([weak, alert](const ns::ErrorPtr& error) {
+        auto page = weak.lock();
+        if (!page) return;
+        if (error) {
+            alert->dismissWithClickedButtonIndex_animated(0, false);
+            page->showSynchronizationErrorAlert();
+            return;
+        }
+        alert->dismissAnimated(true);
+        page->saveStore();
+    });
+}
