@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <initializer_list>
-#include <regex>
 
 namespace {
 
@@ -66,24 +65,6 @@ ns::String headingRules(double pointSize) {
                                   rule.family, u"'}\n"}));
     }
     return text;
-}
-
-// A heading's text: its tags removed, its entities and character references
-// decoded by the HTML import, blanks at either end trimmed.
-ns::String chapterNameFromHeading(const ns::String& element) {
-    static const std::regex tag("<[^>]+>");
-    std::string text = element.UTF8String();
-    for (std::string stripped; (stripped = std::regex_replace(text, tag, "")) != text;) text = std::move(stripped);
-    if (text.find('&') == std::string::npos) {
-        return ns::String(text).stringByTrimmingCharactersInSet(ns::CharacterSet::whitespaceAndNewlineCharacterSet());
-    }
-    ns::ErrorPtr error;
-    auto decoded = ui::attributedStringWithData_options_documentAttributes_error(
-        ns::Data::fromString("<p>" + text + "</p>"), {{ui::DocumentTypeDocumentOption, ui::HTMLTextDocumentType}}, nullptr,
-        &error);
-    const ns::String name = decoded ? decoded->string() : ns::String(text);
-    return name.stringByReplacingOccurrencesOfString_withString(u"\u00A0", u" ")
-        .stringByTrimmingCharactersInSet(ns::CharacterSet::whitespaceAndNewlineCharacterSet());
 }
 
 ns::MutableAttributedStringPtr importHTML(const ns::String& html) {
@@ -230,7 +211,7 @@ void VLNEpub::addChaptersWithHTML_andSplitByTags(const ns::String& html, const s
         const Boundary& heading = entries[at - 1];
         const ns::String text = body.substringWithRange({heading.start, entries[at].start - heading.start});
         const ns::String name =
-            heading.tag.isEmpty() ? ns::String() : chapterNameFromHeading(body.substringWithRange({heading.start, heading.length}));
+            heading.tag.isEmpty() ? ns::String() : formats::plainTextOfHTML(body.substringWithRange({heading.start, heading.length}));
 
         auto styled = importHTML(joined({text, u"<h1>H1ZV</h1><h2>H2ZV</h2><h3>H3ZV</h3>"}));
         ns::String page = getHTMLFromAttributedString(cleanupAttributedStringForEPUB(styled ? *styled : ns::AttributedString()));

@@ -130,7 +130,12 @@ ns::AttributedStringPtr VLNEpub::attributedString() const {
     const std::vector<VLNEpubItemPtr> chapters = itemWithType(VLNEpubItemTypeChapter);
     if (chapters.empty()) return nullptr;
     auto text = std::make_shared<ns::MutableAttributedString>();
-    for (const VLNEpubItemPtr& chapter : chapters) text->appendAttributedString(chapterText(chapter->pContent().value_or(ns::String())));
+    for (const VLNEpubItemPtr& chapter : chapters) {
+        ns::MutableAttributedString part = chapterText(chapter->pContent().value_or(ns::String()));
+        // The export puts a byte-order mark before plain text; it is no text of the book.
+        if (part.length() > 0 && part.string().characterAtIndex(0) == u'\uFEFF') part.deleteCharactersInRange({0, 1});
+        text->appendAttributedString(part);
+    }
     const ns::String plain = text->string();
     if (plain.length() > 0 && plain.characterAtIndex(plain.length() - 1) == u'\n') text->deleteCharactersInRange({plain.length() - 1, 1});
     return text;

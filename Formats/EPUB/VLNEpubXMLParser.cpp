@@ -5,6 +5,7 @@
 #include "Formats/EPUB/VLNEpubXMLParser.hpp"
 
 #include "Formats/EPUB/EpubArchive.hpp"
+#include "Formats/EPUB/EpubXMLText.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Text/CharacterSet.hpp"
 #include "Platform/Foundation/Text/DateFormatter.hpp"
@@ -196,7 +197,7 @@ void VLNEpubXMLParser::addChapterWithHref(const ns::String& href) {
     if (!open.isNotFound()) {
         const ns::Range close =
             html->rangeOfString_options_range(u"</title>", ns::StringCompareOptions{}, {open.max(), html->length() - open.max()});
-        if (!close.isNotFound()) name = html->substringWithRange({open.max(), close.location - open.max()});
+        if (!close.isNotFound()) name = formats::plainTextOfHTML(html->substringWithRange({open.max(), close.location - open.max()}));
     }
     auto item = pEpub_.addChapterWithName_andHTML_andCustomMetaString_andAddHeadingStyles(name, *html, ns::String(), false);
     if (item) item->setPFilename(*path);
