@@ -3,6 +3,8 @@
 #include "Formats/EPUB/VLNEpub.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 
+#include <filesystem>
+
 std::optional<VLNEpubImport> VLNEpubImportBookAtPath(const ns::String& path, ns::ErrorPtr* failure) {
     VLNEpub book;
     const bool loaded = book.loadFromFile_andViewOnly(path, false);
@@ -20,5 +22,8 @@ std::optional<VLNEpubImport> VLNEpubImportBookAtPath(const ns::String& path, ns:
     }
     if (failure) *failure = book.pLastError();
     ns::FileManager::defaultManager().removeItemAtPath_error(book.pLocationFolder(), nullptr);
+    // "openEpubs" itself goes when no other book is open in it.
+    std::error_code ignored;
+    std::filesystem::remove(std::filesystem::path(book.pLocationFolder().UTF8String()).parent_path(), ignored);
     return result;
 }

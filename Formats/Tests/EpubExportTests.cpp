@@ -156,7 +156,7 @@ TEST_F(EpubExport, BookReadBackKeepsTextHeadingsAndHighlights) {
     EXPECT_DOUBLE_EQ(NSAttributedString_NYXAdditions::fontAttribute(attributes(u"Two"))->pointSize(), body + 4);
     EXPECT_FALSE(attributes(u"marked").objectForKey(ns::BackgroundColorAttributeName).isNil());
     EXPECT_EQ(utf8(imported->metaData->getTitle()), "A Book");
-    EXPECT_TRUE(fs::is_empty(utf8(ns::FileManager::defaultManager().temporaryDirectory()) + "/openEpubs"));
+    EXPECT_FALSE(fs::exists(utf8(ns::FileManager::defaultManager().temporaryDirectory()) + "/openEpubs"));
 }
 
 TEST_F(EpubExport, MissingMandatoryMetadataIsRefused) {
