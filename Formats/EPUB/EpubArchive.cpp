@@ -5,12 +5,10 @@
 
 #include <minizip/unzip.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <regex>
 #include <vector>
@@ -23,12 +21,7 @@ struct ArchiveCloser {
     void operator()(void* archive) const { unzClose(static_cast<unzFile>(archive)); }
 };
 
-struct FileCloser {
-    int fd = -1;
-    ~FileCloser() {
-        if (fd >= 0) ::close(fd);
-    }
-};
+namespace fs = std::filesystem;
 
 time_t entryTime(const unz_file_info64& info) {
     std::tm moment{};
@@ -52,10 +45,11 @@ bool makeFolders(const std::string& root, const std::string& relative) {
         const std::size_t slash = relative.find('/', start);
         const std::size_t end = slash == std::string::npos ? relative.size() : slash;
         path += "/" + relative.substr(start, end - start);
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) == 0) {
-            if (!S_ISDIR(info.st_mode)) return false;
-        } else if (::mkdir(path.c_str(), 0755) != 0) {
+        std::error_code error;
+        const fs::file_status status = fs::symlink_status(path, error);
+        if (fs::exists(status)) {
+            if (!fs::is_directory(status)) return false;
+        } else if (!fs::create_directory(path, error)) {
             return false;
         }
         start = end + 1;
@@ -69,8 +63,12 @@ UnpackResult unpackEntry(unzFile archive, const std::string& root, const std::st
     if (lastSlash != std::string::npos && !makeFolders(root, name.substr(0, lastSlash))) return UnpackResult::WriteFailed;
     if (unzOpenCurrentFile(archive) != UNZ_OK) return UnpackResult::BrokenEntry;
     const std::string path = root + "/" + name;
-    FileCloser file{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644)};
-    if (file.fd < 0) {
+    // Only regular files are written over: never through a link, never a folder.
+    std::error_code error;
+    const fs::file_status existing = fs::symlink_status(path, error);
+    std::ofstream file;
+    if (!fs::exists(existing) || fs::is_regular_file(existing)) file.open(path, std::ios::binary | std::ios::trunc);
+    if (!file) {
         unzCloseCurrentFile(archive);
         return UnpackResult::WriteFailed;
     }
@@ -90,17 +88,18 @@ UnpackResult unpackEntry(unzFile archive, const std::string& root, const std::st
             result = UnpackResult::TooLarge;
             break;
         }
-        if (::write(file.fd, buffer.data(), static_cast<std::size_t>(read)) != read) {
+        if (!file.write(buffer.data(), read)) {
             result = UnpackResult::WriteFailed;
             break;
         }
     }
     // Closing the entry checks its CRC once it was read to the end.
     if (unzCloseCurrentFile(archive) != UNZ_OK && result == UnpackResult::Done) result = UnpackResult::BrokenEntry;
+    file.close();
     if (result != UnpackResult::Done) return result;
-    const time_t moment = entryTime(info);
-    const struct timespec times[2] = {{moment, 0}, {moment, 0}};
-    ::futimens(file.fd, times);
+    if (!file) return UnpackResult::WriteFailed;
+    const auto moment = std::chrono::system_clock::from_time_t(entryTime(info));
+    fs::last_write_time(path, std::chrono::file_clock::from_sys(moment), error);
     return UnpackResult::Done;
 }
 
@@ -138,7 +137,6 @@ UnpackResult unpackArchive(const ns::String& archivePath, const ns::String& fold
 }
 
 std::optional<ns::String> resolvedPathInsideFolder(const ns::String& root, const ns::String& base, const ns::String& relative) {
-    namespace fs = std::filesystem;
     static const std::regex scheme("^[A-Za-z][A-Za-z0-9+.-]*:");
     const std::string text = relative.UTF8String();
     if (text.empty() || text.front() == '/' || text.find('\\') != std::string::npos ||

@@ -31,7 +31,7 @@ enum class UnpackResult {
 // overwriting files: backslashes count as slashes, a name ending in a slash is
 // a folder, each file gets its entry's time. Entries whose name would leave
 // the folder (absolute, a drive letter, a "." or ".." component) are skipped.
-// Files are created without following links.
+// Links and folders in the way of a file are never written through.
 UnpackResult unpackArchive(const ns::String& archivePath, const ns::String& folder, const UnpackLimits& limits = {});
 
 // The absolute path of `relative` (percent escapes already decoded) below
