@@ -1,13 +1,20 @@
-// Book writing speed and peak memory: books of 1 MB and 8 MB of chapter
-// XHTML written by the EPUB writer, beside pandoc (HTML to EPUB 2) on the same
-// pages when it is installed.
+// Book writing and reading speed and peak memory: books of 1 MB and 8 MB of
+// chapter XHTML written by the EPUB writer, beside pandoc (HTML to EPUB 2) on
+// the same pages when it is installed; then the written books (ours and
+// pandoc's) imported as styled text by the reader, beside
+// "pandoc -f epub -t plain"; then the same text exported by the share menu's
+// export (split at headings) beside pandoc's plain text to EPUB 2.
 //
 //   epub_benchmark [--folder DIR] [--ours-only]
 //
-// Makes the pages in DIR (default /tmp/velmora-bench-epub), then writes each
-// book in a child process and prints seconds, MB/s of XHTML and the child's
-// peak resident memory. The writer's time should grow linearly with the size.
+// Makes the pages in DIR (default /tmp/velmora-bench-epub), then runs each
+// step in a child process and prints seconds, MB/s of XHTML and the child's
+// peak resident memory. Every time should grow linearly with the size.
+#include "Editor/TextView/VLNTextView.hpp"
 #include "Formats/EPUB/VLNEpub.hpp"
+#include "Formats/EPUB/VLNEpubImport.hpp"
+#include "Formats/Share/VLNShareViewController.hpp"
+#include "Platform/Foundation/Services/UserDefaults.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
 #include "bench/ChildProcess.hpp"
@@ -83,6 +90,56 @@ int writeBook(const fs::path& home, const fs::path& output, const std::vector<st
     return book.saveAs_andPath(ns::String(output.filename().string()), ns::String(output.parent_path().string())) ? 0 : 1;
 }
 
+// The child's work: the book read as the import reads it.
+int importBook(const fs::path& home, const fs::path& book) {
+    ns::LogStore::setEchoToStandardError(false);
+    ns::Sandbox::setHome(ns::String(home.string()));
+    if (ns::Sandbox::createFolders()) return 1;
+    auto imported = VLNEpubImportBookAtPath(ns::String(book.string()));
+    return imported && imported->text && imported->text->length() > 0 ? 0 : 1;
+}
+
+// The child's work: the markup text exported by the share menu, split at its headings.
+int exportText(const fs::path& home, const fs::path& markup, const fs::path& output) {
+    ns::LogStore::setEchoToStandardError(false);
+    ns::Sandbox::setHome(ns::String(home.string()));
+    if (ns::Sandbox::createFolders()) return 1;
+    ns::UserDefaults::standardUserDefaults()->setObject_forKey(ns::String(u"HelveticaNeue"), VLN_Settings_FontFace);
+    std::ifstream in(markup, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const ui::FontPtr font = ui::Font::fontWithName_size(u"HelveticaNeue", 12);
+    auto view = VLNTextView::textViewWithFrame(ui::MakeRect(0, 0, 320, 480));
+    view->setFont(font);
+    view->pBaseFont = font;
+    view->setAllowsEditingTextAttributes(true);
+    view->setTextWithZVMarkdown(ns::String(text.str()));
+    auto record = std::make_shared<VLNExportMetaData>();
+    record->setTitle(ns::String(u"Benchmark"));
+    record->setLanguage(ns::String(u"en"));
+    record->setIdentifier(ns::String(u"https://example.org/benchmark"));
+    record->setMetaValue_forKey(ns::Id(ns::String(u"h1,h2,h3")), cVLN_MetaDataKey_AutoChapterSplit);
+    VLNShareViewController menu;
+    menu.pTextView = view;
+    auto bytes = menu.generateEPubWithMetaData(record);
+    return bytes && bytes->writeToFile_options_error(ns::String(output.string()), 0, nullptr) ? 0 : 1;
+}
+
+// The pages' text as the in-house markup: a heading per chapter, a paragraph per line.
+fs::path markupOfPages(const fs::path& folder, const std::vector<std::string>& pages) {
+    const fs::path markup = folder / "text.md";
+    std::ofstream out(markup, std::ios::binary);
+    for (const std::string& page : pages) {
+        std::ifstream in(page, std::ios::binary);
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("<h1>", 0) == 0) out << "# " << line.substr(4, line.size() - 9) << "\n";
+            else if (line.rfind("<p>", 0) == 0) out << line.substr(3, line.size() - 7) << "\n";
+        }
+    }
+    out << "\n<!-- orvanto Velmora Markdown - DO _NOT_ REMOVE! -->";
+    return markup;
+}
+
 void measure(const std::string& label, double megabytes, std::vector<std::string> command) {
     const bench::ChildRun run = bench::runChildQuietly(std::move(command));
     std::printf("%-26s %5.1f MB XHTML  %7.2f s  %8.1f MB/s  peak %7.1f MB%s\n", label.c_str(), megabytes, run.seconds,
@@ -95,6 +152,8 @@ int main(int argc, char** argv) {
     if (argc >= 4 && std::strcmp(argv[1], "--write") == 0) {
         return writeBook(argv[2], argv[3], std::vector<std::string>(argv + 4, argv + argc));
     }
+    if (argc == 4 && std::strcmp(argv[1], "--import") == 0) return importBook(argv[2], argv[3]);
+    if (argc == 5 && std::strcmp(argv[1], "--export") == 0) return exportText(argv[2], argv[3], argv[4]);
     fs::path folder = "/tmp/velmora-bench-epub";
     bool oursOnly = false;
     for (int i = 1; i < argc; ++i) {
@@ -116,6 +175,24 @@ int main(int argc, char** argv) {
                                            (folder / ("pandoc-" + std::to_string(megabytes) + "mb.epub")).string()};
         theirs.insert(theirs.end(), pages.begin(), pages.end());
         measure("pandoc -f html -t epub2", megabytes, theirs);
+    }
+    for (int megabytes : {1, 8}) {
+        const std::string size = std::to_string(megabytes) + "mb";
+        for (const char* maker : {"velmora", "pandoc"}) {
+            const fs::path book = folder / (std::string(maker) + "-" + size + ".epub");
+            if (!fs::exists(book)) continue;
+            measure(std::string("velmora import (") + maker + ")", megabytes, {self, "--import", (folder / "home").string(), book.string()});
+            if (!pandoc.empty()) measure(std::string("pandoc -t plain (") + maker + ")", megabytes, {pandoc, "-f", "epub", "-t", "plain", "-o", "/dev/null", book.string()});
+        }
+        std::vector<std::string> pages;
+        for (const fs::path& page : makePages(folder / size, megabytes)) pages.push_back(page.string());
+        const fs::path markup = markupOfPages(folder / size, pages);
+        measure("velmora export (split)", megabytes,
+                {self, "--export", (folder / "home").string(), markup.string(), (folder / ("export-" + size + ".epub")).string()});
+        if (!pandoc.empty()) {
+            measure("pandoc -f markdown -t epub2", megabytes,
+                    {pandoc, "-f", "markdown", "-t", "epub2", "-o", (folder / ("pandoc-export-" + size + ".epub")).string(), markup.string()});
+        }
     }
     if (!oursOnly && pandoc.empty()) std::printf("pandoc is not installed: no comparison\n");
     return 0;

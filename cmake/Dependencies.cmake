@@ -18,6 +18,9 @@ add_library(CLD2::cld2 UNKNOWN IMPORTED)
 set_target_properties(CLD2::cld2 PROPERTIES IMPORTED_LOCATION "${CLD2_LIBRARY}")
 find_package(ZLIB REQUIRED)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+# Book package documents (expat) and JPEG pictures (libjpeg-turbo).
+pkg_check_modules(EXPAT REQUIRED IMPORTED_TARGET expat)
+pkg_check_modules(LIBJPEG REQUIRED IMPORTED_TARGET libjpeg)
 # The HTML import's parser.
 find_package(LibXml2 REQUIRED)
 # Drawing: images, PNG and drawing contexts.

@@ -18,6 +18,7 @@
 #include "Editor/TextView/VLNTextView.hpp"
 #include "Formats/Converters/MarkupRewriting.hpp"
 #include "Formats/Converters/VLNEditorStyles.hpp"
+#include "Formats/EPUB/VLNEpubImport.hpp"
 #include "Formats/Extraction/TextParser.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Services/Bundle.hpp"
@@ -42,14 +43,18 @@ bool startsWithZipSignature(const ns::Data& bytes) {
     return bytes.length() >= 4 && b[0] == 'P' && b[1] == 'K' && b[2] == 3 && b[3] == 4;
 }
 
+VLNTextConverter::EpubReader defaultEpubReader() {
+    return [](const ns::String& path) { return VLNEpubImportBookAtPath(path); };
+}
+
 VLNTextConverter::EpubReader& epubReader() {
-    static VLNTextConverter::EpubReader reader;
+    static VLNTextConverter::EpubReader reader = defaultEpubReader();
     return reader;
 }
 
 }  // namespace
 
-void VLNTextConverter::registerEpubReader(EpubReader reader) { epubReader() = std::move(reader); }
+void VLNTextConverter::registerEpubReader(EpubReader reader) { epubReader() = reader ? std::move(reader) : defaultEpubReader(); }
 
 std::shared_ptr<VLNTextConverter> VLNTextConverter::sharedSelf() {
     return std::dynamic_pointer_cast<VLNTextConverter>(shared_from_this());

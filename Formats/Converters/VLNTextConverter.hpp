@@ -130,8 +130,8 @@ public:
     // The RTF rewrite before reading: list levels as tabs, highlights as background colours.
     static ns::String rewriteRTFForImport(const ns::String& rtf);
 
-    // Reads an EPUB book for the import; nil when it does not open. Until a
-    // reader is registered, every EPUB settles as a failed import.
+    // Reads an EPUB book for the import; nil when it does not open. The book
+    // reader of Formats/EPUB unless another is registered; nil restores it.
     using EpubReader = std::function<std::optional<VLNEpubImport>(const ns::String& path)>;
     static void registerEpubReader(EpubReader reader);
     // Makes the serial queue of each DOC or DOCX import (nil: it cannot be

@@ -1,7 +1,11 @@
 // Character references and escapes for the XML of a book.
 #include "Formats/EPUB/EpubXMLText.hpp"
 
+#include "Platform/Foundation/Text/CharacterSet.hpp"
+#include "Platform/Text/StyledTextDocument.hpp"
+
 #include <cstdio>
+#include <regex>
 #include <functional>
 
 namespace formats {
@@ -69,6 +73,22 @@ ns::String escapedXMLText(const ns::String& text) {
         }
     });
     return ns::String(std::move(out));
+}
+
+ns::String plainTextOfHTML(const ns::String& html) {
+    static const std::regex tag("<[^>]+>");
+    std::string text = html.UTF8String();
+    for (std::string stripped; (stripped = std::regex_replace(text, tag, "")) != text;) text = std::move(stripped);
+    if (text.find('&') == std::string::npos) {
+        return ns::String(text).stringByTrimmingCharactersInSet(ns::CharacterSet::whitespaceAndNewlineCharacterSet());
+    }
+    ns::ErrorPtr error;
+    auto decoded = ui::attributedStringWithData_options_documentAttributes_error(
+        ns::Data::fromString("<p>" + text + "</p>"), {{ui::DocumentTypeDocumentOption, ui::HTMLTextDocumentType}}, nullptr,
+        &error);
+    const ns::String name = decoded ? decoded->string() : ns::String(text);
+    return name.stringByReplacingOccurrencesOfString_withString(u"\u00A0", u" ")
+        .stringByTrimmingCharactersInSet(ns::CharacterSet::whitespaceAndNewlineCharacterSet());
 }
 
 }  // namespace formats

@@ -20,4 +20,9 @@ ns::String encodedCharacterReferences(const ns::String& text);
 // fit for element content and attribute values.
 ns::String escapedXMLText(const ns::String& text);
 
+// The text of a piece of HTML, as chapter names are made from headings and
+// titles: tags removed, entities and character references decoded (by the
+// HTML import), no-break spaces as blanks, blanks at either end trimmed.
+ns::String plainTextOfHTML(const ns::String& html);
+
 }  // namespace formats

@@ -18,6 +18,7 @@
 #include "Formats/EPUB/VLNExportMetaData.hpp"
 
 #include "Platform/Foundation/Services/URL.hpp"
+#include "Platform/Foundation/StyledText/MutableAttributedString.hpp"
 
 #include <functional>
 #include <vector>
@@ -104,6 +105,51 @@ public:
     // Table of contents, package document, working files, zip; each step only
     // when the one before succeeded.
     bool saveAs_andPath(const ns::String& fileName, const ns::String& folderPath);
+
+    // ---- chapter content (VLNEpub+Chapters.cpp, VLNEpub+Cleanup.cpp)
+    // HTML of the styled-text writer (or a body fragment of it) made XHTML 1.1,
+    // given the heading rules when asked, the title filled with the name, and
+    // added as the next chapter.
+    VLNEpubItemPtr addChapterWithName_andHTML_andCustomMetaString_andAddHeadingStyles(
+        const ns::String& name, const ns::String& html, const std::optional<ns::String>& customMeta, bool addHeadingStyles);
+    VLNEpubItemPtr addChapterWithName_andHTML_andCustomMetaString(const ns::String& name, const ns::String& html,
+                                                                  const std::optional<ns::String>& customMeta);
+    VLNEpubItemPtr addChapterWithName_andAttributedString_andCustomMetaString(const ns::String& name,
+                                                                              const ns::AttributedString& text,
+                                                                              const std::optional<ns::String>& customMeta);
+    VLNEpubItemPtr addChapterWithName_andString_andCustomMetaString(const ns::String& name, const ns::String& text,
+                                                                    const std::optional<ns::String>& customMeta);
+    VLNEpubItemPtr addFrontCoverPageWithName_andAttributedString_andCustomMetaString(
+        const ns::String& name, const ns::AttributedString& text, const std::optional<ns::String>& customMeta);
+    VLNEpubItemPtr addFrontCoverPageWithName_andString_andCustomMetaString(const ns::String& name, const ns::String& text,
+                                                                         const std::optional<ns::String>& customMeta);
+    VLNEpubItemPtr addTitlePageWithName_andAttributedString_andCustomMetaString(
+        const ns::String& name, const ns::AttributedString& text, const std::optional<ns::String>& customMeta);
+    VLNEpubItemPtr addTitlePageWithName_andString_andCustomMetaString(const ns::String& name, const ns::String& text,
+                                                                    const std::optional<ns::String>& customMeta);
+    static ns::String getHTMLFromAttributedString(const ns::AttributedString& text);
+    static ns::String getHTMLFromString(const ns::String& text);
+    static ns::String getValidHTMLFromHTML_andCustomMetaString(const ns::String& html,
+                                                               const std::optional<ns::String>& customMeta);
+    // One chapter per section of the page's body that starts with one of the
+    // heading tags ("h1", "h2", "h3"); text before the first heading is a
+    // chapter without a name.
+    void addChaptersWithHTML_andSplitByTags(const ns::String& html, const std::vector<ns::String>& tags);
+    // A copy in the base font with at most three heading levels, the three
+    // highlight colours and no styling beyond font, underline, strike-through,
+    // highlight and sub- or superscript.
+    static ns::MutableAttributedString cleanupAttributedStringForEPUB(const ns::AttributedString& text);
+
+    // ---- reading (VLNEpub+Reading.cpp)
+    // A book unpacked for viewing into temporary directory / "openEpubs" /
+    // pUniqueTempFoldername; nil after a failure, which the handler has seen.
+    static std::shared_ptr<VLNEpub> ePubWithFile_andErrorHandling(const ns::String& path, ErrorHandlingBlock handler);
+    // Unpacks the book below the temporary "openEpubs" folder and reads its
+    // package document into items and metadata. Every path the book names is
+    // kept inside the unpacked folder.
+    bool loadFromFile_andViewOnly(const ns::String& path, bool viewOnly);
+    // The styled text of all chapters; nil without chapters.
+    ns::AttributedStringPtr attributedString() const;
 
     // ---- fields
     const std::vector<VLNEpubItemPtr>& pItems() const { return pItems_; }

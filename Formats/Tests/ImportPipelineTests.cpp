@@ -131,9 +131,9 @@ TEST_F(ImportPipelineTest, EachKindOfFileSettlesWithItsTypeEncodingAndAlert) {
          VLNContentTypeNone, std::nullopt, "VLN_FileNotReadableTitle", ""},
         {"epubWithoutReader", "epub", bytes("PK\x03\x04 not really a book"), VLNContentTypePreview, std::nullopt,
          "VLN_ConversionError_EPUB_Title", ""},
-        // Made by pandoc; until a book reader is registered every EPUB settles as a failed import.
-        {"pandocEpub", "epub", file("extraction/pandoc-book.epub"), VLNContentTypePreview, std::nullopt,
-         "VLN_ConversionError_EPUB_Title", ""},
+        // Made by pandoc: read by the book reader, then the question about its metadata.
+        {"pandocEpub", "epub", file("extraction/pandoc-book.epub"), VLNContentTypeStyledText, std::nullopt,
+         "VLN_EPUB_Title_ImportMetaData", "Some text of the book."},
         {"brokenDocx", "docx", bytes("PK\x03\x04 no parts"), VLNContentTypePreview, std::nullopt, "VLN_ConversionError_EPUB_Title", ""},
     };
     for (const Case& c : cases) {

@@ -1,6 +1,8 @@
 // Images over cairo image surfaces; PNG through cairo's reader and writer.
 #include "Platform/Graphics/Image.hpp"
 
+#include "Platform/Graphics/JPEGDecoding.hpp"
+
 #include "Platform/Foundation/Services/Bundle.hpp"
 #include "Platform/Foundation/Values/Data.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
@@ -93,6 +95,13 @@ ImagePtr Image::imageWithSurface_scale(cairo_surface_t* surface, double scale) {
 }
 
 ImagePtr Image::imageWithData_scale(const ns::Data& data, double scale) {
+    if (hasJPEGHeader(data)) {
+        cairo_surface_t* surface = surfaceFromJPEGData(data);
+        if (!surface) return nullptr;
+        ImagePtr image = imageWithSurface_scale(surface, scale);
+        cairo_surface_destroy(surface);
+        return image;
+    }
     if (!hasAcceptablePNGHeader(data)) return nullptr;
     ReadCursor cursor{&data};
     cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(readFromData, &cursor);

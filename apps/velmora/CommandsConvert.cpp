@@ -1,6 +1,8 @@
 // "velmora convert IN --to FORMAT": a file read as the app imports it and
 // written as the app exports it: text or markup in a saving encoding, HTML,
-// PDF with the stored print options, or note markup.
+// PDF with the stored print options, note markup, or an EPUB book with the
+// stored book metadata.
+#include "apps/velmora/EpubExport.hpp"
 #include "apps/velmora/FileImport.hpp"
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/PdfOutput.hpp"
@@ -79,13 +81,8 @@ int writeOutput(const std::string& path, const ns::Data& bytes) {
 int convertCommand(const ConvertOptions& options) {
     static const std::set<std::string> kFormats = {"txt", "markup", "html", "rtf", "pdf", "epub", "enml"};
     if (!kFormats.count(options.to)) return fail("unknown format " + options.to);
-    // The EPUB export of the current document comes with the EPUB work.
-    if (options.to == "epub") {
-        fail("format " + options.to + " not available");
-        return cUsage;
-    }
-    if ((options.to == "pdf" || options.json) && options.output.empty()) {
-        fail(options.json ? "--json needs -o" : "format pdf needs -o");
+    if ((options.to == "pdf" || options.to == "epub" || options.json) && options.output.empty()) {
+        fail(options.json ? "--json needs -o" : "format " + options.to + " needs -o");
         return cUsage;
     }
     auto encoding = encodingNamed(options.encoding);
@@ -123,6 +120,11 @@ int convertCommand(const ConvertOptions& options) {
         const auto cleaned = VLNTextView::cleanupAttributedStringForZV(styled);
         output = {ns::Data::fromString(ui::RTFWriter::documentFromAttributedString(cleaned, VLNTextView::rtfColorTable())),
                   std::nullopt};
+    } else if (options.to == "epub") {
+        std::string error;
+        auto book = exportEpubOfConvertedFile(*converter, options.title, &error);
+        if (!book) return fail(error);
+        output = {*book, std::nullopt};
     } else if (options.to == "enml") {
         auto data = converter->getDataForEvernote();
         if (!data) return fail("the text cannot be written as note markup");
@@ -160,12 +162,12 @@ int convertCommand(const ConvertOptions& options) {
 void registerConvertCommands(CLI::App& app, HostContext& context) {
     auto options = std::make_shared<ConvertOptions>();
     auto* convert = app.add_subcommand("convert", "Convert a file as the app imports and exports it");
-    convert->add_option("IN", options->input, "The file to read (text, markup, HTML, RTF, note markup, DOC, DOCX; PDF and ODT as plain text)")
+    convert->add_option("IN", options->input, "The file to read (text, markup, HTML, RTF, note markup, DOC, DOCX, EPUB; PDF and ODT as plain text)")
         ->required();
     convert->add_option("--to", options->to, "txt, markup, html, rtf, pdf, epub or enml")->required();
     convert->add_option("-o", options->output, "The file to write (needed for pdf and epub); stdout otherwise");
     convert->add_option("--encoding", options->encoding, "For txt and markup: utf8 (default), utf16, cp1252, macroman or an encoding number");
-    convert->add_option("--title", options->title, "The HTML title (default: the input's base name)");
+    convert->add_option("--title", options->title, "The HTML title (default: the input's base name); for epub, the book's title instead of the stored one");
     convert->add_flag("--lossy", options->lossy, "Replace characters the encoding cannot represent instead of failing");
     convert->add_flag("--json", options->json, "Print what was read and written as JSON (needs -o)");
     convert->callback([&context, options] { context.action = [options] { return convertCommand(*options); }; });

@@ -1,8 +1,10 @@
-// "velmora epub …": the stored book metadata (show and edit) and books packed
-// from ready XHTML pages by the EPUB writer with that metadata.
+// "velmora epub …": the stored book metadata (show and edit), books packed
+// from ready XHTML pages by the EPUB writer with that metadata, and books
+// opened by the reader (EpubInfo.cpp).
+#include "apps/velmora/EpubExport.hpp"
+#include "apps/velmora/EpubInfo.hpp"
 #include "apps/velmora/Host.hpp"
 
-#include "Dictionary/Facade/VLNDictionary.hpp"
 #include "Formats/EPUB/VLNEpub.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
@@ -51,12 +53,7 @@ std::string shownValue(const VLNExportMetaData& record, const ns::String& key) {
     return value.isNil() ? std::string() : value.description().UTF8String();
 }
 
-// The record as the app reads it: the dictionary has told the book metadata
-// its languages (a stored display name resolves through them first).
-VLNExportMetaDataPtr storedRecord() {
-    VLNDictionary::registerServices();
-    return VLNExportMetaData::exportMetaDataFromUserDefaultsWithKey(std::nullopt);
-}
+VLNExportMetaDataPtr storedRecord() { return storedBookMetaData(); }
 
 int showMetaData(bool json) {
     auto record = storedRecord();
@@ -238,7 +235,7 @@ int pack(const PackArguments& args) {
 }
 
 void registerEpubCommands(CLI::App& app, HostContext& context) {
-    auto* epub = app.add_subcommand("epub", "EPUB books: the stored metadata and books packed from XHTML pages");
+    auto* epub = app.add_subcommand("epub", "EPUB books: the stored metadata, books packed from XHTML pages, and what a book holds");
     epub->require_subcommand(1);
 
     auto* metadata = epub->add_subcommand("metadata", "Show the stored book metadata, or edit it");
@@ -279,6 +276,8 @@ void registerEpubCommands(CLI::App& app, HostContext& context) {
     packCommand->add_option("-o,--output", args->output, "The book to write (.epub is appended when missing)")->required();
     packCommand->add_flag("--json", args->json, "Print the file, the entries in zip order and the handled errors as JSON");
     packCommand->callback([&context, args] { context.action = [args] { return pack(*args); }; });
+
+    registerEpubInfoCommand(*epub, context);
 }
 
 CommandGroup group("epub", registerEpubCommands);

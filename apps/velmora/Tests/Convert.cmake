@@ -19,7 +19,8 @@ set(convert_cases
   "extractDocxReadable|extract ${convert_data}/typical.docx|\\(↦1\\)"
   "extractDocxRaw|extract --raw ${convert_data}/typical.docx|<w:t"
   "importDocx|import ${convert_data}/typical.docx|content type: 2 \\(styled text\\)"
-  "importEpubKeptAsPreview|import --json ${convert_data}/pandoc-book.epub|\"contentType\": 1"
+  "importEpubAsStyledText|import --json ${convert_data}/pandoc-book.epub|\"contentType\": 2"
+  "epubToText|convert ${convert_data}/pandoc-book.epub --to txt|One\nSome text of the book\\."
   "htmlToRtfAsTheEditorExports|convert ${CMAKE_CURRENT_SOURCE_DIR}/Tests/data/html_sample.html --to rtf|^{\\\\rtf1.*Plain \\\\b bold\\\\b0 "
 )
 foreach(case IN LISTS convert_cases)
@@ -34,11 +35,12 @@ foreach(case IN LISTS convert_cases)
   set_tests_properties(velmora.convert.${name} PROPERTIES RESOURCE_LOCK velmora-convert-home)
 endforeach()
 
-# Exit statuses: unrepresentable characters 3, a format not available 2,
-# pdf without -o 2, an unreadable input 1.
+# Exit statuses: unrepresentable characters 3, pdf or epub without -o 2, an
+# unreadable input 1, a book without its mandatory metadata 1.
 set(convert_exit_cases
   "unrepresentableFails|3|convert ${convert_out}/snowman.txt --to txt --encoding cp1252 -o ${convert_out}/never.txt"
-  "epubNotAvailable|2|convert ${convert_out}/snowman.txt --to epub -o ${convert_out}/never.epub"
+  "epubWithoutMetadata|1|convert ${convert_out}/snowman.txt --to epub -o ${convert_out}/never.epub"
+  "epubNeedsOutput|2|convert ${convert_out}/snowman.txt --to epub"
   "pdfNeedsOutput|2|convert ${convert_out}/snowman.txt --to pdf"
   "missingInput|1|convert ${convert_out}/missing.txt --to txt"
   "importMissingFile|1|import ${convert_out}/missing.txt"

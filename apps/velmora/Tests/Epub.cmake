@@ -25,12 +25,27 @@ set(epub_steps
   "packCoverNoPicture|velmora --home ${epub_home} epub pack --chapter One=${epub_data}/chapter-one.xhtml --cover ${epub_data}/chapter-one.xhtml -o ${epub_home}/plain.epub"
   "packIntoMissingFolder|velmora --home ${epub_home} epub pack --chapter One=${epub_data}/chapter-one.xhtml -o ${epub_home}/missing/book.epub"
   "noFolderMade|test ! -e ${epub_home}/missing"
+  "convertToBook|velmora --home ${epub_home} convert ${CMAKE_CURRENT_SOURCE_DIR}/Tests/data/html_sample.html --to epub -o ${epub_home}/converted.epub --title Converted"
+  "info|velmora --home ${epub_home} epub info ${epub_home}/converted.epub"
+  "infoJson|velmora --home ${epub_home} epub info ${epub_home}/converted.epub --json"
+  "infoViewOnly|velmora --home ${epub_home} epub info --view-only ${epub_home}/converted.epub"
+  "infoNotABook|velmora --home ${epub_home} epub info ${epub_data}/chapter-one.xhtml"
+  "convertBack|velmora --home ${epub_home} convert ${epub_home}/converted.epub --to markup"
   "noWorkingFilesLeft|find ${epub_home}/tmp -mindepth 1")
 velmora_session(epub ${epub_steps})
 set_tests_properties(velmora.epub.showEmpty PROPERTIES PASS_REGULAR_EXPRESSION "MetaData_Title =\nMetaData_Language =\n")
 set_tests_properties(velmora.epub.noWorkingFilesLeft PROPERTIES FAIL_REGULAR_EXPRESSION ".")
 # The writer's log lines would mix with the listed entries.
-set_tests_properties(velmora.epub.pack velmora.epub.packJson velmora.epub.packCoverNoPicture PROPERTIES ENVIRONMENT VELMORA_LOG=0)
+set_tests_properties(velmora.epub.pack velmora.epub.packJson velmora.epub.packCoverNoPicture velmora.epub.info
+  velmora.epub.infoJson velmora.epub.infoViewOnly velmora.epub.convertBack PROPERTIES ENVIRONMENT VELMORA_LOG=0)
+# The converted book: its title replaced, its metadata read back, chapters
+# with their unpacked paths; a file that is no book exits 1 with the reader's error.
+set_tests_properties(velmora.epub.info PROPERTIES PASS_REGULAR_EXPRESSION
+  "MetaData_Title = Converted\n.*chapter [^\n]*\t[^\n]*/openEpubs/[^\n]*/OEBPS/Chapter-1.html\n.*cover none")
+set_tests_properties(velmora.epub.infoJson PROPERTIES PASS_REGULAR_EXPRESSION "\"MetaData_Language\": \"de\".*\"chapters\": \\[.*\"cover\": false")
+set_tests_properties(velmora.epub.infoViewOnly PROPERTIES FAIL_REGULAR_EXPRESSION "MetaData_Title")
+set_tests_properties(velmora.epub.infoNotABook PROPERTIES WILL_FAIL TRUE)
+set_tests_properties(velmora.epub.convertBack PROPERTIES PASS_REGULAR_EXPRESSION "Plain \\*\\*bold\\*\\*")
 set_tests_properties(velmora.epub.packWithoutMetadata velmora.epub.setBadDate velmora.epub.setUnknownKey
   velmora.epub.setUnknownLanguage velmora.epub.packIntoMissingFolder PROPERTIES WILL_FAIL TRUE)
 # The display name is stored as its code; dates read back as they were given.
@@ -47,6 +62,16 @@ if(EXISTS /usr/share/java/epubcheck.jar)
   set_tests_properties(velmora.epub.packedBookIsValid PROPERTIES DEPENDS velmora.epub.pack
     RESOURCE_LOCK velmora-epub-home FAIL_REGULAR_EXPRESSION "ERROR")
 endif()
+if(EXISTS /usr/share/java/epubcheck.jar)
+  add_test(NAME velmora.epub.convertedBookIsValid COMMAND java -jar /usr/share/java/epubcheck.jar ${epub_home}/converted.epub)
+  set_tests_properties(velmora.epub.convertedBookIsValid PROPERTIES DEPENDS velmora.epub.convertToBook
+    RESOURCE_LOCK velmora-epub-home FAIL_REGULAR_EXPRESSION "ERROR")
+endif()
+# Hostile books: skipped entries and references, failed loads, nothing
+# written outside the unpacking folder.
+add_test(NAME velmora.epub.hostileBooks
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/epub-hostile-books.sh $<TARGET_FILE:velmora>
+          ${CMAKE_CURRENT_BINARY_DIR}/epub-books-home ${epub_data}/make-books.py)
 # Metadata as a user may type it makes a valid book; a failed pack keeps the earlier one.
 add_test(NAME velmora.epub.hostileMetadata
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/epub-hostile.sh $<TARGET_FILE:velmora>

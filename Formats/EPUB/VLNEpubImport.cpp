@@ -1,0 +1,29 @@
+#include "Formats/EPUB/VLNEpubImport.hpp"
+
+#include "Formats/EPUB/VLNEpub.hpp"
+#include "Platform/Foundation/Services/FileManager.hpp"
+
+#include <filesystem>
+
+std::optional<VLNEpubImport> VLNEpubImportBookAtPath(const ns::String& path, ns::ErrorPtr* failure) {
+    VLNEpub book;
+    const bool loaded = book.loadFromFile_andViewOnly(path, false);
+    std::optional<VLNEpubImport> result;
+    if (loaded) {
+        VLNEpubImport imported;
+        imported.text = book.attributedString();
+        imported.metaData = book.pMetaData();
+        for (const VLNEpubItemPtr& cover : book.itemWithType(VLNEpubItemTypeCoverImage)) {
+            if (cover->pImage()) {
+                if (auto png = cover->pImage()->pngData()) imported.coverImages.push_back(*png);
+            }
+        }
+        if (imported.text) result = std::move(imported);
+    }
+    if (failure) *failure = book.pLastError();
+    ns::FileManager::defaultManager().removeItemAtPath_error(book.pLocationFolder(), nullptr);
+    // "openEpubs" itself goes when no other book is open in it.
+    std::error_code ignored;
+    std::filesystem::remove(std::filesystem::path(book.pLocationFolder().UTF8String()).parent_path(), ignored);
+    return result;
+}

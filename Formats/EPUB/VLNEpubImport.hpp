@@ -1,0 +1,12 @@
+// The import pipeline's reader of EPUB books: the book opened in full, its
+// styled text, metadata record and cover, and its unpacked folder removed
+// again before the answer.
+#pragma once
+
+#include "Formats/Converters/VLNTextConverter.hpp"
+
+#include <optional>
+
+// Nil when the book does not open or has no chapters; `failure` (may be
+// null) gets the last error the book handled.
+std::optional<VLNEpubImport> VLNEpubImportBookAtPath(const ns::String& path, ns::ErrorPtr* failure = nullptr);
