@@ -5,7 +5,6 @@
 #include "Platform/Foundation/Services/Bundle.hpp"
 #include "Platform/Foundation/Services/UserDefaults.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
-#include "Platform/Text/Color.hpp"
 #include "Platform/UI/SystemSound.hpp"
 #include "Shell/App/VLNSettingsController.hpp"
 #include "Shell/Lock/VLNPasscodeStore.hpp"
@@ -35,12 +34,7 @@ void VLNLockScreenController::switchOnAndLock_withSettingsController(
     texts.confirmSubtitle = ns::LocalizedString(u"VLN_Lockscreen_SubConfirm");
     texts.mismatchMessage = ns::LocalizedString(u"VLN_Lockscreen_Mismatch");
     screen->setTexts(texts);
-    if (UIDevice_NYXAdditions::isIOS13OrNewer()) {
-        screen->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
-        screen->view()->setBackgroundColor(ui::Color::colorWithRed_green_blue_alpha(0.30, 0.50, 0.10, 1.0));
-    } else {
-        screen->setBackgroundView(getBackgroundViewRenew());
-    }
+    applyLook(*screen, true);
     std::shared_ptr<ui::ViewController> presenter = pMainViewController_;
     if (presenter && presenter->presentedViewController()) presenter = presenter->presentedViewController();
     if (presenter) presenter->presentViewController_animated_completion(screen, true, nullptr);

@@ -110,16 +110,31 @@ std::optional<double> VLNLockScreenController::lockOutRemainingSeconds() const {
 
 // ---- showing the lock screen -----------------------------------------------------------
 
-std::shared_ptr<ui::View> VLNLockScreenController::getBackgroundViewLocked() const {
+namespace {
+
+// The lock screen's and the set-up screen's colours.
+ui::ColorPtr lockedColor() { return ui::Color::colorWithRed_green_blue_alpha(0.35, 0.25, 0.30, 1.0); }
+ui::ColorPtr renewColor() { return ui::Color::colorWithRed_green_blue_alpha(0.30, 0.50, 0.10, 1.0); }
+
+// A 25 x 25 swatch the pad stretches behind itself (systems before 13).
+std::shared_ptr<ui::View> swatch(ui::ColorPtr color) {
     auto view = std::make_shared<ui::View>(ui::MakeRect(0, 0, 25, 25));
-    view->setBackgroundColor(ui::Color::colorWithRed_green_blue_alpha(0.35, 0.25, 0.30, 1.0));
+    view->setBackgroundColor(std::move(color));
     return view;
 }
 
-std::shared_ptr<ui::View> VLNLockScreenController::getBackgroundViewRenew() const {
-    auto view = std::make_shared<ui::View>(ui::MakeRect(0, 0, 25, 25));
-    view->setBackgroundColor(ui::Color::colorWithRed_green_blue_alpha(0.30, 0.50, 0.10, 1.0));
-    return view;
+}  // namespace
+
+std::shared_ptr<ui::View> VLNLockScreenController::getBackgroundViewLocked() const { return swatch(lockedColor()); }
+std::shared_ptr<ui::View> VLNLockScreenController::getBackgroundViewRenew() const { return swatch(renewColor()); }
+
+void VLNLockScreenController::applyLook(ui::PinPadScreen& screen, bool renew) const {
+    if (UIDevice_NYXAdditions::isIOS13OrNewer()) {
+        screen.setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
+        screen.view()->setBackgroundColor(renew ? renewColor() : lockedColor());
+    } else {
+        screen.setBackgroundView(renew ? getBackgroundViewRenew() : getBackgroundViewLocked());
+    }
 }
 
 void VLNLockScreenController::lockAppAnimated_surpressBiometricID(bool animated, bool suppressBiometrics) {
@@ -138,12 +153,7 @@ void VLNLockScreenController::lockAppAnimated_surpressBiometricID(bool animated,
         texts.subtitle = ns::LocalizedString(u"VLN_Lockscreen_SubUnlock");
     }
     screen->setTexts(texts);
-    if (UIDevice_NYXAdditions::isIOS13OrNewer()) {
-        screen->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
-        screen->view()->setBackgroundColor(ui::Color::colorWithRed_green_blue_alpha(0.35, 0.25, 0.30, 1.0));
-    } else {
-        screen->setBackgroundView(getBackgroundViewLocked());
-    }
+    applyLook(*screen, false);
 
     std::shared_ptr<ui::ViewController> presenter = pMainViewController_;
     while (presenter && presenter->presentedViewController()) presenter = presenter->presentedViewController();

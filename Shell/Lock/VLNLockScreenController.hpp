@@ -113,6 +113,8 @@ private:
     void refreshSettings();
     std::shared_ptr<ui::View> getBackgroundViewLocked() const;
     std::shared_ptr<ui::View> getBackgroundViewRenew() const;
+    // Full screen in the lock's (or the set-up's) colour, or the stretched swatch on older systems.
+    void applyLook(ui::PinPadScreen& screen, bool renew) const;
 
     // Minutes since the app resigned active; +infinity when that cannot be
     // trusted (no stored date, or a date in the future).

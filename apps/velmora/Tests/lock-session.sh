@@ -14,14 +14,7 @@ set -- "$velmora" "$scratch/home" /dev/null
 expectIn() {
     want=$1 pattern=$2 input=$3
     shift 3
-    out=$(printf "$input" | "$@" 2>&1)
-    status=$?
-    printf '%s\n' "$out" >>"$transcript"
-    if [ "$status" != "$want" ] || ! printf '%s\n' "$out" | grep -Eq -- "$pattern"; then
-        echo "FAILED: $* (exit $status, wanted $want and /$pattern/):"
-        printf '%s\n' "$out"
-        exit 1
-    fi
+    printf "$input" | expect "$want" "$pattern" "$@" || exit 1
 }
 
 expect 0 '^activated no$' V lock status
