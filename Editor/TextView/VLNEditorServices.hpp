@@ -106,6 +106,10 @@ public:
     virtual void scrollViewDidEndScrollingAnimation(ui::ScrollView&) {}
     // VLNAccessoryViewController::updateROI: YES when a panel was open and refreshed.
     virtual bool updateROI() { return false; }
+    // VLNAccessoryViewController::repairBlackKeyboard: the app lock calls it
+    // when the app comes back unlocked, so a keyboard left drawn black by the
+    // cover is redrawn.
+    virtual void repairBlackKeyboard() {}
 };
 
 namespace VLNEditorServices {

@@ -43,7 +43,11 @@ void SystemSounds::playSystemSound(SystemSoundID soundID) {
     auto t = table();
     std::lock_guard lock(t->mutex);
     auto found = t->paths.find(soundID);
-    if (found != t->paths.end()) t->played.push_back({soundID, found->second});
+    if (found != t->paths.end()) {
+        t->played.push_back({soundID, found->second});
+    } else if (soundID == kSystemSoundID_Vibrate) {
+        t->played.push_back({soundID, ns::String()});  // built in: no file
+    }
 }
 
 ns::Integer SystemSounds::disposeSystemSoundID(SystemSoundID soundID) {

@@ -28,6 +28,9 @@ inline constexpr ns::Integer kAudioServicesBadSpecifierError = 0x77686174;   // 
 inline constexpr ns::Integer kAudioServicesBadPropertySizeError = 0x2173697a;  // '!siz'
 inline constexpr ns::Integer kAudioServicesUnsupportedPropertyError = 0x70747921;  // 'pty?': unknown id
 
+// The system's own vibration; always there, no file behind it.
+inline constexpr SystemSoundID kSystemSoundID_Vibrate = 4095;
+
 struct PlayedSound {
     SystemSoundID soundID = 0;
     ns::String path;
@@ -38,7 +41,7 @@ public:
     // Registers the sound file at a file URL; the id stays 0 on failure
     // (a missing file or a URL that is not a file's).
     static ns::Integer createSystemSoundID(const ns::URL& fileURL, SystemSoundID* soundID);
-    // Plays a registered sound; an unknown id plays nothing.
+    // Plays a registered sound or the vibration; an unknown id plays nothing.
     static void playSystemSound(SystemSoundID soundID);
     static ns::Integer disposeSystemSoundID(SystemSoundID soundID);
     static bool isRegistered(SystemSoundID soundID);

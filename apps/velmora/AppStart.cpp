@@ -4,6 +4,7 @@
 #include "apps/velmora/DocumentStore.hpp"
 #include "Shell/App/VLNAppDelegate.hpp"
 #include "Platform/UI/Window.hpp"
+#include "Shell/Lock/VLNLockScreenController.hpp"
 #include "Shell/Root/VLNSettingsEditing.hpp"
 #include "Shell/Themes/VLNThemeEditorServices.hpp"
 
@@ -49,6 +50,21 @@ void startThemes(ui::UserInterfaceStyle appearance) {
     delegate.setWindow(window);
     ui::Application::sharedApplication().setDelegate(sharedAppDelegate());
     delegate.initializeThemes();
+}
+
+void startLock() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    auto window = ui::Application::sharedApplication().keyWindow();
+    if (!window) {
+        window = std::make_shared<ui::Window>();
+        window->makeKeyAndVisible();
+    }
+    if (!window->rootViewController()) window->setRootViewController(std::make_shared<ui::ViewController>());
+    auto lock = VLNLockScreenController::getInstance();
+    lock->setMainViewContoller(window->rootViewController());
+    VLNLockScreenController::registerWithSettings();
 }
 
 std::optional<std::string> startApp(const std::string& credentialsPath) {

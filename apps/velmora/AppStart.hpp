@@ -21,6 +21,11 @@ void startSettings();
 // Registers the settings first. Once per process.
 void startThemes(ui::UserInterfaceStyle appearance);
 
+// The app lock over a window with a plain root (the host shows no pages):
+// the lock presents on that root and answers the settings' passcode
+// questions. Once per process.
+void startLock();
+
 // The whole start: data set-up, settings with the launch bookkeeping, storage library. Nil on success,
 // else a one-line reason (a refused credentials file).
 std::optional<std::string> startApp(const std::string& credentialsPath);

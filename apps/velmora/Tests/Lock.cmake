@@ -1,0 +1,6 @@
+# End-to-end checks of velmora lock: status, set-pin, verify, remove and the
+# locked launch on one home, then a search for the PINs in every output and file.
+# Included from apps/velmora/CMakeLists.txt inside if(BUILD_TESTING).
+add_test(NAME velmora.lock.session
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/lock-session.sh $<TARGET_FILE:velmora> ${CMAKE_CURRENT_BINARY_DIR}/lock-session)
+set_tests_properties(velmora.lock.session PROPERTIES PASS_REGULAR_EXPRESSION "lock session passed" ENVIRONMENT "VELMORA_LOG=0" TIMEOUT 180)
