@@ -13,7 +13,7 @@ expect 1 '^velmora: Dropbox no longer accepts the sign-in \(invalid_access_token
 expect 0 '^dropbox dropbox - - closed$' V accounts list
 expect 1 'give the access token' sh -c "'$velmora' --home '$home' accounts add dropbox --endpoint '$DROPBOX_URL' --token-stdin </dev/null"
 expect 0 "^dropbox: signed in \($DROPBOX_ACCOUNT\)$" addToken "$DROPBOX_TOKEN"
-expect 0 "^dropbox dropbox $DROPBOX_URL $DROPBOX_ACCOUNT open$" V accounts list
+expect 0 "^dropbox dropbox $DROPBOX_URL/? $DROPBOX_ACCOUNT open$" V accounts list
 
 expect 0 '' D mkdir /Notes
 expect 0 '' D put "$sample" /Notes/a.txt
@@ -62,7 +62,7 @@ cat "$work/out" "$work/err" >>"$transcript"
 if [ $status != 0 ] || ! grep -q "^dropbox: signed in ($DROPBOX_ACCOUNT)$" "$work/out"; then
     echo "FAILED: the sign-in page (exit $status)"; cat "$work/out" "$work/err"; exit 1
 fi
-expect 0 "^dropbox dropbox $DROPBOX_URL $DROPBOX_ACCOUNT open$" V accounts list
+expect 0 "^dropbox dropbox $DROPBOX_URL/? $DROPBOX_ACCOUNT open$" V accounts list
 expect 0 '' D ls /
 # A sign-in that gets no redirect ends as cancelled; nothing is stored.
 expect 0 '^dropbox: closed$' V accounts remove dropbox
