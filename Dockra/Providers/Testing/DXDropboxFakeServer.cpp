@@ -206,36 +206,39 @@ DXDropboxFakeServer::DXDropboxFakeServer(Options options) : options_(std::move(o
     impl_->nodes[""] = {"", true, "", "", ""};
     std::weak_ptr<Impl> weak = impl_;
 
-    // An RPC route: JSON arguments in the body, the token checked, failures injected first.
-    auto rpc = [this, weak](const std::string& route, std::function<LoopbackResponse(Impl&, const json&)> handler) {
-        const std::string path = "/2/" + route;
-        server_.handle("POST", path, [weak, path, handler](const RecordedRequest& request) {
+    // Every handler runs under the fake's lock, after an injected failure for its path.
+    enum class Token { Checked, Unchecked };
+    auto route = [this, weak](const std::string& method, const std::string& path, Token token,
+                              std::function<LoopbackResponse(Impl&, const RecordedRequest&)> handler) {
+        server_.handle(method, path, [weak, path, token, handler](const RecordedRequest& request) {
             auto impl = weak.lock();
             if (!impl) return LoopbackResponse{503, {}, ""};
             std::lock_guard lock(impl->mutex);
             if (auto failure = impl->injectedFor(path)) return *failure;
-            if (auto refused = impl->refusedToken(request)) return *refused;
+            if (token == Token::Checked) {
+                if (auto refused = impl->refusedToken(request)) return *refused;
+            }
+            return handler(*impl, request);
+        });
+    };
+    // An RPC route: JSON arguments in the body.
+    auto rpc = [route](const std::string& name, std::function<LoopbackResponse(Impl&, const json&)> handler) {
+        route("POST", "/2/" + name, Token::Checked, [handler](Impl& impl, const RecordedRequest& request) {
             json arguments = json::parse(request.body, nullptr, false);
             if (arguments.is_discarded()) return LoopbackResponse{400, {{"Content-Type", "text/plain"}}, "Error in call: could not decode input as JSON"};
-            return handler(*impl, arguments);
+            return handler(impl, arguments);
         });
     };
     // A content route: arguments in Dropbox-API-Arg, which must be plain ASCII.
-    auto content = [this, weak](const std::string& route, std::function<LoopbackResponse(Impl&, const json&, const RecordedRequest&)> handler) {
-        const std::string path = "/2/" + route;
-        server_.handle("POST", path, [weak, path, handler](const RecordedRequest& request) {
-            auto impl = weak.lock();
-            if (!impl) return LoopbackResponse{503, {}, ""};
-            std::lock_guard lock(impl->mutex);
-            if (auto failure = impl->injectedFor(path)) return *failure;
-            if (auto refused = impl->refusedToken(request)) return *refused;
+    auto content = [route](const std::string& name, std::function<LoopbackResponse(Impl&, const json&, const RecordedRequest&)> handler) {
+        route("POST", "/2/" + name, Token::Checked, [handler](Impl& impl, const RecordedRequest& request) {
             const std::string header = request.header("Dropbox-API-Arg").value_or("");
             for (unsigned char c : header) {
                 if (c < 0x20 || c >= 0x7f) return LoopbackResponse{400, {{"Content-Type", "text/plain"}}, "Dropbox-API-Arg must be ASCII"};
             }
             json arguments = json::parse(header, nullptr, false);
             if (!arguments.is_object()) return LoopbackResponse{400, {{"Content-Type", "text/plain"}}, "Error in call: bad Dropbox-API-Arg"};
-            return handler(*impl, arguments, request);
+            return handler(impl, arguments, request);
         });
     };
 
@@ -324,60 +327,49 @@ DXDropboxFakeServer::DXDropboxFakeServer(Options options) : options_(std::move(o
     });
 
     // The sign-in page grants at once: a redirect with a code (or the user's refusal).
-    server_.handle("GET", "/oauth2/authorize", [weak](const RecordedRequest& request) {
-        auto impl = weak.lock();
-        if (!impl) return LoopbackResponse{503, {}, ""};
-        std::lock_guard lock(impl->mutex);
+    route("GET", "/oauth2/authorize", Token::Unchecked, [](Impl& impl, const RecordedRequest& request) {
         const auto query = request.target.find('?') == std::string::npos ? std::string() : request.target.substr(request.target.find('?') + 1);
         auto fields = formFields(query);
-        if (fields["client_id"] != impl->options.appKey || fields["response_type"] != "code" || fields["code_challenge_method"] != "S256" ||
-            fields["code_challenge"].empty() || fields["redirect_uri"].rfind("db-" + impl->options.appKey + "://", 0) != 0) {
+        if (fields["client_id"] != impl.options.appKey || fields["response_type"] != "code" || fields["code_challenge_method"] != "S256" ||
+            fields["code_challenge"].empty() || fields["redirect_uri"].rfind("db-" + impl.options.appKey + "://", 0) != 0) {
             return LoopbackResponse{400, {{"Content-Type", "text/plain"}}, "invalid authorize request"};
         }
         std::string location = fields["redirect_uri"] + "?state=" + fields["state"];
-        if (impl->authorizeAnswer == AuthorizeAnswer::Deny) {
+        if (impl.authorizeAnswer == AuthorizeAnswer::Deny) {
             location += "&error=access_denied&error_description=The+user+chose+not+to+give+your+app+access";
-        } else if (impl->authorizeAnswer == AuthorizeAnswer::Grant) {
-            const std::string code = "code-" + std::to_string(++impl->counter);
-            impl->grants[code] = {fields["code_challenge"], fields["redirect_uri"]};
+        } else if (impl.authorizeAnswer == AuthorizeAnswer::Grant) {
+            const std::string code = "code-" + std::to_string(++impl.counter);
+            impl.grants[code] = {fields["code_challenge"], fields["redirect_uri"]};
             location += "&code=" + code;
         }
         return LoopbackResponse{302, {{"Location", location}}, ""};
     });
-    server_.handle("POST", "/oauth2/token", [weak](const RecordedRequest& request) {
-        auto impl = weak.lock();
-        if (!impl) return LoopbackResponse{503, {}, ""};
-        std::lock_guard lock(impl->mutex);
-        if (auto failure = impl->injectedFor("/oauth2/token")) return *failure;
+    route("POST", "/oauth2/token", Token::Unchecked, [](Impl& impl, const RecordedRequest& request) {
         auto fields = formFields(request.body);
-        auto grant = impl->grants.find(fields["code"]);
+        auto grant = impl.grants.find(fields["code"]);
         // A code is good once, for the page it was given to, with the verifier of that page's challenge.
-        if (fields["grant_type"] != "authorization_code" || fields["client_id"] != impl->options.appKey || grant == impl->grants.end() ||
+        if (fields["grant_type"] != "authorization_code" || fields["client_id"] != impl.options.appKey || grant == impl.grants.end() ||
             grant->second.redirectUri != fields["redirect_uri"] || challengeOf(fields["code_verifier"]) != grant->second.challenge) {
             return jsonAnswer(400, {{"error", "invalid_grant"}, {"error_description", "code or verifier refused"}});
         }
-        impl->grants.erase(grant);
-        const std::string token = "sl.token-" + std::to_string(++impl->counter);
-        impl->tokens.push_back(token);
+        impl.grants.erase(grant);
+        const std::string token = "sl.token-" + std::to_string(++impl.counter);
+        impl.tokens.push_back(token);
         return jsonAnswer(200, {{"access_token", token}, {"token_type", "bearer"}, {"expires_in", 14400},
-                                {"refresh_token", "refresh-" + std::to_string(impl->counter)}, {"account_id", impl->options.accountId},
+                                {"refresh_token", "refresh-" + std::to_string(impl.counter)}, {"account_id", impl.options.accountId},
                                 {"uid", "12345"}});
     });
-    server_.handle("POST", "/2/auth/token/from_oauth1", [weak](const RecordedRequest& request) {
-        auto impl = weak.lock();
-        if (!impl) return LoopbackResponse{503, {}, ""};
-        std::lock_guard lock(impl->mutex);
-        if (auto failure = impl->injectedFor("/2/auth/token/from_oauth1")) return *failure;
-        const std::string expected = impl->options.appKey + ":" + impl->options.appSecret;
+    route("POST", "/2/auth/token/from_oauth1", Token::Unchecked, [](Impl& impl, const RecordedRequest& request) {
+        const std::string expected = impl.options.appKey + ":" + impl.options.appSecret;
         const std::string basic = sec::base64Encoded(expected);
         if (request.header("Authorization").value_or("") != "Basic " + basic) {
             return jsonAnswer(401, {{"error_summary", "invalid_access_token/.."}, {"error", {{".tag", "invalid_access_token"}}}});
         }
         json arguments = json::parse(request.body, nullptr, false);
         if (!arguments.is_object()) return LoopbackResponse{400, {}, "bad input"};
-        auto found = impl->v1Tokens.find(arguments.value("oauth1_token", std::string()) + "\n" + arguments.value("oauth1_token_secret", std::string()));
-        if (found == impl->v1Tokens.end()) return jsonAnswer(409, {{"error_summary", "invalid_oauth1_token_info/"}, {"error", {{".tag", "invalid_oauth1_token_info"}}}});
-        impl->tokens.push_back(found->second);
+        auto found = impl.v1Tokens.find(arguments.value("oauth1_token", std::string()) + "\n" + arguments.value("oauth1_token_secret", std::string()));
+        if (found == impl.v1Tokens.end()) return jsonAnswer(409, {{"error_summary", "invalid_oauth1_token_info/"}, {"error", {{".tag", "invalid_oauth1_token_info"}}}});
+        impl.tokens.push_back(found->second);
         return jsonAnswer(200, {{"oauth2_token", found->second}});
     });
 }
