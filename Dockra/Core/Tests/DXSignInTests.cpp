@@ -10,8 +10,18 @@ namespace {
 
 class DXSignInTest : public ns::testing::PlatformTest {
 protected:
+    // Made after the fixture's set-up, which empties the notification centre.
+    void SetUp() override {
+        PlatformTest::SetUp();
+        pendingSignIn = std::make_unique<DXPendingSignIn>([this] { ++abandoned; });
+    }
+    void TearDown() override {
+        pendingSignIn.reset();
+        PlatformTest::TearDown();
+    }
+
     int abandoned = 0;
-    DXPendingSignIn pending{[this] { ++abandoned; }};
+    std::unique_ptr<DXPendingSignIn> pendingSignIn;
 
     static ns::URL redirect(const std::string& text) { return *ns::URL::URLWithString(ns::String(text)); }
     void becomeActive() {
@@ -21,20 +31,20 @@ protected:
 
 TEST_F(DXSignInTest, OnlyTheRedirectWithThePendingStateCountsAndOnlyOnce) {
     // Nothing pending: even a well-formed redirect is stray.
-    EXPECT_EQ(pending.acceptRedirect(redirect("db-k://2/token?code=c&state=s")).kind, DXSignInRedirectKind::Stray);
-    const DXOAuthPKCE secrets = pending.begin();
+    EXPECT_EQ(pendingSignIn->acceptRedirect(redirect("db-k://2/token?code=c&state=s")).kind, DXSignInRedirectKind::Stray);
+    const DXOAuthPKCE secrets = pendingSignIn->begin();
     EXPECT_EQ(secrets.codeChallenge, DXOAuthPKCE::challengeForVerifier(secrets.codeVerifier));
     EXPECT_EQ(secrets.codeVerifier.size(), 43u);
     const std::string good = "db-k://2/token?code=abc&state=" + secrets.state;
-    EXPECT_EQ(pending.acceptRedirect(redirect("db-k://2/token?code=evil&state=other")).kind, DXSignInRedirectKind::Stray);
-    EXPECT_EQ(pending.acceptRedirect(redirect("db-k://2/token?code=evil")).kind, DXSignInRedirectKind::Stray);
-    EXPECT_TRUE(pending.isPending());
-    DXSignInRedirect accepted = pending.acceptRedirect(redirect(good));
+    EXPECT_EQ(pendingSignIn->acceptRedirect(redirect("db-k://2/token?code=evil&state=other")).kind, DXSignInRedirectKind::Stray);
+    EXPECT_EQ(pendingSignIn->acceptRedirect(redirect("db-k://2/token?code=evil")).kind, DXSignInRedirectKind::Stray);
+    EXPECT_TRUE(pendingSignIn->isPending());
+    DXSignInRedirect accepted = pendingSignIn->acceptRedirect(redirect(good));
     EXPECT_EQ(accepted.kind, DXSignInRedirectKind::Code);
     EXPECT_EQ(accepted.code, "abc");
     EXPECT_EQ(accepted.codeVerifier, secrets.codeVerifier);
-    EXPECT_FALSE(pending.isPending());
-    EXPECT_EQ(pending.acceptRedirect(redirect(good)).kind, DXSignInRedirectKind::Stray);  // a replay
+    EXPECT_FALSE(pendingSignIn->isPending());
+    EXPECT_EQ(pendingSignIn->acceptRedirect(redirect(good)).kind, DXSignInRedirectKind::Stray);  // a replay
 }
 
 TEST_F(DXSignInTest, RedirectKindsFromQueryOrFragment) {
@@ -51,33 +61,33 @@ TEST_F(DXSignInTest, RedirectKindsFromQueryOrFragment) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.parameters);
-        const std::string state = pending.begin().state;
-        EXPECT_EQ(pending.acceptRedirect(redirect(std::string("db-k://2/token") + c.parameters + state)).kind, c.kind);
-        EXPECT_FALSE(pending.isPending());
+        const std::string state = pendingSignIn->begin().state;
+        EXPECT_EQ(pendingSignIn->acceptRedirect(redirect(std::string("db-k://2/token") + c.parameters + state)).kind, c.kind);
+        EXPECT_FALSE(pendingSignIn->isPending());
     }
     EXPECT_EQ(abandoned, 0);
 }
 
 TEST_F(DXSignInTest, ASignInThatNeverReturnsIsAbandonedOnceOnBecomingActiveOrAfterTenMinutes) {
-    pending.begin();
+    pendingSignIn->begin();
     becomeActive();
     advanceBy(0.5);
     EXPECT_EQ(abandoned, 0);
     advanceBy(0.6);
     EXPECT_EQ(abandoned, 1);
-    EXPECT_FALSE(pending.isPending());
+    EXPECT_FALSE(pendingSignIn->isPending());
 
     // A redirect within the grace second keeps the sign-in.
-    const std::string state = pending.begin().state;
+    const std::string state = pendingSignIn->begin().state;
     becomeActive();
-    EXPECT_EQ(pending.acceptRedirect(redirect("db-k://2/token?code=c&state=" + state)).kind, DXSignInRedirectKind::Code);
+    EXPECT_EQ(pendingSignIn->acceptRedirect(redirect("db-k://2/token?code=c&state=" + state)).kind, DXSignInRedirectKind::Code);
     advanceBy(2);
     EXPECT_EQ(abandoned, 1);
 
     // The ten-minute timer of an earlier sign-in never ends a later one.
-    pending.begin();
+    pendingSignIn->begin();
     advanceBy(300);
-    pending.begin();
+    pendingSignIn->begin();
     advanceBy(301);
     EXPECT_EQ(abandoned, 1);
     advanceBy(300);
