@@ -302,6 +302,8 @@ void DXDockra::handleDidBecomeActive(const ns::Id&) {
         handler = registry().didBecomeActive;
     }
     if (handler) handler();
+    ns::NotificationCenter::defaultCenter().postNotificationName_object(DXDockraDidBecomeActiveNotification,
+                                                                        ns::Id(std::static_pointer_cast<DXDockra>(shared_from_this())));
 }
 
 void DXDockra::traitCollectionDidChangeHandler(const ns::Id& previousTraitCollection) {

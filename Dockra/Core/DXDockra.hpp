@@ -39,6 +39,9 @@ inline const ns::String DXDockraOptionsKeyOneDriveClientId = u"DXDockraOptionsKe
 
 inline const ns::String DXDropboxSessionAuthorizationNotification = u"DXDropboxSessionAuthorizationNotification";
 inline const ns::String DXBoxSessionAuthorizationCancelledNotification = u"DXBoxSessionAuthorizationCancelledNotification";
+// Posted by handleDidBecomeActive (object: the facade), after the registered
+// handler ran; sign-ins in a browser learn from it that the app is back.
+inline const ns::String DXDockraDidBecomeActiveNotification = u"DXDockraDidBecomeActiveNotification";
 inline const ns::String DXTraitsCollectionDidChangeNotification = u"DXTraitsCollectionDidChangeNotification";
 inline const ns::String DXTraitsCollectionDidChangeNotificationKeyPreviousTraitsCollection =
     u"DXTraitsCollectionDidChangeNotificationKeyPreviousTraitsCollection";

@@ -145,10 +145,13 @@ void CurlTransfer::configure() {
         curl_easy_setopt(easy_, CURLOPT_SEEKDATA, this);
         curl_easy_setopt(easy_, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(uploadSize_));
         if (method_ != "PUT") curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, method_.c_str());
-    } else if (sendBody_ && !body.isEmpty()) {
+    } else if (sendBody_ && (!body.isEmpty() || method_ == "POST")) {
+        // A POST always says how long its body is, also when it is empty:
+        // without a length the server waits for a body that never comes.
+        static const char emptyBody[] = "";
         hasBody = true;
         curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.length()));
-        curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, body.bytes());
+        curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, body.isEmpty() ? emptyBody : reinterpret_cast<const char*>(body.bytes()));
         if (method_ != "POST") curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, method_.c_str());
     } else if (method_ == "GET") {
         curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);

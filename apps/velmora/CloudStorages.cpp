@@ -4,24 +4,35 @@
 #include "apps/velmora/DocumentStore.hpp"
 
 #include "Dockra/Core/DXDockra.hpp"
+#include "Dockra/Core/DXDockraServiceOptions.hpp"
+#include "Dockra/Core/DXLog.hpp"
 #include "Editor/Store/VLNStoreFiles.hpp"
 #include "Editor/Store/VLNStoreModel.hpp"
 
 namespace velmora {
 
-void initializeCloudLibrary(const std::string& caFile) {
+void initializeCloudLibrary(const std::string& caFile, const std::string& dropboxEndpoint) {
     initializeDataIfNeeded();
     DXDockra::initializeOptionsConstants();
     DXWebDAVStorage::registerStorageFactory();
     DXOwnCloudStorage::registerStorageFactory();
+    DXDropboxStorage::registerStorageFactory();
+    ns::ErrorPtr settingsProblem;
+    const sec::ServiceSettings settings = sec::ServiceSettings::load(&settingsProblem);
+    if (settingsProblem) DXLogWarning("Service settings: %@", settingsProblem->localizedDescription());
     ns::Dictionary options;
     ns::Array types;
-    for (const DXStorageType& type : {DXStorageTypeLocal, DXStorageTypeWebDAV, DXStorageTypeOwnCloud}) types.push_back(ns::Id(type));
+    for (const DXStorageType& type : {DXStorageTypeLocal, DXStorageTypeWebDAV, DXStorageTypeOwnCloud, DXStorageTypeDropbox}) {
+        types.push_back(ns::Id(type));
+    }
     options.setObject_forKey(ns::Id(types), DXDockraOptionsKeySupportedStorages);
     if (!caFile.empty()) {
         options.setObject_forKey(ns::Id(ns::String(caFile)), DXWebDAVStorageOptionsKeyCertificateAuthorities);
         options.setObject_forKey(ns::Id(ns::String(caFile)), DXOwnCloudStorageOptionsKeyCertificateAuthorities);
+        options.setObject_forKey(ns::Id(ns::String(caFile)), DXDropboxStorageOptionsKeyCertificateAuthorities);
     }
+    if (!dropboxEndpoint.empty()) options.setObject_forKey(ns::Id(ns::String(dropboxEndpoint)), DXDropboxStorageOptionsKeyEndpoint);
+    options = DXDockraServiceOptions::optionsWithServiceSettings(options, settings);
     if (VLNStoreFiles::flagIsSet(cVLNUserDefaultsKeyCoreDataFilesMovedSuccessfuly))
         options.setObject_forKey(ns::Id(cVLNRepositoryFolderName), DXDockraOptionsKeyDatabaseFilesDirectory);
     DXDockra::initializeWithOptions(options);
@@ -39,7 +50,19 @@ std::shared_ptr<DXOwnCloudStorage> ownCloudStorage() {
     return std::dynamic_pointer_cast<DXOwnCloudStorage>(DXDockra::sharedKit()->storageForType(DXStorageTypeOwnCloud));
 }
 
-DXStorageType storageTypeOfAccount(const std::string& id) { return id == "owncloud" ? DXStorageTypeOwnCloud : DXStorageTypeWebDAV; }
+DXStorageType storageTypeOfAccount(const std::string& id) {
+    if (id == "dropbox") return DXStorageTypeDropbox;
+    return id == "owncloud" ? DXStorageTypeOwnCloud : DXStorageTypeWebDAV;
+}
+
+std::shared_ptr<DXDropboxStorage> dropboxStorage() {
+    return std::dynamic_pointer_cast<DXDropboxStorage>(DXDockra::sharedKit()->storageForType(DXStorageTypeDropbox));
+}
+
+DXStoragePtr accountStorage(const std::string& id) {
+    if (id != "webdav" && id != "owncloud" && id != "dropbox") return nullptr;
+    return DXDockra::sharedKit()->storageForType(storageTypeOfAccount(id));
+}
 
 std::shared_ptr<DXServerAccountStorage> serverStorage(const std::string& id) {
     if (id != "webdav" && id != "owncloud") return nullptr;

@@ -2,6 +2,7 @@
 // the cloud container and the server storages, their factories registered.
 #pragma once
 
+#include "Dockra/Providers/Dropbox/DXDropboxStorage.hpp"
 #include "Dockra/Providers/OwnCloud/DXOwnCloudStorage.hpp"
 #include "Dockra/Providers/WebDAV/DXWebDAVStorage.hpp"
 
@@ -9,13 +10,20 @@
 
 namespace velmora {
 
-// Starts the facade like the app does, with the WebDAV and ownCloud storages
-// supported; `caFile` (may be empty) is the PEM file of authorities their clients trust.
-void initializeCloudLibrary(const std::string& caFile);
+// Starts the facade like the app does, with the WebDAV, ownCloud and Dropbox
+// storages supported; `caFile` (may be empty) is the PEM file of authorities
+// their clients trust; `dropboxEndpoint` (may be empty) a Dropbox-compatible
+// server for a new sign-in. Service keys come from the run-time service
+// settings (environment or services.json), never from the program.
+void initializeCloudLibrary(const std::string& caFile, const std::string& dropboxEndpoint = {});
+// The facade's Dropbox storage (initializeCloudLibrary first).
+std::shared_ptr<DXDropboxStorage> dropboxStorage();
 // The facade's WebDAV storage (initializeCloudLibrary first).
 std::shared_ptr<DXWebDAVStorage> webDAVStorage();
 // The facade's ownCloud storage (initializeCloudLibrary first).
 std::shared_ptr<DXOwnCloudStorage> ownCloudStorage();
+// The storage of an account ID ("webdav", "owncloud", "dropbox"); nil for others.
+DXStoragePtr accountStorage(const std::string& id);
 // The server storage of an account ID ("webdav", "owncloud"); nil for others.
 std::shared_ptr<DXServerAccountStorage> serverStorage(const std::string& id);
 // The storage type of an account ID.

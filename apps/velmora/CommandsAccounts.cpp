@@ -1,8 +1,11 @@
-// "velmora accounts …": the server accounts of the storage library (one per
-// storage, as the app has them). Adding one runs the login's connection
-// test; the password comes from stdin and is kept only in the keychain.
+// "velmora accounts …": the accounts of the storage library's cloud storages
+// (one per storage, as the app has them). Adding a server account runs the
+// login's connection test; the password comes from stdin and is kept only in
+// the keychain. A Dropbox account is signed in with a token from stdin or
+// through the sign-in page (--oauth); its tokens too live only in the keychain.
 #include "apps/velmora/CloudStorages.hpp"
 #include "apps/velmora/Host.hpp"
+#include "apps/velmora/StdinSignInAuthorizer.hpp"
 
 #include "Dockra/Providers/OwnCloud/DXOwnCloudConnectionTest.hpp"
 #include "Dockra/Providers/WebDAV/DXWebDAVConnectionTest.hpp"
@@ -12,8 +15,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cctype>
 #include <functional>
 #include <iostream>
+#include <iterator>
 
 namespace velmora {
 
@@ -27,6 +32,9 @@ struct AccountArguments {
     std::string user;
     std::string id;
     std::string caFile;
+    std::string endpoint;  // dropbox: a compatible server for all its addresses
+    bool tokenStdin = false;
+    bool oauth = false;
     bool json = false;
 };
 
@@ -52,7 +60,73 @@ int awaitConnection(const ConnectionStart& start) {
     return 0;
 }
 
+int failedWith(const ns::ErrorPtr& error) {
+    return fail(ns::stringWithFormat("error %ld: %@", error->code(), error->localizedDescription()).UTF8String());
+}
+
+// The token from stdin: the token itself (one line), or a token answer
+// {"access_token": …, "refresh_token": …, "account_id": …}.
+int readDropboxToken(DXDropboxTokenAnswer& answer) {
+    std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.erase(text.begin());
+    if (text.empty()) return fail("give the access token (or the token answer as JSON) on stdin");
+    if (text.front() == '{') {
+        if (ns::ErrorPtr unreadable = DXDropboxJSON::parseTokenAnswer(text, answer)) return failedWith(unreadable);
+        return 0;
+    }
+    if (text.find_first_of(" \t\r\n") != std::string::npos) return fail("the access token is one line without spaces");
+    answer.accessToken = text;
+    return 0;
+}
+
+int addDropboxAccount(const AccountArguments& args) {
+    if (args.tokenStdin == args.oauth) return fail("give one of --token-stdin and --oauth");
+    initializeCloudLibrary(args.caFile, args.endpoint);
+    auto storage = dropboxStorage();
+    if (!storage) return fail("the Dropbox storage is not available");
+    std::string accountId;
+    if (args.tokenStdin) {
+        DXDropboxTokenAnswer answer;
+        if (int status = readDropboxToken(answer)) return status;
+        // The token is checked with the service before anything is stored.
+        bool done = false;
+        ns::ErrorPtr failure;
+        storage->pClient()->fetchAccountIdForToken(sec::SecretData(answer.accessToken), [&](const std::string& id, const ns::ErrorPtr& error) {
+            accountId = id;
+            failure = error;
+            done = true;
+        });
+        ns::RunLoop::main().runUntil([&] { return done; }, 300.0);
+        if (!done) return fail("Dropbox did not answer");
+        if (failure) return fail(failure->localizedDescription().UTF8String());
+        if (ns::ErrorPtr stored = storage->pClient()->storeAccount(accountId, sec::SecretData(answer.accessToken),
+                                                                   sec::SecretData(answer.refreshToken))) {
+            return failedWith(stored);
+        }
+    } else {
+        DXSignInAuthorizer::setShared(std::make_shared<StdinSignInAuthorizer>());
+        ns::RunLoop::main().runUntilIdle();  // the storage's set-up runs first
+        storage->close();
+        bool done = false;
+        ns::ErrorPtr failure;
+        storage->openWithCompletion([&](const DXStoragePtr&, const ns::ErrorPtr& error) {
+            failure = error;
+            done = true;
+        });
+        ns::RunLoop::main().runUntil([&] { return done; }, DXPendingSignIn::cAbandonAfterSeconds + 60.0);
+        if (!done) return fail("the sign-in did not end");
+        if (failure) return failedWith(failure);
+        auto client = storage->pClient()->authorizedClient();
+        accountId = client ? client->accountId() : std::string();
+    }
+    std::cout << "dropbox: signed in (" << accountId << ")\n";
+    return 0;
+}
+
 int addAccount(const AccountArguments& args) {
+    if (args.type == "dropbox") return addDropboxAccount(args);
+    if (args.server.empty() || args.user.empty()) return fail("give the server with --server and the user with --user");
     if (ns::ErrorPtr refused = DXWebDAVConnectionTest::checkServerText(args.server)) {
         ns::URLPtr url = ns::URL::URLWithString(ns::String(args.server));
         if (url && (url->user() || url->password())) return fail("the server address carries a user name or password; give the user with --user");
@@ -96,6 +170,16 @@ int listAccounts(const AccountArguments& args) {
                         {"user", storage->fetchStoredUser()},
                         {"open", storage->isOpen()}});
     }
+    if (auto dropbox = dropboxStorage()) {
+        // The account id and the server, never a token.
+        auto tokens = dropbox->pClient()->tokenStore().firstAccountTokens();
+        const std::string server = tokens && !tokens->endpoint.empty() ? tokens->endpoint : dropbox->pClient()->settings().endpoints.api;
+        rows.push_back({{"id", "dropbox"},
+                        {"type", "dropbox"},
+                        {"server", tokens ? shownServer(server) : std::string()},
+                        {"user", tokens ? tokens->accountId : std::string()},
+                        {"open", dropbox->isOpen()}});
+    }
     if (args.json) {
         std::cout << rows.dump(2) << "\n";
         return 0;
@@ -113,8 +197,8 @@ int listAccounts(const AccountArguments& args) {
 
 int removeAccount(const AccountArguments& args) {
     initializeCloudLibrary(args.caFile);
-    auto storage = serverStorage(args.id);
-    if (!storage) return fail("no account " + args.id + " (known: webdav, owncloud)");
+    auto storage = accountStorage(args.id);
+    if (!storage) return fail("no account " + args.id + " (known: webdav, owncloud, dropbox)");
     storage->close();
     std::cout << args.id << ": closed\n";
     return 0;
@@ -125,11 +209,16 @@ void registerAccountCommands(CLI::App& app, HostContext& context) {
     accounts->require_subcommand(1);
     auto args = std::make_shared<AccountArguments>();
 
-    auto* add = accounts->add_subcommand("add", "Test a server account and store it (password from stdin, one line)");
-    add->add_option("TYPE", args->type, "The storage: webdav or owncloud")->required()->check(CLI::IsMember({"webdav", "owncloud"}));
-    add->add_option("--server", args->server, "The server address, e.g. https://host/dav/ (owncloud: https://host:8443/cloud/)")
-        ->required();
-    add->add_option("--user", args->user, "The user name")->required();
+    auto* add = accounts->add_subcommand("add", "Test a server account and store it (password from stdin, one line), or sign in to Dropbox");
+    add->add_option("TYPE", args->type, "The storage: webdav, owncloud or dropbox")
+        ->required()
+        ->check(CLI::IsMember({"webdav", "owncloud", "dropbox"}));
+    add->add_option("--server", args->server, "webdav, owncloud: the server address, e.g. https://host/dav/ (owncloud: https://host:8443/cloud/)");
+    add->add_option("--user", args->user, "webdav, owncloud: the user name");
+    add->add_option("--endpoint", args->endpoint, "dropbox: a compatible server for every Dropbox address (e.g. http://127.0.0.1:8080)");
+    add->add_flag("--token-stdin", args->tokenStdin, "dropbox: read the access token (or the token answer as JSON) from stdin");
+    add->add_flag("--oauth", args->oauth,
+                  "dropbox: sign in on the sign-in page: its address goes to stderr, the address it sends you to is read from stdin");
     add->add_option("--cacert", args->caFile, "Trust the certificate authorities of this PEM file instead of the system's");
     add->callback([&context, args] { context.action = [args] { return addAccount(*args); }; });
 
@@ -138,7 +227,7 @@ void registerAccountCommands(CLI::App& app, HostContext& context) {
     list->callback([&context, args] { context.action = [args] { return listAccounts(*args); }; });
 
     auto* remove = accounts->add_subcommand("remove", "Unlink an account (the storage's close)");
-    remove->add_option("ID", args->id, "The account: webdav or owncloud")->required();
+    remove->add_option("ID", args->id, "The account: webdav, owncloud or dropbox")->required();
     remove->callback([&context, args] { context.action = [args] { return removeAccount(*args); }; });
 }
 

@@ -39,8 +39,8 @@ struct StorageArguments {
     std::vector<std::string> paths;  // cp and mv: SRC… then DESTDIR
     std::string conflict = "ask";
     bool json = false;
-    std::string expectVersion;  // webdav put
-    std::string caFile;         // webdav
+    std::string expectVersion;  // cloud put
+    std::string caFile;         // cloud
 };
 
 constexpr double kLocalAnswerSeconds = 120.0;  // how long an operation may take to answer
@@ -225,12 +225,13 @@ void registerStorageCommands(CLI::App& app, HostContext& context) {
     storage->require_subcommand(1);
     auto args = std::make_shared<StorageArguments>();
     storage->add_option("--storage", args->storage,
-                        "The storage: local (Documents), icloud (the cloud container; ls only), webdav or owncloud (paths from the "
-                        "account's root)")
-        ->check(CLI::IsMember({"local", "icloud", "webdav", "owncloud"}));
-    storage->add_option("--account", args->storage, "The account of a server storage (its ID, as accounts list shows it)")
-        ->check(CLI::IsMember({"webdav", "owncloud"}));
-    storage->add_option("--cacert", args->caFile, "webdav, owncloud: trust the certificate authorities of this PEM file instead of the system's");
+                        "The storage: local (Documents), icloud (the cloud container; ls only), webdav, owncloud or dropbox (paths "
+                        "from the account's root)")
+        ->check(CLI::IsMember({"local", "icloud", "webdav", "owncloud", "dropbox"}));
+    storage->add_option("--account", args->storage, "The account of a cloud storage (its ID, as accounts list shows it)")
+        ->check(CLI::IsMember({"webdav", "owncloud", "dropbox"}));
+    storage->add_option("--cacert", args->caFile,
+                        "webdav, owncloud, dropbox: trust the certificate authorities of this PEM file instead of the system's");
     struct Command {
         const char* name;
         const char* help;
@@ -269,11 +270,12 @@ void registerStorageCommands(CLI::App& app, HostContext& context) {
         if (command.json) sub->add_flag("--json", args->json, "Print JSON");
         if (std::string_view(command.name) == "put") {
             sub->add_option("--expect-version", args->expectVersion,
-                            "webdav, owncloud: the version the file must still have on the server (else error 12, nothing written)");
+                            "webdav, owncloud, dropbox: the version (entity tag, rev) the file must still have on the server (else "
+                            "error 12, nothing written)");
         }
         sub->callback([&context, args, run = command.run, name = std::string(command.name)] {
             context.action = [args, run, name] {
-                if (args->storage == "webdav" || args->storage == "owncloud") {
+                if (args->storage == "webdav" || args->storage == "owncloud" || args->storage == "dropbox") {
                     return runRemoteStorageCommand({args->storage, name, args->path, args->second, args->paths, args->expectVersion,
                                                     args->caFile, args->json});
                 }

@@ -1,4 +1,4 @@
-// The storage commands on a server storage (WebDAV, ownCloud), through DXFile and DXFolder.
+// The storage commands on a cloud storage (WebDAV, ownCloud, Dropbox), through DXFile and DXFolder.
 #include "apps/velmora/RemoteStorage.hpp"
 
 #include "apps/velmora/CloudStorages.hpp"
@@ -50,10 +50,13 @@ int resolveExisting(const std::string& path, Found& found) {
     return found.item.isNil() ? notFound(path) : 0;
 }
 
+// The extras key holding a file's version on this run's storage: the entity tag, or the Dropbox rev.
+const ns::String& versionKey() { return gType == DXStorageTypeDropbox ? DXDropboxStorageExtraKeyRevision : DXWebDAVStorageExtraKeyETag; }
+
 ns::Dictionary describeWithVersion(const ns::Id& item) {
     ns::Dictionary row = describe(item);
     if (auto file = item.objectAs<DXFile>()) {
-        if (auto version = file->pExtra() ? file->pExtra()->objectForKey(DXWebDAVStorageExtraKeyETag).stringValue() : std::nullopt)
+        if (auto version = file->pExtra() ? file->pExtra()->objectForKey(versionKey()).stringValue() : std::nullopt)
             row.setObject_forKey(ns::Id(*version), "version");
     }
     return row;
@@ -91,7 +94,7 @@ int put(const RemoteStorageArguments& args) {
         // Over an existing file the upload carries the expected version, or the one just read.
         if (!args.expectVersion.empty()) {
             ns::Dictionary extra = file->pExtra().value_or(ns::Dictionary());
-            extra.setObject_forKey(ns::Id(ns::String(args.expectVersion)), DXWebDAVStorageExtraKeyETag);
+            extra.setObject_forKey(ns::Id(ns::String(args.expectVersion)), versionKey());
             file->setPExtra(extra);
         }
         file->uploadContents_withSuccessBlock_andFailureBlock(*contents, [outcome] { outcome->done = true; }, failureInto(outcome));
@@ -189,13 +192,16 @@ int info(const RemoteStorageArguments& args) {
 int runRemoteStorageCommand(const RemoteStorageArguments& args) {
     initializeCloudLibrary(args.caFile);
     gType = storageTypeOfAccount(args.account);
-    auto storage = serverStorage(args.account);
-    const std::string shown = args.account == "owncloud" ? "ownCloud" : "WebDAV";
+    auto storage = accountStorage(args.account);
+    const bool dropbox = args.account == "dropbox";
+    const std::string shown = dropbox ? "Dropbox" : args.account == "owncloud" ? "ownCloud" : "WebDAV";
     if (!storage) return fail("the " + shown + " storage is not available");
     if (!storage->isOpen()) {
         return fail("error 1: no " + shown + " account; add one with: velmora accounts add " + args.account +
-                    " --server URL --user U");
+                    (dropbox ? " --token-stdin (or --oauth)" : " --server URL --user U"));
     }
+    // A storage that no longer accepts its sign-in says how to sign in again.
+    setSignInHint("run velmora accounts add " + args.account);
     const std::string& c = args.command;
     if (c == "ls") return list(args);
     if (c == "cat") return cat(args);

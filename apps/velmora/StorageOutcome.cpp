@@ -13,8 +13,18 @@
 
 namespace velmora {
 
+namespace {
+
+std::string gSignInHint;
+
+}  // namespace
+
+void setSignInHint(std::string hint) { gSignInHint = std::move(hint); }
+
 int failWith(const ns::ErrorPtr& error) {
-    return fail(ns::stringWithFormat("error %ld: %@", error->code(), error->localizedDescription()).UTF8String());
+    std::string line = ns::stringWithFormat("error %ld: %@", error->code(), error->localizedDescription()).UTF8String();
+    if (error->code() == 4 && !gSignInHint.empty()) line += " (" + gSignInHint + ")";
+    return fail(line);
 }
 
 int await(const std::shared_ptr<Outcome>& outcome, double seconds) {

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 class DXFile;
 class DXFolder;
@@ -23,8 +24,11 @@ struct Outcome {
     ns::ErrorPtr error;
 };
 
-// "error N: description" on stderr; the failure status.
+// "error N: description" on stderr; the failure status. An error 4 (the
+// storage no longer accepts its sign-in) ends with the hint when one is set.
 int failWith(const ns::ErrorPtr& error);
+// What to run to sign in again, e.g. "run velmora accounts add dropbox".
+void setSignInHint(std::string hint);
 
 // Turns the main run loop until the operation has answered, at most
 // `seconds`; 0, or the failure status after its error line.

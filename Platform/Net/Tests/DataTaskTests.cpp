@@ -66,6 +66,19 @@ TEST_F(DataTaskTests, SendsMethodHeadersAndBodyAsGiven) {
     EXPECT_EQ(recorded[0].body, "<propfind/>");
 }
 
+TEST_F(DataTaskTests, APostWithAnEmptyBodySaysSoAndIsAnsweredAtOnce) {
+    // Without a Content-Length the server would wait for a body until its time-out.
+    server.serve("POST", "/rpc", {200, {}, "ok"});
+    ns::URLSession session;
+    TaskOutcome outcome;
+    fetch(session, requestFor(server.url("/rpc"), "POST"), outcome);
+    EXPECT_EQ(outcome.status(), 200);
+    auto recorded = server.requests();
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0].header("Content-Length"), "0");
+    EXPECT_EQ(recorded[0].bodyLength, 0u);
+}
+
 TEST_F(DataTaskTests, CrossOriginRedirectArrivesWithoutAuthorizationOrCookies) {
     LoopbackServer other;
     other.serve("GET", "/landing", {200, {}, "landed"});
