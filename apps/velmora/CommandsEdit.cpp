@@ -1,6 +1,7 @@
 // "velmora edit FILE [--steps STEPSFILE|-] [--as markup|text|html|rtf]
-// [--json]": a scripted editing session on one document in a text view of
-// the headless UI. The steps (the driver's step language) come from a file or
+// [--device phone|tablet] [--json]": a scripted editing session on one
+// document in a text view of the headless UI, with the keyboard accessory
+// bar above its keyboard (its verbs: keyboard, bar, panel, rotate, dump). The steps (the driver's step language) come from a file or
 // stdin; "save" writes the document back. The document is printed as it
 // would be saved: markup when it is styled, else plain text, or in the form
 // --as names (which "save" then writes too); --json prints the styled runs,
@@ -9,6 +10,8 @@
 // rules a text page puts to it.
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/TextFiles.hpp"
+
+#include "Accessory/Bar/VLNAccessorySteps.hpp"
 
 #include "Editor/TextView/VLNEditorServices.hpp"
 #include "Editor/TextView/VLNTextView.hpp"
@@ -20,6 +23,7 @@
 #include "Platform/Foundation/Values/Data.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
 #include "Platform/Text/Font.hpp"
+#include "Platform/UI/Device.hpp"
 #include "Platform/UI/Screen.hpp"
 #include "Platform/UI/StepScript.hpp"
 #include "Platform/UI/TextView.hpp"
@@ -46,6 +50,7 @@ struct EditOptions {
     std::string file;
     std::string steps;
     std::string form;  // empty: as the document is saved
+    std::string device = "phone";
     bool asJSON = false;
 };
 
@@ -124,8 +129,10 @@ int editCommand(const EditOptions& options) {
     if (!decoded) return fail(error);
     auto steps = readSteps(options.steps, &error);
     if (!steps) return fail(error);
-    // The editor's verbs join the step language before the script is read.
+    // The editor's and the bar's verbs join the step language before the
+    // script is read; "dump bar" prints at once, in step order.
     VLNTextViewSteps::registerStepVerbs();
+    VLNAccessorySteps::registerStepVerbs([](const std::string& text) { std::cout << text << "\n" << std::flush; });
     ns::ErrorPtr stepError;
     auto script = ui::testing::StepScript::read(*steps, &stepError);
     if (!script) {
@@ -139,6 +146,7 @@ int editCommand(const EditOptions& options) {
     clock->setElapsed(ns::Clock::current().monotonicNow());
     ns::Clock::setCurrent(clock);
 
+    if (options.device == "tablet") ui::Device::setProfile(ui::DeviceProfile::tablet());
     VLNEditorServices::registerSettingsDefaults();
     VLNTextView::installDefaultParagraphStyle();
     EditedDocument document;
@@ -161,6 +169,8 @@ int editCommand(const EditOptions& options) {
     // The text page's delegate answers: return continues lists and prefixes.
     auto typingRules = std::make_shared<VLNTextViewTypingDelegate>(document.view);
     document.view->setDelegate(typingRules);
+    // The bar serves the view as it serves a text page's.
+    VLNAccessorySteps::bindTextView(document.view);
 
     ui::testing::Driver driver;
     ui::testing::StepSession session(driver);
@@ -198,11 +208,13 @@ int editCommand(const EditOptions& options) {
 
 void registerEditCommands(CLI::App& app, HostContext& context) {
     static EditOptions options;
-    auto* edit = app.add_subcommand("edit", "Edit a document in a text view with scripted steps (type, select, key, menu, cursor, select-unit, copy, cut, copy-all, save …)");
+    auto* edit = app.add_subcommand("edit", "Edit a document in a text view with scripted steps (type, select, key, menu, cursor, select-unit, copy, cut, copy-all, save, keyboard, bar, panel, rotate, dump …)");
     edit->add_option("FILE", options.file, "The document: a file of Documents, else a path")->required();
     edit->add_option("--steps", options.steps, "File of steps, one per line, or - for stdin");
     edit->add_option("--as", options.form, "What is printed and saved: markup, text, html or rtf (default: markup when styled)")
         ->check(CLI::IsMember({"markup", "text", "html", "rtf"}));
+    edit->add_option("--device", options.device, "The device the session runs on: phone (375 x 667) or tablet (1024 x 1366)")
+        ->check(CLI::IsMember({"phone", "tablet"}));
     edit->add_flag("--json", options.asJSON, "Print the styled runs and the selection as JSON");
     edit->callback([&context] { context.action = [] { return editCommand(options); }; });
 }
