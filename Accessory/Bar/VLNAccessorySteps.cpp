@@ -319,6 +319,8 @@ void registerStepVerbs(std::function<void(const std::string&)> print) {
         });
 }
 
+void unbind() { VLNAccessoryViewController::releaseInstance(); }
+
 std::shared_ptr<ui::LayoutConstraint> bindTextView(const std::shared_ptr<VLNTextView>& view) {
     VLNAccessoryViewController::registerWithEditor();
     auto accessory = bar();

@@ -49,6 +49,9 @@ void registerStepVerbs(std::function<void(const std::string&)> print);
 // the view itself, and the bottom constraint starts at 0. Answers the constraint.
 std::shared_ptr<ui::LayoutConstraint> bindTextView(const std::shared_ptr<VLNTextView>& view);
 
+// Ends the binding: the bar goes before the process ends.
+void unbind();
+
 // The bar as "dump bar" prints it.
 std::string barJSON(const VLNAccessoryViewController& bar);
 

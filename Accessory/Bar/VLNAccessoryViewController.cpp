@@ -56,6 +56,11 @@ std::shared_ptr<VLNAccessoryViewController> VLNAccessoryViewController::getInsta
     return bar;
 }
 
+void VLNAccessoryViewController::releaseInstance() {
+    VLNEditorServices::setAccessory(nullptr);
+    ns::SharedInstance<VLNAccessoryViewController>::reset();
+}
+
 void VLNAccessoryViewController::registerWithEditor() {
     VLNEditorServices::setAccessory(std::make_shared<VLNAccessoryEditorServices>());
 }

@@ -74,6 +74,10 @@ public:
     VLNAccessoryViewController();
     ~VLNAccessoryViewController() override;
     static std::shared_ptr<VLNAccessoryViewController> getInstance();
+    // Lets the shared bar go while the services it unregisters from still
+    // exist; a host calls it before it exits (static destruction order is
+    // not ours to choose).
+    static void releaseInstance();
     // Makes the bar the editor's accessory (VLNEditorServices): the text
     // view then reports first-responder changes and installs the bar.
     static void registerWithEditor();

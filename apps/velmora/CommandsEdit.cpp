@@ -187,6 +187,7 @@ int editCommand(const EditOptions& options) {
     });
     bool ran = script->runInSession(session, &stepError);
     driver.hideKeyboard();
+    VLNAccessorySteps::unbind();
     if (!ran) {
         std::cerr << "velmora: " << stepError->localizedDescription().UTF8String() << "\n";
         return kBadStepStatus;
