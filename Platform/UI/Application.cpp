@@ -124,6 +124,12 @@ void Application::setKeyWindow(const std::shared_ptr<Window>& window) {
     if (window && std::find(windows_.begin(), windows_.end(), window) == windows_.end()) windows_.push_back(window);
 }
 
+void Application::addWindow(const std::shared_ptr<Window>& window) {
+    if (!window) return;
+    std::erase(windows_, window);
+    windows_.push_back(window);
+}
+
 // ---- actions ----------------------------------------------------------------------------
 
 bool Application::sendAction_to_from_forEvent(const ns::String& action, const ns::ObjectPtr& target,

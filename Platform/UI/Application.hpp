@@ -73,6 +73,9 @@ public:
     std::shared_ptr<Window> keyWindow() const { return keyWindow_; }
     void setKeyWindow(const std::shared_ptr<Window>& window);
     std::vector<std::shared_ptr<Window>> windows() const { return windows_; }
+    // Puts a window that is not key (the keyboard's) after all others,
+    // moving it there when it is known already.
+    void addWindow(const std::shared_ptr<Window>& window);
 
     // ---- actions
     // Sends the action to `target`, or with a nil target along the responder

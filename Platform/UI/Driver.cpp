@@ -8,8 +8,10 @@
 #include "Platform/UI/Control.hpp"
 #include "Platform/UI/KeyCommand.hpp"
 #include "Platform/UI/MenuController.hpp"
+#include "Platform/UI/PopoverController.hpp"
 #include "Platform/UI/ScrollView.hpp"
 #include "Platform/UI/TextField.hpp"
+#include "Platform/UI/TextView.hpp"
 #include "Platform/UI/Toolbar.hpp"
 #include "Platform/UI/ValueControls.hpp"
 #include "Platform/UI/Window.hpp"
@@ -128,6 +130,35 @@ bool Driver::tap(const ViewPtr& view, const Point& point) {
         recognizer->recognize(view->convertPoint_toView(point, recognizer->view().get()));
         return true;
     });
+}
+
+ViewPtr Driver::tapScreenPoint(const Point& point) {
+    ViewPtr taken;
+    deliver([&] {
+        auto windows = Application::sharedApplication().windows();
+        for (auto it = windows.rbegin(); it != windows.rend() && !taken; ++it) {
+            const auto& window = *it;
+            if (window->isHidden()) continue;
+            ViewPtr hit = window->hitTest(window->convertPoint_fromView(point, nullptr));
+            if (hit && hit != window) taken = hit;
+        }
+        if (!taken) return false;
+        if (auto background = std::dynamic_pointer_cast<PopoverTouchableView>(taken)) {
+            background->touchBegan();
+        } else if (auto text = std::dynamic_pointer_cast<TextView>(taken)) {
+            // In the view's bounds, which are its content's coordinates.
+            Point content = text->convertPoint_fromView(point, nullptr);
+            if (!text->isFirstResponder()) text->becomeFirstResponder();
+            auto position = text->closestPositionToPoint(content);
+            text->setSelectedTextRange(std::make_shared<TextRange>(position, position));
+        } else if (auto control = std::dynamic_pointer_cast<Control>(taken)) {
+            control->performTap();
+        } else if (auto recognizer = nearestRecognizer<TapGestureRecognizer>(taken)) {
+            recognizer->recognize(recognizer->view()->convertPoint_fromView(point, nullptr));
+        }
+        return true;
+    });
+    return taken;
 }
 
 bool Driver::tapBarButtonItem(const std::shared_ptr<BarButtonItem>& item) {

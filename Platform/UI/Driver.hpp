@@ -56,6 +56,13 @@ public:
     // takes it, and the nearest tap recogniser from that view upwards gets it.
     bool tap(const ViewPtr& view, const Point& point);
     bool tapBarButtonItem(const std::shared_ptr<BarButtonItem>& item);
+    // A tap at a point of the screen, where the windows lie on top of each
+    // other (the keyboard's last): the topmost view there takes it, a window
+    // itself lets it through to the one below. A popover's background
+    // closes its popover, a text view puts its caret there, a control is
+    // tapped, else the nearest tap recogniser gets it. Answers the view
+    // that took the tap, or nil.
+    ViewPtr tapScreenPoint(const Point& point);
     bool tapSegment(const std::shared_ptr<SegmentedControl>& control, ns::Integer index);
     bool slide(const std::shared_ptr<Slider>& slider, float value);
     bool swipe(const ViewPtr& view, SwipeDirection direction);

@@ -1,6 +1,9 @@
 // The software keyboard's frames, moves and notifications.
 #include "Platform/UI/Keyboard.hpp"
 
+#include "Platform/UI/Application.hpp"
+#include "Platform/UI/Window.hpp"
+
 #include "Platform/Foundation/Runtime/NotificationCenter.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Runtime/SharedInstance.hpp"
@@ -39,7 +42,12 @@ Rect Keyboard::shownFrame() const {
     Rect screen = Screen::mainScreen().bounds();
     double keys = hardwareKeyboard_ ? 0 : keyboardHeight(Device::userInterfaceIdiom(), Screen::mainScreen().orientation());
     double height = keys + accessoryHeight_;
-    return MakeRect(0, screen.height() - height, screen.width(), height);
+    if (hardwareKeyboard_ || docking_ == KeyboardDocking::Docked)
+        return MakeRect(0, screen.height() - height, screen.width(), height);
+    if (docking_ == KeyboardDocking::Undocked)
+        return MakeRect(0, screen.height() - height - cUndockedLift, screen.width(), height);
+    double width = std::min(cFloatingWidth, screen.width());
+    return MakeRect((screen.width() - width) / 2, screen.height() - height - cFloatingLift, width, height);
 }
 
 Rect Keyboard::hiddenFrame() const {
@@ -65,6 +73,7 @@ void Keyboard::moveTo(const Rect& end, bool showing, bool hiding) {
     beginFrame_ = begin;
     endFrame_ = end;
     animating_ = true;
+    placeAccessory();
     moveStart_ = ns::Clock::current().monotonicNow();
     ns::Dictionary info{{UIKeyboardFrameBeginUserInfoKey, ns::StringFromRect(begin)},
                         {UIKeyboardFrameEndUserInfoKey, ns::StringFromRect(end)},
@@ -95,6 +104,7 @@ void Keyboard::showWithAccessoryHeight(double accessoryHeight) {
     if (!animating_) beginFrame_ = endFrame_ = hiddenFrame();
     if (hardwareKeyboard_ && accessoryHeight_ <= 0) {
         endFrame_ = shownFrame();
+        placeAccessory();
         return;
     }
     moveTo(shownFrame(), true, false);
@@ -106,6 +116,7 @@ void Keyboard::hide() {
     visible_ = false;
     if (hardwareKeyboard_ && accessoryHeight_ <= 0) {
         endFrame_ = hiddenFrame();
+        placeAccessory();
         return;
     }
     moveTo(hiddenFrame(), false, true);
@@ -125,11 +136,49 @@ void Keyboard::setHardwareKeyboardConnected(bool connected) {
     if (visible_) moveTo(shownFrame(), false, false);
 }
 
+void Keyboard::setDocking(KeyboardDocking docking) {
+    NS_ASSERT_MAIN_THREAD();
+    if (docking == docking_) return;
+    docking_ = docking;
+    if (visible_ && !hardwareKeyboard_) moveTo(shownFrame(), false, false);
+}
+
+std::shared_ptr<Window> Keyboard::window() {
+    if (!window_) {
+        window_ = std::make_shared<Window>();
+        accessoryHost_ = std::make_shared<View>(MakeRect(0, endFrame_.minY(), endFrame_.width(), 0));
+        window_->addSubview(accessoryHost_);
+    }
+    // A fresh application (tests reset it) has forgotten the window.
+    Application::sharedApplication().addWindow(window_);
+    return window_;
+}
+
+void Keyboard::setAccessoryView(const std::shared_ptr<View>& view) {
+    NS_ASSERT_MAIN_THREAD();
+    if (view == accessoryView_) return;
+    if (accessoryView_ && accessoryView_->superview() == accessoryHost_) accessoryView_->removeFromSuperview();
+    accessoryView_ = view;
+    if (!view) return;
+    window();
+    accessoryHost_->addSubview(view);
+    placeAccessory();
+}
+
+void Keyboard::placeAccessory() {
+    if (!accessoryHost_) return;
+    // The host spans the keyboard's top edge; the view inside keeps its own
+    // frame, so a view that moves itself up (above a home indicator) can.
+    double height = accessoryView_ ? accessoryView_->frame().height() : 0;
+    accessoryHost_->setFrame(MakeRect(endFrame_.minX(), endFrame_.minY(), endFrame_.width(), height));
+}
+
 void Keyboard::screenDidChange() {
     if (visible_) {
         moveTo(shownFrame(), false, false);
     } else if (!animating_) {
         beginFrame_ = endFrame_ = hiddenFrame();
+        placeAccessory();
     }
 }
 

@@ -10,6 +10,15 @@
 // keyboard has reached then. With a hardware keyboard connected only the
 // accessory view shows (no notifications when there is none).
 //
+// On the pad the keys may leave the bottom edge: undocked (and split) keys
+// stand cUndockedLift above it, a floating keyboard is a small one further
+// up; either way the frame's bottom no longer meets the screen's, which is
+// how listeners tell. Changing the docking of a shown keyboard is a frame
+// change (WillChangeFrame, then DidChangeFrame).
+//
+// The keyboard is drawn in a window of its own, the application's last one
+// while it exists: the input accessory view stands there on top of the keys.
+//
 // Example:
 //   auto keyboard = ui::Keyboard::sharedKeyboard();
 //   textView->becomeFirstResponder();   // the keyboard starts to show
@@ -39,11 +48,21 @@ inline const ns::String UIKeyboardAnimationDurationUserInfoKey = u"UIKeyboardAni
 inline const ns::String UIKeyboardAnimationCurveUserInfoKey = u"UIKeyboardAnimationCurveUserInfoKey";
 inline const ns::String UIKeyboardIsLocalUserInfoKey = u"UIKeyboardIsLocalUserInfoKey";
 
+class View;
+class Window;
+
+enum class KeyboardDocking { Docked = 0, Undocked = 1, Floating = 2 };
+
 class Keyboard : public ns::Object {
 public:
     static constexpr double cAnimationDuration = 0.25;
     // The keyboard's own curve, as the platform reports it.
     static constexpr ns::Integer cAnimationCurve = 7;
+    // How far undocked keys stand above the bottom edge.
+    static constexpr double cUndockedLift = 120;
+    // The floating keyboard: its width and its bottom's distance to the edge.
+    static constexpr double cFloatingWidth = 320;
+    static constexpr double cFloatingLift = 200;
 
     static std::shared_ptr<Keyboard> sharedKeyboard();
     Keyboard();
@@ -67,6 +86,20 @@ public:
     // Connecting hides the keys of a shown keyboard; the accessory stays.
     void setHardwareKeyboardConnected(bool connected);
 
+    KeyboardDocking docking() const { return docking_; }
+    // Undocks, docks or floats the on-screen keys (the pad's keyboard menu).
+    // A hardware keyboard shows no keys, so the docking waits until it goes.
+    void setDocking(KeyboardDocking docking);
+
+    // The window the keyboard is drawn in; it joins the application's
+    // windows (as the last one) when it is first asked for.
+    std::shared_ptr<Window> window();
+    // The input accessory view standing on top of the keys: placed into the
+    // keyboard's window at the top of the keyboard's frame (x 0), keeping
+    // its own size. Nil takes the old one away.
+    std::shared_ptr<View> accessoryView() const { return accessoryView_; }
+    void setAccessoryView(const std::shared_ptr<View>& view);
+
     // ---- input path (text inputs and the driver)
     void showWithAccessoryHeight(double accessoryHeight);
     void hide();
@@ -78,10 +111,16 @@ private:
     Rect hiddenFrame() const;
     void moveTo(const Rect& end, bool showing, bool hiding);
     void screenDidChange();
+    // Puts the accessory's host at the top of the end frame.
+    void placeAccessory();
 
     bool visible_ = false;
     bool animating_ = false;
     bool hardwareKeyboard_ = false;
+    KeyboardDocking docking_ = KeyboardDocking::Docked;
+    std::shared_ptr<Window> window_;
+    std::shared_ptr<View> accessoryHost_;
+    std::shared_ptr<View> accessoryView_;
     double accessoryHeight_ = 0;
     Rect beginFrame_;
     Rect endFrame_;

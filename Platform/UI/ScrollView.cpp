@@ -1,6 +1,7 @@
 // Scroll views: offsets, animated scrolling, dragging, deceleration and zoom.
 #include "Platform/UI/ScrollView.hpp"
 
+#include "Platform/Foundation/Runtime/NotificationCenter.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Values/Clock.hpp"
 #include "Platform/Foundation/Values/Exception.hpp"
@@ -166,6 +167,8 @@ void ScrollView::dragBy(const Point& delta) {
     if (!dragging_) {
         dragging_ = true;
         if (auto d = delegate()) d->scrollViewWillBeginDragging(*this);
+        ns::NotificationCenter::defaultCenter().postNotificationName_object(ScrollViewWillBeginDraggingNotification,
+                                                                            ns::Id(shared_from_this()));
     }
     Point offset = contentOffset();
     moveOffset(clamped({offset.x + delta.x, offset.y + delta.y}));

@@ -43,6 +43,11 @@ public:
 };
 
 // The platform's normal deceleration rate per millisecond.
+// Posted (object: the scroll view) when a finger starts dragging any scroll
+// view, after its delegate heard of it: listeners that are not the delegate
+// (the keyboard accessory's guard against ending editing) learn of it here.
+inline const ns::String ScrollViewWillBeginDraggingNotification = u"ScrollViewWillBeginDraggingNotification";
+
 inline constexpr double ScrollViewDecelerationRateNormal = 0.998;
 inline constexpr double ScrollViewDecelerationRateFast = 0.99;
 

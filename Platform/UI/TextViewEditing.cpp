@@ -205,6 +205,7 @@ bool TextView::becomeFirstResponder() {
     if (auto d = delegate(); editable_ && d && !d->textViewShouldBeginEditing(*this)) return false;
     if (!ScrollView::becomeFirstResponder()) return false;
     if (!editable_) return true;
+    Keyboard::sharedKeyboard()->setAccessoryView(inputAccessoryView_);
     Keyboard::sharedKeyboard()->showWithAccessoryHeight(inputAccessoryView_ ? inputAccessoryView_->frame().height() : 0);
     if (auto d = delegate()) d->textViewDidBeginEditing(*this);
     ns::NotificationCenter::defaultCenter().postNotificationName_object(UITextViewTextDidBeginEditingNotification,
@@ -230,6 +231,7 @@ bool TextView::resignFirstResponder() {
 void TextView::reloadInputViews() {
     NS_ASSERT_MAIN_THREAD();
     if (!isFirstResponder() || !editable_) return;
+    Keyboard::sharedKeyboard()->setAccessoryView(inputAccessoryView_);
     Keyboard::sharedKeyboard()->reloadWithAccessoryHeight(inputAccessoryView_ ? inputAccessoryView_->frame().height() : 0);
 }
 

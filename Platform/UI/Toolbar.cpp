@@ -2,6 +2,8 @@
 
 #include "Platform/UI/Application.hpp"
 
+#include <algorithm>
+
 namespace ui {
 
 BarButtonItemPtr BarButtonItem::initWithTitle_style_target_action(const ns::String& title, BarButtonItemStyle style,
@@ -58,6 +60,8 @@ void Toolbar::setItems_animated(const std::vector<BarButtonItemPtr>& items, bool
         if (old->customView() && old->customView()->superview().get() == this) old->customView()->removeFromSuperview();
     items_ = items;
     ++itemUpdates_;
+    auto self = std::static_pointer_cast<Toolbar>(shared_from_this());
+    for (auto& item : items_) item->toolbar_ = self;
     for (auto& item : items_)
         if (item->customView()) addSubview(item->customView());
     setNeedsLayout();
@@ -67,6 +71,51 @@ BarButtonItemPtr Toolbar::itemWithTag(ns::Integer tag) const {
     for (auto& item : items_)
         if (item->tag() == tag) return item;
     return nullptr;
+}
+
+}  // namespace ui
+
+namespace ui {
+
+std::vector<double> Toolbar::itemWidths() const {
+    std::vector<double> widths;
+    double fixed = 0;
+    int flexible = 0;
+    for (const auto& item : items_) {
+        double width = 0;
+        if (item->systemItem() == BarButtonSystemItem::FlexibleSpace) {
+            ++flexible;
+        } else if (item->customView()) {
+            width = item->customView()->frame().width();
+        } else if (item->width() > 0 || item->isSpace()) {
+            width = std::max(0.0, item->width());
+        } else {
+            width = cItemWidth;
+        }
+        fixed += width;
+        widths.push_back(width);
+    }
+    const double share = flexible ? std::max(0.0, (frame().width() - fixed) / flexible) : 0;
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (items_[i]->systemItem() == BarButtonSystemItem::FlexibleSpace) widths[i] = share;
+    return widths;
+}
+
+std::optional<Rect> Toolbar::frameForItem(const BarButtonItem* item) const {
+    const auto widths = itemWidths();
+    double x = 0;
+    for (size_t i = 0; i < items_.size(); ++i) {
+        if (items_[i].get() == item) return MakeRect(x, 0, widths[i], frame().height());
+        x += widths[i];
+    }
+    return std::nullopt;
+}
+
+Rect BarButtonItem::frameInWindow() const {
+    auto bar = toolbar();
+    if (!bar || !bar->window()) return Rect{};
+    auto frame = bar->frameForItem(this);
+    return frame ? bar->convertRect_toView(*frame, nullptr) : Rect{};
 }
 
 }  // namespace ui

@@ -58,6 +58,12 @@ public:
     // Input path: a tap sends the action; false when disabled, a space or without action.
     bool performTap();
 
+    // The toolbar that shows the item last (set when a toolbar takes it), or nil.
+    std::shared_ptr<class Toolbar> toolbar() const { return toolbar_.lock(); }
+    // The item's frame in the window it is shown in: a zero rectangle when it
+    // is in no toolbar, or its toolbar is in no window.
+    Rect frameInWindow() const;
+
     ns::String className() const override { return u"UIBarButtonItem"; }
 
 private:
@@ -74,6 +80,8 @@ private:
     std::optional<ns::String> action_;
     std::optional<ns::String> accessibilityLabel_;
     std::optional<ns::String> accessibilityHint_;
+    std::weak_ptr<class Toolbar> toolbar_;
+    friend class Toolbar;
 };
 
 using BarButtonItemPtr = std::shared_ptr<BarButtonItem>;
@@ -96,6 +104,18 @@ public:
     BarButtonItemPtr itemWithTag(ns::Integer tag) const;
     // How often the items were set: each set is one visible update of the bar.
     int itemUpdateCount() const { return itemUpdates_; }
+
+    // Item layout, left to right over the toolbar's width: a fixed space and
+    // a button with a width of its own take that width, other buttons
+    // cItemWidth (a custom view its own width); flexible spaces share what
+    // is left evenly (never below 0, so a bar too narrow overflows on the
+    // right). The frame is in the toolbar's coordinates, full height; nil
+    // when the item is not one of the toolbar's. A space object standing at
+    // several places answers its first place.
+    static constexpr double cItemWidth = 40;
+    std::optional<Rect> frameForItem(const BarButtonItem* item) const;
+    // The width each item takes in that layout, in item order.
+    std::vector<double> itemWidths() const;
 
 private:
     std::vector<BarButtonItemPtr> items_;

@@ -1,5 +1,5 @@
 // "velmora edit FILE [--steps STEPSFILE|-] [--as markup|text|html|rtf]
-// [--json]": a scripted editing session on one document, shown by a text
+// [--device phone|tablet] [--json]": a scripted editing session on one document, shown by a text
 // page in a window of the headless UI with editing begun. The steps (the
 // driver's step language) come from a file or stdin. A file of the home's
 // Documents is opened as the app opens a file of the local storage: bound to
@@ -15,12 +15,15 @@
 // plain text, or the --as form; --json prints the styled runs, the
 // selection, the number of laid-out lines, and the document's dirty flag and
 // encoding instead.
+// The keyboard accessory bar sits above the keyboard (its verbs: keyboard,
+// bar, panel, rotate, dump).
 #include "apps/velmora/DocumentStore.hpp"
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/LocalItems.hpp"
 #include "apps/velmora/PageClosing.hpp"
 #include "apps/velmora/TextFiles.hpp"
 
+#include "Accessory/Bar/VLNAccessorySteps.hpp"
 #include "Dockra/Core/DXFile.hpp"
 #include "Editor/Pages/VLNTextDocumentViewController.hpp"
 #include "Editor/Store/VLNApplication.hpp"
@@ -39,6 +42,7 @@
 #include "Platform/Foundation/Values/Data.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
 #include "Platform/Text/Font.hpp"
+#include "Platform/UI/Device.hpp"
 #include "Platform/UI/Screen.hpp"
 #include "Platform/UI/StepScript.hpp"
 #include "Platform/UI/TextView.hpp"
@@ -66,6 +70,7 @@ struct EditOptions {
     std::string file;
     std::string steps;
     std::string form;  // empty: as the document is saved
+    std::string device = "phone";
     bool asJSON = false;
 };
 
@@ -282,8 +287,10 @@ int editCommand(const EditOptions& options) {
     if (!decoded) return fail(error);
     auto steps = readSteps(options.steps, &error);
     if (!steps) return fail(error);
-    // The editor's verbs join the step language before the script is read.
+    // The editor's and the bar's verbs join the step language before the
+    // script is read; "dump bar" prints at once, in step order.
     VLNTextViewSteps::registerStepVerbs();
+    VLNAccessorySteps::registerStepVerbs([](const std::string& text) { std::cout << text << "\n" << std::flush; });
     ns::ErrorPtr stepError;
     auto script = ui::testing::StepScript::read(*steps, &stepError);
     if (!script) {
@@ -298,6 +305,7 @@ int editCommand(const EditOptions& options) {
     clock->setElapsed(ns::Clock::current().monotonicNow());
     ns::Clock::setCurrent(clock);
 
+    if (options.device == "tablet") ui::Device::setProfile(ui::DeviceProfile::tablet());
     VLNEditorServices::registerSettingsDefaults();
     VLNTextView::installDefaultParagraphStyle();
     // Documents open through the formats' converter, as in the app.
@@ -321,6 +329,8 @@ int editCommand(const EditOptions& options) {
     view->setAllowsEditingTextAttributes(styled || view->isStyledText());
     if (!view->pBaseFont) view->pBaseFont = ui::Font::fontWithName_size(ns::String(kDefaultFont), kDefaultSize);
     page->beginEditing();
+    // The bar serves the view as it serves a text page's.
+    VLNAccessorySteps::bindTextView(view);
     const ns::String title = ns::String(path).lastPathComponent().stringByDeletingPathExtension();
 
     ui::testing::Driver driver;
@@ -328,6 +338,8 @@ int editCommand(const EditOptions& options) {
     steps_.setTextView(view);
     steps_.setHook(u"save", [&]() { return saveSession(session, *page, path, options.form, title); });
     bool ran = script->runInSession(steps_, &stepError);
+    driver.hideKeyboard();
+    VLNAccessorySteps::unbind();
     // Leaving the session ends the editing: the text is kept in the store.
     page->finishEditing();
     page->beginAppearanceTransition(false, false);
@@ -359,11 +371,13 @@ int editCommand(const EditOptions& options) {
 
 void registerEditCommands(CLI::App& app, HostContext& context) {
     static EditOptions options;
-    auto* edit = app.add_subcommand("edit", "Edit a document in a text view with scripted steps (type, select, key, menu, cursor, select-unit, copy, cut, copy-all, save …)");
+    auto* edit = app.add_subcommand("edit", "Edit a document in a text view with scripted steps (type, select, key, menu, cursor, select-unit, copy, cut, copy-all, save, keyboard, bar, panel, rotate, dump …)");
     edit->add_option("FILE", options.file, "The document: a file of Documents, else a path")->required();
     edit->add_option("--steps", options.steps, "File of steps, one per line, or - for stdin");
     edit->add_option("--as", options.form, "What is printed and saved: markup, text, html or rtf (default: markup when styled)")
         ->check(CLI::IsMember({"markup", "text", "html", "rtf"}));
+    edit->add_option("--device", options.device, "The device the session runs on: phone (375 x 667) or tablet (1024 x 1366)")
+        ->check(CLI::IsMember({"phone", "tablet"}));
     edit->add_flag("--json", options.asJSON, "Print the styled runs and the selection as JSON");
     edit->callback([&context] { context.action = [] { return editCommand(options); }; });
 }

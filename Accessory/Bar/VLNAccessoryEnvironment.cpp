@@ -1,0 +1,33 @@
+#include "Accessory/Bar/VLNAccessoryEnvironment.hpp"
+
+#include "Editor/TextView/VLNTextView.hpp"
+
+namespace {
+
+std::shared_ptr<VLNAccessoryEnvironment>& slot() {
+    static std::shared_ptr<VLNAccessoryEnvironment> registered;
+    return registered;
+}
+
+}  // namespace
+
+void VLNAccessoryTextPage::finishEditing() {
+    if (auto view = textView()) view->resignFirstResponder();
+}
+
+void VLNAccessoryTextPage::beginEditing() {
+    if (auto view = textView()) view->becomeFirstResponder();
+}
+
+std::shared_ptr<ui::View> VLNAccessoryTextPage::view() {
+    auto text = textView();
+    return text ? text->superview() : nullptr;
+}
+
+VLNAccessoryEnvironment& VLNAccessoryEnvironment::current() {
+    auto& registered = slot();
+    if (!registered) registered = std::make_shared<VLNAccessoryEnvironment>();
+    return *registered;
+}
+
+void VLNAccessoryEnvironment::set(std::shared_ptr<VLNAccessoryEnvironment> environment) { slot() = std::move(environment); }

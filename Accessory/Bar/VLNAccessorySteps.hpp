@@ -1,0 +1,58 @@
+// The accessory bar's verbs of the step language (Platform/UI/StepScript.hpp),
+// for scripted editing sessions whose text view the bar serves:
+//
+//   keyboard onscreen|external|undock|dock|float
+//                          the on-screen keys, a hardware keyboard (only the
+//                          bar shows), the pad's undocked keys, docked keys,
+//                          a floating keyboard (no bar)
+//   bar tap NAME           taps a bar button or opens a panel: cursor,
+//                          selection, magic, style, info, dictionary, more,
+//                          search, quick, close (buttons the bar shows), and
+//                          accents, brackets, special, speech (panels other
+//                          panels open, at the open panel's button, else the
+//                          magic button)
+//   panel tap TAG          taps the open panel's button with that tag
+//   panel hold TAG SECONDS holds it down that long (it repeats), then lets go
+//   rotate WIDTHxHEIGHT    turns the screen to that size, as the root screen
+//                          does around a size transition
+//   dump bar               prints the bar as JSON: items (tag, kind, width),
+//                          rows, open_panel, popover (anchor, arrow, frame),
+//                          keyboard (height, external, undocked), constraint
+//
+// Every step turns the run loop once afterwards, so what it scheduled at
+// once has run; "wait" moves time for what comes later.
+//
+// Example:
+//   VLNAccessorySteps::registerStepVerbs([](const std::string& line) { std::cout << line << "\n"; });
+//   auto session = VLNAccessorySteps::bindTextView(view);   // the bar serves the view
+//   auto script = ui::testing::StepScript::read("bar tap cursor\ndump bar\n", &error);
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class VLNTextView;
+class VLNAccessoryViewController;
+
+namespace ui {
+class LayoutConstraint;
+}
+
+namespace VLNAccessorySteps {
+
+// Adds the verbs; `print` receives what "dump bar" prints (one JSON text).
+void registerStepVerbs(std::function<void(const std::string&)> print);
+
+// Binds the shared bar to a text view that fills its window, as a text page
+// does: the bar becomes the editor's accessory, a plain page ends editing on
+// the view itself, and the bottom constraint starts at 0. Answers the constraint.
+std::shared_ptr<ui::LayoutConstraint> bindTextView(const std::shared_ptr<VLNTextView>& view);
+
+// Ends the binding: the bar goes before the process ends.
+void unbind();
+
+// The bar as "dump bar" prints it.
+std::string barJSON(const VLNAccessoryViewController& bar);
+
+}  // namespace VLNAccessorySteps

@@ -1,0 +1,269 @@
+// The bar's construction, its binding to the text view, the events the page
+// forwards, and its services to panels and the app.
+#include "Accessory/Bar/VLNAccessoryViewController.hpp"
+
+#include "Editor/TextView/VLNEditorServices.hpp"
+#include "Editor/TextView/VLNTextView.hpp"
+#include "Platform/Foundation/Runtime/NotificationCenter.hpp"
+#include "Platform/Foundation/Runtime/RunLoop.hpp"
+#include "Platform/Foundation/Runtime/SharedInstance.hpp"
+#include "Platform/Foundation/Services/Bundle.hpp"
+#include "Platform/Foundation/Services/URL.hpp"
+#include "Platform/Foundation/Values/Log.hpp"
+#include "Platform/UI/Device.hpp"
+#include "Platform/UI/Keyboard.hpp"
+#include "Platform/UI/ScrollView.hpp"
+#include "Shell/Themes/VLNTheme.hpp"
+#include "Shell/Themes/VLNThemeManager.hpp"
+#include "Toolkit/UIDevice+NYXAdditions.hpp"
+#include "Toolkit/UIScreen+NYXAdditions.hpp"
+
+namespace {
+
+// The editor's accessory services, answered by the shared bar.
+class VLNAccessoryEditorServices : public VLNAccessoryServices {
+public:
+    void textViewBecomesFirstResponder(VLNTextView& view) override {
+        VLNAccessoryViewController::getInstance()->textViewBecomesFirstResponder(view);
+    }
+    void setupToolbarForTextView(VLNTextView& view) override {
+        VLNAccessoryViewController::getInstance()->setupToolbarForTextView(view);
+    }
+    void scrollViewDidEndScrollingAnimation(ui::ScrollView& view) override {
+        VLNAccessoryViewController::getInstance()->scrollViewDidEndScrollingAnimation(view);
+    }
+    bool updateROI() override { return VLNAccessoryViewController::getInstance()->updateROI(); }
+};
+
+}  // namespace
+
+VLNAccessoryViewController::VLNAccessoryViewController() = default;
+
+VLNAccessoryViewController::~VLNAccessoryViewController() {
+    auto& center = ns::NotificationCenter::defaultCenter();
+    for (auto& token : observers_) center.removeObserver(token);
+    if (pSoundIDBeep != 0) ui::SystemSounds::disposeSystemSoundID(pSoundIDBeep);
+}
+
+std::shared_ptr<VLNAccessoryViewController> VLNAccessoryViewController::getInstance() {
+    // The instance is the shared one before its set-up runs, so that code
+    // run during the set-up reaches it.
+    auto bar = ns::SharedInstance<VLNAccessoryViewController>::get();
+    if (!bar->constructed_) {
+        bar->constructed_ = true;
+        bar->construct();
+    }
+    return bar;
+}
+
+void VLNAccessoryViewController::releaseInstance() {
+    VLNEditorServices::setAccessory(nullptr);
+    ns::SharedInstance<VLNAccessoryViewController>::reset();
+}
+
+void VLNAccessoryViewController::registerWithEditor() {
+    VLNEditorServices::setAccessory(std::make_shared<VLNAccessoryEditorServices>());
+}
+
+std::shared_ptr<VLNAccessoryViewController> VLNAccessoryViewController::self() {
+    return std::static_pointer_cast<VLNAccessoryViewController>(shared_from_this());
+}
+
+void VLNAccessoryViewController::construct() {
+    pNextResponderIsSearchBar = pIsResizing = pReloadInputView = pAlertOnceSafety = pKeyboardIsMoving = false;
+    pKeyboardHeight = UIScreen_NYXAdditions::rotatedScreenSize(true).height;
+    pConstraintPushupRestoreValue = 0;
+    pPushupActive = false;
+    initAccessoryView();
+    initAccessoryToolbarButtons();
+    initAccessoryToolbar();
+    // The quick-controls and search rows: empty toolbars until their Parts land.
+    pQuickControlsToolbar = std::make_shared<ui::Toolbar>(ui::MakeRect(0, 0, pAccessoryView->frame().width(), cRowHeight));
+    pSearchToolbar = std::make_shared<ui::Toolbar>(ui::MakeRect(0, 0, pAccessoryView->frame().width(), cRowHeight));
+    if (auto path = ns::Bundle::mainBundle()->pathForResource_ofType(u"Beep", u"aiff")) {
+        if (auto url = ns::URL::fileURLWithPath(*path)) ui::SystemSounds::createSystemSoundID(*url, &pSoundIDBeep);
+    }
+    observe();
+}
+
+void VLNAccessoryViewController::observe() {
+    auto& center = ns::NotificationCenter::defaultCenter();
+    std::weak_ptr<VLNAccessoryViewController> weak = self();
+    auto on = [&](const ns::String& name, void (VLNAccessoryViewController::*method)(const ns::Notification&)) {
+        observers_.push_back(center.addObserverForName_object_usingBlock(name, {}, [weak, method](const ns::Notification& n) {
+            if (auto bar = weak.lock()) ((*bar).*method)(n);
+        }));
+    };
+    on(VLNThemeManagerDidChangeThemeNotification, &VLNAccessoryViewController::onThemeDidChangeNotification);
+    on(ui::UIKeyboardDidHideNotification, &VLNAccessoryViewController::keyboardDidHide);
+    on(ui::UIKeyboardDidShowNotification, &VLNAccessoryViewController::keyboardDidShow);
+    on(ui::UIKeyboardDidChangeFrameNotification, &VLNAccessoryViewController::keyboardDidChange);
+    on(ui::UIKeyboardWillChangeFrameNotification, &VLNAccessoryViewController::keyboardWillChange);
+    on(ui::UIKeyboardWillHideNotification, &VLNAccessoryViewController::keyboardWillHide);
+    on(ui::UIKeyboardWillShowNotification, &VLNAccessoryViewController::keyboardWillShow);
+    on(kAppSettingChanged, &VLNAccessoryViewController::settingDidChange);
+    pCanEndEditing = true;
+    on(ui::ScrollViewWillBeginDraggingNotification, &VLNAccessoryViewController::keyboardCanDismiss);
+}
+
+// ---- binding and events ----------------------------------------------------------------------
+
+void VLNAccessoryViewController::setTextView_andBottomLayoutConstraint_andConstraintRestoreValue(
+    const std::shared_ptr<VLNTextView>& textView, const std::shared_ptr<ui::LayoutConstraint>& bottom, double restoreValue) {
+    if (textView) setupToolbarForTextView(*textView);
+    closeKeyboardPopover();
+    pTextView = textView;
+    pTextViewBottomLayoutConstraint = bottom;
+    pConstraintRestoreValue = restoreValue;
+}
+
+void VLNAccessoryViewController::setupToolbarForTextView(VLNTextView& textView) {
+    textView.setInputAccessoryView(pAccessoryView);
+    textView.reloadInputViews();
+}
+
+void VLNAccessoryViewController::textViewBecomesFirstResponder(VLNTextView& textView) {
+    if (UIDevice_NYXAdditions::isPadInterface() && pDocumentViewController) pDocumentViewController->disableRootToolbar(true);
+    if (pLastKeyboardLanguage) return;
+    (void)textView;
+    const auto& languages = ui::Device::profile().keyboardLanguages;
+    if (languages.empty()) return;
+    pLastKeyboardLanguage = languages.front().stringByReplacingOccurrencesOfString_withString(u"-", u"_");
+}
+
+void VLNAccessoryViewController::scheduleTrigger(const ns::String& selector, VLNTextView& textView, bool selection) {
+    auto panel = openPanel();
+    if (!panel) return;
+    auto& loop = ns::RunLoop::main();
+    auto view = std::static_pointer_cast<VLNTextView>(textView.shared_from_this());
+    const ns::Id argument(std::static_pointer_cast<ns::Object>(view));
+    loop.cancelPreviousPerformRequestsWithTarget_selector_object(panel, selector, argument);
+    std::weak_ptr<VLNAccessoryChildViewController> weakPanel = panel;
+    std::weak_ptr<VLNTextView> weakView = view;
+    loop.performAfterDelay(panel, selector, argument, cTriggerDelay, [weakPanel, weakView, selection] {
+        auto target = weakPanel.lock();
+        if (!target) return;
+        if (selection) target->textViewDidChangeSelectionTrigger(weakView.lock());
+        else target->textViewDidChangeTrigger(weakView.lock());
+    });
+}
+
+void VLNAccessoryViewController::textViewDidChange(VLNTextView& textView) {
+    scheduleTrigger(u"textViewDidChangeTrigger:", textView, false);
+}
+
+void VLNAccessoryViewController::textViewDidChangeSelection(VLNTextView& textView) {
+    scheduleTrigger(u"textViewDidChangeSelectionTrigger:", textView, true);
+    VLNAccessoryEnvironment::current().updatePredictionMenu(textView);
+}
+
+void VLNAccessoryViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
+    // Only the cursor panel follows scrolling; it comes with its own Part.
+    (void)scrollView;
+}
+
+void VLNAccessoryViewController::scrollViewDidEndScrollingAnimation(ui::ScrollView& scrollView) { (void)scrollView; }
+
+bool VLNAccessoryViewController::updateROI() {
+    auto panel = openPanel();
+    if (!panel) return false;
+    panel->updateROI();
+    return true;
+}
+
+void VLNAccessoryViewController::closeKeyboard() {
+    closeKeyboardPopover();
+    closeKeyboard(nullptr);
+}
+
+void VLNAccessoryViewController::closeKeyboard(const ns::ObjectPtr&) {
+    if (secondRow() == pSearchToolbar && pTextView) pTextView->becomeFirstResponder();
+    if (pPopoverController) {
+        closeKeyboardPopover();
+        return;
+    }
+    if (pCanEndEditing && pDocumentViewController) pDocumentViewController->finishEditing();
+}
+
+// ---- services --------------------------------------------------------------------------------
+
+void VLNAccessoryViewController::beep() {
+    if (pSoundIDBeep != 0) ui::SystemSounds::playSystemSound(pSoundIDBeep);
+}
+
+void VLNAccessoryViewController::cursorBlink() {
+    if (!pTextView) return;
+    // VLNTextViewHighlightTypeCursor in orange, fading out.
+    pTextView->showHighlight_withColor_atRange_clear_fadeOut(1, ui::Color::colorWithRed_green_blue_alpha(1.0, 0.5, 0.0, 1.0),
+                                                             pTextView->selectedRange(), false, true);
+}
+
+void VLNAccessoryViewController::presentSubviewController_needsKeyboard(const ui::ViewControllerPtr& controller,
+                                                                        bool needsKeyboard) {
+    // The further screens of panels (the magic panel's quick share) come
+    // with those panels: the open panel closes and the page ends editing.
+    (void)controller;
+    closeKeyboardPopover();
+    if (needsKeyboard && pDocumentViewController) pDocumentViewController->finishEditing();
+}
+
+void VLNAccessoryViewController::presentSubviewControllerCleanup() {
+    ns::Log("presentSubViewControllerCleanup");
+    if (pTextView && !pTextView->isFirstResponder() && pDocumentViewController) pDocumentViewController->beginEditing();
+}
+
+void VLNAccessoryViewController::closeSubviewController() {}
+
+bool VLNAccessoryViewController::usesMoreButton() const { return !UIDevice_NYXAdditions::isPhonePlus(); }
+
+void VLNAccessoryViewController::repairBlackKeyboard() {
+    ns::Log("repairBlackKeyboard: nothing to repair");
+}
+
+void VLNAccessoryViewController::didReceiveMemoryWarning() {
+    ui::ViewController::didReceiveMemoryWarning();
+    auto open = openPanel();
+    for (auto* slot : {&pSelectionViewController, &pCursorViewController, &pDictionaryViewController, &pEUCViewController,
+                       &pInfoViewController, &pStyleViewController, &pMagicViewController, &pMoreViewController,
+                       &pSpecialCharsViewController, &pBracketViewController, &pSpeechViewController})
+        if (*slot != open) *slot = nullptr;
+    VLNAccessoryEnvironment::current().dictionaryHandleMemoryWarning();
+}
+
+void VLNAccessoryViewController::onThemeDidChangeNotification(const ns::Notification&) {
+    auto theme = VLNThemeManager::sharedManager()->currentTheme();
+    ui::ColorPtr tint = theme ? theme->pToolbarTintColor() : nullptr;
+    for (auto& toolbar : {pToolbar, pQuickControlsToolbar, pSearchToolbar})
+        if (toolbar) toolbar->setTintColor(tint);
+    pReloadInputView = true;
+}
+
+void VLNAccessoryViewController::settingDidChange(const ns::Notification& notification) {
+    auto key = notification.object().stringValue();
+    if (key && key->hasPrefix(u"VLN_Settings_Lang")) invalidateBracketViewContoller();
+}
+
+void VLNAccessoryViewController::keyboardCanDismiss(const ns::Notification& notification) {
+    if (!pTextView || !pTextView->isFirstResponder()) return;
+    if (notification.object().object() == std::static_pointer_cast<ns::Object>(pTextView)) return;
+    pCanEndEditing = false;
+    auto& loop = ns::RunLoop::main();
+    loop.cancelPreviousPerformRequestsWithTarget(dragGuardToken_);
+    std::weak_ptr<VLNAccessoryViewController> weak = self();
+    loop.performAfterDelay(dragGuardToken_, u"keyboardCanDismissFinished", {}, cDragGuard, [weak] {
+        if (auto bar = weak.lock()) bar->keyboardCanDismissFinished();
+    });
+}
+
+void VLNAccessoryViewController::keyboardCanDismissFinished() { pCanEndEditing = true; }
+
+void VLNAccessoryViewController::layoutPage() {
+    if (!pDocumentViewController) return;
+    if (auto view = pDocumentViewController->view()) view->layoutIfNeeded();
+}
+
+void VLNAccessoryViewController::animateConstraint(double constant, double duration) {
+    if (!pTextViewBottomLayoutConstraint) return;
+    auto constraint = pTextViewBottomLayoutConstraint;
+    ui::View::animateWithDuration_animations(duration, [constraint, constant] { constraint->setConstant(constant); });
+}
