@@ -44,7 +44,8 @@ void NYXNibLocalizer::localizeTextViews() {
 
 void NYXNibLocalizer::localizeButtons() {
     for (const auto& button : pButtons) {
-        ns::String text = localizedStringWithKey(button->titleForState(ui::ControlStateNormal));
+        // The title the button shows now: a disabled button may show a title of its own.
+        ns::String text = localizedStringWithKey(button->currentTitle());
         button->setTitle_forState(text, ui::ControlStateNormal);
         button->setTitle_forState(text, ui::ControlStateDisabled);
     }

@@ -8,6 +8,7 @@
 #include "Platform/Foundation/Runtime/NotificationCenter.hpp"
 #include "Platform/Net/NetworkProbe.hpp"
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -17,14 +18,21 @@ const char* const cDefaultHost = "example.com";
 const int cDefaultPort = 443;
 const int cConnectTimeoutMs = 5000;
 
+bool connectsInTime(const std::string& host, int port) { return ns::hostAcceptsConnections(host, port, cConnectTimeoutMs); }
+
 }  // namespace
 
 struct NYXReachability::State {
     std::string host;
     int port = 0;
     std::mutex mutex;
-    int lastAnswer = -1;  // -1 unknown, 0 unreachable, 1 reachable
     NYXReachability* owner = nullptr;  // cleared when the owner goes away
+    ConnectionTest connectionTest = connectsInTime;
+    InterfaceTest interfaceTest = ns::isNetworkInterfaceUp;
+    // Probes run side by side and may answer out of order: each is numbered,
+    // and only an answer newer than the last one taken counts.
+    std::uint64_t probesStarted = 0;
+    std::uint64_t lastAnswerTaken = 0;
 };
 
 NYXReachability& NYXReachability::getInstance() {
@@ -45,6 +53,16 @@ NYXReachability::~NYXReachability() {
     state_->owner = nullptr;
 }
 
+void NYXReachability::setConnectionTest(ConnectionTest test) {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->connectionTest = std::move(test);
+}
+
+void NYXReachability::setInterfaceTest(InterfaceTest test) {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->interfaceTest = std::move(test);
+}
+
 void NYXReachability::start() {
     if (pRunning.exchange(true)) return;
     watcher_.start([this] { probe(); });
@@ -53,38 +71,48 @@ void NYXReachability::start() {
 
 void NYXReachability::probe() {
     auto state = state_;
-    ns::DispatchQueue::global(ns::QualityOfService::Background).async([state] {
-        bool ok = ns::hostAcceptsConnections(state->host, state->port, cConnectTimeoutMs);
-        bool changed;
-        {
-            std::lock_guard<std::mutex> lock(state->mutex);
-            changed = state->lastAnswer != (ok ? 1 : 0);
-            state->lastAnswer = ok ? 1 : 0;
-        }
-        if (!changed) return;
-        bool wifi = ok && ns::isNetworkInterfaceUp(ns::NetworkInterfaceKind::Wireless);
-        bool cellular = ok && ns::isNetworkInterfaceUp(ns::NetworkInterfaceKind::Cellular);
-        ns::dispatchMain([state, ok, wifi, cellular] {
+    std::uint64_t number = 0;
+    ConnectionTest connectionTest;
+    InterfaceTest interfaceTest;
+    {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        number = ++state->probesStarted;
+        connectionTest = state->connectionTest;
+        interfaceTest = state->interfaceTest;
+    }
+    ns::DispatchQueue::global(ns::QualityOfService::Background).async([state, number, connectionTest, interfaceTest] {
+        const bool ok = connectionTest(state->host, state->port);
+        const bool wifi = ok && interfaceTest(ns::NetworkInterfaceKind::Wireless);
+        const bool cellular = ok && interfaceTest(ns::NetworkInterfaceKind::Cellular);
+        ns::dispatchMain([state, number, ok, wifi, cellular] {
             NYXReachability* owner = nullptr;
             {
                 std::lock_guard<std::mutex> lock(state->mutex);
                 owner = state->owner;
             }
-            if (!owner) return;
-            if (ok) {
-                owner->pInternetAvailable = true;
-                owner->pInternetCellularAvailable = cellular;
-                owner->pInternetWifiAvailable = wifi;
-            } else {
-                ns::Log(u"Jemand hat das Internet kaputt gemacht!");
-                owner->pInternetAvailable = false;
-                owner->pInternetCellularAvailable = false;
-                owner->pInternetWifiAvailable = false;
-            }
-            ns::NotificationCenter::defaultCenter().postNotificationName_object(kReachabilityChangedNotification);
-            owner->postReachabilityTypeChangedNotification();
+            if (owner) owner->applyAnswer(number, ok, wifi, cellular);
         });
     });
+}
+
+void NYXReachability::applyAnswer(std::uint64_t number, bool reachable, bool wifi, bool cellular) {
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        if (number <= state_->lastAnswerTaken) return;  // a later probe has answered already
+        first = state_->lastAnswerTaken == 0;
+        state_->lastAnswerTaken = number;
+    }
+    const bool reachabilityChanged = first || pInternetAvailable != reachable;
+    // The network type may change while the internet stays reachable
+    // (from Wi-Fi to cellular): the type flags follow every answer.
+    const bool typeChanged = pInternetWifiAvailable != wifi || pInternetCellularAvailable != cellular;
+    if (!reachable && reachabilityChanged) ns::Log(u"Jemand hat das Internet kaputt gemacht!");
+    pInternetAvailable = reachable;
+    pInternetWifiAvailable = wifi;
+    pInternetCellularAvailable = cellular;
+    if (reachabilityChanged) ns::NotificationCenter::defaultCenter().postNotificationName_object(kReachabilityChangedNotification);
+    if (reachabilityChanged || typeChanged) postReachabilityTypeChangedNotification();
 }
 
 void NYXReachability::postReachabilityTypeChangedNotification() {

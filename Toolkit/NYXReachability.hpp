@@ -7,9 +7,12 @@
 #include "Platform/Foundation/Values/String.hpp"
 
 #include "Platform/Net/NetworkChangeWatcher.hpp"
+#include "Platform/Net/NetworkProbe.hpp"
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <string>
 
 inline const ns::String kReachabilityChangedNotification = u"kNetworkReachabilityChangedNotification";
 inline const ns::String kReachabilityTypeChangedNotification = u"kReachabilityTypeChangedNotification";
@@ -36,10 +39,18 @@ public:
 
     void postReachabilityTypeChangedNotification();
 
+    // Where the answers come from: the connection attempt and the interface
+    // queries (the platform's by default; tests put their own in place).
+    // Called on background threads.
+    using ConnectionTest = std::function<bool(const std::string& host, int port)>;
+    using InterfaceTest = std::function<bool(ns::NetworkInterfaceKind kind)>;
+    void setConnectionTest(ConnectionTest test);
+    void setInterfaceTest(InterfaceTest test);
+
 private:
     struct State;
-    void reachable();
-    void unreachable();
+    // On main: takes the answer of probe `number` unless a later probe's answer was taken already.
+    void applyAnswer(std::uint64_t number, bool reachable, bool wifi, bool cellular);
 
     std::shared_ptr<State> state_;
     std::atomic<bool> pInternetAvailable{false};

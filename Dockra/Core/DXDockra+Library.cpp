@@ -124,6 +124,9 @@ void DXDockra::addRecentItem(const DXFilePtr& file) {
 }
 
 void DXDockra::removeRecentItem(const std::shared_ptr<DXRecentItem>& item) {
+    // An entry fetched from a freshly opened store is still a fault, which
+    // the toolkit's delete refuses: reading it loads it first.
+    if (item) (void)item->pDate();
     NSManagedObjectContext_NYXAdditions::deleteSingleObject(pManagedObjectContext_, item);
 }
 

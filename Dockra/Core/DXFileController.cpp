@@ -152,11 +152,12 @@ void DXFileController::executeCurrentOperation() {
             auto self = weak.lock();
             if (!self) return;
             self->pBusyAlert_ = nullptr;
-            // The operation puts a set-aside file back itself; its answer is
-            // dropped once cancelled, so the batch ends here.
+            // The batch ends here, but the operation still answers with what
+            // it left (the original file, or a finished copy or move, which
+            // is announced); the batch is over once that answer is in.
+            self->pFinished_ = true;
+            self->pAwaitingCancelledOperation_ = true;
             self->pCurrentOperation_->cancel();
-            self->replaceChild_withChild(self->pSetAsideBackup_, self->pSetAsideFile_);
-            self->handleProcessingFilesCancelled();
         });
     // Shown now, answered on a later turn: the identity is in place by then.
     if (pBusyAlert_) pBusyAlert_->setAccessibilityIdentifier(ns::String(dx_alert::kBusy));
@@ -179,7 +180,7 @@ void DXFileController::executeCurrentOperation() {
 }
 
 void DXFileController::operationDidFinishWithFile_andError(const DXFilePtr& file, const ns::ErrorPtr& error) {
-    if (pFinished_) return;
+    if (pFinished_) return cancelledOperationDidFinishWithFile_andError(file, error);
     dismissBusyAlert();
     if (!error) return handleOperationSuccessfulyFinishedWithOldFile_andNewFile(pCurrentOperation_->pFile(), file);
     // A failed step has put the existing file back under its own name.
@@ -216,12 +217,31 @@ void DXFileController::handleOperationError_withCompletion(const ns::ErrorPtr& e
     *shown = alert;
 }
 
-void DXFileController::handleOperationSuccessfulyFinishedWithOldFile_andNewFile(const DXFilePtr& oldFile, const DXFilePtr& newFile) {
+void DXFileController::cancelledOperationDidFinishWithFile_andError(const DXFilePtr& file, const ns::ErrorPtr& error) {
+    if (!pAwaitingCancelledOperation_) return;
+    pAwaitingCancelledOperation_ = false;
+    // Not a continuation of the batch: the next file never starts. But a
+    // copy or move that was done before the cancel took effect is
+    // announced, so that recents, favourites and the selection follow it.
+    if (!error && file) {
+        announceOperationWithOldFile_andNewFile(pCurrentOperation_->pFile(), file);
+    } else {
+        replaceChild_withChild(pSetAsideBackup_, pSetAsideFile_);
+    }
+    pSetAsideFile_ = pSetAsideBackup_ = nullptr;
+    ns::callOnceAndClear(pDidFinishCallback_, DXFileControllerEnding::Cancelled);
+}
+
+void DXFileController::announceOperationWithOldFile_andNewFile(const DXFilePtr& oldFile, const DXFilePtr& newFile) {
     if (pOperationType_ == DXFileOperationTypeMove) postDidMoveFileNotificationWithOldFile_andNewFile(oldFile, newFile);
     else postDidCopyFileNotificationWithOldFile_andNewFile(oldFile, newFile);
     // Later files of the same batch meet the new file as an existing one.
     pFolderChildren_.push_back(ns::Id(newFile));
     if (auto kit = DXDockra::sharedKit()) kit->unselectFile(oldFile);
+}
+
+void DXFileController::handleOperationSuccessfulyFinishedWithOldFile_andNewFile(const DXFilePtr& oldFile, const DXFilePtr& newFile) {
+    announceOperationWithOldFile_andNewFile(oldFile, newFile);
     processNextFile();
 }
 

@@ -39,6 +39,8 @@ public:
 
     // Told once when the batch is over. The browser does not need it (it
     // replaces the controller at the next batch); a host that waits does.
+    // After a cancel at the busy alert it comes when the cancelled operation
+    // has answered (so a file it already copied or moved is announced first).
     using DidFinishCallback = ns::Block<void(DXFileControllerEnding ending)>;
     void setDidFinishCallback(DidFinishCallback callback) { pDidFinishCallback_ = std::move(callback); }
 
@@ -70,6 +72,10 @@ private:
     void createOperationWithFile_existingFile_andNewName(const DXFilePtr& file, const DXFilePtr& existingFile, const ns::String& newName);
     void executeCurrentOperation();
     void operationDidFinishWithFile_andError(const DXFilePtr& file, const ns::ErrorPtr& error);
+    // The answer of an operation whose busy alert was cancelled: ends the batch.
+    void cancelledOperationDidFinishWithFile_andError(const DXFilePtr& file, const ns::ErrorPtr& error);
+    // The notification, the children and the selection after a done file.
+    void announceOperationWithOldFile_andNewFile(const DXFilePtr& oldFile, const DXFilePtr& newFile);
     void handleOperationError_withCompletion(const ns::ErrorPtr& error, OptionCompletion completion);
     void handleOperationSuccessfulyFinishedWithOldFile_andNewFile(const DXFilePtr& oldFile, const DXFilePtr& newFile);
     void handleProcessingFilesCancelled();
@@ -93,5 +99,7 @@ private:
     DXFilePtr pSetAsideFile_;
     DXFilePtr pSetAsideBackup_;
     bool pFinished_ = false;
+    // The busy alert was cancelled and its operation has not answered yet.
+    bool pAwaitingCancelledOperation_ = false;
     DidFinishCallback pDidFinishCallback_;
 };

@@ -1,6 +1,23 @@
 #include "Dockra/Core/DXFileOperation.hpp"
 
+#include "Dockra/Core/DXErrors.hpp"
 #include "Dockra/Core/DXLog.hpp"
+#include "Dockra/Core/DXStorage.hpp"
+
+namespace {
+
+// Asks the file's running copy, move and delete to stop as far as their
+// storage can, keeping their answers: what already happened on the storage
+// (a local request has done its work when it starts) is still heard, so the
+// operation can leave either the original file or the finished result.
+void stopRequestsOf(const DXFilePtr& file) {
+    if (!file) return;
+    for (const DXStorageRequestPtr& request : {file->pMoveRequest(), file->pCopyRequest(), file->pDeleteRequest()}) {
+        if (request) request->cancel();
+    }
+}
+
+}  // namespace
 
 DXFileOperation::DXFileOperation(DXFilePtr file, ns::String newName, DXFilePtr existingFile, std::optional<ns::String> backupFileName,
                                  DXFolderPtr folder)
@@ -12,6 +29,8 @@ DXFileOperation::DXFileOperation(DXFilePtr file, ns::String newName, DXFilePtr e
 
 void DXFileOperation::executeWithCompletion(Completion completion) {
     pCompletion_ = std::move(completion);
+    pRunning_ = true;
+    pCancelled_ = false;
     if (pExistingFile_) backupExistingFile();
     else executeOperation();
 }
@@ -24,7 +43,15 @@ void DXFileOperation::backupExistingFile() {
         if (!self) return;
         if (error) return self->finishWithFile_andError(nullptr, error);
         self->pBackupFile_ = backup;
-        if (self->pDidBackupCallback_) self->pDidBackupCallback_(self->pExistingFile_, backup);
+        if (!self->pCancelled_ && self->pDidBackupCallback_) self->pDidBackupCallback_(self->pExistingFile_, backup);
+        if (self->pCancelled_) {
+            // Cancelled before the step began: the file goes back, and the step never starts.
+            return self->restoreBackupFile([weak] {
+                if (auto again = weak.lock()) {
+                    again->finishWithFile_andError(nullptr, NSError_Additions::dockraErrorWithCode_andMessage(DXErrorCodeUnknown, u"The operation was cancelled"));
+                }
+            });
+        }
         self->executeOperation();
     });
 }
@@ -75,13 +102,20 @@ void DXFileOperation::restoreBackupFile(ns::Block<void()> then) {
 }
 
 void DXFileOperation::cancel() {
-    if (pBackupFile_) pBackupFile_->cancelAllRequests();
-    if (pExistingFile_) pExistingFile_->cancelAllRequests();
-    pFile_->cancelAllRequests();
-    if (pBackupFile_) restoreBackupFile(nullptr);
+    if (!pRunning_ || pCancelled_) return;
+    pCancelled_ = true;
+    // An overwrite runs what it has started to its end, and its answers
+    // decide what is left: a set-aside file whose step never began goes back
+    // under its name, a finished step keeps its result and loses the backup,
+    // a failed one puts the backup back. Stopping it is not safe: a stopped
+    // request of a server storage goes silent, and the user's file would stay
+    // under its backup name.
+    if (pExistingFile_) return;
+    stopRequestsOf(pFile_);
 }
 
 void DXFileOperation::finishWithFile_andError(DXFilePtr file, ns::ErrorPtr error) {
+    pRunning_ = false;
     pBackupFile_ = nullptr;
     pOperationResultFile_ = nullptr;
     if (pCompletion_) pCompletion_(file, error);

@@ -2,6 +2,9 @@
 // file of that name safely: the existing file is first moved aside under a
 // backup name, the backup is deleted only after the step succeeded, and a
 // failed or cancelled step puts the backup back under its own name.
+// A cancel still hears the answers of what already happened, so it leaves
+// either exactly the original file or the finished result without a
+// backup; the completion tells which.
 #pragma once
 
 #include "Dockra/Core/DXFile.hpp"
@@ -20,8 +23,12 @@ public:
 
     // Starts (again, after a finished run) with the backup when a file is to be overwritten.
     void executeWithCompletion(Completion completion);
-    // Stops every request of the files involved and puts a backup back.
+    // Ends the run as early as is safe, as its requests answer (see above):
+    // a copy or move without an existing file is asked to stop; an overwrite
+    // starts no further step but finishes the one in hand. Does nothing
+    // when the operation is not running.
     void cancel();
+    bool isCancelled() const { return pCancelled_; }
 
     const DXFilePtr& pFile() const { return pFile_; }
     const DXFolderPtr& pFolder() const { return pFolder_; }
@@ -57,6 +64,8 @@ private:
     DXFilePtr pOperationResultFile_;
     DidBackupCallback pDidBackupCallback_;
     DidDeleteBackupCallback pDidDeleteBackupCallback_;
+    bool pRunning_ = false;
+    bool pCancelled_ = false;
 };
 
 class DXFileCopyOperation final : public DXFileOperation {

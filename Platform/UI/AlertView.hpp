@@ -62,7 +62,7 @@ public:
     void dismissWithClickedButtonIndex_animated(ns::Integer index, bool animated);
 
     // Input path: a tap on a button (clicked, then dismissed animated); false when not shown or no such button.
-    bool tapButtonAtIndex(ns::Integer index);
+    virtual bool tapButtonAtIndex(ns::Integer index);
 
     ns::String className() const override { return u"UIAlertView"; }
 

@@ -4,14 +4,17 @@
 
 #include "Platform/Foundation/Values/String.hpp"
 
+#include <optional>
 #include <vector>
 
 namespace NSThread_NYXAdditions {
 
 // "n/a" when the call stack has fewer than three lines.
 ns::String getCaller();
-// The cut applied to the symbol lines of a call stack: line 2 without its first
-// four characters, runs of blanks made two, then "  " made ": ".
+// The caller in line 2 of a call stack's symbol lines: from glibc's form
+// "module(symbol+offset) [address]" the module's file name and the demangled
+// symbol with its offset (the offset alone for a frame without a name); any
+// other line without its first four characters, blank runs joined by ": ".
 ns::String callerFromSymbols(const std::vector<ns::String>& symbols);
 
 }  // namespace NSThread_NYXAdditions

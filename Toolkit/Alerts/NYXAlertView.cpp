@@ -141,6 +141,15 @@ void NYXAlertView::dismissWithClickedButtonIndex_animated(ns::Integer index, boo
     ui::AlertView::dismissWithClickedButtonIndex_animated(index, animated);
 }
 
+bool NYXAlertView::tapButtonAtIndex(ns::Integer index) {
+    if (!pPreventDismiss) return ui::AlertView::tapButtonAtIndex(index);
+    if (!isVisible() || index < 0 || index >= numberOfButtons()) return false;
+    auto keep = self();
+    if (auto d = delegate()) d->alertView_clickedButtonAtIndex(*this, index);
+    dismissWithClickedButtonIndex_animated(index, true);
+    return true;
+}
+
 void NYXAlertView::alertView_didDismissWithButtonIndex(ui::AlertView&, ns::Integer index) {
     auto keep = self();  // leaving the list may drop the last owner
     removeFromShownAlertViewsList();

@@ -53,6 +53,9 @@ public:
     std::optional<ns::String> buttonTitleAtIndex(ns::Integer index) const;
 
     void dismissAnimated(bool animated);
+    // A tap on an alert that prevents its dismissal goes the same way as a
+    // call: the completion runs and the alert stays up.
+    bool tapButtonAtIndex(ns::Integer index) override;
     void dismissWithClickedButtonIndex_animated(ns::Integer index, bool animated);
     void alertView_didDismissWithButtonIndex(ui::AlertView& alertView, ns::Integer index) override;
     void setCompletionCallback(NYXAlertCompletion completion) { pCompletion = std::move(completion); }

@@ -42,6 +42,10 @@ TEST_F(NibLocalizerTests, EveryCollectionIsLocalisedFromTheChosenTable) {
         textView->setText(ns::String(u"VLN_Dialog_OK"));
         auto button = ui::Button::buttonWithType(ui::ButtonType::System);
         button->setTitle_forState(ns::String(u"VLN_Dialog_OK"), ui::ControlStateNormal);
+        // A disabled button shows its disabled title: that is the key to translate.
+        auto disabled = ui::Button::buttonWithType(ui::ButtonType::System);
+        disabled->setTitle_forState(ns::String(u"VLN_Dialog_OK"), ui::ControlStateDisabled);
+        disabled->setEnabled(false);
         auto segments = std::make_shared<ui::SegmentedControl>(std::vector<ns::String>{u"VLN_Dialog_OK", u"Other"});
         auto noSegments = std::make_shared<ui::SegmentedControl>();
         auto item = ui::BarButtonItem::initWithTitle_style_target_action(u"VLN_Dialog_OK", ui::BarButtonItemStyle::Plain,
@@ -49,7 +53,7 @@ TEST_F(NibLocalizerTests, EveryCollectionIsLocalisedFromTheChosenTable) {
         auto navigation = std::make_shared<ui::NavigationItem>(ns::String(u"VLN_Dialog_OK"));
         localizer.pLabels = {label, untranslated, empty};
         localizer.pTextViews = {textView};
-        localizer.pButtons = {button};
+        localizer.pButtons = {button, disabled};
         localizer.pSegmentedControls = {segments, noSegments};
         localizer.pBarButtonItems = {item};
         localizer.pNavigationItems = {navigation};
@@ -64,6 +68,8 @@ TEST_F(NibLocalizerTests, EveryCollectionIsLocalisedFromTheChosenTable) {
         EXPECT_EQ(textView->text(), ok);
         EXPECT_EQ(button->titleForState(ui::ControlStateNormal), ok);
         EXPECT_EQ(button->titleForState(ui::ControlStateDisabled), ok);
+        EXPECT_EQ(disabled->currentTitle(), ok);
+        EXPECT_EQ(disabled->titleForState(ui::ControlStateNormal), ok);
         EXPECT_EQ(segments->titleForSegmentAtIndex(0), ok);
         EXPECT_EQ(segments->titleForSegmentAtIndex(1), ns::String(u"Other"));
         EXPECT_EQ(noSegments->numberOfSegments(), 0);

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
 namespace {
 
 using ns::testing::LoopbackListener;
@@ -48,6 +53,65 @@ TEST_F(ReachabilityTests, FollowsARealListenerWithOneNotificationPerChange) {
     EXPECT_EQ(typeChanges, 2);
     ASSERT_EQ(log().lines().size(), 1u);
     EXPECT_EQ(log().lines()[0], "Jemand hat das Internet kaputt gemacht!");
+}
+
+TEST_F(ReachabilityTests, ANetworkTypeChangeIsPostedWhileTheInternetStaysReachable) {
+    int changes = 0, typeChanges = 0;
+    NYXNotificationObserver observer;
+    observer.observeNotificationName_withBlock(kReachabilityChangedNotification, [&](const ns::Notification&) { ++changes; });
+    observer.observeNotificationName_withBlock(kReachabilityTypeChangedNotification, [&](const ns::Notification&) { ++typeChanges; });
+    auto reachability = std::make_shared<NYXReachability>(u"host.invalid", 443);
+    auto up = std::make_shared<std::atomic<ns::NetworkInterfaceKind>>(ns::NetworkInterfaceKind::Wireless);
+    reachability->setConnectionTest([](const std::string&, int) { return true; });
+    reachability->setInterfaceTest([up](ns::NetworkInterfaceKind kind) { return kind == up->load(); });
+
+    reachability->start();
+    ASSERT_TRUE(runUntil([&] { return typeChanges == 1; }, 30));
+    EXPECT_TRUE(reachability->isWifiAvailable());
+    EXPECT_FALSE(reachability->isCellularAvailable());
+
+    *up = ns::NetworkInterfaceKind::Cellular;  // from Wi-Fi to the cellular network
+    reachability->probe();
+    ASSERT_TRUE(runUntil([&] { return typeChanges == 2; }, 30));
+    EXPECT_TRUE(reachability->isInternetAvailable());
+    EXPECT_FALSE(reachability->isWifiAvailable());
+    EXPECT_TRUE(reachability->isCellularAvailable());
+    EXPECT_EQ(changes, 1);  // reachable all along
+
+    reachability->probe();  // nothing changed: nothing posted
+    runUntil([] { return false; }, 0.5);
+    EXPECT_EQ(typeChanges, 2);
+}
+
+TEST_F(ReachabilityTests, ASlowerEarlierProbeDoesNotOverwriteALaterAnswer) {
+    int changes = 0;
+    NYXNotificationObserver observer;
+    observer.observeNotificationName_withBlock(kReachabilityChangedNotification, [&](const ns::Notification&) { ++changes; });
+    auto reachability = std::make_shared<NYXReachability>(u"host.invalid", 443);
+    auto release = std::make_shared<std::promise<void>>();
+    auto released = release->get_future().share();
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    // The first probe fails, but only after the second has found the internet.
+    reachability->setConnectionTest([calls, released](const std::string&, int) {
+        if (calls->fetch_add(1) > 0) return true;
+        released.wait();
+        return false;
+    });
+    reachability->setInterfaceTest([](ns::NetworkInterfaceKind) { return false; });
+
+    reachability->probe();
+    // Waited for in real time: the run loop waits for background work, and this one is held.
+    for (int i = 0; i < 3000 && calls->load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(calls->load(), 1);
+    reachability->probe();
+    ASSERT_TRUE(runUntil([&] { return changes == 1; }, 30));
+    EXPECT_TRUE(reachability->isInternetAvailable());
+
+    release->set_value();
+    runUntil([] { return false; }, 0.5);
+    EXPECT_TRUE(reachability->isInternetAvailable());
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(log().lines().empty());
 }
 
 }  // namespace

@@ -22,6 +22,12 @@ std::u16string headingPrefix(int level) { return std::u16string(static_cast<size
 
 bool isLineEnd(char16_t c) { return c == u'\n' || c == u'\r' || c == u'\u0085' || c == u'\u2028' || c == u'\u2029'; }
 
+// Whether a line ends after units[i]: at every terminator the reader splits
+// on, where a carriage return followed by a line feed is one terminator.
+bool endsLineAt(std::u16string_view units, size_t i) {
+    return isLineEnd(units[i]) && !(units[i] == u'\r' && i + 1 < units.size() && units[i + 1] == u'\n');
+}
+
 // Characters to be escaped become placeholders of the same length, so that
 // run positions stay valid; a "#" only at the start of the text or of a line.
 std::u16string protectEscapedCharacters(const std::u16string& text) {
@@ -59,14 +65,14 @@ std::u16string escapePlaceholders(const std::u16string& text) {
     return out;
 }
 
-// Every line feed in [begin, end) followed by `insert`.
-void insertAfterLineFeeds(ns::MutableString& text, ns::Integer begin, ns::Integer end, const std::u16string& insert) {
+// Every line end in [begin, end) followed by `insert`.
+void insertAfterLineEnds(ns::MutableString& text, ns::Integer begin, ns::Integer end, const std::u16string& insert) {
     if (end <= begin) return;
     std::u16string& units = text.mutableUTF16();
     std::u16string out(units.begin(), units.begin() + begin);
     for (ns::Integer i = begin; i < end; ++i) {
         out += units[static_cast<size_t>(i)];
-        if (units[static_cast<size_t>(i)] == u'\n') out += insert;
+        if (endsLineAt(units, static_cast<size_t>(i))) out += insert;
     }
     out.append(units.begin() + end, units.end());
     units.swap(out);
@@ -104,15 +110,31 @@ ns::Integer styledTextToZVMarkdownInsert_And_InString_AtRange_isHeadline(const n
                                                                           ns::MutableString& markup, ns::Range range,
                                                                           bool isHeadline) {
     ns::Integer length = range.length;
-    if (length >= 2 && isHeadline && markup.characterAtIndex(range.location + length - 1) == u'\n') --length;
+    const std::u16string_view units = markup.view();
+    if (length >= 2 && isHeadline && isLineEnd(units[static_cast<size_t>(range.location + length - 1)])) {
+        --length;
+        // A carriage return and line feed end the line together.
+        if (units[static_cast<size_t>(range.location + length)] == u'\n' && units[static_cast<size_t>(range.location + length - 1)] == u'\r')
+            --length;
+    }
     if (length == 0) return 0;
     const std::u16string& o = opener.utf16();
     const std::u16string& c = closer.utf16();
 
-    // Close the markers at the end of every line and open them again on the next.
+    // Close the markers at the end of every line and open them again on the
+    // next, at every terminator the reader splits lines on: a marker pair
+    // never spans two lines.
     std::u16string wrapped = o;
-    for (char16_t unit : markup.view().substr(static_cast<size_t>(range.location), static_cast<size_t>(length))) {
-        if (unit == u'\n') wrapped += c + u"\n" + o; else wrapped += unit;
+    const size_t end = static_cast<size_t>(range.location + length);
+    for (size_t i = static_cast<size_t>(range.location); i < end; ++i) {
+        if (!isLineEnd(units[i])) {
+            wrapped += units[i];
+        } else if (!endsLineAt(units, i) && i + 1 < end) {
+            wrapped += c + std::u16string(units.substr(i, 2)) + o;
+            ++i;
+        } else {
+            wrapped += c + units[i] + o;
+        }
     }
     wrapped += c;
     // Empty pairs, as around a line feed that ends the range, go.
@@ -149,16 +171,16 @@ ns::String styledTextToZVMarkdown(const ns::AttributedString& self, const ui::Fo
 
         const ns::Integer length = piece.length();
         if (level > 0 && level == following) {
-            insertAfterLineFeeds(piece, 0, length, headingPrefix(level));
+            insertAfterLineEnds(piece, 0, length, headingPrefix(level));
         } else if (following != 0) {
             // The following heading gets a line of its own.
             std::u16string boundary = headingPrefix(following);
-            if (piece.characterAtIndex(length - 1) != u'\n') boundary = u"\n" + boundary;
-            if (level != 0) insertAfterLineFeeds(piece, 0, length - 1, headingPrefix(level));
+            if (!isLineEnd(piece.characterAtIndex(length - 1))) boundary = u"\n" + boundary;
+            if (level != 0) insertAfterLineEnds(piece, 0, length - 1, headingPrefix(level));
             piece.mutableUTF16() += boundary;
         } else if (level != 0 && length >= 2) {
-            // A line feed that ends the run starts no heading line.
-            insertAfterLineFeeds(piece, 0, length - 1, headingPrefix(level));
+            // A line end that ends the run starts no heading line.
+            insertAfterLineEnds(piece, 0, length - 1, headingPrefix(level));
         }
         following = level;
         if (run.range.location == 0 && level > 0) prefix = headingPrefix(level);

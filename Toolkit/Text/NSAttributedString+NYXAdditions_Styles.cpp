@@ -3,6 +3,7 @@
 
 #include "Toolkit/Text/UIFont+NYXAdditions.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace NSAttributedString_NYXAdditions {
@@ -97,8 +98,14 @@ ui::FontPtr headingFontForLevel_baseFont(int level, const ui::Font& baseFont) {
 }
 
 ui::FontPtr scriptFontForFont(const ui::Font& font) {
-    return UIFont_NYXAdditions::convertToFontWithFamilyName_andSize(font, std::nullopt,
-                                                                    font.pointSize() - cScriptSizeReduction);
+    return UIFont_NYXAdditions::convertToFontWithFamilyName_andSize(font, std::nullopt, scriptSizeForSize(font.pointSize()));
+}
+
+double scriptSizeForSize(double size) {
+    // A size of zero or less would ask the platform for its default size, a
+    // font larger than the run's own text: small runs stay at 1 point (or
+    // their own size, when that is smaller still).
+    return std::max(size - cScriptSizeReduction, std::min(cSmallestScriptSize, size));
 }
 
 }  // namespace NSAttributedString_NYXAdditions

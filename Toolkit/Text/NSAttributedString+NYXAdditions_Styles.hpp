@@ -17,6 +17,8 @@ inline constexpr double cListFirstLineHeadIndent = 3;
 inline constexpr double cListHeadIndent = 38;
 // How much smaller sub- and superscript are than the text around them.
 inline constexpr double cScriptSizeReduction = 7;
+// The smallest size sub- and superscript shrink to.
+inline constexpr double cSmallestScriptSize = 1;
 
 // A new dictionary mapping the paragraph-style attribute to a fresh mutable
 // list style (a copy of the default paragraph style with the list indents).
@@ -41,8 +43,10 @@ int headingLevelForSizeDifference(double difference);
 // The font a heading of level 1 to 3 takes: the bold face of the base font 6
 // or 4 points larger, or "Copperplate" 2 points larger.
 ui::FontPtr headingFontForLevel_baseFont(int level, const ui::Font& baseFont);
-// The font of sub- and superscript: the same family and traits, 7 points smaller.
+// The font of sub- and superscript: the same family and traits at the script size.
 ui::FontPtr scriptFontForFont(const ui::Font& font);
+// 7 points smaller, but never below 1 point (a run smaller than that keeps its size).
+double scriptSizeForSize(double size);
 
 // Typed readings of attribute dictionaries: nil when absent or of another type.
 ui::FontPtr fontAttribute(const ns::Dictionary& attributes);

@@ -1,7 +1,6 @@
 // The highlight colour table.
 #include "Toolkit/Text/NYXHighlightColorTable.hpp"
 
-#include "Toolkit/Additions/UIColor+NYXAdditions.hpp"
 
 const std::vector<ui::ColorPtr>& NYXHighlightColorTable() {
     static const std::vector<ui::ColorPtr> table{
@@ -15,7 +14,9 @@ const std::vector<ui::ColorPtr>& NYXHighlightColorTable() {
 
 int NYXHighlightIndexOfColor(const ui::Color& color) {
     const auto& table = NYXHighlightColorTable();
-    if (UIColor_NYXAdditions::isEqualToColor(color, *table[2])) return 2;
-    if (UIColor_NYXAdditions::isEqualToColor(color, *table[3])) return 3;
+    // The platform's equality, alpha included: a half-transparent green is
+    // no green of the table (the hex comparison drops alpha).
+    if (color.isEqualToColor(*table[2])) return 2;
+    if (color.isEqualToColor(*table[3])) return 3;
     return 1;
 }

@@ -10,6 +10,7 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <utility>
 
 namespace velmora {
 
@@ -42,10 +43,12 @@ struct AlertAnswerer::State {
     std::optional<std::string> pendingErrorMessage;
     std::optional<std::string> errorDetails;
     int skippedFailures = 0;
+    std::optional<int> cancelAtBusy;
+    int busyShown = 0;
 };
 
-AlertAnswerer::AlertAnswerer(Rule rule, std::istream& in, std::ostream& out, Echo echo)
-    : state_(std::make_shared<State>(State{rule, in, out, echo, {}, {}, {}, 0})) {
+AlertAnswerer::AlertAnswerer(Rule rule, std::istream& in, std::ostream& out, Echo echo, std::optional<int> cancelAtBusy)
+    : state_(std::make_shared<State>(State{rule, in, out, echo, {}, {}, {}, 0, cancelAtBusy, 0})) {
     std::weak_ptr<State> weakState = state_;
     observer_ = ns::NotificationCenter::defaultCenter().addObserverForName_object_usingBlock(
         NYXAlertViewDidShowNotification, {}, [weakState](const ns::Notification& notification) {
@@ -66,8 +69,20 @@ std::optional<std::string> AlertAnswerer::failure() const { return state_->failu
 int AlertAnswerer::skippedFailures() const { return state_->skippedFailures; }
 
 void AlertAnswerer::answer(State& state, NYXAlertView& alert) {
-    // The busy alert goes away by itself when its file is done.
-    if (is(alert, dx_alert::kBusy)) return;
+    // The busy alert goes away by itself when its file is done, unless the
+    // user cancels it. The cancel takes effect at once, as if the alert's
+    // dismissal took no time: answered a turn after showing, a local
+    // operation has then done its work on disk and its answer is still to come.
+    if (is(alert, dx_alert::kBusy)) {
+        if (++state.busyShown == state.cancelAtBusy) {
+            state.out << "Cancelled at " << text(alert.message()) << "\n";
+            const ns::Integer index = alert.cancelButtonIndex();
+            NYXAlertCompletion cancelAction = std::exchange(alert.pCompletion, nullptr);
+            alert.dismissWithClickedButtonIndex_animated(index, false);
+            if (cancelAction) cancelAction(alert, index);
+        }
+        return;
+    }
     const ns::Integer index = state.rule == Rule::Ask ? askOnTerminal(state, alert) : answerByRule(state, alert);
     alert.tapButtonAtIndex(index);
 }

@@ -1,7 +1,7 @@
 // The host's stand-in for the user at the storage library's batch alerts:
 // it asks on the terminal (numbered buttons, the choice read from standard
 // input) or answers by a fixed rule. Busy alerts are left to the code that
-// shows them.
+// shows them, unless the user's cancel at one of them is asked for.
 #pragma once
 
 #include "Platform/Foundation/Values/Object.hpp"
@@ -24,7 +24,8 @@ public:
     // Answers every alert shown from now until it is destroyed. Answers read
     // from a file or pipe are echoed, so the output reads like a terminal session.
     enum class Echo { No, Yes };
-    AlertAnswerer(Rule rule, std::istream& in, std::ostream& out, Echo echo);
+    // `cancelAtBusy`: the busy alert (counting from 1) whose Cancel is tapped.
+    AlertAnswerer(Rule rule, std::istream& in, std::ostream& out, Echo echo, std::optional<int> cancelAtBusy = std::nullopt);
     ~AlertAnswerer();
     AlertAnswerer(const AlertAnswerer&) = delete;
     AlertAnswerer& operator=(const AlertAnswerer&) = delete;

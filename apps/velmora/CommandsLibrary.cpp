@@ -100,10 +100,7 @@ int addRecent(const LibraryArguments& args) {
 int clearRecents(const LibraryArguments&) {
     auto kit = startLibrary();
     if (!kit) return 1;
-    for (const auto& entry : kit->fetchRecentItems()) {
-        (void)entry->pDate();  // fetched entries are faults until read; the delete refuses faults
-        kit->removeRecentItem(entry);
-    }
+    for (const auto& entry : kit->fetchRecentItems()) kit->removeRecentItem(entry);
     return saved(kit) ? 0 : 1;
 }
 

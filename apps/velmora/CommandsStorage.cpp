@@ -14,12 +14,14 @@
 #include "Dockra/Core/DXNotifications.hpp"
 #include "Editor/Store/VLNStoreFiles.hpp"
 #include "Editor/Store/VLNStoreModel.hpp"
+#include "Platform/Data/ManagedObjectContext.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
 #include "Platform/Foundation/Runtime/NotificationCenter.hpp"
 #include "Platform/Foundation/Services/PropertyListJSON.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
+#include "Toolkit/Data/NSManagedObjectContext+NYXAdditions.hpp"
 
 #include <iostream>
 #include <limits>
@@ -38,6 +40,7 @@ struct StorageArguments {
     std::string second;  // local file or new name
     std::vector<std::string> paths;  // cp and mv: SRC… then DESTDIR
     std::string conflict = "ask";
+    int cancelAt = 0;  // cp and mv into a folder: cancel at this file's busy alert (from 1)
     bool json = false;
     std::string expectVersion;  // cloud put
     std::string caFile;         // cloud
@@ -121,7 +124,7 @@ int transferToName(const ns::String& source, const ns::String& target, bool movi
 // Files into a folder through the library's batch, as the browser runs it:
 // name clashes and failures come as alerts, answered on the terminal or by the rule.
 int transferIntoFolder(const std::vector<ns::String>& sources, const ns::String& destination, AlertAnswerer::Rule rule,
-                       bool moving) {
+                       bool moving, int cancelAt) {
     std::vector<DXFilePtr> files;
     for (const ns::String& source : sources) {
         if (isFolder(source)) return fail(ns::stringWithFormat("%@ is a folder; only files are copied or moved", source).UTF8String());
@@ -138,7 +141,8 @@ int transferIntoFolder(const std::vector<ns::String>& sources, const ns::String&
         failureInto(outcome));
     if (int status = await(outcome, kLocalAnswerSeconds)) return status;
 
-    AlertAnswerer answerer(rule, std::cin, std::cout, isatty(STDIN_FILENO) ? AlertAnswerer::Echo::No : AlertAnswerer::Echo::Yes);
+    AlertAnswerer answerer(rule, std::cin, std::cout, isatty(STDIN_FILENO) ? AlertAnswerer::Echo::No : AlertAnswerer::Echo::Yes,
+                           cancelAt > 0 ? std::optional<int>(cancelAt) : std::nullopt);
     auto& center = ns::NotificationCenter::defaultCenter();
     const ns::String oldKey = moving ? DXDidMoveFileNotificationKeyOldFile : DXDidCopyFileNotificationKeyOldFile;
     const ns::String newKey = moving ? DXDidMoveFileNotificationKeyNewFile : DXDidCopyFileNotificationKeyNewFile;
@@ -155,6 +159,12 @@ int transferIntoFolder(const std::vector<ns::String>& sources, const ns::String&
     controller->startProcessing();
     ns::RunLoop::main().runUntil([ending] { return ending->has_value(); }, std::numeric_limits<double>::infinity());
     center.removeObserver(done);
+    // The library re-pointed its recents and favourites to moved files; as
+    // the browser does after a batch, keep that.
+    if (auto kit = DXDockra::sharedKit(); kit->pCoreDataInitialized() && kit->pManagedObjectContext()->hasChanges() &&
+                                          !NSManagedObjectContext_NYXAdditions::save(kit->pManagedObjectContext())) {
+        return fail("the library store could not be saved");
+    }
 
     if (auto failure = answerer.failure()) return fail(*failure);
     if (*ending == DXFileControllerEnding::Cancelled) return fail("the batch was cancelled");
@@ -179,7 +189,7 @@ int transfer(const StorageArguments& args, bool moving) {
     }
     const ns::String destination = paths.back();
     paths.pop_back();
-    if (isFolder(destination)) return transferIntoFolder(paths, destination, rules.at(args.conflict), moving);
+    if (isFolder(destination)) return transferIntoFolder(paths, destination, rules.at(args.conflict), moving, args.cancelAt);
     if (paths.size() == 1) return transferToName(paths.front(), destination, moving);
     return fail(ns::stringWithFormat("%@ is no folder", destination).UTF8String());
 }
@@ -265,6 +275,9 @@ void registerStorageCommands(CLI::App& app, HostContext& context) {
             sub->add_option("--conflict", args->conflict,
                             "A name clash in DESTDIR: ask (a prompt on the terminal), overwrite, keep-both or skip")
                 ->check(CLI::IsMember({"ask", "overwrite", "keep-both", "skip"}));
+            sub->add_option("--cancel-at", args->cancelAt,
+                            "Into DESTDIR: cancel the batch at the busy alert of its Nth file (from 1), as a tap on Cancel")
+                ->check(CLI::PositiveNumber);
         }
         if (command.second) sub->add_option(command.second, args->second, command.second)->required();
         if (command.json) sub->add_flag("--json", args->json, "Print JSON");

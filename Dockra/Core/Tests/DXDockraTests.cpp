@@ -71,6 +71,22 @@ TEST_F(DXDockraTest, SupportedStoragesComeFromTheOptions) {
     EXPECT_THROW(DXDockra::storageForType_withOptions("DXStorageTypeFloppy", {}), ns::Exception);
 }
 
+TEST_F(DXDockraTest, TheShippedTableNamesEveryStorageType) {
+    ns::Bundle::setMainBundlePath(String(TEST_DATA_DIR + "/../../Resources"));
+    auto kit = start({});
+    for (const DXStorageType& type : {DXStorageTypeLocal, DXStorageTypeDropbox, DXStorageTypeBox, DXStorageTypeICloud, DXStorageTypeEvernote,
+                                      DXStorageTypeICloudDrive, DXStorageTypeGoogleDrive, DXStorageTypeOneDrive, DXStorageTypeOwnCloud,
+                                      DXStorageTypeWebDAV}) {
+        SCOPED_TRACE(type.UTF8String());
+        for (const auto& name : {kit->nameForStorageType(type), kit->shortNameForStorageType(type)}) {
+            ASSERT_TRUE(name);
+            EXPECT_FALSE(name->isEmpty());
+            EXPECT_FALSE(name->hasPrefix(u"DX_")) << name->UTF8String();
+        }
+    }
+    EXPECT_EQ(kit->nameForStorageType(DXStorageTypeGoogleDrive), String("Google Drive"));
+}
+
 TEST_F(DXDockraTest, RootFoldersNamesAndIcons) {
     auto kit = start({{DXDockraOptionsKeySupportedStorages, Id(ns::Array{Id(DXStorageTypeLocal), Id(DXStorageTypeOwnCloud)})}});
     auto box = kit->rootFolderForStorageType(DXStorageTypeBox);

@@ -368,20 +368,38 @@ TEST_F(DXFileControllerTest, EveryDoneFileIsAnnouncedAndUnselected) {
     }
 }
 
-TEST_F(DXFileControllerTest, CancellingTheBusyAlertStopsTheOperationAndTheBatch) {
-    auto folder = folderOf(DXStorageTypeBox, "9");
-    start({boxFile("a.txt"), boxFile("b.txt")}, folder, {}, DXFileOperationTypeCopy);
-    ASSERT_EQ(scripted_->requests.size(), 1u);
-    ASSERT_TRUE(shown());
-    EXPECT_EQ(shown()->title, "Copying File");
-    tap(0);
-    EXPECT_EQ(scripted_->requests[0]->cancels, 1);
-    scripted_->requests[0]->complete(Id(boxFile("a.txt")), nullptr);  // a late answer changes nothing
-    runUntilIdle();
-    EXPECT_EQ(scripted_->requests.size(), 1u);
-    EXPECT_TRUE(posted_->empty());
-    EXPECT_EQ(selectedNames(), (std::vector<std::string>{"a.txt", "b.txt"}));
-    EXPECT_EQ(endings_, std::vector<DXFileControllerEnding>{DXFileControllerEnding::Cancelled});
+TEST_F(DXFileControllerTest, CancellingTheBusyAlertEndsTheBatchButAnnouncesAFinishedCopy) {
+    struct Case {
+        const char* name;
+        bool copied;  // the cancelled copy had finished and answers with its file
+        std::vector<std::string> selectedAfter;
+    };
+    const Case cases[] = {{"it had finished", true, {"b.txt"}}, {"it stopped", false, {"a.txt", "b.txt"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scripted_->requests.clear();
+        endings_.clear();
+        posted_ = std::make_unique<ns::testing::NotificationRecorder>(
+            std::vector<String>{DXDidCopyFileNotification, DXDidMoveFileNotification});
+        const auto selected = DXDockra::sharedKit()->pSelectedFiles();  // a copy: unselecting changes the list
+        for (const auto& file : selected) DXDockra::sharedKit()->unselectFile(file);
+        auto folder = folderOf(DXStorageTypeBox, "9");
+        start({boxFile("a.txt"), boxFile("b.txt")}, folder, {}, DXFileOperationTypeCopy);
+        ASSERT_EQ(scripted_->requests.size(), 1u);
+        ASSERT_TRUE(shown());
+        EXPECT_EQ(shown()->title, "Copying File");
+        tap(0);
+        EXPECT_EQ(scripted_->requests[0]->cancels, 1);
+        EXPECT_TRUE(endings_.empty());  // over once the operation has answered
+        if (c.copied) scripted_->requests[0]->complete(Id(boxFile("a.txt")), nullptr);
+        else scripted_->requests[0]->complete({}, ns::Error::errorWithDomain_code_message("Service", 1, "stopped"));
+        runUntilIdle();
+        EXPECT_EQ(scripted_->requests.size(), 1u);  // the next file never starts
+        EXPECT_EQ(posted_->names().size(), c.copied ? 1u : 0u);
+        EXPECT_EQ(selectedNames(), c.selectedAfter);
+        EXPECT_EQ(endings_, std::vector<DXFileControllerEnding>{DXFileControllerEnding::Cancelled});
+        EXPECT_FALSE(driver().topAlert());  // no error dialog for the cancelled file
+    }
 }
 
 TEST_F(DXFileControllerTest, AnEmptyListDoesNothing) {

@@ -167,6 +167,20 @@ TEST_F(DXLibraryStoreTest, RecentsKeepTheNewestHundred) {
     EXPECT_EQ(recents(), now);
 }
 
+TEST_F(DXLibraryStoreTest, RemovingARecentEntryFetchedAfterARestartDeletesIt) {
+    kit->addRecentItem(file("/a.txt"));
+    kit->addRecentItem(file("/b.txt"));
+    kit.reset();
+    kit = start();
+    // Fetched and removed without reading: the entries are unloaded faults.
+    for (const auto& entry : kit->fetchRecentItems()) kit->removeRecentItem(entry);
+    EXPECT_TRUE(log().lines().empty()) << log().lines().front();
+    ASSERT_TRUE(kit->pManagedObjectContext()->save(nullptr));
+    kit.reset();
+    kit = start();
+    EXPECT_TRUE(recents().empty());
+}
+
 TEST_F(DXLibraryStoreTest, FavouritesListTheNewestFirstAndSurviveARestart) {
     kit->addFavouriteItem(Id(folder("/Work")));
     kit->addFavouriteItem(Id(file("/Work/a.txt")));

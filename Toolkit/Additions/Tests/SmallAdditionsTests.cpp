@@ -7,6 +7,8 @@
 #include "Toolkit/Additions/NYXNotificationObserver.hpp"
 #include "Toolkit/Additions/NYXPerformance.hpp"
 
+#include "Platform/Foundation/Values/Thread.hpp"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -193,6 +195,47 @@ TEST(CallerLineTests, CutsTheThirdSymbolLine) {
     EXPECT_EQ(callerFromSymbols({u"0", u"1", u"2   App      0x0001  -[Page load] + 12"}),
               ns::String(u"App: 0x0001: -[Page load] + 12"));
     EXPECT_NE(NSThread_NYXAdditions::getCaller(), ns::String());
+}
+
+}  // namespace
+
+// Outside the unnamed namespace: the test program exports these names, so
+// that its call stack names them.
+namespace caller_probe {
+
+[[gnu::noinline]] ns::String askingFunction() {
+    ns::String caller = NSThread_NYXAdditions::getCaller();
+    asm volatile("");  // no tail call: this frame stays on the stack
+    return caller;
+}
+
+[[gnu::noinline]] ns::String callingFunction(int) {
+    ns::String caller = askingFunction();
+    asm volatile("");
+    return caller;
+}
+
+}  // namespace caller_probe
+
+namespace {
+
+TEST(CallerLineTests, NamesTheCallerOfARealCallStack) {
+    // The asker's caller, demangled, in the program's module.
+    const std::string caller = caller_probe::callingFunction(1).UTF8String();
+    EXPECT_EQ(caller.rfind("ToolkitTextTests: caller_probe::callingFunction(int) + 0x", 0), 0u) << caller;
+
+    // A frame without an exported name (the C library's start code calls
+    // main through one) gives its module and offset.
+    const std::vector<ns::String> stack = ns::Thread::callStackSymbols(64);
+    std::optional<ns::String> unnamed;
+    for (const ns::String& line : stack) {
+        if (line.containsString(u"(+0x")) unnamed = line;
+    }
+    ASSERT_TRUE(unnamed) << "no frame without a name";
+    const std::string cut = NSThread_NYXAdditions::callerFromSymbols({u"", u"", *unnamed}).UTF8String();
+    EXPECT_NE(cut.find(": +0x"), std::string::npos) << cut;
+    EXPECT_EQ(cut.find('['), std::string::npos) << cut;
+    EXPECT_EQ(cut.find('/'), std::string::npos) << cut;
 }
 
 }  // namespace

@@ -101,6 +101,10 @@ TEST_F(NYXAlertViewTests, PreventDismissKeepsTheAlertUpAndTheCompletionStored) {
     runUntilIdle();
     EXPECT_EQ(calls, (std::vector<ns::Integer>{1, 1}));
     EXPECT_TRUE(alert->isVisible());
+    // A user's tap is held the same way.
+    ASSERT_TRUE(tapAlertButtonAndSettle(0));
+    EXPECT_EQ(calls, (std::vector<ns::Integer>{1, 1, 0}));
+    EXPECT_TRUE(alert->isVisible());
 }
 
 TEST_F(NYXAlertViewTests, SimpleAlertHasOneOkButtonWithIndexZero) {

@@ -1,6 +1,7 @@
 // Writer then reader over generated styled texts gives back the same text and
 // the same runs: markup characters and backslashes next to every marker,
-// headings, lists, tabs, highlights, sub- and superscript and nested styles.
+// headings, lists, tabs, highlights, sub- and superscript and nested styles,
+// over every kind of line end, with styles that run across it.
 #include "Toolkit/Text/Tests/MarkupExamples.hpp"
 #include "Toolkit/Text/NSAttributedString+NYXAdditions_Markup.hpp"
 #include "Toolkit/Text/NSAttributedString+NYXAdditions_Styles.hpp"
@@ -16,12 +17,26 @@ class StyledTextGenerator {
 public:
     explicit StyledTextGenerator(unsigned seed) : random_(seed) {}
 
-    ns::MutableAttributedString next() {
+    struct Sample {
+        ns::MutableAttributedString original;
+        // What the reader gives back: line ends carry no styles of their own.
+        ns::MutableAttributedString expected;
+    };
+
+    Sample next() {
         std::u16string text;
         std::vector<NYXStyledRun> runs;
+        std::vector<ns::Range> lineEnds;
         const int lines = pick(1, 5);
         for (int line = 0; line < lines; ++line) {
-            if (line > 0) append(text, runs, u"\n", NYXStyleValues{});
+            if (line > 0) {
+                // Every terminator the reader splits lines on; a styled one
+                // makes a run that spans two lines.
+                static const std::u16string terminators[] = {u"\n", u"\r", u"\r\n", u"\u0085", u"\u2028", u"\u2029"};
+                const std::u16string& terminator = terminators[pick(0, std::size(terminators) - 1)];
+                lineEnds.push_back(ns::MakeRange(static_cast<ns::Integer>(text.size()), static_cast<ns::Integer>(terminator.size())));
+                append(text, runs, terminator, chance(2) ? styleValues(0) : NYXStyleValues{});
+            }
             const int heading = chance(4) ? pick(1, 3) : 0;
             std::u16string content = lineText();
             const bool list = NSAttributedString_NYXAdditions::listLinePrefixLength(content) >= 0;
@@ -36,7 +51,10 @@ public:
                 start = end;
             }
         }
-        return NYXStyledTextFromRuns(ns::String(text), runs, *markup_testing::baseFont());
+        Sample sample{NYXStyledTextFromRuns(ns::String(text), runs, *markup_testing::baseFont()), {}};
+        sample.expected = sample.original;
+        for (const ns::Range& end : lineEnds) sample.expected.setAttributes_range(markup_testing::baseAttributes(), end);
+        return sample;
     }
 
 private:
@@ -86,14 +104,14 @@ private:
 TEST(MarkupRoundTrip, WriterThenReaderGivesBackTextAndRuns) {
     StyledTextGenerator generator(20261214);
     for (int i = 0; i < 500; ++i) {
-        const ns::MutableAttributedString original = generator.next();
+        const auto [original, expected] = generator.next();
         const ns::String markup = NSAttributedString_NYXAdditions::styledTextToZVMarkdown(original, *markup_testing::baseFont());
         ASSERT_TRUE(NSString_NYXAdditions::isZVMarkdownByTag(markup));
         const auto read = NSString_NYXAdditions::markdownToStyledTextWithAttributes(
             *NSString_NYXAdditions::removeZVMarkdownTag(markup), markup_testing::baseAttributes());
-        ASSERT_EQ(markup_testing::dumpRuns(read), markup_testing::dumpRuns(original))
+        ASSERT_EQ(markup_testing::dumpRuns(read), markup_testing::dumpRuns(expected))
             << "case " << i << ", markup:\n" << markup.UTF8String();
-        ASSERT_TRUE(read.isEqualToAttributedString(original)) << "case " << i;
+        ASSERT_TRUE(read.isEqualToAttributedString(expected)) << "case " << i;
     }
 }
 

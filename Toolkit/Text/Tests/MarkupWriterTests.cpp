@@ -80,13 +80,16 @@ TEST(MarkupWriter, NestsMarkersInTheirOrder) {
 }
 
 TEST(MarkupWriter, HighlightsAndScripts) {
-    auto text = plain("abcde");
+    auto text = plain("abcdef");
     text.addAttribute_value_range(ns::BackgroundColorAttributeName, ui::Color::blackColor(), MakeRange(0, 1));
     text.addAttribute_value_range(ns::BackgroundColorAttributeName, ui::Color::redColor(), MakeRange(1, 1));
     text.addAttribute_value_range(ns::BackgroundColorAttributeName, NYXHighlightColorTable()[3], MakeRange(2, 1));
     text.addAttribute_value_range(ns::SuperscriptAttributeName, 2, MakeRange(3, 1));  // no marker for 2
     text.addAttribute_value_range(ns::StrikethroughStyleAttributeName, 5, MakeRange(4, 1));
-    EXPECT_EQ(write(text), "{#a#}{#b#}{blue#c#}d{-e-}");
+    // The table's green at half opacity is another colour: a yellow highlight.
+    text.addAttribute_value_range(ns::BackgroundColorAttributeName, NYXHighlightColorTable()[2]->colorWithAlphaComponent(0.5),
+                                  MakeRange(5, 1));
+    EXPECT_EQ(write(text), "{#a#}{#b#}{blue#c#}d{-e-}{#f#}");
 }
 
 TEST(MarkupWriter, HeadingLinesGetTheirPrefixes) {

@@ -1,5 +1,6 @@
 #include "Platform/Text/Color.hpp"
 #include "Toolkit/Text/NSAttributedString+NYXAdditions_Styles.hpp"
+#include "Toolkit/Text/NSString+NYXAdditions_Markup.hpp"
 #include "Toolkit/Text/Tests/MarkupExamples.hpp"
 #include "Toolkit/Text/UIFont+NYXAdditions.hpp"
 
@@ -128,6 +129,25 @@ TEST(StyledText, ReplaceOccurrencesWorksBackwards) {
     NSMutableAttributedString_NYXAdditions::replaceOccurrencesOfString_withString_options(styled, "-", "--",
                                                                                           ns::LiteralSearch);
     EXPECT_EQ(markup_testing::dumpRuns(styled), "\"x--y\"\n\"--\" underline\n\"z\"\n");
+}
+
+TEST(StyledText, ScriptIsSevenPointsSmallerButNeverBelowOnePoint) {
+    struct Row {
+        double size;
+        double script;
+    };
+    const Row rows[] = {{17, 10}, {12, 5}, {8, 1}, {6, 1}, {1, 1}, {0.5, 0.5}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.size);
+        EXPECT_EQ(scriptSizeForSize(row.size), row.script);
+        // The reader sizes a script run of markup by the same rule.
+        const ns::Dictionary attributes{{ns::FontAttributeName, baseFont()->fontWithSize(row.size)}};
+        const auto read = NSString_NYXAdditions::markdownToStyledTextWithAttributes(u"a{sub#b#}", attributes);
+        ASSERT_EQ(read.length(), 2);
+        const auto font = fontAttribute(read.attributesAtIndex_effectiveRange(1, nullptr));
+        ASSERT_TRUE(font);
+        EXPECT_EQ(font->pointSize(), row.script);
+    }
 }
 
 }  // namespace

@@ -83,3 +83,25 @@ velmora_batch_step(moveTwo 0 "^Notes/X.txt -> Target/X 2.txt.Notes/Y.txt -> Targ
 velmora_batch_step(failureEndsTheBatch failure "Could not copy .*none.txt.*\\(.+\\)" storage cp Notes/none.txt Target --conflict overwrite)
 velmora_batch_step(outsideRefused failure "lies outside the storage" storage cp ../escape.txt Target --conflict skip)
 velmora_batch_step(manyIntoNoFolder failure "is no folder" storage cp Target/X.txt Target/Y.txt Nowhere)
+# A cancel at the busy alert, answered a turn after it shows: the local
+# storage has then done the work in hand and its answer is still to come.
+# Overwriting: the file set aside goes back under its own name, no backup stays.
+set(batch_answers ${CMAKE_CURRENT_SOURCE_DIR}/Tests/data/answers_junk_then_overwrite.txt)
+file(READ ${batch_answers} batch_answers_text)
+string(REGEX REPLACE "\n.*" "" batch_answers_first_line "${batch_answers_text}")
+velmora_batch_step(putZ 0 "^$" storage put ${batch_file} Notes/Z.txt)
+velmora_batch_step(putTargetZ 0 "^$" storage put ${batch_answers} Target/Z.txt)
+velmora_batch_step(cancelOverwrite failure "^Cancelled at Z.txt.velmora: the batch was cancelled.$"
+  storage mv Notes/Z.txt Target --conflict overwrite --cancel-at 1)
+velmora_batch_step(cancelOverwriteKeptTheFile 0 "^${batch_answers_first_line}" storage cat Target/Z.txt)
+velmora_batch_step(cancelOverwriteLeftNoBackup 0 "Z.txt" storage ls Target)
+set_tests_properties(velmora.batch.cancelOverwriteLeftNoBackup PROPERTIES FAIL_REGULAR_EXPRESSION "backup")
+# A move already done when the cancel came is announced, and the library's
+# recents follow the moved file; the next file never starts.
+velmora_batch_step(putW 0 "^$" storage put ${batch_file} Notes/W.txt)
+velmora_batch_step(putV 0 "^$" storage put ${batch_file} Notes/V.txt)
+velmora_batch_step(recentW 0 "^$" recents add Notes/W.txt)
+velmora_batch_step(cancelAfterMove failure "^Cancelled at W.txt.Notes/W.txt -> Target/W.txt.velmora: the batch was cancelled.$"
+  storage mv Notes/W.txt Notes/V.txt Target --cancel-at 1)
+velmora_batch_step(cancelAfterMoveRecents 0 "^Target/W.txt.$" recents)
+velmora_batch_step(cancelAfterMoveLeftTheNext 0 "V.txt" storage ls Notes)
