@@ -9,6 +9,7 @@ set(lookup_with "--language en_US --databases ${lookup_db}")
 
 velmora_session(lookup
   "reset|${CMAKE_COMMAND} -E rm -rf ${lookup_home_dir} ${lookup_db}"
+  "databases|${CMAKE_COMMAND} -E make_directory ${lookup_db}"
   "build|velmora ${lookup_home} dict build --language en --words ${lookup_data}/lookup_words.txt --thesaurus ${lookup_data}/lookup_thesaurus.dat -o ${lookup_db}/WordDB_EN.zvb"
   "corpusAdd|velmora ${lookup_home} corpus add ${lookup_data}/lookup_letter.txt"
   "corpusAddAgain|velmora ${lookup_home} corpus add ${lookup_data}/lookup_letter.txt"
@@ -17,9 +18,9 @@ velmora_session(lookup
   "json|velmora ${lookup_home} dict lookup house ${lookup_with} --json"
   "rating|velmora ${lookup_home} dict lookup hosue ${lookup_with} --type rating"
   "nextWords|velmora ${lookup_home} dict lookup like ${lookup_with} --text ${lookup_data}/lookup_letter.txt --at 19"
-  "suggest|velmora ${lookup_home} dict suggest hosue ${lookup_with}"
-  "complete|velmora ${lookup_home} dict complete hou ${lookup_with} --device pad"
-  "completeJson|velmora ${lookup_home} dict complete hou ${lookup_with} --json"
+  "suggest|velmora ${lookup_home} dict suggest housw ${lookup_with}"
+  "complete|velmora ${lookup_home} dict complete housek ${lookup_with} --device pad"
+  "completeJson|velmora ${lookup_home} dict complete housek ${lookup_with} --json"
   "german|velmora ${lookup_home} dict lookup Haus --language de_DE --databases ${lookup_db}"
   "nothingWritten|velmora ${lookup_home} dict languages --json"
   "tooLong|velmora ${lookup_home} dict lookup abcdefghijabcdefghijabcdefghijabcdefghijabcd ${lookup_with}"
@@ -36,13 +37,14 @@ set_tests_properties(velmora.lookup.corpusAdd PROPERTIES PASS_REGULAR_EXPRESSION
 set_tests_properties(velmora.lookup.corpusAddAgain PROPERTIES PASS_REGULAR_EXPRESSION "^corpus: 92 of")
 set_tests_properties(velmora.lookup.corpusShow PROPERTIES PASS_REGULAR_EXPRESSION
   "\"lines\": \\[\n    \"Our housekeeper keeps the house tidy.\",\n    \"I like tea. I like coffee. You like tea.\",\n    \"Dear friend,\"\n  \\]")
-set_tests_properties(velmora.lookup.full PROPERTIES PASS_REGULAR_EXPRESSION "^rating: known\n")
+set_tests_properties(velmora.lookup.full PROPERTIES PASS_REGULAR_EXPRESSION
+  "^rating: known\nnext: tidy \\[corpus\\]\nsynonyms: dwelling \\[database\\], home \\[database\\], residence \\[database\\]\ncompletions: [^\n]*household \\[database\\][^\n]*\ncorrections: [^\n]*\nsuffixes: lighthouse \\[database\\], warehouse \\[database\\]\n$")
 set_tests_properties(velmora.lookup.json PROPERTIES PASS_REGULAR_EXPRESSION
   "\"rating\": \"known\",\n  \"learned\": false,\n  \"wiktionary\": false,\n  \"lists\": {\n    \"next\": \\[")
 set_tests_properties(velmora.lookup.rating PROPERTIES PASS_REGULAR_EXPRESSION "^rating: unknown\n$")
 set_tests_properties(velmora.lookup.nextWords PROPERTIES PASS_REGULAR_EXPRESSION "\nnext: coffee \\[text\\]\n")
-set_tests_properties(velmora.lookup.suggest PROPERTIES PASS_REGULAR_EXPRESSION "^house\t(database|checker)\t")
-set_tests_properties(velmora.lookup.complete PROPERTIES PASS_REGULAR_EXPRESSION "\nhousehold\tdatabase\t0\n")
+set_tests_properties(velmora.lookup.suggest PROPERTIES PASS_REGULAR_EXPRESSION "^house\tdatabase\t66\nHouse\tchecker\t55.3333\n")
+set_tests_properties(velmora.lookup.complete PROPERTIES PASS_REGULAR_EXPRESSION "^housekeeper\tcorpus\t0\nhousekeeping\tchecker\t0\n$")
 set_tests_properties(velmora.lookup.completeJson PROPERTIES PASS_REGULAR_EXPRESSION
   "\"word\": \"housekeeper\",\n    \"display\": \"housekeeper\",\n    \"source\": \"corpus\",\n    \"score\": 0")
 set_tests_properties(velmora.lookup.german PROPERTIES PASS_REGULAR_EXPRESSION "^rating: ")
