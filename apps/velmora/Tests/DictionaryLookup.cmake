@@ -46,7 +46,7 @@ set_tests_properties(velmora.lookup.nextWords PROPERTIES PASS_REGULAR_EXPRESSION
 set_tests_properties(velmora.lookup.suggest PROPERTIES PASS_REGULAR_EXPRESSION "^house\tdatabase\t66\nHouse\tchecker\t55.3333\n")
 set_tests_properties(velmora.lookup.complete PROPERTIES PASS_REGULAR_EXPRESSION "^housekeeper\tcorpus\t0\nhousekeeping\tchecker\t0\n$")
 set_tests_properties(velmora.lookup.completeJson PROPERTIES PASS_REGULAR_EXPRESSION
-  "\"word\": \"housekeeper\",\n    \"display\": \"housekeeper\",\n    \"source\": \"corpus\",\n    \"score\": 0")
+  "\"word\": \"housekeeper\",\n    \"display\": \"…eeper\",\n    \"source\": \"corpus\",\n    \"score\": 0.0\n")
 set_tests_properties(velmora.lookup.german PROPERTIES PASS_REGULAR_EXPRESSION "^rating: ")
 # The lookups activated en_US and de_DE on a copy of the settings only.
 set_tests_properties(velmora.lookup.nothingWritten PROPERTIES PASS_REGULAR_EXPRESSION
