@@ -3,6 +3,7 @@
 // settings, next words, completions and the near-duplicate clean-up.
 #include "Dictionary/Corpus/VLNDictionaryCorpus.hpp"
 #include "Dictionary/Facade/VLNDictionary.hpp"
+#include "Dictionary/Tests/EntryWords.hpp"
 #include "Dictionary/Tests/ScriptedChecker.hpp"
 
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
@@ -16,12 +17,6 @@
 namespace {
 
 using Words = std::vector<ns::String>;
-
-Words wordsOf(const VLNDictionaryEntries& entries) {
-    Words words;
-    for (const auto& e : entries) words.push_back(e->pWord().value_or(ns::String()));
-    return words;
-}
 
 class DictionaryCorpusTests : public ui::testing::UITest {
 protected:

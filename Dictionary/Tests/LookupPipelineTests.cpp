@@ -5,6 +5,7 @@
 #include "Dictionary/Facade/VLNDictionary.hpp"
 #include "Dictionary/Facade/VLNDictionaryRootController.hpp"
 #include "Dictionary/Operation/VLNDictionaryOperation.hpp"
+#include "Dictionary/Tests/EntryWords.hpp"
 #include "Dictionary/Tests/ScriptedChecker.hpp"
 #include "Dictionary/Tests/WordDatabaseFixture.hpp"
 
@@ -16,12 +17,6 @@
 namespace {
 
 using Words = std::vector<ns::String>;
-
-Words wordsOf(const VLNDictionaryEntries& entries) {
-    Words words;
-    for (const auto& e : entries) words.push_back(e->pWord().value_or(ns::String()));
-    return words;
-}
 
 VLNDictionaryEntryPtr find(const VLNDictionaryEntries& entries, const ns::String& word) {
     for (const auto& e : entries)
