@@ -25,6 +25,7 @@
 //   dictionary->diacriticSuggestionsFor_withLanguage(u"Muller", std::nullopt);  // {"Müller"}
 #pragma once
 
+#include "Dictionary/Operation/VLNDictionaryDelegate.hpp"
 #include "Dictionary/VLNDictionaryEntry.hpp"
 
 #include "Platform/Foundation/Text/CharacterSet.hpp"
@@ -40,6 +41,9 @@
 
 class VLNExtendedDictionary;
 class VLNDictionaryOperation;
+class VLNDictionaryCorpus;
+class VLNDictionaryRootController;
+class VLNOnlineDictionaryServices;
 
 namespace ns {
 class OperationQueue;
@@ -113,6 +117,52 @@ public:
     // The serial queue the lookups run on (tests step it).
     ns::OperationQueue& pLookupQueue() { return *pLookupQueue_; }
 
+    // ---- lookups: requests, cache and pipeline ------------------------------------
+    static constexpr ns::Integer cLongestLookupWord = 43;
+    static constexpr std::size_t cCachedLookups = 100;
+    // The list limit of every result list: 25 on a phone-sized interface, 80
+    // on the large tablets, 55 on other tablets.
+    static ns::Integer listLimit();
+    // Completions a prediction lookup wants before it stops asking the checker: 7 phone, 8 tablet.
+    static ns::Integer predictionCap();
+    // Whether a word may be looked up; a refusal's log line goes to `reason`.
+    bool isValidLookupWord(const std::optional<ns::String>& word, ns::String* reason = nullptr);
+    // On the main thread. A cached full lookup of the word answers any type.
+    void lookUp_operationType_startDelay_cancelPriorOperation_delegate(const ns::String& word, VLNDictionaryLookupType type,
+                                                                       double delay, bool cancelPrior,
+                                                                       std::shared_ptr<VLNDictionaryDelegate> delegate);
+    // A hit becomes the most recently used.
+    std::shared_ptr<VLNDictionaryOperation> getCachedOperationForWord(const ns::String& word);
+    // Lookup queue, full lookups: caches (at most 100, least recently used
+    // dropped) and finishes; a cancelled operation is neither.
+    void cacheAndFinishOperation(const std::shared_ptr<VLNDictionaryOperation>& operation);
+    void removeCachedOperationForWord(const ns::String& word);
+    void clearCache();
+    // The cached words, least recently used first.
+    std::vector<ns::String> cachedWords() const;
+    // The pipeline; runs on the lookup queue.
+    void lookUpOperation(VLNDictionaryOperation& operation);
+    VLNDictionaryEntries lookUpAdjacentsInCurrentTextForWord_andOperation(const ns::String& word,
+                                                                          const VLNDictionaryOperation& operation);
+    VLNDictionaryEntries lookUpCompletionsInCurrentTextForWord_andOperation(const ns::String& word,
+                                                                            const VLNDictionaryOperation& operation);
+    static void shortenMutableArray(VLNDictionaryEntries& entries);
+    // Word database, corpus and online dictionary give up what they can; the cache is emptied.
+    void handleMemoryWarning();
+    void setPRootViewController(std::shared_ptr<VLNDictionaryRootController> controller);
+    std::shared_ptr<VLNDictionaryRootController> pRootViewController() const;
+    // The corpus the pipeline reads; nil means the shared one.
+    void setPCorpus(std::shared_ptr<VLNDictionaryCorpus> corpus);
+    std::shared_ptr<VLNDictionaryCorpus> pCorpus() const;
+    void setPOnlineDictionary(std::shared_ptr<VLNOnlineDictionaryServices> online);
+    // Told the name of each pipeline step as it begins ("end" after the last);
+    // the benchmark times the steps with it.
+    void setPipelineStepObserver(std::function<void(const char*)> observer);
+    // Where the word databases are read from; nil means the app's resources.
+    // Takes effect at the next language change or setLanguage.
+    void setWordDatabaseFolder(std::optional<ns::String> folder);
+    std::optional<ns::String> wordDatabaseFolder() const;
+
     // ---- the platform spell checker ------------------------------------------
     bool appleDicLookupWord(const ns::String& word);
     // appleDicLookupWord on the main thread (other threads wait), two attempts
@@ -174,4 +224,17 @@ private:
     std::shared_ptr<ns::OperationQueue> pLookupQueue_;
     mutable std::mutex waitingMutex_;
     std::vector<std::shared_ptr<VLNDictionaryOperation>> pOperationsWaiting_;
+
+    void step(const char* name) const;
+    // The cache, least recently used first; a hundred entries are searched
+    // faster than a second structure is kept in step. Main thread and lookup
+    // queue both use it, so every use holds cacheMutex_.
+    mutable std::mutex cacheMutex_;
+    std::vector<std::shared_ptr<VLNDictionaryOperation>> pCacheOperationOrder_;
+    mutable std::mutex servicesMutex_;
+    std::shared_ptr<VLNDictionaryRootController> pRootViewController_;
+    std::shared_ptr<VLNDictionaryCorpus> pCorpus_;
+    std::shared_ptr<VLNOnlineDictionaryServices> pOnlineDictionary_;
+    std::function<void(const char*)> stepObserver_;
+    std::optional<ns::String> wordDatabaseFolder_;
 };

@@ -35,6 +35,14 @@ std::shared_ptr<VLNDictionary> VLNDictionary::getInstance() {
 
 std::shared_ptr<VLNDictionary> VLNDictionary::make(std::shared_ptr<svc::TextChecker> checker) {
     std::shared_ptr<VLNDictionary> dictionary(new VLNDictionary(std::move(checker)));
+    // Learning or unlearning a word drops its cached lookup; a language change empties the cache.
+    std::weak_ptr<VLNDictionary> weak = dictionary;
+    dictionary->setCachedLookupRemover([weak](const ns::String& word) {
+        if (auto facade = weak.lock()) facade->removeCachedOperationForWord(word);
+    });
+    dictionary->setLookupCacheClearer([weak] {
+        if (auto facade = weak.lock()) facade->clearCache();
+    });
     dictionary->appleDicLearn1hCleanup();
     return dictionary;
 }

@@ -197,7 +197,13 @@ void VLNDictionary::setLanguage(const std::optional<ns::String>& requested) {
         database.reset();
     }
     if (!database && wanted) {
-        database = std::make_shared<VLNExtendedDictionary>(current, std::static_pointer_cast<VLNDictionary>(shared_from_this()));
+        auto self = std::static_pointer_cast<VLNDictionary>(shared_from_this());
+        if (auto folder = wordDatabaseFolder())
+            database = std::make_shared<VLNExtendedDictionary>(
+                current, self, folder->stringByAppendingPathComponent(VLNExtendedDictionary::databaseFileNameForLanguage(current)),
+                true);
+        else
+            database = std::make_shared<VLNExtendedDictionary>(current, self);
         ns::Log(u"Set extended dic to: %@", database->language());
         std::lock_guard lock(languageMutex_);
         pExtendedDictionary_ = database;
@@ -301,4 +307,15 @@ bool VLNDictionary::isExtendedDictionaryActive() const { return pExtendedDiction
 bool VLNDictionary::isExtendedDictionaryActive(const ns::String& language) const {
     return language.length() == 5 && isExtendedDictionaryActive() &&
            prefix(getCurrentLanguage(), 2) == language.substringToIndex(2);
+}
+
+void VLNDictionary::setWordDatabaseFolder(std::optional<ns::String> folder) {
+    std::lock_guard lock(languageMutex_);
+    wordDatabaseFolder_ = std::move(folder);
+    pExtendedDictionary_.reset();  // reopened from the new folder by the next setLanguage
+}
+
+std::optional<ns::String> VLNDictionary::wordDatabaseFolder() const {
+    std::lock_guard lock(languageMutex_);
+    return wordDatabaseFolder_;
 }

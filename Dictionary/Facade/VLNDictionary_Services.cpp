@@ -4,8 +4,11 @@
 // the shared facade afresh, so a reset of the shared instances leaves no
 // stale facade behind.
 #include "Dictionary/Facade/VLNDictionary.hpp"
+#include "Dictionary/Facade/VLNDictionaryEditorBridge.hpp"
+#include "Dictionary/Facade/VLNDictionaryRootController.hpp"
 
 #include "Editor/TextView/VLNEditorServices.hpp"
+#include "Editor/TextView/VLNTextView.hpp"
 #include "Formats/EPUB/VLNLanguageSource.hpp"
 
 namespace {
@@ -13,6 +16,19 @@ namespace {
 class DictionaryEditorServices final : public VLNDictionaryServices {
 public:
     ns::String getCurrentLanguage() const override { return VLNDictionary::getInstance()->getCurrentLanguage(); }
+    bool isValidLookupWord(const ns::String& word) const override {
+        return VLNDictionaryEditorBridge::isValidLookupWord(word);
+    }
+    void lookUp_operationType_startDelay_cancelPriorOperation_delegate(const ns::String& word, ns::UInteger type,
+                                                                       double delay, bool cancelPrior,
+                                                                       std::weak_ptr<VLNTextView> delegate) override {
+        VLNDictionaryEditorBridge::lookUp(word, static_cast<unsigned>(type), delay, cancelPrior,
+                                          [delegate](const VLNDictionaryEditorBridge::Result& result) {
+                                              if (auto view = delegate.lock())
+                                                  view->lookUpDone({result.word, result.rating, result.wiktionaryRating});
+                                          });
+    }
+    void addText(const ns::String& text) override { VLNDictionaryEditorBridge::addTextToCorpus(text); }
 };
 
 class DictionaryLanguageSource final : public VLNLanguageSource {
@@ -26,6 +42,9 @@ public:
 }  // namespace
 
 void VLNDictionary::registerServices() {
+    // The root controller's current text view: a stand-in until the app shell registers its own.
+    if (!getInstance()->pRootViewController())
+        getInstance()->setPRootViewController(std::make_shared<VLNCurrentTextViewStandIn>());
     VLNEditorServices::setDictionary(std::make_shared<DictionaryEditorServices>());
     VLNLanguageSource::registerSource(std::make_shared<DictionaryLanguageSource>());
 }

@@ -36,7 +36,7 @@ void VLNDictionaryOperation::scheduleForExecutionWithDelay(double seconds) {
         executeOperationNow();
         return;
     }
-    if (pDictionary_) pDictionary_->addWaitingOperation(self());
+    if (auto dictionary = pDictionary()) dictionary->addWaitingOperation(self());
     auto me = self();
     auto timer = ns::Timer::scheduledTimerWithTimeInterval_repeats_block(
         seconds, false, [me](ns::Timer&) { me->executeOperationNow(); });
@@ -52,9 +52,9 @@ void VLNDictionaryOperation::executeOperationNow() {
     }
     if (timer) timer->invalidate();
     pOperationState_.store(VLNDictionaryOperationState::Executing);
-    if (pDictionary_) {
-        pDictionary_->executeOperation(self());
-        pDictionary_->removeWaitingOperation(*this);
+    if (auto dictionary = pDictionary()) {
+        dictionary->executeOperation(self());
+        dictionary->removeWaitingOperation(*this);
     }
 }
 
@@ -65,7 +65,7 @@ void VLNDictionaryOperation::cancelExecutionDelay() {
         timer = std::move(pDelayTimer_);
     }
     if (timer && timer->isValid()) timer->invalidate();
-    if (pDictionary_) pDictionary_->removeWaitingOperation(*this);
+    if (auto dictionary = pDictionary()) dictionary->removeWaitingOperation(*this);
 }
 
 // ---- finishing -----------------------------------------------------------------

@@ -73,7 +73,8 @@ public:
     void resetWordLists();
 
     // ---- fields ----------------------------------------------------------------
-    const std::shared_ptr<VLNDictionary>& pDictionary() const { return pDictionary_; }
+    // The facade; weak, because the facade's cache holds finished operations.
+    std::shared_ptr<VLNDictionary> pDictionary() const { return pDictionary_.lock(); }
     std::shared_ptr<VLNDictionaryDelegate> pDelegate() const;
     void setPDelegate(std::shared_ptr<VLNDictionaryDelegate> delegate);
     VLNDictionaryLookupType pType() const { return pType_.load(); }
@@ -132,7 +133,7 @@ private:
     // Clears the notify flag and hands back the merge when it is this caller's turn.
     OnlineMerge takeOnlineMerge(bool late);
 
-    const std::shared_ptr<VLNDictionary> pDictionary_;
+    const std::weak_ptr<VLNDictionary> pDictionary_;
     const Invocation invocation_;
     mutable std::mutex mutex_;
     std::shared_ptr<VLNDictionaryDelegate> pDelegate_;

@@ -50,7 +50,7 @@ public:
                                                                        std::weak_ptr<VLNTextView> delegate) override {
         calls.push_back("lookUp:" + std::string(word.UTF8String()) + " type " + std::to_string(type) +
                         (cancelPrior ? " cancelling" : ""));
-        VLNDictionaryOperation operation{word, knownWords.count(word) ? VLNDictionaryRatingKnown : VLNDictionaryRatingUnknown,
+        VLNDictionaryLookupResult operation{word, knownWords.count(word) ? VLNDictionaryRatingKnown : VLNDictionaryRatingUnknown,
                                          false};
         ns::RunLoop::main().performAfterDelay(nullptr, u"lookUpDone:", ns::Id(), delay, [delegate, operation] {
             if (auto view = delegate.lock()) view->lookUpDone(operation);

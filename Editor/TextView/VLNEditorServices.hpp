@@ -48,20 +48,25 @@ private:
     bool takingBreath_ = false;
 };
 
-// What a lookup is asked for; the editor asks for ratings only.
-enum VLNDictionaryLookupType : ns::UInteger {
+// What a lookup is asked for (VLNDictionaryLookupType); the editor asks for
+// ratings only. The values are the dictionary's; the enumerations stay
+// unnamed so that the dictionary's own scoped types keep their names.
+enum : ns::UInteger {
     VLNDictionaryLookupTypeRatingOnly = 1,
 };
 
-enum VLNDictionaryRating : ns::UInteger {
+// VLNDictionaryRating.
+enum : ns::UInteger {
     VLNDictionaryRatingNone = 0,
     VLNDictionaryRatingUnknown = 1,
     VLNDictionaryRatingKnown = 2,
     VLNDictionaryRatingUnclear = 3,
 };
 
-// A finished lookup as its delegate sees it.
-struct VLNDictionaryOperation {
+// A finished lookup (VLNDictionaryOperation) as the editor sees it. Named
+// apart from the dictionary's operation class: the two are different types,
+// and one name for both would make their member functions one symbol.
+struct VLNDictionaryLookupResult {
     ns::String pWord;
     ns::UInteger pRating = VLNDictionaryRatingNone;
     // The online dictionary classified the word as known.
@@ -95,6 +100,10 @@ public:
     }
     // VLNDictionaryPredictionMenu::setNaturalMenuChangedSelection
     virtual void setNaturalMenuChangedSelection() {}
+    // VLNDictionaryCorpus::getInstance and VLNDictionaryCorpus::addText: adds
+    // the lines of a text to the user's corpus when the corpus is supported;
+    // while the corpus is busy the call is logged and repeated 2.0 s later.
+    virtual void addText(const ns::String&) {}
 };
 
 // The shared accessory bar.

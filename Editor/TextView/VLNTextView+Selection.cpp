@@ -158,7 +158,7 @@ void VLNTextView::selectNextUnknownDo() {
     });
 }
 
-void VLNTextView::lookUpDone(const VLNDictionaryOperation& operation) {
+void VLNTextView::lookUpDone(const VLNDictionaryLookupResult& operation) {
     if (operation.pRating == VLNDictionaryRatingKnown || operation.pRating == VLNDictionaryRatingUnclear ||
         operation.pWiktionaryRating) {
         selectNextUnknownDo();

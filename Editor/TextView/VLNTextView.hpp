@@ -41,7 +41,7 @@ class PinchGestureRecognizer;
 }
 
 class VLNProgressOverlay;
-struct VLNDictionaryOperation;
+struct VLNDictionaryLookupResult;
 
 namespace ns {
 class Notification;
@@ -229,7 +229,7 @@ public:
     void selectParagraphAtRange(ns::Range range);
     void selectNextUnknownAtRange_withDirection(ns::Range range, std::int16_t direction);
     void selectNextUnknownDo();
-    void lookUpDone(const VLNDictionaryOperation& operation);
+    void lookUpDone(const VLNDictionaryLookupResult& operation);
     void playSoundNothingFound();
     bool isCursorBehindSpace();
     ns::Integer pNextUnknownStart = 0;

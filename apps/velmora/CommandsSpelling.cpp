@@ -1,4 +1,4 @@
-// "velmora dict spell|complete|learn|forget|learned": the system spell checker
+// "velmora dict spell|learn|forget|learned": the system spell checker
 // and its device-wide list of learned words (some for one hour only).
 #include "apps/velmora/Host.hpp"
 
@@ -63,22 +63,6 @@ void registerSpell(CLI::App& dict, HostContext& context) {
     cmd->add_option("--language", o->language, "Language id (en_US, de_DE, …)")->required();
     cmd->add_flag("--json", o->json, "Print the words, their locations and guesses as JSON");
     cmd->callback([&context, o] { context.action = [o] { return spell(*o); }; });
-
-    auto c = std::make_shared<SpellOptions>();
-    auto* complete = dict.add_subcommand("complete", "Print the completions of a partial word, one a line");
-    complete->add_option("WORD", c->text, "The partial word")->required();
-    complete->add_option("--language", c->language, "Language id")->required();
-    complete->callback([&context, c] {
-        context.action = [c] {
-            const ns::String language(c->language), word(c->text);
-            if (!svc::TextChecker::isLanguageAvailable(language))
-                return fail("no spelling dictionary for " + c->language);
-            for (const auto& w : svc::TextChecker().completionsForPartialWordRange_inString_language(
-                     {0, word.length()}, word, language))
-                std::cout << w.UTF8String() << "\n";
-            return 0;
-        };
-    });
 }
 
 int checkWord(const ns::String& word, ns::Integer limit) {

@@ -6,6 +6,8 @@
 #include "Toolkit/Text/NSString+NYXAdditions_Encoding.hpp"
 #include "Toolkit/Text/NYXStyleValues.hpp"
 
+#include <filesystem>
+
 
 namespace velmora {
 
@@ -26,6 +28,16 @@ std::optional<DecodedFile> decodeFile(const std::string& path, std::string* erro
         return std::nullopt;
     }
     return DecodedFile{std::move(*text), used};
+}
+
+std::optional<DecodedFile> decodeFileAtMost(const std::string& path, std::uintmax_t maximumBytes, std::string* error) {
+    std::error_code failure;
+    const auto size = std::filesystem::file_size(path, failure);
+    if (!failure && size > maximumBytes) {
+        *error = path + " is larger than " + std::to_string(maximumBytes / (1024 * 1024)) + " MB";
+        return std::nullopt;
+    }
+    return decodeFile(path, error);
 }
 
 nlohmann::ordered_json styledTextJSON(const ns::AttributedString& styled, const ui::Font& baseFont) {

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -32,6 +33,9 @@ struct DecodedFile {
 
 // Reads and decodes a file as the app does; an error message on failure.
 std::optional<DecodedFile> decodeFile(const std::string& path, std::string* error);
+// decodeFile for a whole document that is held in memory at once: a file
+// above `maximumBytes` is refused before it is read.
+std::optional<DecodedFile> decodeFileAtMost(const std::string& path, std::uintmax_t maximumBytes, std::string* error);
 
 // {"text": …, "runs": [{"location", "length", "bold", "italic", "underline",
 // "strikethrough", "highlight", "script", "heading", "list"}, …]}

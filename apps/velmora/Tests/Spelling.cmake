@@ -1,4 +1,4 @@
-# End-to-end checks of velmora dict spell, complete, learn, forget and learned.
+# End-to-end checks of velmora dict spell, complete (the checker's completions), learn, forget and learned.
 # Included from apps/velmora/CMakeLists.txt inside if(BUILD_TESTING).
 set(spelling_home_dir ${CMAKE_CURRENT_BINARY_DIR}/spelling-home)
 set(spelling_home "--home ${spelling_home_dir}")
@@ -23,7 +23,8 @@ set_tests_properties(velmora.spelling.learnedAfter PROPERTIES PASS_REGULAR_EXPRE
 
 add_test(NAME velmora.spelling.accents COMMAND velmora --home ${spelling_home_dir}-other dict spell "Der Muller" --language de_DE)
 set_tests_properties(velmora.spelling.accents PROPERTIES PASS_REGULAR_EXPRESSION "^Muller: Müller")
-add_test(NAME velmora.spelling.complete COMMAND velmora --home ${spelling_home_dir}-other dict complete hous --language en_US)
-set_tests_properties(velmora.spelling.complete PROPERTIES PASS_REGULAR_EXPRESSION "^house\n")
+add_test(NAME velmora.spelling.complete COMMAND velmora --home ${spelling_home_dir}-other dict complete hous --language en_US
+         --databases ${CMAKE_CURRENT_BINARY_DIR}/no-word-databases)
+set_tests_properties(velmora.spelling.complete PROPERTIES PASS_REGULAR_EXPRESSION "^house\tchecker\t0\n")
 add_test(NAME velmora.spelling.noDictionary COMMAND velmora --home ${spelling_home_dir}-other dict spell word --language xx_YY)
 set_tests_properties(velmora.spelling.noDictionary PROPERTIES WILL_FAIL TRUE)

@@ -1,0 +1,248 @@
+// "velmora dict lookup|suggest|complete": a lookup through the dictionary's
+// pipeline (word database, document text, the user's corpus and the spell
+// checker) as the app runs it, on a volatile copy of the home's settings
+// with the language activated and current. Nothing is written to the home.
+#include "apps/velmora/DictionaryLookupHome.hpp"
+#include "apps/velmora/Host.hpp"
+#include "apps/velmora/TextFiles.hpp"
+
+#include "Dictionary/Facade/VLNDictionary.hpp"
+#include "Dictionary/Facade/VLNDictionaryRootController.hpp"
+#include "Dictionary/Operation/VLNDictionaryOperation.hpp"
+#include "Dictionary/WordDatabase/VLNExtendedDictionary.hpp"
+#include "Platform/Foundation/Runtime/RunLoop.hpp"
+#include "Platform/Foundation/Services/Bundle.hpp"
+#include "Platform/Foundation/Services/FileManager.hpp"
+#include "Platform/Foundation/Services/UserDefaults.hpp"
+#include "Platform/UI/Device.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <iostream>
+#include <limits>
+#include <sstream>
+
+namespace velmora {
+
+namespace {
+
+using nlohmann::ordered_json;
+
+constexpr std::uintmax_t cMaximumSnapshotBytes = 16u * 1024 * 1024;
+
+struct LookupOptions {
+    std::string word, language, type = "full", textFile, device = "phone", databases;
+    long long at = -1;
+    bool json = false;
+};
+
+// The result lists in the order they are printed, with their printed names.
+const std::vector<std::pair<const char*, VLNDictionaryList>> cLists = {
+    {"next", VLNDictionaryList::Adjacents},          {"synonyms", VLNDictionaryList::Synonyms},
+    {"synonyms2", VLNDictionaryList::SynonymsExtended}, {"completions", VLNDictionaryList::Completions},
+    {"corrections", VLNDictionaryList::Suggestions}, {"suffixes", VLNDictionaryList::Suffixes},
+    {"fragments", VLNDictionaryList::Fragments},     {"inflections", VLNDictionaryList::Inflections},
+};
+
+const char* ratingName(VLNDictionaryRating rating) {
+    switch (rating) {
+    case VLNDictionaryRating::Known: return "known";
+    case VLNDictionaryRating::Unknown: return "unknown";
+    case VLNDictionaryRating::Unclear: return "unclear";
+    default: return "none";
+    }
+}
+
+std::string score(double value) {
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+ordered_json entryJSON(const VLNDictionaryEntry& entry) {
+    return {{"word", entry.pWord().value_or(ns::String()).UTF8String()},
+            {"display", entry.getDisplayWord().UTF8String()},
+            {"source", VLNDictionaryEntrySourceName(entry.source())},
+            {"score", entry.pActualRating()}};
+}
+
+class Waiter : public VLNDictionaryDelegate {
+public:
+    std::shared_ptr<VLNDictionaryOperation> result;
+    bool ended = false;
+    void lookUpDone(VLNDictionaryOperation& o) override { end(o); }
+    void lookUpCanceled(VLNDictionaryOperation& o) override { end(o); }
+
+private:
+    void end(VLNDictionaryOperation& o) {
+        result = std::static_pointer_cast<VLNDictionaryOperation>(o.shared_from_this());
+        ended = true;
+    }
+};
+
+bool useDevice(const std::string& name) {
+    ui::DeviceProfile profile = ui::DeviceProfile::phone();
+    if (name == "pad") {
+        profile = ui::DeviceProfile::tablet();
+        profile.modelIdentifier = u"iPad7,5";  // a tablet that is not one of the large ones
+    } else if (name == "pad-pro") {
+        profile = ui::DeviceProfile::tablet();
+    } else if (name != "phone") {
+        return false;
+    }
+    ui::Device::setProfile(profile);
+    return true;
+}
+
+// Runs one lookup as the app would and hands its operation to `print`.
+int runLookup(const LookupOptions& o, VLNDictionaryLookupType type,
+              const std::function<int(VLNDictionaryOperation&)>& print) {
+    const auto& supported = VLNDictionary::getListOfSupportedLanguages();
+    const ns::String language(o.language);
+    if (std::find(supported.begin(), supported.end(), language) == supported.end())
+        return fail("unknown language: " + o.language);
+    if (!useDevice(o.device)) return fail("unknown device: " + o.device + " (phone, pad or pad-pro)");
+    std::optional<VLNTextViewSnapshot> snapshot;
+    if (!o.textFile.empty()) {
+        std::string error;
+        auto decoded = decodeFileAtMost(o.textFile, cMaximumSnapshotBytes, &error);
+        if (!decoded) return fail(error);
+        if (o.at < 0 || o.at > decoded->text.length())
+            return fail("offset " + std::to_string(o.at) + " is outside the text (0 to " +
+                        std::to_string(decoded->text.length()) + ")");
+        snapshot = VLNTextViewSnapshot{decoded->text, {static_cast<ns::Integer>(o.at), 0}};
+    }
+
+    VolatileHome home;
+    if (!home.error().empty()) return fail(home.error());
+    auto defaults = ns::UserDefaults::standardUserDefaults();
+    defaults->setBool_forKey(true, VLNDictionary::standardSettingKey(language));
+    const ns::String folder = o.databases.empty() ? ns::Bundle::mainBundle()->resourcePath() : ns::String(o.databases);
+    const ns::String databaseFile =
+        folder.stringByAppendingPathComponent(VLNExtendedDictionary::databaseFileNameForLanguage(language));
+    const bool hasDatabase = ns::FileManager::defaultManager().fileExistsAtPath(databaseFile);
+    if (auto key = VLNDictionary::extendedSettingKey(language)) defaults->setBool_forKey(hasDatabase, *key);
+
+    auto dictionary = VLNDictionary::getInstance();
+    dictionary->setWordDatabaseFolder(folder);
+    dictionary->setLanguage(language);
+    if (dictionary->getCurrentLanguage() != language) return fail("cannot make " + o.language + " the current language");
+    // A damaged database would leave the lookup with half its sources.
+    if (hasDatabase && (!dictionary->pExtendedDictionary() || !dictionary->pExtendedDictionary()->isOpen()))
+        return fail("damaged word database: " + std::string(databaseFile.UTF8String()));
+
+    const ns::String word(o.word);
+    ns::String reason;
+    if (!dictionary->isValidLookupWord(word, &reason)) return fail(reason.UTF8String());
+
+    auto standIn = std::make_shared<VLNCurrentTextViewStandIn>();
+    standIn->setSnapshot(snapshot);
+    dictionary->setPRootViewController(standIn);
+    auto waiter = std::make_shared<Waiter>();
+    dictionary->lookUp_operationType_startDelay_cancelPriorOperation_delegate(word, type, 0, true, waiter);
+    ns::RunLoop::main().runUntil([&] { return waiter->ended; }, std::numeric_limits<double>::infinity());
+    if (!waiter->result || waiter->result->pOperationState() != VLNDictionaryOperationState::Done)
+        return fail("the lookup was cancelled");
+    return print(*waiter->result);
+}
+
+int printLookup(const LookupOptions& o, VLNDictionaryOperation& op) {
+    if (o.json) {
+        ordered_json out{{"word", o.word},
+                         {"language", o.language},
+                         {"rating", ratingName(op.pRating())},
+                         {"learned", op.pIsLearned()},
+                         {"wiktionary", op.pWiktionaryRating()},
+                         {"lists", ordered_json::object()}};
+        for (const auto& [name, which] : cLists) {
+            auto list = ordered_json::array();
+            for (const auto& entry : op.list(which)) list.push_back(entryJSON(*entry));
+            out["lists"][name] = list;
+        }
+        std::cout << out.dump(2) << "\n";
+        return 0;
+    }
+    std::cout << "rating: " << ratingName(op.pRating()) << "\n";
+    for (const auto& [name, which] : cLists) {
+        const auto list = op.list(which);
+        if (list.empty()) continue;
+        std::cout << name << ":";
+        const char* separator = " ";
+        for (const auto& entry : list) {
+            std::cout << separator << entry->pWord().value_or(ns::String()).UTF8String() << " ["
+                      << VLNDictionaryEntrySourceName(entry->source()) << "]";
+            separator = ", ";
+        }
+        std::cout << "\n";
+    }
+    return 0;
+}
+
+int printList(const LookupOptions& o, const VLNDictionaryEntries& list) {
+    if (o.json) {
+        auto out = ordered_json::array();
+        for (const auto& entry : list) out.push_back(entryJSON(*entry));
+        std::cout << out.dump(2) << "\n";
+        return 0;
+    }
+    for (const auto& entry : list)
+        std::cout << entry->pWord().value_or(ns::String()).UTF8String() << "\t"
+                  << VLNDictionaryEntrySourceName(entry->source()) << "\t" << score(entry->pActualRating()) << "\n";
+    return 0;
+}
+
+void addCommonOptions(CLI::App* cmd, LookupOptions& o, const char* wordName, const char* wordHelp) {
+    cmd->add_option(wordName, o.word, wordHelp)->required();
+    cmd->add_option("--language", o.language, "Language id (en_US, de_DE, …)")->required();
+    auto* text = cmd->add_option("--text", o.textFile, "The document's text, a file of at most 16 MB");
+    cmd->add_option("--at", o.at, "The caret in that text, in UTF-16 units")->needs(text);
+    text->needs("--at");
+    cmd->add_option("--device", o.device, "phone, pad or pad-pro: the list limits (default phone)");
+    cmd->add_option("--databases", o.databases, "Read the word databases from this folder");
+    cmd->add_flag("--json", o.json, "Print JSON");
+}
+
+void registerDictionaryLookupCommands(CLI::App& app, HostContext& context) {
+    CLI::App* dict = dictCommand(app);
+
+    auto l = std::make_shared<LookupOptions>();
+    auto* lookup = dict->add_subcommand("lookup", "Rate a word and print its result lists with their sources");
+    addCommonOptions(lookup, *l, "WORD", "The word or phrase (at most 3 words, 43 units)");
+    lookup->add_option("--type", l->type, "full, prediction or rating (default full)")
+        ->check(CLI::IsMember({"full", "prediction", "rating"}));
+    lookup->callback([&context, l] {
+        context.action = [l] {
+            const auto type = l->type == "rating"       ? VLNDictionaryLookupType::RatingOnly
+                              : l->type == "prediction" ? VLNDictionaryLookupType::Prediction
+                                                        : VLNDictionaryLookupType::Full;
+            return runLookup(*l, type, [l](VLNDictionaryOperation& op) { return printLookup(*l, op); });
+        };
+    });
+
+    auto s = std::make_shared<LookupOptions>();
+    auto* suggest = dict->add_subcommand("suggest", "Print the corrections of a word, best first: word, source, score");
+    addCommonOptions(suggest, *s, "WORD", "The word as typed");
+    suggest->callback([&context, s] {
+        context.action = [s] {
+            return runLookup(*s, VLNDictionaryLookupType::Full,
+                             [s](VLNDictionaryOperation& op) { return printList(*s, op.pSuggestions()); });
+        };
+    });
+
+    auto c = std::make_shared<LookupOptions>();
+    auto* complete = dict->add_subcommand("complete", "Print the completions of a partial word: word, source, score");
+    addCommonOptions(complete, *c, "PREFIX", "The beginning of a word");
+    complete->callback([&context, c] {
+        context.action = [c] {
+            return runLookup(*c, VLNDictionaryLookupType::Full,
+                             [c](VLNDictionaryOperation& op) { return printList(*c, op.pCompletions()); });
+        };
+    });
+}
+
+CommandGroup group("dict-lookup", registerDictionaryLookupCommands);
+
+}  // namespace
+
+}  // namespace velmora

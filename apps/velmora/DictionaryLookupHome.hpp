@@ -1,0 +1,28 @@
+// The dictionary lookups of the command line run on a volatile copy of the
+// home: its settings, learned words and corpus are copied into a temporary
+// folder that becomes the home for the command, so activating the language
+// and whatever the dictionary stores on the way never reach the real home.
+#pragma once
+
+#include "Platform/Foundation/Values/String.hpp"
+
+#include <string>
+
+namespace velmora {
+
+class VolatileHome {
+public:
+    VolatileHome();
+    ~VolatileHome();
+    VolatileHome(const VolatileHome&) = delete;
+    VolatileHome& operator=(const VolatileHome&) = delete;
+    // Empty when the copy could not be made.
+    const std::string& error() const { return error_; }
+
+private:
+    ns::String original_;
+    std::string folder_;
+    std::string error_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,312 @@
+// The lookup pipeline against misspellings made by rule from the installed
+// word lists (English, German): a letter deleted, two neighbours swapped, a
+// keyboard neighbour typed, a letter doubled; words of four letters or more,
+// kept only when the spell checker rejects the misspelling and accepts the
+// intended word. Prints p50 and p95 per word for rating-only lookups,
+// prediction lookups and their suggestion step, the top-1 rate (the first
+// correction is the intended word), full lookups separately, and the same
+// words through one "hunspell -a" and one "aspell -a" process.
+//
+//   DictionaryLookupBenchmark [WORD-DATABASE-FOLDER]
+//   VELMORA_BENCH_WORDS=N  misspellings per language (default 2000)
+#include "Dictionary/Corpus/VLNDictionaryCorpus.hpp"
+#include "Dictionary/Facade/VLNDictionary.hpp"
+#include "Dictionary/Operation/VLNDictionaryOperation.hpp"
+#include "Dictionary/WordDatabase/VLNExtendedDictionary.hpp"
+#include "Platform/Foundation/Runtime/RunLoop.hpp"
+#include "Platform/Foundation/Services/Sandbox.hpp"
+#include "Platform/Foundation/Services/UserDefaults.hpp"
+#include "Platform/Services/TextChecker/TextChecker.hpp"
+#include "bench/BenchmarkSupport.hpp"
+#include "bench/ChildProcess.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <limits>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#ifndef VELMORA_RESOURCES
+#define VELMORA_RESOURCES "."
+#endif
+
+namespace {
+
+struct Misspelling {
+    std::string typed, intended;
+};
+
+struct Language {
+    const char* id;
+    const char* wordList;
+    const char* keyboard[3];
+};
+
+const Language cLanguages[] = {
+    {"en_US", "/usr/share/dict/american-english", {"qwertyuiop", "asdfghjkl", "zxcvbnm"}},
+    {"de_DE", "/usr/share/dict/ngerman", {"qwertzuiopü", "asdfghjklöä", "yxcvbnm"}},
+};
+
+// The letters left and right of a letter on the language's keyboard.
+std::u16string neighbours(const Language& language, char16_t letter) {
+    for (const char* row : language.keyboard) {
+        const std::u16string keys = ns::String(row).utf16();
+        const auto at = keys.find(letter);
+        if (at == std::u16string::npos) continue;
+        std::u16string pair;
+        if (at > 0) pair += keys[at - 1];
+        if (at + 1 < keys.size()) pair += keys[at + 1];
+        return pair;
+    }
+    return {};
+}
+
+std::vector<Misspelling> makeMisspellings(const Language& language, std::size_t wanted) {
+    std::vector<ns::String> words;
+    std::ifstream in(language.wordList);
+    for (std::string line; std::getline(in, line);) {
+        ns::String word(line);
+        if (word.length() < 4) continue;
+        bool letters = std::all_of(word.utf16().begin(), word.utf16().end(), [](char16_t c) {
+            return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0x17F);
+        });
+        if (letters) words.push_back(word);
+    }
+    std::vector<Misspelling> out;
+    if (words.empty()) return out;
+    svc::TextChecker checker;
+    const ns::String id(language.id);
+    auto misspelled = [&](const ns::String& w) {
+        return !checker.rangeOfMisspelledWordInString_range_startingAt_wrap_language(w, {0, w.length()}, 0, false, id)
+                    .isNotFound();
+    };
+    std::mt19937 random(20261215);
+    for (std::size_t attempts = 0; out.size() < wanted && attempts < wanted * 20; ++attempts) {
+        const ns::String& word = words[random() % words.size()];
+        std::u16string typed = word.utf16();
+        const std::size_t at = random() % typed.size();
+        switch (random() % 4) {
+        case 0: typed.erase(at, 1); break;
+        case 1:
+            if (at + 1 < typed.size()) std::swap(typed[at], typed[at + 1]);
+            break;
+        case 2: {
+            const std::u16string near = neighbours(language, typed[at]);
+            if (near.empty()) continue;
+            typed[at] = near[random() % near.size()];
+            break;
+        }
+        default: typed.insert(at, 1, typed[at]); break;
+        }
+        const ns::String candidate(typed);
+        if (candidate == word || misspelled(word) || !misspelled(candidate)) continue;
+        out.push_back({candidate.UTF8String(), word.UTF8String()});
+    }
+    return out;
+}
+
+struct Figures {
+    std::vector<double> ms;
+    void add(double v) { ms.push_back(v); }
+    double percentile(double p) {
+        if (ms.empty()) return 0;
+        std::sort(ms.begin(), ms.end());
+        return ms[std::min(ms.size() - 1, static_cast<std::size_t>(p * static_cast<double>(ms.size())))];
+    }
+};
+
+class Waiter : public VLNDictionaryDelegate {
+public:
+    std::shared_ptr<VLNDictionaryOperation> result;
+    bool ended = false;
+    void lookUpDone(VLNDictionaryOperation& o) override {
+        result = std::static_pointer_cast<VLNDictionaryOperation>(o.shared_from_this());
+        ended = true;
+    }
+    void lookUpCanceled(VLNDictionaryOperation& o) override { lookUpDone(o); }
+};
+
+// Per-step times of the lookups, from each step's start to the next one's.
+struct Steps {
+    std::map<std::string, double> total;
+    std::string current;
+    std::chrono::steady_clock::time_point since;
+    int lookups = 0;
+    void enter(const char* name) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!current.empty()) total[current] += std::chrono::duration<double, std::milli>(now - since).count();
+        current = name == std::string("end") ? "" : name;
+        since = now;
+    }
+    void print(const char* what) const {
+        std::printf("    %s steps (mean ms):", what);
+        for (const auto& [name, ms] : total) std::printf(" %s %.3f", name.c_str(), ms / std::max(lookups, 1));
+        std::printf("\n");
+    }
+};
+
+std::shared_ptr<VLNDictionaryOperation> lookUp(VLNDictionary& dictionary, const std::string& word,
+                                               VLNDictionaryLookupType type, double* ms) {
+    auto waiter = std::make_shared<Waiter>();
+    const auto started = std::chrono::steady_clock::now();
+    dictionary.lookUp_operationType_startDelay_cancelPriorOperation_delegate(ns::String(word), type, 0, true, waiter);
+    ns::RunLoop::main().runUntil([&] { return waiter->ended; }, std::numeric_limits<double>::infinity());
+    *ms = bench::secondsSince(started) * 1000;
+    return waiter->result;
+}
+
+// One long-running "-a" process, asked one word at a time.
+class Peer {
+public:
+    explicit Peer(std::vector<std::string> command) {
+        int toChild[2], fromChild[2];
+        if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(toChild[0], STDIN_FILENO);
+            dup2(fromChild[1], STDOUT_FILENO);
+            if (std::FILE* devNull = std::fopen("/dev/null", "w")) dup2(fileno(devNull), STDERR_FILENO);
+            close(toChild[1]);
+            close(fromChild[0]);
+            std::vector<char*> argv;
+            for (auto& part : command) argv.push_back(part.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(toChild[0]);
+        close(fromChild[1]);
+        in_ = fdopen(toChild[1], "w");
+        out_ = fdopen(fromChild[0], "r");
+        ok_ = readLine().has_value();  // the version banner
+    }
+    ~Peer() {
+        if (in_) std::fclose(in_);
+        if (out_) std::fclose(out_);
+        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    }
+    bool ok() const { return ok_; }
+    // The first guess; empty when there is none or the word is accepted.
+    std::string firstGuess(const std::string& word) {
+        std::fprintf(in_, "^%s\n", word.c_str());
+        std::fflush(in_);
+        std::string first;
+        while (auto line = readLine()) {
+            if (line->empty()) break;
+            if ((*line)[0] == '&') {
+                const auto colon = line->find(": ");
+                if (colon != std::string::npos) first = line->substr(colon + 2, line->find(',', colon) - colon - 2);
+            }
+        }
+        return first;
+    }
+
+private:
+    std::optional<std::string> readLine() {
+        if (!out_) return std::nullopt;
+        std::string line;
+        for (int c; (c = std::fgetc(out_)) != EOF;) {
+            if (c == '\n') return line;
+            line += static_cast<char>(c);
+        }
+        return std::nullopt;
+    }
+    pid_t pid_ = -1;
+    std::FILE* in_ = nullptr;
+    std::FILE* out_ = nullptr;
+    bool ok_ = false;
+};
+
+void comparePeer(const char* name, std::vector<std::string> command, const std::vector<Misspelling>& words) {
+    if (command.empty() || command[0].empty()) {
+        std::printf("  %-10s not installed\n", name);
+        return;
+    }
+    Peer peer(std::move(command));
+    if (!peer.ok()) {
+        std::printf("  %-10s no dictionary for this language\n", name);
+        return;
+    }
+    Figures figures;
+    int hits = 0;
+    for (const auto& m : words) {
+        const auto started = std::chrono::steady_clock::now();
+        if (peer.firstGuess(m.typed) == m.intended) ++hits;
+        figures.add(bench::secondsSince(started) * 1000);
+    }
+    std::printf("  %-10s p50 %.3f ms  p95 %.3f ms  top-1 %.1f %%\n", name, figures.percentile(0.5),
+                figures.percentile(0.95), 100.0 * hits / std::max<std::size_t>(words.size(), 1));
+}
+
+void measure(const Language& language, const std::string& folder, std::size_t wanted) {
+    auto words = makeMisspellings(language, wanted);
+    std::printf("%s: %zu misspellings\n", language.id, words.size());
+    if (words.empty()) return;
+    auto defaults = ns::UserDefaults::standardUserDefaults();
+    defaults->setBool_forKey(true, VLNDictionary::standardSettingKey(ns::String(language.id)));
+    defaults->setBool_forKey(true, *VLNDictionary::extendedSettingKey(ns::String(language.id)));
+    auto dictionary = VLNDictionary::getInstance();
+    dictionary->setWordDatabaseFolder(ns::String(folder));
+    dictionary->setLanguage(ns::String(language.id));
+    const bool database = dictionary->pExtendedDictionary() && dictionary->pExtendedDictionary()->isOpen();
+    std::printf("  word database: %s\n", database ? "open" : "missing (run the worddbs target or name its folder)");
+    Steps steps;
+    dictionary->setPipelineStepObserver([&](const char* name) { steps.enter(name); });
+
+    Figures rating, prediction, suggestion, full;
+    int hits = 0;
+    double ms = 0;
+    for (const auto& m : words) lookUp(*dictionary, m.typed, VLNDictionaryLookupType::RatingOnly, &ms), rating.add(ms);
+    steps = {};
+    for (const auto& m : words) {
+        const double before = steps.total["corrections"];
+        auto op = lookUp(*dictionary, m.typed, VLNDictionaryLookupType::Prediction, &ms);
+        prediction.add(ms);
+        suggestion.add(steps.total["corrections"] - before);
+        ++steps.lookups;
+        const auto corrections = op ? op->pSuggestions() : VLNDictionaryEntries();
+        if (!corrections.empty() && corrections[0]->pWord() == ns::String(m.intended)) ++hits;
+    }
+    const Steps predictionSteps = steps;
+    steps = {};
+    const std::size_t fullCount = std::min<std::size_t>(words.size(), 200);
+    for (std::size_t i = 0; i < fullCount; ++i) {
+        lookUp(*dictionary, words[i].typed, VLNDictionaryLookupType::Full, &ms);
+        full.add(ms);
+        ++steps.lookups;
+    }
+    std::printf("  pipeline   rating p50 %.3f p95 %.3f ms | prediction p50 %.3f p95 %.3f ms | suggestion p50 %.3f "
+                "p95 %.3f ms | top-1 %.1f %%\n",
+                rating.percentile(0.5), rating.percentile(0.95), prediction.percentile(0.5),
+                prediction.percentile(0.95), suggestion.percentile(0.5), suggestion.percentile(0.95),
+                100.0 * hits / words.size());
+    std::printf("  full lookups (%zu): p50 %.3f ms  p95 %.3f ms\n", fullCount, full.percentile(0.5), full.percentile(0.95));
+    if (prediction.percentile(0.95) > 1.0 || suggestion.percentile(0.95) > 1.0) predictionSteps.print("prediction");
+    if (full.percentile(0.95) > 1.0) steps.print("full");
+    dictionary->setPipelineStepObserver(nullptr);
+
+    const std::string lang = language.id;
+    comparePeer("hunspell", {bench::findTool("hunspell"), "-a", "-d", lang}, words);
+    comparePeer("aspell", {bench::findTool("aspell"), "-a", "--lang=" + lang}, words);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ns::RunLoop::initMain();
+    char home[] = "/tmp/velmora-lookup-bench-XXXXXX";
+    if (!mkdtemp(home)) return 1;
+    ns::Sandbox::setHome(ns::String(std::string(home)));
+    ns::Sandbox::createFolders();
+    const std::string folder = argc > 1 ? argv[1] : VELMORA_RESOURCES;
+    const char* count = std::getenv("VELMORA_BENCH_WORDS");
+    const std::size_t wanted = count ? std::strtoul(count, nullptr, 10) : 2000;
+    for (const auto& language : cLanguages) measure(language, folder, wanted);
+    std::filesystem::remove_all(home);
+    return 0;
+}
