@@ -226,6 +226,8 @@ void DXFolderViewController::listFolder() {
 
 void DXFolderViewController::handleListingError(const ns::ErrorPtr& error) {
     pDidRequestFolderChildren_ = true;
+    listingFinished_ = true;
+    lastListingError_ = error;
     if (pTitleView_) pTitleView_->hideActivityIndicator();
     const ns::Integer code = error ? error->code() : DXErrorCodeUnknown;
     if (code == DXErrorCodeFolderDoesNotExist) {
@@ -272,7 +274,8 @@ void DXFolderViewController::applyInboxRuleThenFinish() {
 }
 
 void DXFolderViewController::finishListingFolder() {
-    listingCompleted_ = true;
+    listingFinished_ = true;
+    lastListingError_ = nullptr;
     if (pTitleView_) pTitleView_->hideActivityIndicator();
     pTableView()->reloadData();
     navigationItem()->setRightBarButtonItems(pRightBarButtonItems_);

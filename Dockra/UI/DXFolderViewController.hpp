@@ -60,6 +60,9 @@ public:
     bool pGoHomeOnListingError() const { return pGoHomeOnListingError_; }
     void setPGoHomeOnListingError(bool goHome) { pGoHomeOnListingError_ = goHome; }
     bool pDidRequestFolderChildren() const { return pDidRequestFolderChildren_; }
+    // Whether the listing has answered (rows or a failure), and the failure of the last one.
+    bool isListingFinished() const { return listingFinished_; }
+    const ns::ErrorPtr& lastListingError() const { return lastListingError_; }
     // The popover that hosts the panel; nil outside a popover.
     ns::ObjectPtr pPopoverController() const { return pPopoverController_.lock(); }
     void setPPopoverController(const ns::ObjectPtr& popover) { pPopoverController_ = popover; }
@@ -191,7 +194,8 @@ private:
     bool pAllItemsEnabled_ = false;
     bool pGoHomeOnListingError_ = false;
     bool pDidRequestFolderChildren_ = false;
-    bool listingCompleted_ = false;
+    bool listingFinished_ = false;
+    ns::ErrorPtr lastListingError_;
     std::weak_ptr<ns::Object> pPopoverController_;
     std::weak_ptr<ui::TableView> pTableView_;
     std::weak_ptr<ui::View> pSelectionView_;

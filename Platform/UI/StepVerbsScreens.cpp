@@ -152,9 +152,8 @@ StepVerb fillVerb() {
                 auto view = alert ? std::dynamic_pointer_cast<AlertView>(alert->alert) : nullptr;
                 auto field = view ? view->textFieldAtIndex(0) : nullptr;
                 if (!field) return ns::String(u"no prompt with a text field on screen");
-                field->setText(u"");
-                ns::String text = *StepScript::unescape(argument, nullptr);
-                if (text.length() > 0 && !session.driver().typeText(field, text)) return ns::String(u"the prompt's field takes no typing");
+                // The field of an alert has no frame of its own to tap: its text is set as a whole.
+                field->setText(*StepScript::unescape(argument, nullptr));
                 return std::nullopt;
             }};
 }

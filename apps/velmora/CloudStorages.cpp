@@ -9,12 +9,12 @@
 
 namespace velmora {
 
-void initializeCloudLibrary(const std::string& caFile) {
+void initializeCloudLibrary(const std::string& caFile, const ns::Dictionary& extraOptions) {
     initializeDataIfNeeded();
     DXDockra::initializeOptionsConstants();
     DXWebDAVStorage::registerStorageFactory();
     DXOwnCloudStorage::registerStorageFactory();
-    ns::Dictionary options;
+    ns::Dictionary options = extraOptions;
     ns::Array types;
     for (const DXStorageType& type : {DXStorageTypeLocal, DXStorageTypeWebDAV, DXStorageTypeOwnCloud}) types.push_back(ns::Id(type));
     options.setObject_forKey(ns::Id(types), DXDockraOptionsKeySupportedStorages);

@@ -10,8 +10,9 @@
 namespace velmora {
 
 // Starts the facade like the app does, with the WebDAV and ownCloud storages
-// supported; `caFile` (may be empty) is the PEM file of authorities their clients trust.
-void initializeCloudLibrary(const std::string& caFile);
+// supported; `caFile` (may be empty) is the PEM file of authorities their clients trust;
+// `extraOptions` join the facade's options.
+void initializeCloudLibrary(const std::string& caFile, const ns::Dictionary& extraOptions = {});
 // The facade's WebDAV storage (initializeCloudLibrary first).
 std::shared_ptr<DXWebDAVStorage> webDAVStorage();
 // The facade's ownCloud storage (initializeCloudLibrary first).
