@@ -4,7 +4,7 @@
 // folder screen in a navigation controller and read it as a user would.
 #pragma once
 
-#include "Dockra/Core/Tests/ScriptedStorage.hpp"
+#include "Dockra/Core/Testing/ScriptedStorage.hpp"
 #include "Dockra/UI/DXFolderViewController.hpp"
 #include "Platform/Testing/NotificationRecorder.hpp"
 #include "Platform/UI/NavigationController.hpp"
