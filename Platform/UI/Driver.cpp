@@ -8,6 +8,8 @@
 #include "Platform/UI/Control.hpp"
 #include "Platform/UI/KeyCommand.hpp"
 #include "Platform/UI/MenuController.hpp"
+#include "Platform/UI/NavigationController.hpp"
+#include "Platform/UI/TableView.hpp"
 #include "Platform/UI/PopoverController.hpp"
 #include "Platform/UI/ScrollView.hpp"
 #include "Platform/UI/TextField.hpp"
@@ -163,6 +165,35 @@ ViewPtr Driver::tapScreenPoint(const Point& point) {
 
 bool Driver::tapBarButtonItem(const std::shared_ptr<BarButtonItem>& item) {
     return deliver([&] { return item && item->performTap(); });
+}
+
+// ---- tables and navigation --------------------------------------------------------------
+
+std::shared_ptr<TableView> Driver::findTableView() const {
+    return std::dynamic_pointer_cast<TableView>(find([](const View& v) { return dynamic_cast<const TableView*>(&v) != nullptr; }));
+}
+
+bool Driver::tapRow(const std::shared_ptr<TableView>& table, const IndexPath& indexPath) {
+    return deliver([&] { return table && !table->isEffectivelyHidden() && table->tapRowAtIndexPath(indexPath); });
+}
+
+bool Driver::deleteRow(const std::shared_ptr<TableView>& table, const IndexPath& indexPath) {
+    return deliver([&] { return table && !table->isEffectivelyHidden() && table->commitDeleteAtIndexPath(indexPath); });
+}
+
+std::shared_ptr<NavigationController> Driver::visibleNavigationController() const {
+    auto window = Application::sharedApplication().keyWindow();
+    std::shared_ptr<NavigationController> found;
+    for (auto controller = window ? window->rootViewController() : nullptr; controller; controller = controller->presentedViewController())
+        if (auto navigation = std::dynamic_pointer_cast<NavigationController>(controller)) found = navigation;
+    return found;
+}
+
+bool Driver::tapBackButton() {
+    return deliver([&] {
+        auto navigation = visibleNavigationController();
+        return navigation && navigation->popViewControllerAnimated(true) != nullptr;
+    });
 }
 
 bool Driver::tapSegment(const std::shared_ptr<SegmentedControl>& control, ns::Integer index) {

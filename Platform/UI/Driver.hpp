@@ -26,7 +26,10 @@
 namespace ui {
 
 class BarButtonItem;
+class NavigationController;
 class ScrollView;
+class TableView;
+struct IndexPath;
 class SegmentedControl;
 class Slider;
 class TextField;
@@ -111,6 +114,20 @@ public:
     bool hideEditMenu();
     // Taps the command of that title in the visible edit menu; false when it shows none.
     bool tapMenuItem(const ns::String& title);
+
+    // ---- tables and navigation
+    // The front-most table view of the key window, or nil.
+    std::shared_ptr<TableView> findTableView() const;
+    // A tap on a row (the table shows it first); false outside the rows or
+    // when the table takes no tap there now.
+    bool tapRow(const std::shared_ptr<TableView>& table, const IndexPath& indexPath);
+    // The row's delete control, confirmed; false when the row has none.
+    bool deleteRow(const std::shared_ptr<TableView>& table, const IndexPath& indexPath);
+    // The front-most navigation controller among the key window's root and
+    // what it presents; nil when none.
+    std::shared_ptr<NavigationController> visibleNavigationController() const;
+    // The back button of the visible navigation bar; false at the root.
+    bool tapBackButton();
 
     // ---- alerts
     // The most recently shown alert still on screen, or nil.

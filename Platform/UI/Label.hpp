@@ -2,6 +2,7 @@
 // text colours and the alignment are values of the text layer.
 #pragma once
 
+#include "Platform/Text/ParagraphStyle.hpp"
 #include "Platform/Text/TextTab.hpp"
 #include "Platform/UI/View.hpp"
 
@@ -30,6 +31,12 @@ public:
     // The text colour while the row holding the label is highlighted.
     ColorPtr highlightedTextColor() const { return highlightedTextColor_; }
     void setHighlightedTextColor(ColorPtr color) { highlightedTextColor_ = std::move(color); }
+    // Where a text too long for one line is cut (the paragraph styles' modes).
+    LineBreakMode lineBreakMode() const { return lineBreakMode_; }
+    void setLineBreakMode(LineBreakMode mode) { lineBreakMode_ = mode; }
+    // A disabled label is drawn greyed.
+    bool isEnabled() const { return enabled_; }
+    void setEnabled(bool enabled) { enabled_ = enabled; }
 
 private:
     std::optional<ns::String> text_;
@@ -38,6 +45,8 @@ private:
     FontPtr font_;
     ColorPtr textColor_;
     ColorPtr highlightedTextColor_;
+    LineBreakMode lineBreakMode_ = LineBreakByTruncatingTail;
+    bool enabled_ = true;
 };
 
 // A spinner: animating or not, hidden when stopped unless told otherwise.

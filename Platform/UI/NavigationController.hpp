@@ -38,6 +38,13 @@ public:
     std::vector<ViewControllerPtr> popToViewController_animated(const ViewControllerPtr& controller, bool animated);
     std::vector<ViewControllerPtr> popToRootViewControllerAnimated(bool animated);
 
+    // The bottom toolbar; shown unless hidden.
+    bool isToolbarHidden() const { return toolbarHidden_; }
+    void setToolbarHidden_animated(bool hidden, bool animated) {
+        (void)animated;
+        toolbarHidden_ = hidden;
+    }
+
     std::shared_ptr<NavigationControllerDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(const std::shared_ptr<NavigationControllerDelegate>& delegate) { delegate_ = delegate; }
 
@@ -54,6 +61,7 @@ private:
     void showTopView();
 
     std::weak_ptr<NavigationControllerDelegate> delegate_;
+    bool toolbarHidden_ = false;
 };
 
 }  // namespace ui

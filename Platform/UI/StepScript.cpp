@@ -6,7 +6,8 @@
 
 namespace ui::testing {
 
-void registerBaseStepVerbs(std::map<ns::String, StepVerb>& table);  // StepVerbs.cpp
+void registerBaseStepVerbs(std::map<ns::String, StepVerb>& table);    // StepVerbs.cpp
+void registerScreenStepVerbs(std::map<ns::String, StepVerb>& table);  // StepVerbsScreens.cpp
 
 namespace {
 
@@ -14,6 +15,7 @@ std::map<ns::String, StepVerb>& verbTable() {
     static std::map<ns::String, StepVerb> table = [] {
         std::map<ns::String, StepVerb> base;
         registerBaseStepVerbs(base);
+        registerScreenStepVerbs(base);
         return base;
     }();
     return table;

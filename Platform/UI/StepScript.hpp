@@ -19,6 +19,8 @@
 //   undo, redo
 //   wait SECONDS          moves the run loop's clock
 //   save                  the host's "save" hook
+//   tap-row, delete-row, tap-item, tap, alert, fill: screens, tables and
+//                         alerts (StepVerbsScreens.cpp)
 //
 // Example:
 //   ns::ErrorPtr error;

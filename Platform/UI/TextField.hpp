@@ -27,6 +27,9 @@ public:
     virtual bool textFieldShouldReturn(TextField&) { return true; }
 };
 
+// When a field shows its clear button.
+enum class TextFieldViewMode { Never = 0, WhileEditing = 1, UnlessEditing = 2, Always = 3 };
+
 class TextField : public Control {
 public:
     using Control::Control;
@@ -40,6 +43,8 @@ public:
     void setSecureTextEntry(bool secure) { secure_ = secure; }
     KeyboardAppearance keyboardAppearance() const { return keyboardAppearance_; }
     void setKeyboardAppearance(KeyboardAppearance appearance) { keyboardAppearance_ = appearance; }
+    TextFieldViewMode clearButtonMode() const { return clearButtonMode_; }
+    void setClearButtonMode(TextFieldViewMode mode) { clearButtonMode_ = mode; }
     std::shared_ptr<TextFieldDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(const std::shared_ptr<TextFieldDelegate>& delegate) { delegate_ = delegate; }
     bool isEditing() const { return isFirstResponder(); }
@@ -65,6 +70,7 @@ private:
     KeyboardAppearance keyboardAppearance_ = KeyboardAppearance::Default;
     std::optional<ns::String> placeholder_;
     bool secure_ = false;
+    TextFieldViewMode clearButtonMode_ = TextFieldViewMode::Never;
     std::weak_ptr<TextFieldDelegate> delegate_;
 };
 

@@ -11,7 +11,7 @@
 
 namespace velmora {
 
-void initializeCloudLibrary(const std::string& caFile, const std::string& dropboxEndpoint) {
+void initializeCloudLibrary(const std::string& caFile, const std::string& dropboxEndpoint, const ns::Dictionary& extraOptions) {
     initializeDataIfNeeded();
     DXDockra::initializeOptionsConstants();
     DXWebDAVStorage::registerStorageFactory();
@@ -20,7 +20,7 @@ void initializeCloudLibrary(const std::string& caFile, const std::string& dropbo
     ns::ErrorPtr settingsProblem;
     const sec::ServiceSettings settings = sec::ServiceSettings::load(&settingsProblem);
     if (settingsProblem) DXLogWarning("Service settings: %@", settingsProblem->localizedDescription());
-    ns::Dictionary options;
+    ns::Dictionary options = extraOptions;
     ns::Array types;
     for (const DXStorageType& type : {DXStorageTypeLocal, DXStorageTypeWebDAV, DXStorageTypeOwnCloud, DXStorageTypeDropbox}) {
         types.push_back(ns::Id(type));

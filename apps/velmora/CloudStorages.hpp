@@ -13,9 +13,10 @@ namespace velmora {
 // Starts the facade like the app does, with the WebDAV, ownCloud and Dropbox
 // storages supported; `caFile` (may be empty) is the PEM file of authorities
 // their clients trust; `dropboxEndpoint` (may be empty) a Dropbox-compatible
-// server for a new sign-in. Service keys come from the run-time service
+// server for a new sign-in; `extraOptions` join the facade's options. Service keys come from the run-time service
 // settings (environment or services.json), never from the program.
-void initializeCloudLibrary(const std::string& caFile, const std::string& dropboxEndpoint = {});
+void initializeCloudLibrary(const std::string& caFile, const std::string& dropboxEndpoint = {},
+                            const ns::Dictionary& extraOptions = {});
 // The facade's Dropbox storage (initializeCloudLibrary first).
 std::shared_ptr<DXDropboxStorage> dropboxStorage();
 // The facade's WebDAV storage (initializeCloudLibrary first).

@@ -21,6 +21,7 @@
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/LocalItems.hpp"
 #include "apps/velmora/PageClosing.hpp"
+#include "apps/velmora/StepFiles.hpp"
 #include "apps/velmora/TextFiles.hpp"
 
 #include "Accessory/Bar/VLNAccessorySteps.hpp"
@@ -90,34 +91,6 @@ std::optional<std::string> checkSize(const std::string& path) {
     if (!S_ISREG(info.st_mode)) return path + " is not a file";
     if (static_cast<std::uint64_t>(info.st_size) > kLargestFile) return path + " is larger than 100 MB";
     return std::nullopt;
-}
-
-// The step script's bytes from a file or stdin ("-"); nil after the message.
-std::optional<std::string> readSteps(const std::string& source, std::string* error) {
-    if (source.empty()) return std::string();
-    if (source == "-") {
-        std::string bytes;
-        char buffer[65536];
-        while (std::cin.read(buffer, sizeof buffer) || std::cin.gcount() > 0) {
-            bytes.append(buffer, static_cast<size_t>(std::cin.gcount()));
-            if (bytes.size() > kLargestFile) {
-                *error = "the steps are larger than 100 MB";
-                return std::nullopt;
-            }
-        }
-        return bytes;
-    }
-    if (auto problem = checkSize(source)) {
-        *error = *problem;
-        return std::nullopt;
-    }
-    ns::ErrorPtr readError;
-    auto data = ns::Data::dataWithContentsOfFile_error(ns::String(source), &readError);
-    if (!data) {
-        *error = "cannot read " + source;
-        return std::nullopt;
-    }
-    return std::string(data->asStringView());
 }
 
 // The form --as names, of the page's editor; nil when the RTF conversion failed.

@@ -4,7 +4,7 @@
 #include "Dockra/Core/DXDockra.hpp"
 #include "Dockra/Core/DXLibraryItems.hpp"
 #include "Dockra/Core/DXNotifications.hpp"
-#include "Dockra/Core/Tests/ScriptedStorage.hpp"
+#include "Dockra/Core/Testing/ScriptedStorage.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/Testing/NotificationRecorder.hpp"

@@ -1,6 +1,6 @@
 #include "Dockra/Core/DXDockra.hpp"
 #include "Dockra/Core/DXFileOperation.hpp"
-#include "Dockra/Core/Tests/ScriptedStorage.hpp"
+#include "Dockra/Core/Testing/ScriptedStorage.hpp"
 #include "Platform/Foundation/Runtime/DispatchQueue.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"

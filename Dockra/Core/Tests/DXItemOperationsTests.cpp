@@ -1,6 +1,6 @@
 #include "Dockra/Core/DXItemOperations.hpp"
 #include "Dockra/Core/DXLocalStorage.hpp"
-#include "Dockra/Core/Tests/ScriptedStorage.hpp"
+#include "Dockra/Core/Testing/ScriptedStorage.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/Testing/NotificationRecorder.hpp"
 #include "Platform/Testing/PlatformTest.hpp"

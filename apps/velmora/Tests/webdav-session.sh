@@ -17,6 +17,12 @@ expect 0 '' V storage --storage webdav mkdir /Notes
 expect 0 '' V storage --storage webdav put "$sample" /Notes/a.txt
 expect 0 '^a.txt$' V storage --storage webdav ls /Notes
 expect 0 '"displayPath": "/Notes/a.txt"' V storage --storage webdav ls /Notes --json
+# The folder browser on the account: its rows, and a rename through the prompt (and back).
+expect 0 '^Notes/$' V browse --storage webdav
+expect 0 '"file":"/Notes/b.txt","name":"DXDidRenameFileNotification"' sh -c \
+    "printf 'tap-item Edit\ntap-row a.txt\nfill b\nalert 1\nwait 2\n' | '$velmora' --home '$home' browse --storage webdav /Notes --script -"
+expect 0 '"file":"/Notes/a.txt","name":"DXDidRenameFileNotification"' sh -c \
+    "printf 'tap-item Edit\ntap-row b.txt\nfill a\nalert 1\nwait 2\n' | '$velmora' --home '$home' browse --storage webdav /Notes --script -"
 expect 0 'velmora-dav-serve' V storage --storage webdav cat /Notes/a.txt
 expect 0 '"version": ' V storage --storage webdav info /Notes/a.txt --json
 # Saving again over the file carries the version just read.

@@ -1,0 +1,15 @@
+// The browser's interface files: the scene "DXFolderViewController" of the
+// library storyboard "DXMain" and the nibs of its row, row accessory and
+// title view, registered with the platform's storyboard and nib registry.
+#pragma once
+
+#include "Platform/UI/Storyboard.hpp"
+
+namespace DXBrowserInterfaces {
+
+// Registers the scenes and nibs once; later calls do nothing.
+void registerInterfaces();
+// The library storyboard "DXMain" (registered first).
+std::shared_ptr<ui::Storyboard> mainStoryboard();
+
+}  // namespace DXBrowserInterfaces

@@ -1,0 +1,129 @@
+// Filtering, sorting and the row texts of the folder browser.
+#include "Dockra/UI/DXFolderListing.hpp"
+
+#include "Dockra/Core/DXDockra.hpp"
+#include "Dockra/Core/DXFolder.hpp"
+#include "Platform/Foundation/Text/DateFormatter.hpp"
+#include "Platform/Foundation/Text/Locale.hpp"
+#include "Platform/Foundation/Values/Format.hpp"
+
+#include <unicode/coll.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+namespace DXFolderListing {
+
+namespace {
+
+ns::String nameOf(const ns::Id& item) {
+    auto object = item.objectAs<DXItem>();
+    return object && object->pName() ? *object->pName() : ns::String();
+}
+
+// The collator of the current locale, made once per thread and locale.
+icu::Collator* collator() {
+    thread_local std::string localeName;
+    thread_local std::unique_ptr<icu::Collator> made;
+    // The POSIX locale orders by code point, which is no order people read
+    // names in; it takes the root collation instead.
+    std::string wanted = ns::Locale::currentLocale().icuName();
+    if (wanted.find("POSIX") != std::string::npos) wanted.clear();
+    if (made && localeName == wanted) return made.get();
+    UErrorCode status = U_ZERO_ERROR;
+    made.reset(icu::Collator::createInstance(icu::Locale(wanted.c_str()), status));
+    if (U_FAILURE(status) || !made) {
+        made.reset();
+        return nullptr;
+    }
+    made->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+    made->setStrength(icu::Collator::SECONDARY);
+    localeName = wanted;
+    return made.get();
+}
+
+std::string sortKey(const ns::String& name) {
+    icu::Collator* c = collator();
+    const auto* text = reinterpret_cast<const UChar*>(name.view().data());
+    const auto length = static_cast<int32_t>(name.length());
+    if (!c) return name.lowercaseString().UTF8String();
+    int32_t size = c->getSortKey(text, length, nullptr, 0);
+    std::string key(static_cast<std::size_t>(std::max(size, 0)), '\0');
+    if (size > 0) c->getSortKey(text, length, reinterpret_cast<uint8_t*>(key.data()), size);
+    return key;
+}
+
+bool isBidiControl(ns::unichar c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
+
+bool isControl(ns::unichar c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+}  // namespace
+
+ns::Array filteredChildren(const ns::Array& items) {
+    auto kit = DXDockra::sharedKit();
+    ns::Array kept;
+    for (const auto& item : items) {
+        if (nameOf(item).hasPrefix(u".")) continue;
+        if (kit && kit->isItemHidden(item.object())) continue;
+        kept.push_back(item);
+    }
+    return kept;
+}
+
+ns::Array sortedChildren(const ns::Array& items) {
+    std::vector<std::pair<std::string, std::size_t>> keys;
+    keys.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) keys.emplace_back(sortKey(nameOf(items[i])), i);
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    ns::Array sorted;
+    sorted.reserve(items.size());
+    for (const auto& [key, index] : keys) sorted.push_back(items[index]);
+    return sorted;
+}
+
+bool namesAscending(const ns::String& a, const ns::String& b) { return sortKey(a) < sortKey(b); }
+
+ns::String displayName(const ns::String& name) {
+    std::u16string shown;
+    shown.reserve(static_cast<std::size_t>(name.length()));
+    for (ns::Integer i = 0; i < name.length(); ++i) {
+        const ns::unichar c = name.characterAtIndex(i);
+        if (isBidiControl(c)) continue;
+        shown.push_back(isControl(c) ? u'\uFFFD' : c);
+    }
+    return ns::String(shown);
+}
+
+ns::String byteCountString(ns::UInteger bytes) {
+    if (bytes == 0) return u"Zero KB";
+    if (bytes == 1) return u"1 byte";
+    if (bytes < 1024) return ns::stringWithFormat("%lu bytes", static_cast<unsigned long>(bytes));
+    static const char* const units[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
+    double value = static_cast<double>(bytes) / 1024.0;
+    std::size_t unit = 0;
+    while (value >= 1024.0 && unit + 1 < std::size(units)) {
+        value /= 1024.0;
+        ++unit;
+    }
+    // KB whole, MB with one decimal, larger units with two; trailing zeros dropped.
+    const int decimals = unit == 0 ? 0 : (unit == 1 ? 1 : 2);
+    std::string text = ns::stringWithFormat("%.*f", decimals, value).UTF8String();
+    if (text.find('.') != std::string::npos) {
+        while (text.back() == '0') text.pop_back();
+        if (text.back() == '.') text.pop_back();
+    }
+    return ns::String((text + " " + units[unit]).c_str());
+}
+
+ns::String detailText(const std::optional<ns::Date>& modified, const std::optional<ns::UInteger>& size) {
+    ns::DateFormatter formatter;
+    formatter.setDateStyle(ns::DateFormatterShortStyle);
+    formatter.setTimeStyle(ns::DateFormatterShortStyle);
+    ns::String date = modified ? formatter.stringFromDate(*modified) : ns::String();
+    if (!size) return date;
+    return ns::stringWithFormat("%@ - %@", date, byteCountString(*size));
+}
+
+}  // namespace DXFolderListing

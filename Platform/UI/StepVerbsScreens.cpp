@@ -1,0 +1,172 @@
+// The step verbs that work screens as a user would: rows of the front-most
+// table, bar items and the back button of the visible navigation bar,
+// buttons found by their accessibility texts, alert buttons and the text
+// field of a prompt.
+//
+//   tap-row NAME|#N       taps the row titled NAME, or row N (from 0)
+//   delete-row NAME|#N    the row's delete control, confirmed
+//   tap-item NAME         a bar item of the visible screen: its title, or a system
+//                         item's name (Done, Cancel, Edit, Add …); "Back" goes back
+//   tap LABEL             the view with that accessibility identifier or label
+//   alert N               taps button N of the top alert and lets it close
+//   fill TEXT             replaces the text of the top alert's field by TEXT (escapes as type)
+#include "Platform/Foundation/Text/CharacterSet.hpp"
+#include "Platform/Foundation/Values/Format.hpp"
+#include "Platform/UI/AlertView.hpp"
+#include "Platform/UI/NavigationController.hpp"
+#include "Platform/UI/NavigationItem.hpp"
+#include "Platform/UI/StepScript.hpp"
+#include "Platform/UI/TableView.hpp"
+#include "Platform/UI/TextField.hpp"
+
+#include <array>
+
+namespace ui::testing {
+
+namespace {
+
+using Answer = std::optional<ns::String>;
+
+Answer needsArgument(const ns::String& verb, const ns::String& argument) {
+    if (argument.stringByTrimmingCharactersInSet(ns::CharacterSet::whitespaceCharacterSet()).length() == 0)
+        return ns::stringWithFormat("%@ needs a name", verb);
+    return std::nullopt;
+}
+
+// "#N": a row number; anything else: a title.
+std::optional<ns::Integer> rowNumber(const ns::String& argument) {
+    std::string text = argument.UTF8String();
+    if (text.size() < 2 || text.size() > 16 || text[0] != '#' || text.find_first_not_of("0123456789", 1) != std::string::npos)
+        return std::nullopt;
+    return static_cast<ns::Integer>(std::stoll(text.substr(1)));
+}
+
+// The row of the front-most table the argument names; nil with the message.
+std::optional<IndexPath> findRow(StepSession& session, const ns::String& argument, std::shared_ptr<TableView>& table,
+                                 Answer* problem) {
+    table = session.driver().findTableView();
+    if (!table) {
+        *problem = ns::String(u"no table on screen");
+        return std::nullopt;
+    }
+    const ns::Integer rows = table->numberOfRowsInSection(0);
+    if (auto number = rowNumber(argument)) {
+        if (*number < rows) return IndexPath{0, *number};
+        *problem = ns::stringWithFormat("the table has no row %ld (it has %ld)", *number, rows);
+        return std::nullopt;
+    }
+    for (ns::Integer row = 0; row < rows; ++row) {
+        auto cell = table->displayRowAtIndexPath({0, row});
+        if (cell && cell->textLabel()->text() == argument) return IndexPath{0, row};
+    }
+    *problem = ns::stringWithFormat("no row titled \"%@\"", argument);
+    return std::nullopt;
+}
+
+StepVerb rowVerb(const ns::String& verb, bool deleting) {
+    return {[verb](const ns::String& argument) { return needsArgument(verb, argument); },
+            [deleting](StepSession& session, const ns::String& argument) -> Answer {
+                Answer problem;
+                std::shared_ptr<TableView> table;
+                auto row = findRow(session, argument, table, &problem);
+                if (!row) return problem;
+                if (deleting ? session.driver().deleteRow(table, *row) : session.driver().tapRow(table, *row)) return std::nullopt;
+                return ns::stringWithFormat(deleting ? "the row \"%@\" has no delete control now" : "the row \"%@\" takes no tap now",
+                                            argument);
+            }};
+}
+
+const std::array<const char16_t*, 23> kSystemItemNames = {
+    u"Done", u"Cancel", u"Edit", u"Save", u"Add", u"FlexibleSpace", u"FixedSpace", u"Compose", u"Reply", u"Action",
+    u"Organize", u"Bookmarks", u"Search", u"Refresh", u"Stop", u"Camera", u"Trash", u"Play", u"Pause", u"Rewind",
+    u"FastForward", u"Undo", u"Redo"};
+
+bool itemIsNamed(const BarButtonItem& item, const ns::String& name) {
+    if (item.title() == name) return true;
+    auto system = item.systemItem();
+    return system && static_cast<std::size_t>(*system) < kSystemItemNames.size() &&
+           name == ns::String(kSystemItemNames[static_cast<std::size_t>(*system)]);
+}
+
+StepVerb tapItemVerb() {
+    return {[](const ns::String& argument) { return needsArgument(u"tap-item", argument); },
+            [](StepSession& session, const ns::String& argument) -> Answer {
+                auto navigation = session.driver().visibleNavigationController();
+                auto top = navigation ? navigation->topViewController() : nullptr;
+                if (!top) return ns::String(u"no navigation bar on screen");
+                if (argument == u"Back") {
+                    if (session.driver().tapBackButton()) return std::nullopt;
+                    return ns::String(u"the visible screen has no back button");
+                }
+                auto item = top->navigationItem();
+                std::vector<BarButtonItemPtr> items = item->leftBarButtonItems();
+                items.insert(items.end(), item->rightBarButtonItems().begin(), item->rightBarButtonItems().end());
+                for (auto& candidate : items) {
+                    if (!itemIsNamed(*candidate, argument)) continue;
+                    if (session.driver().tapBarButtonItem(candidate)) return std::nullopt;
+                    return ns::stringWithFormat("the item \"%@\" takes no tap now", argument);
+                }
+                return ns::stringWithFormat("the navigation bar shows no item \"%@\"", argument);
+            }};
+}
+
+StepVerb tapVerb() {
+    return {[](const ns::String& argument) { return needsArgument(u"tap", argument); },
+            [](StepSession& session, const ns::String& argument) -> Answer {
+                auto view = session.driver().findViewByAccessibilityIdentifier(argument);
+                if (!view) view = session.driver().findViewByAccessibilityLabel(argument);
+                if (!view) return ns::stringWithFormat("no view \"%@\" on screen", argument);
+                if (!session.driver().tap(view)) return ns::stringWithFormat("the view \"%@\" takes no tap now", argument);
+                return std::nullopt;
+            }};
+}
+
+StepVerb alertVerb() {
+    return {[](const ns::String& argument) -> Answer {
+                std::string text = argument.stringByTrimmingCharactersInSet(ns::CharacterSet::whitespaceCharacterSet()).UTF8String();
+                if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos)
+                    return ns::String(u"alert needs a button number (from 0)");
+                return std::nullopt;
+            },
+            [](StepSession& session, const ns::String& argument) -> Answer {
+                auto alert = session.driver().topAlert();
+                if (!alert) return ns::String(u"no alert on screen");
+                const ns::Integer index = std::stoll(argument.UTF8String());
+                if (!session.driver().tapAlertButton(index))
+                    return ns::stringWithFormat("the alert has no button %ld (it has %ld)", index,
+                                                static_cast<ns::Integer>(alert->buttonTitles.size()));
+                // The alert closes before its answer runs, as a user would wait for it.
+                session.driver().advanceBy(cAlertTransitionDuration);
+                return std::nullopt;
+            }};
+}
+
+StepVerb fillVerb() {
+    return {[](const ns::String& argument) -> Answer {
+                ns::String message;
+                if (!StepScript::unescape(argument, &message)) return message;
+                return std::nullopt;
+            },
+            [](StepSession& session, const ns::String& argument) -> Answer {
+                auto alert = session.driver().topAlert();
+                auto view = alert ? std::dynamic_pointer_cast<AlertView>(alert->alert) : nullptr;
+                auto field = view ? view->textFieldAtIndex(0) : nullptr;
+                if (!field) return ns::String(u"no prompt with a text field on screen");
+                // The field of an alert has no frame of its own to tap: its text is set as a whole.
+                field->setText(*StepScript::unescape(argument, nullptr));
+                return std::nullopt;
+            }};
+}
+
+}  // namespace
+
+void registerScreenStepVerbs(std::map<ns::String, StepVerb>& table) {
+    table[u"tap-row"] = rowVerb(u"tap-row", false);
+    table[u"delete-row"] = rowVerb(u"delete-row", true);
+    table[u"tap-item"] = tapItemVerb();
+    table[u"tap"] = tapVerb();
+    table[u"alert"] = alertVerb();
+    table[u"fill"] = fillVerb();
+}
+
+}  // namespace ui::testing

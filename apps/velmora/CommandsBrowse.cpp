@@ -1,0 +1,168 @@
+// "velmora browse [--storage local|webdav|owncloud] [PATH] [--script FILE|-]
+// [--json]": the storage library's folder browser for one folder (a display
+// path on the storage, "/" by default) in a navigation controller of the
+// headless app. Once the folder is listed its rows are printed ("NAME", "NAME/"
+// for folders; --json: one record a line), then the script's steps run (the
+// driver's step language: tap-row, tap-item, fill, alert, wait …) and every
+// notification the browser posts meanwhile is printed as one JSON line.
+#include "apps/velmora/CloudStorages.hpp"
+#include "apps/velmora/Host.hpp"
+#include "apps/velmora/StepFiles.hpp"
+#include "apps/velmora/StorageOutcome.hpp"
+
+#include "Dockra/Core/DXDockra.hpp"
+#include "Dockra/Core/DXErrors.hpp"
+#include "Dockra/Providers/DXDisplayPathResolver.hpp"
+#include "Dockra/UI/DXBrowserInterfaces.hpp"
+#include "Dockra/UI/DXFolderViewController.hpp"
+#include "Dockra/UI/DXFolderViewControllerCell.hpp"
+#include "Editor/Store/VLNStoreModel.hpp"
+#include "Platform/Foundation/Runtime/NotificationCenter.hpp"
+#include "Platform/Foundation/Runtime/RunLoop.hpp"
+#include "Platform/UI/NavigationController.hpp"
+#include "Platform/UI/StepScript.hpp"
+#include "Platform/UI/Window.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <iostream>
+
+namespace velmora {
+
+namespace {
+
+// How long a listing or a step's storage work may take to answer.
+constexpr double kAnswerSeconds = 300.0;
+
+struct BrowseOptions {
+    std::string storage = "local";
+    std::string path = "/";
+    std::string script;
+    std::string caFile;
+    bool json = false;
+};
+
+std::string utf8(const std::optional<ns::String>& text) { return text ? text->UTF8String() : std::string(); }
+
+// The display path of an item (its name when the storage gives none).
+std::string displayPath(const ns::ObjectPtr& object) {
+    auto item = std::dynamic_pointer_cast<DXItem>(object);
+    if (!item) return "";
+    return utf8(item->pHumanRedablePath() ? item->pHumanRedablePath() : item->pName());
+}
+
+// One line per notification: its name and the file or folder it is about.
+void printNotification(const ns::Notification& notification) {
+    nlohmann::json line{{"name", notification.name().UTF8String()}};
+    const ns::Dictionary& info = notification.userInfo();
+    for (const ns::String& key : {DXFolderViewControllerDidSelectFileNotificationKeyFile, DXDidRenameFileNotificationKeyNewFile,
+                                  DXDidDeleteFileNotificationKeyFile}) {
+        if (auto file = info.objectForKey(key).objectAs<DXFile>()) line["file"] = displayPath(file);
+    }
+    for (const ns::String& key : {DXFolderDoesNotExistNotificationKeyFolder, DXDidRenameFolderNotificationKeyNewFolder,
+                                  DXDidDeleteFolderNotificationKeyFolder}) {
+        if (auto folder = info.objectForKey(key).objectAs<DXFolder>()) line["folder"] = displayPath(folder);
+    }
+    if (auto screen = info.objectForKey(DXNotificationKeyViewController).objectAs<DXFolderViewController>())
+        line["folder"] = displayPath(screen->pFolder());
+    std::cout << line.dump() << std::endl;
+}
+
+void printRows(DXFolderViewController& screen, bool json) {
+    auto table = screen.pTableView();
+    auto kit = DXDockra::sharedKit();
+    for (ns::Integer row = 0; row < table->numberOfRowsInSection(0); ++row) {
+        auto cell = std::dynamic_pointer_cast<DXFolderViewControllerCell>(table->displayRowAtIndexPath({0, row}));
+        const ns::Id item = screen.pChildren()[static_cast<std::size_t>(row)];
+        const bool folder = item.objectAs<DXFolder>() != nullptr;
+        const std::string title = utf8(cell->textLabel()->text());
+        if (!json) {
+            std::cout << title << (folder ? "/" : "") << "\n";
+            continue;
+        }
+        auto accessory = cell->pAccessoryView();
+        const bool shown = cell->accessoryView() == accessory;
+        auto file = item.objectAs<DXFile>();
+        nlohmann::json record{{"title", title},
+                              {"detail", utf8(cell->detailTextLabel()->text())},
+                              {"favourite", shown && !accessory->pFavouriteButton()->isHidden()},
+                              {"disclosure", shown && !accessory->pDisclosureIndicatorImageView()->isHidden()},
+                              {"selected", file != nullptr && kit->isFileSelected(file)}};
+        std::cout << record.dump() << "\n";
+    }
+    std::cout.flush();
+}
+
+int browseCommand(const BrowseOptions& options) {
+    if (options.storage != "local" && options.storage != "webdav" && options.storage != "owncloud")
+        return fail("unknown storage " + options.storage + " (local, webdav or owncloud)");
+    std::string error;
+    auto steps = readSteps(options.script, &error);
+    if (!steps) return fail(error);
+    ns::ErrorPtr stepError;
+    auto script = ui::testing::StepScript::read(*steps, &stepError);
+    if (!script) return fail(stepError->localizedDescription().UTF8String());
+
+    // The app keeps its stores in Documents/Repository and its browser never shows that folder.
+    initializeCloudLibrary(options.caFile, {}, {{DXDockraOptionsKeyLocalStorageHiddenFoldersPaths,
+                                             ns::Id(ns::Array{ns::Id(cVLNRepositoryFolderName)})}});
+    const DXStorageType type = options.storage == "local" ? DXStorageTypeLocal : storageTypeOfAccount(options.storage);
+
+    auto outcome = std::make_shared<Outcome>();
+    DXFolderPtr folder;
+    DXDisplayPathResolver::resolve(type, ns::String(options.path),
+                                   [outcome, &folder, &options](const ns::Id& item, const DXFolderPtr&, const ns::ErrorPtr& failure) {
+                                       outcome->error = failure;
+                                       folder = item.objectAs<DXFolder>();
+                                       if (!failure && !folder)
+                                           outcome->error = NSError_Additions::dockraErrorWithCode_andMessage(
+                                               DXErrorCodeFolderDoesNotExist, ns::String("No such folder: " + options.path));
+                                       outcome->done = true;
+                                   });
+    if (int status = await(outcome, kAnswerSeconds)) return status;
+
+    auto screen = DXFolderViewController::initWithFolder_andStoryboard(folder, DXBrowserInterfaces::mainStoryboard());
+    auto navigation = ui::NavigationController::initWithRootViewController(screen);
+    auto window = std::make_shared<ui::Window>();
+    window->makeKeyAndVisible();
+    window->setRootViewController(navigation);
+    auto& loop = ns::RunLoop::main();
+    loop.runUntil([&] { return screen->isListingFinished(); }, kAnswerSeconds);
+    if (!screen->isListingFinished()) return fail("the storage did not answer");
+    if (auto failure = screen->lastListingError()) return failWith(failure);
+    printRows(*screen, options.json);
+
+    std::vector<ns::ObjectPtr> observers;
+    auto& center = ns::NotificationCenter::defaultCenter();
+    for (const ns::String& name : {DXFolderViewControllerDidOpen, DXFolderViewControllerDidSelectFileNotification,
+                                   DXFolderViewControllerDidUnselectFileNotification, DXFolderViewControllerDidCancelNotification,
+                                   DXFolderViewControllerDidPressHomeButtonNotification, DXFolderDoesNotExistNotification,
+                                   DXDidRenameFileNotification, DXDidRenameFolderNotification, DXDidDeleteFileNotification,
+                                   DXDidDeleteFolderNotification})
+        observers.push_back(center.addObserverForName_object_usingBlock(name, ns::Id(), printNotification));
+
+    ui::testing::Driver driver;
+    ui::testing::StepSession session(driver);
+    const bool ran = script->runInSession(session, &stepError);
+    for (auto& observer : observers) center.removeObserver(observer);
+    if (!ran) return fail(stepError->localizedDescription().UTF8String());
+    return 0;
+}
+
+void registerBrowseCommands(CLI::App& app, HostContext& context) {
+    static BrowseOptions options;
+    auto* browse = app.add_subcommand("browse", "Browse a storage folder in the library's folder browser, with scripted taps");
+    browse->add_option("PATH", options.path, "The folder: a display path on the storage (default /)");
+    browse->add_option("--storage", options.storage, "local (Documents, the default), webdav or owncloud (the account's root)");
+    browse->add_option("--script", options.script,
+                       "Steps, one a line, from a file or - for stdin: tap-row NAME|#N, delete-row, tap-item NAME, fill TEXT, alert N, wait S");
+    browse->add_option("--cacert", options.caFile, "webdav, owncloud: trust the certificate authorities of this PEM file");
+    browse->add_flag("--json", options.json, "Rows as JSON records (title, detail, favourite, disclosure, selected)");
+    browse->callback([&context] { context.action = [] { return browseCommand(options); }; });
+}
+
+CommandGroup group("browse", registerBrowseCommands);
+
+}  // namespace
+
+}  // namespace velmora
