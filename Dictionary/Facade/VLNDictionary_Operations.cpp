@@ -18,7 +18,14 @@ void VLNDictionary::executeOperation(const std::shared_ptr<VLNDictionaryOperatio
 
 void VLNDictionary::cancelAllLookups() {
     for (const auto& waiting : pOperationsWaiting()) waiting->cancelExecutionDelay();
-    pLookupQueue_->cancelAllOperations();
+    // A lookup that has already finished and sits in the cache may still be
+    // ending its run on the queue; cancelling it would throw away a result
+    // that the very next request for its word is about to reuse.
+    for (const auto& queued : pLookupQueue_->operations()) {
+        auto lookup = std::dynamic_pointer_cast<VLNDictionaryOperation>(queued);
+        if (lookup && lookup->pOperationState() == VLNDictionaryOperationState::Done) continue;
+        queued->cancel();
+    }
 }
 
 std::vector<std::shared_ptr<VLNDictionaryOperation>> VLNDictionary::pOperationsWaiting() const {
