@@ -56,9 +56,13 @@ void DXDropboxClient::checkAndPerformV1TokenMigration(MigrationResponse response
         if (!client || run->pending.empty() || run->invalidAppKeyOrSecret) {
             for (DXDropboxV1Entry& left : run->pending) run->unmigrated.push_back(std::move(left));
             run->pending.clear();
-            auto answer = std::move(run->response);
-            *next = nullptr;  // ends the cycle of the block holding itself
-            if (answer) answer(run->shouldRetry, run->invalidAppKeyOrSecret, run->unmigrated);
+            // Clearing the block ends the cycle of it holding itself, and with
+            // it this lambda's captures: only locals are used after that.
+            const auto finished = run;
+            const auto holder = next;
+            auto answer = std::move(finished->response);
+            *holder = nullptr;
+            if (answer) answer(finished->shouldRetry, finished->invalidAppKeyOrSecret, finished->unmigrated);
             return;
         }
         DXDropboxV1Entry entry = std::move(run->pending.front());
