@@ -40,7 +40,11 @@ TEST_F(CorpusStressTests, AddsAndSavesNeverWaitForALookupThatWaitsForTheMainThre
         advanceBy(0.25);  // serves the lookups' checker calls and the postponed adds and saves
     }
     stop = true;
-    EXPECT_TRUE(runUntil([&] { return done.load(); }, 60));
+    // The worker may wait for the main thread's checker: keep turning the
+    // loop on the real clock (a virtual minute can pass in no time at all).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done.load() && std::chrono::steady_clock::now() < deadline) runUntil([&] { return done.load(); }, 0.05);
+    EXPECT_TRUE(done.load());
     worker.join();
     EXPECT_GT(lookups.load(), 0);
     // Postponed adds are retried until they get through: no line is lost.
