@@ -1,10 +1,18 @@
 // Decoding bytes of undeclared encoding.
+//
+// Large files are common (books, logs), so the scoring never decodes a
+// candidate whole: one byte histogram says which 8-bit candidates decode at
+// all, UTF-16 is checked by a scan of its surrogates, each candidate's length
+// follows from the byte count, and only its first 5000 units are built for
+// the score. The winner alone is decoded, once, with its line ends turned
+// into line feeds in the same pass.
 #include "Toolkit/Text/NSString+NYXAdditions_Encoding.hpp"
 
 #include "Platform/Foundation/Values/Data.hpp"
 #include "Platform/Foundation/Text/RegularExpression.hpp"
 
 #include <array>
+#include <functional>
 
 namespace NSString_NYXAdditions {
 
@@ -28,12 +36,139 @@ const std::vector<std::shared_ptr<ns::RegularExpression>>& scoringPatterns() {
     return patterns;
 }
 
-ns::String withLineFeeds(const ns::String& text) {
+// Turns CR LF and lone CR into LF, writing each unit that `unitAt` gives
+// into `out` from its start; `out` may be the source itself, as the writing
+// never overtakes the reading. Gives the number of units written.
+template <class UnitAt>
+size_t writeWithLineFeeds(size_t count, UnitAt unitAt, char16_t* out) {
+    size_t written = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const char16_t unit = unitAt(i);
+        if (unit != u'\r') {
+            out[written++] = unit;
+            continue;
+        }
+        out[written++] = u'\n';
+        if (i + 1 < count && unitAt(i + 1) == u'\n') ++i;
+    }
+    return written;
+}
+
+// Texts are large, so the line ends are mended in place, without a copy.
+ns::String withLineFeeds(ns::String text) {
     if (text.utf16().find(u'\r') == std::u16string::npos) return text;
-    ns::MutableString out(text);
-    out.replaceOccurrencesOfString_withString_options_range(u"\r\n", u"\n", ns::LiteralSearch, {0, out.length()});
-    out.replaceOccurrencesOfString_withString_options_range(u"\r", u"\n", ns::LiteralSearch, {0, out.length()});
-    return out;
+    ns::MutableString mutableText;
+    static_cast<ns::String&>(mutableText) = std::move(text);
+    std::u16string& units = mutableText.mutableUTF16();
+    char16_t* data = units.data();
+    units.resize(writeWithLineFeeds(units.size(), [data](size_t i) { return data[i]; }, data));
+    return ns::String(std::move(mutableText));
+}
+
+// Decodes `count` units into a new text with line feeds for line ends.
+template <class UnitAt>
+ns::String decodeWithLineFeeds(size_t count, UnitAt unitAt) {
+    std::u16string units(count, u'\0');
+    units.resize(writeWithLineFeeds(count, unitAt, units.data()));
+    return ns::String(std::move(units));
+}
+
+// An 8-bit encoding as a table of one unit per byte, read from the platform's
+// own decoder so that a table decode gives exactly its text. Empty when some
+// byte decodes to other than one unit: such an encoding is decoded whole.
+struct ByteTable {
+    std::array<char16_t, 256> unit{};
+    std::array<bool, 256> decodes{};
+};
+
+std::optional<ByteTable> makeByteTable(ns::StringEncoding encoding) {
+    ByteTable table;
+    for (int byte = 0; byte < 256; ++byte) {
+        const auto c = static_cast<char>(byte);
+        auto decoded = ns::String::stringWithData_encoding(ns::Data(&c, 1), encoding);
+        if (!decoded) continue;
+        if (decoded->length() != 1) return std::nullopt;
+        table.unit[static_cast<size_t>(byte)] = decoded->utf16()[0];
+        table.decodes[static_cast<size_t>(byte)] = true;
+    }
+    return table;
+}
+
+const std::optional<ByteTable>& byteTable(size_t candidate) {
+    static const std::array<std::optional<ByteTable>, 3> tables = {
+        makeByteTable(kCandidates[0]), makeByteTable(kCandidates[1]), makeByteTable(kCandidates[2])};
+    return tables[candidate];
+}
+
+bool isUTF16(ns::StringEncoding encoding) {
+    return encoding == ns::UTF16BigEndianStringEncoding || encoding == ns::UTF16LittleEndianStringEncoding;
+}
+
+// What scoring needs of one candidate: whether it decodes, its length, its
+// first units, and a way to decode it whole.
+struct Candidate {
+    bool decodes = false;
+    ns::Integer length = 0;
+    ns::String prefix;
+    std::function<ns::String()> decodeWhole;
+};
+
+Candidate byTable(const ns::Data& data, const ByteTable& table, const std::array<size_t, 256>& histogram) {
+    for (size_t byte = 0; byte < 256; ++byte) {
+        if (histogram[byte] && !table.decodes[byte]) return {};
+    }
+    const std::uint8_t* bytes = data.bytes();
+    const auto size = static_cast<size_t>(data.length());
+    std::u16string prefix(std::min(size, static_cast<size_t>(kScoredPrefix)), u'\0');
+    for (size_t i = 0; i < prefix.size(); ++i) prefix[i] = table.unit[bytes[i]];
+    return {true, static_cast<ns::Integer>(size), ns::String(std::move(prefix)), [bytes, size, &table] {
+                return decodeWithLineFeeds(size, [bytes, &table](size_t i) { return table.unit[bytes[i]]; });
+            }};
+}
+
+// UTF-16 of one byte order decodes when its length is even and every
+// surrogate is paired; a leading byte-order mark is not part of the text.
+Candidate byUTF16(const ns::Data& data, bool bigEndian) {
+    const std::uint8_t* bytes = data.bytes();
+    const auto size = static_cast<size_t>(data.length());
+    if (size % 2 != 0) return {};
+    auto unitAt = [bytes, bigEndian](size_t i) -> char16_t {
+        const std::uint8_t a = bytes[2 * i], b = bytes[2 * i + 1];
+        return static_cast<char16_t>(bigEndian ? (a << 8) | b : (b << 8) | a);
+    };
+    const size_t count = size / 2;
+    for (size_t i = 0; i < count; ++i) {
+        const char16_t unit = unitAt(i);
+        if (unit < 0xD800 || unit > 0xDFFF) continue;
+        if (unit >= 0xDC00 || i + 1 == count) return {};
+        const char16_t next = unitAt(++i);
+        if (next < 0xDC00 || next > 0xDFFF) return {};
+    }
+    const size_t first = count > 0 && unitAt(0) == 0xFEFF ? 1 : 0;
+    std::u16string prefix;
+    for (size_t i = first; i < count && prefix.size() < static_cast<size_t>(kScoredPrefix); ++i) {
+        prefix.push_back(unitAt(i));
+    }
+    return {true, static_cast<ns::Integer>(count - first), ns::String(std::move(prefix)), [count, first, unitAt] {
+                return decodeWithLineFeeds(count - first, [first, unitAt](size_t i) { return unitAt(first + i); });
+            }};
+}
+
+// Any other encoding is decoded whole by the platform.
+Candidate byFullDecode(const ns::Data& data, ns::StringEncoding encoding) {
+    auto decoded = ns::String::stringWithData_encoding(data, encoding);
+    if (!decoded) return {};
+    const ns::Integer length = decoded->length();
+    ns::String prefix = decoded->substringToIndex(std::min(length, kScoredPrefix));
+    return {true, length, std::move(prefix),
+            [text = std::make_shared<ns::String>(std::move(*decoded))] { return withLineFeeds(std::move(*text)); }};
+}
+
+Candidate candidate(const ns::Data& data, size_t k, const std::array<size_t, 256>& histogram) {
+    const ns::StringEncoding encoding = kCandidates[k];
+    if (isUTF16(encoding)) return byUTF16(data, encoding == ns::UTF16BigEndianStringEncoding);
+    if (const auto& table = byteTable(k)) return byTable(data, *table, histogram);
+    return byFullDecode(data, encoding);
 }
 
 }  // namespace
@@ -49,44 +184,44 @@ std::optional<ns::String> stringWithContentsOfData_usedEncoding_detector(const n
                                                                          ns::StringEncoding* usedEncoding,
                                                                          const ns::EncodingDetector& detector) {
     if (!data) return std::nullopt;
-    std::optional<ns::String> result;
-    ns::StringEncoding encoding = ns::UTF8StringEncoding;
     if (auto detected = detector.detect(*data)) {
-        result = std::move(detected->text);
-        encoding = detected->encoding;
-    } else {
-        const auto ascii = ns::String::stringWithData_encoding(*data, ns::ASCIIStringEncoding);
-        const auto utf8 = ns::String::stringWithData_encoding(*data, ns::UTF8StringEncoding);
-        if (utf8) {
-            // Both the "UTF-8 no longer than ASCII" rule and the plain UTF-8
-            // fallback pick UTF-8 here.
-            result = utf8;
-            encoding = ns::UTF8StringEncoding;
-        } else {
-            ns::Integer bestScore = 0;
-            size_t best = 0;
-            std::array<ns::Integer, kCandidates.size()> lengths{};
-            for (size_t k = 0; k < kCandidates.size(); ++k) {
-                auto decoded = ns::String::stringWithData_encoding(*data, kCandidates[k]);
-                if (!decoded) continue;
-                lengths[k] = decoded->length();
-                const ns::Integer score = naturalTextScore(*decoded);
-                if (score > bestScore || (score == bestScore && lengths[k] < lengths[best])) {
-                    result = std::move(decoded);
-                    encoding = kCandidates[k];
-                    best = k;
-                    bestScore = score;
-                }
-            }
-            if (ascii && naturalTextScore(*ascii) > bestScore) {
-                result = ascii;
-                encoding = ns::ASCIIStringEncoding;
-            }
+        if (usedEncoding) *usedEncoding = detected->encoding;
+        return withLineFeeds(std::move(detected->text));
+    }
+    std::array<size_t, 256> histogram{};
+    for (ns::Integer i = 0; i < data->length(); ++i) ++histogram[data->bytes()[i]];
+    bool ascii = true;
+    for (size_t byte = 0x80; byte < 256 && ascii; ++byte) ascii = histogram[byte] == 0;
+    // ASCII bytes are valid UTF-8 as well; either way UTF-8 wins over the
+    // candidates when it decodes.
+    if (auto utf8 = ns::String::stringWithData_encoding(*data, ns::UTF8StringEncoding)) {
+        if (usedEncoding) *usedEncoding = ns::UTF8StringEncoding;
+        return withLineFeeds(std::move(*utf8));
+    }
+    ns::Integer bestScore = 0;
+    std::optional<size_t> best;
+    std::array<ns::Integer, kCandidates.size()> lengths{};
+    std::array<Candidate, kCandidates.size()> candidates;
+    for (size_t k = 0; k < kCandidates.size(); ++k) {
+        candidates[k] = candidate(*data, k, histogram);
+        if (!candidates[k].decodes) continue;
+        lengths[k] = candidates[k].length;
+        const ns::Integer score = naturalTextScore(candidates[k].prefix);
+        if (score > bestScore || (score == bestScore && lengths[k] < lengths[best.value_or(0)])) {
+            best = k;
+            bestScore = score;
         }
     }
-    if (!result) return std::nullopt;
-    if (usedEncoding) *usedEncoding = encoding;
-    return withLineFeeds(*result);
+    if (ascii) {
+        auto text = ns::String::stringWithData_encoding(*data, ns::ASCIIStringEncoding);
+        if (text && naturalTextScore(*text) > bestScore) {
+            if (usedEncoding) *usedEncoding = ns::ASCIIStringEncoding;
+            return withLineFeeds(std::move(*text));
+        }
+    }
+    if (!best) return std::nullopt;
+    if (usedEncoding) *usedEncoding = kCandidates[*best];
+    return candidates[*best].decodeWhole();
 }
 
 std::optional<ns::String> stringWithContentsOfData_usedEncoding_error(const ns::Data* data,

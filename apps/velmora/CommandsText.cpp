@@ -6,6 +6,7 @@
 
 #include "Platform/Foundation/Values/Data.hpp"
 #include "Platform/Foundation/Text/Locale.hpp"
+#include "Platform/Foundation/Text/UTF8.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Encoding.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Hyphenation.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Ranges.hpp"
@@ -48,7 +49,7 @@ void registerDecode(CLI::App& text, HostContext& context) {
                          {"text", decoded->text.UTF8String()}};
                 std::cout << out.dump() << "\n";
             } else {
-                std::cout << decoded->text.UTF8String();
+                ns::utf8::write(std::cout, decoded->text.view());
             }
             return 0;
         };

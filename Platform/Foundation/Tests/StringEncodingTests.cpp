@@ -1,10 +1,13 @@
 #include "Platform/Foundation/Text/CharacterSet.hpp"
 #include "Platform/Foundation/Values/Data.hpp"
 #include "Platform/Foundation/Text/StringEncoding.hpp"
+#include "Platform/Foundation/Text/UTF8.hpp"
 
 #include "Platform/Testing/Printers.hpp"
 
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 using namespace ns;
 
@@ -121,4 +124,17 @@ TEST(PercentEncoding, LegacyFormsUseTheGivenEncoding) {
     EXPECT_EQ(String(u"a%20b%FC").stringByReplacingPercentEscapesUsingEncoding(ISOLatin1StringEncoding),
               String(u"a bü"));
     EXPECT_EQ(String(u"😀").stringByAddingPercentEscapesUsingEncoding(ISOLatin1StringEncoding), std::nullopt);
+}
+
+TEST(UTF8Writing, StreamsWhatUTF8StringGives) {
+    // Pieces are 64 KiB: a surrogate pair across a piece's end stays whole.
+    std::u16string longText(64 * 1024 - 1, u'a');
+    longText += u"😀é";
+    const std::u16string rows[] = {u"", u"plain", u"Grüße 😀 ✓", u"lone \xD800 high", u"lone \xDC00 low", u"end \xD83D",
+                                   longText};
+    for (const auto& units : rows) {
+        std::ostringstream out;
+        utf8::write(out, units);
+        EXPECT_EQ(out.str(), String(units).UTF8String());
+    }
 }

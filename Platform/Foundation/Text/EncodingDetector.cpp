@@ -106,10 +106,16 @@ public:
         }
         auto guess = statisticalGuess(bytes);
         if (!guess || !isTrustedGuess(*guess)) return std::nullopt;
-        auto decoded = decodeAs(bytes, *guess);
-        if (decoded && !isMultiByteFamily(stringEncodingInfo(*guess)->family) && !readsLikeText(decoded->text)) {
-            return std::nullopt;
+        const bool singleByte = !isMultiByteFamily(stringEncodingInfo(*guess)->family);
+        // A wrong single-byte guess usually shows in its first lines; a
+        // large file is decoded whole only when they read like text.
+        constexpr size_t kCheckedPrefix = 64 * 1024;
+        if (singleByte && length > kCheckedPrefix) {
+            auto prefix = String::stringWithData_encoding(Data(begin, kCheckedPrefix), *guess);
+            if (prefix && !readsLikeText(*prefix)) return std::nullopt;
         }
+        auto decoded = decodeAs(bytes, *guess);
+        if (decoded && singleByte && !readsLikeText(decoded->text)) return std::nullopt;
         return decoded;
     }
 };

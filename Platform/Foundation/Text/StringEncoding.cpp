@@ -2,6 +2,7 @@
 // ICU converters.
 #include "Platform/Foundation/Text/StringEncoding.hpp"
 
+#include "Platform/Foundation/Text/UTF8.hpp"
 #include "Platform/Foundation/Values/Data.hpp"
 
 #include <unicode/ucnv.h>
@@ -131,10 +132,20 @@ std::optional<std::u16string> decodeWith(const char* converterName, const std::u
     if (!converter) return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
     ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    std::u16string out(length * 2 + 2, u'\0');
+    // Almost every encoding gives at most one unit per byte; the rare one
+    // that gives more is decoded again at the size the first try reports.
+    std::u16string out(length + 2, u'\0');
     int32_t written = ucnv_toUChars(converter.get(), reinterpret_cast<UChar*>(out.data()),
                                     static_cast<int32_t>(out.size()), reinterpret_cast<const char*>(bytes),
                                     static_cast<int32_t>(length), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+        status = U_ZERO_ERROR;
+        ucnv_resetToUnicode(converter.get());
+        out.assign(static_cast<size_t>(written) + 1, u'\0');
+        written = ucnv_toUChars(converter.get(), reinterpret_cast<UChar*>(out.data()),
+                                static_cast<int32_t>(out.size()), reinterpret_cast<const char*>(bytes),
+                                static_cast<int32_t>(length), &status);
+    }
     if (U_FAILURE(status)) return std::nullopt;
     out.resize(static_cast<size_t>(written));
     return out;
@@ -142,6 +153,9 @@ std::optional<std::u16string> decodeWith(const char* converterName, const std::u
 
 std::optional<std::u16string> decodeUTF8(const std::uint8_t* bytes, size_t length) {
     if (length == 0) return std::u16string();
+    // Detection tries UTF-8 first on every file: a scan turns down what is
+    // not UTF-8 before a buffer of the text's size is made.
+    if (!utf8::isValid(bytes, length)) return std::nullopt;
     std::u16string out(length, u'\0');
     int32_t written = 0;
     UErrorCode status = U_ZERO_ERROR;

@@ -1,5 +1,7 @@
 #include "Platform/Foundation/Text/UTF8.hpp"
 
+#include <ostream>
+
 namespace ns::utf8 {
 
 void append(std::string& out, char32_t c) {
@@ -48,6 +50,25 @@ bool isValid(const std::uint8_t* bytes, std::size_t length) {
 
 bool isValid(std::string_view bytes) {
     return isValid(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
+void write(std::ostream& out, std::u16string_view units) {
+    constexpr std::size_t kPiece = 64 * 1024;
+    std::string piece;
+    piece.reserve(kPiece + 4);
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        char32_t c = units[i];
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            const bool paired = c < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF;
+            c = paired ? 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00) : 0xFFFD;
+        }
+        append(piece, c);
+        if (piece.size() >= kPiece) {
+            out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+            piece.clear();
+        }
+    }
+    out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
 }
 
 }  // namespace ns::utf8

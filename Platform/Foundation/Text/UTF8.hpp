@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -17,5 +18,9 @@ void append(std::string& out, char32_t codePoint);
 // U+10FFFF, no sequence cut off at the end.
 bool isValid(const std::uint8_t* bytes, std::size_t length);
 bool isValid(std::string_view bytes);
+
+// Writes UTF-16 units as UTF-8 a piece at a time, so that a long text never
+// exists twice in memory; a lone surrogate is written as U+FFFD.
+void write(std::ostream& out, std::u16string_view units);
 
 }  // namespace ns::utf8

@@ -36,7 +36,11 @@ String String::fromUTF8(std::string_view utf8) {
 
 std::string String::UTF8String() const {
     if (units_.empty()) return {};
-    std::string out(units_.size() * 3, '\0');
+    // Sized from the units, not three bytes each: long texts are mostly
+    // one-byte letters. A surrogate counts three, its substitute's length.
+    size_t size = 0;
+    for (char16_t unit : units_) size += unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
+    std::string out(size, '\0');
     int32_t written = 0;
     UErrorCode status = U_ZERO_ERROR;
     u_strToUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &written,

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 using namespace NSString_NYXAdditions;
 using ns::Data;
@@ -114,4 +116,82 @@ TEST(EncodingDetection, RealFixturesDecodeToTheOriginalText) {
         ++checked;
     }
     EXPECT_GT(checked, 0);
+}
+
+namespace {
+
+// The scoring as first written: every candidate decoded whole by the
+// platform, then line ends mended on the winner. The quick scoring must give
+// the same text and encoding for any bytes.
+std::optional<String> decodeScoredWhole(const Data& data, ns::StringEncoding* used) {
+    const ns::StringEncoding candidates[] = {ns::MacOSRomanStringEncoding, ns::WindowsCP1252StringEncoding,
+                                             ns::ISOLatin1StringEncoding, ns::UTF16BigEndianStringEncoding,
+                                             ns::UTF16LittleEndianStringEncoding};
+    std::optional<String> result = String::stringWithData_encoding(data, ns::UTF8StringEncoding);
+    *used = ns::UTF8StringEncoding;
+    if (!result) {
+        ns::Integer bestScore = 0, lengths[5] = {};
+        size_t best = 0;
+        for (size_t k = 0; k < 5; ++k) {
+            auto decoded = String::stringWithData_encoding(data, candidates[k]);
+            if (!decoded) continue;
+            lengths[k] = decoded->length();
+            const ns::Integer score = naturalTextScore(*decoded);
+            if (score > bestScore || (score == bestScore && lengths[k] < lengths[best])) {
+                result = decoded, *used = candidates[k], best = k, bestScore = score;
+            }
+        }
+    }
+    if (!result) return std::nullopt;
+    std::u16string units;
+    const auto& raw = result->utf16();
+    for (size_t i = 0; i < raw.size(); ++i) {
+        units.push_back(raw[i] == u'\r' ? u'\n' : raw[i]);
+        if (raw[i] == u'\r' && i + 1 < raw.size() && raw[i + 1] == u'\n') ++i;
+    }
+    return String(std::move(units));
+}
+
+}  // namespace
+
+TEST(EncodingDetection, QuickScoringMatchesDecodingEveryCandidateWhole) {
+    std::vector<std::pair<std::string, std::string>> cases = {
+        {"LoneHighSurrogateBigEndian", std::string("\xD8\x01\x00\x41", 4)},
+        {"LoneLowSurrogateLittleEndian", std::string("\x01\xDC\x41\x00", 4)},
+        {"PairedSurrogatesBothOrders", std::string("\xD8\x3D\xDE\x00", 4)},
+        {"HighSurrogateAtTheEnd", std::string("\x41\x00\x00\xD8", 4)},
+        {"OddLength", "\xE9t\xE9"},
+        {"ByteOrderMarkBigEndian", std::string("\xFE\xFF\x00\xE4\x00 ", 6)},
+        {"ByteOrderMarkLittleEndian", std::string("\xFF\xFE\xE4\x00 \x00", 6)},
+        {"WindowsOnlyBytes", "caf\x81 \x8D\x8F\x90\x9D na\xEFve"},
+        {"ReturnsAtEveryPlace", "\r\xE9\r\r\n\xE8\r\n\r"},
+        {"Utf16ReturnsBigEndian", std::string("\x00\r\x00\n\x00\r\xD8\x00", 8)},
+    };
+    // Long texts put the 5000-unit scoring limit and a surrogate pair across it.
+    std::string longLatin(6000, 'a');
+    longLatin[4999] = '\xE4', longLatin[5003] = ' ', longLatin[5500] = '\r';
+    cases.emplace_back("LongLatin", longLatin);
+    std::string longUtf16;
+    for (int i = 0; i < 4999; ++i) longUtf16 += std::string("\x00\xE9", 2);
+    longUtf16 += std::string("\xD8\x3D\xDE\x00\x00 ", 6);
+    cases.emplace_back("SurrogatePairAcrossTheScoredPrefix", longUtf16);
+    // Random bytes, some short and some long.
+    unsigned seed = 12345;
+    auto nextByte = [&seed] { return static_cast<char>((seed = seed * 1103515245 + 12345) >> 16); };
+    for (int n = 0; n < 200; ++n) {
+        std::string bytes(static_cast<size_t>(n % 17 + (n % 5 == 0 ? 6000 : 0)), '\0');
+        for (char& byte : bytes) byte = nextByte();
+        cases.emplace_back("Random" + std::to_string(n), bytes);
+    }
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        const Data data = Data::fromString(bytes);
+        ns::StringEncoding quickEncoding{}, wholeEncoding{};
+        auto quick = decodeScored(data, &quickEncoding);
+        auto whole = decodeScoredWhole(data, &wholeEncoding);
+        EXPECT_EQ(quick, whole);
+        if (quick && whole) {
+            EXPECT_EQ(quickEncoding, wholeEncoding);
+        }
+    }
 }

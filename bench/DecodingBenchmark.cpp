@@ -1,0 +1,89 @@
+// Reading text of undeclared encoding, beside iconv told the encoding: 10 MB
+// of UTF-8, UTF-16LE, Windows Latin 1 and Mac OS Roman prose, each decoded
+// by our detection and scoring and written out as UTF-8, in a child process
+// so that its peak memory is its own.
+//
+//   DecodingBenchmark [--folder DIR] [--megabytes N]
+#include "Platform/Foundation/Text/UTF8.hpp"
+#include "Platform/Foundation/Values/Data.hpp"
+#include "Toolkit/Text/NSString+NYXAdditions_Encoding.hpp"
+#include "bench/BenchmarkSupport.hpp"
+#include "bench/ChildProcess.hpp"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Sample {
+    const char* file;
+    ns::StringEncoding encoding;
+    const char* iconvName;
+};
+
+const Sample kSamples[] = {
+    {"utf8.txt", ns::UTF8StringEncoding, "UTF-8"},
+    {"utf16le.txt", ns::UTF16LittleEndianStringEncoding, "UTF-16LE"},
+    {"windows-1252.txt", ns::WindowsCP1252StringEncoding, "WINDOWS-1252"},
+    {"mac-roman.txt", ns::MacOSRomanStringEncoding, "MACINTOSH"},
+};
+
+// Prose with Windows line ends; the Mac OS Roman sample keeps to the letters
+// that encoding has (no typographic quotes, which it spells differently).
+void makeSample(const fs::path& path, ns::StringEncoding encoding, size_t megabytes) {
+    ns::String paragraph = bench::sampleText(1);
+    std::u16string units = paragraph.utf16();
+    if (!units.empty() && units.back() == u'\n') units.back() = u'\r', units.push_back(u'\n');
+    std::u16string text;
+    while (text.size() < megabytes * 1000 * 1000) text += units;
+    auto bytes = ns::String(std::move(text)).dataUsingEncoding(encoding);
+    if (!bytes) return;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes->bytes()), bytes->length());
+}
+
+int decodeOne(const char* path) {
+    auto data = ns::Data::dataWithContentsOfFile_error(ns::String(path), nullptr);
+    if (!data) return 1;
+    ns::StringEncoding used{};
+    auto text = NSString_NYXAdditions::stringWithContentsOfData_usedEncoding_error(&*data, &used, nullptr);
+    if (!text) return 1;
+    ns::utf8::write(std::cout, text->view());
+    std::fprintf(stderr, "%u\n", static_cast<unsigned>(used));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--decode") == 0) return decodeOne(argv[2]);
+    fs::path folder = "/tmp/velmora-bench/decoding";
+    size_t megabytes = 10;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--folder") == 0) folder = argv[++i];
+        else if (std::strcmp(argv[i], "--megabytes") == 0) megabytes = std::stoul(argv[++i]);
+    }
+    fs::create_directories(folder);
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string iconv = bench::findTool("iconv");
+    std::printf("%-18s %8s  %9s %9s  %9s %9s  %6s\n", "sample", "MB", "ours s", "ours MB", "iconv s", "iconv MB",
+                "ratio");
+    for (const Sample& sample : kSamples) {
+        const fs::path path = folder / (std::to_string(megabytes) + "-" + sample.file);
+        if (!fs::exists(path)) makeSample(path, sample.encoding, megabytes);
+        const double size = static_cast<double>(fs::file_size(path)) / (1024.0 * 1024.0);
+        const bench::ChildRun ours = bench::runChildQuietly({self, "--decode", path.string()});
+        bench::ChildRun peer;
+        if (!iconv.empty()) peer = bench::runChildQuietly({iconv, "-f", sample.iconvName, "-t", "UTF-8", path.string()});
+        std::printf("%-18s %8.1f  %9.3f %9.1f  %9.3f %9.1f  %6.1f%s\n", sample.file, size, ours.seconds,
+                    ours.peakMegabytes, peer.seconds, peer.peakMegabytes,
+                    peer.seconds > 0 ? ours.seconds / peer.seconds : 0.0, ours.succeeded ? "" : "  (failed)");
+    }
+    return 0;
+}
