@@ -18,8 +18,11 @@ namespace {
 using Text = std::u16string;
 using View = std::u16string_view;
 
-Text replaceAll(View text, View target, View replacement) {
-    Text out;
+// Each step writes into a buffer the caller hands in and clears, so that the
+// steps of one page take turns with two buffers instead of each making a new
+// page-sized string.
+void replaceAll(View text, View target, View replacement, Text& out) {
+    out.clear();
     out.reserve(text.size());
     size_t from = 0;
     for (size_t at = text.find(target); at != View::npos; at = text.find(target, from)) {
@@ -28,7 +31,6 @@ Text replaceAll(View text, View target, View replacement) {
         from = at + target.size();
     }
     out.append(text.substr(from));
-    return out;
 }
 
 // The characters a backslash escapes; the n-th stands in the text as the
@@ -60,8 +62,8 @@ Text escapeEntities(View text) {
 
 // One left-to-right scan: a backslash takes the character after it, so an
 // escaped backslash never escapes the character that follows it.
-Text escapesToPlaceholders(View text) {
-    Text out;
+void escapesToPlaceholders(View text, Text& out) {
+    out.clear();
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == u'\\' && i + 1 < text.size()) {
@@ -74,23 +76,21 @@ Text escapesToPlaceholders(View text) {
         }
         out += text[i];
     }
-    return out;
 }
 
-Text placeholdersBack(View text) {
-    Text out;
+void placeholdersBack(View text, Text& out) {
+    out.clear();
     out.reserve(text.size());
     for (char16_t c : text) out += isPlaceholder(c) ? kEscapable[c - placeholderFor(0)] : c;
-    return out;
 }
 
 // Pairs replaced by elements; the search goes on after the element, so text
 // already made an element is never searched again.
-Text tagReplace(View text, View tag, View opener, View closer) {
+void tagReplace(View text, View tag, View opener, View closer, Text& out) {
     const Text open = Text(u"<") + Text(tag) + u">";
     const Text close = Text(u"</") + Text(tag) + u">";
     const bool toLineEnd = closer == u"\n";
-    Text out;
+    out.clear();
     out.reserve(text.size());
     size_t copied = 0;
     for (size_t at = text.find(opener); at != View::npos; at = text.find(opener, copied)) {
@@ -109,11 +109,10 @@ Text tagReplace(View text, View tag, View opener, View closer) {
         copied = closerAt + closerLength;
     }
     out.append(text.substr(copied));
-    return out;
 }
 
 // List items become "<li>" elements; items on consecutive lines share one "<ul>".
-Text listsToElements(View text) {
+void listsToElements(View text, Text& out) {
     struct Item {
         size_t start, prefixEnd, lineEnd, terminator;
     };
@@ -128,7 +127,7 @@ Text listsToElements(View text) {
         if (lineFeed == View::npos) break;
         lineStart = lineFeed + 1;
     }
-    Text out;
+    out.clear();
     out.reserve(text.size() + items.size() * 16);
     size_t copied = 0;
     for (size_t i = 0; i < items.size(); ++i) {
@@ -143,13 +142,12 @@ Text listsToElements(View text) {
         copied = item.lineEnd + item.terminator;  // the line feed goes with the item
     }
     out.append(text.substr(copied));
-    return out;
 }
 
-Text tabsToBlocks(View text, bool inlineStyled) {
+void tabsToBlocks(View text, bool inlineStyled, Text& out) {
     const View open = inlineStyled ? View(u"<pre style=\"display:inline-block;margin:0;padding:0;text-decoration:inherit;\">")
                                    : View(u"<pre class=\"t\">");
-    Text out;
+    out.clear();
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
         if (text[i] != u'\t') {
@@ -160,7 +158,6 @@ Text tabsToBlocks(View text, bool inlineStyled) {
         for (; i < text.size() && text[i] == u'\t'; ++i) out += u"&#09;";
         out += u"</pre>";
     }
-    return out;
 }
 
 ns::String escapedForHTML(const ns::String& text) { return ns::String(escapeEntities(text.view())); }
@@ -189,45 +186,60 @@ ns::String escapedForCSSString(const ns::String& text) {
 void markdownToHTMLTagReplace_StartTag_EndTag_InString(const ns::String& tag, const ns::String& opener,
                                                        const ns::String& closer, ns::MutableString& text) {
     if (opener.isEmpty() || closer.isEmpty()) return;
-    text.setString(ns::String(tagReplace(text.view(), tag.view(), opener.view(), closer.view())));
+    Text out;
+    tagReplace(text.view(), tag.view(), opener.view(), closer.view(), out);
+    text.setString(ns::String(std::move(out)));
 }
 
 ns::String markdownToHTMLWithTitle_andFont_andInlineStyledTabs(const ns::String& self, const ns::String& title,
                                                                const ui::Font& font, bool inlineStyledTabs) {
     const ns::String body = removeZVMarkdownTag(self).value_or(self);
     Text b = escapeEntities(body.view());
-    b = escapesToPlaceholders(b);
+    Text spare;
+    // Runs one step from `b` into the spare buffer and makes the result `b`.
+    auto step = [&b, &spare](auto&& write) {
+        write(View(b), spare);
+        b.swap(spare);
+    };
+    step([](View in, Text& out) { escapesToPlaceholders(in, out); });
+    auto replace = [&step](View target, View replacement) {
+        step([&](View in, Text& out) { replaceAll(in, target, replacement, out); });
+    };
+    auto tags = [&step](View tag, View opener, View closer) {
+        step([&](View in, Text& out) { tagReplace(in, tag, opener, closer, out); });
+    };
     for (View opener : {View(u"{sub# "), View(u"{sup# "), View(u"{green# "), View(u"{blue# "), View(u"{# ")}) {
         Text protectedOpener(opener);
         protectedOpener.back() = u'\u00A0';
-        b = replaceAll(b, opener, protectedOpener);
+        replace(opener, protectedOpener);
     }
-    b = tagReplace(b, u"h3", u"### ", u"\n");
-    b = tagReplace(b, u"h2", u"## ", u"\n");
-    b = tagReplace(b, u"h1", u"# ", u"\n");
-    b = replaceAll(b, u"#\u00A0", u"# ");
+    tags(u"h3", u"### ", u"\n");
+    tags(u"h2", u"## ", u"\n");
+    tags(u"h1", u"# ", u"\n");
+    replace(u"#\u00A0", u"# ");
 
-    b = tagReplace(b, u"strong", u"**", u"**");
-    b = replaceAll(b, u"</strong>*", u"*</strong>");  // bold-italic nests as strong around em
-    b = tagReplace(b, u"em", u"*", u"*");
-    b = tagReplace(b, u"u", u"{_", u"_}");
-    b = tagReplace(b, u"strike", u"{-", u"-}");
-    b = tagReplace(b, u"sub", u"{sub#", u"#}");
-    b = tagReplace(b, u"sup", u"{sup#", u"#}");
+    tags(u"strong", u"**", u"**");
+    replace(u"</strong>*", u"*</strong>");  // bold-italic nests as strong around em
+    tags(u"em", u"*", u"*");
+    tags(u"u", u"{_", u"_}");
+    tags(u"strike", u"{-", u"-}");
+    tags(u"sub", u"{sub#", u"#}");
+    tags(u"sup", u"{sup#", u"#}");
 
     const auto& table = NYXHighlightColorTable();
     auto span = [&](int index) {
         return ns::stringWithFormat("<span style=\"background-color:%@\">", UIColor_NYXAdditions::hexColor(*table[index])).utf16();
     };
-    b = replaceAll(b, u"{green#", span(2));
-    b = replaceAll(b, u"{blue#", span(3));
-    b = replaceAll(b, u"{#", span(1));
-    b = replaceAll(b, u"#}", u"</span>");
+    replace(u"{green#", span(2));
+    replace(u"{blue#", span(3));
+    replace(u"{#", span(1));
+    replace(u"#}", u"</span>");
 
-    b = listsToElements(b);
-    b = placeholdersBack(b);
-    b = tabsToBlocks(b, inlineStyledTabs);
-    b = replaceAll(b, u"\n", u"<br/>");
+    step([](View in, Text& out) { listsToElements(in, out); });
+    step([](View in, Text& out) { placeholdersBack(in, out); });
+    step([inlineStyledTabs](View in, Text& out) { tabsToBlocks(in, inlineStyledTabs, out); });
+    replace(u"\n", u"<br/>");
+    spare = Text();
 
     ns::MutableString page(
         "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" \"http://www.w3.org/TR/html4/loose.dtd\">\n"
@@ -239,6 +251,7 @@ ns::String markdownToHTMLWithTitle_andFont_andInlineStyledTabs(const ns::String&
     page.appendString(" ul { margin: 0; }");
     if (!inlineStyledTabs) page.appendString(" .t { display: inline-block; margin: 0; padding: 0; text-decoration: inherit; }");
     page.appendString("</style></head><body>");
+    page.mutableUTF16().reserve(page.length() + b.size() + 32);
     page.mutableUTF16() += b;
     page.appendString("</body></html>");
     return page;
