@@ -9,10 +9,14 @@
 #include "Toolkit/Text/NSString+NYXAdditions_MarkupHTML.hpp"
 #include "Toolkit/Text/NYXStyleValues.hpp"
 
+#include "bench/ChildProcess.hpp"
+
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <random>
 
 namespace {
@@ -69,7 +73,12 @@ ns::MutableAttributedString makeStyledText(size_t targetUnits, const ui::Font& b
 int main() {
     auto base = ui::Font::fontWithName_size("HelveticaNeue", 18);
     const ns::Dictionary baseAttributes{{ns::FontAttributeName, base}};
-    std::printf("%8s %10s %12s %12s %12s %10s\n", "MB", "runs", "write MB/s", "read MB/s", "html MB/s", "peak MB");
+    // The peer reads the same markup as Markdown (its emphasis and headings
+    // are spelled alike) and writes HTML, in a child of its own.
+    const std::string cmark = bench::findTool("cmark");
+    std::filesystem::create_directories("/tmp/velmora-bench");
+    std::printf("%8s %10s %12s %12s %12s %10s %12s %10s\n", "MB", "runs", "write MB/s", "read MB/s", "html MB/s", "peak MB",
+                "cmark MB/s", "cmark MB");
     for (double megabytes : {1.0, 5.0, 10.0}) {
         auto styled = makeStyledText(static_cast<size_t>(megabytes * 1024 * 1024 * 0.8), *base);
 
@@ -87,8 +96,17 @@ int main() {
         const ns::String html = NSString_NYXAdditions::markdownToHTMLWithTitle_andFont(markup, "Benchmark", *base);
         const double htmlSeconds = secondsSince(start);
 
-        std::printf("%8.2f %10ld %12.1f %12.1f %12.1f %10ld%s\n", markupMB, static_cast<long>(read.runs().count()),
-                    markupMB / writeSeconds, markupMB / readSeconds, markupMB / htmlSeconds, peakMemoryMB(),
+        bench::ChildRun peer;
+        if (!cmark.empty()) {
+            const std::string file = "/tmp/velmora-bench/markup.md";
+            const std::string bytes = markup.UTF8String();
+            std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            peer = bench::runChildQuietly({cmark, file});
+        }
+        std::printf("%8.2f %10ld %12.1f %12.1f %12.1f %10ld %12.1f %10.1f%s\n", markupMB,
+                    static_cast<long>(read.runs().count()), markupMB / writeSeconds, markupMB / readSeconds,
+                    markupMB / htmlSeconds, peakMemoryMB(), peer.seconds > 0 ? markupMB / peer.seconds : 0.0,
+                    peer.peakMegabytes,
                     read.isEqualToAttributedString(styled) && html.length() > 0 ? "" : "  (round trip differs!)");
     }
     return 0;
