@@ -4,6 +4,7 @@
 #include "Dockra/Providers/Tests/GoogleDriveTestSupport.hpp"
 
 #include "Platform/Foundation/Services/UserDefaults.hpp"
+#include "Platform/UI/NavigationItem.hpp"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,7 @@ TEST_F(DXGoogleDriveStorageTest, CancelEndsEveryOpenWithCode2AndALateEndFinishes
     makeStorage();
     authorizer->holdRedirects(true);
     auto calls = openTwice();
+    runUntil([&] { return !authorizer->heldRedirects().empty(); }, 30.0);
     auto controller = storage->pAuthViewController();
     ASSERT_TRUE(controller);
     auto cancel = controller->navigationItem()->leftBarButtonItems().at(0);
@@ -90,6 +92,7 @@ TEST_F(DXGoogleDriveStorageTest, OnlyTheRedirectWithThePendingStateCounts) {
     makeStorage();
     authorizer->holdRedirects(true);
     auto calls = openTwice();
+    runUntil([&] { return !authorizer->heldRedirects().empty(); }, 30.0);
     ASSERT_EQ(authorizer->heldRedirects().size(), 1u);
     const std::string held = authorizer->heldRedirects()[0];
     // Same code, another state: ignored; the sign-in still waits.
