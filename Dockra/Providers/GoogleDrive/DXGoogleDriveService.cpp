@@ -229,10 +229,8 @@ ns::URLRequest tokenRequest(const std::string& address, std::vector<ns::URLQuery
 
 }  // namespace
 
-void DXGoogleDriveService::refresh(ns::Block<void(const ns::ErrorPtr& error)> done) {
-    std::vector<ns::URLQueryItem> fields{{"grant_type", ns::String("refresh_token")},
-                                         {"refresh_token", ns::String(std::string(authorization_.refreshToken.reveal()))},
-                                         {"client_id", ns::String(clientId_)}};
+void DXGoogleDriveService::postToToken(std::vector<ns::URLQueryItem> fields, TokenAnswerCallback done) {
+    fields.push_back({"client_id", ns::String(clientId_)});
     if (!clientSecret_.isEmpty()) fields.push_back({"client_secret", ns::String(std::string(clientSecret_.reveal()))});
     std::weak_ptr<DXGoogleDriveService> weak = weak_from_this();
     auto task = session_->dataTaskWithRequest_completionHandler(
@@ -242,39 +240,39 @@ void DXGoogleDriveService::refresh(ns::Block<void(const ns::ErrorPtr& error)> do
             if (!service) return;
             const std::string text = body ? std::string(body->asStringView()) : std::string();
             const ns::Integer status = response ? response->statusCode() : 0;
-            if (error || status != 200) {
-                // A refused refresh token means the sign-in is gone: the same as a refused call.
-                const ns::Integer code = (status == 400 || status == 401) ? 401 : status;
-                return done(errorForAnswer(code, text, error));
-            }
-            DXGoogleDriveAuthorization renewed = service->authorization_;
-            if (ns::ErrorPtr unreadable = authorizationFromTokenAnswer(text, renewed)) return done(unreadable);
-            service->authorization_ = std::move(renewed);
-            if (service->changed_) service->changed_();
-            done(nullptr);
+            if (error || status != 200) return done(*service, text, errorForAnswer(status, text, error));
+            done(*service, text, nullptr);
         });
     task->resume();
 }
 
+void DXGoogleDriveService::refresh(ns::Block<void(const ns::ErrorPtr& error)> done) {
+    postToToken({{"grant_type", ns::String("refresh_token")}, {"refresh_token", ns::String(std::string(authorization_.refreshToken.reveal()))}},
+                [done](DXGoogleDriveService& service, const std::string& text, const ns::ErrorPtr& error) {
+                    if (error) {
+                        // A refused refresh token means the sign-in is gone: the same as a refused call.
+                        const bool refused = error->domain() == DXGoogleDriveErrorDomain && (error->code() == 400 || error->code() == 401);
+                        return done(refused ? errorForAnswer(401, text, nullptr) : error);
+                    }
+                    DXGoogleDriveAuthorization renewed = service.authorization_;
+                    if (ns::ErrorPtr unreadable = authorizationFromTokenAnswer(text, renewed)) return done(unreadable);
+                    service.authorization_ = std::move(renewed);
+                    if (service.changed_) service.changed_();
+                    done(nullptr);
+                });
+}
+
 void DXGoogleDriveService::exchangeCode(const std::string& code, const std::string& verifier, const std::string& redirectURI,
                                         AuthorizationCallback done) {
-    std::vector<ns::URLQueryItem> fields{{"grant_type", ns::String("authorization_code")}, {"code", ns::String(code)},
-                                         {"client_id", ns::String(clientId_)},            {"code_verifier", ns::String(verifier)},
-                                         {"redirect_uri", ns::String(redirectURI)}};
-    if (!clientSecret_.isEmpty()) fields.push_back({"client_secret", ns::String(std::string(clientSecret_.reveal()))});
-    std::weak_ptr<DXGoogleDriveService> weak = weak_from_this();
-    auto task = session_->dataTaskWithRequest_completionHandler(
-        tokenRequest(endpoints_.token, std::move(fields)),
-        [weak, done](std::optional<ns::Data> body, ns::HTTPURLResponsePtr response, ns::ErrorPtr error) {
-            auto service = weak.lock();
-            if (!service) return;
-            const std::string text = body ? std::string(body->asStringView()) : std::string();
-            const ns::Integer status = response ? response->statusCode() : 0;
-            if (error || status != 200) return done(std::nullopt, errorForAnswer(status, text, error));
-            DXGoogleDriveAuthorization fresh;
-            fresh.endpoint = service->endpointOverride_;
-            if (ns::ErrorPtr unreadable = authorizationFromTokenAnswer(text, fresh)) return done(std::nullopt, unreadable);
-            done(fresh, nullptr);
-        });
-    task->resume();
+    postToToken({{"grant_type", ns::String("authorization_code")},
+                 {"code", ns::String(code)},
+                 {"code_verifier", ns::String(verifier)},
+                 {"redirect_uri", ns::String(redirectURI)}},
+                [done](DXGoogleDriveService& service, const std::string& text, const ns::ErrorPtr& error) {
+                    if (error) return done(std::nullopt, error);
+                    DXGoogleDriveAuthorization fresh;
+                    fresh.endpoint = service.endpointOverride_;
+                    if (ns::ErrorPtr unreadable = authorizationFromTokenAnswer(text, fresh)) return done(std::nullopt, unreadable);
+                    done(fresh, nullptr);
+                });
 }

@@ -11,6 +11,7 @@
 
 #include "Dockra/Providers/GoogleDrive/DXGoogleDriveAuthorization.hpp"
 #include "Dockra/Providers/GoogleDrive/DXGoogleDriveJSON.hpp"
+#include "Platform/Foundation/Services/URLComponents.hpp"
 #include "Platform/Net/URLSession.hpp"
 
 #include <map>
@@ -94,6 +95,9 @@ private:
     // Refreshes when due, then sends the request with the bearer token.
     void authorizedSend(const DXGoogleDriveTicketPtr& ticket, RequestMaker make, BodyCallback callback);
     void refresh(ns::Block<void(const ns::ErrorPtr& error)> done);
+    // POSTs the form (with the client's id and secret) to the token endpoint; the answer's body or the error.
+    using TokenAnswerCallback = ns::Block<void(DXGoogleDriveService& service, const std::string& body, const ns::ErrorPtr& error)>;
+    void postToToken(std::vector<ns::URLQueryItem> fields, TokenAnswerCallback done);
     void listPage(const DXGoogleDriveTicketPtr& ticket, const std::string& q, const std::string& fields, const std::string& pageToken,
                   std::size_t pages, std::shared_ptr<std::vector<DXGoogleDriveFile>> files, FilesCallback callback);
 
