@@ -6,6 +6,8 @@
 #include "Dockra/Core/DXLog.hpp"
 #include "Dockra/Providers/GoogleDrive/DXGoogleDriveStorage.hpp"
 
+#include <algorithm>
+
 namespace {
 
 // Read and cleared on the main thread only.
@@ -58,7 +60,15 @@ void DXGoogleDriveStorageRequest::fetchChildrenForFolder_withCompletion(const DX
             if (!request || request->cancelled_) return;
             if (error) return request->finishWithOutput_andError(ns::Id(), translateGoogleError_forFolder(error, *folder));
             ns::Array items;
+            const std::string listed = idOf(*folder);
             for (const DXGoogleDriveFile& file : files) {
+                // A resource that names its parents but not this folder was not asked for. (The root's
+                // children name its real id, not the alias, so they are taken as they come.)
+                if (listed != "root" && !file.parents.empty() &&
+                    std::find(file.parents.begin(), file.parents.end(), listed) == file.parents.end()) {
+                    DXLogWarning("Google Drive - Skipped item %@: it is not in the listed folder.", ns::String(file.id));
+                    continue;
+                }
                 if (file.isFolder()) items.push_back(ns::Id(folderForDriveFile_andParentFolder(file, folder)));
                 else items.push_back(ns::Id(fileForDriveFile_andParentFolder(file, folder)));
             }

@@ -85,6 +85,16 @@ TEST_F(DXGoogleDriveStorageRequestTest, ListingFollowsEveryPageHidesTheTrashAndM
     EXPECT_EQ(items[6].objectAs<DXFile>()->pSizeInBytes(), std::nullopt);
 }
 
+TEST_F(DXGoogleDriveStorageRequestTest, AListedResourceOfAnotherFolderIsDropped) {
+    const std::string body = R"({"files":[{"id":"x1","name":"mine","parents":[")" + notes +
+                             R"("]},{"id":"x2","name":"stray","parents":["elsewhere"]},{"id":"x3","name":"bare"}]})";
+    fake.injectFailure("/drive/v3/files", {200, {{"Content-Type", "application/json"}}, body}, 1);
+    RequestResult result = list(driveFolder(notes, "/Notes"));
+    ASSERT_FALSE(result.error);
+    EXPECT_EQ(names(result), (std::vector<std::string>{"mine", "bare"}));
+    EXPECT_TRUE(logged("Skipped item x2"));
+}
+
 TEST_F(DXGoogleDriveStorageRequestTest, AQuoteOrBackslashInTheFolderIdIsEscapedInTheQuery) {
     list(driveFolder("o'k\\x", "/odd"));
     auto sent = fake.requestsTo("GET", "/drive/v3/files");
