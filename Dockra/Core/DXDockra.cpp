@@ -292,6 +292,15 @@ bool DXDockra::handleOpenUrl(const ns::URLPtr& url) {
         if (prefix == DXBoxURLSchemePrefix) return true;
         return result.boolValue();  // the note service's session takes the login over when it accepts the URL
     }
+    // Providers whose scheme lives with them: the handler's answer says whether it took the URL.
+    std::vector<std::pair<ns::String, LoginURLHandler>> others;
+    {
+        std::lock_guard lock(registry().mutex);
+        for (const auto& [prefix, handler] : registry().loginHandlers) others.emplace_back(prefix, handler);
+    }
+    for (const auto& [prefix, handler] : others) {
+        if (scheme.hasPrefix(prefix) && handler) return handler(url).boolValue();
+    }
     return false;
 }
 

@@ -11,6 +11,7 @@ struct Walk : std::enable_shared_from_this<Walk> {
     DXStorageType type;
     std::vector<ns::String> names;
     std::size_t next = 0;
+    bool refuseAmbiguous = false;
     DXDisplayPathResolver::Completion completion;
 
     void finish(const ns::Id& item, const DXFolderPtr& parent, const ns::ErrorPtr& error) {
@@ -30,6 +31,9 @@ struct Walk : std::enable_shared_from_this<Walk> {
     void pick(const DXFolderPtr& folder, const ns::Array& children) {
         const ns::String& name = names[next++];
         const bool last = next == names.size();
+        if (refuseAmbiguous) {
+            if (ns::ErrorPtr ambiguous = ambiguity(folder, children, name)) return finish(ns::Id(), folder, ambiguous);
+        }
         for (const ns::Id& child : children) {
             auto item = child.objectAs<DXItem>();
             if (!item || !item->pName() || !DXItem::locatorsMatchOnStorageType(type, *item->pName(), name)) continue;
@@ -45,6 +49,23 @@ struct Walk : std::enable_shared_from_this<Walk> {
                    DXErrorCodeFolderDoesNotExist,
                    ns::stringWithFormat("No folder %@ in %@", name, folder->pHumanRedablePath().value_or("/"))));
     }
+
+    // An error naming the ids when more than one child has the name.
+    ns::ErrorPtr ambiguity(const DXFolderPtr& folder, const ns::Array& children, const ns::String& name) const {
+        std::vector<std::string> ids;
+        for (const ns::Id& child : children) {
+            auto item = child.objectAs<DXItem>();
+            if (item && item->pName() && DXItem::locatorsMatchOnStorageType(type, *item->pName(), name)) {
+                ids.push_back(item->pPath().value_or("").UTF8String());
+            }
+        }
+        if (ids.size() < 2) return nullptr;
+        std::string path = folder->pHumanRedablePath().value_or("/").UTF8String();
+        if (path.empty() || path.back() != '/') path += "/";
+        std::string text = "ambiguous path " + path + name.UTF8String() + ": ids ";
+        for (std::size_t i = 0; i < ids.size(); ++i) text += (i ? ", " : "") + ids[i];
+        return ns::Error::errorWithDomain_code_message(DXDisplayPathAmbiguousErrorDomain, 0, ns::String(text));
+    }
 };
 
 }  // namespace
@@ -59,9 +80,18 @@ std::optional<std::vector<ns::String>> DXDisplayPathResolver::namesOfPath(const 
     return names;
 }
 
+void DXDisplayPathResolver::resolveRefusingAmbiguous(const DXStorageType& type, const ns::String& displayPath, Completion completion) {
+    resolveWalk(type, displayPath, std::move(completion), true);
+}
+
 void DXDisplayPathResolver::resolve(const DXStorageType& type, const ns::String& displayPath, Completion completion) {
+    resolveWalk(type, displayPath, std::move(completion), false);
+}
+
+void DXDisplayPathResolver::resolveWalk(const DXStorageType& type, const ns::String& displayPath, Completion completion, bool refuseAmbiguous) {
     auto walk = std::make_shared<Walk>();
     walk->type = type;
+    walk->refuseAmbiguous = refuseAmbiguous;
     walk->completion = std::move(completion);
     auto names = namesOfPath(displayPath);
     if (!names) {

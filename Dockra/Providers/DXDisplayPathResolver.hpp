@@ -10,6 +10,8 @@
 
 #include "Dockra/Core/DXFile.hpp"
 
+inline const ns::String DXDisplayPathAmbiguousErrorDomain = u"app.velmora.dockra.displaypath.ambiguous";
+
 class DXDisplayPathResolver {
 public:
     // item: the DXFile or DXFolder found (nil when the last name is not
@@ -19,7 +21,14 @@ public:
     // the completion never runs inside the call.
     using Completion = ns::Block<void(const ns::Id& item, const DXFolderPtr& parent, const ns::ErrorPtr& error)>;
     static void resolve(const DXStorageType& type, const ns::String& displayPath, Completion completion);
+    // The same for storages where two children of one folder may share a
+    // name (Google Drive): such a name on the path is an error of
+    // DXDisplayPathAmbiguousErrorDomain, "ambiguous path /Notes/a.txt: ids X, Y".
+    static void resolveRefusingAmbiguous(const DXStorageType& type, const ns::String& displayPath, Completion completion);
 
     // The non-empty "/"-separated names of the path; "." and ".." are refused (nil).
     static std::optional<std::vector<ns::String>> namesOfPath(const ns::String& displayPath);
+
+private:
+    static void resolveWalk(const DXStorageType& type, const ns::String& displayPath, Completion completion, bool refuseAmbiguous);
 };

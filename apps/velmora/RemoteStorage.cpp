@@ -1,9 +1,10 @@
-// The storage commands on a cloud storage (WebDAV, ownCloud, Dropbox), through DXFile and DXFolder.
+// The storage commands on a cloud storage (WebDAV, ownCloud, Dropbox, Google Drive), through DXFile and DXFolder.
 #include "apps/velmora/RemoteStorage.hpp"
 
 #include "apps/velmora/CloudStorages.hpp"
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/LocalItems.hpp"
+#include "apps/velmora/RemoteDriveItems.hpp"
 #include "apps/velmora/StorageOutcome.hpp"
 
 #include "Dockra/Core/DXErrors.hpp"
@@ -30,14 +31,28 @@ struct Found {
 DXStorageType gType = DXStorageTypeWebDAV;
 
 int resolve(const std::string& path, Found& found) {
+    const bool drive = gType == DXStorageTypeGoogleDrive;
+    if (drive && path.rfind(cDriveIdPrefix, 0) == 0) {
+        auto outcome = std::make_shared<Outcome>();
+        resolveDriveId(path.substr(std::string(cDriveIdPrefix).size()), [outcome, &found](const ns::Id& item, const DXFolderPtr& parent, const ns::ErrorPtr& error) {
+            found = {item, parent};
+            outcome->error = error;
+            outcome->done = true;
+        });
+        return await(outcome, kRemoteAnswerSeconds);
+    }
     auto outcome = std::make_shared<Outcome>();
-    DXDisplayPathResolver::resolve(gType, ns::String(path),
-                                   [outcome, &found](const ns::Id& item, const DXFolderPtr& parent, const ns::ErrorPtr& error) {
-                                       found = {item, parent};
-                                       outcome->error = error;
-                                       outcome->done = true;
-                                   });
-    return await(outcome, kRemoteAnswerSeconds);
+    auto done = [outcome, &found](const ns::Id& item, const DXFolderPtr& parent, const ns::ErrorPtr& error) {
+        found = {item, parent};
+        outcome->error = error;
+        outcome->done = true;
+    };
+    // Two Drive children may share a name: such a path is refused, never guessed.
+    if (drive) DXDisplayPathResolver::resolveRefusingAmbiguous(gType, ns::String(path), done);
+    else DXDisplayPathResolver::resolve(gType, ns::String(path), done);
+    ns::RunLoop::main().runUntil([outcome] { return outcome->done; }, kRemoteAnswerSeconds);
+    if (outcome->error && outcome->error->domain() == DXDisplayPathAmbiguousErrorDomain) return fail(outcome->error->localizedDescription().UTF8String());
+    return await(outcome, 0);
 }
 
 int notFound(const std::string& path) {
@@ -54,6 +69,7 @@ int resolveExisting(const std::string& path, Found& found) {
 const ns::String& versionKey() { return gType == DXStorageTypeDropbox ? DXDropboxStorageExtraKeyRevision : DXWebDAVStorageExtraKeyETag; }
 
 ns::Dictionary describeWithVersion(const ns::Id& item) {
+    if (gType == DXStorageTypeGoogleDrive) return describeDriveItem(item);
     ns::Dictionary row = describe(item);
     if (auto file = item.objectAs<DXFile>()) {
         if (auto version = file->pExtra() ? file->pExtra()->objectForKey(versionKey()).stringValue() : std::nullopt)
@@ -92,7 +108,9 @@ int put(const RemoteStorageArguments& args) {
     auto outcome = std::make_shared<Outcome>();
     if (auto file = found.item.objectAs<DXFile>()) {
         // Over an existing file the upload carries the expected version, or the one just read.
-        if (!args.expectVersion.empty()) {
+        if (!args.expectVersion.empty() && gType == DXStorageTypeGoogleDrive) {
+            setDriveExpectedVersion(*file, args.expectVersion);
+        } else if (!args.expectVersion.empty()) {
             ns::Dictionary extra = file->pExtra().value_or(ns::Dictionary());
             extra.setObject_forKey(ns::Id(ns::String(args.expectVersion)), versionKey());
             file->setPExtra(extra);
@@ -164,7 +182,12 @@ int removeItem(const RemoteStorageArguments& args) {
     } else {
         found.item.objectAs<DXFile>()->deleteWithSuccessBlock_andFailureBlock([outcome] { outcome->done = true; }, failureInto(outcome));
     }
-    return await(outcome, kRemoteAnswerSeconds);
+    if (int status = await(outcome, kRemoteAnswerSeconds)) return status;
+    // Deleting on Google Drive moves to the trash: say so.
+    if (gType == DXStorageTypeGoogleDrive) {
+        std::cout << "trashed " << found.item.objectAs<DXItem>()->pHumanRedablePath().value_or("").UTF8String() << "\n";
+    }
+    return 0;
 }
 
 int info(const RemoteStorageArguments& args) {
@@ -194,14 +217,15 @@ int runRemoteStorageCommand(const RemoteStorageArguments& args) {
     gType = storageTypeOfAccount(args.account);
     auto storage = accountStorage(args.account);
     const bool dropbox = args.account == "dropbox";
-    const std::string shown = dropbox ? "Dropbox" : args.account == "owncloud" ? "ownCloud" : "WebDAV";
+    const bool drive = args.account == "gdrive";
+    const std::string shown = dropbox ? "Dropbox" : drive ? "Google Drive" : args.account == "owncloud" ? "ownCloud" : "WebDAV";
     if (!storage) return fail("the " + shown + " storage is not available");
     if (!storage->isOpen()) {
         return fail("error 1: no " + shown + " account; add one with: velmora accounts add " + args.account +
-                    (dropbox ? " --token-stdin (or --oauth)" : " --server URL --user U"));
+                    (dropbox || drive ? " --token-stdin (or --oauth)" : " --server URL --user U"));
     }
-    // A storage that no longer accepts its sign-in says how to sign in again.
-    setSignInHint("run velmora accounts add " + args.account);
+    // A storage that no longer accepts its sign-in says how to sign in again (Drive closes itself then).
+    setSignInHint(std::string(drive ? "signed out; " : "") + "run velmora accounts add " + args.account);
     const std::string& c = args.command;
     if (c == "ls") return list(args);
     if (c == "cat") return cat(args);

@@ -1,4 +1,4 @@
-// "velmora storage --storage webdav|owncloud|dropbox …": the storage commands on a
+// "velmora storage --storage webdav|owncloud|dropbox|gdrive …": the storage commands on a
 // cloud storage. Paths are display paths from the account's root ("/Notes/a.txt"),
 // found through folder listings; arguments and output follow the local
 // commands.
@@ -10,7 +10,7 @@
 namespace velmora {
 
 struct RemoteStorageArguments {
-    std::string account;  // webdav, owncloud, dropbox
+    std::string account;  // webdav, owncloud, dropbox, gdrive
     std::string command;  // ls, cat, put, mkdir, rename, cp, mv, rm, info
     std::string path;
     std::string second;

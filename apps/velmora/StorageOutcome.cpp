@@ -23,7 +23,8 @@ void setSignInHint(std::string hint) { gSignInHint = std::move(hint); }
 
 int failWith(const ns::ErrorPtr& error) {
     std::string line = ns::stringWithFormat("error %ld: %@", error->code(), error->localizedDescription()).UTF8String();
-    if (error->code() == 4 && !gSignInHint.empty()) line += " (" + gSignInHint + ")";
+    // 4: the library's "not open"; 401: a service's refusal passed on unchanged (Google Drive).
+    if ((error->code() == 4 || error->code() == 401) && !gSignInHint.empty()) line += " (" + gSignInHint + ")";
     return fail(line);
 }
 

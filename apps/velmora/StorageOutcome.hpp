@@ -24,8 +24,8 @@ struct Outcome {
     ns::ErrorPtr error;
 };
 
-// "error N: description" on stderr; the failure status. An error 4 (the
-// storage no longer accepts its sign-in) ends with the hint when one is set.
+// "error N: description" on stderr; the failure status. An error 4 or 401
+// (the storage no longer accepts its sign-in) ends with the hint when one is set.
 int failWith(const ns::ErrorPtr& error);
 // What to run to sign in again, e.g. "run velmora accounts add dropbox".
 void setSignInHint(std::string hint);
