@@ -49,19 +49,6 @@ public:
     VLNDocumentViewController* getCurrentDocumentViewController() override { return current; }
 };
 
-// The relative path of a file inside the home's Documents, else nil.
-std::optional<ns::String> pathInDocuments(const std::string& path) {
-    char* real = ::realpath(path.c_str(), nullptr);
-    std::string resolved = real ? real : path;
-    ::free(real);
-    const std::string documents = ns::Sandbox::documentsPath().UTF8String();
-    char* realDocuments = ::realpath(documents.c_str(), nullptr);
-    const std::string base = (realDocuments ? std::string(realDocuments) : documents) + "/";
-    ::free(realDocuments);
-    if (resolved.rfind(base, 0) != 0) return std::nullopt;
-    return relativePath(resolved.substr(base.size()));
-}
-
 std::string kindOf(const VLNWebKitDocumentViewController& page, const VLNDocument& document) {
     if (page.pFailedToPreviewDocument) return "failed";
     if (page.pIsPDF) return "pdf";

@@ -38,20 +38,7 @@ protected:
     // local storage, or a copy of its own (no storage file).
     VLNPagePtr previewPage(const std::string& relative, const std::string& bytes, bool linked = true) {
         writeFile(relative, bytes);
-        auto stored = VLNPage::insertNextPageIntoManagedObjectContext(context);
-        auto document = VLNDocument::insertIntoManagedObjectContext(context);
-        stored->setPDocument(document);
-        document->setPRelativePath(ns::String(relative));
-        if (linked) {
-            auto remote = VLNRemoteDocument::insertIntoManagedObjectContext(context);
-            remote->setPRemoteFile(localFile(relative));
-            remote->setPRemoteStatus(VLNRemoteDocumentStatusNotModified);
-            document->setPRemoteDocument(remote);
-        } else {
-            document->setPName(ns::String(relative));
-        }
-        EXPECT_TRUE(context->save(nullptr));
-        return stored;
+        return previewPageFor(relative, linked);
     }
 
     // The preview page of the stored page, on screen, loaded to rest (the
@@ -105,7 +92,10 @@ protected:
         if (linked) {
             auto remote = VLNRemoteDocument::insertIntoManagedObjectContext(context);
             remote->setPRemoteFile(localFile(relative));
+            remote->setPRemoteStatus(VLNRemoteDocumentStatusNotModified);
             document->setPRemoteDocument(remote);
+        } else {
+            document->setPName(ns::String(relative));
         }
         EXPECT_TRUE(context->save(nullptr));
         return stored;
