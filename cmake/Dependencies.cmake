@@ -23,6 +23,8 @@ pkg_check_modules(EXPAT REQUIRED IMPORTED_TARGET expat)
 pkg_check_modules(LIBJPEG REQUIRED IMPORTED_TARGET libjpeg)
 # The HTML import's parser.
 find_package(LibXml2 REQUIRED)
+# PDF page boxes of the web view model.
+pkg_check_modules(POPPLER_CPP REQUIRED IMPORTED_TARGET poppler-cpp)
 # Drawing: images, PNG and drawing contexts.
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 # HTTP, secrets at rest, and the loopback servers of the tests.

@@ -39,6 +39,11 @@ public:
     virtual void notifyVelmoraDidChange() {}
     // VLNSystemSearchController::documentViewControllerWillDisappear:
     virtual void documentViewControllerWillDisappear(VLNDocumentViewController& page) { (void)page; }
+    // VLNRootViewController::getCurrentDocumentViewController: the page on
+    // screen; nil while no root is registered.
+    virtual VLNDocumentViewController* getCurrentDocumentViewController() { return nullptr; }
+    // VLNRootViewController::openShareMenuWithView: (0 opens the main list).
+    virtual void openShareMenuWithView(int view) { (void)view; }
 
     // ---- accessory bar
     virtual void setDocumentViewController(VLNTextDocumentViewController* page) { (void)page; }

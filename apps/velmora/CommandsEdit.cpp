@@ -108,19 +108,6 @@ std::optional<std::string> formOfView(const VLNTextView& view, const std::string
 // Turns the main loop until `done` holds; false when nothing answered in time.
 bool await(const std::function<bool()>& done) { return ns::RunLoop::main().runUntil(done, 600.0) && done(); }
 
-// The relative path of a file inside the home's Documents, else nil.
-std::optional<ns::String> pathInDocuments(const std::string& path) {
-    const std::string documents = std::string(ns::Sandbox::documentsPath().UTF8String()) + "/";
-    char* real = ::realpath(path.c_str(), nullptr);
-    std::string resolved = real ? real : path;
-    ::free(real);
-    char* realDocuments = ::realpath(documents.c_str(), nullptr);
-    std::string base = realDocuments ? std::string(realDocuments) + "/" : documents;
-    ::free(realDocuments);
-    if (resolved.rfind(base, 0) != 0) return std::nullopt;
-    return relativePath(resolved.substr(base.size()));
-}
-
 // The page of the store whose document is bound to the local file, if any.
 VLNPagePtr pageOfLocalFile(const cd::ContextPtr& context, const ns::String& relative) {
     for (const auto& page : VLNPage::fetchAllFromManagedObjectContext(context).value_or(std::vector<VLNPagePtr>{})) {

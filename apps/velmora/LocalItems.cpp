@@ -5,6 +5,8 @@
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
 
+#include <stdlib.h>
+
 namespace velmora {
 
 ns::String relativePath(const std::string& path) {
@@ -15,6 +17,18 @@ ns::String relativePath(const std::string& path) {
         relative = relative.isEmpty() ? component : relative.stringByAppendingPathComponent(component);
     }
     return relative;
+}
+
+std::optional<ns::String> pathInDocuments(const std::string& path) {
+    const std::string documents = std::string(ns::Sandbox::documentsPath().UTF8String()) + "/";
+    char* real = ::realpath(path.c_str(), nullptr);
+    std::string resolved = real ? real : path;
+    ::free(real);
+    char* realDocuments = ::realpath(documents.c_str(), nullptr);
+    std::string base = realDocuments ? std::string(realDocuments) + "/" : documents;
+    ::free(realDocuments);
+    if (resolved.rfind(base, 0) != 0) return std::nullopt;
+    return relativePath(resolved.substr(base.size()));
 }
 
 namespace {

@@ -4,12 +4,15 @@
 
 #include "Dockra/Core/DXFile.hpp"
 
+#include <optional>
 #include <string>
 
 namespace velmora {
 
 // The path without leading and trailing slashes.
 ns::String relativePath(const std::string& path);
+// The relative path of a file inside the home's Documents (links resolved), else nil.
+std::optional<ns::String> pathInDocuments(const std::string& path);
 // The item at a relative path, with its parent chain up to the storage's root.
 DXFolderPtr folderAt(const ns::String& relative);
 DXFilePtr fileAt(const ns::String& relative);

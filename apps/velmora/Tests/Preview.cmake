@@ -1,0 +1,36 @@
+# End-to-end checks of velmora preview: each kind of document on the preview
+# page, a book of three chapters, and the info panel of a broken book.
+# Included from apps/velmora/CMakeLists.txt inside if(BUILD_TESTING).
+set(preview_home ${CMAKE_CURRENT_BINARY_DIR}/preview-home)
+set(preview_data ${CMAKE_CURRENT_SOURCE_DIR}/Tests/data/preview)
+set(preview_chapters ${PROJECT_SOURCE_DIR}/Formats/Tests/data/epub)
+set(preview_steps
+  "clean|${CMAKE_COMMAND} -E rm -rf ${preview_home}"
+  "setTitle|velmora --home ${preview_home} epub metadata set MetaData_Title Three"
+  "setLanguage|velmora --home ${preview_home} epub metadata set MetaData_Language English"
+  "setIdentifier|velmora --home ${preview_home} epub metadata set MetaData_Identifier https://example.org/three"
+  "packBook|velmora --home ${preview_home} epub pack --chapter One=${preview_chapters}/chapter-one.xhtml --chapter Two=${preview_chapters}/chapter-two.xhtml --chapter Three=${preview_chapters}/chapter-one.xhtml -o ${preview_home}/Documents/three.epub"
+  "pdf|velmora --home ${preview_home} preview ${preview_data}/tiny.pdf"
+  "html|velmora --home ${preview_home} preview ${preview_data}/page.html --json"
+  "png|velmora --home ${preview_home} preview ${preview_data}/dot.png"
+  "mp3|velmora --home ${preview_home} preview ${preview_data}/tone.mp3"
+  "book|velmora --home ${preview_home} preview three.epub --json"
+  "brokenBook|velmora --home ${preview_home} preview ${preview_data}/broken.epub"
+  "missing|velmora --home ${preview_home} preview ${preview_data}/missing.pdf"
+  "noCopiesLeft|find ${preview_home}/Documents -name .velmora-preview-*"
+  "noBooksLeft|find ${preview_home}/tmp -mindepth 2 -path *openEpubs*")
+velmora_session(preview ${preview_steps})
+set_tests_properties(velmora.preview.pdf PROPERTIES PASS_REGULAR_EXPRESSION "kind: pdf\nurl: file://[^\n]*\nframes: 0\n")
+set_tests_properties(velmora.preview.html PROPERTIES PASS_REGULAR_EXPRESSION
+  "\"failed\": false,\n  \"frames\": 0,\n  \"info\": null,\n  \"kind\": \"local\",\n  \"url\": \"file://[^\"]*/page.html\"")
+set_tests_properties(velmora.preview.png PROPERTIES PASS_REGULAR_EXPRESSION "kind: image\nurl: about:blank\n")
+set_tests_properties(velmora.preview.mp3 PROPERTIES PASS_REGULAR_EXPRESSION "kind: media\nurl: about:blank\n")
+set_tests_properties(velmora.preview.book PROPERTIES PASS_REGULAR_EXPRESSION
+  "\"failed\": false,\n  \"frames\": 3,\n  \"info\": null,\n  \"kind\": \"epub\"")
+set_tests_properties(velmora.preview.brokenBook PROPERTIES PASS_REGULAR_EXPRESSION
+  "kind: failed\nurl: thisshallfail\nframes: 0\ntitle: broken.epub\nstorage: [^\n]+\npath: /[^\n]*broken.epub\ncreated: [^-\n][^\n]*\nmodified: [^\n]+\nsize: 15 bytes\n")
+set_tests_properties(velmora.preview.missing PROPERTIES WILL_FAIL TRUE)
+set_tests_properties(velmora.preview.noCopiesLeft velmora.preview.noBooksLeft PROPERTIES FAIL_REGULAR_EXPRESSION ".")
+# The loaders' log lines would mix with the report.
+set_tests_properties(velmora.preview.pdf velmora.preview.html velmora.preview.png velmora.preview.mp3 velmora.preview.book
+  velmora.preview.brokenBook velmora.preview.packBook PROPERTIES ENVIRONMENT VELMORA_LOG=0)
