@@ -95,6 +95,11 @@ void DXBoxCall::cancel() {
     if (running) running->cancel();
 }
 
+bool DXBoxCall::willRepeat() const {
+    std::lock_guard lock(mutex);
+    return owedRepeat && !cancelled;
+}
+
 bool DXBoxCall::isCancelled() const {
     std::lock_guard lock(mutex);
     return cancelled;
@@ -123,6 +128,7 @@ void DXBoxClient::setTokens(const sec::SecretData& accessToken, const sec::Secre
     std::lock_guard lock(mutex_);
     accessToken_ = accessToken;
     refreshToken_ = refreshToken;
+    ++tokenGeneration_;
 }
 
 bool DXBoxClient::hasRefreshToken() const {
@@ -229,6 +235,7 @@ void DXBoxClient::tokenGrant(std::vector<ns::URLQueryItem> fields, bool refreshi
             {
                 std::lock_guard lock(client->mutex_);
                 client->accessToken_ = sec::SecretData(answer.accessToken);
+                ++client->tokenGeneration_;
                 // A rotated refresh token replaces the old one; none sent keeps it.
                 if (!answer.refreshToken.empty()) client->refreshToken_ = sec::SecretData(answer.refreshToken);
                 refreshToken = client->refreshToken_;
@@ -251,6 +258,10 @@ void DXBoxClient::refreshEnded(bool succeeded) {
         waitingForRefresh_.clear();
     }
     if (!succeeded) {
+        for (const DXBoxCallPtr& call : waiting) {
+            std::lock_guard lock(call->mutex);
+            call->owedRepeat = false;
+        }
         DXLogStorageInfo(DXStorageTypeBox, "Box could not refresh its tokens");
         if (auto listener = observer()) listener->boxAPIInitiateLogin();
         return;
@@ -356,6 +367,7 @@ void DXBoxClient::start(const DXBoxCallPtr& call) {
         // Signed also without a token: the service's refusal starts the sign-in.
         std::lock_guard lock(mutex_);
         request.setValue_forHTTPHeaderField("Bearer " + std::string(accessToken_.reveal()), "Authorization");
+        call->tokenGeneration = tokenGeneration_;
     }
     for (const auto& [name, value] : call->headers) request.setValue_forHTTPHeaderField(value, name);
     if (call->body) request.setHTTPBody(*call->body);
@@ -402,12 +414,34 @@ void DXBoxClient::start(const DXBoxCallPtr& call) {
 
 void DXBoxClient::answered(const DXBoxCallPtr& call, DXBoxResponse response, bool tokenRejected) {
     if (call->isCancelled()) return;
+    {
+        std::lock_guard lock(call->mutex);
+        call->owedRepeat = false;
+    }
     if (tokenRejected) {
+        bool renewedMeanwhile = false;
+        {
+            std::lock_guard lock(mutex_);
+            renewedMeanwhile = !refreshing_ && call->tokenGeneration != tokenGeneration_;
+        }
+        if (renewedMeanwhile && !call->repeated) {
+            // Signed with a token that a refresh replaced meanwhile: sent again with the new one.
+            call->repeated = true;
+            {
+                std::lock_guard lock(call->mutex);
+                call->owedRepeat = true;
+            }
+            return start(call);
+        }
         ns::Integer code = DXBoxClientErrorExpiredTokenNotRepeatable;
         if (call->repeated) {
             code = DXBoxClientErrorExpiredTokenRepeated;
         } else if (call->repeatable) {
             code = DXBoxClientErrorExpiredTokenQueued;
+            {
+                std::lock_guard lock(call->mutex);
+                call->owedRepeat = true;
+            }
             std::lock_guard lock(mutex_);
             waitingForRefresh_.push_back(call);
         }

@@ -72,6 +72,9 @@ class DXBoxCall {
 public:
     void cancel();
     bool isCancelled() const;
+    // True while the client still owes this call a repeat: queued for a token
+    // refresh, or sent again after one and not yet answered.
+    bool willRepeat() const;
 
 private:
     friend class DXBoxClient;
@@ -83,9 +86,11 @@ private:
     Kind kind = Kind::Data;
     bool repeatable = true;
     bool repeated = false;
+    unsigned tokenGeneration = 0;  // of the access token the call was signed with
     ns::Block<void(const DXBoxResponse&)> callback;
     mutable std::mutex mutex;
     bool cancelled = false;
+    bool owedRepeat = false;
     ns::URLSessionTaskPtr task;
 };
 using DXBoxCallPtr = std::shared_ptr<DXBoxCall>;
@@ -165,6 +170,7 @@ private:
     sec::SecretData refreshToken_;
     std::weak_ptr<DXBoxContextObserver> observer_;
     bool refreshing_ = false;
+    unsigned tokenGeneration_ = 0;  // counts access tokens set
     std::vector<DXBoxCallPtr> waitingForRefresh_;
     ns::Block<void()> abandoned_;
 };

@@ -91,13 +91,14 @@ void DXBoxStorageRequest::handleBoxError(const ns::ErrorPtr& error) {
             return finishWithOutput_andError(ns::Id(), error);
         }
         ++reruns_;
-        // The request runs the operation again itself: a repeat queued by the client is dropped.
-        if (auto call = std::move(pCurrentOperation_)) call->cancel();
         std::weak_ptr<DXBoxStorageRequest> weak = self();
         pStorage_->openWithCompletion([weak](const DXStoragePtr&, const ns::ErrorPtr& openError) {
             auto request = weak.lock();
             if (!request || request->cancelled_ || !request->pCompletionCallback_) return;
             if (openError) return request->finishWithOutput_andError(ns::Id(), openError);
+            // A call the client repeats itself after its refresh is not sent a third
+            // time: its answer comes to this request. Otherwise the request runs it again.
+            if (request->pCurrentOperation_ && request->pCurrentOperation_->willRepeat()) return;
             request->executeRequestAgain();
         });
         return;

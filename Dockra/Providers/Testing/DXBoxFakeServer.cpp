@@ -119,6 +119,7 @@ struct DXBoxFakeServer::Impl {
     std::vector<std::string> refreshTokens;
     std::map<std::string, Grant> grants;
     int rejectCalls = 0;
+    std::string rejectPrefix;
     AuthorizeAnswer authorizeAnswer = AuthorizeAnswer::Grant;
     std::size_t pageSize = 100;
     bool totalCountSent = true;
@@ -174,8 +175,9 @@ struct DXBoxFakeServer::Impl {
         const std::string header = request.header("Authorization").value_or("");
         const bool known = header.rfind("Bearer ", 0) == 0 &&
                            std::find(accessTokens.begin(), accessTokens.end(), header.substr(7)) != accessTokens.end();
-        if (known && rejectCalls == 0) return std::nullopt;
-        if (rejectCalls > 0) --rejectCalls;
+        const bool rejected = rejectCalls > 0 && request.path.rfind(rejectPrefix, 0) == 0;
+        if (known && !rejected) return std::nullopt;
+        if (rejected) --rejectCalls;
         LoopbackResponse answer{401, {}, ""};
         answer.headers.emplace_back("WWW-Authenticate",
                                     "Bearer realm=\"Service\", error=\"invalid_token\", error_description=\"The access token provided is invalid.\"");
@@ -475,9 +477,10 @@ void DXBoxFakeServer::revokeRefreshTokens() {
     impl_->refreshTokens.clear();
 }
 
-void DXBoxFakeServer::rejectNextCalls(int times) {
+void DXBoxFakeServer::rejectNextCalls(int times, const std::string& pathPrefix) {
     std::lock_guard lock(impl_->mutex);
     impl_->rejectCalls = times;
+    impl_->rejectPrefix = pathPrefix;
 }
 
 std::vector<std::string> DXBoxFakeServer::validRefreshTokens() const {

@@ -71,8 +71,9 @@ public:
     // ---- tokens --------------------------------------------------------------------------
     void expireAccessTokens();
     void revokeRefreshTokens();
-    // The next `times` API calls get the invalid_token answer whatever their token.
-    void rejectNextCalls(int times);
+    // The next `times` API calls (to paths beginning with the prefix) get the
+    // invalid_token answer whatever their token.
+    void rejectNextCalls(int times, const std::string& pathPrefix = "/");
     // The refresh tokens the token endpoint would accept now.
     std::vector<std::string> validRefreshTokens() const;
     std::vector<std::string> issuedAccessTokens() const;

@@ -24,8 +24,8 @@ protected:
         RequestResult result = run([&](DXStorageRequest& r, auto done) { r.listFolder_withCompletion(folder, done); });
         EXPECT_FALSE(result.error) << (result.error ? result.error->localizedDescription().UTF8String() : "");
         std::vector<ns::ObjectPtr> items;
-        if (auto array = result.output.arrayValue()) {
-            for (const ns::Id& item : *array) items.push_back(item.object());
+        if (auto array = result.output.array()) {
+            for (const ns::Id& item : *array) items.push_back(item.objectAs<ns::Object>());
         }
         return items;
     }
@@ -44,8 +44,7 @@ TEST_F(DXBoxStorageRequestTest, AListingPagesByOffsetToTotalCountAndMapsEveryKin
     ASSERT_EQ(items.size(), 5u);
     auto pages = fake.requestsTo("/2.0/folders/" + notes + "/items");
     ASSERT_EQ(pages.size(), 3u);
-    EXPECT_NE(pages[0].target.find("fields=name%2Ctype%2Cid%2Csize%2Cmodified_at%2Ccreated_at"), std::string::npos)
-        << pages[0].target;
+    EXPECT_NE(pages[0].target.find("?fields=name,type,id,size,modified_at,created_at"), std::string::npos) << pages[0].target;
     EXPECT_EQ(pages[0].target.find("offset"), std::string::npos);
     EXPECT_NE(pages[1].target.find("offset=2"), std::string::npos);
     EXPECT_NE(pages[2].target.find("offset=4"), std::string::npos);
@@ -85,7 +84,7 @@ TEST_F(DXBoxStorageRequestTest, NamesThatCannotStandInAPathAreDroppedWithAWarnin
 TEST_F(DXBoxStorageRequestTest, ADownloadFollowsTheRedirectToAnotherHostWithoutTheToken) {
     RequestResult result = run([&](DXStorageRequest& r, auto done) { r.downloadContentsForFile_withCompletion(aFile(), done); });
     ASSERT_FALSE(result.error);
-    EXPECT_EQ(result.output.dataValue()->toString(), "hello");
+    EXPECT_EQ(std::string(result.output.data()->asStringView()), "hello");
     auto fetched = fake.downloadServer().requests();
     ASSERT_EQ(fetched.size(), 1u);
     EXPECT_FALSE(fetched[0].header("Authorization").has_value());
@@ -106,7 +105,7 @@ TEST_F(DXBoxStorageRequestTest, ANewVersionIsUploadedOnlyOverTheVersionItWasRead
     EXPECT_EQ(etag, fake.etagOf(a));
     RequestResult saved = run([&](DXStorageRequest& r, auto done) { r.uploadContents_forFile_withCompletion(ns::Data::fromString("v2"), file, done); });
     ASSERT_FALSE(saved.error);
-    EXPECT_EQ(saved.output.object(), file);
+    EXPECT_EQ(saved.output.objectAs<DXFile>(), file);
     EXPECT_EQ(fake.contentsOf(a), "v2");
     EXPECT_EQ(file->pSizeInBytes(), 2u);
     auto uploads = fake.requestsTo("/api/2.0/files/" + a + "/content");
@@ -237,12 +236,15 @@ TEST_F(DXBoxStorageRequestTest, AnExpiredTokenIsRefreshedAndTheOperationComplete
 }
 
 TEST_F(DXBoxStorageRequestTest, AnOperationIsRunAgainOnceOnlyAfterARenewedSignIn) {
-    fake.rejectNextCalls(1000);
+    // The heartbeat passes, the call itself keeps being refused: one re-run, then the client's error.
+    fake.rejectNextCalls(1000, "/2.0/files/");
     RequestResult result = run([&](DXStorageRequest& r, auto done) { r.loadInfoForFile_withCompletion(aFile(), done); });
     ASSERT_TRUE(result.error);
     EXPECT_EQ(result.error->domain(), DXBoxClientErrorDomain);
+    EXPECT_TRUE(DXBoxStorage::handleBoxError(result.error));
     EXPECT_EQ(result.calls, 1);
-    EXPECT_LE(fake.countRequests("GET", "/2.0/files/" + a), 2u);
+    EXPECT_EQ(fake.countRequests("GET", "/2.0/files/" + a), 2u);
+    EXPECT_EQ(fake.requestsTo("/2.0/folders/0").size(), 1u);
 }
 
 TEST_F(DXBoxStorageRequestTest, ARevokedSignInBringsUpTheScreenAndItsCancelGivesCode2) {
