@@ -2,6 +2,7 @@
 
 #include "apps/velmora/Host.hpp"
 
+#include "Dockra/Core/DXErrors.hpp"
 #include "Dockra/Core/DXFile.hpp"
 #include "Dockra/Core/DXFolder.hpp"
 #include "Platform/Foundation/Services/PropertyListJSON.hpp"
@@ -23,7 +24,9 @@ void setSignInHint(std::string hint) { gSignInHint = std::move(hint); }
 
 int failWith(const ns::ErrorPtr& error) {
     std::string line = ns::stringWithFormat("error %ld: %@", error->code(), error->localizedDescription()).UTF8String();
-    if (error->code() == 4 && !gSignInHint.empty()) line += " (" + gSignInHint + ")";
+    // A sign-in that failed, was given up or is gone: say how to sign in again.
+    const bool signIn = error->code() == 4 || (error->domain() == DXDockraErrorDomain && (error->code() == 1 || error->code() == 2));
+    if (signIn && !gSignInHint.empty()) line += " (" + gSignInHint + ")";
     return fail(line);
 }
 

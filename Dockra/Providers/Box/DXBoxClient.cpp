@@ -95,9 +95,9 @@ void DXBoxCall::cancel() {
     if (running) running->cancel();
 }
 
-bool DXBoxCall::willRepeat() const {
+bool DXBoxCall::repeatsAfterRefresh() const {
     std::lock_guard lock(mutex);
-    return owedRepeat && !cancelled;
+    return queuedForRefresh && !repeatDropped && !cancelled;
 }
 
 bool DXBoxCall::isCancelled() const {
@@ -260,7 +260,7 @@ void DXBoxClient::refreshEnded(bool succeeded) {
     if (!succeeded) {
         for (const DXBoxCallPtr& call : waiting) {
             std::lock_guard lock(call->mutex);
-            call->owedRepeat = false;
+            call->repeatDropped = true;
         }
         DXLogStorageInfo(DXStorageTypeBox, "Box could not refresh its tokens");
         if (auto listener = observer()) listener->boxAPIInitiateLogin();
@@ -413,10 +413,11 @@ void DXBoxClient::start(const DXBoxCallPtr& call) {
 }
 
 void DXBoxClient::answered(const DXBoxCallPtr& call, DXBoxResponse response, bool tokenRejected) {
-    if (call->isCancelled()) return;
     {
+        // A finished task is let go: only running ones are cancelled when the session ends.
         std::lock_guard lock(call->mutex);
-        call->owedRepeat = false;
+        call->task = nullptr;
+        if (call->cancelled) return;
     }
     if (tokenRejected) {
         bool renewedMeanwhile = false;
@@ -427,10 +428,6 @@ void DXBoxClient::answered(const DXBoxCallPtr& call, DXBoxResponse response, boo
         if (renewedMeanwhile && !call->repeated) {
             // Signed with a token that a refresh replaced meanwhile: sent again with the new one.
             call->repeated = true;
-            {
-                std::lock_guard lock(call->mutex);
-                call->owedRepeat = true;
-            }
             return start(call);
         }
         ns::Integer code = DXBoxClientErrorExpiredTokenNotRepeatable;
@@ -440,7 +437,7 @@ void DXBoxClient::answered(const DXBoxCallPtr& call, DXBoxResponse response, boo
             code = DXBoxClientErrorExpiredTokenQueued;
             {
                 std::lock_guard lock(call->mutex);
-                call->owedRepeat = true;
+                call->queuedForRefresh = true;
             }
             std::lock_guard lock(mutex_);
             waitingForRefresh_.push_back(call);

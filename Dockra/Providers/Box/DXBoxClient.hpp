@@ -72,9 +72,10 @@ class DXBoxCall {
 public:
     void cancel();
     bool isCancelled() const;
-    // True while the client still owes this call a repeat: queued for a token
-    // refresh, or sent again after one and not yet answered.
-    bool willRepeat() const;
+    // True when the client queued this call to run again after a token
+    // refresh and did not give that up: its next answer comes (or came) to
+    // the same callback.
+    bool repeatsAfterRefresh() const;
 
 private:
     friend class DXBoxClient;
@@ -90,7 +91,8 @@ private:
     ns::Block<void(const DXBoxResponse&)> callback;
     mutable std::mutex mutex;
     bool cancelled = false;
-    bool owedRepeat = false;
+    bool queuedForRefresh = false;
+    bool repeatDropped = false;
     ns::URLSessionTaskPtr task;
 };
 using DXBoxCallPtr = std::shared_ptr<DXBoxCall>;

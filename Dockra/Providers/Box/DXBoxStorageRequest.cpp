@@ -98,7 +98,7 @@ void DXBoxStorageRequest::handleBoxError(const ns::ErrorPtr& error) {
             if (openError) return request->finishWithOutput_andError(ns::Id(), openError);
             // A call the client repeats itself after its refresh is not sent a third
             // time: its answer comes to this request. Otherwise the request runs it again.
-            if (request->pCurrentOperation_ && request->pCurrentOperation_->willRepeat()) return;
+            if (request->pCurrentOperation_ && request->pCurrentOperation_->repeatsAfterRefresh()) return;
             request->executeRequestAgain();
         });
         return;
