@@ -41,7 +41,7 @@ expect 0 '' B rm /Notes
 [ -z "$(B ls / 2>/dev/null)" ] || { echo "FAILED: the root is not empty"; exit 1; }
 
 # Every token revoked and nobody to sign in: code 2 and how to sign in again.
-curl -s -X POST "$BOX_URL/test/revoke" >/dev/null
+curl -s -X POST -d "" "$BOX_URL/test/revoke" >/dev/null
 expect 1 '^velmora: error 2: Authorization for storage: DXBoxStorage cancelled by user \(run velmora accounts add box\)$' B ls /
 expect 0 '^box: closed$' V accounts remove box
 expect 0 '^box box - - closed$' V accounts list
