@@ -192,30 +192,26 @@ void DXBoxStorageRequest::createFolderWithName_inFolder_withCompletion(const ns:
 
 void DXBoxStorageRequest::copyFile_toFolder_withName_completion(const DXFilePtr& file, const DXFolderPtr& folder, const ns::String& name,
                                                                 Completion completion) {
-    pOperationParameterFile_ = file;
-    pOperationParameterFolder_ = folder;
-    pOperationParameterName_ = name;
-    const std::string id = idOf(file->pPath());
-    const std::string target = idOf(folder->pPath());
-    if (!begin(std::move(completion), DXBoxOperationCopy, {id, target})) return;
-    pCurrentOperation_ = client()->apiCall("POST", "files/" + id + "/copy", {{"parent", {{"id", target}}}, {"name", text(name)}},
-                                           onMain([this](const DXBoxResponse& response) {
-        DXBoxItem item;
-        if (!readItem(response, item)) return;
-        finishWithOutput_andError(ns::Id(fileFromItem(item, *pOperationParameterFolder_)), nullptr);
-    }));
+    relocate(DXBoxOperationCopy, file, folder, name, std::move(completion));
 }
 
 void DXBoxStorageRequest::moveFile_toFolder_withName_completion(const DXFilePtr& file, const DXFolderPtr& folder, const ns::String& name,
                                                                 Completion completion) {
+    relocate(DXBoxOperationMove, file, folder, name, std::move(completion));
+}
+
+void DXBoxStorageRequest::relocate(std::int64_t type, const DXFilePtr& file, const DXFolderPtr& folder, const ns::String& name,
+                                   Completion completion) {
     pOperationParameterFile_ = file;
     pOperationParameterFolder_ = folder;
     pOperationParameterName_ = name;
     const std::string id = idOf(file->pPath());
     const std::string target = idOf(folder->pPath());
-    if (!begin(std::move(completion), DXBoxOperationMove, {id, target})) return;
-    pCurrentOperation_ = client()->apiCall("PUT", "files/" + id, {{"parent", {{"id", target}}}, {"name", text(name)}},
-                                           onMain([this](const DXBoxResponse& response) {
+    if (!begin(std::move(completion), type, {id, target})) return;
+    // A copy is a new item (POST …/copy); a move changes the item's parent and name (PUT).
+    const bool copying = type == DXBoxOperationCopy;
+    pCurrentOperation_ = client()->apiCall(copying ? "POST" : "PUT", "files/" + id + (copying ? "/copy" : ""),
+                                           {{"parent", {{"id", target}}}, {"name", text(name)}}, onMain([this](const DXBoxResponse& response) {
         DXBoxItem item;
         if (!readItem(response, item)) return;
         finishWithOutput_andError(ns::Id(fileFromItem(item, *pOperationParameterFolder_)), nullptr);

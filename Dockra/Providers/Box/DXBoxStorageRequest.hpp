@@ -81,6 +81,8 @@ private:
     DXBoxClient::Callback onMain(Handler onSuccess);
     void handleBoxError(const ns::ErrorPtr& error);
     void finishWithOutput_andError(const ns::Id& output, const ns::ErrorPtr& error);
+    // Copy (POST /files/{id}/copy) or move (PUT /files/{id}) into the folder under the name.
+    void relocate(std::int64_t type, const DXFilePtr& file, const DXFolderPtr& folder, const ns::String& name, Completion completion);
     void requestPage(const std::string& folderId, std::uint64_t offset, std::size_t pages, const std::shared_ptr<ns::Array>& items);
     // The item of an answer, or finishes with the error.
     bool readItem(const DXBoxResponse& response, DXBoxItem& item, bool upload = false);
