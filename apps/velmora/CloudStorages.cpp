@@ -18,12 +18,14 @@ void initializeCloudLibrary(const std::string& caFile, const std::string& dropbo
     DXOwnCloudStorage::registerStorageFactory();
     DXDropboxStorage::registerStorageFactory();
     DXGoogleDriveStorage::registerStorageFactory();
+    DXBoxStorage::registerStorageFactory();
     ns::ErrorPtr settingsProblem;
     const sec::ServiceSettings settings = sec::ServiceSettings::load(&settingsProblem);
     if (settingsProblem) DXLogWarning("Service settings: %@", settingsProblem->localizedDescription());
     ns::Dictionary options = extraOptions;
     ns::Array types;
-    for (const DXStorageType& type : {DXStorageTypeLocal, DXStorageTypeWebDAV, DXStorageTypeOwnCloud, DXStorageTypeDropbox, DXStorageTypeGoogleDrive}) {
+    for (const DXStorageType& type : {DXStorageTypeLocal, DXStorageTypeWebDAV, DXStorageTypeOwnCloud, DXStorageTypeDropbox,
+                                      DXStorageTypeGoogleDrive, DXStorageTypeBox}) {
         types.push_back(ns::Id(type));
     }
     options.setObject_forKey(ns::Id(types), DXDockraOptionsKeySupportedStorages);
@@ -32,6 +34,7 @@ void initializeCloudLibrary(const std::string& caFile, const std::string& dropbo
         options.setObject_forKey(ns::Id(ns::String(caFile)), DXOwnCloudStorageOptionsKeyCertificateAuthorities);
         options.setObject_forKey(ns::Id(ns::String(caFile)), DXDropboxStorageOptionsKeyCertificateAuthorities);
         options.setObject_forKey(ns::Id(ns::String(caFile)), DXGoogleDriveStorageOptionsKeyCertificateAuthorities);
+        options.setObject_forKey(ns::Id(ns::String(caFile)), DXBoxStorageOptionsKeyCertificateAuthorities);
     }
     if (!dropboxEndpoint.empty()) options.setObject_forKey(ns::Id(ns::String(dropboxEndpoint)), DXDropboxStorageOptionsKeyEndpoint);
     options = DXDockraServiceOptions::optionsWithServiceSettings(options, settings);
@@ -55,6 +58,7 @@ std::shared_ptr<DXOwnCloudStorage> ownCloudStorage() {
 DXStorageType storageTypeOfAccount(const std::string& id) {
     if (id == "dropbox") return DXStorageTypeDropbox;
     if (id == "gdrive") return DXStorageTypeGoogleDrive;
+    if (id == "box") return DXStorageTypeBox;
     return id == "owncloud" ? DXStorageTypeOwnCloud : DXStorageTypeWebDAV;
 }
 
@@ -62,8 +66,12 @@ std::shared_ptr<DXDropboxStorage> dropboxStorage() {
     return std::dynamic_pointer_cast<DXDropboxStorage>(DXDockra::sharedKit()->storageForType(DXStorageTypeDropbox));
 }
 
+std::shared_ptr<DXBoxStorage> boxStorage() {
+    return std::dynamic_pointer_cast<DXBoxStorage>(DXDockra::sharedKit()->storageForType(DXStorageTypeBox));
+}
+
 DXStoragePtr accountStorage(const std::string& id) {
-    if (id != "webdav" && id != "owncloud" && id != "dropbox" && id != "gdrive") return nullptr;
+    if (id != "webdav" && id != "owncloud" && id != "dropbox" && id != "gdrive" && id != "box") return nullptr;
     return DXDockra::sharedKit()->storageForType(storageTypeOfAccount(id));
 }
 

@@ -2,6 +2,7 @@
 // the cloud container and the server storages, their factories registered.
 #pragma once
 
+#include "Dockra/Providers/Box/DXBoxStorage.hpp"
 #include "Dockra/Providers/Dropbox/DXDropboxStorage.hpp"
 #include "Dockra/Providers/GoogleDrive/DXGoogleDriveStorage.hpp"
 #include "Dockra/Providers/OwnCloud/DXOwnCloudStorage.hpp"
@@ -11,9 +12,10 @@
 
 namespace velmora {
 
-// Starts the facade like the app does, with the WebDAV, ownCloud, Dropbox and
-// Google Drive storages supported (a Drive-compatible server for a new
-// sign-in goes in `extraOptions` under DXGoogleDriveStorageOptionsKeyEndpoint); `caFile` (may be empty) is the PEM file of authorities
+// Starts the facade like the app does, with the WebDAV, ownCloud, Dropbox,
+// Google Drive and Box storages supported (a compatible server for a new
+// sign-in goes in `extraOptions` under DXGoogleDriveStorageOptionsKeyEndpoint
+// or DXBoxStorageOptionsKeyEndpoint); `caFile` (may be empty) is the PEM file of authorities
 // their clients trust; `dropboxEndpoint` (may be empty) a Dropbox-compatible
 // server for a new sign-in; `extraOptions` join the facade's options. Service keys come from the run-time service
 // settings (environment or services.json), never from the program.
@@ -23,11 +25,13 @@ void initializeCloudLibrary(const std::string& caFile, const std::string& dropbo
 std::shared_ptr<DXDropboxStorage> dropboxStorage();
 // The facade's Google Drive storage (initializeCloudLibrary first).
 std::shared_ptr<DXGoogleDriveStorage> googleDriveStorage();
+// The facade's Box storage (initializeCloudLibrary first).
+std::shared_ptr<DXBoxStorage> boxStorage();
 // The facade's WebDAV storage (initializeCloudLibrary first).
 std::shared_ptr<DXWebDAVStorage> webDAVStorage();
 // The facade's ownCloud storage (initializeCloudLibrary first).
 std::shared_ptr<DXOwnCloudStorage> ownCloudStorage();
-// The storage of an account ID ("webdav", "owncloud", "dropbox", "gdrive"); nil for others.
+// The storage of an account ID ("webdav", "owncloud", "dropbox", "gdrive", "box"); nil for others.
 DXStoragePtr accountStorage(const std::string& id);
 // The server storage of an account ID ("webdav", "owncloud"); nil for others.
 std::shared_ptr<DXServerAccountStorage> serverStorage(const std::string& id);

@@ -3,6 +3,7 @@
 // login's connection test; the password comes from stdin and is kept only in
 // the keychain. A Dropbox account is signed in with a token from stdin or
 // through the sign-in page (--oauth); its tokens too live only in the keychain.
+#include "apps/velmora/BoxAccount.hpp"
 #include "apps/velmora/CloudStorages.hpp"
 #include "apps/velmora/GoogleDriveAccount.hpp"
 #include "apps/velmora/Host.hpp"
@@ -128,6 +129,7 @@ int addDropboxAccount(const AccountArguments& args) {
 int addAccount(const AccountArguments& args) {
     if (args.type == "dropbox") return addDropboxAccount(args);
     if (args.type == "gdrive") return addGoogleDriveAccount({args.endpoint, args.caFile, args.tokenStdin, args.oauth});
+    if (args.type == "box") return addBoxAccount({args.endpoint, args.caFile, args.tokenStdin, args.oauth});
     if (args.server.empty() || args.user.empty()) return fail("give the server with --server and the user with --user");
     if (ns::ErrorPtr refused = DXWebDAVConnectionTest::checkServerText(args.server)) {
         ns::URLPtr url = ns::URL::URLWithString(ns::String(args.server));
@@ -187,6 +189,7 @@ int listAccounts(const AccountArguments& args) {
         rows.push_back({{"id", "gdrive"}, {"type", "gdrive"}, {"server", drive.stored ? shownServer(drive.server) : std::string()},
                         {"user", std::string()}, {"open", drive.open}});
     }
+    if (auto box = boxAccountRow(); !box.is_null()) rows.push_back(box);
     if (args.json) {
         std::cout << rows.dump(2) << "\n";
         return 0;
@@ -205,7 +208,7 @@ int listAccounts(const AccountArguments& args) {
 int removeAccount(const AccountArguments& args) {
     initializeCloudLibrary(args.caFile);
     auto storage = accountStorage(args.id);
-    if (!storage) return fail("no account " + args.id + " (known: webdav, owncloud, dropbox, gdrive)");
+    if (!storage) return fail("no account " + args.id + " (known: webdav, owncloud, dropbox, gdrive, box)");
     storage->close();
     std::cout << args.id << ": closed\n";
     return 0;
@@ -216,19 +219,21 @@ void registerAccountCommands(CLI::App& app, HostContext& context) {
     accounts->require_subcommand(1);
     auto args = std::make_shared<AccountArguments>();
 
-    auto* add = accounts->add_subcommand("add", "Test a server account and store it (password from stdin, one line), or sign in to Dropbox");
-    add->add_option("TYPE", args->type, "The storage: webdav, owncloud, dropbox or gdrive")
+    auto* add = accounts->add_subcommand(
+        "add", "Test a server account and store it (password from stdin, one line), or sign in to Dropbox, Google Drive or Box");
+    add->add_option("TYPE", args->type, "The storage: webdav, owncloud, dropbox, gdrive or box")
         ->required()
-        ->check(CLI::IsMember({"webdav", "owncloud", "dropbox", "gdrive"}));
+        ->check(CLI::IsMember({"webdav", "owncloud", "dropbox", "gdrive", "box"}));
     add->add_option("--server", args->server, "webdav, owncloud: the server address, e.g. https://host/dav/ (owncloud: https://host:8443/cloud/)");
     add->add_option("--user", args->user, "webdav, owncloud: the user name");
     add->add_option("--endpoint", args->endpoint,
-                    "dropbox, gdrive: a compatible server for every address of the service (e.g. http://127.0.0.1:8080)");
+                    "dropbox, gdrive, box: a compatible server for every address of the service (e.g. http://127.0.0.1:8080)");
     add->add_flag("--token-stdin", args->tokenStdin,
-                  "dropbox: read the access token (or the token answer as JSON) from stdin; gdrive: the refresh token (or the token "
-                  "answer as JSON)");
+                  "dropbox: read the access token (or the token answer as JSON) from stdin; gdrive, box: the refresh token (or "
+                  "the token answer as JSON)");
     add->add_flag("--oauth", args->oauth,
-                  "dropbox, gdrive: sign in on the sign-in page: its address goes to stderr, the address it sends you to is read from stdin");
+                  "dropbox, gdrive, box: sign in on the sign-in page: its address goes to stderr, the address it sends you to is read "
+                  "from stdin");
     add->add_option("--cacert", args->caFile, "Trust the certificate authorities of this PEM file instead of the system's");
     add->callback([&context, args] { context.action = [args] { return addAccount(*args); }; });
 
@@ -237,7 +242,7 @@ void registerAccountCommands(CLI::App& app, HostContext& context) {
     list->callback([&context, args] { context.action = [args] { return listAccounts(*args); }; });
 
     auto* remove = accounts->add_subcommand("remove", "Unlink an account (the storage's close)");
-    remove->add_option("ID", args->id, "The account: webdav, owncloud, dropbox or gdrive")->required();
+    remove->add_option("ID", args->id, "The account: webdav, owncloud, dropbox, gdrive or box")->required();
     remove->callback([&context, args] { context.action = [args] { return removeAccount(*args); }; });
 }
 

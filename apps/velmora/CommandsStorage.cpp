@@ -235,13 +235,13 @@ void registerStorageCommands(CLI::App& app, HostContext& context) {
     storage->require_subcommand(1);
     auto args = std::make_shared<StorageArguments>();
     storage->add_option("--storage", args->storage,
-                        "The storage: local (Documents), icloud (the cloud container; ls only), webdav, owncloud, dropbox or gdrive (paths "
-                        "from the account's root)")
-        ->check(CLI::IsMember({"local", "icloud", "webdav", "owncloud", "dropbox", "gdrive"}));
+                        "The storage: local (Documents), icloud (the cloud container; ls only), webdav, owncloud, dropbox, gdrive or box "
+                        "(paths from the account's root)")
+        ->check(CLI::IsMember({"local", "icloud", "webdav", "owncloud", "dropbox", "gdrive", "box"}));
     storage->add_option("--account", args->storage, "The account of a cloud storage (its ID, as accounts list shows it)")
-        ->check(CLI::IsMember({"webdav", "owncloud", "dropbox", "gdrive"}));
+        ->check(CLI::IsMember({"webdav", "owncloud", "dropbox", "gdrive", "box"}));
     storage->add_option("--cacert", args->caFile,
-                        "webdav, owncloud, dropbox, gdrive: trust the certificate authorities of this PEM file instead of the system's");
+                        "webdav, owncloud, dropbox, gdrive, box: trust the certificate authorities of this PEM file instead of the system's");
     struct Command {
         const char* name;
         const char* help;
@@ -283,12 +283,14 @@ void registerStorageCommands(CLI::App& app, HostContext& context) {
         if (command.json) sub->add_flag("--json", args->json, "Print JSON");
         if (std::string_view(command.name) == "put") {
             sub->add_option("--expect-version", args->expectVersion,
-                            "webdav, owncloud, dropbox, gdrive: the version (entity tag, rev, modifiedTime) the file must still have on the server (else "
+                            "webdav, owncloud, dropbox, gdrive, box: the version (entity tag, rev, modifiedTime, etag) the file must still "
+                            "have on the server (else "
                             "error 12, nothing written)");
         }
         sub->callback([&context, args, run = command.run, name = std::string(command.name)] {
             context.action = [args, run, name] {
-                if (args->storage == "webdav" || args->storage == "owncloud" || args->storage == "dropbox" || args->storage == "gdrive") {
+                if (args->storage == "webdav" || args->storage == "owncloud" || args->storage == "dropbox" || args->storage == "gdrive" ||
+                    args->storage == "box") {
                     return runRemoteStorageCommand({args->storage, name, args->path, args->second, args->paths, args->expectVersion,
                                                     args->caFile, args->json});
                 }

@@ -1,4 +1,4 @@
-// The storage commands on a cloud storage (WebDAV, ownCloud, Dropbox, Google Drive), through DXFile and DXFolder.
+// The storage commands on a cloud storage (WebDAV, ownCloud, Dropbox, Google Drive, Box), through DXFile and DXFolder.
 #include "apps/velmora/RemoteStorage.hpp"
 
 #include "apps/velmora/CloudStorages.hpp"
@@ -65,8 +65,11 @@ int resolveExisting(const std::string& path, Found& found) {
     return found.item.isNil() ? notFound(path) : 0;
 }
 
-// The extras key holding a file's version on this run's storage: the entity tag, or the Dropbox rev.
-const ns::String& versionKey() { return gType == DXStorageTypeDropbox ? DXDropboxStorageExtraKeyRevision : DXWebDAVStorageExtraKeyETag; }
+// The extras key holding a file's version on this run's storage: the entity tag, the Dropbox rev, or the Box etag.
+const ns::String& versionKey() {
+    if (gType == DXStorageTypeBox) return DXBoxStorageExtraKeyETag;
+    return gType == DXStorageTypeDropbox ? DXDropboxStorageExtraKeyRevision : DXWebDAVStorageExtraKeyETag;
+}
 
 ns::Dictionary describeWithVersion(const ns::Id& item) {
     if (gType == DXStorageTypeGoogleDrive) return describeDriveItem(item);
@@ -74,6 +77,8 @@ ns::Dictionary describeWithVersion(const ns::Id& item) {
     if (auto file = item.objectAs<DXFile>()) {
         if (auto version = file->pExtra() ? file->pExtra()->objectForKey(versionKey()).stringValue() : std::nullopt)
             row.setObject_forKey(ns::Id(*version), "version");
+        // Box items are addressed by id: the last component of the id chain.
+        if (gType == DXStorageTypeBox && file->pPath()) row.setObject_forKey(ns::Id(file->pPath()->lastPathComponent()), "id");
     }
     return row;
 }
@@ -218,11 +223,12 @@ int runRemoteStorageCommand(const RemoteStorageArguments& args) {
     auto storage = accountStorage(args.account);
     const bool dropbox = args.account == "dropbox";
     const bool drive = args.account == "gdrive";
-    const std::string shown = dropbox ? "Dropbox" : drive ? "Google Drive" : args.account == "owncloud" ? "ownCloud" : "WebDAV";
+    const bool box = args.account == "box";
+    const std::string shown = box ? "Box" : dropbox ? "Dropbox" : drive ? "Google Drive" : args.account == "owncloud" ? "ownCloud" : "WebDAV";
     if (!storage) return fail("the " + shown + " storage is not available");
     if (!storage->isOpen()) {
         return fail("error 1: no " + shown + " account; add one with: velmora accounts add " + args.account +
-                    (dropbox || drive ? " --token-stdin (or --oauth)" : " --server URL --user U"));
+                    (dropbox || drive || box ? " --token-stdin (or --oauth)" : " --server URL --user U"));
     }
     // A storage that no longer accepts its sign-in says how to sign in again (Drive closes itself then).
     setSignInHint(std::string(drive ? "signed out; " : "") + "run velmora accounts add " + args.account);

@@ -2,6 +2,7 @@
 
 #include "apps/velmora/Host.hpp"
 
+#include "Dockra/Core/DXErrors.hpp"
 #include "Dockra/Core/DXFile.hpp"
 #include "Dockra/Core/DXFolder.hpp"
 #include "Platform/Foundation/Services/PropertyListJSON.hpp"
@@ -23,8 +24,11 @@ void setSignInHint(std::string hint) { gSignInHint = std::move(hint); }
 
 int failWith(const ns::ErrorPtr& error) {
     std::string line = ns::stringWithFormat("error %ld: %@", error->code(), error->localizedDescription()).UTF8String();
-    // 4: the library's "not open"; 401: a service's refusal passed on unchanged (Google Drive).
-    if ((error->code() == 4 || error->code() == 401) && !gSignInHint.empty()) line += " (" + gSignInHint + ")";
+    // A sign-in that failed, was given up or is gone (4: the library's "not
+    // open"; 401: a service's refusal passed on unchanged): say how to sign in again.
+    const bool signIn = error->code() == 4 || error->code() == 401 ||
+                        (error->domain() == DXDockraErrorDomain && (error->code() == 1 || error->code() == 2));
+    if (signIn && !gSignInHint.empty()) line += " (" + gSignInHint + ")";
     return fail(line);
 }
 

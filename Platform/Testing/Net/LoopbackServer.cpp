@@ -22,6 +22,30 @@ std::optional<std::string> RecordedRequest::header(const std::string& name) cons
     return std::nullopt;
 }
 
+namespace {
+
+// The server parses a multipart/form-data body into its parts and leaves the
+// body empty; the record gets the body back, reassembled with the request's
+// boundary, so handlers and tests read what the client sent.
+std::string reassembledMultipartBody(const httplib::Request& request) {
+    const std::string type = request.get_header_value("Content-Type");
+    const auto at = type.find("boundary=");
+    if (at == std::string::npos) return {};
+    std::string boundary = type.substr(at + 9);
+    if (boundary.size() >= 2 && boundary.front() == '"' && boundary.back() == '"') boundary = boundary.substr(1, boundary.size() - 2);
+    std::string body;
+    for (const auto& [name, part] : request.files) {
+        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"";
+        if (!part.filename.empty()) body += "; filename=\"" + part.filename + "\"";
+        body += "\r\n";
+        if (!part.content_type.empty()) body += "Content-Type: " + part.content_type + "\r\n";
+        body += "\r\n" + part.content + "\r\n";
+    }
+    return body + "--" + boundary + "--\r\n";
+}
+
+}  // namespace
+
 struct FaultSetting {
     LoopbackFault fault = LoopbackFault::None;
     double seconds = 0;
@@ -59,8 +83,9 @@ struct LoopbackServer::Impl {
         record.target = request.target;
         record.path = request.path;
         for (const auto& [name, value] : request.headers) record.headers.emplace_back(name, value);
-        record.bodyLength = request.body.size();
-        record.body = request.body.substr(0, std::min(request.body.size(), options.recordedBodyCap));
+        const std::string sent = request.body.empty() && request.is_multipart_form_data() ? reassembledMultipartBody(request) : request.body;
+        record.bodyLength = sent.size();
+        record.body = sent.substr(0, std::min(sent.size(), options.recordedBodyCap));
         FaultSetting fault;
         Handler handler;
         {
