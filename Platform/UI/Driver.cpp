@@ -198,7 +198,9 @@ bool Driver::tapBackButton() {
 
 bool Driver::tapSegment(const std::shared_ptr<SegmentedControl>& control, ns::Integer index) {
     return deliver([&] {
-        if (!canTouch(control) || index < 0 || index >= control->numberOfSegments()) return false;
+        if (!canTouch(control) || index < 0 || index >= control->numberOfSegments() ||
+            !control->isEnabledForSegmentAtIndex(index))
+            return false;
         control->performTapOnSegment(index);
         return true;
     });
@@ -208,6 +210,38 @@ bool Driver::slide(const std::shared_ptr<Slider>& slider, float value) {
     return deliver([&] {
         if (!canTouch(slider)) return false;
         slider->performSlide(value);
+        return true;
+    });
+}
+
+bool Driver::slideBegin(const std::shared_ptr<Slider>& slider, float value) {
+    return deliver([&] {
+        if (!canTouch(slider) || slider->isTracking()) return false;
+        slider->performSlideBegin(value);
+        return true;
+    });
+}
+
+bool Driver::slideTo(const std::shared_ptr<Slider>& slider, float value) {
+    return deliver([&] {
+        if (!slider || !slider->isTracking()) return false;
+        slider->performSlideTo(value);
+        return true;
+    });
+}
+
+bool Driver::slideEnd(const std::shared_ptr<Slider>& slider) {
+    return deliver([&] {
+        if (!slider || !slider->isTracking()) return false;
+        slider->performSlideEnd();
+        return true;
+    });
+}
+
+bool Driver::step(const std::shared_ptr<Stepper>& stepper, int direction) {
+    return deliver([&] {
+        if (!canTouch(stepper) || direction == 0) return false;
+        stepper->performStep(direction);
         return true;
     });
 }
