@@ -64,10 +64,17 @@ void VLNAccessoryCursorViewController::slideStart(VLNTextView& view) {
 void VLNAccessoryCursorViewController::slideMove(VLNTextView& view) {
     const double value = pSlider->value();
     switch (mode()) {
-        case ModeCharacter:
-            setCaret(view, rounded(value));
+        case ModeCharacter: {
+            // While the finger moves, a thumb inside a character puts the
+            // caret before it (the text view would select the character);
+            // the end of the drag decides the side.
+            const ns::String text = view.text();
+            ns::Integer position = std::clamp<ns::Integer>(rounded(value), 0, text.length());
+            if (isInsideGrapheme(text, position)) position = text.rangeOfComposedCharacterSequenceAtIndex(position).location;
+            setCaret(view, position);
             view.scrollRangeToVisible(view.selectedRange());
             break;
+        }
         case ModeWord: {
             const ns::Range word = NSString_NYXAdditions::nearestWordRangeAt(view.text(), {rounded(value), 0});
             ns::Integer position = static_cast<ns::Integer>(pLastWordLoc);
@@ -118,10 +125,12 @@ void VLNAccessoryCursorViewController::slideEnd(VLNTextView& view) {
 }
 
 void VLNAccessoryCursorViewController::skipCombiningMarks(VLNTextView& view) {
-    const ns::Range selection = view.selectedRange();
+    // The thumb's position, not the caret: the text view puts a caret set
+    // inside a character at that character's start, whichever way the
+    // finger went.
     const ns::String text = view.text();
-    ns::Integer position = selection.location;
-    if (selection.length != 0 || !isInsideGrapheme(text, position)) return;
+    ns::Integer position = std::clamp<ns::Integer>(rounded(pSlider->value()), 0, text.length());
+    if (view.selectedRange().length != 0 || !isInsideGrapheme(text, position)) return;
     const bool backwards = pSlider->value() < pInitialSliderValue;
     while (isInsideGrapheme(text, position)) position += backwards ? -1 : 1;
     setCaret(view, position);
