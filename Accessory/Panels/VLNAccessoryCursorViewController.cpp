@@ -185,7 +185,7 @@ void VLNAccessoryCursorViewController::wordWindow(VLNTextView& view) {
         for (;;) {
             const ns::Integer left = std::min(cWordWindowStep, window.location);
             const ns::Integer right = std::min(cWordWindowStep, length - window.max());
-            if (left == 0 && right == 0) break;
+            if ((left == 0 && right == 0) || window.length > cWordWindowLongest) break;
             window = {window.location - left, window.length + left + right};
             if (wordCountInRange(text, window) > cWordWindowGrowLimit) break;
         }

@@ -47,6 +47,9 @@ public:
     static constexpr ns::Integer cWordWindowStep = 5;
     static constexpr ns::Integer cWordWindowGrowLimit = 14;
     static constexpr ns::Integer cWordWindowSelectionLimit = 90;
+    // Growing stops at this length as well: between long runs of blanks a
+    // window of 14 words would be counted again every 5 characters.
+    static constexpr ns::Integer cWordWindowLongest = 1000;
     // Scroll mode: one step moves at most this far, after this wait (the
     // longer one for tall texts); only the newest targets are kept.
     static constexpr double cScrollStepLimit = 100000;

@@ -100,6 +100,13 @@ TEST_F(CursorPanelTests, WordWindowsCoverWholeWordsAndDragsTakeWordEndsOrStarts)
     ASSERT_TRUE(driver().slideEnd(cursor->pSlider));
 }
 
+TEST_F(CursorPanelTests, WordWindowsStayShortBetweenLongBlankRuns) {
+    // Two words 100,000 blanks apart: the window stops growing at its limit.
+    auto cursor = open(ns::String(u"a" + std::u16string(100000, u' ') + u"b"), 0, VLNAccessoryCursorViewController::ModeWord);
+    EXPECT_EQ(cursor->pSlider->minimumValue(), 0);
+    EXPECT_LE(cursor->pSlider->maximumValue(), VLNAccessoryCursorViewController::cWordWindowLongest + 5);
+}
+
 TEST_F(CursorPanelTests, NoWordGivesAnEmptyDisabledSlider) {
     auto cursor = open(u"", 0, VLNAccessoryCursorViewController::ModeWord);
     EXPECT_EQ(range(*cursor), (std::pair<float, float>{0, 0}));
