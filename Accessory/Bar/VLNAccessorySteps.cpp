@@ -1,5 +1,6 @@
 #include "Accessory/Bar/VLNAccessorySteps.hpp"
 
+#include "Accessory/Bar/VLNAccessoryPanelSteps.hpp"
 #include "Accessory/Bar/VLNAccessoryViewController.hpp"
 #include "Editor/TextView/VLNTextView.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
@@ -156,10 +157,12 @@ std::optional<std::pair<ns::Integer, double>> panelArguments(const ns::String& a
 }
 
 Answer runPanel(Session& session, const ns::String& argument) {
-    bool hold = false;
-    auto [tag, seconds] = *panelArguments(argument, &hold);
     auto panel = bar()->openPanel();
     if (!panel) return ns::String(u"no panel is open");
+    // The value controls: segments, steppers, the slider.
+    if (VLNAccessoryPanelSteps::accepts(argument)) return VLNAccessoryPanelSteps::run(session, *panel, argument);
+    bool hold = false;
+    auto [tag, seconds] = *panelArguments(argument, &hold);
     auto control = std::dynamic_pointer_cast<ui::Control>(panel->view()->viewWithTag(tag));
     if (!control || tag == 0) return ns::stringWithFormat("the open panel has no button with tag %ld", tag);
     if (!hold) {
@@ -294,8 +297,9 @@ void registerStepVerbs(std::function<void(const std::string&)> print) {
         u"panel",
         [](const ns::String& argument) -> Answer {
             bool hold = false;
-            if (panelArguments(argument, &hold)) return std::nullopt;
-            return ns::stringWithFormat("panel needs \"tap TAG\" or \"hold TAG SECONDS\" (a whole tag, at most %.0f seconds)",
+            if (panelArguments(argument, &hold) || VLNAccessoryPanelSteps::accepts(argument)) return std::nullopt;
+            return ns::stringWithFormat("panel needs \"tap TAG\", \"hold TAG SECONDS\" (a whole tag, at most %.0f seconds), "
+                                        "\"segment TAG INDEX\", \"step TAG up|down\" or \"slide begin VALUE|to VALUE|end\"",
                                         kLongestHold);
         },
         runPanel);
@@ -310,10 +314,17 @@ void registerStepVerbs(std::function<void(const std::string&)> print) {
         u"dump",
         [](const ns::String& argument) -> Answer {
             auto parts = words(argument);
-            if (parts.size() == 1 && parts[0] == "bar") return std::nullopt;
-            return ns::String(u"dump needs \"bar\"");
+            if (parts.size() == 1 && (parts[0] == "bar" || parts[0] == "panel")) return std::nullopt;
+            return ns::String(u"dump needs \"bar\" or \"panel\"");
         },
-        [print](Session&, const ns::String&) -> Answer {
+        [print](Session& session, const ns::String& argument) -> Answer {
+            if (words(argument)[0] == "panel") {
+                auto panel = bar()->openPanel();
+                if (!panel) return ns::String(u"no panel is open");
+                auto view = std::dynamic_pointer_cast<VLNTextView>(session.textView());
+                if (print) print(VLNAccessoryPanelSteps::panelJSON(*panel, view.get()));
+                return std::nullopt;
+            }
             if (print) print(barJSON(*bar()));
             return std::nullopt;
         });

@@ -13,6 +13,9 @@
 //                          magic button)
 //   panel tap TAG          taps the open panel's button with that tag
 //   panel hold TAG SECONDS holds it down that long (it repeats), then lets go
+//   panel segment|step|slide …, dump panel
+//                          the open panel's value controls and its state
+//                          (VLNAccessoryPanelSteps.hpp)
 //   rotate WIDTHxHEIGHT    turns the screen to that size, as the root screen
 //                          does around a size transition
 //   dump bar               prints the bar as JSON: items (tag, kind, width),

@@ -3,7 +3,10 @@
 // popover that opens upwards from a bar at the bottom of the screen.
 #include "Accessory/Bar/VLNAccessoryViewController.hpp"
 
+#include "Accessory/Panels/VLNAccessoryCursorViewController.hpp"
 #include "Accessory/Panels/VLNAccessoryMoreViewController.hpp"
+#include "Accessory/Panels/VLNAccessorySelectionViewController.hpp"
+#include "Accessory/Panels/VLNAccessoryStyleViewController.hpp"
 #include "Accessory/Panels/VLNAccessoryPlaceholderViewController.hpp"
 #include "Editor/TextView/VLNTextView.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
@@ -21,6 +24,10 @@ VLNAccessoryChildViewControllerPtr& VLNAccessoryViewController::panel(VLNAccesso
     if (!slot) {
         nibs::registerNibs();
         if (nibName == nibs::cMoreNib) slot = std::make_shared<VLNAccessoryMoreViewController>();
+        else if (nibName == nibs::cCursorNib || nibName == nibs::cCursorPlusNib)
+            slot = std::make_shared<VLNAccessoryCursorViewController>(nibName);
+        else if (nibName == nibs::cSelectionNib) slot = std::make_shared<VLNAccessorySelectionViewController>();
+        else if (nibName == nibs::cStyleNib) slot = std::make_shared<VLNAccessoryStyleViewController>();
         else slot = std::make_shared<VLNAccessoryPlaceholderViewController>(nibName, usageName);
     }
     return slot;

@@ -13,6 +13,7 @@
 #include "Platform/UI/Device.hpp"
 #include "Platform/UI/Keyboard.hpp"
 #include "Platform/UI/ScrollView.hpp"
+#include "Accessory/Panels/VLNAccessoryCursorViewController.hpp"
 #include "Shell/Themes/VLNTheme.hpp"
 #include "Shell/Themes/VLNThemeManager.hpp"
 #include "Toolkit/UIDevice+NYXAdditions.hpp"
@@ -157,12 +158,21 @@ void VLNAccessoryViewController::textViewDidChangeSelection(VLNTextView& textVie
     VLNAccessoryEnvironment::current().updatePredictionMenu(textView);
 }
 
-void VLNAccessoryViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
-    // Only the cursor panel follows scrolling; it comes with its own Part.
-    (void)scrollView;
+// Only the cursor panel follows scrolling, and only while it is shown.
+static std::shared_ptr<VLNAccessoryCursorViewController> scrollFollower(const VLNAccessoryViewController& bar,
+                                                                        const ui::ScrollView& scrollView) {
+    if (!bar.pTextView || &scrollView != bar.pTextView.get()) return nullptr;
+    auto cursor = std::dynamic_pointer_cast<VLNAccessoryCursorViewController>(bar.pCursorViewController);
+    return cursor && cursor->pVisible ? cursor : nullptr;
 }
 
-void VLNAccessoryViewController::scrollViewDidEndScrollingAnimation(ui::ScrollView& scrollView) { (void)scrollView; }
+void VLNAccessoryViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
+    if (auto cursor = scrollFollower(*this, scrollView)) cursor->scrollViewDidScroll(scrollView);
+}
+
+void VLNAccessoryViewController::scrollViewDidEndScrollingAnimation(ui::ScrollView& scrollView) {
+    if (auto cursor = scrollFollower(*this, scrollView)) cursor->scrollViewDidEndScrollingAnimation(scrollView);
+}
 
 bool VLNAccessoryViewController::updateROI() {
     auto panel = openPanel();

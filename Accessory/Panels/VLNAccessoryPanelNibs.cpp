@@ -1,6 +1,7 @@
 // The interface files of the panels, as code-registered nib builders: the
 // More panel's three buttons, and the placeholder panels' three buttons.
 #include "Accessory/Panels/VLNAccessoryMoreViewController.hpp"
+#include "Accessory/Panels/VLNAccessoryMovingPanelNibs.hpp"
 #include "Accessory/Panels/VLNAccessoryPlaceholderViewController.hpp"
 
 #include "Platform/Foundation/Values/Format.hpp"
@@ -76,6 +77,7 @@ void registerNibs() {
         for (const auto& name : {cCursorNib, cCursorPlusNib, cSelectionNib, cMagicNib, cStyleNib, cEUCNib, cBracketNib,
                                  cSpecialCharsNib, cInfoNib, cInfoPlusNib, cSpeechNib, cDictionaryNib})
             ui::Nib::registerNib(name, placeholderView);
+        registerMovingPanelNibs();
         return true;
     }();
     (void)registered;

@@ -24,6 +24,8 @@ namespace ui::testing {
 
 namespace {
 
+bool touchableOnScreen(const ViewPtr& view);
+
 ViewPtr search(const ViewPtr& view, const ns::Block<bool(const View&)>& matches) {
     if (matches(*view)) return view;
     // Front-most subviews first: what is on top is what a user finds.
@@ -198,7 +200,9 @@ bool Driver::tapBackButton() {
 
 bool Driver::tapSegment(const std::shared_ptr<SegmentedControl>& control, ns::Integer index) {
     return deliver([&] {
-        if (!canTouch(control) || index < 0 || index >= control->numberOfSegments()) return false;
+        if (!(canTouch(control) || touchableOnScreen(control)) || index < 0 || index >= control->numberOfSegments() ||
+            !control->isEnabledForSegmentAtIndex(index))
+            return false;
         control->performTapOnSegment(index);
         return true;
     });
@@ -208,6 +212,58 @@ bool Driver::slide(const std::shared_ptr<Slider>& slider, float value) {
     return deliver([&] {
         if (!canTouch(slider)) return false;
         slider->performSlide(value);
+        return true;
+    });
+}
+
+namespace {
+
+// The touch lands at the view's centre on screen, where the windows lie on
+// top of each other (the keyboard's, which holds the accessory bar's
+// popovers, last): the topmost view there must be the view or inside it.
+bool touchableOnScreen(const ViewPtr& view) {
+    if (!view || !view->window() || view->isEffectivelyHidden()) return false;
+    if (auto control = std::dynamic_pointer_cast<Control>(view); control && !control->isEnabled()) return false;
+    const Point point = view->convertPoint_toView(RectCenter(view->bounds()), nullptr);
+    auto windows = Application::sharedApplication().windows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        if ((*it)->isHidden()) continue;
+        ViewPtr hit = (*it)->hitTest((*it)->convertPoint_fromView(point, nullptr));
+        if (hit && hit != *it) return hit->isDescendantOfView(view.get());
+    }
+    return false;
+}
+
+}  // namespace
+
+bool Driver::slideBegin(const std::shared_ptr<Slider>& slider, float value) {
+    return deliver([&] {
+        if (!(canTouch(slider) || touchableOnScreen(slider)) || slider->isTracking()) return false;
+        slider->performSlideBegin(value);
+        return true;
+    });
+}
+
+bool Driver::slideTo(const std::shared_ptr<Slider>& slider, float value) {
+    return deliver([&] {
+        if (!slider || !slider->isTracking()) return false;
+        slider->performSlideTo(value);
+        return true;
+    });
+}
+
+bool Driver::slideEnd(const std::shared_ptr<Slider>& slider) {
+    return deliver([&] {
+        if (!slider || !slider->isTracking()) return false;
+        slider->performSlideEnd();
+        return true;
+    });
+}
+
+bool Driver::step(const std::shared_ptr<Stepper>& stepper, int direction) {
+    return deliver([&] {
+        if (!(canTouch(stepper) || touchableOnScreen(stepper)) || direction == 0) return false;
+        stepper->performStep(direction);
         return true;
     });
 }

@@ -32,6 +32,7 @@ class TableView;
 struct IndexPath;
 class SegmentedControl;
 class Slider;
+class Stepper;
 class TextField;
 class TextView;
 
@@ -68,6 +69,14 @@ public:
     ViewPtr tapScreenPoint(const Point& point);
     bool tapSegment(const std::shared_ptr<SegmentedControl>& control, ns::Integer index);
     bool slide(const std::shared_ptr<Slider>& slider, float value);
+    // A drag of the slider's thumb in phases, each its own input event: the
+    // finger goes down at `value`, moves it, lifts. False when the slider
+    // cannot take the touch, or no drag is under way (To, End).
+    bool slideBegin(const std::shared_ptr<Slider>& slider, float value);
+    bool slideTo(const std::shared_ptr<Slider>& slider, float value);
+    bool slideEnd(const std::shared_ptr<Slider>& slider);
+    // A press on the stepper's increment (+1) or decrement (-1) half.
+    bool step(const std::shared_ptr<Stepper>& stepper, int direction);
     bool swipe(const ViewPtr& view, SwipeDirection direction);
     // A drag from one point of the view to another (its coordinates): the pan
     // recogniser nearest the touched view gets Began at `from`, `steps` Changed

@@ -98,6 +98,46 @@ TEST_F(ControlTest, ValueControlsSendValueChangedOnlyForUserChanges) {
     EXPECT_EQ(segments->selectedSegmentIndex(), 2);
 }
 
+TEST_F(ControlTest, SliderDragsInPhasesStepperPressesAndDisabledSegments) {
+    auto slider = place(std::make_shared<ui::Slider>(), 100);
+    slider->setMaximumValue(10);
+    std::vector<std::string> phases;
+    slider->addHandler_forControlEvents(
+        [&phases](ui::Control& sender) {
+            auto& moved = static_cast<ui::Slider&>(sender);
+            const char* names[] = {"none", "began", "moved", "stationary", "ended", "cancelled"};
+            phases.push_back(std::string(names[static_cast<int>(moved.touchPhase())]) + " " +
+                             std::to_string(static_cast<int>(moved.value())));
+        },
+        ui::ControlEventValueChanged);
+    EXPECT_FALSE(driver().slideTo(slider, 3)) << "no finger on the thumb";
+    EXPECT_TRUE(driver().slideBegin(slider, 2));
+    EXPECT_FALSE(driver().slideBegin(slider, 2)) << "one drag at a time";
+    EXPECT_TRUE(driver().slideTo(slider, 40));
+    EXPECT_TRUE(driver().slideEnd(slider));
+    EXPECT_FALSE(driver().slideEnd(slider));
+    EXPECT_EQ(phases, (std::vector<std::string>{"began 2", "moved 10", "ended 10"}));
+    EXPECT_EQ(slider->touchPhase(), ui::Slider::TouchPhase::None);
+
+    auto stepper = place(std::make_shared<ui::Stepper>(), 150);
+    stepper->setMaximumValue(4);
+    stepper->setValue(3);
+    stepper->addTarget_action_forControlEvents(target, u"onChange:", ui::ControlEventValueChanged);
+    EXPECT_TRUE(driver().step(stepper, 1));
+    EXPECT_EQ(stepper->value(), 4);
+    EXPECT_TRUE(driver().step(stepper, 1));  // at the maximum: nothing changes, nothing is sent
+    EXPECT_TRUE(driver().step(stepper, -1));
+    EXPECT_EQ(stepper->value(), 3);
+    EXPECT_EQ(target->calls, (std::vector<std::string>{"change", "change"}));
+
+    auto segments = place(std::make_shared<ui::SegmentedControl>(std::vector<ns::String>{u"A", u"B", u"C"}), 200);
+    segments->setEnabled_forSegmentAtIndex(false, 2);
+    EXPECT_FALSE(driver().tapSegment(segments, 2));
+    segments->setEnabled_forSegmentAtIndex(true, 2);
+    EXPECT_TRUE(driver().tapSegment(segments, 2));
+    EXPECT_EQ(segments->selectedSegmentIndex(), 2);
+}
+
 class RefusingDigits : public ui::TextFieldDelegate {
 public:
     bool textField_shouldChangeCharactersInRange_replacementString(ui::TextField&, ns::Range, const ns::String& s) override {

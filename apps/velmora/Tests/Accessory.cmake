@@ -35,3 +35,22 @@ set_tests_properties(velmora.edit.panelUnknownTagFails PROPERTIES PASS_REGULAR_E
 add_test(NAME velmora.edit.rotateNeedsASize COMMAND sh -c
   "printf 'rotate sideways\\n' | ${VELMORA_BAR} ${BAR_DATA}/edit_sample.md --steps - 2>&1 >/dev/null; test $? -eq 2")
 set_tests_properties(velmora.edit.rotateNeedsASize PROPERTIES PASS_REGULAR_EXPRESSION "line 1: rotate needs a screen size")
+# The style panel bolds the word at the caret and the cursor panel's sentence
+# stepper moves the caret on; the saved file's markup shows the bold word.
+add_test(NAME velmora.edit.panelsStyleAWordAndMoveBySentence COMMAND sh -c
+  "mkdir -p ${BAR_HOME} && cp ${BAR_DATA}/panels_sample.md ${BAR_HOME}/panels.md && printf 'caret 5\\nbar tap style\\npanel tap 41\\ndump panel\\nbar tap cursor\\npanel step 22 up\\ndump panel\\nsave\\n' | ${VELMORA_BAR} ${BAR_HOME}/panels.md --steps - >/dev/null && cat ${BAR_HOME}/panels.md && printf 'caret 5\\nbar tap style\\npanel tap 41\\ndump panel\\nbar tap cursor\\npanel step 22 up\\ndump panel\\n' | ${VELMORA_BAR} ${BAR_DATA}/panels_sample.md --steps -")
+set_tests_properties(velmora.edit.panelsStyleAWordAndMoveBySentence PROPERTIES PASS_REGULAR_EXPRESSION
+  "One \\*\\*two\\*\\* three\\. Four five six\\.\n\n<!--.*\"name\": \"EDIT_Style\".*\"roi\": {\"location\": 4, \"length\": 3}.*\"bold\": true.*\"name\": \"EDIT_CursorNav\".*\"selection\": {\"location\": 14, \"length\": 0}")
+# The cursor panel's slider in phases; a value past the end is clamped.
+add_test(NAME velmora.edit.panelSliderDragsTheCaret COMMAND sh -c
+  "printf 'caret 0\\nbar tap cursor\\npanel slide begin 3\\npanel slide to 900\\npanel slide end\\ndump panel\\n' | ${VELMORA_BAR} ${BAR_DATA}/panels_sample.md --steps - --json")
+set_tests_properties(velmora.edit.panelSliderDragsTheCaret PROPERTIES PASS_REGULAR_EXPRESSION
+  "\"mode\": 0,\n  \"slider\": {\"min\": [0-9]+, \"max\": [0-9]+, \"value\": 29.*\"selection\": {\"location\": 29, \"length\": 0}")
+# A stepper tag the open panel lacks, or no open panel, fails its line and
+# the document keeps its bytes.
+add_test(NAME velmora.edit.panelBadStepperFails COMMAND sh -c
+  "mkdir -p ${BAR_HOME} && cp ${BAR_DATA}/panels_sample.md ${BAR_HOME}/stepper.md && printf 'bar tap cursor\\npanel step 99 up\\nsave\\n' | ${VELMORA_BAR} ${BAR_HOME}/stepper.md --steps - 2>&1 >/dev/null; test $? -eq 2 && cmp ${BAR_HOME}/stepper.md ${BAR_DATA}/panels_sample.md && echo unchanged")
+set_tests_properties(velmora.edit.panelBadStepperFails PROPERTIES PASS_REGULAR_EXPRESSION "line 2: the open panel has no stepper with tag 99.*unchanged")
+add_test(NAME velmora.edit.dumpPanelNeedsAnOpenPanel COMMAND sh -c
+  "printf 'type x\\ndump panel\\n' | ${VELMORA_BAR} ${BAR_DATA}/panels_sample.md --steps - 2>&1 >/dev/null; test $? -eq 2")
+set_tests_properties(velmora.edit.dumpPanelNeedsAnOpenPanel PROPERTIES PASS_REGULAR_EXPRESSION "line 2: no panel is open")
