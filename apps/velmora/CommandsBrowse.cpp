@@ -7,6 +7,7 @@
 // notification the browser posts meanwhile is printed as one JSON line.
 #include "apps/velmora/CloudStorages.hpp"
 #include "apps/velmora/Host.hpp"
+#include "apps/velmora/ScreenWindow.hpp"
 #include "apps/velmora/StepFiles.hpp"
 #include "apps/velmora/StorageOutcome.hpp"
 
@@ -122,10 +123,7 @@ int browseCommand(const BrowseOptions& options) {
     if (int status = await(outcome, kAnswerSeconds)) return status;
 
     auto screen = DXFolderViewController::initWithFolder_andStoryboard(folder, DXBrowserInterfaces::mainStoryboard());
-    auto navigation = ui::NavigationController::initWithRootViewController(screen);
-    auto window = std::make_shared<ui::Window>();
-    window->makeKeyAndVisible();
-    window->setRootViewController(navigation);
+    auto shown = showScreenInWindow(screen);
     auto& loop = ns::RunLoop::main();
     loop.runUntil([&] { return screen->isListingFinished(); }, kAnswerSeconds);
     if (!screen->isListingFinished()) return fail("the storage did not answer");
