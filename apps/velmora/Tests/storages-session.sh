@@ -17,4 +17,15 @@ expect 0 'viewlocale=zh_TW' V storages help local --languages zh-Hant
 expect 0 '^\{"fallback":"https://en\.wikipedia\.org/wiki/WebDAV","main":"https://en\.wikipedia\.org/wiki/WebDAV"\}$' \
   V storages help webdav --languages xx --json
 expect 1 'unknown storage type' V storages help floppy
+# The favourites and recent lists of the panels, with a scripted edit.
+mkdir -p "$home/Documents/Notes"
+printf x >"$home/Documents/Notes/a.txt"
+printf y >"$home/Documents/b.txt"
+V favourites add Notes >/dev/null && V favourites add Notes/a.txt >/dev/null && V recents add b.txt >/dev/null
+expect 0 '^a.txt	On My Device: /Notes$' V browse --list favourites
+expect 0 '"item":"/b.txt","name":"DXRecentItemsViewControllerDidSelectFileNotification"' sh -c "printf 'tap-row b.txt\n' | '$velmora' --home '$home' browse --list recent --script -"
+expect 0 '' sh -c "printf 'tap-item Edit\ntap-row Notes\ntap-item Done\n' | '$velmora' --home '$home' browse --list favourites --script -"
+out=$(V browse --list favourites)
+case $out in *Notes/*) echo "FAILED: the unmarked favourite stayed: $out"; exit 1;; esac
+expect 2 'not in \{favourites,recent\}' V browse --list other
 echo "storages session passed"
