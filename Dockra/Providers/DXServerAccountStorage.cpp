@@ -6,7 +6,11 @@
 #include "Platform/Foundation/Runtime/DispatchQueue.hpp"
 #include "Platform/Foundation/Services/URL.hpp"
 #include "Platform/Foundation/Services/URLComponents.hpp"
+#include "Dockra/Providers/DXServerLoginForm.hpp"
+#include "Platform/UI/Application.hpp"
+#include "Platform/UI/NavigationController.hpp"
 #include "Platform/UI/Storyboard.hpp"
+#include "Platform/UI/Window.hpp"
 
 DXServerAccountStorage::DXServerAccountStorage(Identity identity, const ns::Dictionary& options, sec::Keychain keychain)
     : identity_(std::move(identity)), pOptions_(options), pKeychain_(std::move(keychain)) {}
@@ -97,9 +101,35 @@ void DXServerAccountStorage::openStorage() {
         });
         return;
     }
-    // A form is registered: it is shown by the storage browser's login
-    // screen, which hands the account back through the connection test.
-    DXLogStorageInfo(identity_.type, "Waiting for the login form");
+    presentLoginForm();
+}
+
+std::shared_ptr<ui::ViewController> DXServerAccountStorage::presentLoginForm() {
+    auto storyboard = ui::Storyboard::storyboardWithName(identity_.storyboardName);
+    auto initial = storyboard ? storyboard->instantiateInitialViewController() : nullptr;
+    std::shared_ptr<ui::ViewController> screen = initial;
+    if (auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(initial)) screen = navigation->topViewController();
+    auto form = std::dynamic_pointer_cast<DXServerLoginForm>(screen);
+    auto window = ui::Application::sharedApplication().keyWindow();
+    auto presenter = window ? window->rootViewController() : nullptr;
+    if (!form || !presenter) {
+        // Nothing to show the form with: the opens wait for an account
+        // that a connection test stores.
+        DXLogStorageInfo(identity_.type, "Waiting for the login form");
+        return nullptr;
+    }
+    while (presenter->presentedViewController()) presenter = presenter->presentedViewController();
+    std::weak_ptr<DXServerAccountStorage> weak = std::static_pointer_cast<DXServerAccountStorage>(shared_from_this());
+    form->setPLoginStorage(std::static_pointer_cast<DXServerAccountStorage>(shared_from_this()));
+    form->setDidCancelCallback([weak] {
+        if (auto storage = weak.lock(); storage && storage->pIsOpening_) storage->authorizationCancelledByUser();
+    });
+    // The form's test has stored the account before it reports.
+    form->setDidConnectCallback([weak](const std::string&, const std::string&, const sec::SecretData&) {
+        if (auto storage = weak.lock(); storage && storage->pIsOpening_) storage->finishWithError(nullptr);
+    });
+    presenter->presentViewController_animated_completion(initial, true, nullptr);
+    return screen;
 }
 
 void DXServerAccountStorage::authorizationCancelledByUser() {

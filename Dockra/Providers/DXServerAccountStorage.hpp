@@ -8,6 +8,10 @@
 #include "Dockra/Core/DXStorage.hpp"
 #include "Platform/Security/Keychain.hpp"
 
+namespace ui {
+class ViewController;
+}
+
 #include <vector>
 
 class DXServerAccountStorage : public DXStorage {
@@ -40,7 +44,13 @@ public:
     std::string storedServerOrigin(ns::Block<void(const char* stage, const std::string& host)> parseFailure = nullptr) const;
 
     // ---- login -------------------------------------------------------------------------
+    // Presents the login form when one is registered and there is a window
+    // to show it in; else the opens wait (or fail at once without a form).
     virtual void openStorage();
+    // The storyboard's login form, configured for this storage and presented
+    // over the key window's front-most screen; nil (and a log line) when
+    // there is no form or no window. Its connection ends a login under way.
+    std::shared_ptr<ui::ViewController> presentLoginForm();
     void authorizationCancelledByUser();
     // Calls every queued completion in order with the error (or none), then empties the queue.
     void finishWithError(const ns::ErrorPtr& error);

@@ -1,6 +1,7 @@
 // The browser's interface files: the scene "DXFolderViewController" of the
-// library storyboard "DXMain" and the nibs of its row, row accessory and
-// title view, registered with the platform's storyboard and nib registry.
+// library storyboard "DXMain", the login forms of the storyboards "DXWebDAV"
+// and "DXOwnCloud", and the nibs of the folder row, row accessory, title
+// view and favourite star, registered with the platform's storyboard and nib registry.
 #pragma once
 
 #include "Platform/UI/Storyboard.hpp"

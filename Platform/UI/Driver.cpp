@@ -176,7 +176,13 @@ std::shared_ptr<TableView> Driver::findTableView() const {
 }
 
 bool Driver::tapRow(const std::shared_ptr<TableView>& table, const IndexPath& indexPath) {
-    return deliver([&] { return table && !table->isEffectivelyHidden() && table->tapRowAtIndexPath(indexPath); });
+    return deliver([&] {
+        if (!table || table->isEffectivelyHidden()) return false;
+        // A row whose cell takes no touches (a dimmed button row) ignores the tap.
+        auto cell = table->displayRowAtIndexPath(indexPath);
+        if (cell && !cell->isUserInteractionEnabled()) return false;
+        return table->tapRowAtIndexPath(indexPath);
+    });
 }
 
 bool Driver::deleteRow(const std::shared_ptr<TableView>& table, const IndexPath& indexPath) {

@@ -19,8 +19,8 @@
 //   undo, redo
 //   wait SECONDS          moves the run loop's clock
 //   save                  the host's "save" hook
-//   tap-row, delete-row, tap-item, tap, alert, fill: screens, tables and
-//                         alerts (StepVerbsScreens.cpp)
+//   tap-row, delete-row, tap-item, tap, alert, fill, type-field, return:
+//                         screens, tables, alerts and text fields (StepVerbsScreens.cpp)
 //
 // Example:
 //   ns::ErrorPtr error;

@@ -3,13 +3,18 @@
 // buttons found by their accessibility texts, alert buttons and the text
 // field of a prompt.
 //
-//   tap-row NAME|#N       taps the row titled NAME, or row N (from 0)
+//   tap-row NAME|#N       taps the row titled NAME, or row N (from 0, across sections)
 //   delete-row NAME|#N    the row's delete control, confirmed
 //   tap-item NAME         a bar item of the visible screen: its title, or a system
 //                         item's name (Done, Cancel, Edit, Add …); "Back" goes back
 //   tap LABEL             the view with that accessibility identifier or label
 //   alert N               taps button N of the top alert and lets it close
 //   fill TEXT             replaces the text of the top alert's field by TEXT (escapes as type)
+//   type-field NAME TEXT  types TEXT (escapes as type) into the text field NAME
+//                         (accessibility identifier or label), tapping it first
+//   return NAME           the Return key in the text field NAME
+//
+// Rows are found in every section of the table; "#N" counts them in order.
 #include "Platform/Foundation/Text/CharacterSet.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
 #include "Platform/UI/AlertView.hpp"
@@ -41,7 +46,8 @@ std::optional<ns::Integer> rowNumber(const ns::String& argument) {
     return static_cast<ns::Integer>(std::stoll(text.substr(1)));
 }
 
-// The row of the front-most table the argument names; nil with the message.
+// The row of the front-most table the argument names: a title in any
+// section, or "#N" counting the rows of every section in order.
 std::optional<IndexPath> findRow(StepSession& session, const ns::String& argument, std::shared_ptr<TableView>& table,
                                  Answer* problem) {
     table = session.driver().findTableView();
@@ -49,17 +55,21 @@ std::optional<IndexPath> findRow(StepSession& session, const ns::String& argumen
         *problem = ns::String(u"no table on screen");
         return std::nullopt;
     }
-    const ns::Integer rows = table->numberOfRowsInSection(0);
-    if (auto number = rowNumber(argument)) {
-        if (*number < rows) return IndexPath{0, *number};
-        *problem = ns::stringWithFormat("the table has no row %ld (it has %ld)", *number, rows);
-        return std::nullopt;
+    const auto number = rowNumber(argument);
+    ns::Integer counted = 0;
+    for (ns::Integer section = 0; section < table->numberOfSections(); ++section) {
+        const ns::Integer rows = table->numberOfRowsInSection(section);
+        for (ns::Integer row = 0; row < rows; ++row, ++counted) {
+            if (number) {
+                if (counted == *number) return IndexPath{section, row};
+                continue;
+            }
+            auto cell = table->displayRowAtIndexPath({section, row});
+            if (cell && cell->textLabel()->text() == argument) return IndexPath{section, row};
+        }
     }
-    for (ns::Integer row = 0; row < rows; ++row) {
-        auto cell = table->displayRowAtIndexPath({0, row});
-        if (cell && cell->textLabel()->text() == argument) return IndexPath{0, row};
-    }
-    *problem = ns::stringWithFormat("no row titled \"%@\"", argument);
+    if (number) *problem = ns::stringWithFormat("the table has no row %ld (it has %ld)", *number, counted);
+    else *problem = ns::stringWithFormat("no row titled \"%@\"", argument);
     return std::nullopt;
 }
 
@@ -158,6 +168,61 @@ StepVerb fillVerb() {
             }};
 }
 
+// The text field of the visible screens with that accessibility identifier or label.
+std::shared_ptr<TextField> findField(StepSession& session, const ns::String& name) {
+    auto view = session.driver().findViewByAccessibilityIdentifier(name);
+    if (!view) view = session.driver().findViewByAccessibilityLabel(name);
+    return std::dynamic_pointer_cast<TextField>(view);
+}
+
+// "NAME TEXT": the field's name, then the text (escapes as type).
+std::optional<std::pair<ns::String, ns::String>> splitFieldArgument(const ns::String& argument, Answer* problem) {
+    const std::string text = argument.UTF8String();
+    const auto space = text.find(' ');
+    if (text.empty() || space == 0) {
+        *problem = ns::String(u"type-field needs a field name and a text");
+        return std::nullopt;
+    }
+    const ns::String name(text.substr(0, space));
+    const ns::String rest(space == std::string::npos ? std::string() : text.substr(space + 1));
+    ns::String message;
+    auto unescaped = StepScript::unescape(rest, &message);
+    if (!unescaped) {
+        *problem = message;
+        return std::nullopt;
+    }
+    return std::make_pair(name, *unescaped);
+}
+
+StepVerb typeFieldVerb() {
+    return {[](const ns::String& argument) -> Answer {
+                Answer problem;
+                if (!splitFieldArgument(argument, &problem)) return problem;
+                return std::nullopt;
+            },
+            [](StepSession& session, const ns::String& argument) -> Answer {
+                Answer problem;
+                auto parts = splitFieldArgument(argument, &problem);
+                auto field = findField(session, parts->first);
+                if (!field) return ns::stringWithFormat("no text field \"%@\" on screen", parts->first);
+                if (!session.driver().typeText(field, parts->second))
+                    return ns::stringWithFormat("the text field \"%@\" takes no typing now", parts->first);
+                return std::nullopt;
+            }};
+}
+
+StepVerb returnVerb() {
+    return {[](const ns::String& argument) { return needsArgument(u"return", argument); },
+            [](StepSession& session, const ns::String& argument) -> Answer {
+                auto field = findField(session, argument);
+                if (!field) return ns::stringWithFormat("no text field \"%@\" on screen", argument);
+                if (!field->isEditing() && !session.driver().tap(field))
+                    return ns::stringWithFormat("the text field \"%@\" takes no tap now", argument);
+                if (!session.driver().pressReturn(field)) return ns::stringWithFormat("the text field \"%@\" is not editing", argument);
+                return std::nullopt;
+            }};
+}
+
 }  // namespace
 
 void registerScreenStepVerbs(std::map<ns::String, StepVerb>& table) {
@@ -167,6 +232,8 @@ void registerScreenStepVerbs(std::map<ns::String, StepVerb>& table) {
     table[u"tap"] = tapVerb();
     table[u"alert"] = alertVerb();
     table[u"fill"] = fillVerb();
+    table[u"type-field"] = typeFieldVerb();
+    table[u"return"] = returnVerb();
 }
 
 }  // namespace ui::testing

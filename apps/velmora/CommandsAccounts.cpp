@@ -1,16 +1,20 @@
 // "velmora accounts …": the accounts of the storage library's cloud storages
 // (one per storage, as the app has them). Adding a server account runs the
-// login's connection test; the password comes from stdin and is kept only in
-// the keychain. A Dropbox account is signed in with a token from stdin or
+// login form (filled and submitted headlessly), whose connection test stores
+// it; the password comes from stdin and is kept only in the keychain. A Dropbox account is signed in with a token from stdin or
 // through the sign-in page (--oauth); its tokens too live only in the keychain.
 #include "apps/velmora/BoxAccount.hpp"
 #include "apps/velmora/CloudStorages.hpp"
 #include "apps/velmora/GoogleDriveAccount.hpp"
 #include "apps/velmora/Host.hpp"
+#include "apps/velmora/ScreenWindow.hpp"
 #include "apps/velmora/StdinSignInAuthorizer.hpp"
 
-#include "Dockra/Providers/OwnCloud/DXOwnCloudConnectionTest.hpp"
+#include "Dockra/Core/DXErrors.hpp"
 #include "Dockra/Providers/WebDAV/DXWebDAVConnectionTest.hpp"
+#include "Dockra/UI/DXBrowserInterfaces.hpp"
+#include "Dockra/UI/DXServerLoginViewController.hpp"
+#include "Platform/UI/Driver.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
 #include "Platform/Net/RedirectPolicy.hpp"
@@ -25,8 +29,6 @@
 namespace velmora {
 
 namespace {
-
-using DXConnectionCompletion = ns::Block<void(const ns::ErrorPtr& error)>;
 
 struct AccountArguments {
     std::string type;
@@ -46,20 +48,37 @@ std::string shownServer(const std::string& typed) {
     return url ? ns::redactedAddress(*url) : std::string();
 }
 
-// Runs a connection test to its end; 0, or the failure reported.
-using ConnectionStart = std::function<void(DXConnectionCompletion)>;
-
-int awaitConnection(const ConnectionStart& start) {
-    bool done = false;
-    ns::ErrorPtr failure;
-    start([&](const ns::ErrorPtr& error) {
-        failure = error;
-        done = true;
-    });
-    ns::RunLoop::main().runUntil([&] { return done; }, 300.0);
-    if (!done) return fail("the server did not answer");
-    if (failure) return fail(ns::stringWithFormat("error %ld: %@", failure->code(), failure->localizedDescription()).UTF8String());
-    return 0;
+// The storage's login form, presented over a blank screen of the headless
+// app and filled and submitted as a user would (the app's own road): false
+// when no form could be shown; else the test's failure, or nil.
+bool loginThroughForm(const std::shared_ptr<DXServerAccountStorage>& storage, const std::string& server, const std::string& user,
+                      const std::string& password, ns::ErrorPtr* failure) {
+    DXBrowserInterfaces::registerInterfaces();
+    ScreenWindow shown = showScreenInWindow(std::make_shared<ui::ViewController>());
+    auto& loop = ns::RunLoop::main();
+    loop.runUntilIdle();
+    auto form = std::dynamic_pointer_cast<DXServerLoginViewController>(storage->presentLoginForm());
+    if (!form) return false;
+    loop.runUntilIdle();
+    ui::testing::Driver driver;
+    // Editing the empty server field fills in the scheme; the typed address replaces it.
+    auto serverField = form->pServerTextField();
+    if (!driver.tap(serverField)) return false;
+    while (serverField->text().length() > 0 && serverField->deleteBackward()) {
+    }
+    driver.typeText(serverField, ns::String(server));
+    driver.typeText(form->pUserTextField(), ns::String(user));
+    driver.typeText(form->pPasswordTextField(), ns::String(password));
+    if (!driver.tapRow(form->tableView(), {1, 0})) return false;
+    driver.advanceBy(DXServerLoginViewController::cConnectDelay);
+    loop.runUntil([&] { return !form->isTesting(); }, 300.0);
+    if (form->isTesting()) {
+        *failure = NSError_Additions::dockraErrorWithCode_andMessage(DXErrorCodeUnknown, u"the server did not answer");
+        return true;
+    }
+    *failure = form->lastError();
+    loop.runUntilIdle();
+    return true;
 }
 
 int failedWith(const ns::ErrorPtr& error) {
@@ -141,24 +160,16 @@ int addAccount(const AccountArguments& args) {
     if (!password.empty() && password.back() == '\r') password.pop_back();
 
     initializeCloudLibrary(args.caFile);
-    const sec::SecretData secret(password);
+    auto storage = serverStorage(args.type);
+    if (!storage) return fail("the " + args.type + " storage is not available");
+    ns::ErrorPtr failure;
+    if (!loginThroughForm(storage, args.server, args.user, password, &failure)) return fail("the login form is not available");
+    if (failure) return failedWith(failure);
     if (args.type == "owncloud") {
-        auto storage = ownCloudStorage();
-        if (!storage) return fail("the ownCloud storage is not available");
-        if (int status = awaitConnection([&](DXConnectionCompletion done) {
-                DXOwnCloudConnectionTest::start(storage, args.server, args.user, secret, std::move(done));
-            }))
-            return status;
         std::cout << "owncloud: connected to " << storage->pBasePath().value_or("").UTF8String() << " (user " << args.user << ")\n";
-        return 0;
+    } else {
+        std::cout << "webdav: connected to " << webDAVStorage()->pWebDAVClient()->origin() << " (user " << args.user << ")\n";
     }
-    auto storage = webDAVStorage();
-    if (!storage) return fail("the WebDAV storage is not available");
-    if (int status = awaitConnection([&](DXConnectionCompletion done) {
-            DXWebDAVConnectionTest::start(storage, args.server, args.user, secret, std::move(done));
-        }))
-        return status;
-    std::cout << "webdav: connected to " << storage->pWebDAVClient()->origin() << " (user " << args.user << ")\n";
     return 0;
 }
 

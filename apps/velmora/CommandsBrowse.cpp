@@ -7,6 +7,7 @@
 // notification the browser posts meanwhile is printed as one JSON line.
 #include "apps/velmora/CloudStorages.hpp"
 #include "apps/velmora/Host.hpp"
+#include "apps/velmora/ScreenWindow.hpp"
 #include "apps/velmora/StepFiles.hpp"
 #include "apps/velmora/StorageOutcome.hpp"
 
@@ -14,6 +15,9 @@
 #include "Dockra/Core/DXErrors.hpp"
 #include "Dockra/Providers/DXDisplayPathResolver.hpp"
 #include "Dockra/UI/DXBrowserInterfaces.hpp"
+#include "Dockra/UI/DXFavouritesViewController.hpp"
+#include "Dockra/UI/DXRecentItemsViewController.hpp"
+#include "Toolkit/Data/NSManagedObjectContext+NYXAdditions.hpp"
 #include "Dockra/UI/DXFolderViewController.hpp"
 #include "Dockra/UI/DXFolderViewControllerCell.hpp"
 #include "Editor/Store/VLNStoreModel.hpp"
@@ -39,6 +43,7 @@ struct BrowseOptions {
     std::string path = "/";
     std::string script;
     std::string caFile;
+    std::string list;  // favourites or recent: the library's list screen instead of a folder
     bool json = false;
 };
 
@@ -93,6 +98,51 @@ void printRows(DXFolderViewController& screen, bool json) {
     std::cout.flush();
 }
 
+// The favourites or recent-item list: its rows ("NAME\tDETAIL"; --json:
+// title, detail, folder), then the script's steps, with the lists' choices
+// and cancels printed as JSON lines.
+int browseLibraryList(const BrowseOptions& options, const ui::testing::StepScript& script) {
+    initializeCloudLibrary(options.caFile, {}, {{DXDockraOptionsKeyLocalStorageHiddenFoldersPaths,
+                                             ns::Id(ns::Array{ns::Id(cVLNRepositoryFolderName)})}});
+    DXBrowserInterfaces::registerInterfaces();
+    std::shared_ptr<DXLibraryListViewController> screen;
+    if (options.list == "favourites") screen = std::make_shared<DXFavouritesViewController>();
+    else screen = std::make_shared<DXRecentItemsViewController>();
+    auto shown = showScreenInWindow(screen);
+    ns::RunLoop::main().runUntilIdle();
+    auto table = screen->tableView();
+    for (ns::Integer row = 0; row < table->numberOfRowsInSection(0); ++row) {
+        auto cell = table->displayRowAtIndexPath({0, row});
+        const bool folder = DXLibraryListViewController::itemOfRecord(screen->records()[static_cast<std::size_t>(row)]).objectAs<DXFolder>() != nullptr;
+        const std::string title = utf8(cell->textLabel()->text()), detail = utf8(cell->detailTextLabel()->text());
+        if (options.json) std::cout << nlohmann::json{{"title", title}, {"detail", detail}, {"folder", folder}}.dump() << "\n";
+        else std::cout << title << (folder ? "/" : "") << "\t" << detail << "\n";
+    }
+    std::cout.flush();
+    std::vector<ns::ObjectPtr> observers;
+    auto& center = ns::NotificationCenter::defaultCenter();
+    for (const ns::String& name : {DXRecentItemsViewControllerDidSelectFileNotification, DXRecentItemsViewControllerDidCancelNotification,
+                                   DXFavouritesViewControllerDidSelectFavouriteItemNotification, DXFavouritesViewControllerDidCancelNotification}) {
+        observers.push_back(center.addObserverForName_object_usingBlock(name, ns::Id(), [](const ns::Notification& notification) {
+            nlohmann::json line{{"name", notification.name().UTF8String()}};
+            for (const ns::String& key : {DXRecentItemsViewControllerKeyRecentItem, DXFavouritesViewControllerKeyFavouriteItem}) {
+                auto record = notification.userInfo().objectForKey(key).objectAs<cd::ManagedObject>();
+                if (record) line["item"] = displayPath(DXLibraryListViewController::itemOfRecord(record).object());
+            }
+            std::cout << line.dump() << std::endl;
+        }));
+    }
+    ui::testing::Driver driver;
+    ui::testing::StepSession session(driver);
+    ns::ErrorPtr stepError;
+    const bool ran = script.runInSession(session, &stepError);
+    for (auto& observer : observers) center.removeObserver(observer);
+    // What the list removed is kept, as the app's next save would.
+    if (auto context = DXDockra::sharedKit()->pManagedObjectContext()) NSManagedObjectContext_NYXAdditions::save(context);
+    if (!ran) return fail(stepError->localizedDescription().UTF8String());
+    return 0;
+}
+
 int browseCommand(const BrowseOptions& options) {
     if (options.storage != "local" && options.storage != "webdav" && options.storage != "owncloud")
         return fail("unknown storage " + options.storage + " (local, webdav or owncloud)");
@@ -102,6 +152,7 @@ int browseCommand(const BrowseOptions& options) {
     ns::ErrorPtr stepError;
     auto script = ui::testing::StepScript::read(*steps, &stepError);
     if (!script) return fail(stepError->localizedDescription().UTF8String());
+    if (!options.list.empty()) return browseLibraryList(options, *script);
 
     // The app keeps its stores in Documents/Repository and its browser never shows that folder.
     initializeCloudLibrary(options.caFile, {}, {{DXDockraOptionsKeyLocalStorageHiddenFoldersPaths,
@@ -122,10 +173,7 @@ int browseCommand(const BrowseOptions& options) {
     if (int status = await(outcome, kAnswerSeconds)) return status;
 
     auto screen = DXFolderViewController::initWithFolder_andStoryboard(folder, DXBrowserInterfaces::mainStoryboard());
-    auto navigation = ui::NavigationController::initWithRootViewController(screen);
-    auto window = std::make_shared<ui::Window>();
-    window->makeKeyAndVisible();
-    window->setRootViewController(navigation);
+    auto shown = showScreenInWindow(screen);
     auto& loop = ns::RunLoop::main();
     loop.runUntil([&] { return screen->isListingFinished(); }, kAnswerSeconds);
     if (!screen->isListingFinished()) return fail("the storage did not answer");
@@ -157,6 +205,8 @@ void registerBrowseCommands(CLI::App& app, HostContext& context) {
     browse->add_option("--script", options.script,
                        "Steps, one a line, from a file or - for stdin: tap-row NAME|#N, delete-row, tap-item NAME, fill TEXT, alert N, wait S");
     browse->add_option("--cacert", options.caFile, "webdav, owncloud: trust the certificate authorities of this PEM file");
+    browse->add_option("--list", options.list, "favourites or recent: the library's list screen instead of a folder")
+        ->check(CLI::IsMember({"favourites", "recent"}));
     browse->add_flag("--json", options.json, "Rows as JSON records (title, detail, favourite, disclosure, selected)");
     browse->callback([&context] { context.action = [] { return browseCommand(options); }; });
 }

@@ -22,12 +22,12 @@ ns::ErrorPtr DXWebDAVConnectionTest::checkServerText(const std::string& server) 
     return nullptr;
 }
 
-void DXWebDAVConnectionTest::start(const DXWebDAVStoragePtr& storage, const std::string& server, const std::string& user,
+DXStorageRequestPtr DXWebDAVConnectionTest::start(const DXWebDAVStoragePtr& storage, const std::string& server, const std::string& user,
                                    const sec::SecretData& password, Completion completion) {
     if (ns::ErrorPtr refused = checkServerText(server)) {
         DXLogStorageError(DXStorageTypeWebDAV, "Error while authorizing: %@", refused->localizedDescription());
         ns::dispatchMain([completion, refused] { completion(refused); });
-        return;
+        return nullptr;
     }
     // From now on every request of the storage goes to the typed server.
     storage->setPWebDAVClient(storage->makeClient(ns::URL::URLWithString(ns::String(server)), user, password));
@@ -50,4 +50,5 @@ void DXWebDAVConnectionTest::start(const DXWebDAVStoragePtr& storage, const std:
         tested->createWebDAVClient();
         completion(nullptr);
     });
+    return request;
 }

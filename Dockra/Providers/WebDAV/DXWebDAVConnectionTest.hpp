@@ -18,7 +18,8 @@ public:
     // The completion runs once on the main thread, never inside the call.
     // A server text that is no http(s) URL, or that carries a user name or
     // password of its own, fails at once with code 0 and contacts nothing.
-    static void start(const DXWebDAVStoragePtr& storage, const std::string& server, const std::string& user,
+    // Answers the test's request (nil when refused): cancelling it silences the test.
+    static DXStorageRequestPtr start(const DXWebDAVStoragePtr& storage, const std::string& server, const std::string& user,
                       const sec::SecretData& password, Completion completion);
 
     // Nil, or why the server text cannot be used.
