@@ -11,13 +11,19 @@
 //                          accents, brackets, special, speech (panels other
 //                          panels open, at the open panel's button, else the
 //                          magic button)
-//   panel tap TAG          taps the open panel's button with that tag
+//   panel tap TAG          taps the open panel's button with that tag; in the
+//                          character panels (accents, brackets, special) the
+//                          entry at that place (from 0, as "dump panel" lists them)
 //   panel hold TAG SECONDS holds it down that long (it repeats), then lets go
 //   rotate WIDTHxHEIGHT    turns the screen to that size, as the root screen
 //                          does around a size transition
 //   dump bar               prints the bar as JSON: items (tag, kind, width),
 //                          rows, open_panel, popover (anchor, arrow, frame),
 //                          keyboard (height, external, undocked), constraint
+//   dump panel             prints the open panel (else the one shown last) as
+//                          JSON: panel, open, and the panel's own members —
+//                          entries, per_row, rows, content_height (character
+//                          panels), undo_enabled, redo_enabled, shared (magic)
 //
 // Every step turns the run loop once afterwards, so what it scheduled at
 // once has run; "wait" moves time for what comes later.
@@ -34,6 +40,7 @@
 
 class VLNTextView;
 class VLNAccessoryViewController;
+class VLNAccessoryChildViewController;
 
 namespace ui {
 class LayoutConstraint;
@@ -54,5 +61,8 @@ void unbind();
 
 // The bar as "dump bar" prints it.
 std::string barJSON(const VLNAccessoryViewController& bar);
+
+// A panel as "dump panel" prints it.
+std::string panelJSON(const VLNAccessoryChildViewController& panel);
 
 }  // namespace VLNAccessorySteps

@@ -3,7 +3,11 @@
 // popover that opens upwards from a bar at the bottom of the screen.
 #include "Accessory/Bar/VLNAccessoryViewController.hpp"
 
+#include "Accessory/Panels/VLNAccessoryBracketViewController.hpp"
+#include "Accessory/Panels/VLNAccessoryEUCViewController.hpp"
+#include "Accessory/Panels/VLNAccessoryMagicViewController.hpp"
 #include "Accessory/Panels/VLNAccessoryMoreViewController.hpp"
+#include "Accessory/Panels/VLNAccessorySpecialCharsViewController.hpp"
 #include "Accessory/Panels/VLNAccessoryPlaceholderViewController.hpp"
 #include "Editor/TextView/VLNTextView.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
@@ -21,6 +25,10 @@ VLNAccessoryChildViewControllerPtr& VLNAccessoryViewController::panel(VLNAccesso
     if (!slot) {
         nibs::registerNibs();
         if (nibName == nibs::cMoreNib) slot = std::make_shared<VLNAccessoryMoreViewController>();
+        else if (nibName == nibs::cMagicNib) slot = std::make_shared<VLNAccessoryMagicViewController>();
+        else if (nibName == nibs::cEUCNib) slot = std::make_shared<VLNAccessoryEUCViewController>();
+        else if (nibName == nibs::cBracketNib) slot = std::make_shared<VLNAccessoryBracketViewController>();
+        else if (nibName == nibs::cSpecialCharsNib) slot = std::make_shared<VLNAccessorySpecialCharsViewController>();
         else slot = std::make_shared<VLNAccessoryPlaceholderViewController>(nibName, usageName);
     }
     return slot;
