@@ -207,7 +207,7 @@ std::pair<ns::String, ns::String> VLNAccessoryBracketViewController::partsOfPair
 // ---- content ---------------------------------------------------------------------------------
 
 void VLNAccessoryBracketViewController::addViewContent() {
-    view();
+    rows::fillPanel(*view(), *pScrollView);
     const double width = pScrollView->bounds().width();
     if (width != pContentWidth || pThemeChanged) {
         rows::clearContent(*pContentView);
@@ -290,7 +290,7 @@ std::vector<std::string> VLNAccessoryBracketViewController::panelJSONMembers() c
     std::vector<ns::String> inserts;
     for (const auto& entry : pEntries) {
         if (entry == spacer()) {
-            inserts.push_back(ns::String());
+            inserts.push_back(entry);
             continue;
         }
         const auto [opening, closing] = partsOfPair(entry);

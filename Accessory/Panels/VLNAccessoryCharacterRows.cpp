@@ -48,6 +48,8 @@ std::vector<ui::BarButtonItemPtr> entryItems(const ui::View& content) {
     return out;
 }
 
+void fillPanel(ui::View& panel, ui::ScrollView& scroll) { scroll.setFrame(panel.bounds()); }
+
 void sizeContent(ui::View& content, ui::ScrollView& scroll, double height) {
     const double width = scroll.bounds().width();
     content.setFrame(ui::MakeRect(0, 0, width, height));

@@ -50,6 +50,9 @@ void clearContent(ui::View& content);
 // The entry items of every row of the content, top row first, spaces left out.
 std::vector<ui::BarButtonItemPtr> entryItems(const ui::View& content);
 
+// The scroll view fills the panel's view, whatever size the panel took.
+void fillPanel(ui::View& panel, ui::ScrollView& scroll);
+
 // The content view's frame and the scroll view's content size for that height.
 void sizeContent(ui::View& content, ui::ScrollView& scroll, double height);
 

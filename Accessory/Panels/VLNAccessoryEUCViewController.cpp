@@ -142,7 +142,7 @@ ns::String VLNAccessoryEUCViewController::titleForEntry(const ns::String& entry)
 // ---- content ---------------------------------------------------------------------------------
 
 void VLNAccessoryEUCViewController::addViewContent() {
-    view();
+    rows::fillPanel(*view(), *pScrollView);
     clearViewContent();
     const double width = pScrollView->bounds().width();
     buildCharTableWithWidth(width);

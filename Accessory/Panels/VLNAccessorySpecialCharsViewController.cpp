@@ -103,7 +103,7 @@ ns::String VLNAccessorySpecialCharsViewController::insertionForTitle(const ns::S
 }
 
 void VLNAccessorySpecialCharsViewController::addViewContent() {
-    view();
+    rows::fillPanel(*view(), *pScrollView);
     const double width = pScrollView->bounds().width();
     if (width != pContentWidth || pThemeChanged) {
         pThemeChanged = false;
