@@ -103,40 +103,8 @@ const ns::String& VLNAccessoryBracketViewController::spacer() {
 }
 
 VLNAccessoryBracketViewController::VLNAccessoryBracketViewController()
-    : VLNAccessoryChildViewController(u"VLNAccessoryBracketView", u"EDIT_Bracket") {
+    : VLNAccessoryCharacterPanel(u"VLNAccessoryBracketView", u"EDIT_Bracket") {
     registerAction(u"buttonActionBracket:", &VLNAccessoryBracketViewController::buttonActionBracket);
-}
-
-VLNAccessoryBracketViewController::~VLNAccessoryBracketViewController() {
-    if (themeObserver_) ns::NotificationCenter::defaultCenter().removeObserver(themeObserver_);
-}
-
-void VLNAccessoryBracketViewController::loadView() {
-    // The interface: a scroll view filling the panel with the content view inside.
-    auto root = std::make_shared<ui::View>(ui::MakeRect(0, 0, cWidthLimit, 180));
-    pScrollView = std::make_shared<ui::ScrollView>(root->bounds());
-    pContentView = std::make_shared<ui::View>(ui::MakeRect(0, 0, cWidthLimit, 0));
-    pScrollView->addSubview(pContentView);
-    root->addSubview(pScrollView);
-    setView(root);
-}
-
-void VLNAccessoryBracketViewController::viewDidLoad() {
-    VLNAccessoryChildViewController::viewDidLoad();
-    pThemeChanged = false;
-    std::weak_ptr<VLNAccessoryBracketViewController> weak =
-        std::static_pointer_cast<VLNAccessoryBracketViewController>(shared_from_this());
-    themeObserver_ = ns::NotificationCenter::defaultCenter().addObserverForName_object_usingBlock(
-        VLNThemeManagerDidChangeThemeNotification, {}, [weak](const ns::Notification& n) {
-            if (auto self = weak.lock()) self->colorThemeDidChange(n);
-        });
-}
-
-void VLNAccessoryBracketViewController::colorThemeDidChange(const ns::Notification&) { pThemeChanged = true; }
-
-void VLNAccessoryBracketViewController::viewDidAppear(bool animated) {
-    VLNAccessoryChildViewController::viewDidAppear(animated);
-    addViewContent();
 }
 
 double VLNAccessoryBracketViewController::getWidthLimitFor(double width) { return std::min(width, cWidthLimit); }
@@ -280,10 +248,6 @@ void VLNAccessoryBracketViewController::wrapWithPair(const ns::String& pair) {
         const ns::Range caret = textView->selectedRange();
         textView->setSelectedRange({caret.location - g, 0});
     }
-}
-
-std::vector<ui::BarButtonItemPtr> VLNAccessoryBracketViewController::entryItems() const {
-    return pContentView ? rows::entryItems(*pContentView) : std::vector<ui::BarButtonItemPtr>{};
 }
 
 std::vector<std::string> VLNAccessoryBracketViewController::panelJSONMembers() const {

@@ -9,49 +9,29 @@
 //   // "...", '...', „...“, «...», (...), …
 #pragma once
 
-#include "Accessory/Panels/VLNAccessoryCharacterRows.hpp"
-#include "Accessory/Panels/VLNAccessoryChildViewController.hpp"
+#include "Accessory/Panels/VLNAccessoryCharacterPanel.hpp"
 
 #include <functional>
 #include <vector>
 
-namespace ns {
-class Notification;
-}
-namespace ui {
-class ScrollView;
-}
-
-class VLNAccessoryBracketViewController : public VLNAccessoryChildViewController, public VLNAccessoryPanelDumping {
+class VLNAccessoryBracketViewController : public VLNAccessoryCharacterPanel {
 public:
     static constexpr double cWidthLimit = 420;
     // The filler of the last row: four no-break spaces.
     static const ns::String& spacer();
 
     VLNAccessoryBracketViewController();
-    ~VLNAccessoryBracketViewController() override;
     ns::String className() const override { return u"VLNAccessoryBracketViewController"; }
 
-    std::shared_ptr<ui::ScrollView> pScrollView;
-    std::shared_ptr<ui::View> pContentView;
-    double pContentWidth = 0;
-    double pContentHeight = 0;
-    bool pThemeChanged = false;
     // The entries as last built (spacers included), and the cells per row.
     std::vector<ns::String> pEntries;
     ns::Integer pCellsPerRow = 0;
 
-    void loadView() override;
-    void viewDidLoad() override;
-    void viewDidAppear(bool animated) override;
-    // The headless popover sends no appearance events: its opening is the appearance.
-    void didOpen() override { viewDidAppear(false); }
     void willOpen() override { updateROI(); }
     void textViewDidChangeSelection(VLNTextView&) override { updateROI(); }
     double getWidthLimitFor(double width) override;
     // The selection, or the sentence around the word nearest the caret.
     bool updateROI() override;
-    void colorThemeDidChange(const ns::Notification& notification);
 
     // The pairs for the activated languages (`active` answers whether an
     // activated id contains a text) and the locale identifier.
@@ -62,15 +42,11 @@ public:
     // The opening and closing parts of a pair text.
     static std::pair<ns::String, ns::String> partsOfPair(const ns::String& pair);
 
-    void addViewContent();
+    void addViewContent() override;
     void buildBracketTable(double width);
     void buttonActionBracket(const ns::ObjectPtr& sender);
     // Wraps the target range in the pair's parts.
     void wrapWithPair(const ns::String& pair);
 
     std::vector<std::string> panelJSONMembers() const override;
-    std::vector<ui::BarButtonItemPtr> entryItems() const override;
-
-private:
-    ns::ObjectPtr themeObserver_;
 };

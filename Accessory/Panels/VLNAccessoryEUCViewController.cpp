@@ -70,27 +70,16 @@ const std::vector<VLNAccessoryEUCViewController::LetterTable>& VLNAccessoryEUCVi
 }
 
 VLNAccessoryEUCViewController::VLNAccessoryEUCViewController()
-    : VLNAccessoryChildViewController(u"VLNAccessoryEUCView", u"EDIT_Diacritic") {
+    : VLNAccessoryCharacterPanel(u"VLNAccessoryEUCView", u"EDIT_Diacritic") {
     registerAction(u"buttonActionEUC:", &VLNAccessoryEUCViewController::buttonActionEUC);
     pVariantSource = [](const ns::String& word) {
         return VLNDictionary::getInstance()->diacriticSuggestionsFor_withLanguage(word, std::nullopt);
     };
 }
 
-void VLNAccessoryEUCViewController::loadView() {
-    // The interface: a scroll view filling the panel with the content view inside.
-    auto root = std::make_shared<ui::View>(ui::MakeRect(0, 0, 320, 180));
-    pScrollView = std::make_shared<ui::ScrollView>(root->bounds());
-    pContentView = std::make_shared<ui::View>(ui::MakeRect(0, 0, 320, 0));
-    pScrollView->addSubview(pContentView);
-    root->addSubview(pScrollView);
-    setView(root);
-}
-
 void VLNAccessoryEUCViewController::viewDidAppear(bool animated) {
-    VLNAccessoryChildViewController::viewDidAppear(animated);
     pShiftMode = false;
-    addViewContent();
+    VLNAccessoryCharacterPanel::viewDidAppear(animated);
 }
 
 void VLNAccessoryEUCViewController::textViewDidChangeSelection(VLNTextView&) {
@@ -213,10 +202,6 @@ void VLNAccessoryEUCViewController::buttonActionEUC(const ns::ObjectPtr& sender)
     const ns::Range target = text.length() == 1 || pROI.isNotFound() ? textView->selectedRange() : pROI;
     textView->replaceRange_withAttributedString_moveCursor(target, styled, VLNTextViewCursorMoveBehindInsertion);
     incrementGA_UsageCount();
-}
-
-std::vector<ui::BarButtonItemPtr> VLNAccessoryEUCViewController::entryItems() const {
-    return pContentView ? rows::entryItems(*pContentView) : std::vector<ui::BarButtonItemPtr>{};
 }
 
 std::vector<std::string> VLNAccessoryEUCViewController::panelJSONMembers() const {

@@ -8,17 +8,12 @@
 //   panel->buildCharTableWithWidth(375);   // only German active, a phone: ↑ ß ä ö ü
 #pragma once
 
-#include "Accessory/Panels/VLNAccessoryCharacterRows.hpp"
-#include "Accessory/Panels/VLNAccessoryChildViewController.hpp"
+#include "Accessory/Panels/VLNAccessoryCharacterPanel.hpp"
 
 #include <functional>
 #include <vector>
 
-namespace ui {
-class ScrollView;
-}
-
-class VLNAccessoryEUCViewController : public VLNAccessoryChildViewController, public VLNAccessoryPanelDumping {
+class VLNAccessoryEUCViewController : public VLNAccessoryCharacterPanel {
 public:
     static constexpr double cWidthLimit = 768;
     // Entries this long or longer are shown shortened to cShownLength characters and "…".
@@ -38,20 +33,14 @@ public:
     VLNAccessoryEUCViewController();
     ns::String className() const override { return u"VLNAccessoryEUCViewController"; }
 
-    std::shared_ptr<ui::ScrollView> pScrollView;
-    std::shared_ptr<ui::View> pContentView;
-    double pContentHeight = 0;
     std::vector<ns::String> pCharTable;
     bool pShiftMode = false;
     ns::Integer pButtonsPerRow = 0;
     // The diacritic variants of a word; the dictionary's by default.
     std::function<std::vector<ns::String>(const ns::String& word)> pVariantSource;
 
-    void loadView() override;
     void willOpen() override { updateROI(); }
     void viewDidAppear(bool animated) override;
-    // The headless popover sends no appearance events: its opening is the appearance.
-    void didOpen() override { viewDidAppear(false); }
     void textViewDidChangeSelection(VLNTextView& textView) override;
     void willClose() override { clearViewContent(); }
     double getWidthLimitFor(double width) override;
@@ -67,11 +56,10 @@ public:
     // A button's title for an entry.
     static ns::String titleForEntry(const ns::String& entry);
 
-    void addViewContent();
+    void addViewContent() override;
     void clearViewContent();
     void buildCharTableWithWidth(double width);
     void buttonActionEUC(const ns::ObjectPtr& sender);
 
     std::vector<std::string> panelJSONMembers() const override;
-    std::vector<ui::BarButtonItemPtr> entryItems() const override;
 };

@@ -47,40 +47,8 @@ const std::vector<ns::String>& VLNAccessorySpecialCharsViewController::symbolStr
 }
 
 VLNAccessorySpecialCharsViewController::VLNAccessorySpecialCharsViewController()
-    : VLNAccessoryChildViewController(u"VLNAccessorySpecialCharsView", u"EDIT_SpecialChar") {
+    : VLNAccessoryCharacterPanel(u"VLNAccessorySpecialCharsView", u"EDIT_SpecialChar") {
     registerAction(u"buttonActionSpecialChars:", &VLNAccessorySpecialCharsViewController::buttonActionSpecialChars);
-}
-
-VLNAccessorySpecialCharsViewController::~VLNAccessorySpecialCharsViewController() {
-    if (themeObserver_) ns::NotificationCenter::defaultCenter().removeObserver(themeObserver_);
-}
-
-void VLNAccessorySpecialCharsViewController::loadView() {
-    // The interface: a scroll view filling the panel with the content view inside.
-    auto root = std::make_shared<ui::View>(ui::MakeRect(0, 0, 320, 180));
-    pScrollView = std::make_shared<ui::ScrollView>(root->bounds());
-    pContentView = std::make_shared<ui::View>(ui::MakeRect(0, 0, 320, 0));
-    pScrollView->addSubview(pContentView);
-    root->addSubview(pScrollView);
-    setView(root);
-}
-
-void VLNAccessorySpecialCharsViewController::viewDidLoad() {
-    VLNAccessoryChildViewController::viewDidLoad();
-    pThemeChanged = false;
-    std::weak_ptr<VLNAccessorySpecialCharsViewController> weak =
-        std::static_pointer_cast<VLNAccessorySpecialCharsViewController>(shared_from_this());
-    themeObserver_ = ns::NotificationCenter::defaultCenter().addObserverForName_object_usingBlock(
-        VLNThemeManagerDidChangeThemeNotification, {}, [weak](const ns::Notification& n) {
-            if (auto self = weak.lock()) self->colorThemeDidChange(n);
-        });
-}
-
-void VLNAccessorySpecialCharsViewController::colorThemeDidChange(const ns::Notification&) { pThemeChanged = true; }
-
-void VLNAccessorySpecialCharsViewController::viewDidAppear(bool animated) {
-    VLNAccessoryChildViewController::viewDidAppear(animated);
-    addViewContent();
 }
 
 std::vector<ns::String> VLNAccessorySpecialCharsViewController::entries() {
@@ -173,10 +141,6 @@ void VLNAccessorySpecialCharsViewController::buttonActionSpecialChars(const ns::
     const ns::AttributedString text(insertionForTitle(*title), {{ns::FontAttributeName, textView->getBaseFont()}});
     textView->replaceRange_withAttributedString_moveCursor(textView->selectedRange(), text, VLNTextViewCursorMoveBehindInsertion);
     incrementGA_UsageCount();
-}
-
-std::vector<ui::BarButtonItemPtr> VLNAccessorySpecialCharsViewController::entryItems() const {
-    return pContentView ? rows::entryItems(*pContentView) : std::vector<ui::BarButtonItemPtr>{};
 }
 
 std::vector<std::string> VLNAccessorySpecialCharsViewController::panelJSONMembers() const {

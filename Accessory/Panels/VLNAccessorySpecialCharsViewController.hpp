@@ -7,19 +7,11 @@
 //   panel->buildCharTableWithWidth(320);  // phone: 4 per row, 12 rows, 528 high
 #pragma once
 
-#include "Accessory/Panels/VLNAccessoryCharacterRows.hpp"
-#include "Accessory/Panels/VLNAccessoryChildViewController.hpp"
+#include "Accessory/Panels/VLNAccessoryCharacterPanel.hpp"
 
 #include <vector>
 
-namespace ns {
-class Notification;
-}
-namespace ui {
-class ScrollView;
-}
-
-class VLNAccessorySpecialCharsViewController : public VLNAccessoryChildViewController, public VLNAccessoryPanelDumping {
+class VLNAccessorySpecialCharsViewController : public VLNAccessoryCharacterPanel {
 public:
     // The symbol strings, cut into user-perceived characters.
     static const std::vector<ns::String>& symbolStrings();
@@ -27,29 +19,16 @@ public:
     static constexpr char16_t cNoBreakSpace = 0x00A0;
 
     VLNAccessorySpecialCharsViewController();
-    ~VLNAccessorySpecialCharsViewController() override;
     ns::String className() const override { return u"VLNAccessorySpecialCharsViewController"; }
 
-    std::shared_ptr<ui::ScrollView> pScrollView;
-    std::shared_ptr<ui::View> pContentView;
-    double pContentWidth = 0;
-    double pContentHeight = 0;
-    bool pThemeChanged = false;
     // The entries as last built (fillers included), and the items per row.
     std::vector<ns::String> pEntries;
     ns::Integer pItemsPerRow = 0;
 
-    void loadView() override;
-    void viewDidLoad() override;
-    void viewDidAppear(bool animated) override;
-    // The headless popover sends no appearance events: its opening is the appearance.
-    void didOpen() override { viewDidAppear(false); }
-    void colorThemeDidChange(const ns::Notification& notification);
-
     // The 45 entries in display order: the symbols' characters, then the
     // localised names of the no-break hyphen and the no-break space.
     static std::vector<ns::String> entries();
-    void addViewContent();
+    void addViewContent() override;
     void buildCharTableWithWidth(double width);
     // The sender is a bar button item (its title) or a button (its current title).
     void buttonActionSpecialChars(const ns::ObjectPtr& sender);
@@ -57,8 +36,4 @@ public:
     static ns::String insertionForTitle(const ns::String& title);
 
     std::vector<std::string> panelJSONMembers() const override;
-    std::vector<ui::BarButtonItemPtr> entryItems() const override;
-
-private:
-    ns::ObjectPtr themeObserver_;
 };
