@@ -106,6 +106,11 @@ TEST_F(MagicPanelTests, HeldForwardDeleteIsOneUndoStep) {
     view->setSelectedRange({5, 0});
     magic->accButtonRepeatDo(button);
     EXPECT_EQ(text(), "Hello");
+    // A character outside the basic plane goes whole, never half a pair.
+    view->setText(ns::String(u"a\U0001F600b"));
+    view->setSelectedRange({1, 0});
+    magic->accButtonRepeatDo(button);
+    EXPECT_EQ(text(), "ab");
 }
 
 TEST_F(MagicPanelTests, UndoIsEnabledOnlyAfterAnEditAndFollowsTheManager) {
