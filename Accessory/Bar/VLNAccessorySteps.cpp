@@ -2,6 +2,7 @@
 
 #include "Accessory/Bar/VLNAccessoryPanelSteps.hpp"
 #include "Accessory/Bar/VLNAccessoryViewController.hpp"
+#include "Accessory/Panels/VLNAccessoryCharacterRows.hpp"
 #include "Editor/TextView/VLNTextView.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
 #include "Platform/UI/Control.hpp"
@@ -55,6 +56,13 @@ std::optional<ui::Size> screenSize(const ns::String& argument) {
 
 std::shared_ptr<VLNAccessoryViewController> bar() { return VLNAccessoryViewController::getInstance(); }
 
+// The panel shown after the latest step that showed one: "dump panel" prints
+// it even after it closed itself (the checkbox, the quick share).
+std::weak_ptr<VLNAccessoryChildViewController>& lastShownPanel() {
+    static std::weak_ptr<VLNAccessoryChildViewController> panel;
+    return panel;
+}
+
 // A verb whose argument is checked by `check` and run by `run`; the loop
 // turns once after it.
 void registerVerb(const ns::String& name, std::function<Answer(const ns::String&)> check,
@@ -64,6 +72,7 @@ void registerVerb(const ns::String& name, std::function<Answer(const ns::String&
     verb.run = [run = std::move(run)](Session& session, const ns::String& argument) -> Answer {
         Answer problem = run(session, argument);
         session.driver().runUntilIdle();
+        if (auto open = bar()->openPanel()) lastShownPanel() = open;
         return problem;
     };
     ui::testing::StepScript::registerVerb(name, std::move(verb));
@@ -156,6 +165,20 @@ std::optional<std::pair<ns::Integer, double>> panelArguments(const ns::String& a
     return std::make_pair(static_cast<ns::Integer>(*tag), seconds);
 }
 
+Answer tapEntry(Session& session, const VLNAccessoryPanelDumping& panel, ns::Integer index, bool hold) {
+    const auto items = panel.entryItems();
+    if (hold) return ns::String(u"the entries of this panel do not repeat");
+    if (index < 0 || index >= static_cast<ns::Integer>(items.size()))
+        return ns::stringWithFormat("the open panel has no entry %ld (it has %ld)", index, static_cast<long>(items.size()));
+    const auto& item = items[static_cast<size_t>(index)];
+    if (auto control = std::dynamic_pointer_cast<ui::Control>(item->customView())) {
+        control->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+        return std::nullopt;
+    }
+    if (!session.driver().tapBarButtonItem(item)) return ns::stringWithFormat("entry %ld did not respond", index);
+    return std::nullopt;
+}
+
 Answer runPanel(Session& session, const ns::String& argument) {
     auto panel = bar()->openPanel();
     if (!panel) return ns::String(u"no panel is open");
@@ -163,6 +186,9 @@ Answer runPanel(Session& session, const ns::String& argument) {
     if (VLNAccessoryPanelSteps::accepts(argument)) return VLNAccessoryPanelSteps::run(session, *panel, argument);
     bool hold = false;
     auto [tag, seconds] = *panelArguments(argument, &hold);
+    // The character panels' entries are reached by their place, as "dump panel" lists them.
+    if (auto dumping = std::dynamic_pointer_cast<VLNAccessoryPanelDumping>(panel); dumping && !dumping->entryItems().empty())
+        return tapEntry(session, *dumping, tag, hold);
     auto control = std::dynamic_pointer_cast<ui::Control>(panel->view()->viewWithTag(tag));
     if (!control || tag == 0) return ns::stringWithFormat("the open panel has no button with tag %ld", tag);
     if (!hold) {
@@ -270,6 +296,13 @@ std::string barJSON(const VLNAccessoryViewController& accessory) {
     return out;
 }
 
+std::string panelJSON(const VLNAccessoryChildViewController& panel) {
+    std::string out = "{\n  \"panel\": " + quoted(panel.pGA_Action) + ",\n  \"open\": " + (panel.pVisible ? "true" : "false");
+    if (auto dumping = dynamic_cast<const VLNAccessoryPanelDumping*>(&panel))
+        for (const auto& member : dumping->panelJSONMembers()) out += ",\n" + member;
+    return out + "\n}";
+}
+
 void registerStepVerbs(std::function<void(const std::string&)> print) {
     registerVerb(
         u"keyboard",
@@ -320,9 +353,16 @@ void registerStepVerbs(std::function<void(const std::string&)> print) {
         [print](Session& session, const ns::String& argument) -> Answer {
             if (words(argument)[0] == "panel") {
                 auto panel = bar()->openPanel();
-                if (!panel) return ns::String(u"no panel is open");
-                auto view = std::dynamic_pointer_cast<VLNTextView>(session.textView());
-                if (print) print(VLNAccessoryPanelSteps::panelJSON(*panel, view.get()));
+                if (!panel) panel = lastShownPanel().lock();
+                if (!panel) return ns::String(u"no panel was shown");
+                // The character and magic panels describe themselves; the
+                // moving and styling panels are read from their controls.
+                if (std::dynamic_pointer_cast<VLNAccessoryPanelDumping>(panel)) {
+                    if (print) print(panelJSON(*panel));
+                } else {
+                    auto view = std::dynamic_pointer_cast<VLNTextView>(session.textView());
+                    if (print) print(VLNAccessoryPanelSteps::panelJSON(*panel, view.get()));
+                }
                 return std::nullopt;
             }
             if (print) print(barJSON(*bar()));

@@ -11,7 +11,9 @@
 //                          accents, brackets, special, speech (panels other
 //                          panels open, at the open panel's button, else the
 //                          magic button)
-//   panel tap TAG          taps the open panel's button with that tag
+//   panel tap TAG          taps the open panel's button with that tag; in the
+//                          character panels (accents, brackets, special) the
+//                          entry at that place (from 0, as "dump panel" lists them)
 //   panel hold TAG SECONDS holds it down that long (it repeats), then lets go
 //   panel segment|step|slide …, dump panel
 //                          the open panel's value controls and its state
@@ -21,6 +23,10 @@
 //   dump bar               prints the bar as JSON: items (tag, kind, width),
 //                          rows, open_panel, popover (anchor, arrow, frame),
 //                          keyboard (height, external, undocked), constraint
+//   dump panel             prints the open panel (else the one shown last) as
+//                          JSON: panel, open, and the panel's own members —
+//                          entries, per_row, rows, content_height (character
+//                          panels), undo_enabled, redo_enabled, shared (magic)
 //
 // Every step turns the run loop once afterwards, so what it scheduled at
 // once has run; "wait" moves time for what comes later.
@@ -37,6 +43,7 @@
 
 class VLNTextView;
 class VLNAccessoryViewController;
+class VLNAccessoryChildViewController;
 
 namespace ui {
 class LayoutConstraint;
@@ -57,5 +64,8 @@ void unbind();
 
 // The bar as "dump bar" prints it.
 std::string barJSON(const VLNAccessoryViewController& bar);
+
+// A panel as "dump panel" prints it.
+std::string panelJSON(const VLNAccessoryChildViewController& panel);
 
 }  // namespace VLNAccessorySteps

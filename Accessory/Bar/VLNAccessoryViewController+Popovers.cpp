@@ -7,6 +7,11 @@
 #include "Accessory/Panels/VLNAccessoryMoreViewController.hpp"
 #include "Accessory/Panels/VLNAccessorySelectionViewController.hpp"
 #include "Accessory/Panels/VLNAccessoryStyleViewController.hpp"
+#include "Accessory/Panels/VLNAccessoryBracketViewController.hpp"
+#include "Accessory/Panels/VLNAccessoryEUCViewController.hpp"
+#include "Accessory/Panels/VLNAccessoryMagicViewController.hpp"
+#include "Accessory/Panels/VLNAccessoryMoreViewController.hpp"
+#include "Accessory/Panels/VLNAccessorySpecialCharsViewController.hpp"
 #include "Accessory/Panels/VLNAccessoryPlaceholderViewController.hpp"
 #include "Editor/TextView/VLNTextView.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
@@ -28,6 +33,10 @@ VLNAccessoryChildViewControllerPtr& VLNAccessoryViewController::panel(VLNAccesso
             slot = std::make_shared<VLNAccessoryCursorViewController>(nibName);
         else if (nibName == nibs::cSelectionNib) slot = std::make_shared<VLNAccessorySelectionViewController>();
         else if (nibName == nibs::cStyleNib) slot = std::make_shared<VLNAccessoryStyleViewController>();
+        else if (nibName == nibs::cMagicNib) slot = std::make_shared<VLNAccessoryMagicViewController>();
+        else if (nibName == nibs::cEUCNib) slot = std::make_shared<VLNAccessoryEUCViewController>();
+        else if (nibName == nibs::cBracketNib) slot = std::make_shared<VLNAccessoryBracketViewController>();
+        else if (nibName == nibs::cSpecialCharsNib) slot = std::make_shared<VLNAccessorySpecialCharsViewController>();
         else slot = std::make_shared<VLNAccessoryPlaceholderViewController>(nibName, usageName);
     }
     return slot;
