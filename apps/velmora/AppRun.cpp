@@ -221,15 +221,22 @@ std::vector<std::string> alertsOnScreen() {
 }
 
 std::optional<std::string> openInApp(AppSession& app, const std::string& path, ns::Integer mode) {
-    const ns::String relative = relativePath(path);
-    // Paths leading out of Documents are refused before anything is read.
-    int depth = 0;
-    for (const auto& part : ns::String(path).componentsSeparatedByString(u"/")) {
-        if (part == u"..") --depth;
-        else if (!part.isEmpty() && part != u".") ++depth;
-        if (depth < 0) return "open: the path leads out of Documents: " + path;
-    }
+    // Paths leading out of Documents are refused before anything is read;
+    // "." and ".." are resolved, so a/../x.txt is the file x.txt.
     if (!path.empty() && path[0] == '/') return "open: the path leads out of Documents: " + path;
+    std::vector<ns::String> parts;
+    for (const auto& part : ns::String(path).precomposedStringWithCanonicalMapping().componentsSeparatedByString(u"/")) {
+        if (part.isEmpty() || part == u".") continue;
+        if (part != u"..") {
+            parts.push_back(part);
+            continue;
+        }
+        if (parts.empty()) return "open: the path leads out of Documents: " + path;
+        parts.pop_back();
+    }
+    ns::String normalised;
+    for (const auto& part : parts) normalised = normalised.isEmpty() ? part : normalised.stringByAppendingString(u"/").stringByAppendingString(part);
+    const ns::String relative = relativePath(normalised.UTF8String());
     const ns::String full = ns::Sandbox::documentsPath().stringByAppendingPathComponent(relative);
     bool folder = false;
     if (relative.isEmpty() || !ns::FileManager::defaultManager().fileExistsAtPath_isDirectory(full, &folder) || folder)

@@ -44,6 +44,13 @@ std::optional<std::string> loadCredentials(const std::string& credentialsPath, s
 
 }  // namespace
 
+void closeDocumentStore() {
+    auto& delegate = *sharedAppDelegate();
+    if (auto window = delegate.window()) window->setRootViewController(nullptr);
+    delegate.setPRootViewController(nullptr);
+    delegate.setManagedObjectContext(nullptr);
+}
+
 std::optional<std::string> prepareAppRun(const std::string& credentialsPath) {
     sec::ServiceSettings credentials;
     if (auto problem = loadCredentials(credentialsPath, credentials)) return problem;

@@ -32,6 +32,11 @@ void startLock();
 // The app's delegate, shared for the process.
 const std::shared_ptr<VLNAppDelegate>& sharedAppDelegate();
 
+// Lets go of the document store at the end of the process, so the store
+// closes and its journal is folded into the file (a copy of the file alone
+// then holds everything).
+void closeDocumentStore();
+
 // What an app run needs before the launch: the service credentials handed
 // to the delegate, the registered settings and the editor's shell services.
 // Nil on success, else a one-line reason (a refused credentials file).
