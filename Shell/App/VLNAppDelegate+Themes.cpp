@@ -1,6 +1,7 @@
 // The colour themes at start and the rule that picks one from the two
 // settings and the system's light or dark appearance.
 #include "Shell/App/VLNAppDelegate.hpp"
+#include "Shell/Lock/VLNLockActivation.hpp"
 
 #include "Platform/Foundation/Runtime/NotificationCenter.hpp"
 #include "Platform/Foundation/Services/UserDefaults.hpp"
@@ -87,4 +88,5 @@ void VLNAppDelegate::useCurrentSettingsColorTheme() {
 void VLNAppDelegate::applicationWillEnterForeground(ui::Application& application) {
     (void)application;
     useCurrentSettingsColorTheme();
+    VLNLockActivation::shared().applicationWillEnterForeground();
 }

@@ -16,11 +16,37 @@
 #include "Platform/Security/ServiceSettings.hpp"
 #include "Platform/UI/Application.hpp"
 
+#include "Platform/UI/BackgroundTasks.hpp"
+
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace cd {
 class ManagedObjectContext;
+class ManagedObjectModel;
+class PersistentStoreCoordinator;
 }
+class VLNRootViewController;
+class VLNRemoteDocument;
+
+// The start steps that belong to subsystems above the shell or to later
+// work (the dictionary, system search, quick actions, the share hand-off,
+// widgets, URL takers). The host fills them in at start; an empty one is
+// skipped, and a URL taker that is missing answers NO.
+struct VLNAppDelegateHooks {
+    // The user-files and store-files movers with the storage library's
+    // store options: data initialisation steps 1 to 3 and 8.
+    std::function<void()> prepareData;
+    // The dictionary once the root exists (VLNDictionary::getInstance, setPRootViewController).
+    std::function<void(const std::shared_ptr<VLNRootViewController>&)> startDictionary;
+    // Launch steps of system search, quick actions and the share hand-off.
+    std::function<void()> finishLaunching;
+    // URL routing takers, asked in order until one answers YES.
+    std::function<bool(const ns::URLPtr&)> storageLibraryOpenURL;
+    std::function<bool(const ns::URLPtr&)> callbackOpenURL;
+};
 
 class VLNAppDelegate : public ui::ApplicationDelegate {
 public:
@@ -30,11 +56,50 @@ public:
     // The app's window; the start-up sets it.
     std::shared_ptr<ui::Window> window() const override { return pWindow_; }
     void setWindow(std::shared_ptr<ui::Window> window) { pWindow_ = std::move(window); }
-    // The document store's context (nil until the start-up hands it over).
-    std::shared_ptr<cd::ManagedObjectContext> managedObjectContext() const { return pManagedObjectContext_; }
+    // ---- the document store's stack (VLNAppDelegate+Store.cpp), built on first use
+    // The context over the store "VelmoraPindle.sqlite" (in Documents/Repository
+    // once the store files were moved, else in Documents). Nil while the model
+    // or the store cannot be opened: a context without a store is never handed
+    // out, and each call tries again. The file on disk is left untouched.
+    std::shared_ptr<cd::ManagedObjectContext> managedObjectContext();
+    std::shared_ptr<const cd::ManagedObjectModel> managedObjectModel();
+    // The store's file path the stack opens now.
+    static ns::String storeFilePath();
+    // Why the last try to open the store failed (empty after a success).
+    const std::string& pStoreFailure() const { return pStoreFailure_; }
+    // Tests hand in a context of their own.
     void setManagedObjectContext(std::shared_ptr<cd::ManagedObjectContext> context) {
         pManagedObjectContext_ = std::move(context);
     }
+    static ns::String applicationDocumentsDirectory();
+
+    // ---- launch and life cycle (VLNAppDelegate+Launch.cpp)
+    VLNAppDelegateHooks pHooks;
+    std::shared_ptr<VLNRootViewController> pRootViewController() const { return pRootViewController_; }
+    void setPRootViewController(std::shared_ptr<VLNRootViewController> root) { pRootViewController_ = std::move(root); }
+    bool application_didFinishLaunchingWithOptions(ui::Application& application, const ns::Dictionary& options) override;
+    void applicationDidBecomeActive(ui::Application& application) override;
+    void applicationWillResignActive(ui::Application& application) override;
+    void applicationDidEnterBackground(ui::Application& application) override;
+    bool application_openURL_options(ui::Application& application, const ns::URLPtr& url, const ns::Dictionary& options) override;
+    // The one-time data initialisation; later calls return at once.
+    void initializeDataIfNeeded();
+    void initialiseRepositoryDirectory();
+    bool pDataInitialized() const { return pDataInitialized_; }
+    bool pTextViewIsTakingBreath() const { return pTextViewIsTakingBreath_; }
+    void setPTextViewIsTakingBreath(bool flag) { pTextViewIsTakingBreath_ = flag; }
+    bool pEnableHomeScreenQuickActions() const { return true; }
+    bool pEnableEPUB() const { return true; }
+    // The names of the launch steps as they ran, for tests and the log.
+    const std::vector<std::string>& pLaunchSteps() const { return pLaunchSteps_; }
+
+    // ---- background upload (VLNAppDelegate+Upload.cpp)
+    // Uploads every dirty document (the current one first) in one background
+    // task, ended when the last finishes or when the task expires.
+    void startBackgroundContentsUploadTaskWithApplication(ui::Application& application);
+    ui::BackgroundTaskIdentifier pBackgroundTaskWaiting() const { return pBackgroundTaskWaiting_; }
+    // The documents still waiting for their upload.
+    std::size_t pendingUploadCount() const { return pUploads_.size(); }
 
     // ---- build switches (all YES)
     bool pEnableFileCopyAndMove() const { return true; }
@@ -83,6 +148,18 @@ public:
     bool pUseCurrentSettingsColorThemeInProgress() const { return pUseCurrentSettingsColorThemeInProgress_; }
 
 private:
+    void finishUpload(const std::shared_ptr<VLNRemoteDocument>& remote);
+    void expireUploads();
+    void step(const char* name) { pLaunchSteps_.emplace_back(name); }
+
+    std::shared_ptr<VLNRootViewController> pRootViewController_;
+    std::shared_ptr<const cd::ManagedObjectModel> pManagedObjectModel_;
+    std::string pStoreFailure_;
+    bool pDataInitialized_ = false;
+    bool pTextViewIsTakingBreath_ = false;
+    std::vector<std::string> pLaunchSteps_;
+    ui::BackgroundTaskIdentifier pBackgroundTaskWaiting_ = ui::cInvalidBackgroundTask;
+    std::vector<std::shared_ptr<VLNRemoteDocument>> pUploads_;
     VLNLocalStorageFilesMover pLocalStorageFilesMover_;
     sec::ServiceSettings pServiceSettings_;
     std::shared_ptr<ui::Window> pWindow_;

@@ -12,8 +12,6 @@
 
 namespace velmora {
 
-namespace {
-
 // Shared, so the application can hold it as its delegate; never destroyed,
 // as its observers must not outlive the notification centre at exit.
 const std::shared_ptr<VLNAppDelegate>& sharedAppDelegate() {
@@ -21,9 +19,46 @@ const std::shared_ptr<VLNAppDelegate>& sharedAppDelegate() {
     return *delegate;
 }
 
+namespace {
+
 VLNAppDelegate& appDelegate() { return *sharedAppDelegate(); }
 
+// The credentials from --credentials, $VELMORA_CREDENTIALS or the configuration folder.
+std::optional<std::string> loadCredentials(const std::string& credentialsPath, sec::ServiceSettings& out) {
+    std::string path = credentialsPath;
+    if (path.empty()) {
+        if (const char* fromEnvironment = std::getenv("VELMORA_CREDENTIALS")) path = fromEnvironment;
+    }
+    ns::ErrorPtr error;
+    std::optional<sec::ServiceSettings> credentials;
+    if (!path.empty()) {
+        credentials = sec::ServiceSettings::loadFile(path, &error);
+        if (!credentials) return "credentials: " + error->localizedDescription().UTF8String();
+    } else {
+        // The configuration folder's file is optional; one others may read is left unused.
+        credentials = sec::ServiceSettings::load(&error);
+    }
+    out = std::move(*credentials);
+    return std::nullopt;
+}
+
 }  // namespace
+
+void closeDocumentStore() {
+    auto& delegate = *sharedAppDelegate();
+    if (auto window = delegate.window()) window->setRootViewController(nullptr);
+    delegate.setPRootViewController(nullptr);
+    delegate.setManagedObjectContext(nullptr);
+}
+
+std::optional<std::string> prepareAppRun(const std::string& credentialsPath) {
+    sec::ServiceSettings credentials;
+    if (auto problem = loadCredentials(credentialsPath, credentials)) return problem;
+    startSettings();
+    VLNEditorServices::setAppShell(std::make_shared<VLNThemeEditorServices>());
+    appDelegate().setPServiceSettings(std::move(credentials));
+    return std::nullopt;
+}
 
 void startSettings() {
     static bool done = false;
@@ -68,23 +103,12 @@ void startLock() {
 }
 
 std::optional<std::string> startApp(const std::string& credentialsPath) {
-    std::string path = credentialsPath;
-    if (path.empty()) {
-        if (const char* fromEnvironment = std::getenv("VELMORA_CREDENTIALS")) path = fromEnvironment;
-    }
-    ns::ErrorPtr error;
-    std::optional<sec::ServiceSettings> credentials;
-    if (!path.empty()) {
-        credentials = sec::ServiceSettings::loadFile(path, &error);
-        if (!credentials) return "credentials: " + error->localizedDescription().UTF8String();
-    } else {
-        // The configuration folder's file is optional; one others may read is left unused.
-        credentials = sec::ServiceSettings::load(&error);
-    }
+    sec::ServiceSettings credentials;
+    if (auto problem = loadCredentials(credentialsPath, credentials)) return problem;
     initializeDataIfNeeded();
     startSettings();
     appDelegate().initializeNSUserDefaults();
-    appDelegate().setPServiceSettings(std::move(*credentials));
+    appDelegate().setPServiceSettings(std::move(credentials));
     appDelegate().initializeDockra();
     return std::nullopt;
 }

@@ -6,6 +6,9 @@
 #pragma once
 
 #include "Platform/UI/Device.hpp"
+#include "Shell/App/VLNAppDelegate.hpp"
+
+#include <memory>
 
 #include <optional>
 #include <string>
@@ -25,6 +28,19 @@ void startThemes(ui::UserInterfaceStyle appearance);
 // the lock presents on that root and answers the settings' passcode
 // questions. Once per process.
 void startLock();
+
+// The app's delegate, shared for the process.
+const std::shared_ptr<VLNAppDelegate>& sharedAppDelegate();
+
+// Lets go of the document store at the end of the process, so the store
+// closes and its journal is folded into the file (a copy of the file alone
+// then holds everything).
+void closeDocumentStore();
+
+// What an app run needs before the launch: the service credentials handed
+// to the delegate, the registered settings and the editor's shell services.
+// Nil on success, else a one-line reason (a refused credentials file).
+std::optional<std::string> prepareAppRun(const std::string& credentialsPath);
 
 // The whole start: data set-up, settings with the launch bookkeeping, storage library. Nil on success,
 // else a one-line reason (a refused credentials file).

@@ -1,5 +1,6 @@
 // "velmora pages …": the pages of the document store, opening a file of
 // Documents as a new last page, and closing a page.
+#include "apps/velmora/AppRun.hpp"
 #include "apps/velmora/DocumentStore.hpp"
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/LocalItems.hpp"
@@ -15,6 +16,8 @@
 #include "Platform/Foundation/Services/PropertyListJSON.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/Foundation/Text/StringEncoding.hpp"
+
+#include <nlohmann/json.hpp>
 
 #include <iostream>
 #include <memory>
@@ -160,6 +163,49 @@ int removePage(const PagesArguments& args) {
     return 0;
 }
 
+struct OpenArguments {
+    std::string path;
+    std::string mode = "edit";
+    bool json = false;
+};
+
+ns::Integer openMode(const std::string& name) {
+    if (name == "copy") return VLNOpenFileModeCopy;
+    if (name == "preview") return VLNOpenFileModePreview;
+    if (name == "import") return VLNOpenFileModeImport;
+    return VLNOpenFileModeEditOriginalFile;
+}
+
+// "velmora open PATH": one app run that opens the file of Documents on a new
+// page (or slides to the page that shows it already) and prints that page.
+int openFile(const OpenArguments& args, AppSession& app) {
+    auto problem = openInApp(app, args.path, openMode(args.mode));
+    for (const auto& alert : alertsOnScreen()) std::cerr << "velmora: alert: " << alert << "\n";
+    if (problem) return fail(*problem);
+    const PageReport page = describeCurrentPage(app);
+    if (args.json) {
+        nlohmann::json out = {{"page", page.index}, {"pages", page.pages}, {"kind", page.kind}, {"name", page.name},
+                              {"storage", page.storage}, {"path", page.path}, {"mode", args.mode}, {"styled", page.styled},
+                              {"text", page.text}, {"alerts", alertsOnScreen()}};
+        std::cout << out.dump(2) << "\n";
+        return 0;
+    }
+    printPage(page);
+    return 0;
+}
+
+void registerOpenCommand(CLI::App& app, HostContext& context) {
+    static OpenArguments args;
+    auto* open = app.add_subcommand("open", "Run the app once and open a file of Documents on a new page");
+    open->add_option("PATH", args.path, "PATH (relative to Documents)")->required();
+    open->add_option("--mode", args.mode, "edit (default), copy, preview or import")
+        ->check(CLI::IsMember({"edit", "copy", "preview", "import"}));
+    open->add_flag("--json", args.json, "Print the page as JSON");
+    open->callback([&context] {
+        context.action = [&context] { return runApp(context.credentials, [](AppSession& session) { return openFile(args, session); }); };
+    });
+}
+
 void registerPagesCommands(CLI::App& app, HostContext& context) {
     auto args = std::make_shared<PagesArguments>();
     auto bind = [&context, args](CLI::App* command, int (*run)(const PagesArguments&)) {
@@ -180,6 +226,7 @@ void registerPagesCommands(CLI::App& app, HostContext& context) {
 }
 
 CommandGroup group("pages", registerPagesCommands);
+CommandGroup openGroup("open", registerOpenCommand);
 
 }  // namespace
 

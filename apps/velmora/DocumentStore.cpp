@@ -1,5 +1,6 @@
 // Opening the document store the way the app's start does.
 #include "apps/velmora/DocumentStore.hpp"
+#include "apps/velmora/AppStart.hpp"
 
 #include "Dockra/Core/DXDockra.hpp"
 #include "Editor/Store/VLNCoreDataFilesMover.hpp"
@@ -84,12 +85,12 @@ cd::ContextPtr openStoreInFolder(const ns::String& folder, std::string* failure)
 }  // namespace
 
 cd::ContextPtr openDocumentStore(std::string* failure) {
-    static cd::ContextPtr opened;
-    if (opened) return opened;
+    // One stack per process: the app delegate's, which an app run uses too.
     initializeDataIfNeeded();
-    const bool moved = VLNStoreFiles::flagIsSet(cVLNUserDefaultsKeyCoreDataFilesMovedSuccessfuly);
-    opened = openStoreInFolder(moved ? repositoryPath() : ns::Sandbox::documentsPath(), failure);
-    return opened;
+    auto& delegate = *sharedAppDelegate();
+    auto context = delegate.managedObjectContext();
+    if (!context) *failure = delegate.pStoreFailure().empty() ? std::string("the document store cannot be opened") : delegate.pStoreFailure();
+    return context;
 }
 
 cd::ContextPtr openScratchDocumentStore(const ns::String& folder, std::string* failure) {

@@ -2,6 +2,7 @@
 // folder and runs the chosen subcommand inside the main run loop (real clock),
 // so its timers, delayed calls and results of background work are served as
 // in the app.
+#include "apps/velmora/AppStart.hpp"
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/HostLog.hpp"
 
@@ -112,5 +113,7 @@ int main(int argc, char** argv) {
         std::cout << app.help();
         return 0;
     }
-    return velmora::runInMainLoop(context.action);
+    const int status = velmora::runInMainLoop(context.action);
+    velmora::closeDocumentStore();
+    return status;
 }

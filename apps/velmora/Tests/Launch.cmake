@@ -5,5 +5,35 @@ add_test(NAME velmora.version COMMAND velmora --home ${CMAKE_CURRENT_BINARY_DIR}
 set_tests_properties(velmora.version PROPERTIES PASS_REGULAR_EXPRESSION "^velmora ${PROJECT_VERSION}")
 add_test(NAME velmora.unknownCommandFails COMMAND velmora --home ${CMAKE_CURRENT_BINARY_DIR}/home frobnicate)
 set_tests_properties(velmora.unknownCommandFails PROPERTIES WILL_FAIL TRUE)
-add_test(NAME velmora.launchCreatesHome COMMAND velmora --home ${CMAKE_CURRENT_BINARY_DIR}/home launch)
+add_test(NAME velmora.launchCreatesHome COMMAND velmora --home ${CMAKE_CURRENT_BINARY_DIR}/home launch --folders)
 set_tests_properties(velmora.launchCreatesHome PROPERTIES PASS_REGULAR_EXPRESSION "documents: .*/home/Documents")
+
+# The app run: a fresh home starts on the start page; a file opens on a new
+# page, opening it again (also through "..") slides to that page; missing
+# files and paths out of Documents are refused; a script drives the app.
+set(app_home ${CMAKE_CURRENT_BINARY_DIR}/app-home)
+set(app_steps
+  "clean|${CMAKE_COMMAND} -E rm -rf ${app_home}"
+  "firstLaunch|velmora --home ${app_home} launch"
+  "put|velmora --home ${app_home} storage put ${PROJECT_SOURCE_DIR}/Shell/Resources/Welcome.md Welcome.md"
+  "open|velmora --home ${app_home} open Welcome.md"
+  "openAgain|velmora --home ${app_home} open Notes/../Welcome.md --json"
+  "openMissing|velmora --home ${app_home} open none.txt"
+  "openOutside|velmora --home ${app_home} open ../secret.txt"
+  "launchAgain|velmora --home ${app_home} launch"
+  "run|velmora --home ${app_home} run ${CMAKE_CURRENT_SOURCE_DIR}/Tests/data/run_sample.steps"
+  "runBadStep|velmora --home ${app_home} run ${CMAKE_CURRENT_SOURCE_DIR}/Tests/data/run_bad_step.steps"
+  "secondRunRefused|sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/app-run-lock.sh $<TARGET_FILE:velmora> ${app_home}")
+velmora_session(app ${app_steps})
+foreach(step IN LISTS app_steps)
+  string(REGEX REPLACE "\\|.*" "" name "${step}")
+  set_tests_properties(velmora.app.${name} PROPERTIES ENVIRONMENT "VELMORA_LOG=0")
+endforeach()
+set_tests_properties(velmora.app.firstLaunch PROPERTIES PASS_REGULAR_EXPRESSION
+  "^\\* 0: Untitled \\(start\\)\npage 0 of 1: Untitled \\(start\\)\n---\n\\(no text\\)\n$")
+set_tests_properties(velmora.app.open PROPERTIES PASS_REGULAR_EXPRESSION
+  "^page 1 of 2: Welcome.md \\(text, local:/Welcome.md\\)\n---\nWelcome to Velmora Pindle\n")
+set_tests_properties(velmora.app.openAgain PROPERTIES PASS_REGULAR_EXPRESSION "\"page\": 1,\n  \"pages\": 2,")
+set_tests_properties(velmora.app.openMissing velmora.app.openOutside velmora.app.runBadStep PROPERTIES WILL_FAIL TRUE)
+set_tests_properties(velmora.app.launchAgain PROPERTIES PASS_REGULAR_EXPRESSION "  0: Untitled \\(start\\)\n\\* 1: Welcome.md \\(text\\)\n")
+set_tests_properties(velmora.app.run PROPERTIES PASS_REGULAR_EXPRESSION "VLNTextView: [^\n]*text length [0-9]+")

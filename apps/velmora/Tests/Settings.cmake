@@ -27,7 +27,7 @@ add_test(NAME velmora.settings.credentials COMMAND sh -c "cp \"$0\" \"$1\" && ch
 set_tests_properties(velmora.settings.credentials PROPERTIES RESOURCE_LOCK velmora-settings-home DEPENDS velmora.settings.clean)
 set(settings_previous credentials)
 
-velmora_settings_step(launch 0 "^version: ${PROJECT_VERSION} \\(1\\)\nhome: " --credentials ${settings_credentials} launch)
+velmora_settings_step(launch 0 "^version: ${PROJECT_VERSION} \\(1\\)\nhome: " --credentials ${settings_credentials} launch --folders)
 velmora_settings_step(listDefaults 0 "VLN_Settings_ColorTheme = 3 \\(default\\)\nVLN_Settings_DarkTheme = 0 \\(default\\)" settings list)
 velmora_settings_step(listJson 0
   "^\\[\\{\"key\":\"VLN_Settings_AllowFontSizePinching\",\"source\":\"default\",\"type\":\"bool\",\"value\":true\\},"

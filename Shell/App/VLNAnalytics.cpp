@@ -1,0 +1,6 @@
+#include "Shell/App/VLNAnalytics.hpp"
+
+VLNAnalytics& VLNAnalytics::sharedInstance() {
+    static VLNAnalytics facade;
+    return facade;
+}

@@ -1,0 +1,175 @@
+// The app's one main screen: the user's pages, one at a time, in a page view
+// controller, with the page dots below. The page model lives in the document
+// store (VLNApplication's current page, VLNPage indices 0..n-1, the invisible
+// blank page -1); each page on screen is the page controller its document
+// asks for (VLNPageControllerFactory). This file holds the frame, the page
+// model and the one update path (VLNRootViewController.cpp), navigation and
+// the state watchdog (+Navigation.cpp), the cache of page controllers
+// (+Cache.cpp) and the opening of documents (+Opening.cpp).
+//
+// Example (the app's start, as the delegate's window shows it):
+//   auto root = std::make_shared<VLNRootViewController>();
+//   window->setRootViewController(root);     // viewDidLoad: tryToInitialize
+//   root->handleOpenFile(file, bytes, DXOpenFileModeEditOriginalFile, DXOpenFileContextNone);
+#pragma once
+
+#include "Dockra/Core/DXFile.hpp"
+#include "Editor/Pages/VLNDocumentViewController.hpp"
+#include "Editor/Store/VLNDocument.hpp"
+#include "Editor/Store/VLNPage.hpp"
+#include "Platform/Foundation/Runtime/Timer.hpp"
+#include "Platform/Foundation/Services/URL.hpp"
+#include "Platform/UI/PageViewController.hpp"
+#include "Shell/Themes/VLNViewController.hpp"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class VLNTextDocumentViewController;
+class DXFolder;
+
+// How the open panel asks to open a file.
+enum VLNOpenFileMode : ns::Integer {
+    VLNOpenFileModeNone = 0,
+    VLNOpenFileModeUnknown = 1,  // picked through the iCloud Drive picker: ask
+    VLNOpenFileModeEditOriginalFile = 2,
+    VLNOpenFileModeCopy = 3,
+    VLNOpenFileModePreview = 4,
+    VLNOpenFileModeImport = 5,
+};
+
+class VLNRootViewController : public VLNViewController,
+                              public ui::PageViewControllerDataSource,
+                              public ui::PageViewControllerDelegate {
+public:
+    using PageCompletion = ns::Block<void(const VLNDocumentViewControllerPtr& controller, bool finished)>;
+
+    VLNRootViewController() = default;
+    ~VLNRootViewController() override;
+    ns::String className() const override { return u"VLNRootViewController"; }
+    // The application delegate's root.
+    static std::shared_ptr<VLNRootViewController> sharedController();
+
+    // ---- parts of the screen
+    ui::PageViewControllerPtr pPageViewController;
+    std::shared_ptr<ui::PageControl> pPageControl;
+
+    // ---- state
+    bool pStartPageEnabled = false;
+    bool pIsEditing = false;
+    bool pIsInitialized = false;
+    bool pPageViewControllerEnabled = true;
+    std::optional<ns::Date> pPageControlButtonsLastUsageDate;
+    std::vector<VLNDocumentViewControllerPtr> pPageViewControllerCache;
+    std::shared_ptr<ns::Timer> pInvalidStateDetectingTimer;
+    unsigned pInvalidStateDetectingTimerRunCount = 0;
+
+    // ---- life cycle
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillTransitionToSize(const ui::Size& size) override;
+    void traitCollectionDidChange(const ui::TraitCollection& previous) override;
+    void didReceiveMemoryWarning() override;
+    void tryToInitialize() { tryToInitializeCalledFromAlert(false); }
+    void tryToInitializeCalledFromAlert(bool fromAlert);
+    void initialize();
+    void initializeApplicationIfNeeded();
+    void initializePageViewController();
+
+    // ---- page model
+    VLNDocumentPtr createDocument();
+    VLNDocumentPtr createUntitledDocument();
+    VLNPagePtr currentPage() const;
+    VLNPagePtr createNewPage();
+    VLNPagePtr createNewEmptyPage();
+    VLNPagePtr transformCurrentBlankPageIntoNewEmptyPage();
+    VLNPagePtr createInvisibleBlankPage();
+    VLNPagePtr createNewPageAtTheEndWithDocument(const VLNDocumentPtr& document);
+    void incrementIndexForAllPagesFollowingCurrentPage();
+    void incrementIndexForAllPages();
+    void updatePageIndicesAfterPageWasDeleted();
+
+    // ---- showing pages: everything reaches the pager through updatePageViewController
+    void showPage(const VLNPagePtr& page, const VLNDocumentPtr& document, ui::PageDirection direction, bool animated,
+                  PageCompletion completion);
+    void showNewPageWithDocument(const VLNDocumentPtr& document, PageCompletion completion);
+    void showBlankPageWithDirection(ui::PageDirection direction, bool animated);
+    void updatePageViewControllerWithViewController(const VLNDocumentViewControllerPtr& controller, ui::PageDirection direction,
+                                                    bool animated, PageCompletion completion);
+    void reloadPageViewController();
+    void enableUserInteraction();
+    VLNDocumentViewControllerPtr createViewControllerWithDocument_andPage(const VLNDocumentPtr& document, const VLNPagePtr& page);
+    VLNDocumentViewControllerPtr pCurrentDocumentViewController() const;
+    std::shared_ptr<VLNTextDocumentViewController> pCurrentTextDocumentViewController() const;
+    bool isCurrentTextDocument() const { return pCurrentTextDocumentViewController() != nullptr; }
+    bool isNoPageOpenIgnoreStartPage();
+    void handleDocumentViewControllerDidBeginEditingCallback(VLNTextDocumentViewController& page);
+    void handleDocumentViewControllerDidFinishEditingCallback(VLNTextDocumentViewController& page);
+    // A folder was renamed: open files below it point into the new folder.
+    void handleFolderRenamed(const std::shared_ptr<DXFolder>& oldFolder, const std::shared_ptr<DXFolder>& newFolder);
+
+    // ---- navigation and the state watchdog (+Navigation.cpp)
+    ui::ViewControllerPtr pageViewController_viewControllerBeforeViewController(ui::PageViewController& pager,
+                                                                                const ui::ViewControllerPtr& controller) override;
+    ui::ViewControllerPtr pageViewController_viewControllerAfterViewController(ui::PageViewController& pager,
+                                                                               const ui::ViewControllerPtr& controller) override;
+    void pageViewController_willTransitionToViewControllers(ui::PageViewController& pager,
+                                                            const std::vector<ui::ViewControllerPtr>& pending) override;
+    void pageViewController_didFinishAnimating_previousViewControllers_transitionCompleted(
+        ui::PageViewController& pager, bool finished, const std::vector<ui::ViewControllerPtr>& previous, bool completed) override;
+    void updatePageControl();
+    void manuallyScrollToPage(const VLNPagePtr& page, bool animated = true);
+    void manuallyScrollToPageWithIndex(ns::Integer index, ui::PageDirection direction, bool animated);
+    void showPageFromCurrent(ns::Integer offset);
+    void enablePageViewController();
+    void disablePageViewController();
+    void updatePageViewControllerScrollViewBehavior();
+    void scheduleInvalidStateDetectingTimerAfterDelay(double delay);
+    void scheduleInvalidStateDetectingTimer();
+    void unscheduleInvalidStateDetectingTimer();
+    void validatePageViewControllerState();
+
+    // ---- cache of page controllers (+Cache.cpp)
+    void cacheDocumentViewController(const VLNDocumentViewControllerPtr& controller);
+    VLNDocumentViewControllerPtr cachedDocumentViewControllerForDocument(const VLNDocumentPtr& document);
+    VLNDocumentViewControllerPtr cachedDocumentViewControllerForPage(const VLNPagePtr& page);
+    void clearPageViewControllerCacheForPage(const VLNPagePtr& page);
+    void clearPageViewControllerCacheForDocument(const VLNDocumentPtr& document);
+    void clearPageViewControllerCache() { pPageViewControllerCache.clear(); }
+    void validateCachedDocumentViewControllers();
+
+    // ---- opening documents (+Opening.cpp)
+    // The open panel's result: no file (cancelled), a file without contents
+    // (already open: slide to its page) or a file with its bytes.
+    void handleOpenFile(const DXFilePtr& file, const std::optional<ns::Data>& contents, ns::Integer mode, ns::Integer openContext);
+    // The page showing the file (same storage and the same normalised path), if any.
+    VLNPagePtr pageShowingFile(const DXFilePtr& file);
+    void openDocumentWithMode(const DXFilePtr& file, const ns::Data& contents, ns::Integer mode);
+    void createRemoteDocumentWithFile_forDocument(const DXFilePtr& file, const VLNDocumentPtr& document);
+    void tryRestoringAttributesForDocument(const VLNDocumentPtr& document);
+    void openNewPageWithDocument(const VLNDocumentPtr& document, ns::Integer mode, PageCompletion completion = nullptr);
+    void openNewPageWithDocumentFinalize(const VLNDocumentPtr& document, PageCompletion completion);
+    void handleImportSuccessfulForDocument(const VLNDocumentPtr& document);
+    void openNewPageWithTextContent(const std::optional<ns::String>& text, PageCompletion completion = nullptr);
+    void showCouldNotOpenFileAlert();
+    ns::String uniqueUntitledDocumentName();
+    static bool canEditFileWithExtension(const ns::String& extension);
+    static bool canImportFileWithExtension(const ns::String& extension);
+    static bool canEditFile(const DXFile& file);
+    static bool canImportFile(const DXFile& file);
+    // A file handed over by another app: not available yet (answers NO).
+    bool openURL_fromApp_withAnnotation(const ns::URLPtr& url, const ns::String& sourceApplication, const ns::Id& annotation);
+
+private:
+    std::shared_ptr<VLNRootViewController> self();
+    void adoptPage(const VLNDocumentViewControllerPtr& controller);
+    void saveContext();
+    void applyPageMargins();
+
+    ns::ObjectPtr pRenameObserver_;
+    std::shared_ptr<ns::Object> pUserInteractionToken_;
+};
+
+using VLNRootViewControllerPtr = std::shared_ptr<VLNRootViewController>;

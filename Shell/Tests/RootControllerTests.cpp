@@ -1,0 +1,184 @@
+// The root screen over a real store: the first start, the page model and its
+// renumbering, the one update path with its completion, the names of new
+// untitled pages, opening files (already open, unreadable), and the app
+// delegate's store stack on a damaged file.
+#include "Editor/Pages/Tests/PagesFixture.hpp"
+
+#include "Editor/Store/VLNApplication.hpp"
+#include "Editor/Store/VLNStoreFiles.hpp"
+#include "Shell/App/VLNAppDelegate.hpp"
+#include "Shell/Root/VLNPageControllerFactory.hpp"
+#include "Shell/Root/VLNRootViewController.hpp"
+
+namespace {
+
+class RootTest : public PagesTest {
+protected:
+    void SetUp() override {
+        PagesTest::SetUp();
+        DXDockra::sharedKit()->setPEditableFilesExtensions(ns::Array{ns::Id(ns::String(u"txt"))});
+        delegate = std::make_shared<VLNAppDelegate>();
+        delegate->setManagedObjectContext(context);
+        ui::Application::sharedApplication().setDelegate(delegate);
+        root = std::make_shared<VLNRootViewController>();
+        delegate->setPRootViewController(root);
+        window()->setRootViewController(root);
+        settle();
+    }
+    void TearDown() override {
+        window()->setRootViewController(nullptr);
+        ui::Application::sharedApplication().setDelegate(nullptr);
+        root.reset();
+        delegate.reset();
+        PagesTest::TearDown();
+    }
+    void settle() {
+        for (int i = 0; i < 3; ++i) ns::RunLoop::main().runUntilIdle();
+        await([&] { return root->pPageViewController->pendingUpdates() == 0; });
+    }
+    std::vector<std::pair<long, std::string>> pages() {
+        std::vector<std::pair<long, std::string>> out;
+        for (const auto& each : VLNPage::fetchAllFromManagedObjectContext(context).value_or(std::vector<VLNPagePtr>{})) {
+            auto document = each->pDocument();
+            out.emplace_back(each->pIndex().value_or(-9), document ? document->pDisplayName().UTF8String() : "");
+        }
+        return out;
+    }
+    VLNDocumentPtr namedDocument(const std::string& name) {
+        auto document = root->createDocument();
+        document->setPName(ns::String(name));
+        return document;
+    }
+    std::shared_ptr<ui::Window> window() { return ui::Application::sharedApplication().keyWindow(); }
+
+    std::shared_ptr<VLNAppDelegate> delegate;
+    std::shared_ptr<VLNRootViewController> root;
+};
+
+TEST_F(RootTest, TheFirstStartShowsTheStartPageAsPageZero) {
+    ASSERT_TRUE(root->pIsInitialized);
+    auto current = root->currentPage();
+    ASSERT_TRUE(current);
+    EXPECT_EQ(current->pIndex(), 0);
+    ASSERT_TRUE(root->pCurrentDocumentViewController());
+    EXPECT_STREQ(VLNPageControllerFactory::kindOf(*root->pCurrentDocumentViewController()), "start");
+    EXPECT_EQ(root->pCurrentDocumentViewController()->pPage, current);
+}
+
+TEST_F(RootTest, ANewPageGoesRightAfterTheCurrentOneAndTheRestMoveUp) {
+    for (const char* name : {"one", "two", "three", "four"}) {
+        root->showNewPageWithDocument(namedDocument(name), nullptr);
+        settle();
+    }
+    root->manuallyScrollToPageWithIndex(2, ui::PageDirection::Reverse, false);
+    settle();
+    root->showNewPageWithDocument(namedDocument("new"), nullptr);
+    settle();
+    EXPECT_EQ(pages(), (std::vector<std::pair<long, std::string>>{
+                           {0, "Untitled"}, {1, "one"}, {2, "two"}, {3, "new"}, {4, "three"}, {5, "four"}}));
+    EXPECT_EQ(root->currentPage()->pIndex(), 3);
+    EXPECT_EQ(root->pPageControl->currentPage(), 3);
+    EXPECT_EQ(root->pPageControl->numberOfPages(), 6);
+}
+
+TEST_F(RootTest, ANewPageOnTheBlankPageTakesItsRow) {
+    root->showBlankPageWithDirection(ui::PageDirection::Reverse, false);
+    settle();
+    EXPECT_TRUE(root->pPageControl->isHidden());
+    const auto before = VLNPage::fetchAllFromManagedObjectContext(context)->size();
+    auto blank = root->currentPage();
+    root->showNewPageWithDocument(namedDocument("fresh"), nullptr);
+    settle();
+    EXPECT_EQ(root->currentPage(), blank);
+    EXPECT_EQ(blank->pIndex(), 0);
+    EXPECT_EQ(VLNPage::fetchAllFromManagedObjectContext(context)->size(), before);
+}
+
+TEST_F(RootTest, TheCompletionHearsNoThenYesAndAFailedAnimatedUpdateIsRetriedUnanimated) {
+    std::vector<bool> calls;
+    auto record = [&](const VLNDocumentViewControllerPtr&, bool finished) { calls.push_back(finished); };
+    root->showNewPageWithDocument(namedDocument("a"), record);
+    settle();
+    EXPECT_EQ(calls, (std::vector<bool>{false, true}));
+    calls.clear();
+    root->pPageViewController->failNextUpdate();
+    root->showNewPageWithDocument(namedDocument("b"), record);
+    settle();
+    EXPECT_EQ(calls, (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(root->pCurrentDocumentViewController()->pDocument->pDisplayName(), u"b");
+}
+
+TEST_F(RootTest, AnAbandonedSwipeChangesNothingAndACompletedOneMovesTheCurrentPage) {
+    root->showNewPageWithDocument(namedDocument("a"), nullptr);
+    settle();
+    root->manuallyScrollToPageWithIndex(0, ui::PageDirection::Reverse, false);
+    settle();
+    EXPECT_TRUE(root->pPageViewController->swipe(ui::PageDirection::Forward, true));
+    EXPECT_EQ(root->currentPage()->pIndex(), 0);
+    EXPECT_TRUE(root->pPageViewController->swipe(ui::PageDirection::Forward));
+    EXPECT_EQ(root->currentPage()->pIndex(), 1);
+    EXPECT_FALSE(root->pPageViewController->swipe(ui::PageDirection::Forward));  // the last page has no neighbour
+}
+
+TEST_F(RootTest, UntitledNamesCountOnFromTheHighestNumberOfLocalPages) {
+    EXPECT_EQ(root->uniqueUntitledDocumentName(), u"Untitled 1");  // the start page does not count
+    root->showNewPageWithDocument(namedDocument("Notes"), nullptr);
+    settle();
+    EXPECT_EQ(root->uniqueUntitledDocumentName(), u"Untitled 1");
+    root->showNewPageWithDocument(namedDocument("Untitled 2"), nullptr);
+    root->showNewPageWithDocument(namedDocument("Untitled 10"), nullptr);
+    settle();
+    EXPECT_EQ(root->uniqueUntitledDocumentName(), u"Untitled 11");
+}
+
+TEST_F(RootTest, AFileAlreadyOpenSlidesToItsPageInsteadOfOpeningTwice) {
+    writeFile("a.txt", "alpha\n");
+    auto file = localFile("a.txt");
+    root->handleOpenFile(file, ns::Data::fromString("alpha\n"), VLNOpenFileModeEditOriginalFile, 0);
+    settle();
+    ASSERT_EQ(pages().size(), 2u);
+    EXPECT_STREQ(VLNPageControllerFactory::kindOf(*root->pCurrentDocumentViewController()), "text");
+    root->manuallyScrollToPageWithIndex(0, ui::PageDirection::Reverse, false);
+    settle();
+    auto same = localFile("a.txt");
+    same->setPPath(ns::String(u"sub/../a.txt"));
+    ASSERT_TRUE(root->pageShowingFile(same));
+    root->handleOpenFile(same, std::nullopt, VLNOpenFileModeEditOriginalFile, 0);
+    settle();
+    EXPECT_EQ(pages().size(), 2u);
+    EXPECT_EQ(root->currentPage()->pIndex(), 1);
+}
+
+TEST_F(RootTest, ADocumentNoConverterCanReadShowsTheAlertAndLeavesTheStore) {
+    const auto documentsBefore = VLNDocument::fetchAllFromManagedObjectContext(context)->size();
+    auto document = root->createDocument();
+    document->setPContents(ns::Data::fromString("bytes"));
+    root->openNewPageWithDocumentFinalize(document, nullptr);
+    settle();
+    EXPECT_EQ(NYXAlertView::visibleAlertViews().size(), 1u);
+    EXPECT_TRUE(document->isDeleted() || !document->managedObjectContext());
+    EXPECT_EQ(VLNDocument::fetchAllFromManagedObjectContext(context)->size(), documentsBefore);
+    EXPECT_EQ(pages().size(), 1u);
+}
+
+class StoreStackTest : public PagesTest {};
+
+TEST_F(StoreStackTest, ADamagedStoreGivesNoContextAndTheFileStaysAsItWas) {
+    const std::string damaged = "this is not a database";
+    ASSERT_TRUE(ns::Data::fromString(damaged).writeToFile_options_error(VLNAppDelegate::storeFilePath(), ns::DataWritingAtomic, nullptr));
+    VLNAppDelegate delegate;
+    EXPECT_EQ(delegate.managedObjectContext(), nullptr);
+    EXPECT_EQ(delegate.managedObjectContext(), nullptr);  // asked again, still refused
+    EXPECT_FALSE(delegate.pStoreFailure().empty());
+    auto data = ns::Data::dataWithContentsOfFile_error(VLNAppDelegate::storeFilePath(), nullptr);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(std::string(data->asStringView()), damaged);
+}
+
+TEST_F(StoreStackTest, TheStoreLivesInDocumentsUntilTheStoreFilesWereMoved) {
+    EXPECT_EQ(VLNAppDelegate::storeFilePath(), documents("VelmoraPindle.sqlite"));
+    ns::UserDefaults::standardUserDefaults()->setBool_forKey(true, cVLNUserDefaultsKeyCoreDataFilesMovedSuccessfuly);
+    EXPECT_EQ(VLNAppDelegate::storeFilePath(), documents("Repository/VelmoraPindle.sqlite"));
+}
+
+}  // namespace

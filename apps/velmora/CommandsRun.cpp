@@ -1,0 +1,162 @@
+// "velmora run [SCRIPT|-]": one app run driven by steps of the driver's step
+// language (type, select, key, menu, undo, tap, alert, setting, wait …) and
+// the app's own: open PATH, close, back, screen, url URL, quit. "#" starts a
+// comment. A failing step prints "velmora: SCRIPT:LINE: message" and ends the
+// run orderly (the store is saved), exit 1. With a terminal on stdin and no
+// script the session is interactive: a "velmora> " prompt, and errors do not
+// end it.
+#include "apps/velmora/AppRun.hpp"
+#include "apps/velmora/Host.hpp"
+#include "apps/velmora/StepFiles.hpp"
+
+#include "Accessory/Bar/VLNAccessorySteps.hpp"
+#include "Editor/Pages/VLNTextDocumentViewController.hpp"
+#include "Editor/TextView/VLNTextView.hpp"
+#include "Editor/TextView/VLNTextViewSteps.hpp"
+#include "Platform/Foundation/Services/URL.hpp"
+#include "Platform/Foundation/Values/Format.hpp"
+#include "Platform/UI/Application.hpp"
+#include "Platform/UI/Driver.hpp"
+#include "Platform/UI/StepScript.hpp"
+
+#include <unistd.h>
+
+#include <iostream>
+#include <sstream>
+
+namespace velmora {
+
+namespace {
+
+using Answer = std::optional<ns::String>;
+using ui::testing::StepScript;
+using ui::testing::StepSession;
+using ui::testing::StepVerb;
+
+struct RunOptions {
+    std::string script;
+};
+
+// The app run the app's verbs work on while a script runs.
+AppSession* gApp = nullptr;
+bool gQuit = false;
+
+Answer needs(const ns::String& argument, const char* what) {
+    if (argument.isEmpty()) return ns::String(what);
+    return std::nullopt;
+}
+
+Answer notAvailable(StepSession&, const ns::String&) { return ns::String(u"not available yet"); }
+
+void registerAppVerbs() {
+    StepScript::registerVerb(u"open", {[](const ns::String& argument) { return needs(argument, "open needs a path"); },
+                                       [](StepSession&, const ns::String& argument) -> Answer {
+                                           if (auto problem = openInApp(*gApp, argument.UTF8String(), VLNOpenFileModeEditOriginalFile))
+                                               return ns::String(*problem);
+                                           return std::nullopt;
+                                       }});
+    StepScript::registerVerb(u"close", {[](const ns::String&) -> Answer { return std::nullopt; }, notAvailable});
+    StepScript::registerVerb(u"back", {[](const ns::String&) -> Answer { return std::nullopt; },
+                                       [](StepSession& session, const ns::String&) -> Answer {
+                                           if (session.driver().tapBackButton()) return std::nullopt;
+                                           return ns::String(u"the visible screen has no back button");
+                                       }});
+    StepScript::registerVerb(u"screen", {[](const ns::String&) -> Answer { return std::nullopt; },
+                                         [](StepSession& session, const ns::String&) -> Answer {
+                                             std::cout << session.driver().dumpHierarchy();
+                                             for (const auto& alert : alertsOnScreen()) std::cout << "alert: " << alert << "\n";
+                                             std::cout << std::flush;
+                                             return std::nullopt;
+                                         }});
+    StepScript::registerVerb(u"url", {[](const ns::String& argument) { return needs(argument, "url needs a URL"); },
+                                      [](StepSession&, const ns::String& argument) -> Answer {
+                                          auto url = ns::URL::URLWithString(argument);
+                                          if (!url) return ns::stringWithFormat("not a URL: %@", argument);
+                                          auto& application = ui::Application::sharedApplication();
+                                          if (!gApp->delegate->application_openURL_options(application, url, {}))
+                                              return ns::String(u"no part of the app takes this URL (not available yet)");
+                                          return std::nullopt;
+                                      }});
+    StepScript::registerVerb(u"quit", {[](const ns::String&) -> Answer { return std::nullopt; },
+                                       [](StepSession&, const ns::String&) -> Answer {
+                                           gQuit = true;
+                                           return std::nullopt;
+                                       }});
+}
+
+// Runs one line of steps on the session; nil when fine, else the message with its line.
+std::optional<std::string> runLine(StepSession& session, const std::string& line, ns::Integer number) {
+    ns::ErrorPtr error;
+    auto step = StepScript::read(line, &error);
+    auto message = [&](const ns::ErrorPtr& e) {
+        std::string text = e->localizedDescription().UTF8String();
+        // "line 1: …" of the one-line read becomes the script's line.
+        if (text.rfind("line 1: ", 0) == 0) text = text.substr(8);
+        return std::to_string(number) + ": " + text;
+    };
+    if (!step) return message(error);
+    auto current = gApp->root->pCurrentTextDocumentViewController();
+    session.setTextView(current ? current->pTextView : nullptr);
+    if (!step->runInSession(session, &error)) return message(error);
+    gApp->settle();
+    return std::nullopt;
+}
+
+int runScript(const RunOptions& options, AppSession& app) {
+    gApp = &app;
+    gQuit = false;
+    ui::testing::Driver driver;
+    StepSession session(driver);
+    session.setHook(u"save", [] { return Answer(ns::String(u"not available yet")); });
+    const bool interactive = (options.script.empty() || options.script == "-") && ::isatty(STDIN_FILENO);
+    if (interactive) {
+        std::string line;
+        ns::Integer number = 0;
+        std::cout << "velmora> " << std::flush;
+        while (!gQuit && std::getline(std::cin, line)) {
+            ++number;
+            if (auto problem = runLine(session, line, number)) std::cerr << "velmora: -:" << *problem << "\n";
+            if (!gQuit) std::cout << "velmora> " << std::flush;
+        }
+        return 0;
+    }
+    std::string error;
+    auto bytes = readSteps(options.script.empty() ? "-" : options.script, &error);
+    if (!bytes) return fail(error);
+    const std::string name = options.script.empty() ? "-" : options.script;
+    // Every line is checked before the first step runs.
+    ns::ErrorPtr readError;
+    if (!StepScript::read(*bytes, &readError)) {
+        std::string text = readError->localizedDescription().UTF8String();
+        if (text.rfind("line ", 0) == 0) text = text.substr(5);
+        return fail(name + ":" + text);
+    }
+    std::istringstream lines(*bytes);
+    std::string line;
+    ns::Integer number = 0;
+    while (!gQuit && std::getline(lines, line)) {
+        ++number;
+        if (auto problem = runLine(session, line, number)) return fail(name + ":" + *problem);
+    }
+    return 0;
+}
+
+void registerRunCommands(CLI::App& app, HostContext& context) {
+    static RunOptions options;
+    auto* run = app.add_subcommand("run", "Run the app once, driven by steps (open, tap, type, screen, setting, wait, quit …)");
+    run->add_option("SCRIPT", options.script, "File of steps, or - for stdin (a terminal gives a prompt)");
+    run->callback([&context] {
+        context.action = [&context] {
+            VLNTextViewSteps::registerStepVerbs();
+            VLNAccessorySteps::registerStepVerbs([](const std::string& text) { std::cout << text << "\n" << std::flush; });
+            registerAppVerbs();
+            return runApp(context.credentials, [](AppSession& session) { return runScript(options, session); });
+        };
+    });
+}
+
+CommandGroup group("run", registerRunCommands);
+
+}  // namespace
+
+}  // namespace velmora
