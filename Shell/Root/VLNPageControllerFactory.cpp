@@ -1,6 +1,7 @@
 #include "Shell/Root/VLNPageControllerFactory.hpp"
 
 #include "Editor/Pages/VLNTextDocumentViewController.hpp"
+#include "Editor/Pages/VLNWebKitDocumentViewController.hpp"
 #include "Shell/Root/VLNPlaceholderDocumentViewController.hpp"
 
 namespace VLNPageControllerFactory {
@@ -18,16 +19,14 @@ VLNDocumentViewControllerPtr createStartPageViewController() {
 
 VLNDocumentViewControllerPtr createTextDocumentViewController() { return std::make_shared<VLNTextDocumentViewController>(); }
 
-VLNDocumentViewControllerPtr createWebKitDocumentViewController() {
-    return std::make_shared<VLNPlaceholderDocumentViewController>(cPreviewPage);
-}
+VLNDocumentViewControllerPtr createWebKitDocumentViewController() { return std::make_shared<VLNWebKitDocumentViewController>(); }
 
 const char* kindOf(const VLNDocumentViewController& controller) {
     if (dynamic_cast<const VLNTextDocumentViewController*>(&controller)) return "text";
     if (auto* placeholder = dynamic_cast<const VLNPlaceholderDocumentViewController*>(&controller))
         return placeholder->pStandsFor == cStartPage ? "start" : "preview";
     if (controller.className() == u"VLNStartPageDocumentViewController") return "start";
-    if (controller.className() == u"VLNWebKitDocumentViewController") return "preview";
+    if (controller.className() == cPreviewPage) return "preview";
     return "empty";
 }
 

@@ -12,6 +12,7 @@
 #include "Editor/Store/VLNRemoteDocument.hpp"
 #include "Editor/TextView/VLNTextView.hpp"
 #include "Formats/Converters/VLNTextConverter.hpp"
+#include "Formats/EPUB/VLNEpubPreviewReader.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
@@ -117,6 +118,7 @@ int runApp(const std::string& credentialsPath, const std::function<int(AppSessio
     VLNLockScreenController::registerWithSettings();
     VLNTextConverter::registerArchiveClass();
     VLNTextConverter::registerAsFactory();
+    VLNEpubPreviewReader::registerAsReader();
 
     auto& application = ui::Application::sharedApplication();
     application.setDelegate(app.delegate);
