@@ -25,6 +25,9 @@
 #include "apps/velmora/TextFiles.hpp"
 
 #include "Accessory/Bar/VLNAccessorySteps.hpp"
+#include "Dictionary/Facade/VLNDictionary.hpp"
+#include "Dictionary/Prediction/VLNDictionaryPredictionMenu.hpp"
+#include "Dictionary/Prediction/VLNPredictionMenuSteps.hpp"
 #include "Dockra/Core/DXFile.hpp"
 #include "Editor/Pages/VLNTextDocumentViewController.hpp"
 #include "Editor/Store/VLNApplication.hpp"
@@ -264,6 +267,7 @@ int editCommand(const EditOptions& options) {
     // script is read; "dump bar" prints at once, in step order.
     VLNTextViewSteps::registerStepVerbs();
     VLNAccessorySteps::registerStepVerbs([](const std::string& text) { std::cout << text << "\n" << std::flush; });
+    VLNPredictionMenuSteps::registerStepVerbs([](const std::string& text) { std::cout << text << "\n" << std::flush; });
     ns::ErrorPtr stepError;
     auto script = ui::testing::StepScript::read(*steps, &stepError);
     if (!script) {
@@ -280,6 +284,9 @@ int editCommand(const EditOptions& options) {
 
     if (options.device == "tablet") ui::Device::setProfile(ui::DeviceProfile::tablet());
     VLNEditorServices::registerSettingsDefaults();
+    // The dictionary answers the editor as in the app: lookups and the prediction menu.
+    VLNDictionary::getInstance()->retrieveCurrentLanguage();
+    VLNDictionary::registerServices();
     VLNTextView::installDefaultParagraphStyle();
     // Documents open through the formats' converter, as in the app.
     VLNTextConverter::registerAsFactory();
@@ -312,6 +319,7 @@ int editCommand(const EditOptions& options) {
     steps_.setHook(u"save", [&]() { return saveSession(session, *page, path, options.form, title); });
     bool ran = script->runInSession(steps_, &stepError);
     driver.hideKeyboard();
+    VLNDictionaryPredictionMenu::releaseInstance();
     VLNAccessorySteps::unbind();
     // Leaving the session ends the editing: the text is kept in the store.
     page->finishEditing();
