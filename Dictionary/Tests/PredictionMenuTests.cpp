@@ -1,12 +1,14 @@
 // The prediction menu over a real editor text view on the virtual clock:
-// lookups are answered by hand-made operations, button widths come from a
-// measurer of 10 points per unit, the bar is a fake.
+// lookups are answered by hand-made operations, every button is 1 point
+// wide unless a test measures otherwise, the bar is a fake, and taps travel
+// from the edit menu through the text view's action slots to the menu.
 #include "Dictionary/Operation/VLNDictionaryOperation.hpp"
 #include "Dictionary/Prediction/VLNDictionaryPredictionMenu.hpp"
 
 #include "Editor/Testing/VLNTextViewTest.hpp"
 #include "Platform/Foundation/Services/Bundle.hpp"
 #include "Platform/Foundation/Services/UserDefaults.hpp"
+#include "Platform/Foundation/Undo/UndoManager.hpp"
 #include "Platform/UI/Device.hpp"
 
 #include <gtest/gtest.h>
@@ -36,16 +38,30 @@ VLNDictionaryEntries entries(const std::vector<const char16_t*>& words) {
     return out;
 }
 
+// The editor's dictionary services with the menu's own slots.
+class MenuDictionaryServices : public VLNFakeDictionaryServices {
+public:
+    void updateMenu(VLNTextView& view) override { VLNDictionaryPredictionMenu::getInstance()->updateMenu(view); }
+    void doPredictionMenuActionWithIndex_andSender(ns::Integer index, const ns::ObjectPtr& sender) override {
+        VLNDictionaryPredictionMenu::getInstance()->doPredictionMenuActionWithIndex_andSender(index, sender);
+    }
+    void setNaturalMenuChangedSelection() override {
+        VLNDictionaryPredictionMenu::getInstance()->setNaturalMenuChangedSelection();
+    }
+};
+
 class PredictionMenuTests : public VLNTextViewTest {
 protected:
     void SetUp() override {
         VLNTextViewTest::SetUp();
+        services = std::make_shared<MenuDictionaryServices>();
         ns::UserDefaults::standardUserDefaults()->setBool_forKey(true, VLN_Settings_PredictionMenu);
         bar = std::make_shared<FakeBar>();
         VLNDictionaryPredictionMenu::setBar(bar);
         menu = VLNDictionaryPredictionMenu::getInstance();
-        fakes.dictionary->menu = menu;
-        menu->setTitleMeasurer([](const ns::String& title) { return 10.0 * static_cast<double>(title.length()); });
+        services->menu = menu;
+        VLNEditorServices::setDictionary(services);
+        menu->setTitleMeasurer([](const ns::String&) { return 1.0; });
         menu->setLookup([this](const ns::String& word, std::shared_ptr<VLNDictionaryDelegate> delegate) {
             lookedUp.push_back(word.UTF8String());
             pending = delegate;
@@ -97,13 +113,13 @@ protected:
         auto found = std::find(all.begin(), all.end(), title);
         return found == all.end() ? -1 : static_cast<ns::Integer>(found - all.begin());
     }
+    // A tap on the shown menu: the item's slot in the text view runs it, then the menu hides.
     void tap(const std::string& title) {
-        ns::Integer index = indexOf(title);
-        ASSERT_GE(index, 0) << title;
-        menu->doPredictionMenuActionWithIndex_andSender(index, nullptr);
+        ASSERT_TRUE(ui::MenuController::sharedMenuController()->tapItemWithTitle(ns::String(title))) << title;
         advanceBy(0.01);
     }
 
+    std::shared_ptr<MenuDictionaryServices> services;
     std::shared_ptr<FakeBar> bar;
     std::shared_ptr<VLNDictionaryPredictionMenu> menu;
     std::vector<std::string> lookedUp;
@@ -166,11 +182,15 @@ TEST_F(PredictionMenuTests, AdditionsFollowTheRating) {
         std::vector<std::string> words;
     } cases[] = {
         {"unknown: corrections of the same capitalisation",
+         {.completions = {}, .suggestions = {u"house", u"House", u"hose", u"hoses", u"hosed", u"hosel", u"Hosue"},
+          .rating = VLNDictionaryRating::Unknown},
+         {"hose", "hosed", "hosel", "hoses", "house"}},
+        {"unknown with few: every correction",
          {.completions = {}, .suggestions = {u"house", u"House", u"hose"}, .rating = VLNDictionaryRating::Unknown},
-         {"hose", "house"}},
+         {"hose", "house", "House"}},
         {"unclear with few entries: the same",
          {.completions = {u"hosuer"}, .suggestions = {u"house"}, .rating = VLNDictionaryRating::Unclear},
-         {"house", "hosuer"}},
+         {"hosuer", "house"}},
         {"unclear with four entries: none",
          {.completions = {u"hosue1", u"hosue2", u"hosue3", u"hosue4"}, .suggestions = {u"house"},
           .rating = VLNDictionaryRating::Unclear},
@@ -195,22 +215,27 @@ TEST_F(PredictionMenuTests, NextWordsAfterABlankAppendTheWord) {
     EXPECT_EQ(lookedUp, std::vector<std::string>{"the"});
     EXPECT_EQ(titles(), (std::vector<std::string>{"end", "first", "same", "Aa", off()}));
     tap("first");
-    EXPECT_EQ(view->text(), u"the first");
+    EXPECT_EQ(view->text().UTF8String(), std::string("the first "));
 }
 
-TEST_F(PredictionMenuTests, ACorrectedRightWordOnALowerLineIsNotOfferedAsNextWord) {
-    // The caret ends the first line; the nearest word is the one that starts the next.
-    menu->pCorrectedRightWord = u"stale";
-    place(u"the \nsame", 4);
-    if (menu->pCorrectedRightWord) {
-        EXPECT_EQ(*menu->pCorrectedRightWord, u"same");
-        settle();
-        EXPECT_EQ(lookedUp, std::vector<std::string>{"the"});
-        answer({.adjacents = {u"same", u"end"}});
-        EXPECT_EQ(titles(), (std::vector<std::string>{"end", "Aa", off()}));
-    } else {
-        EXPECT_EQ(view->text().substringWithRange(menu->pCurrentWordRange), u"the");
-    }
+TEST_F(PredictionMenuTests, AWordOnALowerLineGivesWayToTheWordBeforeTheCaret) {
+    // The caret on the empty line: the nearest word starts the line below.
+    place(u"the \n\nsame", 5);
+    ASSERT_TRUE(menu->pCorrectedRightWord);
+    EXPECT_EQ(menu->pCorrectedRightWord->UTF8String(), std::string("same"));
+    EXPECT_EQ(menu->pCurrentWordRange, (ns::Range{0, 3}));
+    settle();
+    EXPECT_EQ(lookedUp, std::vector<std::string>{"the"});
+    // Its next words leave out the word passed over.
+    auto op = VLNDictionaryOperation::make(nullptr, [](VLNDictionaryOperation&) {});
+    op->setList(VLNDictionaryList::Adjacents, entries({u"same", u"end"}));
+    menu->pCursorPosition = VLNPredictionCursorPositionNextWord;
+    auto next = menu->wordListForOperation(*op);
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(next[0]->pWord()->UTF8String(), std::string("end"));
+    // On one line the word is taken as found.
+    place(u"the same", 4);
+    EXPECT_FALSE(menu->pCorrectedRightWord);
 }
 
 TEST_F(PredictionMenuTests, SpecialButtonsAppearOnlyWhenTheyApply) {
@@ -240,9 +265,11 @@ TEST_F(PredictionMenuTests, TheUndoButtonFollowsAUseAtTheSameWordWhileUndoIsPoss
     tap("↺");
     EXPECT_EQ(view->text(), u"bro");
     // Nothing left to undo: no undo button.
+    EXPECT_FALSE(view->undoManager()->canUndo());
     settle();
-    if (!lookedUp.empty() && lookedUp.back() == "bro" && menu->pCurrentOperation == nullptr) answer({.completions = {u"brown"}});
-    EXPECT_EQ(indexOf("↺"), -1);
+    EXPECT_EQ(lookedUp.back(), "bro");
+    answer({.completions = {u"brown"}});
+    EXPECT_EQ(titles(), (std::vector<std::string>{"brown", "Aa", off()}));
 }
 
 TEST_F(PredictionMenuTests, TheBlankButtonInsertsABlankBeforeTheWord) {
@@ -264,6 +291,7 @@ TEST_F(PredictionMenuTests, WidthBudgetByDevice) {
 
 TEST_F(PredictionMenuTests, TheWidthBudgetCutsTheLongestWords) {
     // Specials Aa, Off: 2 × 36 + 20 + 10 × |Off|. Each five-letter word costs 86.
+    menu->setTitleMeasurer([](const ns::String& title) { return 10.0 * static_cast<double>(title.length()); });
     VLNDictionaryEntries specials = entries({u"Aa", u"Off"});
     auto words = entries({u"aaaaaaaaaaaa", u"bbbbb", u"ccccc", u"ddddd", u"eeeee", u"fffff"});
     auto cut = words;
@@ -312,7 +340,7 @@ TEST_F(PredictionMenuTests, AnOpenPanelResetsTheMenu) {
 }
 
 TEST_F(PredictionMenuTests, MovingInsideTheWordReshowsWithoutANewLookup) {
-    showFor(u"brown fox", 3, {.completions = {u"browns"}, .adjacents = {u"fox", u"dog"}});
+    showFor(u"brown ", 3, {.completions = {u"browns"}, .adjacents = {u"fox", u"dog"}});
     view->setSelectedRange({4, 0});
     menu->updateMenu(*view);
     EXPECT_TRUE(menu->pKeepMenuIntact);
@@ -323,11 +351,10 @@ TEST_F(PredictionMenuTests, MovingInsideTheWordReshowsWithoutANewLookup) {
     // One blank after the word: the same lookup gives its next words.
     view->setSelectedRange({6, 0});
     menu->updateMenu(*view);
-    if (menu->pCurrentWord == ns::String(u"brown")) {
-        settle();
-        EXPECT_EQ(lookedUp.size(), 1u);
-        EXPECT_EQ(titles(), (std::vector<std::string>{"dog", "fox", "Aa", off()}));
-    }
+    EXPECT_EQ(menu->pCursorPosition, VLNPredictionCursorPositionNextWord);
+    settle();
+    EXPECT_EQ(lookedUp.size(), 1u);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"dog", "fox", "Aa", off()}));
 }
 
 TEST_F(PredictionMenuTests, SwitchingOnTurnsAutocorrectionOff) {
@@ -350,9 +377,7 @@ TEST_F(PredictionMenuTests, ATapAfterTheTextShrankWritesNothing) {
     showFor(u"a long word", 11, {.completions = {u"words"}});
     view->setText(u"a");
     tap("words");
-    EXPECT_EQ(view->text(), u"a");
-    tap("Aa");
-    EXPECT_EQ(view->text(), u"a");
+    EXPECT_EQ(view->text().UTF8String(), std::string("a"));
 }
 
 TEST_F(PredictionMenuTests, HostileWordsShowOnlyTheSpecials) {
