@@ -26,6 +26,7 @@
 
 #include "Accessory/Bar/VLNAccessorySteps.hpp"
 #include "Dictionary/Facade/VLNDictionary.hpp"
+#include "Dictionary/Facade/VLNDictionaryRootController.hpp"
 #include "Dictionary/Prediction/VLNDictionaryPredictionMenu.hpp"
 #include "Dictionary/Prediction/VLNPredictionMenuSteps.hpp"
 #include "Dockra/Core/DXFile.hpp"
@@ -311,6 +312,10 @@ int editCommand(const EditOptions& options) {
     page->beginEditing();
     // The bar serves the view as it serves a text page's.
     VLNAccessorySteps::bindTextView(view);
+    // The dictionary's lookups read this editor's text, as the root screen's current text view.
+    auto standIn = std::make_shared<VLNCurrentTextViewStandIn>();
+    standIn->setTextView(view);
+    VLNDictionary::getInstance()->setPRootViewController(standIn);
     const ns::String title = ns::String(path).lastPathComponent().stringByDeletingPathExtension();
 
     ui::testing::Driver driver;

@@ -6,6 +6,7 @@
 #include "apps/velmora/Host.hpp"
 
 #include "Dictionary/Facade/VLNDictionary.hpp"
+#include "Dictionary/Facade/VLNDictionaryRootController.hpp"
 #include "Dictionary/Operation/VLNDictionaryOperation.hpp"
 #include "Dictionary/Prediction/VLNDictionaryPredictionMenu.hpp"
 #include "Editor/TextView/VLNEditorServices.hpp"
@@ -125,6 +126,10 @@ int predict(const PredictOptions& o) {
     window->addSubview(view);
     view->setText(text);
     view->setSelectedRange({caret, 0});
+    // Lookups read the text around the caret (next words, the text's own words) from this view.
+    auto standIn = std::make_shared<VLNCurrentTextViewStandIn>();
+    standIn->setTextView(view);
+    VLNDictionary::getInstance()->setPRootViewController(standIn);
     view->becomeFirstResponder();
 
     auto menu = VLNDictionaryPredictionMenu::getInstance();
