@@ -30,6 +30,7 @@
 #include "Dictionary/Prediction/VLNDictionaryPredictionMenu.hpp"
 #include "Dictionary/Prediction/VLNPredictionMenuSteps.hpp"
 #include "Dockra/Core/DXFile.hpp"
+#include "Editor/Pages/VLNPageServices.hpp"
 #include "Editor/Pages/VLNTextDocumentViewController.hpp"
 #include "Editor/Store/VLNApplication.hpp"
 #include "Editor/Store/VLNDocument.hpp"
@@ -256,6 +257,13 @@ std::optional<ns::String> saveSession(EditSession& session, VLNTextDocumentViewC
     return problem;
 }
 
+// The session's page tells the prediction menu of selection changes, as the
+// root screen's page services do through the bar.
+class EditPageServices final : public VLNPageServices {
+public:
+    void textViewDidChangeSelection(VLNTextView& view) override { VLNDictionaryPredictionMenu::getInstance()->updateMenu(view); }
+};
+
 int editCommand(const EditOptions& options) {
     const std::string path = resolvePath(options.file);
     if (auto problem = checkSize(path)) return fail(*problem);
@@ -296,6 +304,7 @@ int editCommand(const EditOptions& options) {
     EditSession session;
     if (auto problem = openSession(path, *bytes, decoded->encoding, session)) return fail(*problem);
 
+    VLNPageServicesRegistry::setShared(std::make_shared<EditPageServices>());
     auto window = std::make_shared<ui::Window>();
     window->makeKeyAndVisible();
     auto page = std::make_shared<VLNTextDocumentViewController>();
@@ -325,6 +334,7 @@ int editCommand(const EditOptions& options) {
     bool ran = script->runInSession(steps_, &stepError);
     driver.hideKeyboard();
     VLNDictionaryPredictionMenu::releaseInstance();
+    VLNPageServicesRegistry::setShared(nullptr);
     VLNAccessorySteps::unbind();
     // Leaving the session ends the editing: the text is kept in the store.
     page->finishEditing();
