@@ -15,7 +15,6 @@
 //                         left, right, up, down, space or one character; modifiers
 //                         cmd, shift, alt, ctrl
 //   menu TITLE            shows the edit menu at the selection and taps that item
-//   menu tap TITLE        taps that item of the edit menu already shown
 //   paste TEXT            plain text onto the general pasteboard, then Paste
 //   undo, redo
 //   wait SECONDS          moves the run loop's clock

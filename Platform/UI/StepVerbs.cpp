@@ -232,7 +232,8 @@ StepVerb menuVerb() {
                 return std::nullopt;
             },
             [](StepSession& session, const std::shared_ptr<TextView>& view, const ns::String& argument) -> Answer {
-                // "tap TITLE": an item of the menu already up (one the app showed itself).
+                // "menu tap TITLE": an item of the menu already up (one the app showed
+                // itself, such as the prediction menu), without showing it first.
                 static const ns::String tap = u"tap ";
                 if (argument.hasPrefix(tap)) {
                     const ns::String title = argument.substringFromIndex(tap.length());
