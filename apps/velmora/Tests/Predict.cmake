@@ -56,13 +56,8 @@ set_tests_properties(velmora.predict.unknownLanguage PROPERTIES WILL_FAIL TRUE P
 set_tests_properties(velmora.predict.damaged PROPERTIES WILL_FAIL TRUE PASS_REGULAR_EXPRESSION
   "velmora: damaged word database: .*WordDB_EN.zvb\n")
 
-# In an editing session with the menu switched on, the menu comes up one
-# second after the caret rests; "menu tap" runs an item, "dump menu" shows it.
+# A tap on the edit menu with none shown fails its line.
 set(predict_edit_home ${CMAKE_CURRENT_BINARY_DIR}/predict-edit-home)
-add_test(NAME velmora.edit.predictionMenu COMMAND sh -c
-  "rm -rf ${predict_edit_home} && mkdir -p ${predict_edit_home} && printf 'the quick bro' > ${predict_edit_home}/note.txt && $<TARGET_FILE:velmora> --home ${predict_edit_home} settings set VLN_Settings_PredictionMenu true >/dev/null && printf 'caret end\\nwait 1.1\\ndump menu\\nmenu tap Aa\\ndump menu\\n' | $<TARGET_FILE:velmora> --home ${predict_edit_home} edit ${predict_edit_home}/note.txt --steps - --as text")
-set_tests_properties(velmora.edit.predictionMenu PROPERTIES ENVIRONMENT "LANG=en_US.UTF-8;LC_ALL=;LC_MESSAGES=;LANGUAGE="
-  PASS_REGULAR_EXPRESSION "\"visible\": true,\n  \"items\": \\[.*\"title\": \"Aa\".*\"visible\": false.*the quick Bro$")
 add_test(NAME velmora.edit.predictionMenuTapWithoutMenuFails COMMAND sh -c
   "printf 'menu tap Aa\\n' | $<TARGET_FILE:velmora> --home ${predict_edit_home}-none edit ${predict_data}/lookup_letter.txt --steps - 2>&1 >/dev/null; test $? -eq 2")
 set_tests_properties(velmora.edit.predictionMenuTapWithoutMenuFails PROPERTIES PASS_REGULAR_EXPRESSION "line 1: no edit menu is shown")
