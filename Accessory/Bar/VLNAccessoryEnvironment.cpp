@@ -1,5 +1,6 @@
 #include "Accessory/Bar/VLNAccessoryEnvironment.hpp"
 
+#include "Dictionary/Prediction/VLNDictionaryPredictionMenu.hpp"
 #include "Editor/TextView/VLNTextView.hpp"
 
 namespace {
@@ -31,3 +32,9 @@ VLNAccessoryEnvironment& VLNAccessoryEnvironment::current() {
 }
 
 void VLNAccessoryEnvironment::set(std::shared_ptr<VLNAccessoryEnvironment> environment) { slot() = std::move(environment); }
+
+void VLNAccessoryEnvironment::updatePredictionMenu(VLNTextView& textView) {
+    VLNDictionaryPredictionMenu::getInstance()->updateMenu(textView);
+}
+
+void VLNAccessoryEnvironment::prepareMenuForSizeChange() { VLNDictionaryPredictionMenu::getInstance()->prepareMenuForSizeChange(); }

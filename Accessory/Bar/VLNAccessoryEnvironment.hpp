@@ -3,7 +3,8 @@
 // prediction menu, the analytics facade, the dictionary). The app shell and
 // the dictionary register their implementations at start; until then the
 // base classes answer plainly: the page ends and begins editing on the text
-// view itself, the root has no toolbar and no inset, reports go nowhere.
+// view itself, the root has no toolbar and no inset, reports go nowhere; the
+// prediction menu is the dictionary's shared one.
 //
 // Example (a text page binding the bar):
 //   bar->setDocumentViewController(page);   // a VLNAccessoryTextPage
@@ -50,10 +51,10 @@ public:
     virtual ~VLNAccessoryEnvironment() = default;
     // The bottom safe-area inset of the root screen's view.
     virtual double rootBottomSafeAreaInset() const { return 0; }
-    // VLNDictionaryPredictionMenu::updateMenu: with the text view.
-    virtual void updatePredictionMenu(VLNTextView& textView) { (void)textView; }
-    // VLNDictionaryPredictionMenu::prepareMenuForSizeChange
-    virtual void prepareMenuForSizeChange() {}
+    // VLNDictionaryPredictionMenu::updateMenu: with the text view (the shared menu).
+    virtual void updatePredictionMenu(VLNTextView& textView);
+    // VLNDictionaryPredictionMenu::prepareMenuForSizeChange (the shared menu).
+    virtual void prepareMenuForSizeChange();
     // VLNAnalytics::reportCategory:action:label:value: (value nil: none given).
     virtual void reportCategory_action_label_value(const ns::String& category, const ns::String& action,
                                                    const ns::String& label, std::optional<ns::Integer> value) {

@@ -2,6 +2,7 @@
 // forwards, and its services to panels and the app.
 #include "Accessory/Bar/VLNAccessoryViewController.hpp"
 
+#include "Dictionary/Prediction/VLNDictionaryPredictionMenu.hpp"
 #include "Editor/TextView/VLNEditorServices.hpp"
 #include "Editor/TextView/VLNTextView.hpp"
 #include "Platform/Foundation/Runtime/NotificationCenter.hpp"
@@ -36,6 +37,14 @@ public:
     bool updateROI() override { return VLNAccessoryViewController::getInstance()->updateROI(); }
 };
 
+// What the prediction menu asks of the shared bar.
+class VLNAccessoryPredictionMenuBar : public VLNPredictionMenuBar {
+public:
+    bool hasMoreButton() const override { return VLNAccessoryViewController::getInstance()->hasMoreButton(); }
+    bool isPopoverOpen() const override { return VLNAccessoryViewController::getInstance()->isPopoverOpen(); }
+    void openDictionaryView() override { VLNAccessoryViewController::getInstance()->openDictionaryView(); }
+};
+
 }  // namespace
 
 VLNAccessoryViewController::VLNAccessoryViewController() = default;
@@ -59,11 +68,13 @@ std::shared_ptr<VLNAccessoryViewController> VLNAccessoryViewController::getInsta
 
 void VLNAccessoryViewController::releaseInstance() {
     VLNEditorServices::setAccessory(nullptr);
+    VLNDictionaryPredictionMenu::setBar(nullptr);
     ns::SharedInstance<VLNAccessoryViewController>::reset();
 }
 
 void VLNAccessoryViewController::registerWithEditor() {
     VLNEditorServices::setAccessory(std::make_shared<VLNAccessoryEditorServices>());
+    VLNDictionaryPredictionMenu::setBar(std::make_shared<VLNAccessoryPredictionMenuBar>());
 }
 
 std::shared_ptr<VLNAccessoryViewController> VLNAccessoryViewController::self() {

@@ -1,11 +1,12 @@
 // The facade's answers to the subsystems below it: the editor asks for the
-// current language through its service registry, the book metadata for the
+// current language, lookups and the prediction menu through its service registry, the book metadata for the
 // current and the supported languages through its language source. Both ask
 // the shared facade afresh, so a reset of the shared instances leaves no
 // stale facade behind.
 #include "Dictionary/Facade/VLNDictionary.hpp"
 #include "Dictionary/Facade/VLNDictionaryEditorBridge.hpp"
 #include "Dictionary/Facade/VLNDictionaryRootController.hpp"
+#include "Dictionary/Prediction/VLNDictionaryPredictionMenu.hpp"
 
 #include "Editor/TextView/VLNEditorServices.hpp"
 #include "Editor/TextView/VLNTextView.hpp"
@@ -29,6 +30,14 @@ public:
                                           });
     }
     void addText(const ns::String& text) override { VLNDictionaryEditorBridge::addTextToCorpus(text); }
+    void updateMenu(VLNTextView& view) override { VLNDictionaryPredictionMenu::getInstance()->updateMenu(view); }
+    ns::ObjectPtr predictionMenu() const override { return VLNDictionaryPredictionMenu::getInstance(); }
+    void doPredictionMenuActionWithIndex_andSender(ns::Integer index, const ns::ObjectPtr& sender) override {
+        VLNDictionaryPredictionMenu::getInstance()->doPredictionMenuActionWithIndex_andSender(index, sender);
+    }
+    void setNaturalMenuChangedSelection() override {
+        VLNDictionaryPredictionMenu::getInstance()->setNaturalMenuChangedSelection();
+    }
 };
 
 class DictionaryLanguageSource final : public VLNLanguageSource {

@@ -2,6 +2,7 @@
 #include "Platform/Foundation/Values/Format.hpp"
 #include "Platform/Foundation/Undo/UndoManager.hpp"
 #include "Platform/UI/KeyCommand.hpp"
+#include "Platform/UI/MenuController.hpp"
 #include "Platform/UI/Pasteboard.hpp"
 #include "Platform/UI/StepScript.hpp"
 #include "Platform/UI/TextView.hpp"
@@ -231,6 +232,15 @@ StepVerb menuVerb() {
                 return std::nullopt;
             },
             [](StepSession& session, const std::shared_ptr<TextView>& view, const ns::String& argument) -> Answer {
+                // "menu tap TITLE": an item of the menu already up (one the app showed
+                // itself, such as the prediction menu), without showing it first.
+                static const ns::String tap = u"tap ";
+                if (argument.hasPrefix(tap)) {
+                    const ns::String title = argument.substringFromIndex(tap.length());
+                    if (!MenuController::sharedMenuController()->isMenuVisible()) return ns::String(u"no edit menu is shown");
+                    if (!session.driver().tapMenuItem(title)) return ns::stringWithFormat("the edit menu offers no \"%@\"", title);
+                    return std::nullopt;
+                }
                 return showMenuAndTap(session, view, argument);
             });
 }

@@ -81,28 +81,13 @@ private:
     }
 };
 
-bool useDevice(const std::string& name) {
-    ui::DeviceProfile profile = ui::DeviceProfile::phone();
-    if (name == "pad") {
-        profile = ui::DeviceProfile::tablet();
-        profile.modelIdentifier = u"iPad7,5";  // a tablet that is not one of the large ones
-    } else if (name == "pad-pro") {
-        profile = ui::DeviceProfile::tablet();
-    } else if (name != "phone") {
-        return false;
-    }
-    ui::Device::setProfile(profile);
-    return true;
-}
-
 // Runs one lookup as the app would and hands its operation to `print`.
 int runLookup(const LookupOptions& o, VLNDictionaryLookupType type,
               const std::function<int(VLNDictionaryOperation&)>& print) {
     const auto& supported = VLNDictionary::getListOfSupportedLanguages();
-    const ns::String language(o.language);
-    if (std::find(supported.begin(), supported.end(), language) == supported.end())
+    if (std::find(supported.begin(), supported.end(), ns::String(o.language)) == supported.end())
         return fail("unknown language: " + o.language);
-    if (!useDevice(o.device)) return fail("unknown device: " + o.device + " (phone, pad or pad-pro)");
+    if (!useDictionaryDevice(o.device)) return fail("unknown device: " + o.device + " (phone, pad or pad-pro)");
     std::optional<VLNTextViewSnapshot> snapshot;
     if (!o.textFile.empty()) {
         std::string error;
@@ -116,21 +101,8 @@ int runLookup(const LookupOptions& o, VLNDictionaryLookupType type,
 
     VolatileHome home;
     if (!home.error().empty()) return fail(home.error());
-    auto defaults = ns::UserDefaults::standardUserDefaults();
-    defaults->setBool_forKey(true, VLNDictionary::standardSettingKey(language));
-    const ns::String folder = o.databases.empty() ? ns::Bundle::mainBundle()->resourcePath() : ns::String(o.databases);
-    const ns::String databaseFile =
-        folder.stringByAppendingPathComponent(VLNExtendedDictionary::databaseFileNameForLanguage(language));
-    const bool hasDatabase = ns::FileManager::defaultManager().fileExistsAtPath(databaseFile);
-    if (auto key = VLNDictionary::extendedSettingKey(language)) defaults->setBool_forKey(hasDatabase, *key);
-
+    if (auto problem = activateDictionaryLanguage(o.language, o.databases)) return fail(*problem);
     auto dictionary = VLNDictionary::getInstance();
-    dictionary->setWordDatabaseFolder(folder);
-    dictionary->setLanguage(language);
-    if (dictionary->getCurrentLanguage() != language) return fail("cannot make " + o.language + " the current language");
-    // A damaged database would leave the lookup with half its sources.
-    if (hasDatabase && (!dictionary->pExtendedDictionary() || !dictionary->pExtendedDictionary()->isOpen()))
-        return fail("damaged word database: " + std::string(databaseFile.UTF8String()));
 
     const ns::String word(o.word);
     ns::String reason;

@@ -25,7 +25,12 @@
 #include "apps/velmora/TextFiles.hpp"
 
 #include "Accessory/Bar/VLNAccessorySteps.hpp"
+#include "Dictionary/Facade/VLNDictionary.hpp"
+#include "Dictionary/Facade/VLNDictionaryRootController.hpp"
+#include "Dictionary/Prediction/VLNDictionaryPredictionMenu.hpp"
+#include "Dictionary/Prediction/VLNPredictionMenuSteps.hpp"
 #include "Dockra/Core/DXFile.hpp"
+#include "Editor/Pages/VLNPageServices.hpp"
 #include "Editor/Pages/VLNTextDocumentViewController.hpp"
 #include "Editor/Store/VLNApplication.hpp"
 #include "Editor/Store/VLNDocument.hpp"
@@ -239,6 +244,13 @@ std::optional<ns::String> saveSession(EditSession& session, VLNTextDocumentViewC
     return problem;
 }
 
+// The session's page tells the prediction menu of selection changes, as the
+// root screen's page services do through the bar.
+class EditPageServices final : public VLNPageServices {
+public:
+    void textViewDidChangeSelection(VLNTextView& view) override { VLNDictionaryPredictionMenu::getInstance()->updateMenu(view); }
+};
+
 int editCommand(const EditOptions& options) {
     const std::string path = resolvePath(options.file);
     if (auto problem = checkSize(path)) return fail(*problem);
@@ -251,6 +263,7 @@ int editCommand(const EditOptions& options) {
     // script is read; "dump bar" prints at once, in step order.
     VLNTextViewSteps::registerStepVerbs();
     VLNAccessorySteps::registerStepVerbs([](const std::string& text) { std::cout << text << "\n" << std::flush; });
+    VLNPredictionMenuSteps::registerStepVerbs([](const std::string& text) { std::cout << text << "\n" << std::flush; });
     ns::ErrorPtr stepError;
     auto script = ui::testing::StepScript::read(*steps, &stepError);
     if (!script) {
@@ -267,6 +280,9 @@ int editCommand(const EditOptions& options) {
 
     if (options.device == "tablet") ui::Device::setProfile(ui::DeviceProfile::tablet());
     VLNEditorServices::registerSettingsDefaults();
+    // The dictionary answers the editor as in the app: lookups and the prediction menu.
+    VLNDictionary::getInstance()->retrieveCurrentLanguage();
+    VLNDictionary::registerServices();
     VLNTextView::installDefaultParagraphStyle();
     // Documents open through the formats' converter, as in the app.
     VLNTextConverter::registerAsFactory();
@@ -275,6 +291,7 @@ int editCommand(const EditOptions& options) {
     EditSession session;
     if (auto problem = openSession(path, *bytes, decoded->encoding, session)) return fail(*problem);
 
+    VLNPageServicesRegistry::setShared(std::make_shared<EditPageServices>());
     auto window = std::make_shared<ui::Window>();
     window->makeKeyAndVisible();
     auto page = std::make_shared<VLNTextDocumentViewController>();
@@ -291,6 +308,10 @@ int editCommand(const EditOptions& options) {
     page->beginEditing();
     // The bar serves the view as it serves a text page's.
     VLNAccessorySteps::bindTextView(view);
+    // The dictionary's lookups read this editor's text, as the root screen's current text view.
+    auto standIn = std::make_shared<VLNCurrentTextViewStandIn>();
+    standIn->setTextView(view);
+    VLNDictionary::getInstance()->setPRootViewController(standIn);
     const ns::String title = ns::String(path).lastPathComponent().stringByDeletingPathExtension();
 
     ui::testing::Driver driver;
@@ -299,6 +320,8 @@ int editCommand(const EditOptions& options) {
     steps_.setHook(u"save", [&]() { return saveSession(session, *page, path, options.form, title); });
     bool ran = script->runInSession(steps_, &stepError);
     driver.hideKeyboard();
+    VLNDictionaryPredictionMenu::releaseInstance();
+    VLNPageServicesRegistry::setShared(nullptr);
     VLNAccessorySteps::unbind();
     // Leaving the session ends the editing: the text is kept in the store.
     page->finishEditing();

@@ -1,10 +1,17 @@
 #include "apps/velmora/DictionaryLookupHome.hpp"
 
 #include "Dictionary/Corpus/VLNDictionaryCorpus.hpp"
+#include "Dictionary/Facade/VLNDictionary.hpp"
+#include "Dictionary/WordDatabase/VLNExtendedDictionary.hpp"
+#include "Platform/Foundation/Services/Bundle.hpp"
+#include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Runtime/SharedInstance.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/Foundation/Services/UserDefaults.hpp"
 #include "Platform/Services/TextChecker/TextChecker.hpp"
+#include "Platform/UI/Device.hpp"
+
+#include <algorithm>
 
 #include <cstdlib>
 #include <filesystem>
@@ -45,6 +52,42 @@ VolatileHome::~VolatileHome() {
     VLNDictionaryCorpus::resetInstance();
     std::error_code ignored;
     if (!folder_.empty()) fs::remove_all(folder_, ignored);
+}
+
+bool useDictionaryDevice(const std::string& name) {
+    ui::DeviceProfile profile = ui::DeviceProfile::phone();
+    if (name == "pad") {
+        profile = ui::DeviceProfile::tablet();
+        profile.modelIdentifier = u"iPad7,5";  // a tablet that is not one of the large ones
+    } else if (name == "pad-pro") {
+        profile = ui::DeviceProfile::tablet();
+    } else if (name != "phone") {
+        return false;
+    }
+    ui::Device::setProfile(profile);
+    return true;
+}
+
+std::optional<std::string> activateDictionaryLanguage(const std::string& name, const std::string& databases) {
+    const auto& supported = VLNDictionary::getListOfSupportedLanguages();
+    const ns::String language(name);
+    if (std::find(supported.begin(), supported.end(), language) == supported.end()) return "unknown language: " + name;
+    auto defaults = ns::UserDefaults::standardUserDefaults();
+    defaults->setBool_forKey(true, VLNDictionary::standardSettingKey(language));
+    const ns::String folder = databases.empty() ? ns::Bundle::mainBundle()->resourcePath() : ns::String(databases);
+    const ns::String databaseFile =
+        folder.stringByAppendingPathComponent(VLNExtendedDictionary::databaseFileNameForLanguage(language));
+    const bool hasDatabase = ns::FileManager::defaultManager().fileExistsAtPath(databaseFile);
+    if (auto key = VLNDictionary::extendedSettingKey(language)) defaults->setBool_forKey(hasDatabase, *key);
+
+    auto dictionary = VLNDictionary::getInstance();
+    dictionary->setWordDatabaseFolder(folder);
+    dictionary->setLanguage(language);
+    if (dictionary->getCurrentLanguage() != language) return "cannot make " + name + " the current language";
+    // A damaged database would leave the lookup with half its sources.
+    if (hasDatabase && (!dictionary->pExtendedDictionary() || !dictionary->pExtendedDictionary()->isOpen()))
+        return "damaged word database: " + std::string(databaseFile.UTF8String());
+    return std::nullopt;
 }
 
 }  // namespace velmora

@@ -6,6 +6,7 @@
 
 #include "Platform/Foundation/Values/String.hpp"
 
+#include <optional>
 #include <string>
 
 namespace velmora {
@@ -24,5 +25,14 @@ private:
     std::string folder_;
     std::string error_;
 };
+
+// Makes the device profile "phone", "pad" or "pad-pro" current; false for another name.
+bool useDictionaryDevice(const std::string& name);
+
+// Activates `language` in the (volatile) settings and makes it the shared
+// facade's current language, with its word database from `databases` (the
+// app's resources when empty) when one is there. Nil when all went well,
+// else the error line: an unknown language or a damaged word database.
+std::optional<std::string> activateDictionaryLanguage(const std::string& language, const std::string& databases);
 
 }  // namespace velmora

@@ -1,0 +1,169 @@
+// "velmora predict": what the prediction menu offers over a headless editor
+// holding TEXT with the caret at N, after the caret has rested past the
+// menu's delay. The menu setting is on for this run only; settings, learned
+// words and corpus are a volatile copy of the home's.
+#include "apps/velmora/DictionaryLookupHome.hpp"
+#include "apps/velmora/Host.hpp"
+
+#include "Dictionary/Facade/VLNDictionary.hpp"
+#include "Dictionary/Facade/VLNDictionaryRootController.hpp"
+#include "Dictionary/Operation/VLNDictionaryOperation.hpp"
+#include "Dictionary/Prediction/VLNDictionaryPredictionMenu.hpp"
+#include "Editor/TextView/VLNEditorServices.hpp"
+#include "Editor/TextView/VLNTextView.hpp"
+#include "Platform/Foundation/Runtime/RunLoop.hpp"
+#include "Platform/Foundation/Services/UserDefaults.hpp"
+#include "Platform/Foundation/Values/Clock.hpp"
+#include "Platform/UI/Screen.hpp"
+#include "Platform/UI/Window.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <iostream>
+#include <iterator>
+
+namespace velmora {
+
+namespace {
+
+constexpr std::size_t cMaximumTextBytes = 1024 * 1024;
+constexpr double cLongestLookupWait = 60;
+
+struct PredictOptions {
+    std::string text, language, device = "phone", databases;
+    long long at = -1;
+    double width = 0;
+    bool json = false;
+};
+
+const char* positionName(std::int64_t position) {
+    switch (position) {
+    case VLNPredictionCursorPositionBeforeWord: return "before-word";
+    case VLNPredictionCursorPositionWordStart: return "word-start";
+    case VLNPredictionCursorPositionInWord: return "in-word";
+    case VLNPredictionCursorPositionNextWord: return "next-word";
+    case VLNPredictionCursorPositionAfterWord: return "after-word";
+    default: return "none";
+    }
+}
+
+struct Offer {
+    std::string title, word;
+    bool special = false;
+};
+
+// The menu's items, or, when it shows nothing (no word, or none it may look
+// up), the special buttons it has for the caret.
+std::vector<Offer> offers(VLNDictionaryPredictionMenu& menu) {
+    std::vector<Offer> out;
+    auto controller = ui::MenuController::sharedMenuController();
+    if (menu.isCurrentPredictionMenu()) {
+        for (const auto& item : controller->menuItems()) {
+            auto entry = std::dynamic_pointer_cast<VLNDictionaryPredictionMenuItem>(item);
+            if (!entry) continue;
+            out.push_back({entry->title().UTF8String(), entry->pRealWord.UTF8String(),
+                           entry->pCallbackForWord == &VLNDictionaryPredictionMenu::menuCallbackSpecialButton});
+        }
+        return out;
+    }
+    for (const auto& special : menu.specialList())
+        out.push_back({special->getDisplayWord().UTF8String(), special->getDisplayWord().UTF8String(), true});
+    return out;
+}
+
+int printOffers(const PredictOptions& o, const std::string& word, const char* position, const std::vector<Offer>& items) {
+    if (o.json) {
+        nlohmann::ordered_json out{{"word", word}, {"position", position}, {"items", nlohmann::ordered_json::array()}};
+        for (const auto& item : items)
+            out["items"].push_back({{"title", item.title}, {"word", item.word}, {"kind", item.special ? "special" : "word"}});
+        std::cout << out.dump(2) << "\n";
+        return 0;
+    }
+    std::cout << "word: " << word << " position: " << position << "\n";
+    for (const auto& item : items) {
+        std::cout << item.title;
+        if (item.word != item.title) std::cout << "\t" << item.word;
+        std::cout << "\n";
+    }
+    return 0;
+}
+
+int predict(const PredictOptions& o) {
+    std::string bytes = o.text;
+    if (o.text == "-") {
+        bytes.clear();
+        char buffer[65536];
+        while (std::cin.read(buffer, sizeof buffer) || std::cin.gcount() > 0) {
+            bytes.append(buffer, static_cast<std::size_t>(std::cin.gcount()));
+            if (bytes.size() > cMaximumTextBytes) break;
+        }
+    }
+    if (bytes.size() > cMaximumTextBytes) return fail("the text is over 1 MB");
+    const ns::String text(bytes);
+    const ns::Integer caret = o.at < 0 ? text.length() : static_cast<ns::Integer>(o.at);
+    if (caret > text.length())
+        return fail("offset " + std::to_string(o.at) + " is outside the text (0 to " + std::to_string(text.length()) + ")");
+    if (!useDictionaryDevice(o.device)) return fail("unknown device: " + o.device + " (phone or pad)");
+    if (o.width < 0 || o.width > 10000) return fail("the width must lie between 1 and 10000 points");
+
+    VolatileHome home;
+    if (!home.error().empty()) return fail(home.error());
+    if (auto problem = activateDictionaryLanguage(o.language, o.databases)) return fail(*problem);
+
+    // The caret rests on a virtual clock: the menu's delay passes at once.
+    auto clock = std::make_shared<ns::VirtualClock>();
+    clock->setElapsed(ns::Clock::current().monotonicNow());
+    ns::Clock::setCurrent(clock);
+    VLNEditorServices::registerSettingsDefaults();
+    VLNTextView::installDefaultParagraphStyle();
+    VLNDictionary::registerServices();
+    ns::UserDefaults::standardUserDefaults()->setBool_forKey(true, VLN_Settings_PredictionMenu);
+
+    auto window = std::make_shared<ui::Window>();
+    window->makeKeyAndVisible();
+    const double width = o.width > 0 ? o.width : ui::Screen::mainScreen().bounds().size.width;
+    auto view = VLNTextView::textViewWithFrame(ui::MakeRect(0, 0, width, 480));
+    window->addSubview(view);
+    view->setText(text);
+    view->setSelectedRange({caret, 0});
+    // Lookups read the text around the caret (next words, the text's own words) from this view.
+    auto standIn = std::make_shared<VLNCurrentTextViewStandIn>();
+    standIn->setTextView(view);
+    VLNDictionary::getInstance()->setPRootViewController(standIn);
+    view->becomeFirstResponder();
+
+    auto menu = VLNDictionaryPredictionMenu::getInstance();
+    menu->updateMenu(*view);
+    auto& loop = ns::RunLoop::main();
+    loop.advanceBy(VLNDictionaryPredictionMenu::cUpdateDelay + 0.01);
+    if (menu->pCurrentWord) loop.runUntil([&] { return menu->pCurrentOperation != nullptr; }, cLongestLookupWait);
+    loop.advanceBy(0.01);
+
+    const ns::Range range = menu->pCurrentWordRange;
+    const bool hasWord = !range.isNotFound() && range.max() <= text.length();
+    const std::string word = hasWord ? text.substringWithRange(range).UTF8String() : std::string();
+    const int status = printOffers(o, word, hasWord ? positionName(menu->pCursorPosition) : "none", offers(*menu));
+    menu->resetPredictionMenu();
+    view->resignFirstResponder();
+    VLNDictionaryPredictionMenu::releaseInstance();
+    return status;
+}
+
+void registerPredictCommand(CLI::App& app, HostContext& context) {
+    auto o = std::make_shared<PredictOptions>();
+    auto* cmd = app.add_subcommand("predict", "Print what the prediction menu offers for the caret in a text");
+    cmd->add_option("TEXT", o->text, "The text (- reads it from stdin), at most 1 MB")->required();
+    cmd->add_option("--language", o->language, "Language id (en_US, de_DE, …)")->required();
+    cmd->add_option("--at", o->at, "The caret in UTF-16 units (default the end)");
+    cmd->add_option("--device", o->device, "phone or pad (default phone)")->check(CLI::IsMember({"phone", "pad"}));
+    cmd->add_option("--width", o->width, "The text view's width in points (default the screen's)");
+    cmd->add_option("--databases", o->databases, "Read the word databases from this folder");
+    cmd->add_flag("--json", o->json, "Print JSON");
+    cmd->callback([&context, o] { context.action = [o] { return predict(*o); }; });
+}
+
+CommandGroup group("predict", registerPredictCommand);
+
+}  // namespace
+
+}  // namespace velmora
