@@ -354,7 +354,7 @@ void registerStepVerbs(std::function<void(const std::string&)> print) {
             if (words(argument)[0] == "panel") {
                 auto panel = bar()->openPanel();
                 if (!panel) panel = lastShownPanel().lock();
-                if (!panel) return ns::String(u"no panel was shown");
+                if (!panel) return ns::String(u"no panel is open");
                 // The character and magic panels describe themselves; the
                 // moving and styling panels are read from their controls.
                 if (std::dynamic_pointer_cast<VLNAccessoryPanelDumping>(panel)) {

@@ -2,7 +2,7 @@
 // renumbering, the one update path with its completion, the names of new
 // untitled pages, opening files (already open, unreadable), and the app
 // delegate's store stack on a damaged file.
-#include "Editor/Pages/Tests/PagesFixture.hpp"
+#include "Editor/Pages/Testing/PagesFixture.hpp"
 
 #include "Editor/Store/VLNApplication.hpp"
 #include "Editor/Store/VLNStoreFiles.hpp"

@@ -4,7 +4,7 @@
 // reader, and the page shown and loaded to rest.
 #pragma once
 
-#include "Editor/Pages/Tests/PagesFixture.hpp"
+#include "Editor/Pages/Testing/PagesFixture.hpp"
 #include "Editor/Pages/VLNWebKitDocumentViewController.hpp"
 #include "Formats/EPUB/VLNEpub.hpp"
 #include "Formats/EPUB/VLNEpubPreviewReader.hpp"

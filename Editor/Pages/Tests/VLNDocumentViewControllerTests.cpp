@@ -1,6 +1,6 @@
 // The base page: the empty page, the path label and its line-break toggle,
 // the thumbnail size, and a page whose document the store deleted.
-#include "Editor/Pages/Tests/PagesFixture.hpp"
+#include "Editor/Pages/Testing/PagesFixture.hpp"
 
 #include "Platform/UI/Screen.hpp"
 

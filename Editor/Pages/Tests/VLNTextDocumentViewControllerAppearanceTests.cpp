@@ -1,5 +1,5 @@
 // The text page's thumbnail drawn from its text, and its side margins.
-#include "Editor/Pages/Tests/PagesFixture.hpp"
+#include "Editor/Pages/Testing/PagesFixture.hpp"
 
 #include "Platform/Graphics/Image.hpp"
 #include "Platform/Text/Font.hpp"

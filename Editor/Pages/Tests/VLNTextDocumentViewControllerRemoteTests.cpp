@@ -1,7 +1,7 @@
 // The text page when its file changed on the local storage: the silent
 // download, the alert and its postponing, and the failures of downloading
 // and overwriting.
-#include "Editor/Pages/Tests/PagesFixture.hpp"
+#include "Editor/Pages/Testing/PagesFixture.hpp"
 
 namespace {
 

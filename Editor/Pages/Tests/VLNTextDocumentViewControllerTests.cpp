@@ -1,7 +1,7 @@
 // The text page's load, editing, quick save, dirty flag, selection,
 // placeholder and upload bytes, on the real converter, local storage and
 // object store.
-#include "Editor/Pages/Tests/PagesFixture.hpp"
+#include "Editor/Pages/Testing/PagesFixture.hpp"
 
 #include "Platform/Data/StoreEnvironment.hpp"
 #include "Platform/Foundation/Text/EncodingDetector.hpp"
