@@ -1,5 +1,6 @@
 // Reading the Box API's JSON.
 #include "Dockra/Providers/Box/DXBoxJSON.hpp"
+#include "Dockra/Providers/DXServiceJSON.hpp"
 
 #include <cctype>
 #include <cstdio>
@@ -9,20 +10,11 @@ namespace DXBoxJSON {
 
 namespace {
 
+using DXServiceJSON::member;
+using DXServiceJSON::stringMember;
+
 ns::ErrorPtr unreadable(const std::string& what) {
     return ns::Error::errorWithDomain_code_message(DXBoxJSONErrorDomain, 0, ns::String("Box sent an unreadable answer: " + what));
-}
-
-const nlohmann::json* member(const nlohmann::json& object, const char* name) {
-    if (!object.is_object()) return nullptr;
-    auto found = object.find(name);
-    return found == object.end() ? nullptr : &*found;
-}
-
-std::optional<std::string> stringMember(const nlohmann::json& object, const char* name) {
-    const nlohmann::json* value = member(object, name);
-    if (!value || !value->is_string()) return std::nullopt;
-    return value->get<std::string>();
 }
 
 std::optional<std::uint64_t> countMember(const nlohmann::json& object, const char* name) {
@@ -57,9 +49,7 @@ bool isBoxId(const std::string& id) {
     return true;
 }
 
-bool isSafeName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
-}
+bool isSafeName(const std::string& name) { return DXServiceJSON::isSafeName(name); }
 
 std::optional<DXBoxItem> itemFromJSON(const nlohmann::json& value) {
     auto type = stringMember(value, "type");

@@ -1,5 +1,6 @@
 // Reading and writing the Dropbox API's JSON.
 #include "Dockra/Providers/Dropbox/DXDropboxJSON.hpp"
+#include "Dockra/Providers/DXServiceJSON.hpp"
 
 #include "Platform/Foundation/Values/Format.hpp"
 #include "Platform/Foundation/Values/String.hpp"
@@ -11,20 +12,11 @@ namespace DXDropboxJSON {
 
 namespace {
 
+using DXServiceJSON::member;
+using DXServiceJSON::stringMember;
+
 ns::ErrorPtr unreadable(const std::string& what) {
     return ns::Error::errorWithDomain_code_message(DXDropboxErrorDomain, 0, ns::String("Dropbox sent an unreadable answer: " + what));
-}
-
-const nlohmann::json* member(const nlohmann::json& object, const char* name) {
-    if (!object.is_object()) return nullptr;
-    auto found = object.find(name);
-    return found == object.end() ? nullptr : &*found;
-}
-
-std::optional<std::string> stringMember(const nlohmann::json& object, const char* name) {
-    const nlohmann::json* value = member(object, name);
-    if (!value || !value->is_string()) return std::nullopt;
-    return value->get<std::string>();
 }
 
 std::string lowercase(const std::string& text) { return ns::String(text).lowercaseString().UTF8String(); }

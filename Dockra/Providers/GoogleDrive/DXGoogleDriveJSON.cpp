@@ -1,5 +1,6 @@
 // Reading the Drive service's JSON.
 #include "Dockra/Providers/GoogleDrive/DXGoogleDriveJSON.hpp"
+#include "Dockra/Providers/DXServiceJSON.hpp"
 
 #include "Platform/Foundation/Values/Format.hpp"
 
@@ -77,9 +78,7 @@ ns::ErrorPtr parseFile(std::string_view body, DXGoogleDriveFile& file) {
     return nullptr;
 }
 
-bool isSafeName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
-}
+bool isSafeName(const std::string& name) { return DXServiceJSON::isSafeName(name); }
 
 ns::ErrorPtr parseListPage(std::string_view body, DXGoogleDriveListPage& page) {
     nlohmann::json object;
