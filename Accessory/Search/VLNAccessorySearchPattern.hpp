@@ -28,9 +28,9 @@ enum class VLNAccessorySearchFailure {
 namespace VLNAccessorySearchPattern {
 
 // A user's pattern may take about a second of match work per search step
-// (the engine's time steps are on the order of a millisecond), and its
+// (5000 of the engine's time steps, measured at about 0.2 ms each), and its
 // backtracking stack 8 MB, before the search gives up.
-inline constexpr int32_t cTimeLimitSteps = 1000;
+inline constexpr int32_t cTimeLimitSteps = 5000;
 inline constexpr int32_t cStackLimitBytes = 8 << 20;
 
 // True when the field's text is a regular expression: it starts with

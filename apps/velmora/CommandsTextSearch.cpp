@@ -19,6 +19,7 @@ namespace velmora {
 namespace {
 
 using nlohmann::json;
+using nlohmann::ordered_json;
 
 // Whole documents are held in memory, twice while replacing.
 constexpr std::uintmax_t kLargestFile = 64ull * 1024 * 1024;
@@ -66,10 +67,10 @@ int runSearch(const SearchOptions& options) {
     auto hits = searcher->search->currentHits();
     if (!hits) return failure(*searcher->search);
     const ns::String text = searcher->view->text();
-    json list = json::array();
+    ordered_json list = ordered_json::array();
     for (const ns::Range& hit : *hits) {
         const std::string found = text.substringWithRange(hit).UTF8String();
-        if (options.asJSON) list.push_back({{"location", hit.location}, {"length", hit.length}, {"text", found}});
+        if (options.asJSON) list.push_back(ordered_json{{"location", hit.location}, {"length", hit.length}, {"text", found}});
         else std::cout << hit.location << "\t" << hit.length << "\t" << found << "\n";
     }
     if (options.asJSON) std::cout << list.dump() << "\n";

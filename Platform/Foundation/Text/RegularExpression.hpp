@@ -50,8 +50,9 @@ enum MatchingFlags : UInteger {
 };
 
 inline constexpr Integer NSFormattingError = 2048;
-// User-info key of an invalid pattern's error: the place of the fault, in
-// UTF-16 units from the pattern's start (a number).
+// User-info key of an invalid pattern's error: the place where the engine
+// noticed the fault (just behind the offending character), in UTF-16 units
+// from the pattern's start (a number).
 inline const String RegularExpressionErrorOffsetKey = u"RegularExpressionErrorOffset";
 
 // One match: range 0 is the whole match, ranges 1… the capture groups
@@ -78,7 +79,7 @@ public:
     Integer numberOfCaptureGroups() const;
 
     // Bounds for patterns a user typed: each match operation gives up after
-    // `timeSteps` of the engine's time steps (each on the order of a
+    // `timeSteps` of the engine's time steps (each a fraction of a
     // millisecond of matching) or when its backtracking stack would grow past
     // `stackBytes`; 0 leaves that bound off. A search cut short ends there and
     // reports MatchingInternalError in its completion call (ask for it with
