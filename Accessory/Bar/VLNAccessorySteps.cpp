@@ -1,6 +1,7 @@
 #include "Accessory/Bar/VLNAccessorySteps.hpp"
 
 #include "Accessory/Bar/VLNAccessoryPanelSteps.hpp"
+#include "Accessory/Bar/VLNAccessorySearchSteps.hpp"
 #include "Accessory/Bar/VLNAccessoryViewController.hpp"
 #include "Accessory/Panels/VLNAccessoryCharacterRows.hpp"
 #include "Editor/TextView/VLNTextView.hpp"
@@ -304,6 +305,7 @@ std::string panelJSON(const VLNAccessoryChildViewController& panel) {
 }
 
 void registerStepVerbs(std::function<void(const std::string&)> print) {
+    VLNAccessorySearchSteps::registerStepVerbs();
     registerVerb(
         u"keyboard",
         [](const ns::String& argument) -> Answer {
@@ -347,10 +349,14 @@ void registerStepVerbs(std::function<void(const std::string&)> print) {
         u"dump",
         [](const ns::String& argument) -> Answer {
             auto parts = words(argument);
-            if (parts.size() == 1 && (parts[0] == "bar" || parts[0] == "panel")) return std::nullopt;
-            return ns::String(u"dump needs \"bar\" or \"panel\"");
+            if (parts.size() == 1 && (parts[0] == "bar" || parts[0] == "panel" || parts[0] == "search")) return std::nullopt;
+            return ns::String(u"dump needs \"bar\", \"panel\" or \"search\"");
         },
         [print](Session& session, const ns::String& argument) -> Answer {
+            if (words(argument)[0] == "search") {
+                if (print) print(VLNAccessorySearchSteps::searchJSON(*bar()));
+                return std::nullopt;
+            }
             if (words(argument)[0] == "panel") {
                 auto panel = bar()->openPanel();
                 if (!panel) panel = lastShownPanel().lock();

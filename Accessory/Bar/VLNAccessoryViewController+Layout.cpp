@@ -4,6 +4,7 @@
 
 #include "Editor/TextView/VLNTextView.hpp"
 #include "Platform/Foundation/Runtime/NotificationCenter.hpp"
+#include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Services/Bundle.hpp"
 #include "Shell/Themes/VLNTheme.hpp"
 #include "Shell/Themes/VLNThemeManager.hpp"
@@ -224,23 +225,27 @@ void VLNAccessoryViewController::hideToolbarIOS12OrNewer_duration(const std::sha
 }
 
 void VLNAccessoryViewController::toggleSearchToolbar(const ns::ObjectPtr&) {
+    if (!useSearchToolbar()) return;
     closeKeyboardPopover();
-    if (secondRow() == pSearchToolbar) {
-        hideSearchToolbar();
-        return;
-    }
-    // One second row at a time.
-    if (secondRow() == pQuickControlsToolbar) showQuickControls(false);
-    showToolbarIOS12OrNewer_duration(pSearchToolbar, cRowAnimationDuration);
+    showSearchToolbar(!isSearchToolbarVisible());
 }
 
-void VLNAccessoryViewController::hideSearchToolbar() { hideToolbarIOS12OrNewer_duration(pSearchToolbar, cRowAnimationDuration); }
+void VLNAccessoryViewController::hideSearchToolbar() { showSearchToolbar(false); }
 
 void VLNAccessoryViewController::toggleQuickControls(const ns::ObjectPtr&) { showQuickControls(secondRow() != pQuickControlsToolbar); }
 
 void VLNAccessoryViewController::showQuickControls(bool show) {
     if (show) {
-        if (secondRow() == pSearchToolbar) hideSearchToolbar();
+        if (secondRow() == pQuickControlsToolbar) return;
+        // One second row at a time: the search row slides away first.
+        if (isSearchToolbarVisible()) {
+            hideSearchToolbar();
+            std::weak_ptr<VLNAccessoryViewController> weak = self();
+            ns::RunLoop::main().performAfterDelay(self(), u"showQuickControlsDelayed", {}, cSecondRowSwitchDelay, [weak] {
+                if (auto bar = weak.lock()) bar->showQuickControls(true);
+            });
+            return;
+        }
         showToolbarIOS12OrNewer_duration(pQuickControlsToolbar, cRowAnimationDuration);
     } else {
         hideToolbarIOS12OrNewer_duration(pQuickControlsToolbar, cRowAnimationDuration);

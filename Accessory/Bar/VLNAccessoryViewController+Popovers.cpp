@@ -254,7 +254,8 @@ void VLNAccessoryViewController::willTransitionToSize(const ui::Size& size) {
     pIsResizing = true;
     closeKeyboardPopoverAndPrepareForReopen();
     updateToolbarForWidth(size.width);
-    // Quick controls and the search row follow the size in their own Parts.
+    // The quick controls follow the size in their own Part.
+    updateSearchBarForSize(size);
     VLNAccessoryEnvironment::current().prepareMenuForSizeChange();
 }
 

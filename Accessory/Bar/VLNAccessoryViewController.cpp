@@ -15,6 +15,7 @@
 #include "Platform/UI/Keyboard.hpp"
 #include "Platform/UI/ScrollView.hpp"
 #include "Accessory/Panels/VLNAccessoryCursorViewController.hpp"
+#include "Accessory/Search/VLNAccessorySearchViewController.hpp"
 #include "Shell/Themes/VLNTheme.hpp"
 #include "Shell/Themes/VLNThemeManager.hpp"
 #include "Toolkit/UIDevice+NYXAdditions.hpp"
@@ -89,9 +90,9 @@ void VLNAccessoryViewController::construct() {
     initAccessoryView();
     initAccessoryToolbarButtons();
     initAccessoryToolbar();
-    // The quick-controls and search rows: empty toolbars until their Parts land.
+    // The quick-controls row: an empty toolbar until its Part lands.
     pQuickControlsToolbar = std::make_shared<ui::Toolbar>(ui::MakeRect(0, 0, pAccessoryView->frame().width(), cRowHeight));
-    pSearchToolbar = std::make_shared<ui::Toolbar>(ui::MakeRect(0, 0, pAccessoryView->frame().width(), cRowHeight));
+    initSearchToolbar();
     if (auto path = ns::Bundle::mainBundle()->pathForResource_ofType(u"Beep", u"aiff")) {
         if (auto url = ns::URL::fileURLWithPath(*path)) ui::SystemSounds::createSystemSoundID(*url, &pSoundIDBeep);
     }
@@ -125,6 +126,7 @@ void VLNAccessoryViewController::setTextView_andBottomLayoutConstraint_andConstr
     if (textView) setupToolbarForTextView(*textView);
     closeKeyboardPopover();
     pTextView = textView;
+    if (pSearchViewController) pSearchViewController->setTextView(textView);
     pTextViewBottomLayoutConstraint = bottom;
     pConstraintRestoreValue = restoreValue;
 }

@@ -30,6 +30,7 @@
 
 class VLNDictionaryDelegate;
 class VLNTextView;
+class VLNAccessorySearchViewController;
 
 namespace ns {
 class Notification;
@@ -166,8 +167,9 @@ public:
     void settingDidChange(const ns::Notification& notification);
     void keyboardCanDismiss(const ns::Notification& notification);
     void keyboardCanDismissFinished();
-    // Until the search panel lands no search key command is taken.
-    bool searchToolbarKeyCommandExec(const ns::ObjectPtr& keyCommand) { (void)keyCommand; return false; }
+    // The search key commands of a hardware keyboard (+Search.cpp); NO for
+    // anything else, and without Command or a search controller.
+    bool searchToolbarKeyCommandExec(const ns::ObjectPtr& keyCommand);
 
     // ---- layout (+Layout.cpp)
     void initAccessoryView();
@@ -186,6 +188,19 @@ public:
     void toggleQuickControls(const ns::ObjectPtr& sender);
     void showQuickControls(bool show);
     void hideSearchToolbar();
+
+    // ---- the search row (+Search.cpp)
+    // The user default that records the one-time replace hint, and its value.
+    static constexpr const char16_t* cReplaceIsNewKey = u"VLN_Settings_ReplaceIsNew";
+    // Switching from one second row to the other shows the second this much later.
+    static constexpr double cSecondRowSwitchDelay = 0.3;
+    std::shared_ptr<VLNAccessorySearchViewController> pSearchViewController;
+    bool useSearchToolbar() const { return true; }
+    void initSearchToolbar();
+    bool isSearchToolbarVisible() const;
+    void showSearchToolbar(bool show);
+    void showSearchToolbarDelayed() { showSearchToolbar(true); }
+    void updateSearchBarForSize(const ui::Size& size);
 
     // ---- panel popovers (+Popovers.cpp)
     void openCursorView(const ns::ObjectPtr& sender);

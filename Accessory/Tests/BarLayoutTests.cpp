@@ -5,6 +5,7 @@
 #include "Accessory/Bar/VLNAccessorySteps.hpp"
 #include "Accessory/Panels/VLNAccessoryMoreViewController.hpp"
 #include "Platform/Foundation/Runtime/NotificationCenter.hpp"
+#include "Platform/Foundation/Services/UserDefaults.hpp"
 #include "Platform/UI/Control.hpp"
 #include "Platform/UI/Keyboard.hpp"
 
@@ -103,6 +104,8 @@ TEST_F(BarLayoutTests, MorePanelOpensStatisticsAndDictionaryAtTheMoreButtonAndTo
     auto more = bar->openPanel();
     tapOnScreen(more->view()->viewWithTag(132));
     EXPECT_FALSE(bar->openPanel());
+    // The phone's first search row comes after the hint about replacing.
+    driver().tapAlertButton(0);
     advanceBy(0.3);
     EXPECT_EQ(bar->secondRow(), bar->pSearchToolbar);
 }
@@ -143,6 +146,9 @@ TEST_F(BarLayoutTests, SecondRowWithAnExternalKeyboardOnThePhoneIsInstalledAtOnc
     showKeyboard();
     ASSERT_TRUE(bar->isExternalKeyboard());
     countNotifications();
+    // The phone's hint about replacing was shown in an earlier run.
+    ns::UserDefaults::standardUserDefaults()->setObject_forKey(ns::Id(ns::String(u"__used__")),
+                                                               ns::String(VLNAccessoryViewController::cReplaceIsNewKey));
     bar->toggleSearchToolbar(nullptr);
     // No animation and no notification: the bar installed the container itself.
     EXPECT_EQ(bar->secondRow(), bar->pSearchToolbar);

@@ -1,6 +1,7 @@
 // "velmora text …": decoding files of undeclared encoding, the ranges at a
 // caret, hyphenation and fuzzy similarity, as the text core computes them.
 #include "apps/velmora/CommandsTextEncode.hpp"
+#include "apps/velmora/CommandsTextSearch.hpp"
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/TextFiles.hpp"
 
@@ -149,6 +150,7 @@ void registerTextCommands(CLI::App& app, HostContext& context) {
     registerHyphenate(*text, context);
     registerSimilar(*text, context);
     registerTextEncode(*text, context);
+    registerTextSearch(*text, context);
 }
 
 CommandGroup group("text", registerTextCommands);

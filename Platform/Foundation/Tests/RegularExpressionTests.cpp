@@ -140,3 +140,46 @@ TEST(RegularExpression, EscapedPatternAndTemplateAreLiteral) {
                   u"zz", {}, {0, 2}, RegularExpression::escapedTemplateForString(u"$0\\")),
               String(u"$0\\"));
 }
+
+TEST(RegularExpression, InvalidPatternNamesThePlaceOfTheFault) {
+    struct Case {
+        const char16_t* pattern;
+        Integer offset;
+    };
+    // The engine names the place just behind the character where it noticed
+    // the fault; lines and characters outside the basic plane count in UTF-16 units.
+    const Case cases[] = {{u"ab)", 3}, {u"x\U0001F600(", 4}, {u"a\nb)", 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(String(c.pattern).UTF8String());
+        ErrorPtr error;
+        EXPECT_EQ(RegularExpression::regularExpressionWithPattern_options_error(c.pattern, {}, &error), nullptr);
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(error->userInfo().objectForKey(RegularExpressionErrorOffsetKey).integerValue(), c.offset);
+    }
+}
+
+TEST(RegularExpression, MatchLimitsEndCatastrophicBacktrackingWithAnError) {
+    // Nested quantifiers over a text that almost matches take exponential
+    // time; the bound ends each search early and says so.
+    auto re = compile(u"(a+)+$");
+    re->setMatchLimits(50, 1 << 20);
+    const String text(std::u16string(40, u'a') + u"b");
+    MatchingFlags last{};
+    int matches = 0;
+    re->enumerateMatchesInString_options_range_usingBlock(text, MatchingReportCompletion, {0, text.length()},
+                                                          [&](const TextCheckingResult* result, MatchingFlags flags, bool*) {
+                                                              if (result) ++matches;
+                                                              else last = flags;
+                                                          });
+    EXPECT_EQ(matches, 0);
+    EXPECT_TRUE(last & MatchingCompleted);
+    EXPECT_TRUE(last & MatchingInternalError);
+    // Harmless searches under the same bounds complete without the error.
+    auto plain = compile(u"a+");
+    plain->setMatchLimits(50, 1 << 20);
+    plain->enumerateMatchesInString_options_range_usingBlock(text, MatchingReportCompletion, {0, text.length()},
+                                                             [&](const TextCheckingResult* result, MatchingFlags flags, bool*) {
+                                                                 if (!result) last = flags;
+                                                             });
+    EXPECT_FALSE(last & MatchingInternalError);
+}

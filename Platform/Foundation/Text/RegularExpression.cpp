@@ -6,6 +6,7 @@
 #include "Platform/Foundation/Text/ICUBridge.hpp"
 
 #include <unicode/regex.h>
+#include <unicode/utf16.h>
 
 namespace ns {
 
@@ -53,7 +54,24 @@ TextCheckingResult resultOf(const icu::RegexMatcher& matcher) {
     return TextCheckingResult(std::move(ranges));
 }
 
+// ICU counts the place of a fault in code points from the start of its line
+// (lines from 1), or from the pattern's start when it gives no line.
+Integer parseErrorOffset(const String& pattern, const UParseError& parseError) {
+    const std::u16string_view units = pattern.view();
+    size_t at = 0;
+    for (int32_t line = 1; line < parseError.line && at < units.size(); ++at)
+        if (units[at] == u'\n') ++line;
+    for (int32_t points = 0; points < parseError.offset && at < units.size(); ++points)
+        at += (U16_IS_LEAD(units[at]) && at + 1 < units.size() && U16_IS_TRAIL(units[at + 1])) ? 2 : 1;
+    return static_cast<Integer>(at);
+}
+
 }  // namespace
+
+void RegularExpression::setMatchLimits(int32_t timeSteps, int32_t stackBytes) {
+    timeLimit_ = timeSteps > 0 ? timeSteps : 0;
+    stackLimit_ = stackBytes > 0 ? stackBytes : 0;
+}
 
 std::shared_ptr<RegularExpression> RegularExpression::regularExpressionWithPattern_options_error(
     const String& pattern, RegularExpressionOptions options, ErrorPtr* error) {
@@ -68,7 +86,8 @@ std::shared_ptr<RegularExpression> RegularExpression::regularExpressionWithPatte
                 NSCocoaErrorDomain, NSFormattingError,
                 Dictionary{{NSLocalizedDescriptionKey,
                             Id(stringWithFormat("The value “%@” is invalid.", pattern))},
-                           {u"NSInvalidValue", Id(pattern)}});
+                           {u"NSInvalidValue", Id(pattern)},
+                           {RegularExpressionErrorOffsetKey, Id(parseErrorOffset(pattern, parseError))}});
         }
         return nullptr;
     }
@@ -91,6 +110,8 @@ void RegularExpression::enumerateMatchesInString_options_range_usingBlock(const 
     const icu::UnicodeString text = detail::icuAlias(string.view());
     std::unique_ptr<icu::RegexMatcher> matcher(compiled_->pattern->matcher(text, status));
     if (U_FAILURE(status)) return;
+    if (timeLimit_ > 0) matcher->setTimeLimit(timeLimit_, status);
+    if (stackLimit_ > 0) matcher->setStackLimit(stackLimit_, status);
     matcher->region(range.location, range.max(), status);
     matcher->useTransparentBounds(options & MatchingWithTransparentBounds);
     matcher->useAnchoringBounds(!(options & MatchingWithoutAnchoringBounds));

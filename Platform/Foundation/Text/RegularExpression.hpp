@@ -12,6 +12,7 @@
 #include "Platform/Foundation/Values/Error.hpp"
 #include "Platform/Foundation/Values/String.hpp"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -49,6 +50,10 @@ enum MatchingFlags : UInteger {
 };
 
 inline constexpr Integer NSFormattingError = 2048;
+// User-info key of an invalid pattern's error: the place where the engine
+// noticed the fault (just behind the offending character), in UTF-16 units
+// from the pattern's start (a number).
+inline const String RegularExpressionErrorOffsetKey = u"RegularExpressionErrorOffset";
 
 // One match: range 0 is the whole match, ranges 1… the capture groups
 // (Range::none() for a group that took no part).
@@ -72,6 +77,14 @@ public:
     const String& pattern() const { return pattern_; }
     RegularExpressionOptions options() const { return options_; }
     Integer numberOfCaptureGroups() const;
+
+    // Bounds for patterns a user typed: each match operation gives up after
+    // `timeSteps` of the engine's time steps (each a fraction of a
+    // millisecond of matching) or when its backtracking stack would grow past
+    // `stackBytes`; 0 leaves that bound off. A search cut short ends there and
+    // reports MatchingInternalError in its completion call (ask for it with
+    // MatchingReportCompletion); the other searches just return what they found.
+    void setMatchLimits(int32_t timeSteps, int32_t stackBytes);
 
     using MatchBlock = std::function<void(const TextCheckingResult* result, MatchingFlags flags, bool* stop)>;
     // Calls the block once per match in order; *stop ends the search.
@@ -102,6 +115,8 @@ private:
     String pattern_;
     RegularExpressionOptions options_;
     std::unique_ptr<Compiled> compiled_;
+    int32_t timeLimit_ = 0;
+    int32_t stackLimit_ = 0;
 };
 
 }  // namespace ns
