@@ -60,9 +60,7 @@ ns::Integer lineFeeds(const ns::String& text) {
 
 ns::String withTwoLineFeeds(const ns::String& text) { return ns::String(std::u16string(text.view()) + u"\n\n"); }
 
-ns::String localized(const char16_t* key, const char16_t* english) {
-    return ns::Bundle::mainBundle()->localizedStringForKey_value_table(ns::String(key), ns::String(english), std::nullopt);
-}
+using VLNAccessoryPanelTexts::localized;
 
 ns::String integerText(ns::Integer value, bool positionStyle) {
     ns::NumberFormatter formatter;

@@ -4,12 +4,14 @@
 
 #include "Accessory/Bar/VLNAccessoryEnvironment.hpp"
 #include "Accessory/Bar/VLNAccessoryViewController.hpp"
+#include "Accessory/Panels/VLNAccessoryPanelTexts.hpp"
 #include "Editor/TextView/VLNTextView.hpp"
 #include "Platform/Foundation/Runtime/DispatchQueue.hpp"
 #include "Platform/Foundation/Runtime/Operation.hpp"
 #include "Platform/Foundation/Runtime/OperationQueue.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Services/Bundle.hpp"
+#include "Platform/Foundation/Values/Log.hpp"
 #include "Platform/UI/Label.hpp"
 #include "Toolkit/UIDevice+NYXAdditions.hpp"
 
@@ -34,9 +36,7 @@ private:
     std::function<void(const ns::Operation&)> work_;
 };
 
-ns::String localized(const char16_t* key, const char16_t* english) {
-    return ns::Bundle::mainBundle()->localizedStringForKey_value_table(ns::String(key), ns::String(english), std::nullopt);
-}
+using VLNAccessoryPanelTexts::localized;
 
 }  // namespace
 
@@ -106,6 +106,19 @@ void VLNAccessoryInfoViewController::setText_toLabel(const std::optional<ns::Str
 ns::String VLNAccessoryInfoViewController::labelText(ns::Integer tag) {
     auto label = std::dynamic_pointer_cast<ui::Label>(view()->viewWithTag(tag));
     return label ? label->text().value_or(ns::String()) : ns::String();
+}
+
+std::vector<std::string> VLNAccessoryInfoViewController::panelJSONMembers() const {
+    std::string labels = "  \"labels\": {";
+    bool first = true;
+    for (const auto& [tag, caption] : figures::captions()) {
+        std::string shown = "null";
+        for (const auto& label : pValueLabels)
+            if (label->tag() == tag) shown = VLNAccessoryCharacterRows::quoted(label->text().value_or(ns::String()));
+        labels += std::string(first ? "" : ", ") + VLNAccessoryCharacterRows::quoted(caption) + ": " + shown;
+        first = false;
+    }
+    return {labels + "}"};
 }
 
 // ---- refreshing --------------------------------------------------------------------------------

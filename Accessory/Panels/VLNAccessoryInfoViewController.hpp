@@ -9,6 +9,7 @@
 //   … 0.5 s later the labels hold the text figures …
 #pragma once
 
+#include "Accessory/Panels/VLNAccessoryCharacterRows.hpp"
 #include "Accessory/Panels/VLNAccessoryChildViewController.hpp"
 #include "Accessory/Panels/VLNAccessoryInfoFigures.hpp"
 
@@ -20,7 +21,7 @@ namespace ui {
 class Label;
 }
 
-class VLNAccessoryInfoViewController : public VLNAccessoryChildViewController {
+class VLNAccessoryInfoViewController : public VLNAccessoryChildViewController, public VLNAccessoryPanelDumping {
 public:
     static constexpr ns::Integer cMaxConcurrentOperations = 10;
     static constexpr double cTextInfoDelay = 0.5;
@@ -63,6 +64,8 @@ public:
     void setText_toLabel(const std::optional<ns::String>& text, ns::Integer tag);
     // The shown text of a tagged label (empty when there is none).
     ns::String labelText(ns::Integer tag);
+    // "labels": every figure's caption and shown text.
+    std::vector<std::string> panelJSONMembers() const override;
 
 private:
     // Main thread: the linked file's dates, or "not saved".

@@ -3,6 +3,7 @@
 #include "Accessory/Panels/VLNAccessorySpeechViewController.hpp"
 
 #include "Accessory/Bar/VLNAccessoryViewController.hpp"
+#include "Accessory/Panels/VLNAccessoryPanelTexts.hpp"
 #include "Dictionary/Facade/VLNDictionary.hpp"
 #include "Editor/TextView/VLNTextView.hpp"
 #include "Platform/Foundation/Services/Bundle.hpp"
@@ -23,9 +24,7 @@ constexpr ns::UInteger kHighlightCursor = 1;
 constexpr double kButtonWidth = 62;
 constexpr double kButtonHeight = 44;
 
-ns::String localized(const char16_t* key, const char16_t* english) {
-    return ns::Bundle::mainBundle()->localizedStringForKey_value_table(ns::String(key), ns::String(english), std::nullopt);
-}
+using VLNAccessoryPanelTexts::localized;
 
 bool isFound(ns::Range range) { return !range.isNotFound() && range.length > 0; }
 
@@ -334,4 +333,17 @@ void VLNAccessorySpeechViewController::buttonActionSpeechView(ns::Integer tag) {
             return;
     }
     incrementGA_UsageCount(static_cast<ns::UInteger>(tag));
+}
+
+std::vector<std::string> VLNAccessorySpeechViewController::panelJSONMembers() const {
+    auto flag = [](bool value) { return std::string(value ? "true" : "false"); };
+    std::string utterance = "null";
+    if (pCurrentUtterance)
+        utterance = "{\"location\": " + std::to_string(pCurrentUtterance->pRealRange.location) +
+                    ", \"length\": " + std::to_string(pCurrentUtterance->pRealRange.length) + "}";
+    return {"  \"speaking\": " + flag(pSpeech && pSpeech->isSpeaking()),
+            "  \"paused\": " + flag(pSpeech && pSpeech->isPaused()),
+            "  \"rate\": " + ns::stringWithFormat("%.3f", pSpeechRate).UTF8String(),
+            "  \"language\": " + (pSpeechLanguage ? VLNAccessoryCharacterRows::quoted(*pSpeechLanguage) : std::string("null")),
+            "  \"utterance\": " + utterance};
 }

@@ -9,6 +9,7 @@
 //   speech->buttonActionSpeechView(VLNAccessorySpeechViewController::cRateTag);   // faster from the next word
 #pragma once
 
+#include "Accessory/Panels/VLNAccessoryCharacterRows.hpp"
 #include "Accessory/Panels/VLNAccessoryChildViewController.hpp"
 #include "Accessory/Panels/VLNSpeechUtterance.hpp"
 
@@ -21,7 +22,9 @@ namespace ui {
 class Button;
 }
 
-class VLNAccessorySpeechViewController : public VLNAccessoryChildViewController, public svc::SpeechSynthesizerDelegate {
+class VLNAccessorySpeechViewController : public VLNAccessoryChildViewController,
+                                         public svc::SpeechSynthesizerDelegate,
+                                         public VLNAccessoryPanelDumping {
 public:
     enum : ns::Integer { cPreviousTag = 70, cNextTag = 71, cRateTag = 72, cPauseTag = 73, cLanguageTag = 74 };
     // "Previous" within this long after a sentence started goes to the one before it.
@@ -57,6 +60,8 @@ public:
     static ns::String voiceCodeForLanguage(const ns::String& language);
     void updateButtons();
     void buttonActionSpeechView(ns::Integer tag);
+    // "speaking", "paused", "rate", "language" and the "utterance" range.
+    std::vector<std::string> panelJSONMembers() const override;
 
     // ---- the synthesizer's reports
     void speechSynthesizer_didStartSpeechUtterance(svc::SpeechSynthesizer&, const svc::SpeechUtterancePtr& utterance) override;

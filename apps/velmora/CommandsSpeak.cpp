@@ -7,6 +7,7 @@
 // language is activated in a volatile copy of the home's settings.
 #include "apps/velmora/DictionaryLookupHome.hpp"
 #include "apps/velmora/Host.hpp"
+#include "apps/velmora/TextFiles.hpp"
 
 #include "Accessory/Panels/VLNAccessorySpeechViewController.hpp"
 #include "Editor/TextView/VLNEditorServices.hpp"
@@ -66,15 +67,7 @@ std::optional<double> parseRate(const std::string& rate, const VLNAccessorySpeec
 }
 
 int speak(const SpeakOptions& o) {
-    std::string bytes = o.text;
-    if (o.text == "-") {
-        bytes.clear();
-        char buffer[65536];
-        while (std::cin.read(buffer, sizeof buffer) || std::cin.gcount() > 0) {
-            bytes.append(buffer, static_cast<std::size_t>(std::cin.gcount()));
-            if (bytes.size() > cMaximumTextBytes) break;
-        }
-    }
+    const std::string bytes = textArgument(o.text, cMaximumTextBytes);
     if (bytes.size() > cMaximumTextBytes) return fail("the text is over 1 MB");
     const ns::String text(bytes);
     if (text.length() == 0) return fail("the text is empty");
