@@ -28,6 +28,26 @@ using VLNAccessoryPanelTexts::localized;
 
 bool isFound(ns::Range range) { return !range.isNotFound() && range.length > 0; }
 
+// A button's title and accessibility texts: keys with their English texts.
+struct ButtonTexts {
+    const char16_t *title, *titleText, *label, *labelText, *hint, *hintText;
+};
+constexpr ButtonTexts kPauseTexts{u"VLN_Speech_Pause", u"Pause", u"VLN_VO_Speech_Pause_Label", u"Pause",
+                                  u"VLN_VO_Speech_Pause_Hint", u"Pauses reading aloud"};
+constexpr ButtonTexts kResumeTexts{u"VLN_Speech_Resume", u"Resume", u"VLN_VO_Speech_Resume_Label", u"Resume",
+                                   u"VLN_VO_Speech_Resume_Hint", u"Goes on reading aloud"};
+constexpr ButtonTexts kFastTexts{u"VLN_Speech_Fast", u"Fast", u"VLN_VO_Speech_Fast_Label", u"Fast",
+                                 u"VLN_VO_Speech_Fast_Hint", u"Reads faster"};
+constexpr ButtonTexts kSlowTexts{u"VLN_Speech_Slow", u"Slow", u"VLN_VO_Speech_Slow_Label", u"Slow",
+                                 u"VLN_VO_Speech_Slow_Hint", u"Reads slower"};
+
+void showTexts(const std::shared_ptr<ui::Button>& button, const ButtonTexts& texts) {
+    if (!button) return;
+    button->setTitle_forState(localized(texts.title, texts.titleText), ui::ControlStateNormal);
+    button->setAccessibilityLabel(localized(texts.label, texts.labelText));
+    button->setAccessibilityHint(localized(texts.hint, texts.hintText));
+}
+
 }  // namespace
 
 VLNAccessorySpeechViewController::VLNAccessorySpeechViewController()
@@ -261,24 +281,9 @@ void VLNAccessorySpeechViewController::stopSpeaking() {
 void VLNAccessorySpeechViewController::updateButtons() {
     view();
     const bool paused = pSpeech && pSpeech->isPaused();
-    if (auto pause = button(cPauseTag)) {
-        pause->setTitle_forState(paused ? localized(u"VLN_Speech_Resume", u"Resume") : localized(u"VLN_Speech_Pause", u"Pause"),
-                                 ui::ControlStateNormal);
-        pause->setAccessibilityLabel(paused ? localized(u"VLN_VO_Speech_Resume_Label", u"Resume")
-                                            : localized(u"VLN_VO_Speech_Pause_Label", u"Pause"));
-        pause->setAccessibilityHint(paused ? localized(u"VLN_VO_Speech_Resume_Hint", u"Goes on reading aloud")
-                                           : localized(u"VLN_VO_Speech_Pause_Hint", u"Pauses reading aloud"));
-    }
-    const bool slow = pSpeechRate == cSpeechSlowVoice;
-    if (auto rate = button(cRateTag)) {
-        // The title names the rate a tap switches to.
-        rate->setTitle_forState(slow ? localized(u"VLN_Speech_Fast", u"Fast") : localized(u"VLN_Speech_Slow", u"Slow"),
-                                ui::ControlStateNormal);
-        rate->setAccessibilityLabel(slow ? localized(u"VLN_VO_Speech_Fast_Label", u"Fast")
-                                         : localized(u"VLN_VO_Speech_Slow_Label", u"Slow"));
-        rate->setAccessibilityHint(slow ? localized(u"VLN_VO_Speech_Fast_Hint", u"Reads faster")
-                                        : localized(u"VLN_VO_Speech_Slow_Hint", u"Reads slower"));
-    }
+    showTexts(button(cPauseTag), paused ? kResumeTexts : kPauseTexts);
+    // The rate button names the rate a tap switches to.
+    showTexts(button(cRateTag), pSpeechRate == cSpeechSlowVoice ? kFastTexts : kSlowTexts);
     if (auto language = button(cLanguageTag))
         language->setTitle_forState(VLNDictionary::getRealNameOfLanguage(getCurrentLanguage()), ui::ControlStateNormal);
 }
