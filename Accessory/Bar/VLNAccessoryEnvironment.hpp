@@ -11,6 +11,7 @@
 //   bar->setTextView_andBottomLayoutConstraint_andConstraintRestoreValue(view, bottom, 0);
 #pragma once
 
+#include "Platform/Foundation/Values/Date.hpp"
 #include "Platform/Foundation/Values/String.hpp"
 #include "Platform/Foundation/Values/Types.hpp"
 
@@ -37,6 +38,12 @@ public:
     virtual std::shared_ptr<ui::View> view();
     // VLNRootViewController::disableToolbar: on the page's root screen.
     virtual void disableRootToolbar(bool disable) { (void)disable; }
+    // The dates of the storage file the page's document is linked to; nil
+    // when it is linked to none (not saved).
+    struct LinkedFileDates {
+        std::optional<ns::Date> created, modified;
+    };
+    virtual std::optional<LinkedFileDates> linkedFileDates() const { return std::nullopt; }
 
 protected:
     std::shared_ptr<VLNTextView> textView() const { return textView_.lock(); }

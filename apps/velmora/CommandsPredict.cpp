@@ -4,6 +4,7 @@
 // words and corpus are a volatile copy of the home's.
 #include "apps/velmora/DictionaryLookupHome.hpp"
 #include "apps/velmora/Host.hpp"
+#include "apps/velmora/TextFiles.hpp"
 
 #include "Dictionary/Facade/VLNDictionary.hpp"
 #include "Dictionary/Facade/VLNDictionaryRootController.hpp"
@@ -89,15 +90,7 @@ int printOffers(const PredictOptions& o, const std::string& word, const char* po
 }
 
 int predict(const PredictOptions& o) {
-    std::string bytes = o.text;
-    if (o.text == "-") {
-        bytes.clear();
-        char buffer[65536];
-        while (std::cin.read(buffer, sizeof buffer) || std::cin.gcount() > 0) {
-            bytes.append(buffer, static_cast<std::size_t>(std::cin.gcount()));
-            if (bytes.size() > cMaximumTextBytes) break;
-        }
-    }
+    const std::string bytes = textArgument(o.text, cMaximumTextBytes);
     if (bytes.size() > cMaximumTextBytes) return fail("the text is over 1 MB");
     const ns::String text(bytes);
     const ns::Integer caret = o.at < 0 ? text.length() : static_cast<ns::Integer>(o.at);

@@ -7,6 +7,7 @@
 #include "Toolkit/Text/NYXStyleValues.hpp"
 
 #include <filesystem>
+#include <iostream>
 
 
 namespace velmora {
@@ -38,6 +39,17 @@ std::optional<DecodedFile> decodeFileAtMost(const std::string& path, std::uintma
         return std::nullopt;
     }
     return decodeFile(path, error);
+}
+
+std::string textArgument(const std::string& argument, std::size_t maximumBytes) {
+    if (argument != "-") return argument;
+    std::string bytes;
+    char buffer[65536];
+    while (std::cin.read(buffer, sizeof buffer) || std::cin.gcount() > 0) {
+        bytes.append(buffer, static_cast<std::size_t>(std::cin.gcount()));
+        if (bytes.size() > maximumBytes) break;
+    }
+    return bytes;
 }
 
 nlohmann::ordered_json styledTextJSON(const ns::AttributedString& styled, const ui::Font& baseFont) {

@@ -37,6 +37,10 @@ std::optional<DecodedFile> decodeFile(const std::string& path, std::string* erro
 // above `maximumBytes` is refused before it is read.
 std::optional<DecodedFile> decodeFileAtMost(const std::string& path, std::uintmax_t maximumBytes, std::string* error);
 
+// A text argument as given, or stdin's bytes for "-", read up to just past
+// `maximumBytes` so that the caller can refuse a longer one.
+std::string textArgument(const std::string& argument, std::size_t maximumBytes);
+
 // {"text": …, "runs": [{"location", "length", "bold", "italic", "underline",
 // "strikethrough", "highlight", "script", "heading", "list"}, …]}
 nlohmann::ordered_json styledTextJSON(const ns::AttributedString& styled, const ui::Font& baseFont);
