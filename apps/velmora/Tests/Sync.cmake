@@ -27,11 +27,8 @@ set(sync_steps
   "signin|velmora --home ${sync_home} icloud signin"
   "saveasCloud|velmora --home ${sync_home} saveas 1 cloud.txt --storage icloud --json"
   "cloudList|velmora --home ${sync_home} storage --storage icloud ls")
-velmora_session(sync ${sync_steps})
-foreach(step IN LISTS sync_steps)
-  string(REGEX REPLACE "\\|.*" "" name "${step}")
-  set_tests_properties(velmora.sync.${name} PROPERTIES ENVIRONMENT "VELMORA_LOG=0")
-endforeach()
+# Log lines stay out of the checked output (velmora_quiet_session of Pages.cmake).
+velmora_quiet_session(sync ${sync_steps})
 set_tests_properties(velmora.sync.uploaded velmora.sync.rescued velmora.sync.overwritten PROPERTIES PASS_REGULAR_EXPRESSION "Added words")
 set_tests_properties(velmora.sync.syncUnchanged PROPERTIES PASS_REGULAR_EXPRESSION "^1: draft.txt unchanged\n$")
 # A file that went away exits 2: nothing was overwritten.
