@@ -5,7 +5,9 @@
 // asks for (VLNPageControllerFactory). This file holds the frame, the page
 // model and the one update path (VLNRootViewController.cpp), navigation and
 // the state watchdog (+Navigation.cpp), the cache of page controllers
-// (+Cache.cpp) and the opening of documents (+Opening.cpp).
+// (+Cache.cpp) and the opening of documents (+Opening.cpp); writing storage
+// documents back (+Saving.cpp), following files the storage library changed
+// (+RemoteChanges.cpp) and Save As through the save panel (+SaveAs.cpp).
 //
 // Example (the app's start, as the delegate's window shows it):
 //   auto root = std::make_shared<VLNRootViewController>();
