@@ -35,3 +35,9 @@ inline const ns::String DXDidRenameFolderNotificationKeyNewFolder = u"DXDidRenam
 
 inline const ns::String DXFolderDoesNotExistNotification = u"DXFolderDoesNotExistNotification";
 inline const ns::String DXFolderDoesNotExistNotificationKeyFolder = u"DXFolderDoesNotExistNotificationKeyFolder";
+
+// Posted by the save panel after it wrote a new file or replaced an existing one.
+inline const ns::String DXDidCreateNewFileNotification = u"DXDidCreateNewFileNotification";
+inline const ns::String DXDidCreateNewFileNotificationKeyFile = u"DXDidCreateNewFileNotificationKeyFile";
+inline const ns::String DXDidOverwriteFileNotification = u"DXDidOverwriteFileNotification";
+inline const ns::String DXDidOverwriteFileNotificationKeyFile = u"DXDidOverwriteFileNotificationKeyFile";

@@ -127,6 +127,8 @@ void VLNRootViewController::initialize() {
             root->handleFolderRenamed(notification.userInfo().objectForKey(DXDidRenameFolderNotificationKeyOldFolder).objectAs<DXFolder>(),
                                       notification.userInfo().objectForKey(DXDidRenameFolderNotificationKeyNewFolder).objectAs<DXFolder>());
         });
+    registerToNotificationCenter();
+    removeICloudDriveItemsFromRecent();
     pIsInitialized = true;
 }
 
@@ -380,14 +382,6 @@ std::shared_ptr<VLNTextDocumentViewController> VLNRootViewController::pCurrentTe
 void VLNRootViewController::handleDocumentViewControllerDidBeginEditingCallback(VLNTextDocumentViewController& page) {
     (void)page;
     pIsEditing = true;
-}
-
-void VLNRootViewController::handleDocumentViewControllerDidFinishEditingCallback(VLNTextDocumentViewController& page) {
-    (void)page;
-    // Uploading the text to its storage belongs to the saving flow, which is not available yet.
-    pIsEditing = false;
-    pPageViewController->setDataSource(self());
-    saveContext();
 }
 
 void VLNRootViewController::handleFolderRenamed(const std::shared_ptr<DXFolder>& oldFolder, const std::shared_ptr<DXFolder>& newFolder) {

@@ -5,7 +5,9 @@
 // asks for (VLNPageControllerFactory). This file holds the frame, the page
 // model and the one update path (VLNRootViewController.cpp), navigation and
 // the state watchdog (+Navigation.cpp), the cache of page controllers
-// (+Cache.cpp) and the opening of documents (+Opening.cpp).
+// (+Cache.cpp) and the opening of documents (+Opening.cpp); writing storage
+// documents back (+Saving.cpp), following files the storage library changed
+// (+RemoteChanges.cpp) and Save As through the save panel (+SaveAs.cpp).
 //
 // Example (the app's start, as the delegate's window shows it):
 //   auto root = std::make_shared<VLNRootViewController>();
@@ -29,6 +31,8 @@
 
 class VLNTextDocumentViewController;
 class DXFolder;
+class NYXNotificationObserver;
+class VLNSavePanel;
 
 // How the open panel asks to open a file.
 enum VLNOpenFileMode : ns::Integer {
@@ -161,6 +165,42 @@ public:
     static bool canImportFile(const DXFile& file);
     // A file handed over by another app: not available yet (answers NO).
     bool openURL_fromApp_withAnnotation(const ns::URLPtr& url, const ns::String& sourceApplication, const ns::Id& annotation);
+
+    // ---- saving and uploading storage documents (+Saving.cpp)
+    // Finishing editing (handleDocumentViewControllerDidFinishEditingCallback)
+    // checks a dirty document's file and uploads, hands a changed file to the
+    // text page or tells of a deleted one; nothing is shown for a page that
+    // is no longer current when the check ends.
+    // The deleted-file alert (0.5 s later): Close, Save As or Cancel; text pages only.
+    void handleDeletedDocumentWithDocumentViewController(VLNDocumentViewController& page);
+    // Save As of the page's document under its source name and extension;
+    // the page's path label follows on success.
+    void saveDocumentWithDocumentViewController(VLNDocumentViewController& page);
+    // Starts again only the uploads that are in flight (not every dirty document).
+    void uploadContentsForAllOpenAndDirtyRemoteDocuments();
+    // Removes a page with its document and backup copy, keeping nothing; a
+    // current page gives way to its neighbour (or the blank page).
+    void removePageWithoutKeepingDocument(const VLNPagePtr& page);
+
+    // ---- remote file changes and the notifications (+RemoteChanges.cpp)
+    std::shared_ptr<NYXNotificationObserver> pNotificationObserver;
+    void registerToNotificationCenter();
+    void updateOpenDocumentsAfterRemoteFileWasDeleted(const DXFilePtr& file);
+    void updateOpenDocumentsAfterRemoteFile_wasMovedTo(const DXFilePtr& oldFile, const DXFilePtr& newFile);
+    // Other pages on the file close, unless their text is not uploaded yet:
+    // those stay open and are marked modified, so the conflict flow decides.
+    void updateOpenDocumentsAfterRemoteFileWasOverwritten(const DXFilePtr& file);
+    void removeICloudDriveItemsFromRecent();
+
+    // ---- save as (+SaveAs.cpp)
+    // Presents the save panel with the name and extension ("txt" when none)
+    // and binds the document to the written file. The completion (main run
+    // loop, never inside the call) gets the file, or nil when nothing was saved.
+    using SaveCompletion = ns::Block<void(const DXFilePtr& file)>;
+    void saveDocument_withName_extension_completion(const VLNDocumentPtr& document, const ns::String& name,
+                                                    const std::optional<ns::String>& extension, SaveCompletion completion);
+    // The panel on screen, kept until its dismissal.
+    std::shared_ptr<VLNSavePanel> pSavePanel;
 
 private:
     std::shared_ptr<VLNRootViewController> self();

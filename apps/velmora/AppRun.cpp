@@ -24,6 +24,7 @@
 #include "Shell/App/VLNShellServices.hpp"
 #include "Shell/Lock/VLNLockScreenController.hpp"
 #include "Shell/Root/VLNPageControllerFactory.hpp"
+#include "Shell/Root/VLNRootPageServices.hpp"
 #include "Toolkit/Data/NSManagedObjectContext+NYXAdditions.hpp"
 
 #include <fcntl.h>
@@ -115,6 +116,8 @@ int runApp(const std::string& credentialsPath, const std::function<int(AppSessio
         window->makeKeyAndVisible();
     };
     VLNLockScreenController::getInstance()->setMainViewContoller(app.root);
+    // The pages' Save As and the page on screen are the root's.
+    VLNPageServicesRegistry::setShared(std::make_shared<VLNRootPageServices>(app.root));
     VLNLockScreenController::registerWithSettings();
     VLNTextConverter::registerArchiveClass();
     VLNTextConverter::registerAsFactory();
@@ -222,10 +225,9 @@ std::vector<std::string> alertsOnScreen() {
     return lines;
 }
 
-std::optional<std::string> openInApp(AppSession& app, const std::string& path, ns::Integer mode) {
-    // Paths leading out of Documents are refused before anything is read;
-    // "." and ".." are resolved, so a/../x.txt is the file x.txt.
-    if (!path.empty() && path[0] == '/') return "open: the path leads out of Documents: " + path;
+std::optional<ns::String> pathInsideStorage(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return std::nullopt;
+    if (path.find('\0') != std::string::npos) return std::nullopt;
     std::vector<ns::String> parts;
     for (const auto& part : ns::String(path).precomposedStringWithCanonicalMapping().componentsSeparatedByString(u"/")) {
         if (part.isEmpty() || part == u".") continue;
@@ -233,12 +235,20 @@ std::optional<std::string> openInApp(AppSession& app, const std::string& path, n
             parts.push_back(part);
             continue;
         }
-        if (parts.empty()) return "open: the path leads out of Documents: " + path;
+        if (parts.empty()) return std::nullopt;
         parts.pop_back();
     }
     ns::String normalised;
     for (const auto& part : parts) normalised = normalised.isEmpty() ? part : normalised.stringByAppendingString(u"/").stringByAppendingString(part);
-    const ns::String relative = relativePath(normalised.UTF8String());
+    return normalised;
+}
+
+std::optional<std::string> openInApp(AppSession& app, const std::string& path, ns::Integer mode) {
+    // Paths leading out of Documents are refused before anything is read;
+    // "." and ".." are resolved, so a/../x.txt is the file x.txt.
+    auto normalised = pathInsideStorage(path);
+    if (!normalised) return "open: the path leads out of Documents: " + path;
+    const ns::String relative = relativePath(normalised->UTF8String());
     const ns::String full = ns::Sandbox::documentsPath().stringByAppendingPathComponent(relative);
     bool folder = false;
     if (relative.isEmpty() || !ns::FileManager::defaultManager().fileExistsAtPath_isDirectory(full, &folder) || folder)

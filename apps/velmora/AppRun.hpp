@@ -47,6 +47,10 @@ void printPageList(AppSession& app);
 // The titles (and messages) of the alerts on screen, one line each.
 std::vector<std::string> alertsOnScreen();
 
+// PATH inside a storage with "." and ".." resolved (no leading or trailing
+// "/"); nil when it starts at "/" or leads out of the storage's root.
+std::optional<ns::String> pathInsideStorage(const std::string& path);
+
 // Opens PATH (relative to Documents) on a new page as the open panel would
 // hand it over; nil on success, else the one-line error.
 std::optional<std::string> openInApp(AppSession& app, const std::string& path, ns::Integer mode);

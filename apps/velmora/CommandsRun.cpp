@@ -107,7 +107,13 @@ int runScript(const RunOptions& options, AppSession& app) {
     gQuit = false;
     ui::testing::Driver driver;
     StepSession session(driver);
-    session.setHook(u"save", [] { return Answer(ns::String(u"not available yet")); });
+    // "save" then "wait 2": the page's quick save, as 2 s after the last change.
+    session.setHook(u"save", []() -> Answer {
+        auto page = gApp->root->pCurrentTextDocumentViewController();
+        if (!page) return ns::String(u"the current page shows no editable text");
+        page->scheduleQuickSave();
+        return std::nullopt;
+    });
     const bool interactive = (options.script.empty() || options.script == "-") && ::isatty(STDIN_FILENO);
     if (interactive) {
         std::string line;

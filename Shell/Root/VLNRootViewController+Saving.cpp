@@ -1,0 +1,172 @@
+// Writing storage documents back: the end of editing checks the file and
+// uploads, or leaves a changed file to the text page and a deleted one to
+// the deleted-file alert; uploads in flight start again when the app comes
+// back or the network returns. Also the removal of a page without keeping
+// its document, which the deleted-file alert and an overwrite need.
+#include "Shell/Root/VLNRootViewController.hpp"
+
+#include "Editor/Pages/VLNTextDocumentViewController.hpp"
+#include "Editor/Store/VLNRemoteDocument.hpp"
+#include "Platform/Foundation/Runtime/NotificationCenter.hpp"
+#include "Platform/Foundation/Runtime/RunLoop.hpp"
+#include "Platform/Foundation/Services/Bundle.hpp"
+#include "Platform/Foundation/Values/Log.hpp"
+#include "Shell/App/VLNAnalytics.hpp"
+#include "Toolkit/Alerts/NYXAlertView.hpp"
+#include "Toolkit/Data/NSManagedObjectContext+NYXAdditions.hpp"
+
+namespace {
+
+constexpr double cDeletedAlertDelay = 0.5;
+
+enum DeletedFileChoice : ns::Integer { kDeletedCancel = 0, kDeletedClose = 1, kDeletedSaveAs = 2 };
+
+void logNoUpload(ns::Integer status) {
+    if (status == VLNRemoteDocumentStatusModified)
+        ns::Log("Uploading document contents is not possible - the remote document was modified");
+    else if (status == VLNRemoteDocumentStatusDeleted)
+        ns::Log("Uploading document contents is not possible - the remote document was deleted");
+    else
+        ns::Log("Uploading document contents is not possible - the remote document state is unknown (%@)",
+                stringFromRemoteDocumentStatus(status));
+}
+
+// The page's source name without its extension, and the extension (nil without one).
+std::pair<ns::String, std::optional<ns::String>> sourceNameAndExtension(const VLNDocument& document) {
+    const ns::String source = document.pSourceFileName().value_or(document.pDisplayName());
+    const ns::String extension = source.pathExtension();
+    return {source.stringByDeletingPathExtension(), extension.isEmpty() ? std::nullopt : std::optional<ns::String>(extension)};
+}
+
+}  // namespace
+
+void VLNRootViewController::handleDocumentViewControllerDidFinishEditingCallback(VLNTextDocumentViewController& page) {
+    pIsEditing = false;
+    auto document = page.pDocument;
+    auto remote = document ? document->pRemoteDocument() : nullptr;
+    if (remote && remote->pDirty()) {
+        std::weak_ptr<VLNRootViewController> weak = self();
+        std::weak_ptr<VLNTextDocumentViewController> weakPage = std::static_pointer_cast<VLNTextDocumentViewController>(page.shared_from_this());
+        remote->checkRemoteStatusWithCompletion([weak, weakPage, remote] {
+            auto root = weak.lock();
+            if (!root) return;
+            auto shown = weakPage.lock();
+            // A page the user has left meanwhile gets no alert; its document stays dirty.
+            const bool current = shown && root->pCurrentDocumentViewController() == shown;
+            const ns::Integer status = remote->pRemoteStatus();
+            switch (status) {
+            case VLNRemoteDocumentStatusModified:
+                logNoUpload(status);
+                if (current) shown->contentsUploadFailedBecauseRemoteDocumentWasModified();
+                break;
+            case VLNRemoteDocumentStatusDeleted:
+                logNoUpload(status);
+                if (current) root->handleDeletedDocumentWithDocumentViewController(*shown);
+                break;
+            case VLNRemoteDocumentStatusNotModified:
+                remote->uploadContentsAndAllowStorageOpening_WithCompletion(true, [weak](const ns::ErrorPtr& error) {
+                    if (auto uploaded = weak.lock(); uploaded && !error) uploaded->saveContext();
+                });
+                break;
+            default: logNoUpload(status); break;
+            }
+        });
+    }
+    // Swiping was cut while the page was edited.
+    pPageViewController->setDataSource(self());
+    if (page.pTextView) page.pTextView->reloadInputViews();
+    saveContext();
+}
+
+void VLNRootViewController::handleDeletedDocumentWithDocumentViewController(VLNDocumentViewController& page) {
+    auto text = std::dynamic_pointer_cast<VLNTextDocumentViewController>(page.shared_from_this());
+    if (!text) return;
+    std::weak_ptr<VLNRootViewController> weak = self();
+    std::weak_ptr<VLNTextDocumentViewController> weakPage = text;
+    ns::RunLoop::main().performAfterDelay(self(), u"showDeletedDocumentAlert", ns::Id(), cDeletedAlertDelay, [weak, weakPage] {
+        auto root = weak.lock();
+        auto shown = weakPage.lock();
+        if (!root || !shown) return;
+        auto alert = NYXAlertView::initWithTitle_message_cancelButtonTitle_otherButtonTitles(
+            ns::LocalizedString(u"VLN_Doc_DocumentError"), ns::LocalizedString(u"VLN_Doc_DeletedMessage"),
+            ns::LocalizedString(u"VLN_Dialog_Cancel"), {ns::LocalizedString(u"VLN_Doc_Close"), ns::LocalizedString(u"VLN_Dialog_SaveAs")});
+        alert->showWithCompletion([weak, weakPage](ns::Object&, ns::Integer index) {
+            auto answered = weak.lock();
+            auto chosen = weakPage.lock();
+            if (!answered || !chosen || !chosen->pDocument) return;
+            if (index == kDeletedClose) {
+                // The file is gone: closing keeps nothing and asks nothing more.
+                if (chosen->pPage) answered->removePageWithoutKeepingDocument(chosen->pPage);
+            } else if (index == kDeletedSaveAs) {
+                auto document = chosen->pDocument;
+                auto [name, extension] = sourceNameAndExtension(*document);
+                answered->saveDocument_withName_extension_completion(document, name, extension, [weakPage, document](const DXFilePtr& file) {
+                    if (!file) return;
+                    auto contents = document->contentsForSavingToStorageType(file->pStorageType().value_or(ns::String()));
+                    VLNAnalytics::sharedInstance().reportDXSize(contents ? contents->length() : 0);
+                    if (auto saved = weakPage.lock()) saved->updatePathLabel();
+                });
+            }
+        });
+    });
+}
+
+void VLNRootViewController::saveDocumentWithDocumentViewController(VLNDocumentViewController& page) {
+    auto document = page.pDocument;
+    if (!document) return;
+    auto [name, extension] = sourceNameAndExtension(*document);
+    std::weak_ptr<VLNDocumentViewController> weakPage = std::static_pointer_cast<VLNDocumentViewController>(page.shared_from_this());
+    saveDocument_withName_extension_completion(document, name, extension, [weakPage](const DXFilePtr& file) {
+        if (!file) return;
+        if (auto saved = weakPage.lock()) saved->updatePathLabel();
+    });
+}
+
+void VLNRootViewController::uploadContentsForAllOpenAndDirtyRemoteDocuments() {
+    std::weak_ptr<VLNRootViewController> weak = self();
+    for (const auto& page : VLNPage::fetchAllFromManagedObjectContext(pManagedObjectContext()).value_or(std::vector<VLNPagePtr>{})) {
+        auto document = page->pDocument();
+        auto remote = document ? document->pRemoteDocument() : nullptr;
+        // Only uploads in flight: a document whose upload failed waits for the next end of editing.
+        if (!remote || remote->pLoadingInfo() || !remote->pUploadingContents() || !remote->pDirty()) continue;
+        remote->checkRemoteStatusAndAllowStorageOpening_withCompletion(false, [weak, remote] {
+            const ns::Integer status = remote->pRemoteStatus();
+            if (status != VLNRemoteDocumentStatusNotModified) return logNoUpload(status);
+            remote->uploadContentsAndAllowStorageOpening_WithCompletion(false, [weak](const ns::ErrorPtr& error) {
+                if (auto root = weak.lock(); root && !error) root->saveContext();
+            });
+        });
+    }
+}
+
+void VLNRootViewController::removePageWithoutKeepingDocument(const VLNPagePtr& page) {
+    auto context = pManagedObjectContext();
+    if (!page || !context || page->isDeleted()) return;
+    const bool wasCurrent = page == currentPage();
+    const ns::Integer index = page->pIndex().value_or(0);
+    VLNPagePtr following, preceding;
+    for (const auto& each : VLNPage::fetchAllFromManagedObjectContext(context).value_or(std::vector<VLNPagePtr>{})) {
+        if (each->pIndex() == index + 1) following = each;
+        if (each->pIndex() == index - 1 && index > 0) preceding = each;
+    }
+    ns::NotificationCenter::defaultCenter().postNotificationName_object(cVLN_PrepareDocumentClosing_Notification, ns::Id(page));
+    clearPageViewControllerCacheForPage(page);
+    if (auto document = page->pDocument()) {
+        document->deleteLocalCopy();
+        if (auto remote = document->pRemoteDocument()) context->deleteObject(remote);
+        context->deleteObject(document);
+    }
+    context->deleteObject(page);
+    updatePageIndicesAfterPageWasDeleted();
+    if (!wasCurrent) {
+        // The neighbours of the page on screen are made anew.
+        reloadPageViewController();
+    } else if (following) {
+        showPage(following, following->pDocument(), ui::PageDirection::Forward, false, nullptr);
+    } else if (preceding) {
+        showPage(preceding, preceding->pDocument(), ui::PageDirection::Reverse, false, nullptr);
+    } else {
+        showBlankPageWithDirection(ui::PageDirection::Reverse, false);
+    }
+    saveContext();
+}

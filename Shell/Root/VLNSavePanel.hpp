@@ -1,0 +1,56 @@
+// The storage library's save panel as the root screen drives it: a proposed
+// name and extension, a content provider the panel asks for the bytes in the
+// form its chosen storage needs, and a result callback with the written file
+// (nil when the user cancelled). The panel itself lives above the shell; the
+// layer that owns it registers a maker here at start, and so do the host and
+// the tests with a panel whose answer they give in advance
+// (VLNPlayedSavePanel). Without a maker no panel can be shown.
+//
+// Example (the app's start, where the storage browser is linked):
+//   VLNSavePanel::registerMaker([] { return std::make_shared<MyBrowserSavePanel>(); });
+#pragma once
+
+#include "Dockra/Core/DXFile.hpp"
+#include "Platform/Foundation/Values/Block.hpp"
+#include "Platform/Foundation/Values/Data.hpp"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace ui {
+class ViewController;
+}
+
+class VLNSavePanel : public ns::Object {
+public:
+    using Callback = ns::Block<void(VLNSavePanel& panel, const DXFilePtr& file)>;
+    // The bytes for a storage type; nil when the document has none to give.
+    using ContentProvider = std::function<std::optional<ns::Data>(const ns::String& storageType)>;
+    using Maker = std::function<std::shared_ptr<VLNSavePanel>()>;
+
+    ~VLNSavePanel() override = default;
+
+    void setPFileName(const ns::String& name) { pFileName = name; }
+    void setPExtension(const ns::String& extension) { pExtension = extension; }
+    void setPCallback(Callback callback) { pCallback = std::move(callback); }
+    void setPContentProvider(ContentProvider provider) { pContentProvider = std::move(provider); }
+
+    // Shows the panel from the presenting screen. The result comes later
+    // through the callback, exactly once, on the main run loop.
+    virtual void presentFromViewController(ui::ViewController& presenter) = 0;
+    // Takes the panel off the screen, then calls the completion on the main run loop.
+    virtual void dismissWithCompletion(ns::Block<void()> completion) = 0;
+
+    // A fresh panel from the registered maker; nil when none is registered.
+    static std::shared_ptr<VLNSavePanel> make();
+    // Null removes the maker.
+    static void registerMaker(Maker maker);
+
+    ns::String pFileName;
+    ns::String pExtension;
+    Callback pCallback;
+    ContentProvider pContentProvider;
+};
+
+using VLNSavePanelPtr = std::shared_ptr<VLNSavePanel>;
