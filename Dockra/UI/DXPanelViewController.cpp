@@ -6,7 +6,6 @@
 #include "Dockra/Core/DXDispatcher.hpp"
 #include "Dockra/UI/DXBrowserInterfaces.hpp"
 #include "Platform/UI/Application.hpp"
-#include "Platform/UI/Device.hpp"
 #include "Platform/UI/NavigationBar.hpp"
 #include "Platform/UI/NavigationItem.hpp"
 #include "Platform/UI/View.hpp"
@@ -38,12 +37,13 @@ void DXPanelViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
     if (pInitialised_) return;
     pInitialised_ = true;
-    if (pLastOpenedFolderHierarchy_.empty()) return initialise();
-    // The last folder's browser is made now and tops the stack that the set-up
-    // builds on the next turn. Pushing it here, while the navigation controller
-    // is still bringing up its root, would leave the root's appearance unfinished
-    // in the headless model, and no screen is drawn before the set-up anyway.
-    pPushedLastFolderViewController_ = folderBrowserForFolder(pLastOpenedFolderHierarchy_.back());
+    // The set-up pushes its screens on the next turn: pushing while the
+    // navigation controller is still bringing up its root would leave the
+    // root's appearance unfinished in the headless model, and no screen is
+    // drawn before the set-up anyway. The last folder's browser is made now
+    // and tops the rebuilt stack.
+    if (!pLastOpenedFolderHierarchy_.empty())
+        pPushedLastFolderViewController_ = folderBrowserForFolder(pLastOpenedFolderHierarchy_.back());
     std::weak_ptr<DXPanelViewController> weak = selfAs<DXPanelViewController>();
     DXDispatcher::dispatchAfter_block(0, [weak] {
         if (auto panel = weak.lock()) panel->initialise();

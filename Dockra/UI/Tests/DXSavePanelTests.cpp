@@ -127,6 +127,7 @@ TEST_F(SavePanelTest, TappingAFileProposesItsNameWithoutTheExtension) {
     answerPrompt("Report");
     advanceBy(DXSaveFileViewController::cSaveDelay);
     EXPECT_EQ(lastRequest()->call.operation, "createFile") << "Report.txt is a new file";
+    EXPECT_EQ(panel_->pFileName(), ns::String(u"Report.txt"));
 }
 
 TEST_F(SavePanelTest, ANameTheStorageFoundTakenIsListedAgainAndAsked) {
