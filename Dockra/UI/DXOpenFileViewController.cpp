@@ -157,18 +157,18 @@ void DXOpenFileViewController::chooseFile_withContext(const DXFilePtr& file, DXO
     setToolbarForFile_context(file, context);
 }
 
-void DXOpenFileViewController::setToolbarWithoutSelection() {
-    auto navigation = navigationController();
-    auto top = navigation ? navigation->topViewController() : nullptr;
-    if (!top) return;
+std::vector<ui::BarButtonItemPtr> DXOpenFileViewController::toolbarItemsWithoutSelection() {
     auto label = std::make_shared<ui::Label>();
     label->setFont(ui::Font::systemFontOfSize(14));
     label->setTextColor(kit()->pApperance()->pBottomToolbarLabelTextColor);
     label->setText(DXLocalizedString(u"DX_SelectFile"));
     label->sizeToFit();
-    setToolbarItems_ofScreen({ui::BarButtonItem::flexibleSpace(), ui::BarButtonItem::initWithCustomView(label),
-                              ui::BarButtonItem::flexibleSpace()},
-                             *top);
+    return {ui::BarButtonItem::flexibleSpace(), ui::BarButtonItem::initWithCustomView(label), ui::BarButtonItem::flexibleSpace()};
+}
+
+void DXOpenFileViewController::setToolbarWithoutSelection() {
+    auto navigation = navigationController();
+    if (auto top = navigation ? navigation->topViewController() : nullptr) setToolbarItems_ofScreen(toolbarItemsWithoutSelection(), *top);
 }
 
 ui::BarButtonItemPtr DXOpenFileViewController::toolbarButton(const ns::String& key, const ns::String& action) {
@@ -208,14 +208,7 @@ void DXOpenFileViewController::navigationController_willShowViewController_anima
                                                                                     bool) {
     if (&screen == pStorageViewController_.get()) return;
     // The toolbar of the incoming screen starts without a choice; the chosen file itself is kept.
-    auto label = std::make_shared<ui::Label>();
-    label->setFont(ui::Font::systemFontOfSize(14));
-    label->setTextColor(kit()->pApperance()->pBottomToolbarLabelTextColor);
-    label->setText(DXLocalizedString(u"DX_SelectFile"));
-    label->sizeToFit();
-    setToolbarItems_ofScreen({ui::BarButtonItem::flexibleSpace(), ui::BarButtonItem::initWithCustomView(label),
-                              ui::BarButtonItem::flexibleSpace()},
-                             screen);
+    setToolbarItems_ofScreen(toolbarItemsWithoutSelection(), screen);
 }
 
 void DXOpenFileViewController::navigationController_didShowViewController_animated(ui::NavigationController& navigation,
@@ -370,16 +363,8 @@ void DXOpenFileViewController::documentPicker_didPickDocumentsAtURLs(svc::Docume
     forgetDocumentPicker();
     if (urls.empty() || !urls.front()) return;
     const ns::URLPtr& url = urls.front();
-    ns::Dictionary storageInfo;
-    storageInfo.setObject_forKey(ns::Id(DXStorageTypeICloudDrive), DXDidOpenStorageNotificationKeyStorage);
-    ns::NotificationCenter::defaultCenter().postNotificationName_object_userInfo(DXDidOpenStorageNotification, ns::Id(selfAs<ns::Object>()),
-                                                                                 storageInfo);
-    auto file = std::make_shared<DXFile>();
-    file->setPStorageType(DXStorageTypeICloudDrive);
-    file->setPName(url->lastPathComponent());
-    file->setPHumanRedablePath(ns::String(u"/").stringByAppendingString(url->lastPathComponent()));
-    ns::Dictionary extra;
-    extra.setObject_forKey(ns::Id(url), DXFileExtraKeyURL);
+    auto file = announceCloudDriveFileAtURL(url);
+    ns::Dictionary extra = file->pExtra().value_or(ns::Dictionary());
     if (svc::URL_SecurityScope::startAccessingSecurityScopedResource(*url)) {
         ns::ErrorPtr error;
         auto bookmark = svc::URL_Bookmarks::bookmarkDataWithOptions_includingResourceValuesForKeys_relativeToURL_error(*url, 0, {}, nullptr,

@@ -70,6 +70,7 @@ private:
     void handleMissingFile(const DXFilePtr& file);
     void showProgressAlert();
     void hideProgressAlertAnimated(bool animated);
+    std::vector<ui::BarButtonItemPtr> toolbarItemsWithoutSelection();
     ui::BarButtonItemPtr toolbarButton(const ns::String& key, const ns::String& action);
 
     Callback pCallback_;

@@ -4,6 +4,7 @@
 
 #include "Dockra/Core/DXDockra.hpp"
 #include "Dockra/Core/DXDispatcher.hpp"
+#include "Dockra/Core/DXItemOperations.hpp"
 #include "Dockra/UI/DXBrowserInterfaces.hpp"
 #include "Platform/UI/Application.hpp"
 #include "Platform/UI/NavigationBar.hpp"
@@ -137,4 +138,19 @@ void DXPanelViewController::presentDocumentPicker(const std::shared_ptr<NYXDocum
     auto presenter = rootViewController();
     if (!presenter) presenter = selfAs<ui::ViewController>();
     presenter->presentViewController_animated_completion(picker, true, [appearance, tint] { appearance->setTintColor(tint); });
+}
+
+DXFilePtr DXPanelViewController::announceCloudDriveFileAtURL(const ns::URLPtr& url) {
+    ns::Dictionary storageInfo;
+    storageInfo.setObject_forKey(ns::Id(DXStorageTypeICloudDrive), DXDidOpenStorageNotificationKeyStorage);
+    ns::NotificationCenter::defaultCenter().postNotificationName_object_userInfo(DXDidOpenStorageNotification, ns::Id(selfAs<ns::Object>()),
+                                                                                 storageInfo);
+    auto file = std::make_shared<DXFile>();
+    file->setPStorageType(DXStorageTypeICloudDrive);
+    file->setPName(url->lastPathComponent());
+    file->setPHumanRedablePath(ns::String(u"/").stringByAppendingString(url->lastPathComponent()));
+    ns::Dictionary extra;
+    extra.setObject_forKey(ns::Id(url), DXFileExtraKeyURL);
+    file->setPExtra(extra);
+    return file;
 }

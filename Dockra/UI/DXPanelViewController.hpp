@@ -61,6 +61,10 @@ protected:
     // its delegate; the bar tint of the shared appearance is cleared while it comes up.
     void presentDocumentPicker(const std::shared_ptr<NYXDocumentPickerViewController>& picker);
     void forgetDocumentPicker() { pDocumentPicker_.reset(); }
+    // Posts that the cloud drive was opened (object: the panel) and gives the
+    // file the picker named: its URL's last component as name, "/" and the
+    // name as display path, the URL in its extras.
+    DXFilePtr announceCloudDriveFileAtURL(const ns::URLPtr& url);
     // The browser made for the remembered stack's last folder on the first appearance.
     std::shared_ptr<DXFolderViewController> pPushedLastFolderViewController_;
     std::shared_ptr<DXStorageViewController> pStorageViewController_;

@@ -392,18 +392,7 @@ void DXSaveFileViewController::documentPicker_didPickDocumentsAtURLs(svc::Docume
     forgetDocumentPicker();
     removeTemporaryFileForICloudDriveSaving();
     if (urls.empty() || !urls.front()) return;
-    const ns::URLPtr url = urls.front();
-    ns::Dictionary storageInfo;
-    storageInfo.setObject_forKey(ns::Id(DXStorageTypeICloudDrive), DXDidOpenStorageNotificationKeyStorage);
-    ns::NotificationCenter::defaultCenter().postNotificationName_object_userInfo(DXDidOpenStorageNotification, ns::Id(selfAs<ns::Object>()),
-                                                                                 storageInfo);
-    auto file = std::make_shared<DXFile>();
-    file->setPStorageType(DXStorageTypeICloudDrive);
-    file->setPName(url->lastPathComponent());
-    file->setPHumanRedablePath(ns::String(u"/").stringByAppendingString(url->lastPathComponent()));
-    ns::Dictionary extra;
-    extra.setObject_forKey(ns::Id(url), DXFileExtraKeyURL);
-    file->setPExtra(extra);
+    auto file = announceCloudDriveFileAtURL(urls.front());
     std::weak_ptr<DXSaveFileViewController> weak = selfAs<DXSaveFileViewController>();
     file->loadInfoWithCompletion([weak, file](const DXFilePtr& loaded, const ns::ErrorPtr&) {
         auto panel = weak.lock();

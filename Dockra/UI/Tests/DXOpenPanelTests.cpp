@@ -5,6 +5,8 @@
 #include "Dockra/UI/DXRecentItemsViewController.hpp"
 #include "Dockra/UI/Tests/PanelTest.hpp"
 #include "Platform/Foundation/Runtime/NotificationCenter.hpp"
+#include "Platform/Services/SecurityScopedAccess.hpp"
+#include "Toolkit/Pickers/NYXDocumentPickerViewController.hpp"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +208,40 @@ TEST_F(OpenPanelTest, CancelFromTheStorageListGivesNothing) {
     EXPECT_FALSE(results_[0].file);
     EXPECT_EQ(results_[0].mode, DXOpenFileModeNone);
     EXPECT_EQ(results_[0].context, DXOpenFileContextNone);
+}
+
+TEST_F(OpenPanelTest, AFilePickedInTheCloudDriveOpensWithItsBookmarkUnlessAccessIsRefused) {
+    ns::Dictionary options;
+    options.setObject_forKey(ns::Id(ns::Array{ns::Id(DXStorageTypeLocal), ns::Id(DXStorageTypeICloudDrive)}), DXDockraOptionsKeySupportedStorages);
+    options.setObject_forKey(ns::Id(ns::String(u"Repository")), DXDockraOptionsKeyDatabaseFilesDirectory);
+    options.setObject_forKey(ns::Id(ns::Array{ns::Id("public.text")}), DXDockraOptionsKeyICloudDriveUTIs);
+    DXDockra::initializeWithOptions(options);
+    setExtensions();
+    makeFolder("Drive");
+    write("Drive/picked.txt", "hi");
+    write("Drive/refused.txt", "no");
+    svc::SecurityScopedAccess::denyAccessToPath(documents("Drive/refused.txt"));
+    open();
+    for (const char* name : {"picked.txt", "refused.txt"}) {
+        SCOPED_TRACE(name);
+        panel_->handleDidSelectICloudDrive();
+        advanceBy(1.0);
+        auto picker = panel_->pDocumentPickerViewController();
+        ASSERT_TRUE(picker);
+        EXPECT_EQ(picker->documentPickerMode(), svc::DocumentPickerMode::Open);
+        EXPECT_EQ(picker->documentTypes(), std::vector<ns::String>{u"public.text"});
+        const std::size_t before = results_.size();
+        ASSERT_TRUE(picker->pickDocumentsAtURLs({ns::URL::fileURLWithPath(documents((std::string("Drive/") + name).c_str()))}));
+        // The cloud drive reads on a background queue.
+        runUntil([&] { return results_.size() > before || alertLine().rfind("DX_Error", 0) == 0; }, 10.0);
+        advanceBy(1.0);
+    }
+    ASSERT_EQ(results_.size(), 1u) << "the refused file gave a result";
+    EXPECT_EQ(results_[0].mode, DXOpenFileModeUnknown);
+    EXPECT_EQ(results_[0].contents->length(), 2u);
+    EXPECT_EQ(results_[0].file->pHumanRedablePath(), ns::String(u"/picked.txt"));
+    EXPECT_TRUE(results_[0].file->pExtra()->objectForKey(DXFileExtraKeyBookmark).data());
+    EXPECT_EQ(alertLine().rfind("DX_Error|DX_ErrorWhileOpeningFile|", 0), 0u) << alertLine();
 }
 
 }  // namespace
