@@ -5,7 +5,6 @@
 #include "Dockra/UI/DXRecentItemsViewController.hpp"
 #include "Dockra/UI/Tests/PanelTest.hpp"
 #include "Platform/Foundation/Runtime/NotificationCenter.hpp"
-#include "Platform/Services/SecurityScopedAccess.hpp"
 #include "Toolkit/Pickers/NYXDocumentPickerViewController.hpp"
 
 #include <gtest/gtest.h>
@@ -211,6 +210,8 @@ TEST_F(OpenPanelTest, CancelFromTheStorageListGivesNothing) {
 }
 
 TEST_F(OpenPanelTest, AFilePickedInTheCloudDriveOpensWithItsBookmarkUnlessAccessIsRefused) {
+    // The cloud drive is the scripted storage here, so each answer comes when the test gives it.
+    DXDockra::registerStorageFactory(DXStorageTypeICloudDrive, [this](const ns::Dictionary&) { return scripted_; });
     ns::Dictionary options;
     options.setObject_forKey(ns::Id(ns::Array{ns::Id(DXStorageTypeLocal), ns::Id(DXStorageTypeICloudDrive)}), DXDockraOptionsKeySupportedStorages);
     options.setObject_forKey(ns::Id(ns::String(u"Repository")), DXDockraOptionsKeyDatabaseFilesDirectory);
@@ -219,28 +220,36 @@ TEST_F(OpenPanelTest, AFilePickedInTheCloudDriveOpensWithItsBookmarkUnlessAccess
     setExtensions();
     makeFolder("Drive");
     write("Drive/picked.txt", "hi");
-    write("Drive/refused.txt", "no");
-    svc::SecurityScopedAccess::denyAccessToPath(documents("Drive/refused.txt"));
     open();
-    for (const char* name : {"picked.txt", "refused.txt"}) {
-        SCOPED_TRACE(name);
+    auto pick = [&](const char* name) {
         panel_->handleDidSelectICloudDrive();
         advanceBy(1.0);
         auto picker = panel_->pDocumentPickerViewController();
         ASSERT_TRUE(picker);
         EXPECT_EQ(picker->documentPickerMode(), svc::DocumentPickerMode::Open);
         EXPECT_EQ(picker->documentTypes(), std::vector<ns::String>{u"public.text"});
-        const std::size_t before = results_.size();
         ASSERT_TRUE(picker->pickDocumentsAtURLs({ns::URL::fileURLWithPath(documents((std::string("Drive/") + name).c_str()))}));
-        // The cloud drive reads on a background queue.
-        runUntil([&] { return results_.size() > before || alertLine().rfind("DX_Error", 0) == 0; }, 10.0);
         advanceBy(1.0);
-    }
-    ASSERT_EQ(results_.size(), 1u) << "the refused file gave a result";
+        EXPECT_EQ(lastRequest()->call.operation, "info");
+    };
+    pick("picked.txt");
+    auto loaded = panel_->pSelectedFile();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->pHumanRedablePath(), ns::String(u"/picked.txt"));
+    EXPECT_TRUE(loaded->pExtra()->objectForKey(DXFileExtraKeyBookmark).data()) << "no bookmark of the picked file";
+    lastRequest()->complete(ns::Id(loaded), nullptr);
+    runUntilIdle();
+    lastRequest()->complete(ns::Id(ns::Data::fromString("hi")), nullptr);
+    advanceBy(1.0);
+    ASSERT_EQ(results_.size(), 1u);
     EXPECT_EQ(results_[0].mode, DXOpenFileModeUnknown);
     EXPECT_EQ(results_[0].contents->length(), 2u);
-    EXPECT_EQ(results_[0].file->pHumanRedablePath(), ns::String(u"/picked.txt"));
-    EXPECT_TRUE(results_[0].file->pExtra()->objectForKey(DXFileExtraKeyBookmark).data());
+
+    // A file outside any access grant: the open error, and no result.
+    pick("refused.txt");
+    lastRequest()->complete({}, NSError_Additions::dockraErrorWithCode_andMessage(DXErrorCodeSecurityScopedResourceAccess, u"no access"));
+    advanceBy(1.0);
+    EXPECT_EQ(results_.size(), 1u);
     EXPECT_EQ(alertLine().rfind("DX_Error|DX_ErrorWhileOpeningFile|", 0), 0u) << alertLine();
 }
 
