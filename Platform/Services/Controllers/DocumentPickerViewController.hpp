@@ -1,6 +1,9 @@
 // The document picker, headless: made with the document types it offers and
 // a mode. The user (a test or the host) picks files or cancels; the picker
 // dismisses itself and, once the dismissal has finished, tells its delegate.
+// In the export and move modes the picker carries the files to hand over;
+// the user's pick is then the destination folder, the files are copied
+// (export) or moved (move) into it, and the delegate gets their new URLs.
 #pragma once
 
 #include "Platform/Foundation/Services/URL.hpp"
@@ -33,8 +36,14 @@ public:
     std::shared_ptr<DocumentPickerDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(const std::shared_ptr<DocumentPickerDelegate>& delegate) { delegate_ = delegate; }
 
+    // The files an export or move hands over.
+    const std::vector<ns::URLPtr>& URLs() const { return urls_; }
+    void setURLs(std::vector<ns::URLPtr> urls) { urls_ = std::move(urls); }
+
     // The user's answers. False, and nothing happens, unless the picker is on
-    // screen (presented and not being dismissed).
+    // screen (presented and not being dismissed). An export or move whose
+    // files cannot be placed into the picked folder also answers false and
+    // the picker stays up.
     bool pickDocumentsAtURLs(const std::vector<ns::URLPtr>& urls);
     bool cancel();
 
@@ -46,6 +55,7 @@ private:
 
     std::vector<ns::String> documentTypes_;
     DocumentPickerMode mode_;
+    std::vector<ns::URLPtr> urls_;
     std::weak_ptr<DocumentPickerDelegate> delegate_;
 };
 

@@ -1,5 +1,7 @@
 #include "Platform/Services/Controllers/DocumentPickerViewController.hpp"
 #include "Platform/Services/Controllers/ImagePickerController.hpp"
+#include "Platform/Foundation/Services/FileManager.hpp"
+#include "Platform/Testing/TestFiles.hpp"
 #include "Platform/UI/Testing/UITest.hpp"
 
 #include <gtest/gtest.h>
@@ -78,6 +80,30 @@ TEST_F(PickerTests, DocumentPickerDismissesItselfThenTellsItsDelegate) {
         advanceBy(ui::cTransitionDuration);
         EXPECT_EQ(delegate->lines, std::vector<std::string>{c.line});
         EXPECT_EQ(root->presentedViewController(), nullptr);
+    }
+}
+
+TEST_F(PickerTests, AMoveCarriesTheFileIntoThePickedFolderAndNeverOverAnother) {
+    auto& files = ns::FileManager::defaultManager();
+    const ns::String temporary = files.temporaryDirectory();
+    const ns::String folder = temporary.stringByAppendingPathComponent(u"Drive");
+    files.createDirectoryAtPath_withIntermediateDirectories_error(folder, true, nullptr);
+    ns::testing::writeFile(folder.stringByAppendingPathComponent(u"Taken.txt").UTF8String(), "old");
+    for (const char* name : {"Taken.txt", "Notes.txt"}) {
+        SCOPED_TRACE(name);
+        const ns::String path = temporary.stringByAppendingPathComponent(ns::String(name));
+        ns::testing::writeFile(path.UTF8String(), "new");
+        auto picker = std::make_shared<svc::DocumentPickerViewController>(std::vector<ns::String>{}, svc::DocumentPickerMode::MoveToService);
+        picker->setURLs({ns::URL::fileURLWithPath(path)});
+        picker->setDelegate(delegate);
+        presentAndSettle(picker);
+        const bool taken = std::string(name) == "Taken.txt";
+        EXPECT_EQ(picker->pickDocumentsAtURLs({ns::URL::fileURLWithPath(folder)}), !taken);
+        EXPECT_FALSE(picker->pickDocumentsAtURLs({ns::URL::fileURLWithPath(path)})) << "a file is no destination";
+        EXPECT_EQ(ns::testing::readFile(folder.stringByAppendingPathComponent(ns::String(name)).UTF8String()), taken ? "old" : "new");
+        EXPECT_EQ(files.fileExistsAtPath(path), taken);
+        if (taken) picker->cancel();
+        advanceBy(ui::cTransitionDuration);
     }
 }
 

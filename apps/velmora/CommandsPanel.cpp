@@ -1,0 +1,237 @@
+// "velmora panel open|save": the storage library's open and save panels,
+// presented as the app presents them and driven by a step script.
+//   panel open [--initial storage|favourites|recent] [--download no] [--script FILE|-] [-o FILE] [--json]
+//       prints the panel's result "FILE MODE CONTEXT BYTES" ("-" when no
+//       bytes were downloaded; --json: storage, path, name, mode, context,
+//       bytes); -o writes the bytes; a cancel prints "cancelled", exit 1.
+//   panel save --name N --ext E --from FILE [--disabled TYPE,…] [--script FILE|-] [--json]
+//       FILE's bytes are the content for every storage type; prints
+//       "SAVED PATH BYTES" (--json: storage, path, name, bytes, overwritten)
+//       or "cancelled", exit 1.
+// Beyond the browser's steps, the scripts have tap-tool NAME (the panel's
+// bottom toolbar), pick PATH and pick-cancel (the cloud drive's picker).
+#include "apps/velmora/CloudStorages.hpp"
+#include "apps/velmora/Host.hpp"
+#include "apps/velmora/ScreenWindow.hpp"
+#include "apps/velmora/StepFiles.hpp"
+#include "apps/velmora/StorageTypeNames.hpp"
+
+#include "Dockra/Core/DXDockra.hpp"
+#include "Dockra/UI/DXDockra+Panels.hpp"
+#include "Dockra/UI/DXPanelSteps.hpp"
+#include "Editor/Store/VLNStoreModel.hpp"
+#include "Platform/Foundation/Runtime/NotificationCenter.hpp"
+#include "Platform/Foundation/Runtime/RunLoop.hpp"
+#include "Platform/Foundation/Values/Data.hpp"
+#include "Platform/UI/StepScript.hpp"
+#include "Toolkit/Alerts/NYXAlertView.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <iostream>
+
+namespace velmora {
+
+namespace {
+
+// How long storage work still running when the script ends may take to answer.
+constexpr double kAnswerSeconds = 300.0;
+// Long enough for the panels' own pauses (0.3 s before a result).
+constexpr double kSettleSeconds = 1.0;
+
+struct PanelOptions {
+    std::string initial = "storage";
+    std::string download = "yes";
+    std::string script;
+    std::string output;
+    std::string name;
+    std::string extension = "txt";
+    std::string from;
+    std::string disabled;
+    std::string caFile;
+    bool json = false;
+};
+
+std::string utf8(const std::optional<ns::String>& text) { return text ? text->UTF8String() : std::string(); }
+
+// The name without its enumeration's prefix: "DXOpenFileModeCopy" → "Copy".
+std::string shortName(const ns::String& name, const char* prefix) {
+    std::string text = name.UTF8String();
+    return text.rfind(prefix, 0) == 0 ? text.substr(std::string(prefix).size()) : text;
+}
+
+// The library as the app starts it: its store folder hidden, the app's extension lists.
+void startLibrary(const std::string& caFile) {
+    initializeCloudLibrary(caFile, {}, {{DXDockraOptionsKeyLocalStorageHiddenFoldersPaths, ns::Id(ns::Array{ns::Id(cVLNRepositoryFolderName)})}});
+    auto kit = DXDockra::sharedKit();
+    ns::Array editable, importable;
+    for (const char* extension : {"txt", "text", "md", "markdown", "zvm"}) editable.push_back(ns::Id(extension));
+    for (const char* extension : {"epub", "htm", "html", "rtf", "rtfd", "doc", "docx"}) importable.push_back(ns::Id(extension));
+    kit->setPEditableFilesExtensions(editable);
+    kit->setPImportableFilesExtensions(importable);
+}
+
+std::optional<ui::testing::StepScript> readScript(const std::string& source, std::string* message) {
+    DXPanelSteps::registerStepVerbs();
+    auto steps = readSteps(source, message);
+    if (!steps) return std::nullopt;
+    ns::ErrorPtr error;
+    auto script = ui::testing::StepScript::read(*steps, &error);
+    if (!script) *message = error->localizedDescription().UTF8String();
+    return script;
+}
+
+// Runs the steps, then lets the panel finish what they started; a message when a step failed.
+std::optional<std::string> runScript(const ui::testing::StepScript& script, const std::function<bool()>& finished) {
+    ui::testing::Driver driver;
+    ui::testing::StepSession session(driver);
+    ns::ErrorPtr error;
+    if (!script.runInSession(session, &error)) return error->localizedDescription().UTF8String();
+    auto& loop = ns::RunLoop::main();
+    // A write or download still under way (its busy alert up) is awaited; otherwise only the panel's pauses.
+    loop.runUntil(finished, NYXAlertView::visibleAlertViews().empty() ? kSettleSeconds : kAnswerSeconds);
+    return std::nullopt;
+}
+
+struct OpenResult {
+    bool finished = false;
+    DXFilePtr file;
+    std::optional<ns::Data> contents;
+    ns::Integer mode = 0, context = 0;
+};
+
+int openPanel(const PanelOptions& options) {
+    std::string message;
+    auto script = readScript(options.script, &message);
+    if (!script) return fail(message);
+    startLibrary(options.caFile);
+    auto panel = DXDockra_Panels::openFileViewController();
+    panel->setPInitialViewControllerType(options.initial == "favourites" ? 1 : options.initial == "recent" ? 2 : 0);
+    auto result = std::make_shared<OpenResult>();
+    panel->setPCallback([result](DXOpenFileViewController&, const DXFilePtr& file, const std::optional<ns::Data>& contents,
+                                 const ns::Dictionary& attributes) {
+        *result = {true, file, contents, attributes.objectForKey(DXOpenFileAttributeKeyMode).integerValue(),
+                   attributes.objectForKey(DXOpenFileAttributeKeyContext).integerValue()};
+    });
+    const bool download = options.download != "no";
+    panel->setPShouldDownloadContentsCallback([download](const DXFilePtr&) { return download; });
+    auto shown = showScreenInWindow(panel);
+    ns::RunLoop::main().runUntilIdle();
+    if (auto failure = runScript(*script, [result] { return result->finished; })) return fail(*failure);
+    if (!result->finished) return fail("the panel is still open after the script");
+    if (!result->file) {
+        std::cout << "cancelled" << std::endl;
+        return 1;
+    }
+    if (!options.output.empty() && result->contents) {
+        ns::ErrorPtr error;
+        if (!result->contents->writeToFile_options_error(ns::String(options.output), ns::DataWritingAtomic, &error))
+            return fail(error->localizedDescription().UTF8String());
+    }
+    const std::string path = utf8(result->file->pHumanRedablePath() ? result->file->pHumanRedablePath() : result->file->pName());
+    const std::string mode = shortName(NSStringFromDXOpenFileMode(result->mode), "DXOpenFileMode");
+    const std::string context = shortName(NSStringFromDXOpenFileContext(result->context), "DXOpenFileContext");
+    if (options.json) {
+        nlohmann::json record{{"storage", nameOfType(result->file->pStorageType().value_or(ns::String()))},
+                              {"path", path},
+                              {"name", utf8(result->file->pName())},
+                              {"mode", mode},
+                              {"context", context},
+                              {"bytes", result->contents ? nlohmann::json(result->contents->length()) : nlohmann::json()}};
+        std::cout << record.dump() << std::endl;
+    } else {
+        std::cout << path << " " << mode << " " << context << " "
+                  << (result->contents ? std::to_string(result->contents->length()) : std::string("-")) << std::endl;
+    }
+    return 0;
+}
+
+struct SaveResult {
+    bool finished = false;
+    bool overwritten = false;
+    DXFilePtr file;
+};
+
+int savePanel(const PanelOptions& options) {
+    std::string message;
+    auto script = readScript(options.script, &message);
+    if (!script) return fail(message);
+    ns::ErrorPtr error;
+    auto contents = ns::Data::dataWithContentsOfFile_error(ns::String(options.from), &error);
+    if (!contents) return fail(error->localizedDescription().UTF8String());
+    ns::Array disabled;
+    for (const std::string& name : splitList(options.disabled)) {
+        auto type = typeNamed(name);
+        if (!type) return fail("unknown storage type " + name);
+        disabled.push_back(ns::Id(*type));
+    }
+    startLibrary(options.caFile);
+    auto panel = DXDockra_Panels::saveFileViewController();
+    panel->setPFileName(ns::String(options.name));
+    panel->setPExtension(ns::String(options.extension));
+    panel->setPDisabledStorages(disabled);
+    panel->setPContentProvider([contents](const DXStorageType&) { return contents; });
+    auto result = std::make_shared<SaveResult>();
+    panel->setPCallback([result](DXSaveFileViewController&, const DXFilePtr& file) {
+        result->finished = true;
+        result->file = file;
+    });
+    auto& center = ns::NotificationCenter::defaultCenter();
+    auto overwrite = center.addObserverForName_object_usingBlock(DXDidOverwriteFileNotification, ns::Id(panel),
+                                                                 [result](const ns::Notification&) { result->overwritten = true; });
+    auto shown = showScreenInWindow(panel);
+    ns::RunLoop::main().runUntilIdle();
+    auto failure = runScript(*script, [result] { return result->finished; });
+    center.removeObserver(overwrite);
+    if (failure) return fail(*failure);
+    if (!result->finished) return fail("the panel is still open after the script");
+    if (!result->file) {
+        std::cout << "cancelled" << std::endl;
+        return 1;
+    }
+    const std::string path = utf8(result->file->pHumanRedablePath() ? result->file->pHumanRedablePath() : result->file->pName());
+    if (options.json) {
+        nlohmann::json record{{"storage", nameOfType(result->file->pStorageType().value_or(ns::String()))},
+                              {"path", path},
+                              {"name", utf8(result->file->pName())},
+                              {"bytes", contents->length()},
+                              {"overwritten", result->overwritten}};
+        std::cout << record.dump() << std::endl;
+    } else {
+        std::cout << "SAVED " << path << " " << contents->length() << std::endl;
+    }
+    return 0;
+}
+
+void registerPanelCommands(CLI::App& app, HostContext& context) {
+    static PanelOptions options;
+    auto* panel = app.add_subcommand("panel", "The library's open and save panels, driven by a step script");
+    panel->require_subcommand(1);
+    auto* open = panel->add_subcommand("open", "Open a file through the open panel and print the result");
+    open->add_option("--initial", options.initial, "The first screen: storage (default), favourites or recent")
+        ->check(CLI::IsMember({"storage", "favourites", "recent"}));
+    open->add_option("--download", options.download, "no: the app declines every download question")
+        ->check(CLI::IsMember({"yes", "no"}));
+    open->add_option("--script", options.script,
+                     "Steps from a file or - for stdin: the browser's (tap-row, tap-item, alert, fill, wait …), tap-tool NAME, pick PATH, pick-cancel");
+    open->add_option("-o", options.output, "Write the downloaded bytes to this file");
+    open->add_option("--cacert", options.caFile, "Trust the certificate authorities of this PEM file (server storages)");
+    open->add_flag("--json", options.json, "The result as one JSON record");
+    open->callback([&context] { context.action = [] { return openPanel(options); }; });
+
+    auto* save = panel->add_subcommand("save", "Save a file's bytes through the save panel and print where they went");
+    save->add_option("--name", options.name, "The proposed name, without its extension")->required();
+    save->add_option("--ext", options.extension, "The extension to add, without the dot")->required();
+    save->add_option("--from", options.from, "The file whose bytes are saved")->required();
+    save->add_option("--disabled", options.disabled, "Storages that cannot be chosen, comma-separated (local, webdav …)");
+    save->add_option("--script", options.script, "Steps from a file or - for stdin (as for open)");
+    save->add_option("--cacert", options.caFile, "Trust the certificate authorities of this PEM file (server storages)");
+    save->add_flag("--json", options.json, "The result as one JSON record");
+    save->callback([&context] { context.action = [] { return savePanel(options); }; });
+}
+
+CommandGroup group("panel", registerPanelCommands);
+
+}  // namespace
+
+}  // namespace velmora
