@@ -19,16 +19,6 @@ int hexValue(char c) {
     return -1;
 }
 
-std::string hexNonce() {
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : sec::randomBytes(16)) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
-
 }  // namespace
 
 std::string percentEncoded(std::string_view text) {
@@ -86,7 +76,7 @@ std::string signedQuery(const std::string& method, const std::string& address, D
                         const std::string& consumerKey, std::string_view consumerSecret, std::string_view tokenSecret) {
     const auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     parameters.emplace_back("oauth_consumer_key", consumerKey);
-    parameters.emplace_back("oauth_nonce", hexNonce());
+    parameters.emplace_back("oauth_nonce", sec::base64URLEncoded(sec::randomBytes(16)));
     parameters.emplace_back("oauth_signature_method", "HMAC-SHA1");
     parameters.emplace_back("oauth_timestamp", std::to_string(now));
     parameters.emplace_back("oauth_version", "1.0");

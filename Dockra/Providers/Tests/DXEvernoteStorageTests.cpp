@@ -2,8 +2,6 @@
 // how cancels, transport errors and stray callbacks end.
 #include "Dockra/Providers/Tests/EvernoteTestSupport.hpp"
 
-#include "Platform/Testing/Net/LoopbackServer.hpp"
-
 namespace dockra::testing {
 namespace {
 
@@ -53,12 +51,7 @@ TEST_F(DXEvernoteStorageTest, DecliningOnThePageIsCode2) {
 }
 
 TEST_F(DXEvernoteStorageTest, TransportErrorIsCode2WithTheWarningLine) {
-    std::string deadHost;
-    {
-        ns::testing::LoopbackServer closed;
-        deadHost = closed.url();
-    }
-    makeStorage(deadHost);
+    makeStorage("http://127.0.0.1:1");  // nobody listens on port 1: the connection is refused
     auto result = open();
     ASSERT_TRUE(runUntil([&] { return result->calls > 0; }, 30.0));
     EXPECT_EQ(codeOf(result->error), DXErrorCodeAuthorizationCancelled);
