@@ -1,5 +1,6 @@
 // The note service fake: state, the generated processors behind HTTP POST, and OAuth 1.0a.
 #include "Dockra/Providers/Testing/DXEvernoteFakeServer.hpp"
+#include "Dockra/Providers/Testing/DXFakeServerForms.hpp"
 
 #include "NoteStore.h"
 #include "UserStore.h"
@@ -39,41 +40,9 @@ std::string encode(const std::string& text) {
     return out;
 }
 
-std::string decode(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            out += text[i] == '+' ? ' ' : text[i];
-        }
-    }
-    return out;
-}
-
-std::vector<std::pair<std::string, std::string>> queryPairs(const std::string& target) {
-    std::vector<std::pair<std::string, std::string>> pairs;
-    const std::size_t question = target.find('?');
-    if (question == std::string::npos) return pairs;
-    std::string query = target.substr(question + 1);
-    std::size_t start = 0;
-    while (start <= query.size()) {
-        std::size_t end = query.find('&', start);
-        if (end == std::string::npos) end = query.size();
-        const std::string pair = query.substr(start, end - start);
-        const std::size_t equals = pair.find('=');
-        if (!pair.empty()) pairs.emplace_back(decode(pair.substr(0, equals)), equals == std::string::npos ? "" : decode(pair.substr(equals + 1)));
-        start = end + 1;
-    }
-    return pairs;
-}
-
-std::string valueOf(const std::vector<std::pair<std::string, std::string>>& pairs, const std::string& name) {
-    for (const auto& [key, value] : pairs) {
-        if (key == name) return value;
-    }
-    return {};
+std::string valueOf(const std::map<std::string, std::string>& fields, const std::string& name) {
+    auto found = fields.find(name);
+    return found == fields.end() ? std::string() : found->second;
 }
 
 }  // namespace
@@ -271,7 +240,7 @@ struct DXEvernoteFakeServer::State : fake_edam::NoteStoreIf, fake_edam::UserStor
 
     // ---- OAuth 1.0a ----
     bool signatureHolds(const ns::testing::RecordedRequest& request, const std::string& address, const std::string& tokenSecret) {
-        auto pairs = queryPairs(request.target);
+        auto pairs = DXFakeServerForms::queryFields(request.target);
         const std::string given = valueOf(pairs, "oauth_signature");
         std::vector<std::pair<std::string, std::string>> encoded;
         for (const auto& [name, value] : pairs) {
@@ -326,7 +295,7 @@ DXEvernoteFakeServer::DXEvernoteFakeServer(Options options) : options_(std::move
     const std::string oauthAddress = server_.url("/oauth");
     server_.handle("GET", "/oauth", [state, oauthAddress](const ns::testing::RecordedRequest& request) {
         std::lock_guard lock(state->mutex);
-        auto pairs = queryPairs(request.target);
+        auto pairs = DXFakeServerForms::queryFields(request.target);
         const std::string token = valueOf(pairs, "oauth_token");
         if (token.empty()) {
             if (!state->signatureHolds(request, oauthAddress, "")) return ns::testing::LoopbackResponse{401, {}, "oauth_problem=signature_invalid"};
@@ -348,7 +317,7 @@ DXEvernoteFakeServer::DXEvernoteFakeServer(Options options) : options_(std::move
     });
     server_.handle("GET", "/OAuth.action", [state](const ns::testing::RecordedRequest& request) {
         std::lock_guard lock(state->mutex);
-        const std::string token = valueOf(queryPairs(request.target), "oauth_token");
+        const std::string token = valueOf(DXFakeServerForms::queryFields(request.target), "oauth_token");
         if (token.empty() || token != state->temporaryToken) return ns::testing::LoopbackResponse{400, {}, "unknown token"};
         std::string location = state->callback + "?oauth_token=" + encode(token);
         if (!state->decline) location += "&oauth_verifier=" + encode(state->verifier);
