@@ -275,3 +275,26 @@ TEST_F(DXEvernoteStorageRequestTest, UnreadableRepliesAreErrors) {
 
 }  // namespace
 }  // namespace dockra::testing
+
+namespace dockra::testing {
+namespace {
+
+TEST_F(DXEvernoteStorageRequestTest, RepliesPastTheSizeCapAreRefused) {
+    // The cap is 64 MiB in use; a small one shows the same path without moving that much.
+    DXEvernoteClientSettings settings;
+    settings.maximumReplyLength = 4096;
+    auto store = std::make_shared<DXEvernoteNoteStore>(fake.noteStoreUrl(), sec::SecretData(fake.options().authToken), settings);
+    fake.answerNextCallWith(std::string(8192, 'x'));
+    ns::ErrorPtr failure;
+    bool done = false;
+    store->listNotebooks([&](std::vector<DXEvernoteNotebook>, ns::ErrorPtr error) {
+        failure = error;
+        done = true;
+    });
+    ASSERT_TRUE(runUntil([&] { return done; }, 30.0));
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(failure->code(), DXEvernoteClientErrorTransport);
+}
+
+}  // namespace
+}  // namespace dockra::testing
