@@ -6,6 +6,7 @@
 #include "Dockra/Core/DXDockra.hpp"
 #include "Dockra/Core/DXDockraServiceOptions.hpp"
 #include "Dockra/Core/DXLog.hpp"
+#include "Dockra/Providers/OneDrive/DXOneDriveStorage.hpp"
 #include "Editor/Store/VLNStoreFiles.hpp"
 #include "Editor/Store/VLNStoreModel.hpp"
 
@@ -19,6 +20,8 @@ void initializeCloudLibrary(const std::string& caFile, const std::string& dropbo
     DXDropboxStorage::registerStorageFactory();
     DXGoogleDriveStorage::registerStorageFactory();
     DXBoxStorage::registerStorageFactory();
+    DXEvernoteStorage::registerStorageFactory();
+    DXOneDriveStorage::registerStorageFactory();
     ns::ErrorPtr settingsProblem;
     const sec::ServiceSettings settings = sec::ServiceSettings::load(&settingsProblem);
     if (settingsProblem) DXLogWarning("Service settings: %@", settingsProblem->localizedDescription());
@@ -28,6 +31,8 @@ void initializeCloudLibrary(const std::string& caFile, const std::string& dropbo
                                       DXStorageTypeGoogleDrive, DXStorageTypeBox}) {
         types.push_back(ns::Id(type));
     }
+    types.push_back(ns::Id(DXStorageTypeEvernote));
+    types.push_back(ns::Id(DXStorageTypeOneDrive));
     options.setObject_forKey(ns::Id(types), DXDockraOptionsKeySupportedStorages);
     if (!caFile.empty()) {
         options.setObject_forKey(ns::Id(ns::String(caFile)), DXWebDAVStorageOptionsKeyCertificateAuthorities);
@@ -35,6 +40,7 @@ void initializeCloudLibrary(const std::string& caFile, const std::string& dropbo
         options.setObject_forKey(ns::Id(ns::String(caFile)), DXDropboxStorageOptionsKeyCertificateAuthorities);
         options.setObject_forKey(ns::Id(ns::String(caFile)), DXGoogleDriveStorageOptionsKeyCertificateAuthorities);
         options.setObject_forKey(ns::Id(ns::String(caFile)), DXBoxStorageOptionsKeyCertificateAuthorities);
+        options.setObject_forKey(ns::Id(ns::String(caFile)), DXEvernoteStorageOptionsKeyCertificateAuthorities);
     }
     if (!dropboxEndpoint.empty()) options.setObject_forKey(ns::Id(ns::String(dropboxEndpoint)), DXDropboxStorageOptionsKeyEndpoint);
     options = DXDockraServiceOptions::optionsWithServiceSettings(options, settings);
@@ -59,6 +65,8 @@ DXStorageType storageTypeOfAccount(const std::string& id) {
     if (id == "dropbox") return DXStorageTypeDropbox;
     if (id == "gdrive") return DXStorageTypeGoogleDrive;
     if (id == "box") return DXStorageTypeBox;
+    if (id == "evernote") return DXStorageTypeEvernote;
+    if (id == "onedrive") return DXStorageTypeOneDrive;
     return id == "owncloud" ? DXStorageTypeOwnCloud : DXStorageTypeWebDAV;
 }
 
@@ -71,6 +79,7 @@ std::shared_ptr<DXBoxStorage> boxStorage() {
 }
 
 DXStoragePtr accountStorage(const std::string& id) {
+    if (id == "evernote" || id == "onedrive") return DXDockra::sharedKit()->storageForType(storageTypeOfAccount(id));
     if (id != "webdav" && id != "owncloud" && id != "dropbox" && id != "gdrive" && id != "box") return nullptr;
     return DXDockra::sharedKit()->storageForType(storageTypeOfAccount(id));
 }
@@ -86,6 +95,14 @@ namespace velmora {
 
 std::shared_ptr<DXGoogleDriveStorage> googleDriveStorage() {
     return std::dynamic_pointer_cast<DXGoogleDriveStorage>(DXDockra::sharedKit()->storageForType(DXStorageTypeGoogleDrive));
+}
+
+}  // namespace velmora
+
+namespace velmora {
+
+std::shared_ptr<DXEvernoteStorage> evernoteStorage() {
+    return std::dynamic_pointer_cast<DXEvernoteStorage>(DXDockra::sharedKit()->storageForType(DXStorageTypeEvernote));
 }
 
 }  // namespace velmora

@@ -4,6 +4,7 @@
 
 #include "Dockra/Providers/Box/DXBoxStorage.hpp"
 #include "Dockra/Providers/Dropbox/DXDropboxStorage.hpp"
+#include "Dockra/Providers/Evernote/DXEvernoteStorage.hpp"
 #include "Dockra/Providers/GoogleDrive/DXGoogleDriveStorage.hpp"
 #include "Dockra/Providers/OwnCloud/DXOwnCloudStorage.hpp"
 #include "Dockra/Providers/WebDAV/DXWebDAVStorage.hpp"
@@ -27,6 +28,8 @@ std::shared_ptr<DXDropboxStorage> dropboxStorage();
 std::shared_ptr<DXGoogleDriveStorage> googleDriveStorage();
 // The facade's Box storage (initializeCloudLibrary first).
 std::shared_ptr<DXBoxStorage> boxStorage();
+// The facade's note storage (initializeCloudLibrary first).
+std::shared_ptr<DXEvernoteStorage> evernoteStorage();
 // The facade's WebDAV storage (initializeCloudLibrary first).
 std::shared_ptr<DXWebDAVStorage> webDAVStorage();
 // The facade's ownCloud storage (initializeCloudLibrary first).

@@ -5,6 +5,7 @@
 // through the sign-in page (--oauth); its tokens too live only in the keychain.
 #include "apps/velmora/BoxAccount.hpp"
 #include "apps/velmora/CloudStorages.hpp"
+#include "apps/velmora/EvernoteAccount.hpp"
 #include "apps/velmora/GoogleDriveAccount.hpp"
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/ScreenWindow.hpp"
@@ -149,6 +150,8 @@ int addAccount(const AccountArguments& args) {
     if (args.type == "dropbox") return addDropboxAccount(args);
     if (args.type == "gdrive") return addGoogleDriveAccount({args.endpoint, args.caFile, args.tokenStdin, args.oauth});
     if (args.type == "box") return addBoxAccount({args.endpoint, args.caFile, args.tokenStdin, args.oauth});
+    if (args.type == "evernote") return addEvernoteAccount({args.endpoint, args.caFile, args.tokenStdin, args.oauth});
+    if (args.type == "onedrive") return fail("OneDrive is retired");
     if (args.server.empty() || args.user.empty()) return fail("give the server with --server and the user with --user");
     if (ns::ErrorPtr refused = DXWebDAVConnectionTest::checkServerText(args.server)) {
         ns::URLPtr url = ns::URL::URLWithString(ns::String(args.server));
@@ -201,6 +204,7 @@ int listAccounts(const AccountArguments& args) {
                         {"user", std::string()}, {"open", drive.open}});
     }
     if (auto box = boxAccountRow(); !box.is_null()) rows.push_back(box);
+    if (auto evernote = evernoteAccountRow(); !evernote.is_null()) rows.push_back(evernote);
     if (args.json) {
         std::cout << rows.dump(2) << "\n";
         return 0;
@@ -234,7 +238,7 @@ void registerAccountCommands(CLI::App& app, HostContext& context) {
         "add", "Test a server account and store it (password from stdin, one line), or sign in to Dropbox, Google Drive or Box");
     add->add_option("TYPE", args->type, "The storage: webdav, owncloud, dropbox, gdrive or box")
         ->required()
-        ->check(CLI::IsMember({"webdav", "owncloud", "dropbox", "gdrive", "box"}));
+        ->check(CLI::IsMember({"webdav", "owncloud", "dropbox", "gdrive", "box", "evernote", "onedrive"}));
     add->add_option("--server", args->server, "webdav, owncloud: the server address, e.g. https://host/dav/ (owncloud: https://host:8443/cloud/)");
     add->add_option("--user", args->user, "webdav, owncloud: the user name");
     add->add_option("--endpoint", args->endpoint,

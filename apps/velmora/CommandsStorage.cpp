@@ -237,9 +237,9 @@ void registerStorageCommands(CLI::App& app, HostContext& context) {
     storage->add_option("--storage", args->storage,
                         "The storage: local (Documents), icloud (the cloud container; ls only), webdav, owncloud, dropbox, gdrive or box "
                         "(paths from the account's root)")
-        ->check(CLI::IsMember({"local", "icloud", "webdav", "owncloud", "dropbox", "gdrive", "box"}));
+        ->check(CLI::IsMember({"local", "icloud", "webdav", "owncloud", "dropbox", "gdrive", "box", "evernote", "onedrive"}));
     storage->add_option("--account", args->storage, "The account of a cloud storage (its ID, as accounts list shows it)")
-        ->check(CLI::IsMember({"webdav", "owncloud", "dropbox", "gdrive", "box"}));
+        ->check(CLI::IsMember({"webdav", "owncloud", "dropbox", "gdrive", "box", "evernote", "onedrive"}));
     storage->add_option("--cacert", args->caFile,
                         "webdav, owncloud, dropbox, gdrive, box: trust the certificate authorities of this PEM file instead of the system's");
     struct Command {
@@ -289,6 +289,10 @@ void registerStorageCommands(CLI::App& app, HostContext& context) {
         }
         sub->callback([&context, args, run = command.run, name = std::string(command.name)] {
             context.action = [args, run, name] {
+                if (args->storage == "evernote" || args->storage == "onedrive") {
+                    return runRemoteStorageCommand({args->storage, name, args->path, args->second, args->paths, args->expectVersion,
+                                                    args->caFile, args->json});
+                }
                 if (args->storage == "webdav" || args->storage == "owncloud" || args->storage == "dropbox" || args->storage == "gdrive" ||
                     args->storage == "box") {
                     return runRemoteStorageCommand({args->storage, name, args->path, args->second, args->paths, args->expectVersion,

@@ -226,6 +226,15 @@ int runRemoteStorageCommand(const RemoteStorageArguments& args) {
     const bool box = args.account == "box";
     const std::string shown = box ? "Box" : dropbox ? "Dropbox" : drive ? "Google Drive" : args.account == "owncloud" ? "ownCloud" : "WebDAV";
     if (!storage) return fail("the " + shown + " storage is not available");
+    // The retired storage is never open; its commands fail as its open does.
+    if (args.account == "onedrive") {
+        RemoteStorageArguments root = args;  // every command needs the root's listing first, which opens the storage
+        root.path = "/";
+        return list(root);
+    }
+    if (args.account == "evernote" && !storage->isOpen()) {
+        return fail("error 1: no Evernote account; add one with: velmora accounts add evernote --endpoint URL --token-stdin (or --oauth)");
+    }
     if (!storage->isOpen()) {
         return fail("error 1: no " + shown + " account; add one with: velmora accounts add " + args.account +
                     (dropbox || drive || box ? " --token-stdin (or --oauth)" : " --server URL --user U"));

@@ -1,5 +1,6 @@
 // The Box fake: tree, API calls, downloads, uploads, OAuth 2 and switches.
 #include "Dockra/Providers/Testing/DXBoxFakeServer.hpp"
+#include "Dockra/Providers/Testing/DXFakeServerForms.hpp"
 
 #include "Platform/Security/Crypto.hpp"
 
@@ -28,37 +29,9 @@ LoopbackResponse boxError(int status, const std::string& code, const std::string
     return jsonAnswer(status, {{"type", "error"}, {"status", status}, {"code", code}, {"message", message}});
 }
 
-std::string urlDecoded(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            out += text[i] == '+' ? ' ' : text[i];
-        }
-    }
-    return out;
-}
+using DXFakeServerForms::formFields;
 
-std::map<std::string, std::string> formFields(const std::string& text) {
-    std::map<std::string, std::string> fields;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('&', start);
-        if (end == std::string::npos) end = text.size();
-        const std::string pair = text.substr(start, end - start);
-        const auto equals = pair.find('=');
-        if (!pair.empty()) fields[urlDecoded(pair.substr(0, equals))] = equals == std::string::npos ? "" : urlDecoded(pair.substr(equals + 1));
-        start = end + 1;
-    }
-    return fields;
-}
-
-std::map<std::string, std::string> queryOf(const RecordedRequest& request) {
-    const auto mark = request.target.find('?');
-    return formFields(mark == std::string::npos ? std::string() : request.target.substr(mark + 1));
-}
+std::map<std::string, std::string> queryOf(const RecordedRequest& request) { return DXFakeServerForms::queryFields(request.target); }
 
 // The parts of a multipart/form-data body by their field name.
 std::map<std::string, std::string> multipartFields(const RecordedRequest& request) {

@@ -1,5 +1,6 @@
 // The Dropbox fake: tree, routes, errors, sign-in and injected failures.
 #include "Dockra/Providers/Testing/DXDropboxFakeServer.hpp"
+#include "Dockra/Providers/Testing/DXFakeServerForms.hpp"
 
 #include "Platform/Security/Crypto.hpp"
 
@@ -38,32 +39,7 @@ LoopbackResponse routeError(const std::string& tag, const std::string& reason) {
 
 std::string challengeOf(const std::string& verifier) { return sec::base64URLEncoded(sec::sha256Digest(verifier)); }
 
-std::string urlDecoded(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            out += text[i] == '+' ? ' ' : text[i];
-        }
-    }
-    return out;
-}
-
-std::map<std::string, std::string> formFields(const std::string& text) {
-    std::map<std::string, std::string> fields;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('&', start);
-        if (end == std::string::npos) end = text.size();
-        const std::string pair = text.substr(start, end - start);
-        const auto equals = pair.find('=');
-        if (!pair.empty()) fields[urlDecoded(pair.substr(0, equals))] = equals == std::string::npos ? "" : urlDecoded(pair.substr(equals + 1));
-        start = end + 1;
-    }
-    return fields;
-}
+using DXFakeServerForms::formFields;
 
 }  // namespace
 

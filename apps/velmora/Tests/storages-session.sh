@@ -4,7 +4,7 @@
 . "$(dirname "$0")/session-expect.sh"
 
 # The local storage first, then the cloud storages by name, all closed.
-expect 0 ' local open Box box closed Dropbox dropbox closed Google Drive googledrive closed ownCloud owncloud closed WebDAV webdav closed $' \
+expect 0 ' local open Box box closed Dropbox dropbox closed Evernote evernote closed Google Drive googledrive closed OneDrive onedrive closed ownCloud owncloud closed WebDAV webdav closed $' \
   sh -c "'$velmora' --home '$home' storages | tr '\n' ' '"
 expect 0 '"enabled": false' V storages --disabled webdav --json
 expect 0 'WebDAV webdav disabled' V storages --disabled webdav
