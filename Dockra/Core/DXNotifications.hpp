@@ -39,5 +39,6 @@ inline const ns::String DXFolderDoesNotExistNotificationKeyFolder = u"DXFolderDo
 // Posted by the save panel after it wrote a new file or replaced an existing one.
 inline const ns::String DXDidCreateNewFileNotification = u"DXDidCreateNewFileNotification";
 inline const ns::String DXDidCreateNewFileNotificationKeyFile = u"DXDidCreateNewFileNotificationKeyFile";
+inline const ns::String DXDidCreateNewFileNotificationKeyContentsSize = u"DXDidCreateNewFileNotificationKeyContentsSize";
 inline const ns::String DXDidOverwriteFileNotification = u"DXDidOverwriteFileNotification";
 inline const ns::String DXDidOverwriteFileNotificationKeyFile = u"DXDidOverwriteFileNotificationKeyFile";

@@ -19,17 +19,10 @@
 //   panel->setPCallback([](DXSaveFileViewController&, const DXFilePtr& saved) { … });
 #pragma once
 
+#include "Dockra/Core/DXNotifications.hpp"
 #include "Dockra/UI/DXPanelViewController.hpp"
 
 class NYXAlertView;
-
-// Posted after every successful save (object: the panel).
-inline const ns::String DXDidCreateNewFileNotification = u"DXDidCreateNewFileNotification";
-inline const ns::String DXDidCreateNewFileNotificationKeyFile = u"DXDidCreateNewFileNotificationKeyFile";
-inline const ns::String DXDidCreateNewFileNotificationKeyContentsSize = u"DXDidCreateNewFileNotificationKeyContentsSize";
-// Posted after an overwrite, just before the new-file notification.
-inline const ns::String DXDidOverwriteFileNotification = u"DXDidOverwriteFileNotification";
-inline const ns::String DXDidOverwriteFileNotificationKeyFile = u"DXDidOverwriteFileNotificationKeyFile";
 
 class DXSaveFileViewController final : public DXPanelViewController {
 public:
