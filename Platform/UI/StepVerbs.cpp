@@ -1,6 +1,7 @@
 // The base verbs of the step language: editing a text view as a user would.
 #include "Platform/Foundation/Values/Format.hpp"
 #include "Platform/Foundation/Undo/UndoManager.hpp"
+#include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/UI/KeyCommand.hpp"
 #include "Platform/UI/MenuController.hpp"
 #include "Platform/UI/Pasteboard.hpp"
@@ -279,8 +280,10 @@ StepVerb waitVerb() {
                     return ns::stringWithFormat("wait needs seconds (a number from 0 to %.0f)", kLongestWait);
                 return std::nullopt;
             },
-            [](StepSession& session, const ns::String& argument) -> Answer {
-                session.driver().advanceBy(*parseSeconds(words(utf8(argument))[0]));
+            [](StepSession&, const ns::String& argument) -> Answer {
+                // A user who waits sees what background work (a lookup, a
+                // load) finishes meanwhile: it settles before time moves on.
+                ns::RunLoop::main().runUntil([] { return false; }, *parseSeconds(words(utf8(argument))[0]));
                 return std::nullopt;
             }};
 }

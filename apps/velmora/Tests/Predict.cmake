@@ -61,3 +61,12 @@ set(predict_edit_home ${CMAKE_CURRENT_BINARY_DIR}/predict-edit-home)
 add_test(NAME velmora.edit.predictionMenuTapWithoutMenuFails COMMAND sh -c
   "printf 'menu tap Aa\\n' | $<TARGET_FILE:velmora> --home ${predict_edit_home}-none edit ${predict_data}/lookup_letter.txt --steps - 2>&1 >/dev/null; test $? -eq 2")
 set_tests_properties(velmora.edit.predictionMenuTapWithoutMenuFails PROPERTIES PASS_REGULAR_EXPRESSION "line 1: no edit menu is shown")
+
+# With the setting on, the menu comes up once the caret has rested past its
+# delay and the word's lookup has finished, and a tap writes the completion.
+set(predict_menu_dir ${CMAKE_CURRENT_BINARY_DIR}/predict-menu)
+add_test(NAME velmora.edit.predictionMenuTapWritesTheCompletion COMMAND sh -c
+  "rm -rf ${predict_menu_dir} && mkdir -p ${predict_menu_dir} && printf 'The quick brown fox jumps' > ${predict_menu_dir}/fox.txt && $<TARGET_FILE:velmora> --home ${predict_menu_dir}/home settings set VLN_Settings_PredictionMenu yes && printf 'caret end\\ntype  ov\\nwait 1.1\\ndump menu\\nmenu tap over\\n' | $<TARGET_FILE:velmora> --home ${predict_menu_dir}/home edit ${predict_menu_dir}/fox.txt --steps -")
+set_tests_properties(velmora.edit.predictionMenuTapWritesTheCompletion PROPERTIES
+  ENVIRONMENT "LANG=en_US.UTF-8;LC_ALL=;LC_MESSAGES=;LANGUAGE="
+  PASS_REGULAR_EXPRESSION "\"visible\": true.*\"title\": \"over\".*The quick brown fox jumps over\n$")
