@@ -13,6 +13,7 @@
 #include "Accessory/Panels/VLNAccessoryMoreViewController.hpp"
 #include "Accessory/Panels/VLNAccessorySpecialCharsViewController.hpp"
 #include "Accessory/Panels/VLNAccessoryPlaceholderViewController.hpp"
+#include "Accessory/Panels/VLNAccessoryDictionaryViewController.hpp"
 #include "Editor/TextView/VLNTextView.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
@@ -37,6 +38,7 @@ VLNAccessoryChildViewControllerPtr& VLNAccessoryViewController::panel(VLNAccesso
         else if (nibName == nibs::cEUCNib) slot = std::make_shared<VLNAccessoryEUCViewController>();
         else if (nibName == nibs::cBracketNib) slot = std::make_shared<VLNAccessoryBracketViewController>();
         else if (nibName == nibs::cSpecialCharsNib) slot = std::make_shared<VLNAccessorySpecialCharsViewController>();
+        else if (nibName == nibs::cDictionaryNib) slot = std::make_shared<VLNAccessoryDictionaryViewController>();
         else slot = std::make_shared<VLNAccessoryPlaceholderViewController>(nibName, usageName);
     }
     return slot;
