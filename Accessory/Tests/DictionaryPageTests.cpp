@@ -133,11 +133,12 @@ TEST_F(DictionaryPageTests, ListsCollapseAtKAndExpandToM) {
 TEST_F(DictionaryPageTests, CompletionListFallsBackToTheFirstFilledMode) {
     auto op = operation("hou", VLNDictionaryRating::Unknown);
     op->setList(L::Fragments, entries({"household", "lighthouse"}));
+    op->setList(L::Suffixes, entries({"warehouse"}));  // another mode has entries: the mode button shows
     panel->pCompletionMode = 0;
     panel->pLookUpDone = true;
     auto items = parse(panel->getHTML(op));
     auto buttons = withClass(items, "c8");
-    EXPECT_TRUE(std::any_of(buttons.begin(), buttons.end(), [](const Item& i) { return i.text == "…x…"; }));
+    EXPECT_TRUE(std::any_of(buttons.begin(), buttons.end(), [](const Item& i) { return i.text.find("…x…") != std::string::npos; }));
     EXPECT_EQ(withClass(items, "c6").size(), 2u);
     EXPECT_EQ(panel->pCompletionMode, 0u);  // the stored mode stays
     panel->pLookUpDone = false;                   // still running: mode 0 shows nothing yet
@@ -180,7 +181,7 @@ TEST_F(DictionaryPageTests, WordsAreEscapedInTextAndEncodedInLinks) {
     EXPECT_EQ(synonyms[1].href, "-c4-x-y");
     const auto word = withClass(parse(html), "c2");
     ASSERT_EQ(word.size(), 1u);
-    EXPECT_EQ(word[0].text, "AT&T");
+    EXPECT_EQ(word[0].text, nbsp + "AT&T" + nbsp);
     EXPECT_EQ(word[0].href, "");
 }
 

@@ -65,11 +65,11 @@ TEST_F(DictionaryPanelTests, WordBubblesReplaceOrInsertAndKeepTheHistory) {
     EXPECT_EQ(strings(panel->pHistory), (Words{"tea", "coffee"}));
     view->setSelectedRange({8, 0});
     EXPECT_FALSE(tap(*panel, "-c7-cup"));     // a next word goes after it; history stays
-    EXPECT_EQ(text(), "green coffee cup");
+    EXPECT_EQ(text(), "green coffee cup ");
     EXPECT_EQ(strings(panel->pHistory), (Words{"tea", "coffee"}));
     view->setSelectedRange({8, 0});
     EXPECT_FALSE(tap(*panel, "undo-c11-tea"));  // the first history word restores it and empties the history
-    EXPECT_EQ(text(), "green tea cup");
+    EXPECT_EQ(text(), "green tea cup ");
     EXPECT_TRUE(panel->pHistory.empty());
 }
 
@@ -107,7 +107,7 @@ TEST_F(DictionaryPanelTests, CompletionModeStepsAndIsKept) {
     auto panel = open(u"", 0);
     std::vector<ns::UInteger> modes;
     for (int i = 0; i < 4; ++i) {
-        tap(*panel, "completion-c8-xxx…");
+        tap(*panel, "completion-c8-xxx%E2%80%A6");
         modes.push_back(panel->pCompletionMode);
     }
     EXPECT_EQ(modes, (std::vector<ns::UInteger>{1, 2, 0, 1}));

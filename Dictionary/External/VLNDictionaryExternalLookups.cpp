@@ -160,6 +160,7 @@ VLNLookupContext VLNDictionaryExternalLookups::currentContext(bool wordKnown) {
     VLNLookupContext context;
     auto dictionary = VLNDictionary::getInstance();
     context.language = dictionary->getCurrentLanguage();
+    if (context.language.isEmpty()) context.language = dictionary->getBestSupportedLanguage();
     context.phone = UIDevice_NYXAdditions::isPhoneInterface();
     context.wordKnown = wordKnown;
     context.bestLanguage = dictionary->getBestSupportedLanguage();
