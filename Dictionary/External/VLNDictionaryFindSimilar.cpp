@@ -83,11 +83,6 @@ std::shared_ptr<VLNDictionaryFindSimilar> VLNDictionaryFindSimilar::make(std::sh
 
 VLNDictionaryFindSimilar::VLNDictionaryFindSimilar(std::shared_ptr<VLNFindSimilarPresenter> presenter)
     : presenter_(std::move(presenter)) {
-    ns::URLSessionConfiguration configuration;
-    configuration.timeoutIntervalForRequest = 10;
-    configuration.maximumBodyLength = cMaximumPageBytes;
-    configuration.redirects = ns::URLSessionRedirects::AnyOrigin;
-    session_ = std::make_unique<ns::URLSession>(configuration);
     strictLookup_ = [](const String& word) -> std::optional<bool> {
         auto database = VLNDictionary::getInstance()->pExtendedDictionary();
         if (!database) return std::nullopt;
@@ -96,6 +91,19 @@ VLNDictionaryFindSimilar::VLNDictionaryFindSimilar(std::shared_ptr<VLNFindSimila
 }
 
 VLNDictionaryFindSimilar::~VLNDictionaryFindSimilar() = default;
+
+// One session for the process, never torn down: searches are rare and a
+// finder may go away while its last request is still on the network thread.
+ns::URLSession& VLNDictionaryFindSimilar::session() {
+    static ns::URLSession* const shared = [] {
+        ns::URLSessionConfiguration configuration;
+        configuration.timeoutIntervalForRequest = 10;
+        configuration.maximumBodyLength = cMaximumPageBytes;
+        configuration.redirects = ns::URLSessionRedirects::AnyOrigin;
+        return new ns::URLSession(configuration);
+    }();
+    return *shared;
+}
 
 // ---- fillers --------------------------------------------------------------------------------------
 
@@ -267,7 +275,7 @@ void VLNDictionaryFindSimilar::findSimilarForWords_andPhrases_withLanguage(std::
     auto url = ns::URL::URLWithString(address);
     if (!url) return endWithMessage(u"VLN_Dic_FindSimilarMsgError");
     auto self = shared_from_this();
-    auto task = session_->dataTaskWithRequest_completionHandler(
+    auto task = session().dataTaskWithRequest_completionHandler(
         ns::URLRequest(url), [self, strings, phrases, code, address](std::optional<ns::Data> body,
                                                                     ns::HTTPURLResponsePtr, ns::ErrorPtr error) {
             std::optional<std::vector<std::uint8_t>> bytes;

@@ -89,12 +89,12 @@ public:
 
 private:
     explicit VLNDictionaryFindSimilar(std::shared_ptr<VLNFindSimilarPresenter> presenter);
+    static ns::URLSession& session();
     void endWithMessage(const ns::String& messageKey);
     void answer(std::vector<ns::String> strings, std::vector<ns::String> phrases, const ns::String& code,
                 const ns::String& address, std::optional<std::vector<std::uint8_t>> body);
 
     std::shared_ptr<VLNFindSimilarPresenter> presenter_;
-    std::unique_ptr<ns::URLSession> session_;
     std::atomic<bool> pFindSimilarCancelled{false};
     std::atomic<bool> running_{false};
     bool progressShown_ = false;

@@ -6,6 +6,7 @@
 #include "Dictionary/Facade/VLNDictionaryRootController.hpp"
 #include "Dictionary/Online/VLNOnlineDictionary.hpp"
 #include "Dictionary/Operation/VLNDictionaryOperation.hpp"
+#include "Dictionary/Tests/LookupRecorder.hpp"
 #include "Dictionary/Tests/ScriptedChecker.hpp"
 #include "Dictionary/Tests/WiktionaryPeer.hpp"
 #include "Dictionary/Tests/WordDatabaseFixture.hpp"
@@ -47,23 +48,6 @@ ns::HTTPURLResponsePtr response(int status) {
     return std::make_shared<ns::HTTPURLResponse>(ns::URL::URLWithString(u"http://127.0.0.1/w/api.php"), status,
                                                  ns::HTTPHeaderFields{});
 }
-
-class Recorder : public VLNDictionaryDelegate {
-public:
-    std::vector<std::string> messages;
-    std::shared_ptr<VLNDictionaryOperation> last;
-    bool finished = false;
-    void lookUpDone(VLNDictionaryOperation& o) override { note("done", o); }
-    void lookUpUpdate(VLNDictionaryOperation& o) override { note("update", o); }
-    void lookUpCanceled(VLNDictionaryOperation& o) override { note("cancelled", o); }
-
-private:
-    void note(const char* message, VLNDictionaryOperation& o) {
-        messages.push_back(message);
-        last = std::static_pointer_cast<VLNDictionaryOperation>(o.shared_from_this());
-        finished = finished || std::string(message) != "update";
-    }
-};
 
 }  // namespace
 
