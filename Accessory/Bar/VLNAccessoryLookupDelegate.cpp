@@ -1,16 +1,30 @@
-// The bar as a lookup delegate. Results belong to the dictionary panel while
-// it is shown; until that panel exists they are dropped, as they are
-// whenever it is not on screen.
+// The bar as a lookup delegate. Results belong to the dictionary panel and
+// reach it only while it is shown; otherwise they are dropped.
 #include "Accessory/Bar/VLNAccessoryViewController.hpp"
+#include "Accessory/Panels/VLNAccessoryDictionaryViewController.hpp"
 #include "Dictionary/Operation/VLNDictionaryDelegate.hpp"
 
 namespace {
 
 class VLNAccessoryLookupDelegate : public VLNDictionaryDelegate {
 public:
-    void lookUpDone(VLNDictionaryOperation&) override {}
-    void lookUpUpdate(VLNDictionaryOperation&) override {}
-    void lookUpCanceled(VLNDictionaryOperation&) override {}
+    void lookUpDone(VLNDictionaryOperation& o) override {
+        if (auto panel = shownPanel()) panel->lookUpDone(o);
+    }
+    void lookUpUpdate(VLNDictionaryOperation& o) override {
+        if (auto panel = shownPanel()) panel->lookUpUpdate(o);
+    }
+    void lookUpCanceled(VLNDictionaryOperation& o) override {
+        if (auto panel = shownPanel()) panel->lookUpCanceled(o);
+    }
+
+private:
+    static std::shared_ptr<VLNAccessoryDictionaryViewController> shownPanel() {
+        auto bar = VLNAccessoryViewController::getInstance();
+        auto panel = bar ? std::dynamic_pointer_cast<VLNAccessoryDictionaryViewController>(bar->pDictionaryViewController)
+                         : nullptr;
+        return panel && panel->pVisible ? panel : nullptr;
+    }
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "Accessory/Panels/VLNAccessoryPlaceholderViewController.hpp"
 #include "Accessory/Panels/VLNAccessoryInfoViewController.hpp"
 #include "Accessory/Panels/VLNAccessorySpeechViewController.hpp"
+#include "Accessory/Panels/VLNAccessoryDictionaryViewController.hpp"
 #include "Editor/TextView/VLNTextView.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
@@ -42,6 +43,7 @@ VLNAccessoryChildViewControllerPtr& VLNAccessoryViewController::panel(VLNAccesso
         else if (nibName == nibs::cInfoNib || nibName == nibs::cInfoPlusNib)
             slot = std::make_shared<VLNAccessoryInfoViewController>(nibName);
         else if (nibName == nibs::cSpeechNib) slot = std::make_shared<VLNAccessorySpeechViewController>();
+        else if (nibName == nibs::cDictionaryNib) slot = std::make_shared<VLNAccessoryDictionaryViewController>();
         else slot = std::make_shared<VLNAccessoryPlaceholderViewController>(nibName, usageName);
     }
     return slot;

@@ -4,6 +4,7 @@
 // the shared facade afresh, so a reset of the shared instances leaves no
 // stale facade behind.
 #include "Dictionary/Facade/VLNDictionary.hpp"
+#include "Dictionary/Online/VLNOnlineDictionary.hpp"
 #include "Dictionary/Facade/VLNDictionaryEditorBridge.hpp"
 #include "Dictionary/Facade/VLNDictionaryRootController.hpp"
 #include "Dictionary/Prediction/VLNDictionaryPredictionMenu.hpp"
@@ -56,4 +57,6 @@ void VLNDictionary::registerServices() {
         getInstance()->setPRootViewController(std::make_shared<VLNCurrentTextViewStandIn>());
     VLNEditorServices::setDictionary(std::make_shared<DictionaryEditorServices>());
     VLNLanguageSource::registerSource(std::make_shared<DictionaryLanguageSource>());
+    // Full lookups ask Wiktionary while the shared reachability reports the internet.
+    getInstance()->setPOnlineDictionary(VLNOnlineDictionary::getInstance());
 }

@@ -6,6 +6,7 @@
 #include "Dictionary/Facade/VLNDictionaryRootController.hpp"
 #include "Dictionary/Operation/VLNDictionaryOperation.hpp"
 #include "Dictionary/Tests/EntryWords.hpp"
+#include "Dictionary/Tests/LookupRecorder.hpp"
 #include "Dictionary/Tests/ScriptedChecker.hpp"
 #include "Dictionary/Tests/WordDatabaseFixture.hpp"
 
@@ -33,23 +34,6 @@ public:
                                                                              const ns::String&) const override {
         ++completionQuestions;
         return completions;
-    }
-};
-
-class Recorder : public VLNDictionaryDelegate {
-public:
-    std::vector<std::string> messages;
-    std::shared_ptr<VLNDictionaryOperation> last;
-    bool finished = false;
-    void lookUpDone(VLNDictionaryOperation& o) override { note("done", o); }
-    void lookUpUpdate(VLNDictionaryOperation& o) override { note("update", o); }
-    void lookUpCanceled(VLNDictionaryOperation& o) override { note("cancelled", o); }
-
-private:
-    void note(const char* message, VLNDictionaryOperation& o) {
-        messages.push_back(message);
-        last = std::static_pointer_cast<VLNDictionaryOperation>(o.shared_from_this());
-        finished = finished || std::string(message) != "update";
     }
 };
 

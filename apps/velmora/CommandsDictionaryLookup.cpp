@@ -3,11 +3,13 @@
 // checker) as the app runs it, on a volatile copy of the home's settings
 // with the language activated and current. Nothing is written to the home.
 #include "apps/velmora/DictionaryLookupHome.hpp"
+#include "apps/velmora/DictionaryLookupRun.hpp"
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/TextFiles.hpp"
 
 #include "Dictionary/Facade/VLNDictionary.hpp"
 #include "Dictionary/Facade/VLNDictionaryRootController.hpp"
+#include "Dictionary/Online/VLNOnlineDictionary.hpp"
 #include "Dictionary/Operation/VLNDictionaryOperation.hpp"
 #include "Dictionary/WordDatabase/VLNExtendedDictionary.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
@@ -33,6 +35,7 @@ constexpr std::uintmax_t cMaximumSnapshotBytes = 16u * 1024 * 1024;
 
 struct LookupOptions {
     std::string word, language, type = "full", textFile, device = "phone", databases;
+    std::string online;  // the Wiktionary host of every edition; empty: no online lookup
     long long at = -1;
     bool json = false;
 };
@@ -111,13 +114,34 @@ int runLookup(const LookupOptions& o, VLNDictionaryLookupType type,
     auto standIn = std::make_shared<VLNCurrentTextViewStandIn>();
     standIn->setSnapshot(snapshot);
     dictionary->setPRootViewController(standIn);
+    std::shared_ptr<VLNOnlineDictionary> online;
+    if (!o.online.empty()) {
+        // The given host answers for every edition, reachable or not: a
+        // failure shows in the exit status, not as a skipped request.
+        VLNOnlineDictionary::setHostOverride(ns::String(o.online));
+        online = VLNOnlineDictionary::getInstance();
+        online->setReachabilityCheck([] { return true; });
+        dictionary->setPOnlineDictionary(online);
+    }
     auto waiter = std::make_shared<Waiter>();
     dictionary->lookUp_operationType_startDelay_cancelPriorOperation_delegate(word, type, 0, true, waiter);
     ns::RunLoop::main().runUntil([&] { return waiter->ended; }, std::numeric_limits<double>::infinity());
+    if (online) {
+        online->waitUntilIdle(std::numeric_limits<double>::infinity());
+        ns::RunLoop::main().runUntilIdle();
+    }
     if (!waiter->result || waiter->result->pOperationState() != VLNDictionaryOperationState::Done)
         return fail("the lookup was cancelled");
-    return print(*waiter->result);
+    const int status = print(*waiter->result);
+    if (online && online->transportFailures() > 0) {
+        std::cerr << "velmora: warning: the online dictionary at " << o.online << " could not be reached\n";
+        return status == 0 ? 3 : status;
+    }
+    return status;
 }
+
+// What the online dictionary added to the searched word.
+const char* pageName(int page) { return page == 1 ? "page" : page == -1 ? "no page" : "unknown"; }
 
 int printLookup(const LookupOptions& o, VLNDictionaryOperation& op) {
     if (o.json) {
@@ -127,6 +151,13 @@ int printLookup(const LookupOptions& o, VLNDictionaryOperation& op) {
                          {"learned", op.pIsLearned()},
                          {"wiktionary", op.pWiktionaryRating()},
                          {"lists", ordered_json::object()}};
+        if (!o.online.empty()) {
+            const auto search = op.pSearch();
+            out["wiktionaryPage"] = pageName(op.pWiktionaryHasPage());
+            out["display"] = search ? search->getDisplayWord().UTF8String() : o.word;
+            out["gender"] = search ? search->pGender().UTF8String() : "u";
+            out["partOfSpeech"] = search ? search->pPartOfSpeech().UTF8String() : "u";
+        }
         for (const auto& [name, which] : cLists) {
             auto list = ordered_json::array();
             for (const auto& entry : op.list(which)) list.push_back(entryJSON(*entry));
@@ -136,6 +167,14 @@ int printLookup(const LookupOptions& o, VLNDictionaryOperation& op) {
         return 0;
     }
     std::cout << "rating: " << ratingName(op.pRating()) << "\n";
+    if (!o.online.empty()) {
+        const auto search = op.pSearch();
+        std::cout << "wiktionary: " << pageName(op.pWiktionaryHasPage())
+                  << (op.pWiktionaryRating() ? ", classified as known" : "") << "\n";
+        if (search)
+            std::cout << "display: " << search->getDisplayWord().UTF8String() << "\ngender: " << search->pGender().UTF8String()
+                      << "\npart of speech: " << search->pPartOfSpeech().UTF8String() << "\n";
+    }
     for (const auto& [name, which] : cLists) {
         const auto list = op.list(which);
         if (list.empty()) continue;
@@ -181,6 +220,7 @@ void registerDictionaryLookupCommands(CLI::App& app, HostContext& context) {
     auto l = std::make_shared<LookupOptions>();
     auto* lookup = dict->add_subcommand("lookup", "Rate a word and print its result lists with their sources");
     addCommonOptions(lookup, *l, "WORD", "The word or phrase (at most 3 words, 43 units)");
+    lookup->add_option("--online", l->online, "Ask the Wiktionary at this address (http://host:port) for every edition");
     lookup->add_option("--type", l->type, "full, prediction or rating (default full)")
         ->check(CLI::IsMember({"full", "prediction", "rating"}));
     lookup->callback([&context, l] {
@@ -216,5 +256,15 @@ void registerDictionaryLookupCommands(CLI::App& app, HostContext& context) {
 CommandGroup group("dict-lookup", registerDictionaryLookupCommands);
 
 }  // namespace
+
+int runFullDictionaryLookup(const std::string& word, const std::string& language, const std::string& online,
+                            const std::string& device, const std::function<int(VLNDictionaryOperation&)>& print) {
+    LookupOptions options;
+    options.word = word;
+    options.language = language;
+    options.online = online;
+    options.device = device;
+    return runLookup(options, VLNDictionaryLookupType::Full, print);
+}
 
 }  // namespace velmora

@@ -5,15 +5,11 @@
 // Answers: GET /hello.txt (text), GET /missing (404), GET /half (connection
 // closed mid-body), PUT /upload (201, body: the bytes received).
 #include "Platform/Testing/Net/LoopbackServer.hpp"
+#include "apps/velmora/Tests/ServeCommand.hpp"
 
 #include <cstring>
 #include <iostream>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <vector>
-
-extern char** environ;
 
 int main(int argc, char** argv) {
     int start = 1;
@@ -29,23 +25,5 @@ int main(int argc, char** argv) {
         return ns::testing::LoopbackResponse{201, {{"Content-Type", "text/plain"}}, std::to_string(request.bodyLength)};
     });
 
-    std::vector<std::string> command;
-    for (int i = start + 1; i < argc; ++i) {
-        std::string part = argv[i];
-        for (auto at = part.find("{url}"); at != std::string::npos; at = part.find("{url}")) {
-            part.replace(at, 5, server.url());
-        }
-        command.push_back(part);
-    }
-    std::vector<char*> arguments;
-    for (auto& part : command) arguments.push_back(part.data());
-    arguments.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, arguments[0], nullptr, nullptr, arguments.data(), environ) != 0) {
-        std::cerr << "cannot start " << command[0] << "\n";
-        return 2;
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {}
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 2;
+    return runServedCommand(argc, argv, start + 1, server.url());
 }
