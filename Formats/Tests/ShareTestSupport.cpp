@@ -103,30 +103,28 @@ VLNShareViewControllerPtr ShareTest::presentMenuForPreview(const VLNDocumentView
     return menu;
 }
 
-ui::TableViewCellPtr ShareTest::rowTitled(const ns::String& labelKey) {
+std::optional<ui::IndexPath> ShareTest::indexPathTitled(const ns::String& labelKey) {
     auto table = menu->tableView();
     const ns::String title = ns::LocalizedString(labelKey);
     for (ns::Integer section = 0; section < table->numberOfSections(); ++section)
         for (ns::Integer row = 0; row < table->numberOfRowsInSection(section); ++row) {
             auto cell = table->displayRowAtIndexPath({section, row});
-            if (cell && cell->textLabel()->text() == title) return cell;
+            if (cell && cell->textLabel()->text() == title) return ui::IndexPath{section, row};
         }
-    return nullptr;
+    return std::nullopt;
+}
+
+ui::TableViewCellPtr ShareTest::rowTitled(const ns::String& labelKey) {
+    auto indexPath = indexPathTitled(labelKey);
+    return indexPath ? menu->tableView()->cellForRowAtIndexPath(*indexPath) : nullptr;
 }
 
 bool ShareTest::tapRowTitled(const ns::String& labelKey) {
-    auto table = menu->tableView();
-    const ns::String title = ns::LocalizedString(labelKey);
-    for (ns::Integer section = 0; section < table->numberOfSections(); ++section)
-        for (ns::Integer row = 0; row < table->numberOfRowsInSection(section); ++row) {
-            auto cell = table->displayRowAtIndexPath({section, row});
-            if (cell && cell->textLabel()->text() == title) {
-                const bool tapped = driver().tapRow(table, {section, row});
-                settle();
-                return tapped;
-            }
-        }
-    return false;
+    auto indexPath = indexPathTitled(labelKey);
+    if (!indexPath) return false;
+    const bool tapped = driver().tapRow(menu->tableView(), *indexPath);
+    settle();
+    return tapped;
 }
 
 std::vector<std::string> ShareTest::topAlertButtons() {

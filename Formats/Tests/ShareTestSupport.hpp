@@ -49,6 +49,8 @@ protected:
     // A preview page of a file of Documents (written first).
     VLNDocumentViewControllerPtr previewPage(const std::string& relative, const std::string& bytes);
     VLNShareViewControllerPtr presentMenuForPreview(const VLNDocumentViewControllerPtr& preview);
+    // The row whose title is the label key's text, or nil.
+    std::optional<ui::IndexPath> indexPathTitled(const ns::String& labelKey);
     // The cell of the row whose title is the label key's text, or nil.
     ui::TableViewCellPtr rowTitled(const ns::String& labelKey);
     bool tapRowTitled(const ns::String& labelKey);

@@ -20,6 +20,7 @@
 #include "Platform/Foundation/Services/Bundle.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
+#include "Platform/UI/AlertView.hpp"
 #include "Platform/UI/Application.hpp"
 #include "Platform/UI/Driver.hpp"
 #include "Platform/UI/NavigationController.hpp"
@@ -58,8 +59,6 @@ public:
         return panel;
     }
 };
-
-std::string localized(const char16_t* key) { return ns::LocalizedString(key).UTF8String(); }
 
 // A destination inside the storage: no absolute paths, no "..", no empty parts.
 std::optional<ns::String> destinationPath(const std::string& dest) {
@@ -125,7 +124,13 @@ DXFilePtr writeToStorage(const DXStorageType& storage, const ns::String& relativ
 int withMenu(const std::string& credentials, const std::string& path,
              const std::function<int(AppSession&, VLNShareViewController&, HostSavePanel&)>& work) {
     return runApp(credentials, [&](AppSession& app) {
-        if (auto failure = openInApp(app, path, 2)) return fail(*failure);
+        // As the open panel hands it over: editable files are edited, the
+        // formats the converter reads are imported, the rest is previewed.
+        const ns::String extension = ns::String(path).pathExtension();
+        const ns::Integer mode = VLNRootViewController::canEditFileWithExtension(extension)     ? VLNOpenFileModeEditOriginalFile
+                                 : VLNRootViewController::canImportFileWithExtension(extension) ? VLNOpenFileModeImport
+                                                                                                : VLNOpenFileModePreview;
+        if (auto failure = openInApp(app, path, mode)) return fail(*failure);
         auto panels = std::make_shared<HostSavePanel>();
         SavePanelProvider::registerProvider(panels);
         auto menu = std::make_shared<VLNShareViewController>();
