@@ -82,13 +82,16 @@ TEST_F(ShareMenuTest, EntriesNameTheirTestsAndUnknownSectionsHaveNone) {
     VLNShareViewController probe;
     EXPECT_FALSE(probe.getEntriesForSection(4));
     EXPECT_FALSE(probe.getEntriesForSection(-1));
-    for (ns::Integer section = 0; section < 4; ++section)
-        for (const auto& entry : *probe.getEntriesForSection(section))
+    for (ns::Integer section = 0; section < 4; ++section) {
+        const auto entries = probe.getEntriesForSection(section);
+        ASSERT_TRUE(entries);
+        for (const auto& entry : *entries)
             for (const char16_t* key : {u"isActive", u"isSupported"}) {
                 auto name = entry.find(key);
                 if (name == entry.end()) continue;
                 EXPECT_TRUE(probe.performTestNamed(name->second)) << name->second.UTF8String();
             }
+    }
     EXPECT_EQ(probe.performTestNamed(u"isSupportingAllPreviewDocs"), std::optional<bool>(true));
     EXPECT_EQ(probe.performTestNamed(u"noSuchTest"), std::nullopt);
 }
