@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 inline const ns::String cVLN_MetaDataKey_Title = u"MetaData_Title";
 inline const ns::String cVLN_MetaDataKey_Language = u"MetaData_Language";
@@ -107,6 +108,10 @@ public:
     // What editors show for the stored language: the display name of its code
     // in the current locale; the stored text when it names no known language.
     ns::String getLanguageDisplayName() const;
+    // The bare language codes a language may be: the dictionary's languages,
+    // then the user's preferred languages and every known locale (sorted),
+    // each once, without region or script parts.
+    static std::vector<ns::String> candidateLanguageCodes();
 
     const ns::Dictionary& pMetaData() const { return pMetaData_; }
     void setPMetaData(ns::Dictionary metaData) { pMetaData_ = std::move(metaData); }

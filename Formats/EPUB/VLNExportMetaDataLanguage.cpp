@@ -12,9 +12,7 @@
 #include <set>
 #include <vector>
 
-namespace {
-
-std::vector<ns::String> candidateLanguageCodes() {
+std::vector<ns::String> VLNExportMetaData::candidateLanguageCodes() {
     std::vector<ns::String> candidates;
     if (auto source = VLNLanguageSource::registeredSource()) candidates = source->getListOfSupportedLanguages();
     std::vector<ns::String> others = ns::Locale::preferredLanguages();
@@ -34,8 +32,6 @@ std::vector<ns::String> candidateLanguageCodes() {
     }
     return bare;
 }
-
-}  // namespace
 
 ns::String VLNExportMetaData::getLanguageISOCode() const {
     const ns::String stored = getLanguage();

@@ -165,6 +165,23 @@ double TableView::heightForHeaderInSection(ns::Integer section) {
     return height < 0 ? 28 : height;
 }
 
+double TableView::heightForFooterInSection(ns::Integer section) {
+    auto d = delegate();
+    double height = d ? d->tableView_heightForFooterInSection(*this, section) : -1;
+    return height < 0 ? 0 : height;
+}
+
+double TableView::heightForRowAtIndexPath(const IndexPath& indexPath) {
+    auto d = delegate();
+    double height = d ? d->tableView_heightForRowAtIndexPath(*this, indexPath) : -1;
+    return height < 0 ? 44 : height;
+}
+
+std::optional<ns::String> TableView::titleForHeaderInSection(ns::Integer section) {
+    auto source = dataSource();
+    return source ? source->tableView_titleForHeaderInSection(*this, section) : std::nullopt;
+}
+
 // ---- row updates --------------------------------------------------------------------------
 
 void TableView::remapRows(ns::Integer section, const std::vector<ns::Integer>& removed, const std::vector<ns::Integer>& added) {

@@ -35,6 +35,10 @@ enum class TableViewCellEditingStyle { None = 0, Delete = 1, Insert = 2 };
 enum class TableViewRowAnimation { Fade = 0, Right = 1, Left = 2, Top = 3, Bottom = 4, None = 5, Middle = 6,
                                    Automatic = 100 };
 enum class TableViewScrollPosition { None = 0, Top = 1, Middle = 2, Bottom = 3 };
+// How a row shows that it is touched; None marks rows that take no action.
+enum class TableViewCellSelectionStyle { None = 0, Blue = 1, Gray = 2, Default = 3 };
+// How a row lays out its labels: title only, or title with a subtitle below it.
+enum class TableViewCellStyle { Default = 0, Value1 = 1, Value2 = 2, Subtitle = 3 };
 
 struct IndexPath {
     ns::Integer section = 0;
@@ -46,6 +50,14 @@ class TableViewCell : public View {
 public:
     TableViewCell();
     explicit TableViewCell(const std::optional<ns::String>& reuseIdentifier);
+    TableViewCell(TableViewCellStyle style, const std::optional<ns::String>& reuseIdentifier)
+        : TableViewCell(reuseIdentifier) { style_ = style; }
+    TableViewCellStyle style() const { return style_; }
+    TableViewCellSelectionStyle selectionStyle() const { return selectionStyle_; }
+    void setSelectionStyle(TableViewCellSelectionStyle style) { selectionStyle_ = style; }
+    // The transparency of the row's icon (1 opaque).
+    double imageAlpha() const { return imageAlpha_; }
+    void setImageAlpha(double alpha) { imageAlpha_ = alpha; }
 
     std::optional<ns::String> reuseIdentifier() const { return reuseIdentifier_; }
     const std::shared_ptr<Label>& textLabel() const { return textLabel_; }
@@ -75,6 +87,9 @@ public:
 
 private:
     std::optional<ns::String> reuseIdentifier_;
+    TableViewCellStyle style_ = TableViewCellStyle::Default;
+    TableViewCellSelectionStyle selectionStyle_ = TableViewCellSelectionStyle::Default;
+    double imageAlpha_ = 1.0;
     std::shared_ptr<Label> textLabel_;
     std::shared_ptr<Label> detailTextLabel_;
     std::optional<ns::String> imageName_;
@@ -111,6 +126,8 @@ public:
     virtual ns::Integer tableView_numberOfRowsInSection(TableView&, ns::Integer section) = 0;
     virtual TableViewCellPtr tableView_cellForRowAtIndexPath(TableView&, const IndexPath& indexPath) = 0;
     virtual void tableView_commitEditingStyle_forRowAtIndexPath(TableView&, TableViewCellEditingStyle, const IndexPath&) {}
+    // The text of the section's standard header; nil: none.
+    virtual std::optional<ns::String> tableView_titleForHeaderInSection(TableView&, ns::Integer) { return std::nullopt; }
 };
 
 class TableViewDelegate {
@@ -128,6 +145,9 @@ public:
     virtual ViewPtr tableView_viewForHeaderInSection(TableView&, ns::Integer) { return nullptr; }
     // Negative: the table's standard height.
     virtual double tableView_heightForHeaderInSection(TableView&, ns::Integer) { return -1; }
+    // Negative: the table's standard heights.
+    virtual double tableView_heightForFooterInSection(TableView&, ns::Integer) { return -1; }
+    virtual double tableView_heightForRowAtIndexPath(TableView&, const IndexPath&) { return -1; }
 };
 
 class TableView : public ScrollView {
@@ -177,6 +197,11 @@ public:
     // ---- header views
     ViewPtr headerViewForSection(ns::Integer section);
     double heightForHeaderInSection(ns::Integer section);
+    // What the delegate answers, or the standard height (footer 0, row 44).
+    double heightForFooterInSection(ns::Integer section);
+    double heightForRowAtIndexPath(const IndexPath& indexPath);
+    // The data source's header text of the section, or nil.
+    std::optional<ns::String> titleForHeaderInSection(ns::Integer section);
 
     // ---- row updates; each is recorded
     void insertRowsAtIndexPaths_withRowAnimation(const std::vector<IndexPath>& rows, TableViewRowAnimation animation);

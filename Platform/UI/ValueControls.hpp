@@ -140,6 +140,14 @@ public:
     using Control::Control;
     double timeIntervalSinceReferenceDate() const { return date_; }
     void setTimeIntervalSinceReferenceDate(double date) { date_ = date; }
+    // Input path: the user turned the wheels to `date`; sends ValueChanged.
+    // False, and nothing happens, while the picker is disabled or hidden.
+    bool performPickTimeIntervalSinceReferenceDate(double date) {
+        if (!isEnabled() || isEffectivelyHidden()) return false;
+        date_ = date;
+        sendActionsForControlEvents(ControlEventValueChanged);
+        return true;
+    }
     ColorPtr textColor() const { return textColor_; }
     void setTextColor(ColorPtr color) { textColor_ = std::move(color); }
 

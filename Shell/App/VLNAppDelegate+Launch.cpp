@@ -3,6 +3,7 @@
 // come in through the hooks; the app lock sees each activation once through
 // VLNLockActivation.
 #include "Shell/App/VLNAppDelegate.hpp"
+#include "Shell/App/VLNShareHostRegistration.hpp"
 
 #include "Editor/Store/VLNStoreModel.hpp"
 #include "Platform/Foundation/Runtime/DispatchQueue.hpp"
@@ -56,6 +57,8 @@ bool VLNAppDelegate::application_didFinishLaunchingWithOptions(ui::Application& 
     VLNLockActivation::shared().applicationDidFinishLaunching();
     step("dictionary");
     if (pHooks.startDictionary) pHooks.startDictionary(pRootViewController_);
+    step("share");
+    VLNShareHostRegistration::registerWithRootViewController(pRootViewController_);
     step("finishLaunching");
     if (pHooks.finishLaunching) pHooks.finishLaunching();
     return true;

@@ -1,0 +1,59 @@
+#include "Shell/App/VLNShareHostRegistration.hpp"
+
+#include "Formats/Share/ShareHost.hpp"
+#include "Shell/Root/VLNRootViewController.hpp"
+#include "Shell/Themes/VLNTheme.hpp"
+#include "Shell/Themes/VLNThemeManager.hpp"
+
+namespace {
+
+VLNThemePtr currentTheme() {
+    auto manager = VLNThemeManager::sharedManager();
+    return manager ? manager->currentTheme() : nullptr;
+}
+
+class RootShareHost : public ShareHost {
+public:
+    explicit RootShareHost(const std::shared_ptr<VLNRootViewController>& root) : root_(root) {}
+
+    VLNDocumentViewControllerPtr getCurrentDocumentViewController() override {
+        auto root = root_.lock();
+        return root ? root->pCurrentDocumentViewController() : nullptr;
+    }
+    // The root presents the menu modally on every interface so far; a menu
+    // in a popover closes with the popover it was given.
+    void closePopoverAnimated(bool) override {}
+    void applyThemeForTableView(ui::TableView& table) override {
+        if (auto theme = currentTheme()) theme->applyThemeForTableView(table);
+    }
+    void applyThemeForTableView_cellView(ui::TableView& table, ui::TableViewCell& cell) override {
+        if (auto theme = currentTheme()) theme->applyThemeForTableView_cellView(&table, cell);
+    }
+    void applyThemeForTableView_sectionHeaderView(ui::TableView& table, ui::View& view) override {
+        if (auto theme = currentTheme()) theme->applyThemeForTableView_sectionHeaderView(&table, view);
+    }
+    void applyThemeForTableView_sectionFooterView(ui::TableView& table, ui::View& view) override {
+        if (auto theme = currentTheme()) theme->applyThemeForTableView_sectionFooterView(&table, view);
+    }
+    ui::ColorPtr labelTextColor() override {
+        auto theme = currentTheme();
+        return theme ? theme->pLabelTextColor() : nullptr;
+    }
+    ui::ColorPtr tableViewBackgroundColor() override {
+        auto theme = currentTheme();
+        return theme ? theme->pTableViewBackgroundColor() : nullptr;
+    }
+
+private:
+    std::weak_ptr<VLNRootViewController> root_;
+};
+
+}  // namespace
+
+namespace VLNShareHostRegistration {
+
+void registerWithRootViewController(const std::shared_ptr<VLNRootViewController>& root) {
+    ShareHost::registerHost(std::make_shared<RootShareHost>(root));
+}
+
+}  // namespace VLNShareHostRegistration

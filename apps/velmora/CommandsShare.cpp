@@ -1,0 +1,361 @@
+// "velmora share menu|copy|export|save-as FILE": opens FILE (relative to
+// Documents) as the current page through the app's opening flow, presents
+// the share menu for it and drives it as a user would; the choosers are
+// answered from the flags and the save panel's answer is played here: the
+// bytes the menu provides are written to --dest on the chosen storage.
+#include "apps/velmora/AppRun.hpp"
+#include "apps/velmora/Host.hpp"
+#include "apps/velmora/LocalItems.hpp"
+#include "apps/velmora/StepFiles.hpp"
+
+#include "Dockra/Core/DXDockra.hpp"
+#include "Dockra/Core/DXFolder.hpp"
+#include "Editor/Pages/VLNTextDocumentViewController.hpp"
+#include "Editor/Store/VLNRemoteDocument.hpp"
+#include "Formats/Print/VLNExportMetaDataSteps.hpp"
+#include "Formats/Print/VLNExportMetaDataViewController.hpp"
+#include "Formats/Share/SavePanelProvider.hpp"
+#include "Formats/Share/VLNShareViewController.hpp"
+#include "Platform/Foundation/Runtime/RunLoop.hpp"
+#include "Platform/Foundation/Services/Bundle.hpp"
+#include "Platform/Foundation/Services/FileManager.hpp"
+#include "Platform/Foundation/Services/Sandbox.hpp"
+#include "Platform/UI/AlertView.hpp"
+#include "Platform/UI/Application.hpp"
+#include "Platform/UI/Driver.hpp"
+#include "Platform/UI/NavigationController.hpp"
+#include "Platform/UI/Pasteboard.hpp"
+#include "Platform/UI/StepScript.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <iostream>
+
+namespace velmora {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+struct ShareArguments {
+    std::string file;
+    std::string format;
+    std::string dest;
+    std::string storage = "local";
+    std::string script;
+    bool useUTF8 = false;
+    bool replace = false;
+    bool json = false;
+};
+
+// The save panel as the host plays it: it remembers the newest request.
+class HostSavePanel : public SavePanelProvider {
+public:
+    std::optional<SavePanelRequest> request;
+    ui::ViewControllerPtr panel;
+    ui::ViewControllerPtr saveFileViewControllerWithRequest(SavePanelRequest made) override {
+        request = std::move(made);
+        panel = std::make_shared<ui::ViewController>();
+        return panel;
+    }
+};
+
+// A destination inside the storage: no absolute paths, no "..", no empty parts.
+std::optional<ns::String> destinationPath(const std::string& dest) {
+    if (dest.empty() || dest[0] == '/') return std::nullopt;
+    ns::String normalised;
+    for (const auto& part : ns::String(dest).componentsSeparatedByString(u"/")) {
+        if (part.isEmpty() || part == u"." || part == u"..") return std::nullopt;
+        normalised = normalised.isEmpty() ? part : normalised.stringByAppendingString(u"/").stringByAppendingString(part);
+    }
+    return normalised;
+}
+
+bool wait(const std::function<bool()>& done) { return ns::RunLoop::main().runUntil(done, 120.0) && done(); }
+
+// Writes the bytes to the destination of the storage; the saved file, or nil with the message.
+DXFilePtr writeToStorage(const DXStorageType& storage, const ns::String& relative, const ns::Data& bytes, std::string* message) {
+    DXFolderPtr folder;
+    if (storage == DXStorageTypeLocal) {
+        const ns::String parent = relative.stringByDeletingLastPathComponent();
+        if (!parent.isEmpty() && !isFolder(parent)) {
+            *message = "no such folder: " + std::string(parent.UTF8String());
+            return nullptr;
+        }
+        folder = folderAt(parent);
+    } else {
+        if (relative.containsString(u"/")) {
+            *message = "the cloud storage takes files in its top folder only";
+            return nullptr;
+        }
+        folder = DXDockra::sharedKit()->rootFolderForStorageType(storage);
+    }
+    if (!folder) {
+        *message = "the storage is not available";
+        return nullptr;
+    }
+    DXFilePtr saved;
+    bool answered = false;
+    ns::ErrorPtr failure;
+    if (storage == DXStorageTypeLocal && ns::FileManager::defaultManager().fileExistsAtPath(ns::Sandbox::documentsPath().stringByAppendingPathComponent(relative))) {
+        // Overwriting, as the panel does after the user confirmed it.
+        auto file = fileAt(relative);
+        file->uploadContents_withSuccessBlock_andFailureBlock(
+            bytes, [&] { answered = true; }, [&](const ns::ErrorPtr& error) { failure = error; answered = true; });
+        if (wait([&] { return answered; }) && !failure) saved = file;
+    } else {
+        folder->createFileWithName_andContents_withSuccessBlock_andFailureBlock(
+            relative.lastPathComponent(), bytes,
+            [&](const DXFilePtr& file) {
+                saved = file;
+                answered = true;
+            },
+            [&](const ns::ErrorPtr& error) {
+                failure = error;
+                answered = true;
+            });
+        wait([&] { return answered; });
+    }
+    if (!saved) *message = failure ? failure->localizedDescription().UTF8String() : std::string("the file could not be written");
+    return saved;
+}
+
+// One app run: opens the file, presents the menu and gives it to `work`.
+int withMenu(const std::string& credentials, const std::string& path,
+             const std::function<int(AppSession&, VLNShareViewController&, HostSavePanel&)>& work) {
+    return runApp(credentials, [&](AppSession& app) {
+        // As the open panel hands it over: editable files are edited, the
+        // formats the converter reads are imported, the rest is previewed.
+        const ns::String extension = ns::String(path).pathExtension();
+        const ns::Integer mode = VLNRootViewController::canEditFileWithExtension(extension)     ? VLNOpenFileModeEditOriginalFile
+                                 : VLNRootViewController::canImportFileWithExtension(extension) ? VLNOpenFileModeImport
+                                                                                                : VLNOpenFileModePreview;
+        if (auto failure = openInApp(app, path, mode)) return fail(*failure);
+        auto panels = std::make_shared<HostSavePanel>();
+        SavePanelProvider::registerProvider(panels);
+        auto menu = std::make_shared<VLNShareViewController>();
+        auto page = app.root->pCurrentDocumentViewController();
+        if (auto textPage = app.root->pCurrentTextDocumentViewController()) {
+            menu->pTextView = textPage->pTextView;
+            menu->pDocumentViewController = textPage;
+        }
+        menu->pDocument = page ? page->pDocument : nullptr;
+        menu->pManagedObjectContext = app.delegate->managedObjectContext();
+        app.root->presentViewController_animated_completion(ui::NavigationController::initWithRootViewController(menu), false, nullptr);
+        app.settle();
+        const int status = work(app, *menu, *panels);
+        if (app.root->presentedViewController()) app.root->dismissViewControllerAnimated_completion(false, nullptr);
+        app.settle();
+        SavePanelProvider::registerProvider(nullptr);
+        return status;
+    });
+}
+
+// The alert on screen, if any, as one line.
+std::optional<std::string> alertLine() {
+    auto lines = alertsOnScreen();
+    if (lines.empty()) return std::nullopt;
+    return lines.back();
+}
+
+// Taps the button of the top alert with the key's text; false without one.
+bool answerAlert(AppSession& app, const char16_t* key) {
+    ui::testing::Driver driver;
+    auto alert = driver.topAlert();
+    if (!alert) return false;
+    const ns::String title = ns::LocalizedString(key);
+    for (std::size_t index = 0; index < alert->buttonTitles.size(); ++index) {
+        if (alert->buttonTitles[index] != title) continue;
+        driver.tapAlertButton(static_cast<ns::Integer>(index));
+        driver.advanceBy(ui::cAlertTransitionDuration);
+        app.settle();
+        return true;
+    }
+    return false;
+}
+
+// Plays the panel's answer: asks for the storage's bytes, writes them and
+// reports the file to the menu. Prints the written path.
+int answerPanel(AppSession& app, HostSavePanel& panels, const ShareArguments& args) {
+    if (!panels.request) {
+        if (auto line = alertLine()) return fail(*line);
+        return fail("nothing to save");
+    }
+    const DXStorageType storage = args.storage == "icloud" ? DXStorageTypeICloud : DXStorageTypeLocal;
+    for (const auto& disabled : panels.request->disabledStorages)
+        if (disabled == storage) return fail("the storage " + args.storage + " is not offered for this");
+    auto relative = destinationPath(args.dest);
+    if (!relative) return fail("the destination leads out of the storage: " + args.dest);
+    ns::String named = *relative;
+    if (!panels.request->extension.isEmpty() && named.pathExtension().lowercaseString() != panels.request->extension.lowercaseString())
+        named = named.stringByAppendingPathExtension(panels.request->extension).value_or(named);
+    auto bytes = panels.request->contentProvider ? panels.request->contentProvider(storage) : std::nullopt;
+    if (!bytes) return fail("nothing to save for the storage " + args.storage);
+    std::string message;
+    auto file = writeToStorage(storage, named, *bytes, &message);
+    if (!file) return fail(message);
+    if (panels.request->callback) panels.request->callback(panels.panel, file);
+    app.settle();
+    if (args.json) {
+        std::cout << Json{{"storage", args.storage}, {"path", file->pPath().value_or(u"").UTF8String()}, {"bytes", bytes->length()}}.dump()
+                  << "\n";
+    } else {
+        std::cout << file->pPath().value_or(u"").UTF8String() << "\n";
+    }
+    return 0;
+}
+
+int menuCommand(const std::string& credentials, const ShareArguments& args) {
+    return withMenu(credentials, args.file, [&](AppSession&, VLNShareViewController& menu, HostSavePanel&) {
+        auto table = menu.tableView();
+        Json sections = Json::array();
+        for (ns::Integer section = 0; section < table->numberOfSections(); ++section) {
+            Json rows = Json::array();
+            const std::string header = table->titleForHeaderInSection(section).value_or(u"").UTF8String();
+            if (!args.json) std::cout << header << "\n";
+            for (ns::Integer row = 0; row < table->numberOfRowsInSection(section); ++row) {
+                auto cell = table->displayRowAtIndexPath({section, row});
+                const std::string title = cell->textLabel()->text().value_or(u"").UTF8String();
+                const std::string subtitle = cell->detailTextLabel()->text().value_or(u"").UTF8String();
+                const bool enabled = cell->selectionStyle() != ui::TableViewCellSelectionStyle::None;
+                if (args.json) rows.push_back({{"title", title}, {"subtitle", subtitle}, {"enabled", enabled}});
+                else std::cout << "  " << (enabled ? "" : "(off) ") << title << ": " << subtitle << "\n";
+            }
+            if (args.json) sections.push_back({{"title", header}, {"rows", rows}});
+        }
+        if (args.json) std::cout << Json{{"title", menu.title().UTF8String()}, {"sections", sections}}.dump(2) << "\n";
+        return 0;
+    });
+}
+
+int copyCommand(const std::string& credentials, const ShareArguments& args) {
+    return withMenu(credentials, args.file, [&](AppSession& app, VLNShareViewController& menu, HostSavePanel&) {
+        if (menu.isPreviewPage()) return fail("copy: the page shows no text");
+        ui::Pasteboard::generalPasteboard()->setString(u"");
+        menu.performActionForTitle(ns::LocalizedString(u"VLN_Share_Copy_Label"));
+        app.settle();
+        std::cout << ui::Pasteboard::generalPasteboard()->string().value_or(u"").UTF8String() << "\n";
+        return 0;
+    });
+}
+
+const std::map<std::string, const char16_t*>& formatKeys() {
+    static const std::map<std::string, const char16_t*> keys = {
+        {"epub", u"VLN_Share_Format_EPUB"}, {"html", u"VLN_Share_Format_HTML"}, {"pdf", u"VLN_Share_Format_PDF"},
+        {"rtf", u"VLN_Share_Format_RTF"},   {"markup", u"VLN_Share_Format_Markdown"}, {"txt", u"VLN_Share_Format_TXTPlain"}};
+    return keys;
+}
+
+// Runs the step script on the metadata editor, then taps its export button.
+std::optional<std::string> driveMetaDataEditor(AppSession& app, VLNShareViewController& menu, const std::string& scriptSource) {
+    auto navigation = menu.navigationController();
+    auto editor = std::dynamic_pointer_cast<VLNExportMetaDataViewController>(navigation ? navigation->topViewController() : nullptr);
+    if (!editor) return alertLine().value_or("the metadata editor did not open");
+    if (!scriptSource.empty()) {
+        std::string error;
+        auto bytes = readSteps(scriptSource, &error);
+        if (!bytes) return error;
+        VLNExportMetaDataSteps::registerStepVerbs();
+        ns::ErrorPtr failure;
+        auto script = ui::testing::StepScript::read(*bytes, &failure);
+        ui::testing::Driver driver;
+        ui::testing::StepSession session(driver);
+        if (!script || !script->runInSession(session, &failure)) return failure->localizedDescription().UTF8String();
+        app.settle();
+        // A script that ends on a detail screen closes it, which saves its value.
+        if (navigation->topViewController() != editor) navigation->popToViewController_animated(editor, false);
+        app.settle();
+    }
+    editor->pExportButton->performTap();
+    app.settle();
+    return std::nullopt;
+}
+
+int exportCommand(const std::string& credentials, const ShareArguments& args) {
+    return withMenu(credentials, args.file, [&](AppSession& app, VLNShareViewController& menu, HostSavePanel& panels) {
+        if (menu.isPreviewPage()) return fail("export: the page shows no text to export");
+        const ns::String key = formatKeys().at(args.format);
+        const auto offered = menu.exportFormatKeys();
+        if (std::find(offered.begin(), offered.end(), key) == offered.end())
+            return fail("export: the format " + args.format + " is not offered for this text");
+        menu.exportWithFormatKey(key);
+        app.settle();
+        if (key == ns::String(u"VLN_Share_Format_EPUB"))
+            if (auto problem = driveMetaDataEditor(app, menu, args.script)) return fail("export: " + *problem);
+        if (!panels.request && args.useUTF8 && answerAlert(app, u"VLN_Share_UseUTF8")) app.settle();
+        if (!panels.request && alertLine()) return fail("export: " + *alertLine());
+        return answerPanel(app, panels, args);
+    });
+}
+
+int saveAsCommand(const std::string& credentials, const ShareArguments& args) {
+    return withMenu(credentials, args.file, [&](AppSession& app, VLNShareViewController& menu, HostSavePanel& panels) {
+        menu.performActionForTitle(ns::LocalizedString(u"VLN_Share_Save_Label"));
+        app.settle();
+        if (!panels.request && args.useUTF8) answerAlert(app, u"VLN_Share_UseUTF8");
+        if (!panels.request && args.replace) answerAlert(app, u"VLN_Share_ReplaceCharacters");
+        if (!panels.request && alertLine()) return fail("save-as: " + *alertLine());
+        const bool textPage = !menu.isPreviewPage();
+        auto document = menu.pDocument;
+        if (int status = answerPanel(app, panels, args); status != 0) return status;
+        if (textPage && document) {
+            auto remote = document->pRemoteDocument();
+            auto file = remote ? remote->pRemoteFile() : nullptr;
+            const std::string name = document->pName().value_or(u"").UTF8String();
+            const std::string bound = file ? file->pPath().value_or(u"").UTF8String() : std::string();
+            if (args.json) std::cout << Json{{"name", name}, {"boundTo", bound}, {"encoding", remote ? remote->pEncoding().value_or(0) : 0}}.dump() << "\n";
+            else std::cout << "bound: " << name << " (" << args.storage << ":/" << bound << ")\n";
+        }
+        return 0;
+    });
+}
+
+void registerShareCommands(CLI::App& app, HostContext& context) {
+    CLI::App* share = nullptr;
+    for (CLI::App* sub : app.get_subcommands({}))
+        if (sub->get_name() == "share") share = sub;
+    if (!share) {
+        share = app.add_subcommand("share", "The share menu of a document, and shared items");
+        share->require_subcommand(1);
+    }
+    auto args = std::make_shared<ShareArguments>();
+    auto addFile = [args](CLI::App* command) {
+        command->add_option("FILE", args->file, "The document, relative to Documents")->required();
+    };
+
+    auto* menu = share->add_subcommand("menu", "The share menu's sections and rows for FILE's page");
+    addFile(menu);
+    menu->add_flag("--json", args->json, "JSON output");
+    menu->callback([&context, args] { context.action = [&context, args] { return menuCommand(context.credentials, *args); }; });
+
+    auto* copy = share->add_subcommand("copy", "The menu's Copy; prints the pasteboard's text");
+    addFile(copy);
+    copy->callback([&context, args] { context.action = [&context, args] { return copyCommand(context.credentials, *args); }; });
+
+    auto addDestination = [args](CLI::App* command) {
+        command->add_option("--dest", args->dest, "Path of the new file in the storage")->required();
+        command->add_option("--storage", args->storage, "local or icloud")->check(CLI::IsMember({"local", "icloud"}));
+        command->add_flag("--utf8", args->useUTF8, "When the text's encoding cannot hold it, save as UTF-8");
+        command->add_flag("--json", args->json, "JSON output");
+    };
+    auto* exporting = share->add_subcommand("export", "Export File: FILE's text in another format to a storage");
+    addFile(exporting);
+    exporting->add_option("--format", args->format, "epub, html, pdf, rtf, markup or txt")
+        ->required()
+        ->check(CLI::IsMember({"epub", "html", "pdf", "rtf", "markup", "txt"}));
+    exporting->add_option("--script", args->script, "Steps run on the EPUB metadata editor before exporting (file or -)");
+    addDestination(exporting);
+    exporting->callback([&context, args] { context.action = [&context, args] { return exportCommand(context.credentials, *args); }; });
+
+    auto* saveAs = share->add_subcommand("save-as", "Save As: FILE's document under a new name in a storage");
+    addFile(saveAs);
+    addDestination(saveAs);
+    saveAs->add_flag("--replace", args->replace, "When the text's encoding cannot hold it, replace those characters");
+    saveAs->callback([&context, args] { context.action = [&context, args] { return saveAsCommand(context.credentials, *args); }; });
+}
+
+CommandGroup group("share", registerShareCommands);
+
+}  // namespace
+
+}  // namespace velmora
