@@ -20,16 +20,19 @@ std::optional<ns::String>& baseAddressOverride() {
     return address;
 }
 
-// The probe's session: no redirect to another host, a bounded body.
+// The probe's session: no redirect to another host, a bounded body. It
+// lives as long as the process: a probe may still be under way when the
+// program ends, and a session torn down among the static objects would
+// report to a run loop that is gone.
 ns::URLSession& probeSession() {
-    static ns::URLSession session([] {
+    static ns::URLSession* session = new ns::URLSession([] {
         ns::URLSessionConfiguration settings;
         settings.redirects = ns::URLSessionRedirects::SameOrigin;
         settings.maximumBodyLength = VLNStartPageDocumentViewController::cMaximumOnlineBytes;
         settings.maximumConcurrentTasks = 1;
         return settings;
     }());
-    return session;
+    return *session;
 }
 
 ns::String resourceFolder() { return ns::Bundle::mainBundle()->resourcePath(); }
@@ -163,7 +166,12 @@ void VLNStartPageDocumentViewController::reloadOnlineVersion(const ns::String& f
             web->setAllowsNetworkLoads(true);
             web->loadRequest(request);
         });
+    pOnlineProbeTask = task;
     task->resume();
+}
+
+VLNStartPageDocumentViewController::~VLNStartPageDocumentViewController() {
+    if (pOnlineProbeTask) pOnlineProbeTask->cancel();
 }
 
 void VLNStartPageDocumentViewController::reloadLocal() {

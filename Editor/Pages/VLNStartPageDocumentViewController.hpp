@@ -17,12 +17,14 @@
 #pragma once
 
 #include "Editor/Pages/VLNWebKitDocumentViewController.hpp"
+#include "Platform/Net/URLSessionTask.hpp"
 
 class VLNStartPageDocumentViewController : public VLNWebKitDocumentViewController {
 public:
     static constexpr std::int64_t cMaximumOnlineBytes = 4ll << 20;
     static constexpr double cDefaultOnlineTimeout = 15.0;
 
+    ~VLNStartPageDocumentViewController() override;
     ns::String className() const override { return u"VLNStartPageDocumentViewController"; }
     static std::shared_ptr<VLNStartPageDocumentViewController> controllerForDocument(const VLNDocumentPtr& document,
                                                                                     const VLNPagePtr& page,
@@ -62,6 +64,8 @@ private:
     bool showsBuiltInPage(const ns::URLPtr& url) const;
     // The online address being loaded (nil when none).
     ns::URLPtr pOnlineURL;
+    // The latest probe, cancelled when the page goes away.
+    ns::URLSessionTaskPtr pOnlineProbeTask;
 };
 
 using VLNStartPageDocumentViewControllerPtr = std::shared_ptr<VLNStartPageDocumentViewController>;

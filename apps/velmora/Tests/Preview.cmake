@@ -22,11 +22,11 @@ set(preview_steps
 velmora_session(preview ${preview_steps})
 set_tests_properties(velmora.preview.pdf PROPERTIES PASS_REGULAR_EXPRESSION "kind: pdf\nurl: file://[^\n]*\nframes: 0\n")
 set_tests_properties(velmora.preview.html PROPERTIES PASS_REGULAR_EXPRESSION
-  "\"failed\": false,\n  \"frames\": 0,\n  \"info\": null,\n  \"kind\": \"local\",\n  \"url\": \"file://[^\"]*/page.html\"")
+  "\"failed\": false,\n  \"frames\": 0,\n  \"history\": \\[\\],\n  \"info\": null,\n  \"kind\": \"local\",\n  \"offset\": \\{[^}]*\\},\n  \"opened\": \\[\\],\n  \"url\": \"file://[^\"]*/page.html\"")
 set_tests_properties(velmora.preview.png PROPERTIES PASS_REGULAR_EXPRESSION "kind: image\nurl: about:blank\n")
 set_tests_properties(velmora.preview.mp3 PROPERTIES PASS_REGULAR_EXPRESSION "kind: media\nurl: about:blank\n")
 set_tests_properties(velmora.preview.book PROPERTIES PASS_REGULAR_EXPRESSION
-  "\"failed\": false,\n  \"frames\": 3,\n  \"info\": null,\n  \"kind\": \"epub\"")
+  "\"failed\": false,\n  \"frames\": 3,\n  \"history\": \\[\\],\n  \"info\": null,\n  \"kind\": \"epub\"")
 set_tests_properties(velmora.preview.brokenBook PROPERTIES PASS_REGULAR_EXPRESSION
   "kind: failed\nurl: thisshallfail\nframes: 0\ntitle: broken.epub\nstorage: [^\n]+\npath: /[^\n]*broken.epub\ncreated: [^-\n][^\n]*\nmodified: [^\n]+\nsize: 15 bytes\n")
 set_tests_properties(velmora.preview.missing PROPERTIES WILL_FAIL TRUE)
