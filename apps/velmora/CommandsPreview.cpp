@@ -88,7 +88,13 @@ std::optional<ui::testing::StepScript> readPreviewSteps(const std::string& sourc
     if (source.empty()) return ui::testing::StepScript();
     auto steps = readSteps(source, problem);
     if (!steps) return std::nullopt;
-    VLNPreviewSteps::registerStepVerbs([shown] { return *shown; });
+    // The verb table outlives the command: it must not keep the page alive
+    // into the program's end.
+    std::weak_ptr<VLNWebKitDocumentViewControllerPtr> holder = shown;
+    VLNPreviewSteps::registerStepVerbs([holder]() -> VLNWebKitDocumentViewControllerPtr {
+        auto page = holder.lock();
+        return page ? *page : nullptr;
+    });
     ns::ErrorPtr error;
     auto script = ui::testing::StepScript::read(*steps, &error);
     if (!script) *problem = error->localizedDescription().UTF8String();
