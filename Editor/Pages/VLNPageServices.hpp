@@ -8,9 +8,12 @@
 //   VLNPageServicesRegistry::setShared(std::make_shared<VLNRootPageServices>());
 #pragma once
 
+#include "Platform/Foundation/Services/URL.hpp"
 #include "Platform/Foundation/Values/String.hpp"
+#include "Platform/Text/Color.hpp"
 
 #include <memory>
+#include <optional>
 
 class VLNDocumentViewController;
 class VLNTextDocumentViewController;
@@ -25,6 +28,14 @@ class ScrollView;
 // page's text; the user info holds the error under "error". The backup copy
 // written before the save still holds the text.
 inline const ns::String VLNDocumentStoreSaveFailedNotification = u"VLNDocumentStoreSaveFailedNotification";
+
+// The current theme's four scroll-bar colours (VLNTheme::pScrollbar…Color).
+struct VLNScrollbarColors {
+    ui::ColorPtr pScrollbarLightOutlineColor;
+    ui::ColorPtr pScrollbarDarkOutlineColor;
+    ui::ColorPtr pScrollbarFillColor;
+    ui::ColorPtr pScrollbarThumbFillColor;
+};
 
 class VLNPageServices {
 public:
@@ -44,6 +55,16 @@ public:
     virtual VLNDocumentViewController* getCurrentDocumentViewController() { return nullptr; }
     // VLNRootViewController::openShareMenuWithView: (0 opens the main list).
     virtual void openShareMenuWithView(int view) { (void)view; }
+    // VLNRootViewController::showSafariControllerWithURL:alternativeURL:reopenKeyboard:
+    // the in-app browser for the address; nothing without a root.
+    virtual void showSafariControllerWithURL_alternativeURL_reopenKeyboard(const ns::URLPtr& url, const ns::URLPtr& alternative,
+                                                                        bool reopenKeyboard) {
+        (void)url, (void)alternative, (void)reopenKeyboard;
+    }
+
+    // ---- themes
+    // The current theme's scroll-bar colours; nil before the first theme.
+    virtual std::optional<VLNScrollbarColors> currentScrollbarColors() const { return std::nullopt; }
 
     // ---- accessory bar
     virtual void setDocumentViewController(VLNTextDocumentViewController* page) { (void)page; }

@@ -14,6 +14,8 @@
 #include "Platform/Graphics/GraphicsContext.hpp"
 #include "Platform/Graphics/Image.hpp"
 #include "Platform/Graphics/ImageContext.hpp"
+#include "Platform/Foundation/Runtime/NotificationCenter.hpp"
+#include "Platform/UI/GestureRecognizer.hpp"
 #include "Platform/UI/ViewRendering.hpp"
 #include "Platform/UI/Screen.hpp"
 #include "Toolkit/Alerts/NYXAlertView.hpp"
@@ -46,6 +48,7 @@ const std::vector<ns::String>& VLNWebKitDocumentViewController::imageExtensions(
 
 VLNWebKitDocumentViewController::~VLNWebKitDocumentViewController() {
     if (pScrollPositionRestoreTimer) pScrollPositionRestoreTimer->invalidate();
+    if (pThemeObserver) ns::NotificationCenter::defaultCenter().removeObserver(pThemeObserver);
 }
 
 std::shared_ptr<VLNWebKitDocumentViewController> VLNWebKitDocumentViewController::self() {
@@ -76,8 +79,7 @@ void VLNWebKitDocumentViewController::loadView() {
     const ui::Rect bounds = ui::Screen::mainScreen().bounds();
     auto root = std::make_shared<ui::View>(bounds);
     auto label = std::make_shared<VLNPathLabel>(ui::Rect{{0, 0}, {bounds.size.width, cPathLabelHeight}});
-    const ui::Rect content{{0, cPathLabelHeight}, {bounds.size.width, std::max(0.0, bounds.size.height - cPathLabelHeight)}};
-    pageWebView_ = std::make_shared<wk::WebView>(content);
+    pageWebView_ = std::make_shared<wk::WebView>(ui::Rect{{0, cPathLabelHeight}, {bounds.size.width, 0}});
     root->addSubview(label);
     root->addSubview(pageWebView_);
     pPathLabel = label;
@@ -89,17 +91,31 @@ void VLNWebKitDocumentViewController::loadView() {
     pScrollbarViewController = std::make_shared<NYXScrollbarViewController>();
     addChildViewController(pScrollbarViewController);
     auto bar = pScrollbarViewController->view();
-    bar->setFrame(ui::Rect{{content.size.width - kScrollbarWidth, content.origin.y}, {kScrollbarWidth, content.size.height}});
     root->addSubview(bar);
+    pScrollbarTrailingConstraint = ui::LayoutConstraint::constraintWithItem_attribute_relatedBy_toItem_attribute_multiplier_constant(
+        root, ui::LayoutAttribute::Trailing, ui::LayoutRelation::Equal, bar, ui::LayoutAttribute::Trailing, 1.0, 0.0);
     pDocumentInfoViewController = std::make_shared<VLNDocumentInfoViewController>();
     pDocumentInfoViewController->pRootViewController = pRootViewController;
     pDocumentInfoViewController->pDocument = pDocument;
     addChildViewController(pDocumentInfoViewController);
     auto info = pDocumentInfoViewController->view();
-    info->setFrame(content);
     info->setHidden(true);
     root->addSubview(info);
     setView(root);
+    layoutPageViews(bounds.size);
+}
+
+void VLNWebKitDocumentViewController::layoutPageViews(const ui::Size& size) {
+    if (!isViewLoaded()) return;
+    const ui::Rect content{{0, cPathLabelHeight}, {size.width, std::max(0.0, size.height - cPathLabelHeight)}};
+    if (auto label = pPathLabel.lock()) label->setFrame(ui::Rect{{0, 0}, {size.width, cPathLabelHeight}});
+    if (pageWebView_) pageWebView_->setFrame(content);
+    const double trailing = pScrollbarTrailingConstraint ? pScrollbarTrailingConstraint->constant() : 0;
+    if (pScrollbarViewController)
+        pScrollbarViewController->view()->setFrame(
+            ui::Rect{{content.size.width - kScrollbarWidth - trailing, content.origin.y}, {kScrollbarWidth, content.size.height}});
+    if (pDocumentInfoViewController && pDocumentInfoViewController->isViewLoaded())
+        pDocumentInfoViewController->view()->setFrame(content);
 }
 
 void VLNWebKitDocumentViewController::viewDidLoad() {
@@ -118,10 +134,10 @@ void VLNWebKitDocumentViewController::viewDidLoad() {
         view->scrollView()->setContentOffset(ui::Point{view->scrollView()->contentOffset().x, bar.pCurrentPosition()});
     });
     pScrollHistory.clear();
-    pJumpBackButton = ui::Button::buttonWithType(ui::ButtonType::System);
-    pJumpBackButton->setTitle_forState(ns::String(u"\u21A9\uFE0E"), 0);
-    pJumpBackButton->setHidden(true);
-    pScrollbarViewController->view()->addSubview(pJumpBackButton);
+    web->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer&) {
+        if (auto page = weak.lock()) page->onWebViewTap();
+    }));
+    createJumpBackButton();
     loadDocument();
 }
 
@@ -232,10 +248,6 @@ bool VLNWebKitDocumentViewController::webView_shouldStartLoadWithRequest_navigat
     if (!url || !url->scheme() || text == u"about:blank") return true;
     if (requestIsInsideDocumentFolders(url)) return true;
     ns::Log("Refused to load while previewing: %@", ns::Id(text));
-    return false;
-}
-
-bool VLNWebKitDocumentViewController::shouldStartLinkRequest(wk::WebView&, const ns::URLRequest&, wk::NavigationType) {
     return false;
 }
 

@@ -77,6 +77,8 @@ public:
     std::uint64_t pWebViewIframeCount = 0;
     std::vector<float> pScrollHistory;
     std::shared_ptr<ui::Button> pJumpBackButton;
+    // The scroll bar's distance from the page's trailing edge.
+    std::shared_ptr<ui::LayoutConstraint> pScrollbarTrailingConstraint;
 
     // pWebView while the page drives its web view (nil after a failed load).
     std::shared_ptr<wk::WebView> webView() const { return pWebView.lock(); }
@@ -94,9 +96,37 @@ public:
     virtual void loadDocument();
     void ePubContentFitToWidth();
     void removeBlackBordersOnWebView(int attempt);
-    // Puts the scroll state back after a load (see restoreScrollPosition).
-    virtual void restoreScrollPosition() {}
     void updateScrollbar();
+
+    // ---- scroll state, history, links, rotation and theme
+    // (VLNWebKitDocumentViewController+Navigation.cpp)
+    static constexpr double cScrollPositionRestoreDelay = 0.3;
+    static constexpr double cJumpBackButtonFontSize = 28;
+    // The jump-back button's offset from the scroll bar's centre.
+    static constexpr double cJumpBackButtonPhoneOffset = 9;
+    static constexpr double cJumpBackButtonTabletOffset = 5;
+    // Writes the visible size, the offset and the content size into the
+    // document (when the page manages its scroll state).
+    void saveCurrentScrollPosition();
+    // Puts the saved state back 0.3 s later; a newer restore replaces a
+    // pending one, so an older load's position never lands after a newer load.
+    void restoreScrollPosition();
+    void onScrollPositionRestoreTimer();
+    void scrollViewDidScroll(ui::ScrollView& view) override;
+    void onWebViewTap();
+    bool gestureRecognizer_shouldRecognizeSimultaneouslyWithGestureRecognizer() const { return true; }
+    void onJumpBackButtonTap();
+    void updateViewConstraints();
+    void viewWillTransitionToSize(const ui::Size& size) override;
+    void handleViewDidRotate();
+    void registerToNotificationCenter();
+    void unregisterFromNotificationCenter();
+    void onThemeDidChangeNotification();
+    void applyCurrentThemeForScrollbar();
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    // The interface language is German (the localised "VLN_General_UILanguage" is "DE").
+    static bool isGermanInterface();
 
     // ---- view life cycle and page operations
     void loadView() override;
@@ -133,6 +163,9 @@ protected:
     virtual bool requestIsInsideDocumentFolders(const ns::URLPtr& url) const;
     // After pUseDocumentView is NO: links (the app decides; never loaded here).
     virtual bool shouldStartLinkRequest(wk::WebView& view, const ns::URLRequest& request, wk::NavigationType type);
+    // Lays the page's views out for the page's size: the path label, the web
+    // view, the scroll bar (at its trailing distance) and the info panel.
+    void layoutPageViews(const ui::Size& size);
     // The web view, also after a failure cleared pWebView.
     std::shared_ptr<wk::WebView> pageWebView_;
 
@@ -146,6 +179,12 @@ private:
     void loadLocalCopy();
     void dismissProgressAlert();
     void registerBookFunctions(wk::WebView& view);
+    void createJumpBackButton();
+    void navigateToAnchor(const ns::String& link, wk::NavigationType type);
+    // A link that is no special path and no book anchor leaves the page by
+    // its scheme: the in-app browser, another app, or nowhere.
+    void openLinkOutsideThePage(const ns::String& link, wk::NavigationType type);
+    ns::ObjectPtr pThemeObserver;
 };
 
 using VLNWebKitDocumentViewControllerPtr = std::shared_ptr<VLNWebKitDocumentViewController>;

@@ -4,8 +4,10 @@
 
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
+#include "Platform/Foundation/Text/CharacterSet.hpp"
 #include "Platform/Foundation/Values/Data.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
+#include "Platform/Net/URLCache.hpp"
 #include "Platform/Net/URLSession.hpp"
 
 #include <algorithm>
@@ -46,6 +48,19 @@ ns::URLSession& sharedSession() {
     return session;
 }
 
+// The file URL with the fragment of `source` (a link to an element of a
+// page), escaped once.
+ns::URLPtr withFragmentOf(const ns::URLPtr& file, const std::string& source) {
+    const std::size_t hash = source.find('#');
+    if (!file || hash == std::string::npos || hash + 1 == source.size()) return file;
+    const ns::String raw(source.substr(hash + 1));
+    const ns::String fragment = raw.stringByRemovingPercentEncoding().value_or(raw);
+    auto escaped = fragment.stringByAddingPercentEncodingWithAllowedCharacters(ns::CharacterSet::URLFragmentAllowedCharacterSet());
+    if (!escaped) return file;
+    auto joined = ns::URL::URLWithString(file->absoluteString().stringByAppendingString(u"#").stringByAppendingString(*escaped));
+    return joined ? joined : file;
+}
+
 // A frame's source against its page's address: absolute URLs stay, paths
 // are taken against the page's folder (file pages) or its address.
 ns::URLPtr resolve(const std::string& source, const ns::URLPtr& base) {
@@ -64,8 +79,10 @@ ns::URLPtr resolve(const std::string& source, const ns::URLPtr& base) {
         }
         return ns::URL::URLWithString(ns::String(text.substr(0, text.rfind('/') + 1) + path));
     }
-    if (decoded.hasPrefix(u"/")) return ns::URL::fileURLWithPath(decoded);
-    return ns::URL::fileURLWithPath(base->path().stringByDeletingLastPathComponent().stringByAppendingPathComponent(decoded));
+    auto file = decoded.hasPrefix(u"/")
+                    ? ns::URL::fileURLWithPath(decoded)
+                    : ns::URL::fileURLWithPath(base->path().stringByDeletingLastPathComponent().stringByAppendingPathComponent(decoded));
+    return withFragmentOf(file, source);
 }
 
 }  // namespace
@@ -151,17 +168,19 @@ void WebView::runLoad(std::uint64_t generation, ns::URLRequest request, std::opt
     const std::string scheme = url && url->scheme() ? url->scheme()->lowercaseString().UTF8String() : "";
     if (scheme == "http" || scheme == "https") {
         if (!allowsNetworkLoads_) return failLoad(webError(WebKitErrorNetworkNotAllowed, "Network loads are not allowed", url));
+        const std::string extension = lowerExtension(url);
+        const std::string mimeType = extension.empty() ? "text/html" : mimeTypeForExtension(extension);
+        if (auto cached = ns::URLCache::sharedURLCache().cachedResponseForRequest(request))
+            return finishMainLoad(generation, request, Content{std::string(cached->data.asStringView()), mimeType});
         std::weak_ptr<bool> alive = alive_;
         auto task = sharedSession().dataTaskWithRequest_completionHandler(
-            request, [this, alive, generation, request](std::optional<ns::Data> body, ns::HTTPURLResponsePtr response, ns::ErrorPtr error) {
+            request, [this, alive, generation, request, mimeType](std::optional<ns::Data> body, ns::HTTPURLResponsePtr response, ns::ErrorPtr error) {
                 if (alive.expired() || generation != generation_) return;
                 if (!error && (!response || response->statusCode() >= 400))
                     error = webError(WebKitErrorNetworkFailed, "The server answered with an error", request.URL());
                 if (error) return failLoad(error);
-                Content loaded{body ? std::string(body->asStringView()) : std::string(), ""};
-                const std::string extension = lowerExtension(request.URL());
-                loaded.mimeType = extension.empty() ? "text/html" : mimeTypeForExtension(extension);
-                finishMainLoad(generation, request, loaded);
+                if (body) ns::URLCache::sharedURLCache().storeCachedResponse_forRequest({response, *body}, request);
+                finishMainLoad(generation, request, Content{body ? std::string(body->asStringView()) : std::string(), mimeType});
             });
         task->resume();
         return;

@@ -12,7 +12,8 @@
 // size cap, a javascript: or data: URL, or an http(s) URL while the owner
 // has not allowed network loads, fail with an error record
 // (webView_didFailLoadWithError). Allowed http(s) loads go through the
-// platform's HTTP client. webViewDidFinishLoad comes once per frame that
+// platform's HTTP client, answered from the shared URL cache when it keeps
+// the address (and kept there after a 200). webViewDidFinishLoad comes once per frame that
 // loaded, then once for the page; a failed frame tells didFail instead.
 //
 // Scripts: stringByEvaluatingJavaScriptFromString answers a call of a

@@ -17,6 +17,13 @@ public:
     int shareMenus = 0;
     VLNDocumentViewController* getCurrentDocumentViewController() override { return current; }
     void openShareMenuWithView(int) override { ++shareMenus; }
+    // The addresses shown in the in-app browser, oldest first.
+    std::vector<std::string> browser;
+    std::optional<VLNScrollbarColors> colors;
+    void showSafariControllerWithURL_alternativeURL_reopenKeyboard(const ns::URLPtr& url, const ns::URLPtr&, bool) override {
+        browser.push_back(url ? url->absoluteString().UTF8String() : "(nil)");
+    }
+    std::optional<VLNScrollbarColors> currentScrollbarColors() const override { return colors; }
 };
 
 class PreviewTest : public PagesTest {

@@ -22,11 +22,11 @@ set(preview_steps
 velmora_session(preview ${preview_steps})
 set_tests_properties(velmora.preview.pdf PROPERTIES PASS_REGULAR_EXPRESSION "kind: pdf\nurl: file://[^\n]*\nframes: 0\n")
 set_tests_properties(velmora.preview.html PROPERTIES PASS_REGULAR_EXPRESSION
-  "\"failed\": false,\n  \"frames\": 0,\n  \"info\": null,\n  \"kind\": \"local\",\n  \"url\": \"file://[^\"]*/page.html\"")
+  "\"failed\": false,\n  \"frames\": 0,\n  \"history\": \\[\\],\n  \"info\": null,\n  \"kind\": \"local\",\n  \"offset\": \\{[^}]*\\},\n  \"opened\": \\[\\],\n  \"url\": \"file://[^\"]*/page.html\"")
 set_tests_properties(velmora.preview.png PROPERTIES PASS_REGULAR_EXPRESSION "kind: image\nurl: about:blank\n")
 set_tests_properties(velmora.preview.mp3 PROPERTIES PASS_REGULAR_EXPRESSION "kind: media\nurl: about:blank\n")
 set_tests_properties(velmora.preview.book PROPERTIES PASS_REGULAR_EXPRESSION
-  "\"failed\": false,\n  \"frames\": 3,\n  \"info\": null,\n  \"kind\": \"epub\"")
+  "\"failed\": false,\n  \"frames\": 3,\n  \"history\": \\[\\],\n  \"info\": null,\n  \"kind\": \"epub\"")
 set_tests_properties(velmora.preview.brokenBook PROPERTIES PASS_REGULAR_EXPRESSION
   "kind: failed\nurl: thisshallfail\nframes: 0\ntitle: broken.epub\nstorage: [^\n]+\npath: /[^\n]*broken.epub\ncreated: [^-\n][^\n]*\nmodified: [^\n]+\nsize: 15 bytes\n")
 set_tests_properties(velmora.preview.missing PROPERTIES WILL_FAIL TRUE)
@@ -34,3 +34,34 @@ set_tests_properties(velmora.preview.noCopiesLeft velmora.preview.noBooksLeft PR
 # The loaders' log lines would mix with the report.
 set_tests_properties(velmora.preview.pdf velmora.preview.html velmora.preview.png velmora.preview.mp3 velmora.preview.book
   velmora.preview.brokenBook velmora.preview.packBook PROPERTIES ENVIRONMENT VELMORA_LOG=0)
+# A scripted reading session in a book whose first chapter links into the
+# others, to the web and to a script; and the start page offline (a closed
+# port, the unreachable build setting) and online through a loopback server,
+# in English and in German.
+set(preview_serve "$<TARGET_FILE:velmora-loopback-serve> -- $<TARGET_FILE:velmora> --home ${preview_home}")
+set(preview_session_steps
+  "packLinked|velmora --home ${preview_home} epub pack --chapter Links=${preview_data}/links-one.xhtml --chapter Target=${preview_data}/links-two.xhtml --chapter Third=${preview_data}/links-three.xhtml -o ${preview_home}/Documents/linked.epub"
+  "bookSteps|velmora --home ${preview_home} preview linked.epub --steps ${preview_data}/book-steps.txt --json"
+  "badStep|velmora --home ${preview_home} preview linked.epub --steps ${preview_data}/links-one.xhtml"
+  "startClosedPort|velmora --home ${preview_home} preview --start --server http://127.0.0.1:1/ --json"
+  "startDefault|velmora --home ${preview_home} preview --start"
+  "startOnline|${preview_serve} preview --start --server {url}/ --json"
+  "startGerman|${preview_serve} preview --start --language DE --server {url}/"
+  "startLink|velmora --home ${preview_home} preview --start --server http://127.0.0.1:1/ --steps ${preview_data}/start-steps.txt --json")
+velmora_session(previewNavigation ${preview_session_steps})
+set_tests_properties(velmora.previewNavigation.bookSteps PROPERTIES PASS_REGULAR_EXPRESSION
+  "\"browser\": \\[\n    \"https://example.org/more\"\n  \\],\n  \"failed\": false,\n  \"frames\": 3,\n  \"history\": \\[\n    40\\.0\n  \\],\n  \"info\": null,\n  \"kind\": \"epub\",\n  \"offset\": \\{\n    \"x\": 0\\.0,\n    \"y\": [1-9][0-9]+")
+set_tests_properties(velmora.previewNavigation.badStep PROPERTIES WILL_FAIL TRUE)
+set_tests_properties(velmora.previewNavigation.startClosedPort PROPERTIES PASS_REGULAR_EXPRESSION
+  "\"kind\": \"start\",\n  \"label\": \"Start page\",\n  \"offset\": \\{[^}]*\\},\n  \"online\": false,\n  \"opened\": \\[\\],\n  \"page\": \"VLNStart__EN.html\"")
+set_tests_properties(velmora.previewNavigation.startDefault PROPERTIES PASS_REGULAR_EXPRESSION
+  "kind: start\npage: VLNStart__EN.html\nonline: false\nlabel: Start page\n")
+set_tests_properties(velmora.previewNavigation.startOnline PROPERTIES PASS_REGULAR_EXPRESSION
+  "\"kind\": \"start\",\n  \"label\": \"Start page\",\n  \"offset\": \\{[^}]*\\},\n  \"online\": true,\n  \"opened\": \\[\\],\n  \"page\": \"VLNStart__EN.html\",\n  \"url\": \"http://127\\.0\\.0\\.1:[0-9]+/apps/vln/VLNStart__EN.html\"")
+set_tests_properties(velmora.previewNavigation.startGerman PROPERTIES PASS_REGULAR_EXPRESSION
+  "kind: start\npage: VLNStart__DE.html\nonline: true\nlabel: Startseite\n")
+set_tests_properties(velmora.previewNavigation.startLink PROPERTIES PASS_REGULAR_EXPRESSION
+  "\"browser\": \\[\n    \"https://social.example.com/velmora\"\n  \\]")
+set_tests_properties(velmora.previewNavigation.packLinked velmora.previewNavigation.bookSteps velmora.previewNavigation.startClosedPort
+  velmora.previewNavigation.startDefault velmora.previewNavigation.startOnline velmora.previewNavigation.startGerman
+  velmora.previewNavigation.startLink PROPERTIES ENVIRONMENT VELMORA_LOG=0)
