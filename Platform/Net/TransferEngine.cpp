@@ -8,6 +8,7 @@
 #include "Platform/Foundation/Values/Log.hpp"
 #include "Platform/Net/URLError.hpp"
 
+#include <atomic>
 #include <map>
 #include <thread>
 #include <unistd.h>
@@ -15,6 +16,9 @@
 namespace ns::net_detail {
 
 namespace {
+
+// Set once the engine below is destroyed (at process exit).
+std::atomic<bool> engineTornDown{false};
 
 // The longest the thread sleeps in poll; it bounds how late a time-out is noticed.
 const int cPollMilliseconds = 50;
@@ -28,6 +32,7 @@ public:
     }
 
     ~CurlEngine() override {
+        engineTornDown = true;
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
@@ -223,5 +228,7 @@ TransferEngine& TransferEngine::shared() {
     static CurlEngine engine;
     return engine;
 }
+
+TransferEngine* TransferEngine::sharedWhileRunning() { return engineTornDown ? nullptr : &shared(); }
 
 }  // namespace ns::net_detail

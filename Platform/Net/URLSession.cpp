@@ -37,12 +37,12 @@ std::int64_t URLSessionTask::countOfBytesSent() const { return core_->sent.load(
 void URLSessionTask::resume() {
     if (core_->entered.exchange(true)) return;
     core_->state = URLSessionTaskState::Running;
-    TransferEngine::shared().start(core_);
+    if (auto* engine = TransferEngine::sharedWhileRunning()) engine->start(core_);
 }
 
 void URLSessionTask::cancel() {
     if (core_->cancelRequested.exchange(true)) return;
-    TransferEngine::shared().cancel(core_);
+    if (auto* engine = TransferEngine::sharedWhileRunning()) engine->cancel(core_);
 }
 
 void URLSessionTask::setProgressHandler(Block<void(std::int64_t, std::int64_t)> handler) {

@@ -64,6 +64,10 @@ struct TaskCore {
 class TransferEngine {
 public:
     static TransferEngine& shared();
+    // The shared engine, or null once it has been torn down at process exit:
+    // sessions held by other statics are destroyed after it and cancel their
+    // tasks then.
+    static TransferEngine* sharedWhileRunning();
     virtual ~TransferEngine() = default;
     virtual void start(std::shared_ptr<TaskCore> task) = 0;
     virtual void cancel(std::shared_ptr<TaskCore> task) = 0;
