@@ -59,7 +59,9 @@ void VLNRootViewController::registerToNotificationCenter() {
     on(ui::UIApplicationDidBecomeActiveNotification,
        [](VLNRootViewController& root, const ns::Notification&) { root.uploadContentsForAllOpenAndDirtyRemoteDocuments(); });
     on(DXDidOpenStorageNotification, [](VLNRootViewController&, const ns::Notification& notification) {
-        auto type = notification.userInfo().objectForKey(DXDidOpenStorageNotificationKeyStorage).string();
+        // The value is held here: the string is read from inside it.
+        const ns::Id value = notification.userInfo().objectForKey(DXDidOpenStorageNotificationKeyStorage);
+        auto type = value.string();
         if (!type || *type == DXStorageTypeLocal) return;
         if (auto name = serviceName(*type)) VLNAnalytics::sharedInstance().reportDXServiceConnectWithServiceName(*name);
     });

@@ -57,6 +57,8 @@ struct LoopbackServer::Impl {
     Options options;
     std::unique_ptr<httplib::Server> server;
     std::thread thread;
+    // Set when the listening thread has returned (stopped, or failed to start).
+    std::atomic<bool> listenEnded{false};
 
     mutable std::mutex mutex;
     std::condition_variable stopped;
@@ -185,7 +187,10 @@ LoopbackServer::LoopbackServer(Options options) : impl_(std::make_unique<Impl>()
     // Bound and listening from here on: connections wait in the backlog
     // until the thread accepts them.
     port_ = impl_->server->bind_to_any_port("127.0.0.1");
-    impl_->thread = std::thread([impl] { impl->server->listen_after_bind(); });
+    impl_->thread = std::thread([impl] {
+        impl->server->listen_after_bind();
+        impl->listenEnded = true;
+    });
 }
 
 LoopbackServer::~LoopbackServer() {
@@ -194,6 +199,9 @@ LoopbackServer::~LoopbackServer() {
         impl_->stopping = true;
     }
     impl_->stopped.notify_all();
+    // The server only stops once it runs: a stop that comes before the thread
+    // began listening would leave it waiting in accept for ever.
+    while (!impl_->server->is_running() && !impl_->listenEnded) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     impl_->server->stop();
     if (impl_->thread.joinable()) impl_->thread.join();
 }
