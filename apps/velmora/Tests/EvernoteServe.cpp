@@ -7,15 +7,11 @@
 // and VELMORA_EVERNOTE_CONSUMER_SECRET (what its OAuth endpoints check).
 // The fake starts with a notebook "Notes" holding the note "hello".
 #include "Dockra/Providers/Testing/DXEvernoteFakeServer.hpp"
+#include "apps/velmora/Tests/ServeCommand.hpp"
 
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <spawn.h>
-#include <string>
-#include <sys/wait.h>
-
-extern char** environ;
 
 int main(int argc, char** argv) {
     int start = 1;
@@ -30,12 +26,5 @@ int main(int argc, char** argv) {
     setenv("EVERNOTE_TOKEN", fake.options().authToken.c_str(), 1);
     setenv("VELMORA_EVERNOTE_CONSUMER_KEY", fake.options().consumerKey.c_str(), 1);
     setenv("VELMORA_EVERNOTE_CONSUMER_SECRET", fake.options().consumerSecret.c_str(), 1);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[start + 1], nullptr, nullptr, argv + start + 1, environ) != 0) {
-        std::cerr << "cannot start " << argv[start + 1] << "\n";
-        return 2;
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {}
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 2;
+    return runServedCommand(argc, argv, start + 1, fake.url());
 }
