@@ -3,6 +3,7 @@
 #include "Accessory/Bar/VLNAccessoryPanelSteps.hpp"
 #include "Accessory/Bar/VLNAccessorySearchSteps.hpp"
 #include "Accessory/Bar/VLNAccessoryViewController.hpp"
+#include "Accessory/QuickControls/VLNAccessoryQuickSteps.hpp"
 #include "Accessory/Panels/VLNAccessoryCharacterRows.hpp"
 #include "Editor/TextView/VLNTextView.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
@@ -19,16 +20,6 @@
 
 namespace VLNAccessorySteps {
 
-namespace {
-
-using Answer = std::optional<ns::String>;
-using Session = ui::testing::StepSession;
-
-// The largest screen side "rotate" takes: beyond any device, and small
-// enough that layouts of hostile sizes stay cheap.
-constexpr double kLargestSide = 10000;
-constexpr double kLongestHold = 600;
-
 std::vector<std::string> words(const ns::String& argument) {
     std::vector<std::string> out;
     std::istringstream in(argument.UTF8String());
@@ -43,6 +34,16 @@ std::optional<double> number(const std::string& text, double lowest, double high
     if (!end || *end != '\0' || !std::isfinite(value) || value < lowest || value > highest) return std::nullopt;
     return value;
 }
+
+namespace {
+
+using Answer = std::optional<ns::String>;
+using Session = ui::testing::StepSession;
+
+// The largest screen side "rotate" takes: beyond any device, and small
+// enough that layouts of hostile sizes stay cheap.
+constexpr double kLargestSide = 10000;
+constexpr double kLongestHold = 600;
 
 std::optional<ui::Size> screenSize(const ns::String& argument) {
     auto parts = words(argument);
@@ -338,6 +339,7 @@ void registerStepVerbs(std::function<void(const std::string&)> print) {
                                         kLongestHold);
         },
         runPanel);
+    VLNAccessoryQuickSteps::registerStepVerbs();
     registerVerb(
         u"rotate",
         [](const ns::String& argument) -> Answer {
@@ -349,12 +351,17 @@ void registerStepVerbs(std::function<void(const std::string&)> print) {
         u"dump",
         [](const ns::String& argument) -> Answer {
             auto parts = words(argument);
-            if (parts.size() == 1 && (parts[0] == "bar" || parts[0] == "panel" || parts[0] == "search")) return std::nullopt;
-            return ns::String(u"dump needs \"bar\", \"panel\" or \"search\"");
+            if (parts.size() == 1 && (parts[0] == "bar" || parts[0] == "panel" || parts[0] == "search" || parts[0] == "quick"))
+                return std::nullopt;
+            return ns::String(u"dump needs \"bar\", \"panel\", \"search\" or \"quick\"");
         },
         [print](Session& session, const ns::String& argument) -> Answer {
             if (words(argument)[0] == "search") {
                 if (print) print(VLNAccessorySearchSteps::searchJSON(*bar()));
+                return std::nullopt;
+            }
+            if (words(argument)[0] == "quick") {
+                if (print) print(VLNAccessoryQuickSteps::quickJSON(*bar()));
                 return std::nullopt;
             }
             if (words(argument)[0] == "panel") {

@@ -15,6 +15,7 @@
 //                          character panels (accents, brackets, special) the
 //                          entry at that place (from 0, as "dump panel" lists them)
 //   panel hold TAG SECONDS holds it down that long (it repeats), then lets go
+//   quick …, dump quick    the pad's quick-controls row (VLNAccessoryQuickSteps.hpp)
 //   panel segment|step|slide …, dump panel
 //                          the open panel's value controls and its state
 //                          (VLNAccessoryPanelSteps.hpp)
@@ -39,10 +40,16 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 class VLNTextView;
 class VLNAccessoryViewController;
+
+namespace ns {
+class String;
+}
 class VLNAccessoryChildViewController;
 
 namespace ui {
@@ -67,5 +74,10 @@ std::string barJSON(const VLNAccessoryViewController& bar);
 
 // A panel as "dump panel" prints it.
 std::string panelJSON(const VLNAccessoryChildViewController& panel);
+
+// The words of a step's argument, split at blanks.
+std::vector<std::string> words(const ns::String& argument);
+// A plain decimal number (no sign, no exponent) within the bounds, or nil.
+std::optional<double> number(const std::string& text, double lowest, double highest);
 
 }  // namespace VLNAccessorySteps

@@ -190,9 +190,12 @@ void VLNAccessoryViewController::showToolbarIOS12OrNewer_duration(const std::sha
             bar->scrollAfterKeyboardAnimation();
             ns::NotificationCenter::defaultCenter().postNotificationName_object(VLNAccessoryToolbarDidChangeNotification,
                                                                                 ns::Id(std::static_pointer_cast<ns::Object>(bar)));
-            if (toolbar == bar->pQuickControlsToolbar)
+            if (toolbar == bar->pQuickControlsToolbar) {
+                bar->updateQuickControlUndoButton();
+                bar->updateQuickControlButtonsAccessibility();
                 VLNAccessoryEnvironment::current().reportCategory_action_label_value(u"EDIT", u"EDIT_QuickControls", u"open",
                                                                                     std::nullopt);
+            }
         });
 }
 
@@ -235,6 +238,9 @@ void VLNAccessoryViewController::hideSearchToolbar() { showSearchToolbar(false);
 void VLNAccessoryViewController::toggleQuickControls(const ns::ObjectPtr&) { showQuickControls(secondRow() != pQuickControlsToolbar); }
 
 void VLNAccessoryViewController::showQuickControls(bool show) {
+    const ui::Rect frame = pQuickControlsToolbar->frame();
+    if (frame.width() != pAccessoryView->frame().width())
+        pQuickControlsToolbar->setFrame(ui::MakeRect(0, frame.minY(), pAccessoryView->frame().width(), frame.height()));
     if (show) {
         if (secondRow() == pQuickControlsToolbar) return;
         // One second row at a time: the search row slides away first.

@@ -261,7 +261,7 @@ void VLNAccessoryViewController::willTransitionToSize(const ui::Size& size) {
     pIsResizing = true;
     closeKeyboardPopoverAndPrepareForReopen();
     updateToolbarForWidth(size.width);
-    // The quick controls follow the size in their own Part.
+    updateQuickControlsForSize(size);
     updateSearchBarForSize(size);
     VLNAccessoryEnvironment::current().prepareMenuForSizeChange();
 }

@@ -90,8 +90,7 @@ void VLNAccessoryViewController::construct() {
     initAccessoryView();
     initAccessoryToolbarButtons();
     initAccessoryToolbar();
-    // The quick-controls row: an empty toolbar until its Part lands.
-    pQuickControlsToolbar = std::make_shared<ui::Toolbar>(ui::MakeRect(0, 0, pAccessoryView->frame().width(), cRowHeight));
+    initQuickControlsToolbar();
     initSearchToolbar();
     if (auto path = ns::Bundle::mainBundle()->pathForResource_ofType(u"Beep", u"aiff")) {
         if (auto url = ns::URL::fileURLWithPath(*path)) ui::SystemSounds::createSystemSoundID(*url, &pSoundIDBeep);
@@ -169,6 +168,8 @@ void VLNAccessoryViewController::textViewDidChange(VLNTextView& textView) {
 void VLNAccessoryViewController::textViewDidChangeSelection(VLNTextView& textView) {
     scheduleTrigger(u"textViewDidChangeSelectionTrigger:", textView, true);
     VLNAccessoryEnvironment::current().updatePredictionMenu(textView);
+    updateQuickControlUndoButton();
+    updateQuickControlButtonsAccessibility();
 }
 
 // Only the cursor panel follows scrolling, and only while it is shown.

@@ -8,7 +8,8 @@
 // Sources: VLNAccessoryViewController.cpp (construction, binding, events,
 // services), +Layout.cpp (buttons, item lists by width, second rows, the
 // More panel's actions), +Popovers.cpp (openers, open and close, reopen,
-// resize, push-up), +Keyboard.cpp (keyboard tracking).
+// resize, push-up), +Keyboard.cpp (keyboard tracking), +QuickControls.cpp
+// (the pad's quick-controls row and the auto-repeat of its held control).
 //
 // Example (a text page showing a document):
 //   auto bar = VLNAccessoryViewController::getInstance();
@@ -34,9 +35,11 @@ class VLNAccessorySearchViewController;
 
 namespace ns {
 class Notification;
+class Timer;
 }
 
 namespace ui {
+class Control;
 class ScrollView;
 }
 
@@ -187,6 +190,7 @@ public:
     void toggleSearchToolbar(const ns::ObjectPtr& sender);
     void toggleQuickControls(const ns::ObjectPtr& sender);
     void showQuickControls(bool show);
+    void showQuickControlsDelayed() { showQuickControls(true); }
     void hideSearchToolbar();
 
     // ---- the search row (+Search.cpp)
@@ -201,6 +205,28 @@ public:
     void showSearchToolbar(bool show);
     void showSearchToolbarDelayed() { showSearchToolbar(true); }
     void updateSearchBarForSize(const ui::Size& size);
+
+    // ---- the pad's quick controls (+QuickControls.cpp)
+    // The bar's own repeat state: a held quick control and a held panel
+    // button never share a timer.
+    std::shared_ptr<ns::Timer> pButtonRepeatTimer;
+    double pButtonRepeatInterval = VLNAccessoryChildViewController::cRepeatFirstInterval;
+    // Makes the row on the pad (elsewhere it stays empty and is never shown).
+    void initQuickControlsToolbar();
+    void updateQuickControlsForSize(const ui::Size& size);
+    bool isQuickControlsVisible() const;
+    // The control is a bar item or a custom view's control; its tag says
+    // which panel carries it out, opened and closed unseen.
+    void executeQuickControl(const ns::ObjectPtr& control);
+    void updateQuickControlUndoButton();
+    void updateQuickControlButtonsAccessibility();
+    ui::BarButtonItemPtr quickControlsToolbarButtonItemWithTag(ns::Integer tag) const;
+    void accButtonRepeatDown(const std::shared_ptr<ui::Control>& control);
+    void accButtonRepeatAnyUp(const std::shared_ptr<ui::Control>& control);
+    void accButtonRepeatDo(const std::shared_ptr<ui::Control>& control);
+    void accButtonRepeatCancel();
+    void accButtonRepeatStart(const std::shared_ptr<ui::Control>& control);
+    void accButtonRepeatTrigger(ns::Timer& timer, const std::shared_ptr<ui::Control>& control);
 
     // ---- panel popovers (+Popovers.cpp)
     void openCursorView(const ns::ObjectPtr& sender);

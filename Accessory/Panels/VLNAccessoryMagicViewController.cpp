@@ -133,7 +133,7 @@ void VLNAccessoryMagicViewController::updateUndoButtons() {
         if (!button) continue;
         button->setEnabled(enabled);
         if (theme) button->setTintColor(enabled ? theme->pBarButtonItemEnabledTintColor() : theme->pBarButtonItemDisabledTintColor());
-    }
+    }    if (auto bar = pAccessoryViewController()) bar->updateQuickControlUndoButton();
 }
 
 // ---- buttons ---------------------------------------------------------------------------------

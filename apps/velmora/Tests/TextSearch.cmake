@@ -22,3 +22,13 @@ set_tests_properties(velmora.edit.searchRowHintOnAPhone PROPERTIES PASS_REGULAR_
 add_test(NAME velmora.edit.searchRowUnknownTagFails COMMAND sh -c
   "printf 'search tap 60\\n' | ${VELMORA_SEARCH_EDIT} ${SEARCH_DATA}/edit_sample.md --steps - 2>&1 >/dev/null; test $? -eq 2")
 set_tests_properties(velmora.edit.searchRowUnknownTagFails PROPERTIES PASS_REGULAR_EXPRESSION "search needs")
+# The pad's quick controls: holding delete forward for a second takes three
+# characters, undo brings them back in one step, the stepper moves the caret
+# one character, the tab control types a tab there.
+add_test(NAME velmora.edit.quickControlsOnAPad COMMAND sh -c
+  "printf 'quick show\\nwait 0.3\\nquick hold 33 1\\ndump quick\\nquick tap 31\\nquick step 25 right\\nquick tap 30\\n' | ${VELMORA_SEARCH_EDIT} ${SEARCH_DATA}/edit_sample.md --steps - --device tablet --as text")
+set_tests_properties(velmora.edit.quickControlsOnAPad PROPERTIES PASS_REGULAR_EXPRESSION
+  "\"undo_enabled\": true.*\"repeating\": false\n}\nH\tello world")
+add_test(NAME velmora.edit.quickControlsNeedATag COMMAND sh -c
+  "printf 'quick tap x\\n' | ${VELMORA_SEARCH_EDIT} ${SEARCH_DATA}/edit_sample.md --steps - --device tablet 2>&1 >/dev/null; test $? -eq 2")
+set_tests_properties(velmora.edit.quickControlsNeedATag PROPERTIES PASS_REGULAR_EXPRESSION "quick needs")
