@@ -29,12 +29,6 @@ protected:
         const auto lines = log().lines();
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
-    // From the log store itself: the lock's screens add sinks of their own.
-    static long loggedCount(const std::string& line) {
-        long count = 0;
-        for (const auto& record : ns::LogStore::recordsSince(ns::Date::distantPast())) count += record.message.UTF8String() == line;
-        return count;
-    }
 };
 
 TEST_F(RootPresentationsTest, TheStartPageReturnsSevenDaysAfterItWasClosedBeforeTheCurrentPage) {
@@ -95,26 +89,36 @@ TEST_F(RootPresentationsTest, AVisibleAlertRefusesToClearTheScreenAndDropsTheReq
     EXPECT_NE(root->presentedViewController(), nullptr);
 }
 
-TEST_F(RootPresentationsTest, WhileLockedTheRequestIsRetriedTenTimesThenDropped) {
+TEST_F(RootPresentationsTest, WhileLockedTheRequestWaitsForTheUnlockForFiveSeconds) {
     VLNPasscodeStore::setShared(
         std::make_shared<VLNPasscodeStore>(sec::Keychain(std::make_shared<sec::MemoryKeychainStore>()), 1000, 1000));
     ASSERT_EQ(VLNPasscodeStore::shared()->storePin("1234"), nullptr);
-    VLNLockScreenController::getInstance()->userLocksApp();
-    settle();
-    ASSERT_TRUE(VLNLockScreenController::getInstance()->isLocked());
-    ns::LogStore::clear();
-    const std::string refused = "Could not dismiss presented ViewController or Popovers  - the App is locked with Passcode";
-    const std::string givingUp = "dismissPresentedViewControllerAndPerform: Giving up the operation!";
-    int runs = 0;
-    root->dismissPresentedViewControllerAndPerform_retryCount([&] { ++runs; }, std::nullopt);
-    EXPECT_EQ(loggedCount(refused), 1);
-    advance(4.9);
-    EXPECT_EQ(loggedCount(givingUp), 0);
-    advance(0.2);
-    // The first try and ten retries 0.5 s apart, then the request is gone.
-    EXPECT_EQ(loggedCount(refused), 11);
-    EXPECT_EQ(loggedCount(givingUp), 1);
-    EXPECT_EQ(runs, 0);
+    auto lock = VLNLockScreenController::getInstance();
+    auto unlockWithPin = [&] {
+        auto screen = lock->pLockScreenController();
+        ASSERT_TRUE(screen && screen->enterPin("1234"));
+        // The lock screen goes with its animation.
+        advance(0.5);
+    };
+    struct Case {
+        double unlockAfter;
+        int runs;
+    };
+    // Retries every 0.5 s, ten of them: an unlock within 5 s lets it run, a later one finds it gone.
+    for (const auto& row : {Case{2.2, 1}, Case{5.6, 0}}) {
+        SCOPED_TRACE(row.unlockAfter);
+        lock->userLocksApp();
+        settle();
+        ASSERT_TRUE(lock->isLocked());
+        int runs = 0;
+        root->dismissPresentedViewControllerAndPerform_retryCount([&] { ++runs; }, std::nullopt);
+        advance(row.unlockAfter);
+        EXPECT_EQ(runs, 0);
+        unlockWithPin();
+        ASSERT_FALSE(lock->isLocked());
+        advance(1.0);
+        EXPECT_EQ(runs, row.runs);
+    }
     VLNPasscodeStore::setShared(nullptr);
 }
 

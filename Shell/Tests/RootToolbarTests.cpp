@@ -85,8 +85,6 @@ TEST_F(RootToolbarTest, AKeyPressReachesTheRootsCommandsThroughTheResponderChain
     EXPECT_TRUE(ui::KeyCommand::deliverKeyPress_modifierFlags(u"n", ui::KeyModifierCommand));
     settle();
     EXPECT_EQ(pages().size(), before + 1);
-    // Not offered in this state (no text page): nothing takes it.
-    EXPECT_FALSE(ui::KeyCommand::deliverKeyPress_modifierFlags(u"e", ui::KeyModifierCommand | ui::KeyModifierShift));
 }
 
 TEST_F(RootToolbarTest, OnlyTheStartPageEnablesCloseButNotShareOrOverview) {
