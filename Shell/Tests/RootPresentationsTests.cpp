@@ -21,6 +21,13 @@ const ns::String cCloseDate = u"VLNUserDefaultsKeyStartPageCloseDate";
 
 class RootPresentationsTest : public RootTest {
 protected:
+    // The list of shown alerts is the process's: the alerts a test put up go with it.
+    void TearDown() override {
+        for (const auto& shown : NYXAlertView::visibleAlertViews())
+            if (auto alert = std::dynamic_pointer_cast<NYXAlertView>(shown)) alert->dismissAnimated(false);
+        advance(1.0);
+        RootTest::TearDown();
+    }
     void closedStartPageSecondsAgo(double seconds) {
         ns::UserDefaults::standardUserDefaults()->setObject_forKey(ns::Id(ns::Date::dateWithTimeIntervalSinceNow(-seconds)), cCloseDate);
         root->checkStartPageEnabled();
