@@ -43,8 +43,8 @@ void run(const ns::URLPtr& url, const std::string& method, std::shared_ptr<Compl
             const ns::Integer status = response ? response->statusCode() : 0;
             // A body past the cap still brought its status line.
             if (error && error->code() == ns::NSURLErrorDataLengthExceedsMaximum && status != 0) error = nullptr;
-            const bool refused = status == 405 || status == 501;
-            if (method == "HEAD" && ((error && !timedOut(error)) || refused)) {
+            // Servers that answer HEAD wrongly (405, 501, or a 404 for a page GET finds) get a GET.
+            if (method == "HEAD" && ((error && !timedOut(error)) || (!error && status != 200))) {
                 run(url, "GET", completion);
                 return;
             }

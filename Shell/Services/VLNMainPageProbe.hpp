@@ -1,5 +1,5 @@
-// Whether a web page answers: one HEAD request (a GET when the server
-// refuses HEAD or the HEAD fails), only the status code counts. Bodies are
+// Whether a web page answers: one HEAD request (a GET when the HEAD fails
+// or answers anything but 200), only the status code counts. Bodies are
 // never kept (a GET body past 64 KiB ends the transfer; its status still
 // counts), a server silent for 10 s counts as unreachable, and redirects
 // are followed. The answer comes on the main run loop, never inside the call.
