@@ -20,9 +20,10 @@ public:
         auto root = root_.lock();
         return root ? root->pCurrentDocumentViewController() : nullptr;
     }
-    // The root presents the menu modally on every interface so far; a menu
-    // in a popover closes with the popover it was given.
-    void closePopoverAnimated(bool) override {}
+    // On a tablet the menu lives in the root's one popover.
+    void closePopoverAnimated(bool animated) override {
+        if (auto root = root_.lock()) root->dismissCurrentPopoverAnimated_withCompletion(animated, nullptr);
+    }
     void applyThemeForTableView(ui::TableView& table) override {
         if (auto theme = currentTheme()) theme->applyThemeForTableView(table);
     }

@@ -1,5 +1,6 @@
 // The root screen's side of what a page controller asks above itself: Save
-// As of the page's document and the page on screen. The app registers it at
+// As of the page's document, the page on screen, the toolbar, the share menu,
+// the Safari view and the current theme's scroll-bar colours. The app registers it at
 // start (VLNPageServicesRegistry::setShared); the other answers stay the
 // base class's plain ones.
 #pragma once
@@ -16,6 +17,11 @@ public:
 
     void saveDocumentWithDocumentViewController(VLNDocumentViewController& page) override;
     VLNDocumentViewController* getCurrentDocumentViewController() override;
+    void disableToolbar(bool disable) override;
+    void openShareMenuWithView(int view) override;
+    void showSafariControllerWithURL_alternativeURL_reopenKeyboard(const ns::URLPtr& url, const ns::URLPtr& alternative,
+                                                                bool reopenKeyboard) override;
+    std::optional<VLNScrollbarColors> currentScrollbarColors() const override;
 
 private:
     std::weak_ptr<VLNRootViewController> pRoot_;

@@ -58,6 +58,7 @@ void VLNRootViewController::pageViewController_willTransitionToViewControllers(u
         }
     }
     scheduleInvalidStateDetectingTimerAfterDelay(cWatchdogArmingDelay);
+    updateButtons();
 }
 
 void VLNRootViewController::pageViewController_didFinishAnimating_previousViewControllers_transitionCompleted(

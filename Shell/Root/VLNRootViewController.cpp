@@ -62,6 +62,7 @@ void VLNRootViewController::loadView() {
     pPageControl = std::make_shared<ui::PageControl>();
     pPageControl->setAccessibilityIdentifier(u"pageControl");
     view()->addSubview(pPageControl);
+    setupToolbar();
 }
 
 void VLNRootViewController::viewDidLoad() {
@@ -79,14 +80,26 @@ void VLNRootViewController::applyPageMargins() {
 }
 
 void VLNRootViewController::viewWillTransitionToSize(const ui::Size& size) {
+    // The toolbar is laid out for the new width before the transition ends.
+    std::weak_ptr<VLNRootViewController> weak = self();
+    ns::RunLoop::main().performAfterDelay(self(), u"didTransitionToSize:", ns::Id(), ui::cTransitionDuration, [weak, size] {
+        if (auto root = weak.lock()) root->didTransitionToSize(size);
+    });
+    willTransitionToSize(size);
     VLNViewController::viewWillTransitionToSize(size);
     applyPageMargins();
 }
 
 void VLNRootViewController::traitCollectionDidChange(const ui::TraitCollection& previous) {
     VLNViewController::traitCollectionDidChange(previous);
-    if (auto delegate = pAppDelegate()) delegate->useCurrentSettingsColorTheme();
+    if (traitCollection().userInterfaceStyle != previous.userInterfaceStyle) {
+        ns::Log("### TRAITCOLLECTION.USERINTERFACESTYLE DID CHANGED");
+        if (auto delegate = pAppDelegate()) delegate->useCurrentSettingsColorTheme();
+    } else {
+        ns::Log("### TRAITCOLLECTION.USERINTERFACESTYLE DID NOT CHANGED");
+    }
     applyPageMargins();
+    postTraitCollectionDidChange(previous);
 }
 
 void VLNRootViewController::didReceiveMemoryWarning() {
@@ -111,7 +124,9 @@ void VLNRootViewController::tryToInitializeCalledFromAlert(bool fromAlert) {
 
 void VLNRootViewController::initialize() {
     initializeApplicationIfNeeded();
-    pStartPageEnabled = ns::UserDefaults::standardUserDefaults()->objectForKey(cStartPageCloseDateKey).isNil();
+    checkStartPageEnabled();
+    if (canRestoreClosedStartPage()) restoreClosedStartPage();
+    handleRunningPindleOnIPad();
     std::weak_ptr<VLNRootViewController> weak = self();
     VLNPage::setStartPageEnabledProvider([weak] {
         auto root = weak.lock();
@@ -128,6 +143,7 @@ void VLNRootViewController::initialize() {
                                       notification.userInfo().objectForKey(DXDidRenameFolderNotificationKeyNewFolder).objectAs<DXFolder>());
         });
     registerToNotificationCenter();
+    registerWebBrowserObserver();
     removeICloudDriveItemsFromRecent();
     pIsInitialized = true;
 }

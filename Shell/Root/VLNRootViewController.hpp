@@ -33,6 +33,17 @@ class VLNTextDocumentViewController;
 class DXFolder;
 class NYXNotificationObserver;
 class VLNSavePanel;
+class VLNSettingsController;
+class VLNWebBrowserViewController;
+namespace ui {
+class BarButtonItem;
+class KeyCommand;
+class PopoverController;
+class Toolbar;
+}  // namespace ui
+namespace wk {
+class SafariViewControllerDelegate;
+}
 
 // How the open panel asks to open a file.
 enum VLNOpenFileMode : ns::Integer {
@@ -202,7 +213,90 @@ public:
     // The panel on screen, kept until its dismissal.
     std::shared_ptr<VLNSavePanel> pSavePanel;
 
+    // ---- toolbar and buttons (+Toolbar.cpp)
+    // The bottom bar's eight buttons, made with the view; their order is the bar's.
+    std::shared_ptr<ui::Toolbar> pToolbar;
+    std::shared_ptr<ui::BarButtonItem> pAddPageButton, pOpenButton, pShareButton, pClosePageButton, pSettingsButton,
+        pEditButton, pLockButton, pOverviewButton;
+    // The bar's buttons without spaces, taken at the first layout and kept.
+    std::vector<std::shared_ptr<ui::BarButtonItem>> pFullSizeToolbarItems;
+    std::optional<ns::Date> pPopoverButtonsLastUsageDate;
+    void setupToolbar();
+    void onAddPageButtonTap(const ns::ObjectPtr& sender);
+    void onOpenButtonTap(const ns::ObjectPtr& sender);
+    void onShareButtonTap(const ns::ObjectPtr& sender);
+    void onRemovePageButtonTap(const ns::ObjectPtr& sender);
+    void onSettingsButtonTap(const ns::ObjectPtr& sender);
+    void onEditDocumentButtonTap(const ns::ObjectPtr& sender);
+    void onLockButtonTap(const ns::ObjectPtr& sender);
+    void showOverviewViewController(const ns::ObjectPtr& sender);
+    bool canUserPopoverButton() const;
+    void didUsePopoverButton();
+    void handleLockButtonTap();
+    void updateButtons();
+    void disableToolbar(bool disable);
+    void configureToolbar();
+    ui::Size getActualSize() const;
+    void updateToolbarForWidth_animated(double width, bool animated);
+    // The open panel; the storage library's panel is not hosted by the root yet.
+    void showOpenFileViewController();
+    // Closes the current page (the close button and Command-W).
+    void closePage(const VLNPagePtr& page);
+
+    // ---- key commands, sizes and traits (+KeyCommands.cpp)
+    std::vector<std::shared_ptr<ui::KeyCommand>> keyCommands() const override;
+    static std::shared_ptr<ui::KeyCommand> keyCommandWithInput_modifierFlags_action_discoverabilityTitle(
+        const ns::String& input, ns::Integer flags, const ns::String& action, const ns::String& title);
+    // Whether the presented controller (or the first child of a presented
+    // container) has this class name; NO when nothing is presented.
+    bool presentedViewControllerIsKindOfClass(const ns::String& className) const;
+    void keyCommandRootExec(const ns::ObjectPtr& command);
+    void keyCommandTextViewExec(const ns::ObjectPtr& command);
+    void willTransitionToSize(const ui::Size& size);
+    void didTransitionToSize(const ui::Size& size);
+    void postTraitCollectionDidChange(const std::optional<ui::TraitCollection>& previous);
+
+    // ---- start page, presentations and the Safari view (+Presentations.cpp)
+    // The one popover the root owns at a time (tablet interface).
+    std::shared_ptr<ui::PopoverController> pPopoverController;
+    std::shared_ptr<VLNSettingsController> pSettingsController;
+    ui::ViewControllerPtr pOverviewController;
+    ns::URLPtr pSafariURL;
+    ns::URLPtr pSafariAlternativeURL;
+    bool pSafariIsOpeningKeyboard = false;
+    void checkStartPageEnabled();
+    bool canRestoreClosedStartPage() const;
+    void restoreClosedStartPage();
+    void handleStartPageClosed();
+    void handleRunningPindleOnIPad();
+    void showRunningPindleOnIPadAlert();
+    void incrementNumberOfPindelRunsOnIPad();
+    static ns::UInteger numberOfPindleRunsOnIPad();
+    using DismissCompletion = ns::Block<void(bool dismissed)>;
+    void dismissPresentedViewControllerAndPopoversWithCompletion(DismissCompletion completion);
+    // Clears the screen, then runs the operation; while the app lock is up
+    // it tries again every 0.5 s, 10 times (nil retries: the first try).
+    void dismissPresentedViewControllerAndPerform_retryCount(std::function<void()> operation, std::optional<int> retries);
+    void dismissCurrentPopoverAnimated_withCompletion(bool animated, ns::Block<void()> completion);
+    void dismissPopoverOrViewController_withCompletion(const ui::ViewControllerPtr& controller, ns::Block<void()> completion);
+    static ui::Size popoverPreferredContentSize() { return {420, 700}; }
+    static ui::Size popoverPrintPreviewPreferredContentSize() { return {600, 700}; }
+    void openShareMenuWithView(ns::UInteger mode);
+    void showSettingsScreen();
+    void showSafariControllerWithURL_alternativeURL_reopenKeyboard(const ns::URLPtr& url, const ns::URLPtr& alternative,
+                                                                 bool reopenKeyboard);
+    void showWebBrowserViewControllerWithURL(const ns::URLPtr& url);
+    void safariViewController_didCompleteInitialLoad(bool loaded);
+    void safariViewControllerDidFinish();
+    // DXOpenURLInWebViewNotification: the in-app browser for the main URL with its fallback.
+    void showWebBrowserWithURL_fallbackURL_presentingViewController(const ns::URLPtr& main, const ns::URLPtr& fallback,
+                                                                    const ui::ViewControllerPtr& presenting);
+    void registerWebBrowserObserver();
+    void viewDidAppear(bool animated) override;
+
 private:
+    ns::ObjectPtr pWebBrowserObserver_;
+    std::shared_ptr<wk::SafariViewControllerDelegate> pSafariDelegate_;
     std::shared_ptr<VLNRootViewController> self();
     void adoptPage(const VLNDocumentViewControllerPtr& controller);
     void saveContext();

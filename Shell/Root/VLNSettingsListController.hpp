@@ -15,6 +15,7 @@ inline const ns::String VLNTraitsCollectionDidChangeNotification = u"VLNTraitsCo
 
 class VLNSettingsListController : public ui::SettingsListController {
 public:
+    ns::String className() const override { return u"VLNSettingsListController"; }
     VLNSettingsListController(std::shared_ptr<const ui::SettingsSchema> schema, ns::String folder);
     ~VLNSettingsListController() override;
 

@@ -6,6 +6,8 @@
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/LocalItems.hpp"
 
+#include "Accessory/Bar/VLNAccessoryRootServices.hpp"
+#include "Dictionary/External/VLNDictionaryExternalLookups.hpp"
 #include "Dictionary/Facade/VLNDictionary.hpp"
 #include "Editor/Pages/VLNTextDocumentViewController.hpp"
 #include "Editor/Store/VLNApplication.hpp"
@@ -118,6 +120,13 @@ int runApp(const std::string& credentialsPath, const std::function<int(AppSessio
     VLNLockScreenController::getInstance()->setMainViewContoller(app.root);
     // The pages' Save As and the page on screen are the root's.
     VLNPageServicesRegistry::setShared(std::make_shared<VLNRootPageServices>(app.root));
+    // The root's key commands reach the accessory bar's search row first.
+    VLNAccessoryRootServices::registerWithRootScreen();
+    // Online lookups open in the root's Safari view (the keyboard comes back after it).
+    VLNDictionaryExternalLookups::setBrowser([weak = std::weak_ptr<VLNRootViewController>(app.root)](const ns::String& address) {
+        auto root = weak.lock();
+        if (root) root->showSafariControllerWithURL_alternativeURL_reopenKeyboard(ns::URL::URLWithString(address), nullptr, true);
+    });
     VLNLockScreenController::registerWithSettings();
     VLNTextConverter::registerArchiveClass();
     VLNTextConverter::registerAsFactory();

@@ -10,6 +10,7 @@
 #include "apps/velmora/ScreenWindow.hpp"
 #include "apps/velmora/StepFiles.hpp"
 #include "apps/velmora/StorageOutcome.hpp"
+#include "apps/velmora/WebBrowse.hpp"
 
 #include "Dockra/Core/DXDockra.hpp"
 #include "Dockra/Core/DXErrors.hpp"
@@ -39,6 +40,7 @@ namespace {
 constexpr double kAnswerSeconds = 300.0;
 
 struct BrowseOptions {
+    std::string fallback;  // a web address: the in-app browser's fallback page
     std::string storage = "local";
     std::string path = "/";
     std::string script;
@@ -208,7 +210,15 @@ void registerBrowseCommands(CLI::App& app, HostContext& context) {
     browse->add_option("--list", options.list, "favourites or recent: the library's list screen instead of a folder")
         ->check(CLI::IsMember({"favourites", "recent"}));
     browse->add_flag("--json", options.json, "Rows as JSON records (title, detail, favourite, disclosure, selected)");
-    browse->callback([&context] { context.action = [] { return browseCommand(options); }; });
+    browse->add_option("--fallback", options.fallback, "URL: with an http(s) URL as PATH, the page the in-app browser shows when it does not answer");
+    browse->callback([&context] {
+        context.action = [&context] {
+            // A web address (or a fallback) opens the in-app browser instead of a storage folder.
+            if (looksLikeWebAddress(options.path) || !options.fallback.empty())
+                return browseWebCommand(options.path, options.fallback, options.json, context.credentials);
+            return browseCommand(options);
+        };
+    });
 }
 
 CommandGroup group("browse", registerBrowseCommands);

@@ -8,6 +8,7 @@
 #include "apps/velmora/AppRun.hpp"
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/StepFiles.hpp"
+#include "apps/velmora/ToolbarSteps.hpp"
 
 #include "Accessory/Bar/VLNAccessorySteps.hpp"
 #include "Editor/Pages/VLNTextDocumentViewController.hpp"
@@ -156,6 +157,7 @@ void registerRunCommands(CLI::App& app, HostContext& context) {
             VLNTextViewSteps::registerStepVerbs();
             VLNAccessorySteps::registerStepVerbs([](const std::string& text) { std::cout << text << "\n" << std::flush; });
             registerAppVerbs();
+            registerToolbarStepVerbs([] { return gApp ? gApp->root : nullptr; });
             return runApp(context.credentials, [](AppSession& session) { return runScript(options, session); });
         };
     });
