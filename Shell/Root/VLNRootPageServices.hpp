@@ -16,6 +16,8 @@ public:
 
     void saveDocumentWithDocumentViewController(VLNDocumentViewController& page) override;
     VLNDocumentViewController* getCurrentDocumentViewController() override;
+    // A page leaving the screen refreshes its entry in system search.
+    void documentViewControllerWillDisappear(VLNDocumentViewController& page) override;
 
 private:
     std::weak_ptr<VLNRootViewController> pRoot_;
