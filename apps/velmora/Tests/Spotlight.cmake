@@ -16,11 +16,7 @@ set(spotlight_steps
   "quotes|velmora --home ${spotlight_home} spotlight search NEAR(\"letter"
   "openResult|velmora --home ${spotlight_home} spotlight open org.velmora.pindle.local.Device//letter.txt"
   "openUnknown|velmora --home ${spotlight_home} spotlight open org.velmora.pindle.local.Device//lett")
-velmora_session(spotlight ${spotlight_steps})
-foreach(step IN LISTS spotlight_steps)
-  string(REGEX REPLACE "\\|.*" "" name "${step}")
-  set_tests_properties(velmora.spotlight.${name} PROPERTIES ENVIRONMENT "VELMORA_LOG=0")
-endforeach()
+velmora_quiet_session(spotlight ${spotlight_steps})
 set_tests_properties(velmora.spotlight.list PROPERTIES PASS_REGULAR_EXPRESSION
   "org.velmora.pindle.global\torg.velmora.pindle.global.VelmoraHome\t[^\n]*\norg.velmora.pindle.local\torg.velmora.pindle.local.[^\n]*letter.txt\tletter.txt\n")
 set_tests_properties(velmora.spotlight.byName PROPERTIES PASS_REGULAR_EXPRESSION "^org.velmora.pindle.local.[^\t]*letter.txt\tletter.txt\tText document on ")
