@@ -15,7 +15,6 @@ namespace {
 
 std::atomic<bool> gIndexingAvailable{true};
 
-// The relative weights of title, description, text and keywords in the ranking.
 constexpr const char* cSchema = R"sql(
 CREATE TABLE IF NOT EXISTS items(
   rowid INTEGER PRIMARY KEY,
@@ -225,9 +224,12 @@ std::vector<SearchableIndexHit> SearchableIndex::search(const ns::String& query,
     auto statement = db->prepare(
         "SELECT i.identifier, i.domain, i.title, i.description, "
         "snippet(items_fts, 2, '[', ']', '...', 12), i.content_modified "
-        "FROM items_fts JOIN items i ON i.rowid = items_fts.rowid "
-        "WHERE items_fts MATCH ?1 ORDER BY bm25(items_fts, 10.0, 2.0, 1.0, 5.0), i.identifier LIMIT ?2",
+        "FROM items_fts CROSS JOIN items i ON i.rowid = items_fts.rowid "
+        "WHERE items_fts MATCH ?1 AND items_fts.rank MATCH 'bm25(10.0, 2.0, 1.0, 5.0)' ORDER BY items_fts.rank LIMIT ?2",
         &cause);
+    // Ranked inside the full-text table (title, description, text and
+    // keywords weighted 10, 2, 1, 5), so the limit stops the scan and the
+    // snippets are made for the hits shown only.
     std::vector<SearchableIndexHit> hits;
     if (statement) {
         statement->bind(1, ns::String(*expression));
