@@ -13,6 +13,7 @@
 #include "Shell/App/VLNAnalytics.hpp"
 #include "Shell/Lock/VLNLockActivation.hpp"
 #include "Shell/Root/VLNRootViewController.hpp"
+#include "Shell/Services/VLNSystemSearchController.hpp"
 #include "Toolkit/Data/NSManagedObjectContext+NYXAdditions.hpp"
 
 void VLNAppDelegate::initialiseRepositoryDirectory() {
@@ -61,6 +62,8 @@ bool VLNAppDelegate::application_didFinishLaunchingWithOptions(ui::Application& 
     VLNShareHostRegistration::registerWithRootViewController(pRootViewController_);
     step("finishLaunching");
     if (pHooks.finishLaunching) pHooks.finishLaunching();
+    VLNSystemSearchController::registerWithSettings();
+    VLNSystemSearchController::getInstance()->applicationDidFinishLaunching();
     return true;
 }
 
@@ -76,11 +79,13 @@ bool VLNAppDelegate::application_openURL_options(ui::Application& application, c
 void VLNAppDelegate::applicationDidBecomeActive(ui::Application& application) {
     (void)application;
     VLNLockActivation::shared().applicationDidBecomeActive();
+    VLNSystemSearchController::getInstance()->applicationDidBecomeActive();
 }
 
 void VLNAppDelegate::applicationWillResignActive(ui::Application& application) {
     (void)application;
     VLNLockActivation::shared().applicationWillResignActive();
+    VLNSystemSearchController::getInstance()->applicationWillResignActive();
     if (auto context = pManagedObjectContext_) {
         if (!NSManagedObjectContext_NYXAdditions::save(context))
             ns::dispatchMain([context] { NSManagedObjectContext_NYXAdditions::save(context); });

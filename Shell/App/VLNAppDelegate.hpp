@@ -17,6 +17,7 @@
 #include "Platform/UI/Application.hpp"
 
 #include "Platform/UI/BackgroundTasks.hpp"
+#include "Platform/UI/UserActivity.hpp"
 
 #include <functional>
 #include <memory>
@@ -48,7 +49,8 @@ struct VLNAppDelegateHooks {
     std::function<bool(const ns::URLPtr&)> callbackOpenURL;
 };
 
-class VLNAppDelegate : public ui::ApplicationDelegate {
+class VLNAppDelegate : public ui::ApplicationDelegate,
+                       public ui::ApplicationUserActivityContinuing {
 public:
     VLNAppDelegate() = default;
     ~VLNAppDelegate() override;
@@ -81,6 +83,9 @@ public:
     void applicationDidBecomeActive(ui::Application& application) override;
     void applicationWillResignActive(ui::Application& application) override;
     void applicationDidEnterBackground(ui::Application& application) override;
+    // Continued activities go to system search (VLNAppDelegate+Search.cpp).
+    bool application_continueUserActivity_restorationHandler(ui::Application& application, const ui::UserActivityPtr& activity,
+                                                             const RestorationHandler& restorationHandler) override;
     bool application_openURL_options(ui::Application& application, const ns::URLPtr& url, const ns::Dictionary& options) override;
     // The one-time data initialisation; later calls return at once.
     void initializeDataIfNeeded();

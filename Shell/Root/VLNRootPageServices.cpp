@@ -2,6 +2,7 @@
 #include "Shell/Root/VLNRootPageServices.hpp"
 
 #include "Shell/Root/VLNRootViewController.hpp"
+#include "Shell/Services/VLNSystemSearchController.hpp"
 #include "Shell/Themes/VLNTheme.hpp"
 #include "Shell/Themes/VLNThemeManager.hpp"
 
@@ -33,4 +34,8 @@ std::optional<VLNScrollbarColors> VLNRootPageServices::currentScrollbarColors() 
     if (!theme) return std::nullopt;
     return VLNScrollbarColors{theme->pScrollbarLightOutlineColor(), theme->pScrollbarDarkOutlineColor(), theme->pScrollbarFillColor(),
                               theme->pScrollbarThumbFillColor()};
+}
+
+void VLNRootPageServices::documentViewControllerWillDisappear(VLNDocumentViewController& page) {
+    VLNSystemSearchController::getInstance()->documentViewControllerWillDisappear(page);
 }

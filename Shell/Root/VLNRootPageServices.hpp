@@ -22,6 +22,8 @@ public:
     void showSafariControllerWithURL_alternativeURL_reopenKeyboard(const ns::URLPtr& url, const ns::URLPtr& alternative,
                                                                 bool reopenKeyboard) override;
     std::optional<VLNScrollbarColors> currentScrollbarColors() const override;
+    // A page leaving the screen refreshes its entry in system search.
+    void documentViewControllerWillDisappear(VLNDocumentViewController& page) override;
 
 private:
     std::weak_ptr<VLNRootViewController> pRoot_;

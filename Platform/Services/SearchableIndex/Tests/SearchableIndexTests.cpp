@@ -1,0 +1,153 @@
+// The searchable index: the query builder never lets typed text reach the
+// full-text parser, items are replaced by id and deleted by id and domain,
+// diacritics fold, ranking puts title hits first, and the file lives
+// outside the app's own folders.
+#include "Platform/Services/SearchableIndex/SearchQuery.hpp"
+#include "Platform/Services/SearchableIndex/SearchableIndex.hpp"
+
+#include "Platform/Foundation/Services/FileManager.hpp"
+#include "Platform/Foundation/Services/Sandbox.hpp"
+#include "Platform/Testing/PlatformTest.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using svc::SearchableIndex;
+using svc::SearchableItem;
+using svc::SearchQuery;
+
+class SearchableIndexTest : public ns::testing::PlatformTest {
+protected:
+    void TearDown() override {
+        SearchableIndex::setIndexingAvailable(true);
+        ns::testing::PlatformTest::TearDown();
+    }
+    static SearchableItem item(const char* id, const char* domain, const char* title, const char* text) {
+        SearchableItem made;
+        made.uniqueIdentifier = id;
+        made.domainIdentifier = domain;
+        made.attributeSet.title = ns::String(title);
+        made.attributeSet.textContent = ns::String(text);
+        return made;
+    }
+    std::vector<std::string> ids(const ns::String& query) {
+        ns::ErrorPtr error;
+        std::vector<std::string> out;
+        for (const auto& hit : index().search(query, 20, &error)) out.push_back(hit.uniqueIdentifier.UTF8String());
+        EXPECT_FALSE(error) << query.UTF8String() << ": " << (error ? error->localizedDescription().UTF8String() : "");
+        return out;
+    }
+    SearchableIndex& index() { return SearchableIndex::defaultSearchableIndex(); }
+};
+
+TEST(SearchQueryTest, EveryWordIsQuotedAndOnlyTheLastMatchesAsAPrefix) {
+    const std::vector<std::pair<std::u16string, std::string>> cases{
+        {u"tea", "\"tea\"*"},
+        {u"  green\ttea ", "\"green\" \"tea\"*"},
+        {u"tea OR cake", "\"tea\" \"OR\" \"cake\"*"},
+        {u"a\"b", "\"a\"\"b\"*"},
+        {u"title:x* (NEAR", "\"title:x*\" \"(NEAR\"*"},
+        {std::u16string(u"one") + u'\0' + u"two", "\"one\" \"two\"*"},
+        {std::u16string(u"x") + char16_t(0xD800), "\"x\xEF\xBF\xBD\"*"},
+    };
+    for (const auto& [query, expected] : cases) {
+        auto expression = SearchQuery::matchExpression(ns::String(query));
+        ASSERT_TRUE(expression);
+        EXPECT_EQ(*expression, expected);
+    }
+    SearchQuery::Problem problem = SearchQuery::Problem::None;
+    EXPECT_FALSE(SearchQuery::matchExpression(u" \t\n", &problem));
+    EXPECT_EQ(problem, SearchQuery::Problem::Empty);
+    EXPECT_FALSE(SearchQuery::matchExpression(ns::String(std::string(4097, 'a')), &problem));
+    EXPECT_EQ(problem, SearchQuery::Problem::TooLong);
+    EXPECT_TRUE(SearchQuery::matchExpression(ns::String(std::string(4096, 'a'))));
+}
+
+TEST_F(SearchableIndexTest, TypedOperatorsAndQuotesAreSearchedAsTextNeverParsed) {
+    index().indexSearchableItems({item("a", "d", "Notes", "apples AND pears; \"quoted\" NEAR(x y)")});
+    for (const char16_t* query : {u"AND", u"\"quoted", u"NEAR(x", u"*", u"-", u"title:apples", u"apples OR", u"\"\"\"", u"^a"}) {
+        ns::ErrorPtr error;
+        index().search(query, 5, &error);
+        EXPECT_FALSE(error) << ns::String(query).UTF8String();
+    }
+    EXPECT_EQ(ids(u"apples AND"), std::vector<std::string>{"a"});
+    EXPECT_TRUE(ids(u"apples OR kiwis").empty());  // OR is a word here, and kiwis is absent
+    ns::ErrorPtr error;
+    EXPECT_TRUE(index().search(u"   ", 5, &error).empty());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), svc::SearchableIndexErrorEmptyQuery);
+}
+
+TEST_F(SearchableIndexTest, PrefixesAndFoldedDiacriticsMatchAndTitleHitsRankFirst) {
+    index().indexSearchableItems({item("text", "d", "Diary", "a long letter about the café"),
+                                  item("title", "d", "Letter", "nothing else"),
+                                  item("other", "d", "Shopping", "bread")});
+    EXPECT_EQ(ids(u"letter"), (std::vector<std::string>{"title", "text"}));
+    EXPECT_EQ(ids(u"let"), (std::vector<std::string>{"title", "text"}));
+    EXPECT_EQ(ids(u"cafe"), std::vector<std::string>{"text"});
+    EXPECT_EQ(ids(u"CAFÉ"), std::vector<std::string>{"text"});
+    ns::ErrorPtr error;
+    auto hits = index().search(u"cafe", 5, &error);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_NE(hits[0].snippet.UTF8String().find("[café]"), std::string::npos) << hits[0].snippet.UTF8String();
+}
+
+TEST_F(SearchableIndexTest, ItemsAreReplacedByIdAndDeletedByIdOrDomain) {
+    index().indexSearchableItems({item("a", "local", "First", "old words"), item("b", "local", "B", "x"), item("g", "global", "G", "x")});
+    index().indexSearchableItems({item("a", "local", "First", "new words")});
+    EXPECT_TRUE(ids(u"old").empty());
+    EXPECT_EQ(ids(u"new"), std::vector<std::string>{"a"});
+    ns::ErrorPtr error;
+    EXPECT_EQ(index().allItems(&error).size(), 3u);
+
+    index().deleteSearchableItemsWithIdentifiers({u"b", u"missing"});
+    index().deleteSearchableItemsWithDomainIdentifiers({u"local"});
+    auto left = index().allItems(&error);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].uniqueIdentifier, u"g");
+    EXPECT_TRUE(ids(u"words").empty());  // the full-text rows went with the items
+}
+
+TEST_F(SearchableIndexTest, AllAttributesRoundTripAndTheFileLivesOutsideTheAppFolders) {
+    SearchableItem full = item("id", "dom", "T", "text");
+    auto& set = full.attributeSet;
+    set.contentDescription = ns::String(u"desc");
+    set.keywords = {u"one", u"two"};
+    set.creator = ns::String(u"maker");
+    set.fileSize = 0.0010000000474974513;
+    set.thumbnailData = ns::Data::fromString("png");
+    set.contentModificationDate = ns::Date::dateWithTimeIntervalSinceReferenceDate(100.5);
+    ns::ErrorPtr answer;
+    index().indexSearchableItems({full}, [&](const ns::ErrorPtr& error) { answer = error; });
+    EXPECT_FALSE(answer);
+    ns::ErrorPtr error;
+    auto read = index().itemWithIdentifier(u"id", &error);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->attributeSet.keywords, set.keywords);
+    EXPECT_EQ(read->attributeSet.fileSize, set.fileSize);
+    EXPECT_EQ(read->attributeSet.thumbnailData, set.thumbnailData);
+    EXPECT_EQ(read->attributeSet.contentModificationDate->timeIntervalSinceReferenceDate(), 100.5);
+    EXPECT_FALSE(read->attributeSet.metadataModificationDate);
+    EXPECT_EQ(ids(u"two"), std::vector<std::string>{"id"});
+
+    const ns::String path = SearchableIndex::defaultIndexPath();
+    EXPECT_TRUE(ns::FileManager::defaultManager().fileExistsAtPath(path));
+    EXPECT_FALSE(path.hasPrefix(ns::Sandbox::documentsPath()));
+    EXPECT_FALSE(path.hasPrefix(ns::Sandbox::libraryPath()));
+}
+
+TEST_F(SearchableIndexTest, AnUnavailableIndexRefusesChangesWithAnError) {
+    SearchableIndex::setIndexingAvailable(false);
+    ns::ErrorPtr answer;
+    index().indexSearchableItems({item("a", "d", "T", "x")}, [&](const ns::ErrorPtr& error) { answer = error; });
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->code(), svc::SearchableIndexErrorUnavailable);
+    SearchableIndex::setIndexingAvailable(true);
+    EXPECT_TRUE(ids(u"x").empty());
+}
+
+}  // namespace
