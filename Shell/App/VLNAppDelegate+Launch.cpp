@@ -13,6 +13,7 @@
 #include "Shell/App/VLNAnalytics.hpp"
 #include "Shell/Lock/VLNLockActivation.hpp"
 #include "Shell/Root/VLNRootViewController.hpp"
+#include "Shell/Services/VLNExtensionController.hpp"
 #include "Toolkit/Data/NSManagedObjectContext+NYXAdditions.hpp"
 
 void VLNAppDelegate::initialiseRepositoryDirectory() {
@@ -59,6 +60,8 @@ bool VLNAppDelegate::application_didFinishLaunchingWithOptions(ui::Application& 
     if (pHooks.startDictionary) pHooks.startDictionary(pRootViewController_);
     step("share");
     VLNShareHostRegistration::registerWithRootViewController(pRootViewController_);
+    step("extensions");
+    if (!pExtensionController) pExtensionController = std::make_shared<VLNExtensionController>();
     step("finishLaunching");
     if (pHooks.finishLaunching) pHooks.finishLaunching();
     return true;
@@ -76,6 +79,7 @@ bool VLNAppDelegate::application_openURL_options(ui::Application& application, c
 void VLNAppDelegate::applicationDidBecomeActive(ui::Application& application) {
     (void)application;
     VLNLockActivation::shared().applicationDidBecomeActive();
+    if (pRootViewController_) pRootViewController_->collectWidgets();
 }
 
 void VLNAppDelegate::applicationWillResignActive(ui::Application& application) {
@@ -86,6 +90,7 @@ void VLNAppDelegate::applicationWillResignActive(ui::Application& application) {
             ns::dispatchMain([context] { NSManagedObjectContext_NYXAdditions::save(context); });
     }
     if (pRootViewController_) pRootViewController_->enablePageViewController();
+    if (pRootViewController_ && pRootViewController_->pIsInitialized) pRootViewController_->updateZeredezWidgetData();
 }
 
 void VLNAppDelegate::applicationDidEnterBackground(ui::Application& application) {

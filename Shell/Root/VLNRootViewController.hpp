@@ -202,6 +202,14 @@ public:
     // The panel on screen, kept until its dismissal.
     std::shared_ptr<VLNSavePanel> pSavePanel;
 
+    // ---- the widget records in the app group (+Widgets.cpp)
+    // On becoming active: remembers which documents the placed widgets show.
+    void collectWidgets();
+    // On resigning active: writes the document list (text pages with a
+    // backup path, a name and a plain text, in page order) and their texts,
+    // then reloads every widget timeline.
+    void updateZeredezWidgetData();
+
 private:
     std::shared_ptr<VLNRootViewController> self();
     void adoptPage(const VLNDocumentViewControllerPtr& controller);
