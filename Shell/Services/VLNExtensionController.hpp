@@ -11,6 +11,7 @@
 #pragma once
 
 #include "Editor/Store/VLNDocument.hpp"
+#include "Editor/Store/VLNPage.hpp"
 #include "Platform/Foundation/Runtime/Timer.hpp"
 #include "Platform/Foundation/Services/UserDefaults.hpp"
 #include "Shell/AppGroup/VLNExtensionItem.hpp"

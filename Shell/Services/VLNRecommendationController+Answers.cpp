@@ -46,8 +46,7 @@ void VLNRecommendationController::askForRecommendationTKInterface(bool newBuild)
 
 void VLNRecommendationController::showLoveAlert() {
     report(u"like");
-    auto defaults = ns::UserDefaults::standardUserDefaults();
-    const bool update = pNewBuildFlag && defaults->boolForKey(VLN_LikeTheApp_UserReviews);
+    const bool update = pNewBuildFlag && ns::UserDefaults::standardUserDefaults()->boolForKey(VLN_LikeTheApp_UserReviews);
     auto alert = NYXAlertView::initWithTitle_message_cancelButtonTitle_otherButtonTitles(
         ns::String(u"😄"), text(update ? u"VLN_LikeTheApp_LoveUpdate" : u"VLN_LikeTheApp_Love"), text(u"VLN_Dialog_Later"),
         {text(u"VLN_Dialog_Yes"), text(u"VLN_Dialog_DontShowAgain")});
@@ -132,8 +131,7 @@ void VLNRecommendationController::writeEmail() {
     composer->setMessageBody_isHTML(body, false);
     auto me = self();
     composer->presentOnViewController_animated_withCompletion(
-        pMainViewController, true, [me](NYXMailComposeViewController&, svc::MailComposeResult result, const ns::ErrorPtr& error) {
-            auto defaults = ns::UserDefaults::standardUserDefaults();
+        pMainViewController, true, [me, defaults](NYXMailComposeViewController&, svc::MailComposeResult result, const ns::ErrorPtr& error) {
             const bool written = result == svc::MFMailComposeResultSaved || result == svc::MFMailComposeResultSent;
             defaults->setBool_forKey(written, VLN_LikeTheApp_UserWrites);
             me->report(written ? u"email" : u"no_action");

@@ -7,11 +7,10 @@
 #include "Editor/Store/VLNRemoteDocument.hpp"
 #include "Editor/TextView/VLNTextView.hpp"
 #include "Formats/Converters/VLNTextConverter.hpp"
-#include "Platform/Security/KeychainStore.hpp"
 #include "Shell/AppGroup/VLNAppGroup.hpp"
 #include "Shell/AppGroup/VLNShareQueue.hpp"
 #include "Shell/Lock/VLNLockScreenController.hpp"
-#include "Shell/Lock/VLNPasscodeStore.hpp"
+#include "Shell/Tests/LockTestSupport.hpp"
 #include "Shell/Services/VLNExtensionController.hpp"
 
 #include <algorithm>
@@ -40,8 +39,8 @@ protected:
         settle();
     }
     std::string textOfPage(ns::Integer index) {
-        auto page = VLNPage::fetchPageWithIndex_fromManagedObjectContext(static_cast<ns::UInteger>(index), context);
-        auto converter = page && page->pDocument() ? std::dynamic_pointer_cast<VLNTextConverter>(page->pDocument()->pTextConverter()) : nullptr;
+        auto stored = VLNPage::fetchPageWithIndex_fromManagedObjectContext(static_cast<ns::UInteger>(index), context);
+        auto converter = stored && stored->pDocument() ? std::dynamic_pointer_cast<VLNTextConverter>(stored->pDocument()->pTextConverter()) : nullptr;
         return converter ? converter->getPlainString().value_or(u"").UTF8String() : std::string("(none)");
     }
     std::shared_ptr<VLNTextDocumentViewController> currentTextPage() { return root->pCurrentTextDocumentViewController(); }
@@ -75,15 +74,15 @@ TEST_F(ExtensionControllerTest, TwoNewItemsBecomeTwoPagesAndTheAppScrollsToTheFi
 
 TEST_F(ExtensionControllerTest, PasteJoinsTheCurrentTextAfterABlankLineAndMarksItForUpload) {
     openLocalText("a.txt", "Alpha");
-    auto page = currentTextPage();
-    ASSERT_TRUE(page);
+    auto shown = currentTextPage();
+    ASSERT_TRUE(shown);
     share("Beta", VLNExtensionConfigurationCurrentDocument);
     process();
-    EXPECT_EQ(page->pTextView->text().UTF8String(), "Alpha\n\nBeta");
+    EXPECT_EQ(shown->pTextView->text().UTF8String(), "Alpha\n\nBeta");
     EXPECT_EQ(textOfPage(1), "Alpha\n\nBeta");  // the document holds what the page shows, before any quick save
-    EXPECT_EQ(page->pTextView->selectedRange().location, page->pTextView->text().length());
-    EXPECT_TRUE(page->pIsEditing);
-    EXPECT_TRUE(page->pDocument->pRemoteDocument()->pDirty());
+    EXPECT_EQ(shown->pTextView->selectedRange().location, shown->pTextView->text().length());
+    EXPECT_TRUE(shown->pIsEditing);
+    EXPECT_TRUE(shown->pDocument->pRemoteDocument()->pDirty());
     EXPECT_EQ(pages().size(), 2u);
     EXPECT_TRUE(queueIsEmpty());
 }
@@ -91,23 +90,18 @@ TEST_F(ExtensionControllerTest, PasteJoinsTheCurrentTextAfterABlankLineAndMarksI
 TEST_F(ExtensionControllerTest, PasteReplacesThePlaceholderOfAFreshPage) {
     root->openNewPageWithTextContent(std::nullopt);
     settle();
-    auto page = currentTextPage();
-    ASSERT_TRUE(page);
-    ASSERT_EQ(page->pTextView->text(), ns::LocalizedString(u"VLN_General_EmptyPage"));
+    auto shown = currentTextPage();
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->pTextView->text(), ns::LocalizedString(u"VLN_General_EmptyPage"));
     share("Shared", VLNExtensionConfigurationCurrentDocument);
     share("More", VLNExtensionConfigurationCurrentDocument);
     process();
-    EXPECT_EQ(page->pTextView->text().UTF8String(), "SharedMore");
+    EXPECT_EQ(shown->pTextView->text().UTF8String(), "SharedMore");
 }
 
 TEST_F(ExtensionControllerTest, PasteWhileLockedMakesANewPageShownAfterTheUnlock) {
     openLocalText("a.txt", "Alpha");
-    auto keychain = std::make_shared<sec::MemoryKeychainStore>();
-    VLNPasscodeStore::setShared(std::make_shared<VLNPasscodeStore>(sec::Keychain(keychain), 1000, 1000));
-    ASSERT_EQ(VLNPasscodeStore::shared()->storePin("1234"), nullptr);
-    auto lock = VLNLockScreenController::getInstance();
-    lock->setMainViewContoller(root);
-    lock->lockAppWithoutAnimation(true);
+    auto lock = lockAppWithPin(root, "1234");
     settle();
     ASSERT_TRUE(lock->isLocked());
 

@@ -3,12 +3,11 @@
 #include "Shell/Tests/ShellTestSupport.hpp"
 
 #include "Platform/Foundation/Runtime/SharedInstance.hpp"
-#include "Platform/Security/KeychainStore.hpp"
 #include "Platform/Services/ReviewRequest.hpp"
 #include "Shell/App/VLNAppDelegate.hpp"
 #include "Shell/App/VLNSettingsKeys.hpp"
 #include "Shell/Lock/VLNLockScreenController.hpp"
-#include "Shell/Lock/VLNPasscodeStore.hpp"
+#include "Shell/Tests/LockTestSupport.hpp"
 #include "Shell/Services/VLNRecommendationController.hpp"
 #include "Toolkit/Additions/NSUserDefaults+NYXAdditions.hpp"
 #include "Toolkit/Alerts/NYXAlertView.hpp"
@@ -23,6 +22,7 @@ class RecommendationTest : public shell::testing::ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
+        NYXAlertView::getShownAlertViewsList().clear();  // alerts of earlier tests are not ours
         VLNAppDelegate::registerSettingsDefaults();
         root = std::make_shared<ui::ViewController>();
         showRoot(root);
@@ -33,6 +33,7 @@ protected:
     void TearDown() override {
         ns::RunLoop::main().cancelPreviousPerformRequestsWithTarget(prompt);
         prompt.reset();
+        NYXAlertView::getShownAlertViewsList().clear();
         ShellTest::TearDown();
     }
     ns::UserDefaults& defaults() { return *ns::UserDefaults::standardUserDefaults(); }
@@ -72,14 +73,16 @@ protected:
 
 TEST_F(RecommendationTest, FirstInstallIsAskedOnlyAfterFourteenDaysAndFiveLaunches) {
     startAsking();
-    for (int launch = 0; launch < 5; ++launch) {
+    // The bookkeeping counts the launches after the build's first one: six starts make five.
+    for (int launch = 0; launch < 6; ++launch) {
         VLNAppDelegate().initializeNSUserDefaults();
         advanceBy(cDay);
     }
     EXPECT_EQ(topAlert(), nullptr);
     EXPECT_EQ(prompt->currentInputs().failedCondition, std::optional<std::string>("build-age"));
-    advanceBy(9 * cDay + 10);  // the daily check on day 14 finds the build old enough
-    EXPECT_EQ(topAlertTitle(), "😊");
+    EXPECT_EQ(defaults().integerForKey(VLN_Settings_ActualBuildRetention), 5);
+    advanceBy(8 * cDay + 10);  // the daily check on day 14 finds the build old enough
+    ASSERT_EQ(topAlertTitle(), "😊");
     EXPECT_EQ(topAlert()->message().value_or(u"").UTF8String().rfind("VLN_LikeTheApp_Opening", 0), 0u);
     EXPECT_TRUE(prompt->isRecommendationInProgress());
 }
@@ -155,20 +158,15 @@ TEST_F(RecommendationTest, OfflineOrLockedAppIsNotAskedAndTheCheckComesBackADayL
     EXPECT_FALSE(prompt->isRecommendationInProgress());
     online = true;
 
-    auto keychain = std::make_shared<sec::MemoryKeychainStore>();
-    VLNPasscodeStore::setShared(std::make_shared<VLNPasscodeStore>(sec::Keychain(keychain), 1000, 1000));
-    ASSERT_EQ(VLNPasscodeStore::shared()->storePin("1234"), nullptr);
-    auto lock = VLNLockScreenController::getInstance();
-    lock->setMainViewContoller(root);
-    lock->lockAppWithoutAnimation(true);
+    auto appLock = lockAppWithPin(root, "1234");
     runUntilIdle();
-    ASSERT_TRUE(lock->isLocked());
+    ASSERT_TRUE(appLock->isLocked());
     advanceBy(cDay);
     EXPECT_EQ(topAlert(), nullptr);
 
-    auto screen = lock->pLockScreenController();
-    ASSERT_TRUE(screen && screen->enterPin("1234"));
-    runUntil([&] { return !lock->isLocked(); }, 3.0);
+    auto pinPad = appLock->pLockScreenController();
+    ASSERT_TRUE(pinPad && pinPad->enterPin("1234"));
+    runUntil([&] { return !appLock->isLocked(); }, 3.0);
     advanceBy(cDay);
     EXPECT_EQ(topAlertTitle(), "😊");
 }

@@ -3,6 +3,7 @@
 // choices read back from the widget system.
 #include "Shell/Tests/RootFixture.hpp"
 
+#include "Formats/Converters/VLNTextConverter.hpp"
 #include "Platform/Services/WidgetCenter.hpp"
 #include "Shell/AppGroup/VLNZeredezWidgetData.hpp"
 #include "Shell/Services/WidgetKitHelper.hpp"
@@ -17,9 +18,9 @@ protected:
         RootTest::SetUp();
         data = VLNZeredezWidgetData::sharedInstance();  // the instance of this test's home
     }
-    VLNDocumentPtr openLocal(const char* name, const std::string& bytes) {
+    VLNDocumentPtr openLocal(const char* name, const std::string& bytes, ns::Integer mode = VLNOpenFileModeEditOriginalFile) {
         writeFile(name, bytes);
-        root->handleOpenFile(localFile(name), ns::Data::fromString(bytes), VLNOpenFileModeEditOriginalFile, 0);
+        root->handleOpenFile(localFile(name), ns::Data::fromString(bytes), mode, 0);
         settle();
         return root->currentPage()->pDocument();
     }
@@ -39,7 +40,14 @@ protected:
 
 TEST_F(WidgetRecordsTest, TextPagesAreListedAndAPreviewIsLeftOut) {
     auto alpha = openLocal("alpha.txt", "Alpha text");
-    openLocal("scan.pdf", "%PDF-1.4\n%%EOF\n");
+    // A read-only preview (as of a PDF file) between the two text pages.
+    auto scan = root->createDocument();
+    scan->setPSourceFileName(ns::String(u"scan.pdf"));
+    scan->setPRelativePath(ns::String(u"Auto-Backups/scan.pdf"));
+    auto preview = std::make_shared<VLNTextConverter>();
+    preview->setPreviewContent();
+    scan->setPTextConverter(preview);
+    root->createNewPage()->setPDocument(scan);
     auto beta = openLocal("beta.txt", "Beta text");
     beta->setPTextSelectedRange(ns::String(u"{2, 3}"));
     ASSERT_TRUE(alpha->pRelativePath());

@@ -25,6 +25,8 @@
 #include "Shell/Lock/VLNLockScreenController.hpp"
 #include "Shell/Root/VLNPageControllerFactory.hpp"
 #include "Shell/Root/VLNRootPageServices.hpp"
+#include "Shell/Services/VLNRecommendationController.hpp"
+#include "Accessory/Bar/VLNAccessoryViewController.hpp"
 #include "Toolkit/Data/NSManagedObjectContext+NYXAdditions.hpp"
 
 #include <fcntl.h>
@@ -119,6 +121,8 @@ int runApp(const std::string& credentialsPath, const std::function<int(AppSessio
     // The pages' Save As and the page on screen are the root's.
     VLNPageServicesRegistry::setShared(std::make_shared<VLNRootPageServices>(app.root));
     VLNLockScreenController::registerWithSettings();
+    // The review prompt's feedback mail first closes the accessory bar's panel.
+    VLNRecommendationController::getInstance()->pCloseKeyboardPopover = [] { VLNAccessoryViewController::getInstance()->closeKeyboardPopover(); };
     VLNTextConverter::registerArchiveClass();
     VLNTextConverter::registerAsFactory();
     VLNEpubPreviewReader::registerAsReader();
