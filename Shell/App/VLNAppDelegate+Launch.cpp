@@ -14,6 +14,7 @@
 #include "Shell/Lock/VLNLockActivation.hpp"
 #include "Shell/Root/VLNRootViewController.hpp"
 #include "Shell/Services/VLNSystemSearchController.hpp"
+#include "Shell/Services/VLNExtensionController.hpp"
 #include "Toolkit/Data/NSManagedObjectContext+NYXAdditions.hpp"
 
 void VLNAppDelegate::initialiseRepositoryDirectory() {
@@ -60,6 +61,8 @@ bool VLNAppDelegate::application_didFinishLaunchingWithOptions(ui::Application& 
     if (pHooks.startDictionary) pHooks.startDictionary(pRootViewController_);
     step("share");
     VLNShareHostRegistration::registerWithRootViewController(pRootViewController_);
+    step("extensions");
+    if (!pExtensionController) pExtensionController = std::make_shared<VLNExtensionController>();
     step("finishLaunching");
     if (pHooks.finishLaunching) pHooks.finishLaunching();
     VLNSystemSearchController::registerWithSettings();
@@ -80,6 +83,7 @@ void VLNAppDelegate::applicationDidBecomeActive(ui::Application& application) {
     (void)application;
     VLNLockActivation::shared().applicationDidBecomeActive();
     VLNSystemSearchController::getInstance()->applicationDidBecomeActive();
+    if (pRootViewController_) pRootViewController_->collectWidgets();
 }
 
 void VLNAppDelegate::applicationWillResignActive(ui::Application& application) {
@@ -91,6 +95,7 @@ void VLNAppDelegate::applicationWillResignActive(ui::Application& application) {
             ns::dispatchMain([context] { NSManagedObjectContext_NYXAdditions::save(context); });
     }
     if (pRootViewController_) pRootViewController_->enablePageViewController();
+    if (pRootViewController_ && pRootViewController_->pIsInitialized) pRootViewController_->updateZeredezWidgetData();
 }
 
 void VLNAppDelegate::applicationDidEnterBackground(ui::Application& application) {

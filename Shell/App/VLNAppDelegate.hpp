@@ -31,6 +31,7 @@ class PersistentStoreCoordinator;
 }
 class VLNRootViewController;
 class VLNRemoteDocument;
+class VLNExtensionController;
 
 // The start steps that belong to subsystems above the shell or to later
 // work (the dictionary, system search, quick actions, the share hand-off,
@@ -95,6 +96,8 @@ public:
     void setPTextViewIsTakingBreath(bool flag) { pTextViewIsTakingBreath_ = flag; }
     bool pEnableHomeScreenQuickActions() const { return true; }
     bool pEnableEPUB() const { return true; }
+    // The consumer of the share extension's queue, made at launch (nil before).
+    std::shared_ptr<VLNExtensionController> pExtensionController;
     // The names of the launch steps as they ran, for tests and the log.
     const std::vector<std::string>& pLaunchSteps() const { return pLaunchSteps_; }
 

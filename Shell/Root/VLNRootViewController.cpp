@@ -18,6 +18,7 @@
 #include "Platform/UI/Application.hpp"
 #include "Shell/App/VLNAppDelegate.hpp"
 #include "Shell/Lock/VLNLockScreenController.hpp"
+#include "Shell/Services/VLNRecommendationController.hpp"
 #include "Shell/Root/VLNPageControllerFactory.hpp"
 #include "Toolkit/Alerts/NYXAlertView.hpp"
 #include "Toolkit/Data/NSManagedObjectContext+NYXAdditions.hpp"
@@ -135,6 +136,7 @@ void VLNRootViewController::initialize() {
     pPageViewControllerCache.clear();
     initializePageViewController();
     VLNLockScreenController::getInstance()->setMainViewContoller(self());
+    VLNRecommendationController::getInstance()->setMainViewContoller(self());
     pRenameObserver_ = ns::NotificationCenter::defaultCenter().addObserverForName_object_usingBlock(
         DXDidRenameFolderNotification, ns::Id(), [weak](const ns::Notification& notification) {
             auto root = weak.lock();

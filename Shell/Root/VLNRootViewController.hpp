@@ -293,6 +293,13 @@ public:
                                                                     const ui::ViewControllerPtr& presenting);
     void registerWebBrowserObserver();
     void viewDidAppear(bool animated) override;
+    // ---- the widget records in the app group (+Widgets.cpp)
+    // On becoming active: remembers which documents the placed widgets show.
+    void collectWidgets();
+    // On resigning active: writes the document list (text pages with a
+    // backup path, a name and a plain text, in page order) and their texts,
+    // then reloads every widget timeline.
+    void updateZeredezWidgetData();
 
 private:
     ns::ObjectPtr pWebBrowserObserver_;

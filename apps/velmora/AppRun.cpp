@@ -27,6 +27,8 @@
 #include "Shell/Lock/VLNLockScreenController.hpp"
 #include "Shell/Root/VLNPageControllerFactory.hpp"
 #include "Shell/Root/VLNRootPageServices.hpp"
+#include "Shell/Services/VLNRecommendationController.hpp"
+#include "Accessory/Bar/VLNAccessoryViewController.hpp"
 #include "Toolkit/Data/NSManagedObjectContext+NYXAdditions.hpp"
 
 #include <fcntl.h>
@@ -128,6 +130,8 @@ int runApp(const std::string& credentialsPath, const std::function<int(AppSessio
         if (root) root->showSafariControllerWithURL_alternativeURL_reopenKeyboard(ns::URL::URLWithString(address), nullptr, true);
     });
     VLNLockScreenController::registerWithSettings();
+    // The review prompt's feedback mail first closes the accessory bar's panel.
+    VLNRecommendationController::getInstance()->pCloseKeyboardPopover = [] { VLNAccessoryViewController::getInstance()->closeKeyboardPopover(); };
     VLNTextConverter::registerArchiveClass();
     VLNTextConverter::registerAsFactory();
     VLNEpubPreviewReader::registerAsReader();
