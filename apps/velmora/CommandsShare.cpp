@@ -6,6 +6,7 @@
 #include "apps/velmora/AppRun.hpp"
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/LocalItems.hpp"
+#include "apps/velmora/PrintPreviewRun.hpp"
 #include "apps/velmora/StepFiles.hpp"
 
 #include "Dockra/Core/DXDockra.hpp"
@@ -282,6 +283,8 @@ int exportCommand(const std::string& credentials, const ShareArguments& args) {
         app.settle();
         if (key == ns::String(u"VLN_Share_Format_EPUB"))
             if (auto problem = driveMetaDataEditor(app, menu, args.script)) return fail("export: " + *problem);
+        if (key == ns::String(u"VLN_Share_Format_PDF"))
+            if (auto problem = finishPrintPreview(app, menu, PreviewRange{}, std::string())) return fail("export: " + *problem);
         if (!panels.request && args.useUTF8 && answerAlert(app, u"VLN_Share_UseUTF8")) app.settle();
         if (!panels.request && alertLine()) return fail("export: " + *alertLine());
         return answerPanel(app, panels, args);
