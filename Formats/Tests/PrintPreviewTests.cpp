@@ -3,9 +3,11 @@
 #include "Formats/Tests/ShareTestSupport.hpp"
 
 #include "Editor/TextView/VLNTextView.hpp"
+#include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/Foundation/Services/UserDefaults.hpp"
 #include "Platform/Services/Controllers/PrintInteractionController.hpp"
+#include "Platform/Text/Color.hpp"
 #include "Platform/UI/Screen.hpp"
 #include "Platform/Web/WebViewDriver.hpp"
 
@@ -122,6 +124,31 @@ TEST_F(PreviewPagesTest, RenderingNothingFinishesWithoutAPDF) {
     ASSERT_TRUE(driver().tap(driver().findViewByAccessibilityIdentifier(u"action")));
     EXPECT_EQ(finishes, 1);
     EXPECT_FALSE(gotPDF);
+}
+
+TEST_F(PreviewPagesTest, LoadedPDFGetsClearBackgroundsHalfASecondLater) {
+    auto preview = previewWithPages(1, 700, 500);
+    showRoot(preview);
+    auto web = preview->pWebView;
+    web->setBackgroundColor(ui::Color::blackColor());
+    preview->webViewDidFinishLoad(*web);
+    EXPECT_TRUE(web->isHidden());
+    driver().advanceBy(0.4);
+    EXPECT_TRUE(web->isHidden());
+    driver().advanceBy(0.2);
+    EXPECT_FALSE(web->isHidden());
+    for (const ui::ViewPtr& view : {ui::ViewPtr(web), ui::ViewPtr(web->scrollView())}) {
+        ASSERT_TRUE(view->backgroundColor());
+        EXPECT_TRUE(view->backgroundColor()->isEqualToColor(*ui::Color::clearColor()));
+    }
+
+    // Without the outlet the pass waits 0.025 s a try, 80 tries at most.
+    preview->pWebView = nullptr;
+    preview->removeBlackBordersOnWebView(0);
+    driver().advanceBy(1.0);
+    EXPECT_EQ(ns::RunLoop::main().pendingPerformRequestCount(preview, ns::String(u"removeBlackBordersOnWebView:")), 1);
+    driver().advanceBy(1.1);
+    EXPECT_EQ(ns::RunLoop::main().pendingPerformRequestCount(preview), 0);
 }
 
 // The preview as the share menu pushes it for a text page.

@@ -6,11 +6,11 @@
 #include "apps/velmora/AppRun.hpp"
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/PrintPreviewRun.hpp"
+#include "apps/velmora/ShareMenuSession.hpp"
 
 #include "Formats/Share/VLNShareViewController.hpp"
 #include "Platform/Foundation/Services/Bundle.hpp"
 #include "Platform/Services/Controllers/PrintInteractionController.hpp"
-#include "Platform/UI/NavigationController.hpp"
 #include "Platform/Web/WebDocument.hpp"
 
 #include <nlohmann/json.hpp>
@@ -47,24 +47,11 @@ int printCommand(const std::string& credentials, const PrintArguments& args) {
     auto range = parsePreviewRange(args.range);
     if (!range) return fail("print: invalid range " + args.range + " (all, current:N or FIRST-LAST, from 1)");
     return runApp(credentials, [&](AppSession& app) {
-        const ns::String extension = ns::String(args.file).pathExtension();
-        const ns::Integer mode = VLNRootViewController::canEditFileWithExtension(extension)     ? VLNOpenFileModeEditOriginalFile
-                                 : VLNRootViewController::canImportFileWithExtension(extension) ? VLNOpenFileModeImport
-                                                                                                : VLNOpenFileModePreview;
-        if (auto failure = openInApp(app, args.file, mode)) return fail(*failure);
-        auto menu = std::make_shared<VLNShareViewController>();
-        auto page = app.root->pCurrentDocumentViewController();
-        if (auto textPage = app.root->pCurrentTextDocumentViewController()) {
-            menu->pTextView = textPage->pTextView;
-            menu->pDocumentViewController = textPage;
-        }
-        menu->pDocument = page ? page->pDocument : nullptr;
-        menu->pManagedObjectContext = app.delegate->managedObjectContext();
-        app.root->presentViewController_animated_completion(ui::NavigationController::initWithRootViewController(menu), false, nullptr);
-        app.settle();
+        std::string problem;
+        auto menu = presentShareMenuForFile(app, args.file, &problem);
+        if (!menu) return fail(problem);
         auto close = [&](int status) {
-            if (app.root->presentedViewController()) app.root->dismissViewControllerAnimated_completion(false, nullptr);
-            app.settle();
+            dismissShareMenu(app);
             return status;
         };
 
