@@ -61,7 +61,7 @@ int printCommand(const std::string& credentials, const PrintArguments& args) {
         menu->performActionForTitle(ns::LocalizedString(u"VLN_Share_Print_Label"));
         app.settle();
         if (!menu->isPreviewPage())
-            if (auto problem = finishPrintPreview(app, *menu, *range, args.script)) return close(fail("print: " + *problem));
+            if (auto unfinished = finishPrintPreview(app, *menu, *range, args.script)) return close(fail("print: " + *unfinished));
 
         auto printer = svc::PrintInteractionController::sharedPrintController();
         if (!printer->isPresented()) {
