@@ -27,7 +27,10 @@ void VLNPrintOptions::savePrintOptions() {
 
 ns::UInteger VLNPrintOptions::unsignedValue(const ns::String& key, ns::UInteger fallback) const {
     const ns::Id value = pDictionary_.objectForKey(key);
-    return value ? value.unsignedIntegerValue() : fallback;
+    // A negative number, as a broken older record may hold, reads as missing
+    // instead of wrapping round to a huge count.
+    if (!value || value.doubleValue() < 0) return fallback;
+    return value.unsignedIntegerValue();
 }
 
 bool VLNPrintOptions::boolValue(const ns::String& key, bool fallback) const {

@@ -31,6 +31,10 @@ public:
     // The current theme's label colour and table background; nil: the platform's.
     virtual ui::ColorPtr labelTextColor() { return nullptr; }
     virtual ui::ColorPtr tableViewBackgroundColor() { return nullptr; }
+    // The current theme's colouring of a plain screen (the print screens).
+    virtual void applyThemeForView(ui::View&) {}
+    // The size of the print preview in a popover.
+    virtual ui::Size popoverPrintPreviewPreferredContentSize() { return {600, 700}; }
 
     // Null removes the host. Dropped by the tests' reset of shared instances.
     static void registerHost(std::shared_ptr<ShareHost> host);

@@ -1,5 +1,5 @@
 // The menu's actions that hand the document to the mail and message
-// composers, other apps, the printer and the social services. Until those
+// composers, other apps and the social services. Until those
 // services are part of the app each tells the user it is not available and
 // leaves the menu open.
 #include "Formats/Share/VLNShareViewController.hpp"
@@ -16,4 +16,16 @@ void VLNShareViewController::composeMessageFor(const ns::String&) { showPendingA
 void VLNShareViewController::sendEmailAttachment() { showPendingActionAlert(); }
 void VLNShareViewController::sendMessageAttachment() { showPendingActionAlert(); }
 void VLNShareViewController::openInApp() { showPendingActionAlert(); }
-void VLNShareViewController::printCurrentDocument() { showPendingActionAlert(); }
+// The PDF hand-offs of the print preview come back here too.
+void VLNShareViewController::sendEmailAttachmentWithData_andMimeType(const std::optional<ns::Data>&, const ns::String&) {
+    pPDFDataRetain.reset();
+    showPendingActionAlert();
+}
+void VLNShareViewController::sendMessageAttachmentWithData_andUTIType(const std::optional<ns::Data>&, const ns::String&) {
+    pPDFDataRetain.reset();
+    showPendingActionAlert();
+}
+void VLNShareViewController::openInAppWithData_andFileType(const std::optional<ns::Data>&, const ns::String&) {
+    pPDFDataRetain.reset();
+    showPendingActionAlert();
+}

@@ -115,7 +115,6 @@ std::optional<bool> VLNShareViewController::performTestNamed(const ns::String& n
 bool VLNShareViewController::isActiveEmail() const { return false; }
 bool VLNShareViewController::isActiveMessage() const { return false; }
 bool VLNShareViewController::isActiveMessageAttachment() const { return false; }
-bool VLNShareViewController::isActivePrint() const { return false; }
 bool VLNShareViewController::isActiveTweet() const {
     if (!UIDevice_NYXAdditions::isIOS11OrNewer()) return true;
     return false;
@@ -338,7 +337,7 @@ void VLNShareViewController::performSegueWithIdentifier(const ns::String& identi
         if (auto navigation = navigationController()) navigation->pushViewController_animated(editor, true);
         return;
     }
-    if (identifier == cVLNSeguePushPrintViewController) printCurrentDocument();
+    if (identifier == cVLNSeguePushPrintViewController) pushPrintViewController();
 }
 
 void VLNShareViewController::prepareExportMetaDataViewController(VLNExportMetaDataViewController& editor) {

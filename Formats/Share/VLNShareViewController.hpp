@@ -36,6 +36,7 @@
 #include <vector>
 
 class VLNExportMetaDataViewController;
+class VLNPrintViewController;
 class VLNTextView;
 
 // What the menu does when it appears.
@@ -176,6 +177,22 @@ public:
     void sendMessageAttachment();
     void openInApp();
     void printCurrentDocument();
+
+    // ---- printing and the PDF hand-off (+Print.cpp)
+    // Pushes the print preview for pPDFCreatorMode onto the menu's stack.
+    void pushPrintViewController();
+    void preparePrintViewController(VLNPrintViewController& preview);
+    // What the preview's finish callback does: pop back to the menu, then
+    // (with a PDF) keep it and hand it on for pPDFCreatorMode.
+    void printViewControllerDidFinish(VLNPrintViewController& preview);
+    void performPDFHandOffWithData(const ns::Data& pdf);
+    // Shows the print sheet for the bytes; NO when it could not be shown.
+    bool printData_showPageRange(const ns::Data& data, bool showPageRange);
+    bool printPDFData(const ns::Data& pdf) { return printData_showPageRange(pdf, false); }
+    // The hand-offs of a PDF made for mail, messages and other apps.
+    void sendEmailAttachmentWithData_andMimeType(const std::optional<ns::Data>& data, const ns::String& mimeType);
+    void sendMessageAttachmentWithData_andUTIType(const std::optional<ns::Data>& data, const ns::String& typeIdentifier);
+    void openInAppWithData_andFileType(const std::optional<ns::Data>& data, const ns::String& extension);
 
     // ---- EPUB (+EPUB.cpp)
     // YES when title, language and identifier are all set; otherwise the

@@ -34,7 +34,7 @@ TEST_F(ShareMenuTest, TextPageOffersSavingAndCopyingWhileComposersAreNotReady) {
         {u"VLN_Share_ExportFile_Label", u"VLN_Share_ExportFile_Detail", true},
         {u"VLN_Share_Copy_Label", u"VLN_Share_Copy_Detail", true},
         {u"VLN_Share_App_Label", u"VLN_Share_App_Detail", true},
-        {u"VLN_Share_Print_Label", u"VLN_Share_Print_NotReady", false},
+        {u"VLN_Share_Print_Label", u"VLN_Share_Print_Detail", true},
         {u"VLN_Share_Email_Label", u"VLN_Share_Email_NotReady", false},
         {u"VLN_Share_Attachment_Label", u"VLN_Share_Email_NotReady", false},
         {u"VLN_Share_TextMessage_Label", u"VLN_Share_TextMessage_NotReady", false},
@@ -58,8 +58,8 @@ TEST_F(ShareMenuTest, PreviewPageOffersOnlyFileEntriesWithTheirPreviewDetails) {
         {u"VLN_Share_Email_Label", u"VLN_Share_NotSupported", false},
         {u"VLN_Share_TextMessage_Label", u"VLN_Share_NotSupported", false},
         {u"VLN_Share_Tweet_Label", u"VLN_Share_NotSupported", false},
-        // Supported for a PDF, but no printer yet.
-        {u"VLN_Share_Print_Label", u"VLN_Share_Print_NotReady", false},
+        // Supported for a PDF.
+        {u"VLN_Share_Print_Label", u"VLN_Share_Print_Detail", true},
         {u"VLN_Share_Attachment_Label", u"VLN_Share_Email_NotReady", false},
     });
     EXPECT_TRUE(menu->isSupportingPrintPreviewDocs());

@@ -6,6 +6,8 @@
 #include "apps/velmora/AppRun.hpp"
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/LocalItems.hpp"
+#include "apps/velmora/PrintPreviewRun.hpp"
+#include "apps/velmora/ShareMenuSession.hpp"
 #include "apps/velmora/StepFiles.hpp"
 
 #include "Dockra/Core/DXDockra.hpp"
@@ -124,28 +126,13 @@ DXFilePtr writeToStorage(const DXStorageType& storage, const ns::String& relativ
 int withMenu(const std::string& credentials, const std::string& path,
              const std::function<int(AppSession&, VLNShareViewController&, HostSavePanel&)>& work) {
     return runApp(credentials, [&](AppSession& app) {
-        // As the open panel hands it over: editable files are edited, the
-        // formats the converter reads are imported, the rest is previewed.
-        const ns::String extension = ns::String(path).pathExtension();
-        const ns::Integer mode = VLNRootViewController::canEditFileWithExtension(extension)     ? VLNOpenFileModeEditOriginalFile
-                                 : VLNRootViewController::canImportFileWithExtension(extension) ? VLNOpenFileModeImport
-                                                                                                : VLNOpenFileModePreview;
-        if (auto failure = openInApp(app, path, mode)) return fail(*failure);
+        std::string problem;
+        auto menu = presentShareMenuForFile(app, path, &problem);
+        if (!menu) return fail(problem);
         auto panels = std::make_shared<HostSavePanel>();
         SavePanelProvider::registerProvider(panels);
-        auto menu = std::make_shared<VLNShareViewController>();
-        auto page = app.root->pCurrentDocumentViewController();
-        if (auto textPage = app.root->pCurrentTextDocumentViewController()) {
-            menu->pTextView = textPage->pTextView;
-            menu->pDocumentViewController = textPage;
-        }
-        menu->pDocument = page ? page->pDocument : nullptr;
-        menu->pManagedObjectContext = app.delegate->managedObjectContext();
-        app.root->presentViewController_animated_completion(ui::NavigationController::initWithRootViewController(menu), false, nullptr);
-        app.settle();
         const int status = work(app, *menu, *panels);
-        if (app.root->presentedViewController()) app.root->dismissViewControllerAnimated_completion(false, nullptr);
-        app.settle();
+        dismissShareMenu(app);
         SavePanelProvider::registerProvider(nullptr);
         return status;
     });
@@ -282,6 +269,8 @@ int exportCommand(const std::string& credentials, const ShareArguments& args) {
         app.settle();
         if (key == ns::String(u"VLN_Share_Format_EPUB"))
             if (auto problem = driveMetaDataEditor(app, menu, args.script)) return fail("export: " + *problem);
+        if (key == ns::String(u"VLN_Share_Format_PDF"))
+            if (auto problem = finishPrintPreview(app, menu, PreviewRange{}, std::string())) return fail("export: " + *problem);
         if (!panels.request && args.useUTF8 && answerAlert(app, u"VLN_Share_UseUTF8")) app.settle();
         if (!panels.request && alertLine()) return fail("export: " + *alertLine());
         return answerPanel(app, panels, args);

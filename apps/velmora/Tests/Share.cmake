@@ -21,7 +21,7 @@ set(share_steps
   "exportNoFolder|velmora --home ${share_home} share export Work/letter.txt --format txt --dest Missing/x.txt"
   "exportEpubMissing|velmora --home ${share_home} share export Work/letter.txt --format epub --dest book-missing"
   "exportEpub|velmora --home ${share_home} share export Work/letter.txt --format epub --dest book --script ${share_data}/epub-metadata.steps"
-  "exportPdfPending|velmora --home ${share_home} share export Work/letter.txt --format pdf --dest letter.pdf"
+  "exportPdf|velmora --home ${share_home} share export Work/letter.txt --format pdf --dest letter.pdf"
   "exportPreviewRefused|velmora --home ${share_home} share export scan.pdf --format txt --dest scan.txt"
   "saveAsPreview|velmora --home ${share_home} share save-as scan.pdf --dest scan-copy"
   "saveAsPreviewBytes|${CMAKE_COMMAND} -E compare_files ${share_data}/scan.pdf ${share_docs}/scan-copy.pdf"
@@ -37,10 +37,11 @@ set_tests_properties(velmora.share.copy PROPERTIES PASS_REGULAR_EXPRESSION "^Dea
 set_tests_properties(velmora.share.exportTxt PROPERTIES PASS_REGULAR_EXPRESSION "^letter-copy.txt\n$")
 set_tests_properties(velmora.share.exportHtml PROPERTIES PASS_REGULAR_EXPRESSION "\"path\":\"Work/letter.html\"")
 set_tests_properties(velmora.share.exportEpub PROPERTIES PASS_REGULAR_EXPRESSION "^book.epub\n$")
+set_tests_properties(velmora.share.exportPdf PROPERTIES PASS_REGULAR_EXPRESSION "^letter.pdf\n$")
 set_tests_properties(velmora.share.saveAsPreview PROPERTIES PASS_REGULAR_EXPRESSION "^scan-copy.pdf\n$")
 set_tests_properties(velmora.share.saveAs PROPERTIES PASS_REGULAR_EXPRESSION "^Work/letter2.txt\nbound: letter2.txt \\(local:/Work/letter2.txt\\)\n$")
 set_tests_properties(velmora.share.pagesAfterSaveAs PROPERTIES PASS_REGULAR_EXPRESSION "letter2.txt\tDXStorageTypeLocal\tWork/letter2.txt")
 # Refused: nothing is written (the listing shows none of these names).
 set_tests_properties(velmora.share.exportMarkupRefused velmora.share.exportOutside velmora.share.exportNoFolder
-  velmora.share.exportEpubMissing velmora.share.exportPdfPending velmora.share.exportPreviewRefused PROPERTIES WILL_FAIL TRUE)
-set_tests_properties(velmora.share.listing PROPERTIES FAIL_REGULAR_EXPRESSION "outside|book-missing|letter-markup|letter.pdf|scan.txt|Missing")
+  velmora.share.exportEpubMissing velmora.share.exportPreviewRefused PROPERTIES WILL_FAIL TRUE)
+set_tests_properties(velmora.share.listing PROPERTIES FAIL_REGULAR_EXPRESSION "outside|book-missing|letter-markup|scan.txt|Missing")
