@@ -25,6 +25,7 @@
 #include "Shell/Lock/VLNLockScreenController.hpp"
 #include "Shell/Root/VLNPageControllerFactory.hpp"
 #include "Shell/Root/VLNRootPageServices.hpp"
+#include "Shell/Root/VLNRootTextDropServices.hpp"
 #include "Toolkit/Data/NSManagedObjectContext+NYXAdditions.hpp"
 
 #include <fcntl.h>
@@ -118,6 +119,8 @@ int runApp(const std::string& credentialsPath, const std::function<int(AppSessio
     VLNLockScreenController::getInstance()->setMainViewContoller(app.root);
     // The pages' Save As and the page on screen are the root's.
     VLNPageServicesRegistry::setShared(std::make_shared<VLNRootPageServices>(app.root));
+    // Drops over the editor close and reopen the page's keyboard and stop page swiping.
+    VLNTextDropServicesRegistry::setShared(std::make_shared<VLNRootTextDropServices>(app.root));
     VLNLockScreenController::registerWithSettings();
     VLNTextConverter::registerArchiveClass();
     VLNTextConverter::registerAsFactory();
