@@ -1,6 +1,7 @@
 // Set-up, settings, base and headline fonts, the editor paragraph style,
 // take breath and the no-break-space display.
 #include "Editor/TextView/VLNTextView.hpp"
+#include "Editor/TextView/VLNTextViewDropState.hpp"
 
 #include "Editor/TextView/VLNEditorServices.hpp"
 #include "Platform/Foundation/Runtime/NotificationCenter.hpp"
@@ -53,6 +54,12 @@ void VLNTextView::initInstance() {
     setAllowsEditingTextAttributes(true);
     layoutManager()->setAllowsNonContiguousLayout(false);
     layoutManager()->setDelegate(std::static_pointer_cast<ui::LayoutManagerDelegate>(me));
+    // The view is its own text drag, drop and paste delegate.
+    dropState_ = std::make_shared<VLNTextViewDropState>();
+    VLNTextViewDropState::attach(dropState_, *textStorage());
+    ui::TextView_DragDrop::setTextDragDelegate(*this, std::static_pointer_cast<ui::TextDragDelegate>(me));
+    ui::TextView_DragDrop::setTextDropDelegate(*this, std::static_pointer_cast<ui::TextDropDelegate>(me));
+    ui::TextView_DragDrop::setPasteDelegate(*this, std::static_pointer_cast<ui::TextPasteDelegate>(me));
 
     pLastMemoryCleanup = ns::Date::now();
     aPinchGesture = nullptr;

@@ -11,7 +11,9 @@
 // VLNTextView+TextInOut.cpp (loading, export, clean-up of foreign text),
 // VLNTextView+Clipboard.cpp (copy and paste with the private markup type),
 // VLNTextView+TypingRules.cpp (return in lists and prefixed lines, case toggle),
-// VLNTextView+EditMenu.cpp (edit menu, prediction slots, key commands).
+// VLNTextView+EditMenu.cpp (edit menu, prediction slots, key commands),
+// VLNTextView+DragDrop.cpp (drag and drop delegates, post-drop steps),
+// VLNTextView+DropPaste.cpp (dropped and pasted items, separators, the move).
 //
 // Example:
 //   auto view = VLNTextView::textViewWithFrame(ui::MakeRect(0, 0, 320, 480));
@@ -26,6 +28,7 @@
 #include "Platform/Text/LayoutManager.hpp"
 #include "Platform/Text/ParagraphStyle.hpp"
 #include "Platform/UI/SystemSound.hpp"
+#include "Platform/UI/TextDragDrop.hpp"
 #include "Platform/UI/TextView.hpp"
 
 #include <cstdint>
@@ -41,6 +44,7 @@ class PinchGestureRecognizer;
 }
 
 class VLNProgressOverlay;
+class VLNTextViewDropState;
 struct VLNDictionaryLookupResult;
 
 namespace ns {
@@ -73,7 +77,11 @@ inline const ns::String VLN_Settings_AutoPrefix = u"VLN_Settings_AutoPrefix";
 inline const ns::String VLNAccessoryToolbarDidChangeNotification = u"VLNAccessoryToolbarDidChangeNotification";
 inline const ns::String VLNThemeManagerDidChangeThemeNotification = u"VLNThemeManagerDidChangeThemeNotification";
 
-class VLNTextView : public ui::TextView, public ui::LayoutManagerDelegate {
+class VLNTextView : public ui::TextView,
+                    public ui::LayoutManagerDelegate,
+                    public ui::TextDragDelegate,
+                    public ui::TextDropDelegate,
+                    public ui::TextPasteDelegate {
 public:
     // Take breath: texts longer than this are relaid out when their page is
     // left, at most once per cTakeBreathInterval per view.
@@ -406,7 +414,54 @@ public:
     // the seven Command commands the root controller executes.
     std::vector<std::shared_ptr<ui::KeyCommand>> keyCommands() const override;
 
+    // ---- drag, drop and paste (VLNTextView+DragDrop.cpp, VLNTextView+DropPaste.cpp)
+    // The setting of the drop procedure: 0 exactly, 2 new line, 3 new
+    // paragraph, 4 ask each time; missing means 0.
+    static const ns::String cSettingTextDrop;
+    // pDropProcedureID after Cancel in the drop dialog.
+    static constexpr ns::UInteger cDropProcedureCancelled = 100;
+    static constexpr ns::Integer cDropProcedureAsk = 4;
+    // The follow-up steps of a drop (space fix, removal of the moved
+    // source, keyboard reopen) run this long after it.
+    static constexpr double cPostDropDelay = 0.66;
+    // View animations stay off this long after a drop proposal closed the keyboard.
+    static constexpr double cAnimationsOffDelay = 0.1;
+    std::vector<ui::DragItemPtr> textDraggableView_itemsForDrag(ui::TextView& view, const ui::TextDragRequest& request) override;
+    void textDraggableView_dragSessionWillBegin(ui::TextView& view, ui::DragSession& session) override;
+    ui::TextDropEditability textDroppableView_willBecomeEditableForDrop(ui::TextView& view,
+                                                                       const ui::TextDropRequest& request) override;
+    ui::TextDropProposal textDroppableView_proposalForDrop(ui::TextView& view, const ui::TextDropRequest& request) override;
+    void textDroppableView_willPerformDrop(ui::TextView& view, const ui::TextDropRequest& request) override;
+    void textDroppableView_dropSessionDidEnter(ui::TextView& view, ui::DropSession& session) override;
+    void textDroppableView_dropSessionDidExit(ui::TextView& view, ui::DropSession& session) override;
+    void textDroppableView_dropSessionDidEnd(ui::TextView& view, ui::DropSession& session) override;
+    void animationsOn();
+    void textPasteConfigurationSupporting_transformPasteItem(ui::TextView& view, const ui::TextPasteItemPtr& item) override;
+    // Called on the item loader's thread with the loaded string or styled string.
+    void textPaste_forItem(const ui::ItemProviderObject& content, const ui::TextPasteItemPtr& item);
+    // Main thread: the procedure at once from the setting, or after the
+    // drop dialog's answer (asked once per drop).
+    void textPasteGetProcedureWithCompletion(ns::Block<void(ns::UInteger)> completion);
+    ns::AttributedString textPasteConfigurationSupporting_combineItemAttributedStrings_forRange(
+        ui::TextView& view, const std::vector<ns::AttributedString>& strings, const ui::TextRangePtr& range) override;
+    bool textPasteConfigurationSupporting_shouldAnimatePasteOfAttributedString_toRange(ui::TextView& view,
+                                                                                    const ns::AttributedString& text,
+                                                                                    const ui::TextRangePtr& range) override;
+    // Schedules the follow-up steps of the drop for the inserted range; each
+    // runs once per drop.
+    bool shouldAnimateFixForiOS13(ns::Range range);
+    void doPostDropStuff();
+    void reopenKeyboardAfterDrop();
+    // The drop dialog is on screen.
+    bool isDropDialogShown() const;
+
 private:
+    // Dropped content in the editor's styles as the item's result (main thread).
+    void evaluateDroppedContent(const ui::ItemProviderObject& content, const ui::TextPasteItemPtr& item, ns::UInteger procedure);
+    void scheduleDropStep(int kind, ns::Range range);
+    void runDropStep(int kind, std::uint64_t step);
+    std::shared_ptr<VLNTextViewDropState> dropState_;
+
     void initInstance();
     // The edit actions of the prediction slots.
     void registerPredictionMenuActions();

@@ -1,6 +1,7 @@
 #include "Editor/TextView/VLNTextViewSteps.hpp"
 
 #include "Editor/TextView/VLNTextView.hpp"
+#include "Editor/TextView/VLNTextViewDropSteps.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
 #include "Platform/UI/StepScript.hpp"
 #include "Toolkit/Text/NYXHighlightColorTable.hpp"
@@ -125,6 +126,7 @@ void registerChoiceVerb(const ns::String& verb, std::vector<std::pair<std::strin
 }
 
 void registerStepVerbs() {
+    VLNTextViewDropSteps::registerStepVerbs();
     registerChoiceVerb(u"cursor", {
                                       {"left", [](VLNTextView& view) { view.cursorLeft(); }},
                                       {"right", [](VLNTextView& view) { view.cursorRight(); }},

@@ -29,6 +29,7 @@
 #include "Shell/Root/VLNRootPageServices.hpp"
 #include "Shell/Services/VLNRecommendationController.hpp"
 #include "Accessory/Bar/VLNAccessoryViewController.hpp"
+#include "Shell/Root/VLNRootTextDropServices.hpp"
 #include "Toolkit/Data/NSManagedObjectContext+NYXAdditions.hpp"
 
 #include <fcntl.h>
@@ -129,6 +130,8 @@ int runApp(const std::string& credentialsPath, const std::function<int(AppSessio
         auto root = weak.lock();
         if (root) root->showSafariControllerWithURL_alternativeURL_reopenKeyboard(ns::URL::URLWithString(address), nullptr, true);
     });
+    // Drops over the editor close and reopen the page's keyboard and stop page swiping.
+    VLNTextDropServicesRegistry::setShared(std::make_shared<VLNRootTextDropServices>(app.root));
     VLNLockScreenController::registerWithSettings();
     // The review prompt's feedback mail first closes the accessory bar's panel.
     VLNRecommendationController::getInstance()->pCloseKeyboardPopover = [] { VLNAccessoryViewController::getInstance()->closeKeyboardPopover(); };

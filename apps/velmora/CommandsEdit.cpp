@@ -32,6 +32,7 @@
 #include "Dockra/Core/DXFile.hpp"
 #include "Editor/Pages/VLNPageServices.hpp"
 #include "Editor/Pages/VLNTextDocumentViewController.hpp"
+#include "Editor/Pages/VLNTextPageDropServices.hpp"
 #include "Editor/Store/VLNApplication.hpp"
 #include "Editor/Store/VLNDocument.hpp"
 #include "Editor/Store/VLNPage.hpp"
@@ -249,6 +250,9 @@ std::optional<ns::String> saveSession(EditSession& session, VLNTextDocumentViewC
 class EditPageServices final : public VLNPageServices {
 public:
     void textViewDidChangeSelection(VLNTextView& view) override { VLNDictionaryPredictionMenu::getInstance()->updateMenu(view); }
+    // The session's page is the page on screen (drops reopen its keyboard).
+    VLNDocumentViewController* getCurrentDocumentViewController() override { return page; }
+    VLNDocumentViewController* page = nullptr;
 };
 
 int editCommand(const EditOptions& options) {
@@ -291,13 +295,16 @@ int editCommand(const EditOptions& options) {
     EditSession session;
     if (auto problem = openSession(path, *bytes, decoded->encoding, session)) return fail(*problem);
 
-    VLNPageServicesRegistry::setShared(std::make_shared<EditPageServices>());
+    auto pageServices = std::make_shared<EditPageServices>();
+    VLNPageServicesRegistry::setShared(pageServices);
+    VLNTextDropServicesRegistry::setShared(std::make_shared<VLNTextPageDropServices>());
     auto window = std::make_shared<ui::Window>();
     window->makeKeyAndVisible();
     auto page = std::make_shared<VLNTextDocumentViewController>();
     page->pManagedObjectContext = session.context;
     page->pDocument = session.document;
     page->pPage = session.page;
+    pageServices->page = page.get();
     window->addSubview(page->view());
     page->beginAppearanceTransition(true, false);
     page->endAppearanceTransition();
@@ -322,6 +329,7 @@ int editCommand(const EditOptions& options) {
     driver.hideKeyboard();
     VLNDictionaryPredictionMenu::releaseInstance();
     VLNPageServicesRegistry::setShared(nullptr);
+    VLNTextDropServicesRegistry::setShared(nullptr);
     VLNAccessorySteps::unbind();
     // Leaving the session ends the editing: the text is kept in the store.
     page->finishEditing();
