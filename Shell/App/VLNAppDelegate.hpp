@@ -17,6 +17,7 @@
 #include "Platform/UI/Application.hpp"
 
 #include "Platform/UI/BackgroundTasks.hpp"
+#include "Platform/UI/ShortcutItems.hpp"
 
 #include <functional>
 #include <memory>
@@ -30,6 +31,7 @@ class PersistentStoreCoordinator;
 }
 class VLNRootViewController;
 class VLNRemoteDocument;
+class VLNQuickActionController;
 
 // The start steps that belong to subsystems above the shell or to later
 // work (the dictionary, system search, quick actions, the share hand-off,
@@ -48,7 +50,7 @@ struct VLNAppDelegateHooks {
     std::function<bool(const ns::URLPtr&)> callbackOpenURL;
 };
 
-class VLNAppDelegate : public ui::ApplicationDelegate {
+class VLNAppDelegate : public ui::ApplicationDelegate, public ui::ShortcutItemDelegate {
 public:
     VLNAppDelegate() = default;
     ~VLNAppDelegate() override;
@@ -147,6 +149,18 @@ public:
     void applicationWillEnterForeground(ui::Application& application) override;
     bool pUseCurrentSettingsColorThemeInProgress() const { return pUseCurrentSettingsColorThemeInProgress_; }
 
+    // ---- URLs and shortcut items from other apps (VLNAppDelegate+Routing.cpp)
+    // The quick-action controller, made by the data initialisation; nil before.
+    std::shared_ptr<VLNQuickActionController> pQuickActionController() const { return pQuickActionController_; }
+    void initializeQuickActionController();
+    void application_performActionForShortcutItem_completionHandler(ui::Application& application,
+                                                                    const ui::ApplicationShortcutItem& item,
+                                                                    ns::Block<void(bool)> completion) override;
+    // The x-callback actions' turn in the URL routing: YES when they take the URL.
+    bool routeCallbackURL(ui::Application& application, const ns::URLPtr& url);
+    // The last turn: only file URLs reach the root's opening of handed-over files.
+    bool routeHandedOverFileURL(const ns::URLPtr& url, const ns::Dictionary& options);
+
 private:
     void finishUpload(const std::shared_ptr<VLNRemoteDocument>& remote);
     void expireUploads();
@@ -166,4 +180,5 @@ private:
     std::shared_ptr<cd::ManagedObjectContext> pManagedObjectContext_;
     bool pUseCurrentSettingsColorThemeInProgress_ = false;
     ns::ObjectPtr pThemeSettingsObserver_;
+    std::shared_ptr<VLNQuickActionController> pQuickActionController_;
 };
