@@ -153,7 +153,9 @@ bool VLNRootViewController::openURL_fromApp_withAnnotation(const ns::URLPtr& url
 
     std::weak_ptr<VLNRootViewController> weak = std::static_pointer_cast<VLNRootViewController>(shared_from_this());
     const ns::Data contents = *bytes;
-    file->loadInfoWithCompletion([weak, contents, mode, source, inbox, destination](const DXFilePtr& loaded, const ns::ErrorPtr& loadError) {
+    // The request holds its file weakly: the completion keeps it until the answer.
+    file->loadInfoWithCompletion([weak, file, contents, mode, source, inbox, destination](const DXFilePtr& loaded,
+                                                                                        const ns::ErrorPtr& loadError) {
         auto root = weak.lock();
         if (!root) return;
         if (loadError || !loaded) {

@@ -260,23 +260,19 @@ void VLNQuickActionController::processPasteClipboardAction() {
     });
 }
 
-void VLNQuickActionController::processFavouritesAction() {
+void VLNQuickActionController::showPanel(std::function<void()> VLNQuickActionHooks::*panel) {
     auto me = self();
-    clearScreenThen([me] {
+    clearScreenThen([me, panel] {
+        // The panel starts at its list, not in the folder the user browsed last.
         if (auto kit = DXDockra::sharedKit()) kit->clearLastOpenedFolderHierarchy();
-        if (me->pHooks.showFavourites) me->pHooks.showFavourites();
+        if (me->pHooks.*panel) (me->pHooks.*panel)();
         me->finishActionProcessingWithSuccess(true);
     });
 }
 
-void VLNQuickActionController::processRecentFilesAction() {
-    auto me = self();
-    clearScreenThen([me] {
-        if (auto kit = DXDockra::sharedKit()) kit->clearLastOpenedFolderHierarchy();
-        if (me->pHooks.showRecentFiles) me->pHooks.showRecentFiles();
-        me->finishActionProcessingWithSuccess(true);
-    });
-}
+void VLNQuickActionController::processFavouritesAction() { showPanel(&VLNQuickActionHooks::showFavourites); }
+
+void VLNQuickActionController::processRecentFilesAction() { showPanel(&VLNQuickActionHooks::showRecentFiles); }
 
 void VLNQuickActionController::finishActionProcessingWithSuccess(bool success) {
     if (pScheduledActionCompletionHandler_) {

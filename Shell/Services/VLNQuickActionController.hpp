@@ -102,6 +102,7 @@ public:
 private:
     std::shared_ptr<VLNQuickActionController> self();
     void clearScreenThen(std::function<void()> action);
+    void showPanel(std::function<void()> VLNQuickActionHooks::*panel);
     void beginEditingAndSucceedLater(const std::shared_ptr<VLNTextDocumentViewController>& page);
     void defaultClearScreen(std::function<void(bool)> done);
 

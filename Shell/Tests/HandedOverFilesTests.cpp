@@ -15,16 +15,30 @@ namespace {
 
 class HandedOverFilesTest : public RootTest {
 protected:
+    void TearDown() override {
+        dismissAlerts();
+        RootTest::TearDown();
+    }
+    // Alerts live in a process-wide list: none may stay up for the next test.
+    static void dismissAlerts() {
+        for (const auto& shown : NYXAlertView::visibleAlertViews())
+            if (auto alert = std::dynamic_pointer_cast<NYXAlertView>(shown)) alert->dismissAnimated(false);
+        NYXAlertView::getShownAlertViewsList().clear();
+    }
     static ns::URLPtr fileURL(const std::string& relative) { return ns::URL::fileURLWithPath(documents(relative)); }
     static bool exists(const std::string& relative) { return ns::FileManager::defaultManager().fileExistsAtPath(documents(relative)); }
+    // Opens the URL and waits until its page is up or an alert tells why not.
     bool open(const ns::URLPtr& url) {
+        const auto pagesBefore = pages().size();
+        const auto alertsBefore = NYXAlertView::getShownAlertViewsList().size();
         const bool taken = root->openURL_fromApp_withAnnotation(url, u"com.example.other", ns::Id());
+        if (taken) await([&] { return pages().size() != pagesBefore || NYXAlertView::getShownAlertViewsList().size() != alertsBefore; });
         settle();
         return taken;
     }
     std::string currentName() {
-        auto page = root->currentPage();
-        auto document = page ? page->pDocument() : nullptr;
+        auto current = root->currentPage();
+        auto document = current ? current->pDocument() : nullptr;
         return document ? document->pDisplayName().UTF8String() : "";
     }
     std::string currentPath() {
@@ -72,7 +86,7 @@ TEST_F(HandedOverFilesTest, TheCopyTakesTheFirstFreeName) {
         const std::string source = c.innerFile.empty() ? "Inbox/" + c.handed : "Inbox/" + c.handed + "/" + c.innerFile;
         writeFile(source, c.innerFile.empty() ? "handed over" : "{\\rtf1 handed over}");
         ASSERT_TRUE(open(fileURL("Inbox/" + c.handed)));
-        EXPECT_TRUE(std::regex_match(currentName(), std::regex(c.expected))) << currentName();
+        EXPECT_TRUE(std::regex_match(currentName(), std::regex(c.expected))) << currentName() << " alert: " << newestAlertMessage();
         EXPECT_EQ(currentPath(), currentName());
         EXPECT_EQ(readFile(currentName()), c.innerFile.empty() ? "handed over" : "{\\rtf1 handed over}");
         EXPECT_FALSE(exists(source));
@@ -131,6 +145,8 @@ TEST_F(HandedOverFilesTest, FailuresShowTheirMessageAndKeepTheFilesTheTableSays)
     writeFile("Inbox/brief.txt", "brief");
     ASSERT_TRUE(root->openURL_fromApp_withAnnotation(fileURL("Inbox/brief.txt"), u"", ns::Id()));
     ns::FileManager::defaultManager().removeItemAtPath_error(documents("brief.txt"), nullptr);
+    const auto alertsBefore = NYXAlertView::getShownAlertViewsList().size();
+    await([&] { return NYXAlertView::getShownAlertViewsList().size() != alertsBefore; });
     settle();
     EXPECT_EQ(newestAlertMessage(), ns::LocalizedString(u"VLN_FileErrorEncoding").UTF8String());
     EXPECT_TRUE(exists("Inbox/brief.txt"));

@@ -25,8 +25,15 @@ protected:
         quick->pHooks.hasIncomingShareItems = [this] { return shareItemWaiting; };
     }
     void TearDown() override {
+        dismissAlerts();
         quick.reset();
         RootTest::TearDown();
+    }
+    // Alerts live in a process-wide list: none may stay up for the next test.
+    static void dismissAlerts() {
+        for (const auto& shown : NYXAlertView::visibleAlertViews())
+            if (auto alert = std::dynamic_pointer_cast<NYXAlertView>(shown)) alert->dismissAnimated(false);
+        NYXAlertView::getShownAlertViewsList().clear();
     }
     void schedule(const ns::String& type) {
         quick->performActionWithIdentifier_andCompletionHandler(type, [this](bool ok) { results.push_back(ok); });
@@ -44,8 +51,8 @@ protected:
         return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
     }
     std::string currentText() {
-        auto page = root->pCurrentTextDocumentViewController();
-        return page ? page->pTextView->text().UTF8String() : "<no text page>";
+        auto shown = root->pCurrentTextDocumentViewController();
+        return shown ? shown->pTextView->text().UTF8String() : "<no text page>";
     }
 
     std::shared_ptr<VLNQuickActionController> quick;
@@ -178,7 +185,7 @@ TEST_F(QuickActionTest, AnAlertOnScreenMakesTheActionFail) {
     EXPECT_FALSE(quick->pHandlingInProgress());
 }
 
-TEST_F(QuickActionTest, TheSystemDeliversAShortcutBetweenLaunchAndActivation) {
+TEST_F(QuickActionTest, AShortcutPickedOnTheHomeScreenReachesTheControllerThroughTheDelegate) {
     quick.reset();
     auto& app = ui::Application::sharedApplication();
     const ui::ApplicationShortcutItem item{VLNQuickActionController::favouritesType(), u"Favourites", std::nullopt, u"as_favourites"};

@@ -43,8 +43,8 @@ protected:
         return taken;
     }
     std::string currentText() {
-        auto page = root->pCurrentTextDocumentViewController();
-        return page ? page->pTextView->text().UTF8String() : "<no text page>";
+        auto shown = root->pCurrentTextDocumentViewController();
+        return shown ? shown->pTextView->text().UTF8String() : "<no text page>";
     }
     std::vector<std::string> opened() {
         std::vector<std::string> out;
@@ -98,7 +98,6 @@ TEST_F(XCallbackUrlTest, AppendAddsAtTheEndAndKeepsTheSelection) {
 }
 
 TEST_F(XCallbackUrlTest, ErrorsOpenTheErrorAddressWithOnlyCodeAndMessage) {
-    writeFile("paper.html", "<p>read only</p>");
     root->openNewPageWithTextContent(std::nullopt);
     settle();
     struct Case {
@@ -165,8 +164,10 @@ TEST_F(XCallbackUrlTest, CallbacksOfTheAppOrLocalSchemesAreDropped) {
 
 TEST_F(XCallbackUrlTest, BadEscapesAndBytesNeverBreakTheReading) {
     openTextPage("");
-    ASSERT_TRUE(handle("velmora://x-callback-url/append?text=%FF%FEok%2"));
-    EXPECT_EQ(currentText(), "\xEF\xBF\xBD\xEF\xBF\xBDok%2");
+    // Bytes that are no UTF-8 become U+FFFD; a URL with a broken escape never gets here (it is no URL).
+    ASSERT_TRUE(handle("velmora://x-callback-url/append?text=%FF%FEok%25"));
+    EXPECT_EQ(currentText(), "\xEF\xBF\xBD\xEF\xBF\xBDok%");
+    EXPECT_FALSE(ns::URL::URLWithString(u"velmora://x-callback-url/append?text=%2"));
 }
 
 TEST_F(XCallbackUrlTest, WhileLockedTheActionWaitsForTheUnlock) {

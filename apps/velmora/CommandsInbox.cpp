@@ -148,30 +148,35 @@ int deliverShortcut(const HandOverArguments& args, AppSession& app) {
     return outcome == "ran" ? 0 : 1;
 }
 
+using HandOverRun = int (*)(const HandOverArguments&, AppSession&);
+
+// A subcommand that runs the app once with its arguments.
+CLI::App* addAppRunCommand(CLI::App& app, HostContext& context, const char* name, const char* help, HandOverArguments& args,
+                           HandOverRun run) {
+    auto* command = app.add_subcommand(name, help);
+    command->add_flag("--json", args.json, "Print JSON");
+    command->callback([&context, &args, run] {
+        context.action = [&context, &args, run] {
+            return runApp(context.credentials, [&args, run](AppSession& session) { return run(args, session); });
+        };
+    });
+    return command;
+}
+
 void registerHandOverCommands(CLI::App& app, HostContext& context) {
     static HandOverArguments inboxArgs, urlArgs, shortcutArgs;
-    auto* inbox = app.add_subcommand("inbox", "Hand a file over as another app would and open it through Documents/Inbox");
+    auto* inbox = addAppRunCommand(app, context, "inbox", "Hand a file over as another app would and open it through Documents/Inbox",
+                                   inboxArgs, handOverFile);
     inbox->add_option("FILE", inboxArgs.target, "FILE to hand over")->required();
     inbox->add_option("--from", inboxArgs.from, "The sending app's identifier");
-    inbox->add_flag("--json", inboxArgs.json, "Print the page as JSON");
-    inbox->callback([&context] {
-        context.action = [&context] { return runApp(context.credentials, [](AppSession& s) { return handOverFile(inboxArgs, s); }); };
-    });
-    auto* url = app.add_subcommand("url", "Route a URL through the app (x-callback-url actions, handed-over files)");
+    auto* url = addAppRunCommand(app, context, "url", "Route a URL through the app (x-callback-url actions, handed-over files)",
+                                 urlArgs, routeURL);
     url->add_option("URL", urlArgs.target, "URL to open")->required();
     url->add_option("--from", urlArgs.from, "The sending app's identifier");
-    url->add_flag("--json", urlArgs.json, "Print JSON");
-    url->callback([&context] {
-        context.action = [&context] { return runApp(context.credentials, [](AppSession& s) { return routeURL(urlArgs, s); }); };
-    });
-    auto* shortcut = app.add_subcommand("shortcut", "Pick a Home-screen quick action");
+    auto* shortcut = addAppRunCommand(app, context, "shortcut", "Pick a Home-screen quick action", shortcutArgs, deliverShortcut);
     shortcut->add_option("ACTION", shortcutArgs.target, "new, paste, favourites or recent")
         ->required()
         ->check(CLI::IsMember({"new", "paste", "favourites", "recent"}));
-    shortcut->add_flag("--json", shortcutArgs.json, "Print JSON");
-    shortcut->callback([&context] {
-        context.action = [&context] { return runApp(context.credentials, [](AppSession& s) { return deliverShortcut(shortcutArgs, s); }); };
-    });
 }
 
 CommandGroup group("inbox", registerHandOverCommands);
