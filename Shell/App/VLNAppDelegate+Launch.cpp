@@ -15,6 +15,7 @@
 #include "Shell/Root/VLNRootViewController.hpp"
 #include "Shell/Services/VLNSystemSearchController.hpp"
 #include "Shell/Services/VLNExtensionController.hpp"
+#include "Shell/Services/VLNQuickActionController.hpp"
 #include "Toolkit/Data/NSManagedObjectContext+NYXAdditions.hpp"
 
 void VLNAppDelegate::initialiseRepositoryDirectory() {
@@ -42,6 +43,8 @@ void VLNAppDelegate::initializeDataIfNeeded() {
     initializeDockra();
     step("initializeThemes");
     if (!pThemeSettingsObserver_) initializeThemes();
+    step("initializeQuickActionController");
+    initializeQuickActionController();
     pDataInitialized_ = true;
 }
 
@@ -67,16 +70,17 @@ bool VLNAppDelegate::application_didFinishLaunchingWithOptions(ui::Application& 
     if (pHooks.finishLaunching) pHooks.finishLaunching();
     VLNSystemSearchController::registerWithSettings();
     VLNSystemSearchController::getInstance()->applicationDidFinishLaunching();
+    step("quickActions");
+    if (pQuickActionController_) pQuickActionController_->setRootViewController(pRootViewController_);
     return true;
 }
 
 bool VLNAppDelegate::application_openURL_options(ui::Application& application, const ns::URLPtr& url, const ns::Dictionary& options) {
-    (void)application;
-    (void)options;
     if (!url) return false;
     if (pHooks.storageLibraryOpenURL && pHooks.storageLibraryOpenURL(url)) return true;
     if (pHooks.callbackOpenURL && pHooks.callbackOpenURL(url)) return true;
-    return pRootViewController_ && pRootViewController_->openURL_fromApp_withAnnotation(url, ns::String(), ns::Id());
+    if (routeCallbackURL(application, url)) return true;
+    return routeHandedOverFileURL(url, options);
 }
 
 void VLNAppDelegate::applicationDidBecomeActive(ui::Application& application) {

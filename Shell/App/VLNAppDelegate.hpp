@@ -18,6 +18,7 @@
 
 #include "Platform/UI/BackgroundTasks.hpp"
 #include "Platform/UI/UserActivity.hpp"
+#include "Platform/UI/ShortcutItems.hpp"
 
 #include <functional>
 #include <memory>
@@ -32,6 +33,7 @@ class PersistentStoreCoordinator;
 class VLNRootViewController;
 class VLNRemoteDocument;
 class VLNExtensionController;
+class VLNQuickActionController;
 
 // The start steps that belong to subsystems above the shell or to later
 // work (the dictionary, system search, quick actions, the share hand-off,
@@ -51,7 +53,8 @@ struct VLNAppDelegateHooks {
 };
 
 class VLNAppDelegate : public ui::ApplicationDelegate,
-                       public ui::ApplicationUserActivityContinuing {
+                       public ui::ApplicationUserActivityContinuing,
+                       public ui::ShortcutItemDelegate {
 public:
     VLNAppDelegate() = default;
     ~VLNAppDelegate() override;
@@ -155,6 +158,18 @@ public:
     void applicationWillEnterForeground(ui::Application& application) override;
     bool pUseCurrentSettingsColorThemeInProgress() const { return pUseCurrentSettingsColorThemeInProgress_; }
 
+    // ---- URLs and shortcut items from other apps (VLNAppDelegate+Routing.cpp)
+    // The quick-action controller, made by the data initialisation; nil before.
+    std::shared_ptr<VLNQuickActionController> pQuickActionController() const { return pQuickActionController_; }
+    void initializeQuickActionController();
+    void application_performActionForShortcutItem_completionHandler(ui::Application& application,
+                                                                    const ui::ApplicationShortcutItem& item,
+                                                                    ns::Block<void(bool)> completion) override;
+    // The x-callback actions' turn in the URL routing: YES when they take the URL.
+    bool routeCallbackURL(ui::Application& application, const ns::URLPtr& url);
+    // The last turn: only file URLs reach the root's opening of handed-over files.
+    bool routeHandedOverFileURL(const ns::URLPtr& url, const ns::Dictionary& options);
+
 private:
     void finishUpload(const std::shared_ptr<VLNRemoteDocument>& remote);
     void expireUploads();
@@ -174,4 +189,5 @@ private:
     std::shared_ptr<cd::ManagedObjectContext> pManagedObjectContext_;
     bool pUseCurrentSettingsColorThemeInProgress_ = false;
     ns::ObjectPtr pThemeSettingsObserver_;
+    std::shared_ptr<VLNQuickActionController> pQuickActionController_;
 };

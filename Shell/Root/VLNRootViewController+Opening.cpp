@@ -63,14 +63,6 @@ bool VLNRootViewController::canImportFile(const DXFile& file) {
     return canImportFileWithExtension(file.pName().value_or(ns::String()).pathExtension());
 }
 
-bool VLNRootViewController::openURL_fromApp_withAnnotation(const ns::URLPtr& url, const ns::String& sourceApplication, const ns::Id& annotation) {
-    (void)sourceApplication;
-    (void)annotation;
-    // Files handed over by other apps are not available yet.
-    if (url) ns::Log("Launch with openURL: not available yet");
-    return false;
-}
-
 VLNPagePtr VLNRootViewController::pageShowingFile(const DXFilePtr& file) {
     if (!file) return nullptr;
     for (const auto& page : VLNPage::fetchAllFromManagedObjectContext(pManagedObjectContext()).value_or(std::vector<VLNPagePtr>{})) {

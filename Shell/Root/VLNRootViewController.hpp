@@ -174,7 +174,8 @@ public:
     static bool canImportFileWithExtension(const ns::String& extension);
     static bool canEditFile(const DXFile& file);
     static bool canImportFile(const DXFile& file);
-    // A file handed over by another app: not available yet (answers NO).
+    // A file handed over by another app (+HandedOverFiles.cpp): YES once the
+    // file in Documents/Inbox was copied into Documents and its page is on the way.
     bool openURL_fromApp_withAnnotation(const ns::URLPtr& url, const ns::String& sourceApplication, const ns::Id& annotation);
 
     // ---- saving and uploading storage documents (+Saving.cpp)

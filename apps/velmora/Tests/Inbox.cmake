@@ -1,0 +1,34 @@
+# End-to-end checks of what other apps hand over: a file through
+# Documents/Inbox (a second copy gets a free name), x-callback-url actions
+# with their callbacks, a URL that would make the app copy a file outside
+# the Inbox, and a Home-screen quick action.
+# Included from apps/velmora/CMakeLists.txt inside if(BUILD_TESTING).
+set(inbox_home ${CMAKE_CURRENT_BINARY_DIR}/inbox-home)
+set(inbox_file ${CMAKE_CURRENT_SOURCE_DIR}/Tests/data/handed_over_notes.txt)
+set(inbox_steps
+  "clean|${CMAKE_COMMAND} -E rm -rf ${inbox_home}"
+  "file|velmora --home ${inbox_home} inbox ${inbox_file} --from com.example.mail"
+  "fileAgain|velmora --home ${inbox_home} inbox ${inbox_file} --json"
+  "create|velmora --home ${inbox_home} url velmora://x-callback-url/create?text=Hi"
+  "append|velmora --home ${inbox_home} url velmora://x-callback-url/append?text=%20there&x-success=caller://ok&ignoreSuccessURL=false"
+  "pages|velmora --home ${inbox_home} pages"
+  "unknownAction|velmora --home ${inbox_home} url velmora://x-callback-url/delete?x-error=caller://failed%3Fkeep%3D1"
+  "selfCallback|velmora --home ${inbox_home} url velmora://x-callback-url/append?text=!&ignoreSuccessURL=no&x-success=velmora://create"
+  "outsideInbox|velmora --home ${inbox_home} url file://${inbox_home}/Documents/handed_over_notes.txt"
+  "shortcut|velmora --home ${inbox_home} shortcut new")
+velmora_session(inbox ${inbox_steps})
+foreach(step IN LISTS inbox_steps)
+  string(REGEX REPLACE "\\|.*" "" name "${step}")
+  set_tests_properties(velmora.inbox.${name} PROPERTIES ENVIRONMENT "VELMORA_LOG=0")
+endforeach()
+set_tests_properties(velmora.inbox.file PROPERTIES PASS_REGULAR_EXPRESSION
+  "^page 1 of 2: handed_over_notes.txt \\(text, local:/handed_over_notes.txt\\)\n---\nNotes from another app\n")
+set_tests_properties(velmora.inbox.fileAgain PROPERTIES PASS_REGULAR_EXPRESSION "\"name\": \"handed_over_notes-1.txt\"")
+set_tests_properties(velmora.inbox.create PROPERTIES PASS_REGULAR_EXPRESSION "^taken\nresult: success\n$")
+set_tests_properties(velmora.inbox.append PROPERTIES PASS_REGULAR_EXPRESSION "^taken\nresult: success\nopened: caller://ok\n$")
+set_tests_properties(velmora.inbox.pages PROPERTIES PASS_REGULAR_EXPRESSION "Untitled")
+set_tests_properties(velmora.inbox.unknownAction PROPERTIES WILL_FAIL TRUE PASS_REGULAR_EXPRESSION
+  "result: error 2: [^\n]*\nopened: caller://failed\\?errorCode=2&errorMessage=[^\n]*\n$")
+set_tests_properties(velmora.inbox.selfCallback PROPERTIES PASS_REGULAR_EXPRESSION "^taken\nresult: success\n$")
+set_tests_properties(velmora.inbox.outsideInbox PROPERTIES WILL_FAIL TRUE PASS_REGULAR_EXPRESSION "^declined\nresult: declined\n$")
+set_tests_properties(velmora.inbox.shortcut PROPERTIES PASS_REGULAR_EXPRESSION "^ran: org.velmora.pindle.asi.newdocument\nfinished: asi.newdocument YES\n")
