@@ -4,6 +4,7 @@
 // VLNLockActivation.
 #include "Shell/App/VLNAppDelegate.hpp"
 #include "Shell/App/VLNShareHostRegistration.hpp"
+#include "Shell/App/VLNCrashHandlers.hpp"
 
 #include "Editor/Store/VLNStoreModel.hpp"
 #include "Platform/Foundation/Runtime/DispatchQueue.hpp"
@@ -47,6 +48,8 @@ bool VLNAppDelegate::application_didFinishLaunchingWithOptions(ui::Application& 
     (void)application;
     (void)options;
     pBackgroundTaskWaiting_ = ui::cInvalidBackgroundTask;
+    step("crashHandlers");
+    if (pInstallCrashHandlers) VLNCrashHandlers::install();
     step("analytics");
     VLNAnalytics::sharedInstance().synchronousCheckIfAnalyticsAreEnabled();
     initializeDataIfNeeded();
@@ -90,5 +93,6 @@ void VLNAppDelegate::applicationWillResignActive(ui::Application& application) {
 
 void VLNAppDelegate::applicationDidEnterBackground(ui::Application& application) {
     VLNLockActivation::shared().applicationDidEnterBackground();
+    if (pRootViewController_) pRootViewController_->deleteOldClosedDocuments();
     startBackgroundContentsUploadTaskWithApplication(application);
 }

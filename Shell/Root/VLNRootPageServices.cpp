@@ -11,3 +11,7 @@ VLNDocumentViewController* VLNRootPageServices::getCurrentDocumentViewController
     auto root = pRoot_.lock();
     return root ? root->pCurrentDocumentViewController().get() : nullptr;
 }
+
+void VLNRootPageServices::notifyVelmoraDidChange() {
+    if (auto root = pRoot_.lock()) root->notifyVelmoraDidChange();
+}

@@ -16,6 +16,7 @@ public:
 
     void saveDocumentWithDocumentViewController(VLNDocumentViewController& page) override;
     VLNDocumentViewController* getCurrentDocumentViewController() override;
+    void notifyVelmoraDidChange() override;
 
 private:
     std::weak_ptr<VLNRootViewController> pRoot_;
