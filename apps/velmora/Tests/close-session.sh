@@ -43,7 +43,8 @@ V launch | head -1 >/dev/null
 [ "$(backups)" -eq 0 ] || fail "a closed pipe wrote a backup"
 
 # A fatal signal while the text is edited.
-printf 'type rescued text\nwait 0.5\nscreen\nwait 60\n' | V run - >"$home/run.out" 2>&1 &
+printf 'type rescued text\nwait 0.5\nscreen\nwait 60\n' >"$home/crash.steps"
+VELMORA_LOG=0 "$velmora" --home "$home" run "$home/crash.steps" >"$home/run.out" 2>&1 &
 pid=$!
 tries=0
 until grep -q . "$home/run.out" 2>/dev/null; do
