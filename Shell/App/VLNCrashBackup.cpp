@@ -5,15 +5,12 @@
 #include "Shell/App/VLNCrashBackup.hpp"
 
 #include "Platform/Foundation/Services/FileManager.hpp"
+#include "Platform/Foundation/Services/RawFile.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/Foundation/Services/UserDefaults.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <ctime>
@@ -50,32 +47,10 @@ void publish(std::unique_ptr<const Prepared> next) {
 
 // ---- async-signal-safe helpers
 
-void say(const char* text) {
-    for (std::size_t left = std::strlen(text); left > 0;) {
-        const ssize_t written = ::write(STDERR_FILENO, text, left);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;
-        text += written;
-        left -= static_cast<std::size_t>(written);
-    }
-}
+void say(const char* text) { ns::RawFile::writeToStandardError(text); }
 
-bool writeAll(int fd, const std::uint8_t* bytes, std::size_t length) {
-    while (length > 0) {
-        const ssize_t written = ::write(fd, bytes, length);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        bytes += written;
-        length -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-bool writeFile(const char* path, const std::uint8_t* bytes, std::size_t length, mode_t mode) {
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    if (fd < 0) return false;
-    const bool written = writeAll(fd, bytes, length) && ::fsync(fd) == 0;
-    return ::close(fd) == 0 && written;
+bool writeFile(const char* path, const std::uint8_t* bytes, std::size_t length, unsigned mode) {
+    return ns::RawFile::writeWhole(path, bytes, length, mode);
 }
 
 // Appends the decimal digits of a non-negative number.

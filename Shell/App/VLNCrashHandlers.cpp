@@ -3,6 +3,7 @@
 // exception handler runs on an intact heap and dumps the live text.
 #include "Shell/App/VLNCrashHandlers.hpp"
 
+#include "Platform/Foundation/Services/RawFile.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
 #include "Shell/App/VLNCrashBackup.hpp"
 #include "Shell/Root/VLNRootViewController.hpp"
@@ -11,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <unistd.h>
 
 namespace VLNCrashHandlers {
 
@@ -35,7 +35,8 @@ void onSignal(int signal) {
     std::size_t at = std::strlen(line);
     while (count > 0) line[at++] = digits[--count];
     line[at++] = '\n';
-    [[maybe_unused]] auto written = ::write(STDERR_FILENO, line, at);
+    line[at] = '\0';
+    ns::RawFile::writeToStandardError(line);
     if (VLNCrashBackup::claimDump()) VLNCrashBackup::writePreparedFromSignal();
     // The default disposition is back: a fault recurs at once, and a signal
     // sent from outside ends the process here instead of being survived.
