@@ -4,6 +4,7 @@
 // VLNLockActivation.
 #include "Shell/App/VLNAppDelegate.hpp"
 #include "Shell/App/VLNShareHostRegistration.hpp"
+#include "Shell/App/VLNCrashHandlers.hpp"
 
 #include "Editor/Store/VLNStoreModel.hpp"
 #include "Platform/Foundation/Runtime/DispatchQueue.hpp"
@@ -52,6 +53,8 @@ bool VLNAppDelegate::application_didFinishLaunchingWithOptions(ui::Application& 
     (void)application;
     (void)options;
     pBackgroundTaskWaiting_ = ui::cInvalidBackgroundTask;
+    step("crashHandlers");
+    if (pInstallCrashHandlers) VLNCrashHandlers::install();
     step("analytics");
     VLNAnalytics::sharedInstance().synchronousCheckIfAnalyticsAreEnabled();
     initializeDataIfNeeded();
@@ -104,5 +107,6 @@ void VLNAppDelegate::applicationWillResignActive(ui::Application& application) {
 
 void VLNAppDelegate::applicationDidEnterBackground(ui::Application& application) {
     VLNLockActivation::shared().applicationDidEnterBackground();
+    if (pRootViewController_) pRootViewController_->deleteOldClosedDocuments();
     startBackgroundContentsUploadTaskWithApplication(application);
 }

@@ -81,6 +81,9 @@ public:
 
     // ---- launch and life cycle (VLNAppDelegate+Launch.cpp)
     VLNAppDelegateHooks pHooks;
+    // The launch installs the crash handlers (VLNCrashHandlers); test
+    // processes that launch a delegate in-process leave them out.
+    bool pInstallCrashHandlers = true;
     std::shared_ptr<VLNRootViewController> pRootViewController() const { return pRootViewController_; }
     void setPRootViewController(std::shared_ptr<VLNRootViewController> root) { pRootViewController_ = std::move(root); }
     bool application_didFinishLaunchingWithOptions(ui::Application& application, const ns::Dictionary& options) override;

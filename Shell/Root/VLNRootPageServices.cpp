@@ -39,3 +39,7 @@ std::optional<VLNScrollbarColors> VLNRootPageServices::currentScrollbarColors() 
 void VLNRootPageServices::documentViewControllerWillDisappear(VLNDocumentViewController& page) {
     VLNSystemSearchController::getInstance()->documentViewControllerWillDisappear(page);
 }
+
+void VLNRootPageServices::notifyVelmoraDidChange() {
+    if (auto root = pRoot_.lock()) root->notifyVelmoraDidChange();
+}

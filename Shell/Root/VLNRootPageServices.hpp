@@ -24,6 +24,7 @@ public:
     std::optional<VLNScrollbarColors> currentScrollbarColors() const override;
     // A page leaving the screen refreshes its entry in system search.
     void documentViewControllerWillDisappear(VLNDocumentViewController& page) override;
+    void notifyVelmoraDidChange() override;
 
 private:
     std::weak_ptr<VLNRootViewController> pRoot_;

@@ -82,6 +82,8 @@ void VLNRootViewController::pageViewController_didFinishAnimating_previousViewCo
         updatePageControl();
     }
     scheduleInvalidStateDetectingTimerAfterDelay(cWatchdogArmingDelay);
+    // A fatal signal from now on writes this page's text, or nothing for a preview.
+    refreshCrashSnapshot();
 }
 
 void VLNRootViewController::updatePageControl() {

@@ -138,7 +138,8 @@ void VLNRootViewController::updateOpenDocumentsAfterRemoteFileWasOverwritten(con
             saveContext();
             continue;
         }
-        removePageWithoutKeepingDocument(page);
+        deletePageEntity_andKeepDocumentIfPossible(page, false);
+        saveContext();
     }
     if (auto shown = pCurrentDocumentViewController())
         updatePageViewControllerWithViewController(shown, ui::PageDirection::Forward, false, nullptr);

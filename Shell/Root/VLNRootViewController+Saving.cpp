@@ -1,8 +1,7 @@
 // Writing storage documents back: the end of editing checks the file and
 // uploads, or leaves a changed file to the text page and a deleted one to
 // the deleted-file alert; uploads in flight start again when the app comes
-// back or the network returns. Also the removal of a page without keeping
-// its document, which the deleted-file alert and an overwrite need.
+// back or the network returns.
 #include "Shell/Root/VLNRootViewController.hpp"
 
 #include "Editor/Pages/VLNTextDocumentViewController.hpp"
@@ -96,7 +95,7 @@ void VLNRootViewController::handleDeletedDocumentWithDocumentViewController(VLND
             if (!answered || !chosen || !chosen->pDocument) return;
             if (index == kDeletedClose) {
                 // The file is gone: closing keeps nothing and asks nothing more.
-                if (chosen->pPage) answered->removePageWithoutKeepingDocument(chosen->pPage);
+                if (chosen->pPage) answered->finalizeDeletingPage_animated(chosen->pPage, true);
             } else if (index == kDeletedSaveAs) {
                 auto document = chosen->pDocument;
                 auto [name, extension] = sourceNameAndExtension(*document);
@@ -137,36 +136,4 @@ void VLNRootViewController::uploadContentsForAllOpenAndDirtyRemoteDocuments() {
             });
         });
     }
-}
-
-void VLNRootViewController::removePageWithoutKeepingDocument(const VLNPagePtr& page) {
-    auto context = pManagedObjectContext();
-    if (!page || !context || page->isDeleted()) return;
-    const bool wasCurrent = page == currentPage();
-    const ns::Integer index = page->pIndex().value_or(0);
-    VLNPagePtr following, preceding;
-    for (const auto& each : VLNPage::fetchAllFromManagedObjectContext(context).value_or(std::vector<VLNPagePtr>{})) {
-        if (each->pIndex() == index + 1) following = each;
-        if (each->pIndex() == index - 1 && index > 0) preceding = each;
-    }
-    ns::NotificationCenter::defaultCenter().postNotificationName_object(cVLN_PrepareDocumentClosing_Notification, ns::Id(page));
-    clearPageViewControllerCacheForPage(page);
-    if (auto document = page->pDocument()) {
-        document->deleteLocalCopy();
-        if (auto remote = document->pRemoteDocument()) context->deleteObject(remote);
-        context->deleteObject(document);
-    }
-    context->deleteObject(page);
-    updatePageIndicesAfterPageWasDeleted();
-    if (!wasCurrent) {
-        // The neighbours of the page on screen are made anew.
-        reloadPageViewController();
-    } else if (following) {
-        showPage(following, following->pDocument(), ui::PageDirection::Forward, false, nullptr);
-    } else if (preceding) {
-        showPage(preceding, preceding->pDocument(), ui::PageDirection::Reverse, false, nullptr);
-    } else {
-        showBlankPageWithDirection(ui::PageDirection::Reverse, false);
-    }
-    saveContext();
 }

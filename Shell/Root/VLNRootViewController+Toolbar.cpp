@@ -106,12 +106,7 @@ void VLNRootViewController::onRemovePageButtonTap(const ns::ObjectPtr&) {
     showPage(first, first->pDocument(), ui::PageDirection::Reverse, true, nullptr);
 }
 
-void VLNRootViewController::closePage(const VLNPagePtr& page) {
-    // FIXME: closing keeps no closed document yet (the saving questions of the
-    // closing flow are not on the root screen); the page and its copy go.
-    if (pStartPageEnabled && page->pIsFirstPage()) handleStartPageClosed();
-    removePageWithoutKeepingDocument(page);
-}
+void VLNRootViewController::closePage(const VLNPagePtr& page) { deletePage_animated(page, true); }
 
 void VLNRootViewController::onSettingsButtonTap(const ns::ObjectPtr&) {
     if (!canUserPopoverButton()) return;

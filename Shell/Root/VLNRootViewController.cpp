@@ -17,6 +17,7 @@
 #include "Platform/Foundation/Values/Log.hpp"
 #include "Platform/UI/Application.hpp"
 #include "Shell/App/VLNAppDelegate.hpp"
+#include "Shell/App/VLNCrashBackup.hpp"
 #include "Shell/Lock/VLNLockScreenController.hpp"
 #include "Shell/Services/VLNRecommendationController.hpp"
 #include "Shell/Root/VLNPageControllerFactory.hpp"
@@ -147,6 +148,9 @@ void VLNRootViewController::initialize() {
     registerToNotificationCenter();
     registerWebBrowserObserver();
     removeICloudDriveItemsFromRecent();
+    cleanUpTempFolderWithPage(nullptr);
+    VLNCrashBackup::adoptRecordedPath();
+    if (lastSessionDidCrash()) handleLastSessionCrash();
     pIsInitialized = true;
 }
 

@@ -7,7 +7,8 @@
 // the state watchdog (+Navigation.cpp), the cache of page controllers
 // (+Cache.cpp) and the opening of documents (+Opening.cpp); writing storage
 // documents back (+Saving.cpp), following files the storage library changed
-// (+RemoteChanges.cpp) and Save As through the save panel (+SaveAs.cpp).
+// (+RemoteChanges.cpp) and Save As through the save panel (+SaveAs.cpp);
+// closing pages (+Closing.cpp) and the crash backup (+Crash.cpp).
 //
 // Example (the app's start, as the delegate's window shows it):
 //   auto root = std::make_shared<VLNRootViewController>();
@@ -190,9 +191,6 @@ public:
     void saveDocumentWithDocumentViewController(VLNDocumentViewController& page);
     // Starts again only the uploads that are in flight (not every dirty document).
     void uploadContentsForAllOpenAndDirtyRemoteDocuments();
-    // Removes a page with its document and backup copy, keeping nothing; a
-    // current page gives way to its neighbour (or the blank page).
-    void removePageWithoutKeepingDocument(const VLNPagePtr& page);
 
     // ---- remote file changes and the notifications (+RemoteChanges.cpp)
     std::shared_ptr<NYXNotificationObserver> pNotificationObserver;
@@ -301,6 +299,41 @@ public:
     // backup path, a name and a plain text, in page order) and their texts,
     // then reloads every widget timeline.
     void updateZeredezWidgetData();
+    // ---- closing pages and closed documents (+Closing.cpp)
+    // Closes the page, asking first when its text exists nowhere else yet:
+    // a dirty storage document waits for its upload or offers Retry, Save
+    // As, Discard (and Info); an untitled editable text asks whether to save.
+    void deletePage_animated(const VLNPagePtr& page, bool animated);
+    void handleClosingDirtyRemoteDocument(const VLNDocumentPtr& document);
+    void showSavingDocumentAlertForDocument(const VLNDocumentPtr& document);
+    void showSaveErrorAlertForDocument(const VLNDocumentPtr& document);
+    void handleClosingNotSavedDocument(const VLNDocumentPtr& document);
+    // Closes without questions and shows the neighbour (the left one, the
+    // new first page, or the blank page).
+    void finalizeDeletingPage_animated(const VLNPagePtr& page, bool animated);
+    // A storage document stays as a closed document (recent item, no
+    // contents, no backup copy); any other goes with its remote document.
+    // The pages are numbered again; the caller saves the store.
+    void deletePageEntity_andKeepDocumentIfPossible(const VLNPagePtr& page, bool keep);
+    // Keeps the newest cClosedDocumentsLimit closed documents; the caller's next save writes it.
+    void deleteOldClosedDocuments();
+    // The page's unpacked book folder (1 s later), or with nil every unpacked book.
+    void cleanUpTempFolderWithPage(const VLNPagePtr& page);
+    static constexpr std::size_t cClosedDocumentsLimit = 100;
+    bool pWaitingForSaveAlertVisible = false;
+
+    // ---- crash backup of the current text (+Crash.cpp)
+    // Writes the current text page's text to Documents/backup_<date>.txt and
+    // records the path; without an editable page it only logs.
+    void dumpCurrentDocumentContentsAfterCrash();
+    bool lastSessionDidCrash();
+    // The one-button announcement; its dismissal forgets the recorded path.
+    void handleLastSessionCrash();
+    // Renews the prepared copy the fatal-signal path writes: now, or 0.25 s
+    // after the last call.
+    void refreshCrashSnapshot();
+    void scheduleCrashSnapshotRefresh();
+    void notifyVelmoraDidChange() override;
 
 private:
     ns::ObjectPtr pWebBrowserObserver_;

@@ -59,7 +59,7 @@ TEST_F(RootPresentationsTest, TheStartPageReturnsSevenDaysAfterItWasClosedBefore
 
 TEST_F(RootPresentationsTest, RestoringOnTheBlankPageTurnsItIntoTheStartPage) {
     root->handleStartPageClosed();
-    root->removePageWithoutKeepingDocument(root->currentPage());
+    root->finalizeDeletingPage_animated(root->currentPage(), false);
     settle();
     ASSERT_TRUE(root->currentPage()->pIsEmptyPage());
     root->restoreClosedStartPage();

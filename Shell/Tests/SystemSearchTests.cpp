@@ -238,7 +238,7 @@ TEST_F(SystemSearchTest, SearchResultsLeadToTheirPageAndUnknownIdsToTheOverview)
     }
     // A closed document: its item may linger, but nothing opens.
     search->pIDStorage.clear();
-    root->removePageWithoutKeepingDocument(stored);
+    root->finalizeDeletingPage_animated(stored, false);
     settle();
     *screen = RecordingScreen();
     EXPECT_FALSE(search->applicationContinueUserActivity(searchResult(identifier)));

@@ -72,7 +72,7 @@ TEST_F(WidgetRecordsTest, ClosedPageKeepsItsTextWhileAPlacedWidgetShowsIt) {
     runUntilIdle();
     EXPECT_EQ(data->pUsedDocs(), (std::vector<ns::String>{identifier}));
 
-    root->removePageWithoutKeepingDocument(VLNPage::fetchPageWithDocument_fromManagedObjectContext(alpha, context));
+    root->finalizeDeletingPage_animated(VLNPage::fetchPageWithDocument_fromManagedObjectContext(alpha, context), false);
     settle();
     root->updateZeredezWidgetData();
     EXPECT_TRUE(names().empty());

@@ -1,6 +1,7 @@
 // "velmora launch [--folders] [--json]": one app run on the home folder: the
 // app starts as on a device (the first start shows the start page as page
-// 0), then its pages are listed ("N: NAME (KIND)", the current one marked
+// 0); the announcement of a crash backup the last run left is printed first
+// ("alert: TITLE: MESSAGE"; "announced" in JSON) and dismissed; then its pages are listed ("N: NAME (KIND)", the current one marked
 // "*") and the current page is printed as "open" prints it. With --folders
 // the version and the folders of the home come first, then "locked" when
 // the app lock came up at the start.
@@ -11,6 +12,8 @@
 #include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/Foundation/Services/UserDefaults.hpp"
 #include "Shell/Lock/VLNLockScreenController.hpp"
+#include "Platform/Foundation/Services/Bundle.hpp"
+#include "Toolkit/Alerts/NYXAlertView.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -25,8 +28,24 @@ struct LaunchOptions {
     bool json = false;
 };
 
+// The announcement of a backup the last run's crash left: printed once and
+// dismissed, as the user's OK would.
+std::vector<std::string> answerCrashAnnouncement() {
+    std::vector<std::string> lines;
+    for (const auto& shown : NYXAlertView::visibleAlertViews()) {
+        auto alert = std::dynamic_pointer_cast<NYXAlertView>(shown);
+        if (!alert || alert->title() != ns::LocalizedString(u"VLN_LastSessionCrash_Title")) continue;
+        lines.push_back(alert->title().value_or(ns::String()).UTF8String() + ": " + alert->message().value_or(ns::String()).UTF8String());
+        alert->dismissWithClickedButtonIndex_animated(0, false);
+    }
+    return lines;
+}
+
 int launch(const LaunchOptions& options, AppSession& app) {
     auto lock = VLNLockScreenController::getInstance();
+    const auto announced = answerCrashAnnouncement();
+    if (!options.json)
+        for (const auto& line : announced) std::cout << "alert: " << line << "\n";
     // The lock comes up 0.2 s after the start when it does.
     if (lock->isActivated()) ns::RunLoop::main().runUntil([&] { return lock->isLocked(); }, 0.5);
     if (options.folders) {
@@ -43,7 +62,8 @@ int launch(const LaunchOptions& options, AppSession& app) {
     if (options.json) {
         nlohmann::json out = {{"page", page.index}, {"pages", page.pages}, {"kind", page.kind}, {"name", page.name},
                               {"storage", page.storage}, {"path", page.path}, {"styled", page.styled},
-                              {"text", page.text}, {"locked", lock->isLocked()}, {"alerts", alertsOnScreen()}};
+                              {"text", page.text}, {"locked", lock->isLocked()}, {"alerts", alertsOnScreen()},
+                              {"announced", announced}};
         std::cout << out.dump(2) << "\n";
         return 0;
     }

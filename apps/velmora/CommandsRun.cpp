@@ -47,8 +47,6 @@ Answer needs(const ns::String& argument, const char* what) {
     return std::nullopt;
 }
 
-Answer notAvailable(StepSession&, const ns::String&) { return ns::String(u"not available yet"); }
-
 void registerAppVerbs() {
     StepScript::registerVerb(u"open", {[](const ns::String& argument) { return needs(argument, "open needs a path"); },
                                        [](StepSession&, const ns::String& argument) -> Answer {
@@ -56,7 +54,14 @@ void registerAppVerbs() {
                                                return ns::String(*problem);
                                            return std::nullopt;
                                        }});
-    StepScript::registerVerb(u"close", {[](const ns::String&) -> Answer { return std::nullopt; }, notAvailable});
+    // The close button: the questions it may ask stay on screen for "tap LABEL".
+    StepScript::registerVerb(u"close", {[](const ns::String&) -> Answer { return std::nullopt; },
+                                        [](StepSession&, const ns::String&) -> Answer {
+                                            auto page = gApp->root->currentPage();
+                                            if (!page || page->pIsEmptyPage()) return ns::String(u"no page is open");
+                                            gApp->root->deletePage_animated(page, true);
+                                            return std::nullopt;
+                                        }});
     StepScript::registerVerb(u"back", {[](const ns::String&) -> Answer { return std::nullopt; },
                                        [](StepSession& session, const ns::String&) -> Answer {
                                            if (session.driver().tapBackButton()) return std::nullopt;

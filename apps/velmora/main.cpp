@@ -12,6 +12,7 @@
 #include "Platform/Foundation/Values/Log.hpp"
 
 #include <algorithm>
+#include <csignal>
 #include <iostream>
 #include <limits>
 #include <string_view>
@@ -76,6 +77,9 @@ int runInMainLoop(const std::function<int()>& action) {
 }  // namespace velmora
 
 int main(int argc, char** argv) {
+    // A reader that closed the pipe (velmora pages | head -1) makes writes
+    // fail with EPIPE instead of ending the process.
+    std::signal(SIGPIPE, SIG_IGN);
     ns::RunLoop::initMain();
     // Until the home is known, records wait in memory; then they go where
     // routeHostLog sends them. An error stays the one line fail() prints.

@@ -1,0 +1,198 @@
+// "velmora close [PAGE] [--save|--discard|--save-as PATH] [--json]": one app
+// run that closes the current page (or the page with that index) as the
+// close button does. The flags answer the questions the close may ask: the
+// save question of an untitled text (--save keeps it as Documents/NAME.txt,
+// --save-as PATH, --discard) and the save-error alert of a storage file
+// whose changes did not reach it (--save retries, --save-as PATH, --discard
+// keeps the file's older contents). Without an answer the question prints
+// "velmora: alert: TITLE: MESSAGE" and the run exits 2 with nothing closed.
+// A page whose upload is running closes once the upload ends. Prints
+// "closed N: NAME (kept|deleted)" (kept: it stays as a closed document) and
+// the page now shown as "shown N: NAME (KIND)".
+//
+// "velmora closed [--json]": the closed documents, the most recently closed
+// first: "DATE NAME (STORAGE:/PATH)".
+#include "apps/velmora/AppRun.hpp"
+#include "apps/velmora/DocumentStore.hpp"
+#include "apps/velmora/Host.hpp"
+#include "apps/velmora/LocalItems.hpp"
+
+#include "Dockra/Core/DXDockra.hpp"
+#include "Editor/Store/VLNRemoteDocument.hpp"
+#include "Platform/Foundation/Runtime/RunLoop.hpp"
+#include "Platform/Foundation/Services/Bundle.hpp"
+#include "Platform/Foundation/Text/DateFormatter.hpp"
+#include "Shell/Root/VLNPageControllerFactory.hpp"
+#include "Shell/Root/VLNPlayedSavePanel.hpp"
+#include "Toolkit/Alerts/NYXAlertView.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <iostream>
+
+namespace velmora {
+
+namespace {
+
+// How long an upload or a save may take before the close gives up waiting.
+constexpr double cAnswerSeconds = 120.0;
+
+struct CloseOptions {
+    long page = -1;  // -1: the current page
+    bool save = false;
+    bool discard = false;
+    std::string saveAs;
+    bool json = false;
+};
+
+std::shared_ptr<NYXAlertView> topAlert() {
+    auto shown = NYXAlertView::visibleAlertViews();
+    return shown.empty() ? nullptr : std::dynamic_pointer_cast<NYXAlertView>(shown.back());
+}
+
+// The button that answers the question with the options' flag; nil without one.
+std::optional<ns::Integer> answerFor(const NYXAlertView& alert, const CloseOptions& options) {
+    const ns::String title = alert.title().value_or(ns::String());
+    const bool saveAs = !options.saveAs.empty();
+    if (title == ns::LocalizedString(u"VLN_Dialog_DocumentNotSaved_Title")) {
+        if (options.save || saveAs) return 1;  // Save
+        if (options.discard) return 2;         // Don't Save
+    } else if (title == ns::LocalizedString(u"VLN_Doc_DocumentError")) {
+        if (options.save) return 1;     // Retry
+        if (saveAs) return 2;           // Save As
+        if (options.discard) return 3;  // Discard Changes
+    }
+    return std::nullopt;
+}
+
+std::string lineOf(const NYXAlertView& alert) {
+    std::string line = alert.title().value_or(ns::String()).UTF8String();
+    if (auto message = alert.message()) line += ": " + message->UTF8String();
+    return line;
+}
+
+int closePage(AppSession& app, const CloseOptions& options) {
+    auto context = app.delegate->managedObjectContext();
+    VLNPagePtr page;
+    if (options.page < 0) {
+        page = app.root->currentPage();
+    } else {
+        for (const auto& each : VLNPage::fetchAllFromManagedObjectContext(context).value_or(std::vector<VLNPagePtr>{}))
+            if (!each->pIsEmptyPage() && each->pIndex() == options.page) page = each;
+    }
+    if (!page || page->pIsEmptyPage()) return fail(options.page < 0 ? "close: no page is open" : "close: no page " + std::to_string(options.page));
+    const ns::Integer index = page->pIndex().value_or(0);
+    auto document = page->pDocument();
+    const std::string name = document ? document->pDisplayName().UTF8String() : "";
+
+    std::shared_ptr<std::vector<std::shared_ptr<VLNPlayedSavePanel>>> panels;
+    if (options.save || !options.saveAs.empty()) {
+        DXFolderPtr folder = DXDockra::sharedKit()->rootFolderForStorageType(DXStorageTypeLocal);
+        std::optional<ns::String> fileName;
+        if (!options.saveAs.empty()) {
+            auto inside = pathInsideStorage(options.saveAs);
+            if (!inside || inside->isEmpty()) return fail("close: the path leads out of Documents: " + options.saveAs);
+            const ns::String parent = inside->stringByDeletingLastPathComponent();
+            if (!parent.isEmpty() && !isFolder(parent)) return fail("close: no such folder: " + parent.UTF8String());
+            if (!parent.isEmpty()) folder = folderAt(parent);
+            fileName = inside->lastPathComponent();
+        }
+        panels = std::make_shared<std::vector<std::shared_ptr<VLNPlayedSavePanel>>>();
+        VLNPlayedSavePanel::playAnswer({false, folder, fileName, false}, panels);
+    }
+
+    auto& loop = ns::RunLoop::main();
+    auto closed = [&] { return page->isDeleted(); };
+    app.root->deletePage_animated(page, false);
+    app.settle();
+    int exitStatus = 0;
+    for (int round = 0; round < 8 && !closed(); ++round) {
+        // A running upload decides by itself.
+        loop.runUntil([&] { return closed() || !app.root->pWaitingForSaveAlertVisible; }, cAnswerSeconds);
+        app.settle();
+        if (closed()) break;
+        auto alert = topAlert();
+        if (!alert) {
+            if (panels && !panels->empty() && !panels->back()->pPresented) continue;
+            break;
+        }
+        auto answer = answerFor(*alert, options);
+        if (!answer) {
+            std::cerr << "velmora: alert: " << lineOf(*alert) << "\n";
+            alert->dismissWithClickedButtonIndex_animated(0, false);
+            exitStatus = 2;
+            break;
+        }
+        alert->dismissWithClickedButtonIndex_animated(*answer, false);
+        app.settle();
+    }
+    app.settle();
+    if (panels) VLNSavePanel::registerMaker(nullptr);
+    if (!closed()) {
+        if (exitStatus != 0) return exitStatus;
+        auto problem = panels && !panels->empty() ? panels->back()->pProblem : std::nullopt;
+        return fail("close: the page stayed open" + (problem ? ": " + problem->UTF8String() : std::string()));
+    }
+    const bool kept = document && !document->isDeleted() && document->pCloseDate();
+    const PageReport shown = describeCurrentPage(app);
+    if (options.json) {
+        std::cout << nlohmann::json{{"closed", index}, {"name", name}, {"kept", kept},
+                                    {"shown", {{"page", shown.index}, {"name", shown.name}, {"kind", shown.kind}}}}
+                         .dump(2)
+                  << "\n";
+        return 0;
+    }
+    std::cout << "closed " << index << ": " << name << " (" << (kept ? "kept" : "deleted") << ")\n";
+    std::cout << "shown " << shown.index << ": " << shown.name << " (" << shown.kind << ")\n";
+    return 0;
+}
+
+int listClosed(bool json) {
+    std::string failure;
+    auto context = openDocumentStore(&failure);
+    if (!context) return fail(failure);
+    auto formatter = std::make_shared<ns::DateFormatter>();
+    formatter->setDateFormat(u"yyyy-MM-dd HH:mm:ss");
+    nlohmann::json out = nlohmann::json::array();
+    for (const auto& document :
+         VLNDocument::fetchAllClosedDocumentsSortedByCloseDateFromManagedObjectContext(context).value_or(std::vector<VLNDocumentPtr>{})) {
+        auto remote = document->pRemoteDocument();
+        auto file = remote ? remote->pRemoteFile() : nullptr;
+        const std::string date = formatter->stringFromDate(*document->pCloseDate()).UTF8String();
+        const std::string name = document->pDisplayName().UTF8String();
+        const std::string path = file ? file->pPath().value_or(ns::String()).UTF8String() : "";
+        const std::string storage = file ? file->pStorageType().value_or(ns::String()).UTF8String() : "";
+        if (json)
+            out.push_back({{"closed", date}, {"name", name}, {"storage", storage}, {"path", path}});
+        else
+            std::cout << date << " " << name << " (" << storage << ":/" << path << ")\n";
+    }
+    if (json) std::cout << out.dump(2) << "\n";
+    return 0;
+}
+
+void registerClosingCommands(CLI::App& app, HostContext& context) {
+    static CloseOptions options;
+    auto* close = app.add_subcommand("close", "Run the app once and close the current page or the page PAGE");
+    close->add_option("PAGE", options.page, "The page's index (as launch lists it); the current page when left out");
+    auto* save = close->add_flag("--save", options.save, "Answer a save question with Save (untitled) or Retry (storage file)");
+    auto* discard = close->add_flag("--discard", options.discard, "Answer a save question with Don't Save or Discard Changes");
+    auto* saveAs = close->add_option("--save-as", options.saveAs, "Answer a save question by saving to PATH in Documents");
+    save->excludes(discard)->excludes(saveAs);
+    discard->excludes(saveAs);
+    close->add_flag("--json", options.json, "Print the result as JSON");
+    close->callback([&context] {
+        context.action = [&context] { return runApp(context.credentials, [](AppSession& session) { return closePage(session, options); }); };
+    });
+
+    static bool closedJson = false;
+    auto* closed = app.add_subcommand("closed", "List the closed documents, the most recently closed first");
+    closed->add_flag("--json", closedJson, "Print the list as JSON");
+    closed->callback([&context] { context.action = [] { return listClosed(closedJson); }; });
+}
+
+CommandGroup group("close", registerClosingCommands);
+
+}  // namespace
+
+}  // namespace velmora
