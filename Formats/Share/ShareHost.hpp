@@ -31,6 +31,10 @@ public:
     // The current theme's label colour and table background; nil: the platform's.
     virtual ui::ColorPtr labelTextColor() { return nullptr; }
     virtual ui::ColorPtr tableViewBackgroundColor() { return nullptr; }
+    // Puts the appearance of the registered theme with that ID on the
+    // platform's appearance proxies (the composers take their look from them).
+    virtual void configureAppearanceOfThemeWithID(ns::Integer) {}
+    virtual ns::Integer currentThemeID() { return 0; }
 
     // Null removes the host. Dropped by the tests' reset of shared instances.
     static void registerHost(std::shared_ptr<ShareHost> host);

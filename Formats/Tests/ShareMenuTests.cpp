@@ -166,7 +166,7 @@ TEST_F(ShareMenuTest, SaveAsOnOpenOpensThePanel) {
 
 TEST_F(ShareMenuTest, PendingServicesSayTheyAreNotAvailable) {
     presentMenu(open("Hello"));
-    menu->openInApp();
+    menu->printCurrentDocument();
     settle();
     ASSERT_TRUE(driver().topAlert());
     EXPECT_EQ(driver().topAlert()->title.value_or(u"").UTF8String(), text(u"VLN_Share_NotAvailable_Title"));
