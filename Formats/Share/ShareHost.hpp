@@ -35,6 +35,10 @@ public:
     virtual void applyThemeForView(ui::View&) {}
     // The size of the print preview in a popover.
     virtual ui::Size popoverPrintPreviewPreferredContentSize() { return {600, 700}; }
+    // Puts the appearance of the registered theme with that ID on the
+    // platform's appearance proxies (the composers take their look from them).
+    virtual void configureAppearanceOfThemeWithID(ns::Integer) {}
+    virtual ns::Integer currentThemeID() { return 0; }
 
     // Null removes the host. Dropped by the tests' reset of shared instances.
     static void registerHost(std::shared_ptr<ShareHost> host);

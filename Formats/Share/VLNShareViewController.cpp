@@ -9,6 +9,8 @@
 #include "Platform/Foundation/Runtime/NotificationCenter.hpp"
 #include "Platform/Foundation/Services/Bundle.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
+#include "Platform/Services/Controllers/SocialComposeSheet.hpp"
+#include "Platform/Services/MailOutbox.hpp"
 #include "Platform/UI/NavigationController.hpp"
 #include "Platform/UI/NavigationItem.hpp"
 #include "Toolkit/Alerts/NYXAlertController.hpp"
@@ -110,14 +112,15 @@ std::optional<bool> VLNShareViewController::performTestNamed(const ns::String& n
     return (this->*(found->second))();
 }
 
-// The composers, the print controller and the social sheets are not part of
-// the app yet: their entries read "not ready" until that work lands.
-bool VLNShareViewController::isActiveEmail() const { return false; }
-bool VLNShareViewController::isActiveMessage() const { return false; }
-bool VLNShareViewController::isActiveMessageAttachment() const { return false; }
+// Mail and messages need the outbox; the social sheets their service.
+bool VLNShareViewController::isActiveEmail() const { return svc::MailOutbox::canSendMail(); }
+bool VLNShareViewController::isActiveMessage() const { return svc::MailOutbox::canSendText(); }
+bool VLNShareViewController::isActiveMessageAttachment() const {
+    return svc::MailOutbox::canSendText() && svc::MailOutbox::canSendAttachments();
+}
 bool VLNShareViewController::isActiveTweet() const {
     if (!UIDevice_NYXAdditions::isIOS11OrNewer()) return true;
-    return false;
+    return svc::SocialComposeSheet::isAvailableForServiceType(cServiceTypeTwitter);
 }
 
 bool VLNShareViewController::isSupportingPrintPreviewDocs() const {

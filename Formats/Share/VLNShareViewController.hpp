@@ -7,8 +7,10 @@
 //
 // Files: the menu, its table and dispatch (VLNShareViewController.cpp),
 // names and preview files (+Naming.cpp), Export File and Save As
-// (+Export.cpp), the metadata editor's options (+MetaDataOptions.cpp), the
-// actions other work completes (+Pending.cpp) and the EPUB book (+EPUB.cpp).
+// (+Export.cpp), the metadata editor's options (+MetaDataOptions.cpp),
+// printing and the PDF hand-off (+Print.cpp), the EPUB book (+EPUB.cpp),
+// mail, message attachments and other apps (+Send.cpp), and text parts,
+// social posts and text messages (+TextParts.cpp).
 //
 // Example (as the root controller presents it):
 //   auto menu = std::make_shared<VLNShareViewController>();
@@ -25,6 +27,7 @@
 #include "Platform/Foundation/Text/StringEncoding.hpp"
 #include "Platform/Foundation/Values/Data.hpp"
 #include "Platform/Foundation/Values/Error.hpp"
+#include "Platform/Graphics/Image.hpp"
 #include "Platform/UI/PopoverController.hpp"
 #include "Platform/UI/TableViewController.hpp"
 #include "Platform/UI/Toolbar.hpp"
@@ -35,6 +38,9 @@
 #include <optional>
 #include <vector>
 
+class NYXAlertController;
+class NYXDocumentInteractionController;
+class NYXMailComposeViewController;
 class VLNExportMetaDataViewController;
 class VLNPrintViewController;
 class VLNTextView;
@@ -171,11 +177,7 @@ public:
     ns::StringEncoding savingEncoding() const;
     void handleSavePanelResult(const ui::ViewControllerPtr& panel, const DXFilePtr& file, ns::StringEncoding encoding);
 
-    // ---- actions that other work completes (+Pending.cpp)
-    void composeMessageFor(const ns::String& serviceType);
-    void sendEmailAttachment();
-    void sendMessageAttachment();
-    void openInApp();
+    // ---- the menu's Print entry (+Print.cpp)
     void printCurrentDocument();
 
     // ---- printing and the PDF hand-off (+Print.cpp)
@@ -189,10 +191,51 @@ public:
     // Shows the print sheet for the bytes; NO when it could not be shown.
     bool printData_showPageRange(const ns::Data& data, bool showPageRange);
     bool printPDFData(const ns::Data& pdf) { return printData_showPageRange(pdf, false); }
-    // The hand-offs of a PDF made for mail, messages and other apps.
+    // ---- mail, message attachments and other apps (+Send.cpp)
+    // An unshown chooser of the formats the current text can go out in.
+    std::shared_ptr<NYXAlertController> getFormatChooserWithTitle_andMessage(const ns::String& title, const ns::String& message);
+    // The chooser's button keys, in order, for the current text.
+    std::vector<ns::String> sendFormatKeys() const;
+    std::shared_ptr<NYXMailComposeViewController> getMailComposer();
+    void sendEmailTextWithRange(ns::Range range);
+    void sendEmailAttachment();
+    void sendEmailAttachmentWithFormatKey(const ns::String& key);
     void sendEmailAttachmentWithData_andMimeType(const std::optional<ns::Data>& data, const ns::String& mimeType);
+    void sendEmailAttachmentWithData_andName_andMimeType(const std::optional<ns::Data>& data, const ns::String& name,
+                                                         const ns::String& mimeType);
+    void sendMessageAttachment();
+    void sendMessageAttachmentWithFormatKey(const ns::String& key);
     void sendMessageAttachmentWithData_andUTIType(const std::optional<ns::Data>& data, const ns::String& typeIdentifier);
+    void sendMessageAttachmentWithData_andName_andUTIType(const std::optional<ns::Data>& data, const ns::String& name,
+                                                          const ns::String& typeIdentifier);
+    void openInApp();
+    void openInAppWithFormatKey(const ns::String& key);
     void openInAppWithData_andFileType(const std::optional<ns::Data>& data, const ns::String& extension);
+    void openInAppWithData_andFileName(const std::optional<ns::Data>& data, const ns::String& fileName);
+    void openInAppWithFile_removeFile(const ns::String& path, bool removeFile);
+    void openInAppPostponedDismiss(const std::optional<ns::String>& appIdentifier);
+    void applyThemeFix();
+    void cleanupThemeFix();
+    // The attachment name of the current text for a MIME type or a type identifier.
+    ns::String attachmentNameForMimeType(const ns::String& mimeType) const;
+    ns::String attachmentNameForUTIType(const ns::String& typeIdentifier) const;
+    // The credits line of a mail: the app's name, or a link to its store page.
+    static ns::String creditsLine(bool html);
+    // The text in the saving encoding, without loss and without a mark; nil
+    // when the encoding cannot hold it.
+    std::optional<ns::Data> textDataInSavingEncoding(const ns::String& content) const;
+
+    std::shared_ptr<NYXDocumentInteractionController> pDocumentInteractionController;
+    ns::Integer pNoEndlessLoops = 0;
+
+    // ---- text parts, social posts and text messages (+TextParts.cpp)
+    void composeMessageFor(const ns::String& serviceType);
+    ns::String getAlertTitleForService(const ns::String& serviceType) const;
+    void composMessageWithImageFor_withText(const ns::String& serviceType, const ns::String& text);
+    void composeTrimmedMessageFor_withText_andImage(const ns::String& serviceType, const ns::String& text, const ui::ImagePtr& image);
+    void composeMultipleMessagesFor_withText_image_andChunkSize_isFollowUp(const ns::String& serviceType, const ns::String& text,
+                                                                          const ui::ImagePtr& image, ns::Integer chunkSize,
+                                                                          bool isFollowUp);
 
     // ---- EPUB (+EPUB.cpp)
     // YES when title, language and identifier are all set; otherwise the
@@ -207,7 +250,11 @@ public:
 private:
     std::shared_ptr<VLNShareViewController> self();
     void exportTextInEncoding(const ns::String& text, ns::StringEncoding encoding);
-    void showPendingActionAlert();
+    void withFormatContent(const ns::String& key, VLNPrintActionMode pdfMode,
+                           const std::function<void(const std::optional<ns::Data>&, const ns::String& key)>& send);
+    void askForFormat(const char16_t* titleKey, const char16_t* messageKey, std::function<void(const ns::String& key)> chosen);
+    void showUnrepresentableAlert(std::function<void()> useUTF8);
+    bool pSendInUTF8_ = false;
     void copyAllAndClose();
     bool runAppearanceActionOnce();
 

@@ -164,14 +164,6 @@ TEST_F(ShareMenuTest, SaveAsOnOpenOpensThePanel) {
     EXPECT_EQ(panels->opened.size(), 1u);
 }
 
-TEST_F(ShareMenuTest, PendingServicesSayTheyAreNotAvailable) {
-    presentMenu(open("Hello"));
-    menu->openInApp();
-    settle();
-    ASSERT_TRUE(driver().topAlert());
-    EXPECT_EQ(driver().topAlert()->title.value_or(u"").UTF8String(), text(u"VLN_Share_NotAvailable_Title"));
-}
-
 TEST_F(ShareMenuTest, MetaDataEditorKeepsTheStoredTitleOnlyForTheSameDocument) {
     struct Case { const char* storedSource; const char* expectedTitle; };
     for (const Case& c : {Case{"Letter.txt", "Kept Title"}, Case{"Other.txt", "Letter"}}) {

@@ -44,6 +44,16 @@ public:
         auto theme = currentTheme();
         return theme ? theme->pTableViewBackgroundColor() : nullptr;
     }
+    void configureAppearanceOfThemeWithID(ns::Integer themeID) override {
+        auto manager = VLNThemeManager::sharedManager();
+        if (!manager) return;
+        auto found = manager->pRegisteredThemes().find(themeID);
+        if (found != manager->pRegisteredThemes().end() && found->second) found->second->configureApperance();
+    }
+    ns::Integer currentThemeID() override {
+        auto manager = VLNThemeManager::sharedManager();
+        return manager ? manager->pCurrentThemeID().value_or(0) : 0;
+    }
 
 private:
     std::weak_ptr<VLNRootViewController> root_;
