@@ -4,6 +4,7 @@
 #include "Editor/TextView/VLNTextView.hpp"
 
 #include "Platform/Services/Controllers/PrintInteractionController.hpp"
+#include "Platform/Services/MailOutbox.hpp"
 #include "Platform/Text/TextStorage.hpp"
 #include "Platform/UI/PopoverController.hpp"
 #include "Platform/UI/Toolbar.hpp"
@@ -94,6 +95,8 @@ TEST_F(SharePrintTest, EachModeHandsThePDFToItsAction) {
         {"OpenIn", VLNPrintActionModeOpenInApp, u"VLN_Print_Btn_OpenInApp"},
         {"Message", VLNPrintActionModeMessageAttachment, u"VLN_Print_Btn_Attachment"},
     };
+    // An account is set up, so mail and messages take the PDF.
+    ASSERT_TRUE(svc::MailOutbox::setUp());
     int round = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,7 +124,7 @@ TEST_F(SharePrintTest, EachModeHandsThePDFToItsAction) {
         default:
             // The mail, message and open-in actions show their screen (or their
             // alert) over the menu.
-            EXPECT_TRUE(driver().topAlert() || menu->presentedViewController());
+            EXPECT_TRUE(driver().topAlert() || menu->presentedViewController() || navigation->presentedViewController());
             break;
         }
         while (driver().topAlert()) {

@@ -17,7 +17,7 @@
 #pragma once
 
 #include "Platform/Foundation/Values/Error.hpp"
-#include "Platform/Services/Controllers/Composition.hpp"
+#include "Platform/Services/Composition.hpp"
 
 #include <optional>
 #include <ostream>

@@ -9,6 +9,8 @@
 #include "Shell/Lock/VLNLockScreenController.hpp"
 #include "Shell/Lock/VLNPasscodeStore.hpp"
 #include "Shell/Services/VLNQuickActionController.hpp"
+#include "Shell/Services/VLNSystemSearchController.hpp"
+#include "Platform/Foundation/Services/UserDefaults.hpp"
 
 namespace {
 
@@ -16,6 +18,8 @@ class QuickActionTest : public RootTest {
 protected:
     void SetUp() override {
         RootTest::SetUp();
+        // The system search's one-time notice would hold the actions back.
+        ns::UserDefaults::standardUserDefaults()->setObject_forKey(ns::Id(ns::String(u"shown")), VLN_Settings_SearchIsNew);
         ui::ShortcutItems::setForceTouchAvailable(true);
         delegate->initializeQuickActionController();
         quick = delegate->pQuickActionController();

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Platform/Foundation/Values/Error.hpp"
-#include "Platform/Services/Controllers/Composition.hpp"
+#include "Platform/Services/Composition.hpp"
 #include "Platform/UI/ViewController.hpp"
 
 #include <memory>

@@ -3,7 +3,7 @@
 // a failure. The delegate hears the result and is the one to dismiss the composer.
 #pragma once
 
-#include "Platform/Services/Controllers/Composition.hpp"
+#include "Platform/Services/Composition.hpp"
 #include "Platform/UI/ViewController.hpp"
 
 #include <memory>

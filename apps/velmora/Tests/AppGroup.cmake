@@ -6,6 +6,8 @@
 set(appgroup_home ${CMAKE_CURRENT_BINARY_DIR}/appgroup-home)
 set(appgroup_steps
   "clean|${CMAKE_COMMAND} -E rm -rf ${appgroup_home}"
+  # The first run answers the one-time notice about the system search.
+  "firstLaunch|velmora --home ${appgroup_home} launch"
   "queueEmpty|velmora --home ${appgroup_home} share queue"
   "addNew|velmora --home ${appgroup_home} share add --new --title Greeting Hello"
   "queueWaiting|velmora --home ${appgroup_home} share queue"

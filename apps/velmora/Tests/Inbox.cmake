@@ -7,6 +7,8 @@ set(inbox_home ${CMAKE_CURRENT_BINARY_DIR}/inbox-home)
 set(inbox_file ${CMAKE_CURRENT_SOURCE_DIR}/Tests/data/handed_over_notes.txt)
 set(inbox_steps
   "clean|${CMAKE_COMMAND} -E rm -rf ${inbox_home}"
+  # The first run answers the one-time notice about the system search.
+  "firstLaunch|velmora --home ${inbox_home} launch"
   "file|velmora --home ${inbox_home} inbox ${inbox_file} --from com.example.mail"
   "fileAgain|velmora --home ${inbox_home} inbox ${inbox_file} --json"
   "create|velmora --home ${inbox_home} url velmora://x-callback-url/create?text=Hi"

@@ -6,6 +6,8 @@ set(send_data ${CMAKE_CURRENT_SOURCE_DIR}/Tests/data/share)
 set(send_home ${CMAKE_CURRENT_BINARY_DIR}/share-send-home)
 set(send_steps
   "clean|${CMAKE_COMMAND} -E rm -rf ${send_home}"
+  # The first run answers the one-time notice about the system search.
+  "firstLaunch|velmora --home ${send_home} launch"
   "putLetter|velmora --home ${send_home} storage put ${send_data}/letter.txt letter.txt"
   "putScan|velmora --home ${send_home} storage put ${send_data}/scan.pdf scan.pdf"
   "mailHtmlAttachment|velmora --home ${send_home} share mail letter.txt --as attachment --format html --json"
