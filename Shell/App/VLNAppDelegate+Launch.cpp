@@ -74,7 +74,15 @@ bool VLNAppDelegate::application_didFinishLaunchingWithOptions(ui::Application& 
     VLNSystemSearchController::registerWithSettings();
     VLNSystemSearchController::getInstance()->applicationDidFinishLaunching();
     step("quickActions");
-    if (pQuickActionController_) pQuickActionController_->setRootViewController(pRootViewController_);
+    if (pQuickActionController_) {
+        pQuickActionController_->setRootViewController(pRootViewController_);
+        // A shared text waiting in the app group takes precedence over a quick action.
+        std::weak_ptr<VLNExtensionController> extensions = pExtensionController;
+        pQuickActionController_->pHooks.hasIncomingShareItems = [extensions] {
+            auto controller = extensions.lock();
+            return controller && controller->hasIncomingData();
+        };
+    }
     return true;
 }
 

@@ -182,15 +182,12 @@ void VLNQuickActionController::processScheduledAction() {
 
 void VLNQuickActionController::defaultClearScreen(std::function<void(bool)> done) {
     auto root = pRootViewController_.lock();
-    if (!root || !NYXAlertView::visibleAlertViews().empty() || VLNLockScreenController::getInstance()->isLocked()) {
+    if (!root) {
         done(false);
         return;
     }
-    if (!root->presentedViewController()) {
-        done(true);
-        return;
-    }
-    root->dismissViewControllerAnimated_completion(false, [done] { done(true); });
+    // The root refuses while an alert or the lock screen is up.
+    root->dismissPresentedViewControllerAndPopoversWithCompletion([done](bool dismissed) { done(dismissed); });
 }
 
 void VLNQuickActionController::clearScreenThen(std::function<void()> action) {

@@ -41,9 +41,13 @@ void VLNSystemSearchScreen::scrollWithRetries(const VLNPagePtr& page, int retrie
 void VLNSystemSearchScreen::dismissPresentedAndScrollToPage(const VLNPagePtr& page) { scrollWithRetries(page, cRetryCount); }
 
 void VLNSystemSearchScreen::dismissPresentedAndShowOverview() {
-    if (clear()) ++pOverviewRequests;
+    if (!clear()) return;
+    ++pOverviewRequests;
+    if (auto root = pRoot_.lock()) root->showOverviewViewController(nullptr);
 }
 
 void VLNSystemSearchScreen::dismissPresentedAndShowWebBrowser(const ns::URLPtr& url) {
-    if (clear()) pLastWebBrowserURL = url;
+    if (!clear()) return;
+    pLastWebBrowserURL = url;
+    if (auto root = pRoot_.lock()) root->showWebBrowserViewControllerWithURL(url);
 }
