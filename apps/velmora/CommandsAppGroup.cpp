@@ -190,13 +190,7 @@ int reviewStatusCommand(const AppGroupArguments& args) {
 }
 
 void registerAppGroupCommands(CLI::App& app, HostContext& context) {
-    CLI::App* share = nullptr;
-    for (CLI::App* sub : app.get_subcommands({}))
-        if (sub->get_name() == "share") share = sub;
-    if (!share) {
-        share = app.add_subcommand("share", "The share menu of a document, and shared items");
-        share->require_subcommand(1);
-    }
+    CLI::App* share = shareCommand(app);
     auto args = std::make_shared<AppGroupArguments>();
     auto* add = share->add_subcommand("add", "Queue a shared text for the app, as the share extension does");
     add->add_flag("--new", args->newDocument, "The text becomes a new document");

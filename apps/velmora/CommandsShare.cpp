@@ -35,6 +35,14 @@
 
 namespace velmora {
 
+CLI::App* shareCommand(CLI::App& app) {
+    for (CLI::App* sub : app.get_subcommands({}))
+        if (sub->get_name() == "share") return sub;
+    auto* share = app.add_subcommand("share", "The share menu of a document, and shared items");
+    share->require_subcommand(1);
+    return share;
+}
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -300,13 +308,7 @@ int saveAsCommand(const std::string& credentials, const ShareArguments& args) {
 }
 
 void registerShareCommands(CLI::App& app, HostContext& context) {
-    CLI::App* share = nullptr;
-    for (CLI::App* sub : app.get_subcommands({}))
-        if (sub->get_name() == "share") share = sub;
-    if (!share) {
-        share = app.add_subcommand("share", "The share menu of a document, and shared items");
-        share->require_subcommand(1);
-    }
+    CLI::App* share = shareCommand(app);
     auto args = std::make_shared<ShareArguments>();
     auto addFile = [args](CLI::App* command) {
         command->add_option("FILE", args->file, "The document, relative to Documents")->required();

@@ -99,13 +99,7 @@ int printCommand(const std::string& credentials, const PrintArguments& args) {
 }
 
 void registerSharePrintCommands(CLI::App& app, HostContext& context) {
-    CLI::App* share = nullptr;
-    for (CLI::App* sub : app.get_subcommands({}))
-        if (sub->get_name() == "share") share = sub;
-    if (!share) {
-        share = app.add_subcommand("share", "The share menu of a document, and shared items");
-        share->require_subcommand(1);
-    }
+    CLI::App* share = shareCommand(app);
     auto args = std::make_shared<PrintArguments>();
     auto* print = share->add_subcommand("print", "Print: FILE's page through the print preview (text) or at once (PDF, picture)");
     print->add_option("FILE", args->file, "The document, relative to Documents")->required();

@@ -401,13 +401,7 @@ int splitCommand(const std::string& credentials, const SendArguments& args) {
 }
 
 void registerShareSendCommands(CLI::App& app, HostContext& context) {
-    CLI::App* share = nullptr;
-    for (CLI::App* sub : app.get_subcommands({}))
-        if (sub->get_name() == "share") share = sub;
-    if (!share) {
-        share = app.add_subcommand("share", "The share menu of a document, and shared items");
-        share->require_subcommand(1);
-    }
+    CLI::App* share = shareCommand(app);
     auto args = std::make_shared<SendArguments>();
     const std::vector<std::string> formats = {"epub", "html", "pdf", "rtf", "markup", "txt"};
     auto addCommon = [args, formats](CLI::App* command) {

@@ -35,5 +35,7 @@ struct CommandGroup {
 void registerAllCommandGroups(CLI::App& app, HostContext& context);
 // The "dict" command, made by whichever dictionary group registers first.
 CLI::App* dictCommand(CLI::App& app);
+// The "share" command, made by whichever share group registers first.
+CLI::App* shareCommand(CLI::App& app);
 
 }  // namespace velmora
