@@ -7,6 +7,7 @@
 // files are printed.
 #include "apps/velmora/AppRun.hpp"
 #include "apps/velmora/Host.hpp"
+#include "apps/velmora/ShareMenuSession.hpp"
 
 #include "Editor/TextView/VLNTextView.hpp"
 #include "Formats/Print/VLNExportMetaDataViewController.hpp"
@@ -113,28 +114,12 @@ std::string question() {
 // The menu presented on the root, with or without FILE's page.
 int withSendMenu(const std::string& credentials, const std::string& path, const std::function<int(AppSession&, VLNShareViewController&)>& work) {
     return runApp(credentials, [&](AppSession& app) {
-        auto menu = std::make_shared<VLNShareViewController>();
-        if (!path.empty()) {
-            const ns::String extension = ns::String(path).pathExtension();
-            const ns::Integer mode = VLNRootViewController::canEditFileWithExtension(extension)     ? VLNOpenFileModeEditOriginalFile
-                                     : VLNRootViewController::canImportFileWithExtension(extension) ? VLNOpenFileModeImport
-                                                                                                    : VLNOpenFileModePreview;
-            if (auto failure = openInApp(app, path, mode)) return fail(*failure);
-            auto page = app.root->pCurrentDocumentViewController();
-            if (auto textPage = app.root->pCurrentTextDocumentViewController()) {
-                menu->pTextView = textPage->pTextView;
-                menu->pDocumentViewController = textPage;
-            }
-            menu->pDocument = page ? page->pDocument : nullptr;
-        }
-        menu->pManagedObjectContext = app.delegate->managedObjectContext();
-        app.root->presentViewController_animated_completion(ui::NavigationController::initWithRootViewController(menu), false, nullptr);
-        app.settle();
+        std::string problem;
+        auto menu = presentShareMenuForFile(app, path, &problem);
+        if (!menu) return fail(problem);
         const int status = work(app, *menu);
-        while (app.root->presentedViewController()) {
-            app.root->dismissViewControllerAnimated_completion(false, nullptr);
-            app.settle();
-        }
+        // What the menu presented (a composer, a chooser) goes with it.
+        while (app.root->presentedViewController()) dismissShareMenu(app);
         return status;
     });
 }

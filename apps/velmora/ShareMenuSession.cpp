@@ -6,21 +6,23 @@
 namespace velmora {
 
 std::shared_ptr<VLNShareViewController> presentShareMenuForFile(AppSession& app, const std::string& path, std::string* problem) {
-    const ns::String extension = ns::String(path).pathExtension();
-    const ns::Integer mode = VLNRootViewController::canEditFileWithExtension(extension)     ? VLNOpenFileModeEditOriginalFile
-                             : VLNRootViewController::canImportFileWithExtension(extension) ? VLNOpenFileModeImport
-                                                                                            : VLNOpenFileModePreview;
-    if (auto failure = openInApp(app, path, mode)) {
-        *problem = *failure;
-        return nullptr;
-    }
     auto menu = std::make_shared<VLNShareViewController>();
-    auto page = app.root->pCurrentDocumentViewController();
-    if (auto textPage = app.root->pCurrentTextDocumentViewController()) {
-        menu->pTextView = textPage->pTextView;
-        menu->pDocumentViewController = textPage;
+    if (!path.empty()) {
+        const ns::String extension = ns::String(path).pathExtension();
+        const ns::Integer mode = VLNRootViewController::canEditFileWithExtension(extension)     ? VLNOpenFileModeEditOriginalFile
+                                 : VLNRootViewController::canImportFileWithExtension(extension) ? VLNOpenFileModeImport
+                                                                                                : VLNOpenFileModePreview;
+        if (auto failure = openInApp(app, path, mode)) {
+            *problem = *failure;
+            return nullptr;
+        }
+        auto page = app.root->pCurrentDocumentViewController();
+        if (auto textPage = app.root->pCurrentTextDocumentViewController()) {
+            menu->pTextView = textPage->pTextView;
+            menu->pDocumentViewController = textPage;
+        }
+        menu->pDocument = page ? page->pDocument : nullptr;
     }
-    menu->pDocument = page ? page->pDocument : nullptr;
     menu->pManagedObjectContext = app.delegate->managedObjectContext();
     app.root->presentViewController_animated_completion(ui::NavigationController::initWithRootViewController(menu), false, nullptr);
     app.settle();

@@ -13,7 +13,8 @@
 
 namespace velmora {
 
-// The presented menu; nil with the one-line problem when the file cannot be opened.
+// The presented menu (for no page when PATH is empty); nil with the one-line
+// problem when the file cannot be opened.
 std::shared_ptr<VLNShareViewController> presentShareMenuForFile(AppSession& app, const std::string& path, std::string* problem);
 // Takes the menu, and whatever it presents, away.
 void dismissShareMenu(AppSession& app);
