@@ -49,6 +49,16 @@ std::string base64(std::string_view bytes) {
     return out.substr(0, out.size() - 1);  // the last character also depends on what follows
 }
 
+// Where `digits` stands with no digit on either side, or npos.
+std::size_t findStandaloneDigits(const std::string& text, const std::string& digits) {
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    for (std::size_t at = text.find(digits); at != std::string::npos; at = text.find(digits, at + 1)) {
+        const std::size_t end = at + digits.size();
+        if ((at == 0 || !isDigit(text[at - 1])) && (end == text.size() || !isDigit(text[end]))) return at;
+    }
+    return std::string::npos;
+}
+
 class LockSecretsTests : public ui::testing::UITest {};
 
 TEST_F(LockSecretsTests, PinSaltAndDigestAppearOnlyInTheKeychainItem) {
@@ -113,7 +123,11 @@ TEST_F(LockSecretsTests, PinSaltAndDigestAppearOnlyInTheKeychainItem) {
     EXPECT_GE(files, 3u);  // the defaults, the sealed keychain, its key
     for (const auto& [where, text] : haystacks) {
         for (std::size_t i = 0; i < needles.size(); ++i) {
-            EXPECT_EQ(text.find(needles[i]), std::string::npos) << "needle " << i << " found in " << where;
+            // A four-digit PIN turns up inside any long number (a date, an identifier) by
+            // chance; only a PIN standing as a number of its own gives it away.
+            const std::size_t at = i < 2 ? findStandaloneDigits(text, needles[i]) : text.find(needles[i]);
+            EXPECT_EQ(at, std::string::npos) << "needle " << i << " found in " << where << ": "
+                                             << text.substr(at < 30 ? 0 : at - 30, 70);
         }
     }
 }
