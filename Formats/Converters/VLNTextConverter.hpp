@@ -27,6 +27,7 @@
 
 #include "Editor/Store/VLNTextConverting.hpp"
 #include "Formats/Converters/VLNEvernote.hpp"
+#include "Formats/Converters/VLNSavingSettingsKeys.hpp"
 
 #include <atomic>
 #include <functional>
@@ -52,10 +53,6 @@ inline const ns::String cVLN_PropertyKey_ContentType = u"cVLN_PropertyKey_Conten
 inline const ns::String cVLN_PropertyKey_Attributed = u"cVLN_PropertyKey_Attributed";
 inline const ns::String cVLN_PropertyKey_BaseFont = u"cVLN_PropertyKey_BaseFont";
 
-// Settings of saving: keep the encoding a file was read in (default YES), and
-// the encoding otherwise (0 UTF-8, 1 UTF-16, 2 Windows-1252, 3 Mac Roman).
-inline const ns::String VLN_Settings_KeepEncoding = u"VLN_Settings_KeepEncoding";
-inline const ns::String VLN_Settings_Destination = u"VLN_Settings_Destination";
 
 class VLNTextConverter;
 using VLNTextConverterObjectPtr = std::shared_ptr<VLNTextConverter>;

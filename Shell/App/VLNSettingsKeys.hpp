@@ -4,6 +4,7 @@
 // their language ids.
 #pragma once
 
+#include "Formats/Converters/VLNSavingSettingsKeys.hpp"
 #include "Platform/Foundation/Values/String.hpp"
 
 #include <array>
@@ -18,8 +19,7 @@ inline const ns::String VLN_Settings_OnActivation = u"VLN_Settings_OnActivation"
 inline const ns::String VLN_Settings_Spotlight = u"VLN_Settings_Spotlight";
 inline const ns::String VLN_Settings_TextMargin = u"VLN_Settings_TextMargin";
 inline const ns::String VLN_Settings_TextDrop = u"VLN_Settings_TextDrop";
-inline const ns::String VLN_Settings_Destination = u"VLN_Settings_Destination";
-inline const ns::String VLN_Settings_KeepEncoding = u"VLN_Settings_KeepEncoding";
+// The saving keys (destination encoding, keep encoding) are declared by the converter, which reads them.
 // The editor's keys (font face and size, spacing, typing aids, prefixes) are declared
 // by the editor (Editor/TextView/VLNTextView.hpp), which reads them.
 
