@@ -17,9 +17,11 @@ struct ChangeSize {
     std::size_t larger() const { return std::max(deleted, inserted); }
 };
 
-// The longest k such that `text` ends with the first k units of `start`
-// (prefix function over `start`, then one pass over the end of `text`).
-std::size_t overlapOfEndWithStart(const std::u16string& text, const std::u16string& start) {
+// The longest k accepted by `acceptable` such that `text` ends with the
+// first k units of `start` (prefix function over `start`, one pass over the
+// end of `text`, then down the chain of shorter overlaps).
+template <typename Acceptable>
+std::size_t overlapOfEndWithStart(const std::u16string& text, const std::u16string& start, Acceptable acceptable) {
     const std::size_t limit = std::min(text.size(), start.size());
     if (limit == 0) return 0;
     std::vector<std::size_t> border(limit, 0);
@@ -33,6 +35,7 @@ std::size_t overlapOfEndWithStart(const std::u16string& text, const std::u16stri
         while (matched > 0 && (matched == limit || text[i] != start[matched])) matched = border[matched - 1];
         if (text[i] == start[matched]) ++matched;
     }
+    while (matched > 0 && !acceptable(matched)) matched = border[matched - 1];
     return matched;
 }
 
@@ -113,10 +116,12 @@ void extractOverlaps(Runs& runs) {
         auto safe = [](const std::u16string& text, std::size_t at) {
             return at == 0 || at >= text.size() || !splitsPair(text[at - 1], text[at]);
         };
-        std::size_t forward = overlapOfEndWithStart(deleted, inserted);
-        while (forward > 0 && !(safe(deleted, deleted.size() - forward) && safe(inserted, forward))) --forward;
-        std::size_t backward = overlapOfEndWithStart(inserted, deleted);
-        while (backward > 0 && !(safe(inserted, inserted.size() - backward) && safe(deleted, backward))) --backward;
+        const std::size_t forward = overlapOfEndWithStart(deleted, inserted, [&](std::size_t overlap) {
+            return safe(deleted, deleted.size() - overlap) && safe(inserted, overlap);
+        });
+        const std::size_t backward = overlapOfEndWithStart(inserted, deleted, [&](std::size_t overlap) {
+            return safe(inserted, inserted.size() - overlap) && safe(deleted, overlap);
+        });
         auto worthIt = [&](std::size_t overlap) {
             return overlap > 0 && (2 * overlap >= deleted.size() || 2 * overlap >= inserted.size());
         };

@@ -36,6 +36,9 @@ TEST(SemanticCleanup, RewritesListsAsAPersonWouldDescribeTheChange) {
         {"a small overlap stays a change", {del(u"abcdxx"), ins(u"xxefgh")}, {del(u"abcdxx"), ins(u"xxefgh")}},
         {"an overlap is not cut inside a pair", {del(u"ab\U0001F600"), ins(u"\xDE00" u"cd")},
          {del(u"ab\U0001F600"), ins(u"\xDE00" u"cd")}},
+        {"a shorter overlap is taken when the longest would cut a pair",
+         {del(u"a\U0001F600x\xDE00x"), ins(u"\xDE00x\xDE00x")},
+         {del(u"a\U0001F600x"), eq(u"\xDE00x"), ins(u"\xDE00x")}},
         {"a lone change does not move into a pair", {eq(u"a\U0001F600"), ins(u"\U0001F600"), eq(u"b")},
          {eq(u"a\U0001F600"), ins(u"\U0001F600"), eq(u"b")}},
     };
