@@ -15,7 +15,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -128,8 +127,8 @@ std::vector<Pair> makePairs(const fs::path& folder, std::size_t megabytes) {
 
 int diffFiles(const char* oldPath, const char* newPath) {
     auto read = [](const char* path) {
-        std::ifstream in(path, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string bytes(fs::file_size(path), '\0');
+        std::ifstream(path, std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return ns::String(std::string_view(bytes));
     };
     const ns::String oldText = read(oldPath);

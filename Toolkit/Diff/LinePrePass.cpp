@@ -28,6 +28,8 @@ struct NumberedLines {
 NumberedLines numberLines(std::u16string_view oldText, std::u16string_view newText) {
     NumberedLines lines;
     std::unordered_map<std::u16string_view, std::uint32_t> numbers;
+    // Room for lines of some forty units at first, so that long texts rehash little.
+    numbers.reserve((oldText.size() + newText.size()) / 40 + 16);
     auto number = [&](std::u16string_view text, std::vector<std::uint32_t>& into, bool isOld) {
         for (std::size_t position = 0; position < text.size();) {
             const std::size_t length = lineLength(text, position);
