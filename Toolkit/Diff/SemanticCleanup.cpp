@@ -6,6 +6,8 @@
 #include "Toolkit/Diff/RunNormalisation.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace NYXTextDiff {
@@ -23,9 +25,10 @@ struct ChangeSize {
 template <typename Acceptable>
 std::size_t overlapOfEndWithStart(const std::u16string& text, const std::u16string& start, Acceptable acceptable) {
     const std::size_t limit = std::min(text.size(), start.size());
-    if (limit == 0) return 0;
-    std::vector<std::size_t> border(limit, 0);
-    for (std::size_t i = 1, k = 0; i < limit; ++i) {
+    // Four bytes per unit of the shorter side; changes past 4 G units keep their overlap.
+    if (limit == 0 || limit > std::numeric_limits<std::uint32_t>::max()) return 0;
+    std::vector<std::uint32_t> border(limit, 0);
+    for (std::uint32_t i = 1, k = 0; i < limit; ++i) {
         while (k > 0 && start[i] != start[k]) k = border[k - 1];
         if (start[i] == start[k]) ++k;
         border[i] = k;
