@@ -5,7 +5,7 @@
 // further byte is one unit from a small alphabet that makes matches likely
 // and holds paired and lone surrogates; byte 0xFF ends the old text.
 #include "Toolkit/Diff/NYXTextDiff.hpp"
-#include "Toolkit/Diff/Tests/TextDiffChecks.hpp"
+#include "Toolkit/Diff/NYXTextDiffChecks.hpp"
 
 #include <algorithm>
 #include <cstdint>

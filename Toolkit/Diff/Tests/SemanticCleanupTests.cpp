@@ -1,6 +1,6 @@
 // The clean-up on hand-made lists and on diffs of sentences.
 #include "Toolkit/Diff/NYXTextDiff.hpp"
-#include "Toolkit/Diff/Tests/TextDiffChecks.hpp"
+#include "Toolkit/Diff/NYXTextDiffChecks.hpp"
 
 #include <gtest/gtest.h>
 

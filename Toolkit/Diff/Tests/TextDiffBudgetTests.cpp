@@ -1,7 +1,7 @@
 // The time budget, on a clock the test moves: the clock is read only when
 // there is a budget, and past the deadline the list is coarser but correct.
 #include "Toolkit/Diff/NYXTextDiff.hpp"
-#include "Toolkit/Diff/Tests/TextDiffChecks.hpp"
+#include "Toolkit/Diff/NYXTextDiffChecks.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The contract the page comparison relies on, case by case.
 #include "Toolkit/Diff/NYXTextDiff.hpp"
-#include "Toolkit/Diff/Tests/TextDiffChecks.hpp"
+#include "Toolkit/Diff/NYXTextDiffChecks.hpp"
 
 #include <gtest/gtest.h>
 

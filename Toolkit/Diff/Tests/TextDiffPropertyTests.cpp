@@ -2,7 +2,7 @@
 // Every list spells both texts, keeps pairs whole and stays plain; without a
 // budget and below the line pass it is as short as the reference's.
 #include "Toolkit/Diff/NYXTextDiff.hpp"
-#include "Toolkit/Diff/Tests/TextDiffChecks.hpp"
+#include "Toolkit/Diff/NYXTextDiffChecks.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-// What every run list must satisfy, shared by the tests and the fuzz target:
-// both spellings, no split surrogate pair, no empty runs and no neighbours of
-// one operation.
+// What every run list must satisfy, for the tests and the fuzz target of the
+// diff and of what reads its runs: both spellings, no split surrogate pair, no
+// empty runs and no neighbours of one operation.
 #pragma once
 
 #include "Toolkit/Diff/NYXTextDiff.hpp"
