@@ -1,37 +1,45 @@
-// A first, coarse form: common prefix and suffix, the middle as one deletion
-// and one insertion. It keeps the contract while the full diff is written.
+// The entry points: nil and trivial cases, the choice between the unit and
+// the line comparison, and the plain form of the result.
 #include "Toolkit/Diff/NYXTextDiff.hpp"
+
+#include "Toolkit/Diff/DiffDeadline.hpp"
+#include "Toolkit/Diff/DiffEditScript.hpp"
+#include "Toolkit/Diff/LinePrePass.hpp"
+#include "Toolkit/Diff/MyersDiff.hpp"
+#include "Toolkit/Diff/RunNormalisation.hpp"
 
 #include <algorithm>
 
 namespace NYXTextDiff {
 
-namespace {
-
-bool isLeadSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool isTrailSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
-}  // namespace
-
 std::optional<Runs> diff(const std::optional<std::u16string_view>& oldText,
-                         const std::optional<std::u16string_view>& newText, const Options&) {
+                         const std::optional<std::u16string_view>& newText, const Options& options) {
     if (!oldText || !newText) return std::nullopt;
-    std::u16string_view a = *oldText, b = *newText;
-    Runs runs;
+    const std::u16string_view a = *oldText, b = *newText;
+    if (a == b) return a.empty() ? Runs{} : Runs{{Operation::Equal, std::u16string(a)}};
+
+    DiffDeadline deadline(options);
+    DiffEditScript script;
+    // The line pass works on what lies between the common prefix and suffix,
+    // so one change in a long single line still counts as short.
     std::size_t prefix = 0;
     while (prefix < a.size() && prefix < b.size() && a[prefix] == b[prefix]) ++prefix;
-    if (prefix > 0 && prefix < std::max(a.size(), b.size()) && isLeadSurrogate(a[prefix - 1])) --prefix;
     std::size_t suffix = 0;
-    while (suffix < a.size() - prefix && suffix < b.size() - prefix && a[a.size() - 1 - suffix] == b[b.size() - 1 - suffix]) ++suffix;
-    if (suffix > 0 && isTrailSurrogate(a[a.size() - suffix])) --suffix;
-    if (prefix) runs.push_back({Operation::Equal, std::u16string(a.substr(0, prefix))});
-    if (a.size() > prefix + suffix) runs.push_back({Operation::Delete, std::u16string(a.substr(prefix, a.size() - prefix - suffix))});
-    if (b.size() > prefix + suffix) runs.push_back({Operation::Insert, std::u16string(b.substr(prefix, b.size() - prefix - suffix))});
-    if (suffix) runs.push_back({Operation::Equal, std::u16string(a.substr(a.size() - suffix))});
+    while (suffix < a.size() - prefix && suffix < b.size() - prefix && a[a.size() - 1 - suffix] == b[b.size() - 1 - suffix])
+        ++suffix;
+    const std::u16string_view oldMiddle = a.substr(prefix, a.size() - prefix - suffix);
+    const std::u16string_view newMiddle = b.substr(prefix, b.size() - prefix - suffix);
+    script.keep(prefix);
+    if (oldMiddle.size() > options.linePassThreshold && newMiddle.size() > options.linePassThreshold)
+        appendEditsByLines(oldMiddle, newMiddle, deadline, script);
+    else
+        appendShortestEdits<char16_t>(oldMiddle, newMiddle, deadline, script);
+    script.keep(suffix);
+
+    Runs runs = runsFromEditScript(a, b, script);
+    keepSurrogatePairsWhole(runs);
     return runs;
 }
-
-void semanticCleanup(Runs&) {}
 
 std::size_t distance(const std::optional<Runs>& runs) {
     if (!runs) return 0;

@@ -41,7 +41,10 @@ struct Options {
     // Where the deadline is read; tests give a fixed clock or none at all for
     // deterministic lists.
     std::function<std::chrono::steady_clock::time_point()> clock = [] { return std::chrono::steady_clock::now(); };
-    // Texts with more than this many units on both sides are first compared by lines.
+    // When what differs between the common prefix and suffix is longer than
+    // this on both sides, lines are compared first and only changed blocks of
+    // lines unit by unit; the list may then be a little longer than the
+    // shortest, as a person reading line by line would see it.
     std::size_t linePassThreshold = 100;
 };
 
