@@ -240,7 +240,15 @@ int extractReadable(const char* path) {
                         : VLNWordPostProcessing::processDOCX(result.text.utf16(), markers, cancel);
         if (text) result.text = ns::String(std::move(*text));
     }
-    std::cout << result.text.UTF8String() << "\n";
+    // In slices, as the command prints.
+    std::u16string_view units = result.text.utf16();
+    for (std::size_t at = 0; at < units.size();) {
+        std::size_t end = std::min(units.size(), at + (1 << 16));
+        if (end < units.size() && (units[end - 1] & 0xFC00) == 0xD800) --end;
+        std::cout << ns::String(units.substr(at, end - at)).UTF8String();
+        at = end;
+    }
+    std::cout << "\n";
     return 0;
 }
 
