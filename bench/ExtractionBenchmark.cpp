@@ -235,9 +235,11 @@ int extractReadable(const char* path) {
     if (result.format == formats::cTextFormatDOC || result.format == formats::cTextFormatDOCX) {
         std::atomic<bool> cancel{false};
         const auto markers = VLNWordMarkers::localized();
+        ns::MutableString extracted;  // handed over without a copy, as the command does
+        static_cast<ns::String&>(extracted) = std::move(result.text);
         auto text = result.format == formats::cTextFormatDOC
-                        ? VLNWordPostProcessing::processDOC(result.text.utf16(), markers, cancel)
-                        : VLNWordPostProcessing::processDOCX(result.text.utf16(), markers, cancel);
+                        ? VLNWordPostProcessing::processDOC(std::move(extracted.mutableUTF16()), markers, cancel)
+                        : VLNWordPostProcessing::processDOCX(std::move(extracted.mutableUTF16()), markers, cancel);
         if (text) result.text = ns::String(std::move(*text));
     }
     // In slices, as the command prints.

@@ -39,8 +39,14 @@ void makeReadable(formats::TextExtraction& result) {
     if (result.format != formats::cTextFormatDOC && result.format != formats::cTextFormatDOCX) return;
     std::atomic<bool> cancel{false};
     const auto markers = VLNWordMarkers::localized();
-    auto text = result.format == formats::cTextFormatDOC ? VLNWordPostProcessing::processDOC(result.text.utf16(), markers, cancel)
-                                                         : VLNWordPostProcessing::processDOCX(result.text.utf16(), markers, cancel);
+    // The extracted units go to the passes as they are, without a copy
+    // beside them; the passes answer nil only when cancelled, which nothing
+    // here does.
+    ns::MutableString extracted;
+    static_cast<ns::String&>(extracted) = std::move(result.text);
+    auto text = result.format == formats::cTextFormatDOC
+                    ? VLNWordPostProcessing::processDOC(std::move(extracted.mutableUTF16()), markers, cancel)
+                    : VLNWordPostProcessing::processDOCX(std::move(extracted.mutableUTF16()), markers, cancel);
     if (text) result.text = ns::String(std::move(*text));
 }
 
