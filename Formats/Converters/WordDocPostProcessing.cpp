@@ -52,7 +52,10 @@ Text noteNumber(const char16_t* symbol, int number, int total, View suffix) {
 // Steps 1 to 5 in one pass: U+0004 removed, the ellipsis, the bullets of
 // list paragraphs, paragraph ends and page breaks. A bullet's place is its
 // index in the text without U+0004, as the steps one after another count.
-Text mapParagraphCodes(View text, const VLNWordMarkers& markers) {
+// The non-breaking hyphens that the field clean-up removes first go here
+// too (none of these steps makes or moves one), unless the page-feed marker
+// holds one, which the clean-up would remove as well.
+Text mapParagraphCodes(View text, const VLNWordMarkers& markers, bool dropNonBreakingHyphens) {
     const std::size_t size = text.size() - static_cast<std::size_t>(std::count(text.begin(), text.end(), u'\u0004'));
     const std::size_t limit = size > 2 ? size - 2 : (size == 0 ? 0 : 1);
     const Text pageFeed = u"\n\n<<<" + markers.pageFeed + u">>>\n\n";
@@ -62,6 +65,7 @@ Text mapParagraphCodes(View text, const VLNWordMarkers& markers) {
     for (char16_t c : text) {
         if (c == 0x0004) continue;
         const std::size_t i = index++;
+        if (c == cNonBreakingHyphen && dropNonBreakingHyphens) continue;
         switch (c) {
         case 0x0085: out.push_back(u'\u2026'); break;
         case cListParagraph:
@@ -185,10 +189,8 @@ Text markHeaderAndFooter(Text text, std::size_t from, const VLNWordMarkers& mark
     return text;
 }
 
-}  // namespace
-
-Text cleanUpWordPLCFLDStructures(View input) {
-    const Text text = removeAll(input, cNonBreakingHyphen);
+// The fields of a text that holds no non-breaking hyphen any more.
+Text replaceFieldsByResults(View text) {
     // A field runs from its start to the first end after it; its result is
     // the text between the first separator inside it and that end. Removing
     // the field's head (up to the separator) and its end mark, then reading
@@ -238,11 +240,16 @@ Text cleanUpWordPLCFLDStructures(View input) {
     return out;
 }
 
+}  // namespace
+
+Text cleanUpWordPLCFLDStructures(View input) { return replaceFieldsByResults(removeAll(input, cNonBreakingHyphen)); }
+
 std::optional<Text> processDOC(Text text, const VLNWordMarkers& markers, const CancelFlag& cancel) {
     const Text picture = u"<<<" + markers.image + u">>>";
-    text = mapParagraphCodes(text, markers);
+    const bool hyphenFreeMarker = markers.pageFeed.find(cNonBreakingHyphen) == Text::npos;
+    text = mapParagraphCodes(text, markers, hyphenFreeMarker);
     if (cancel) return std::nullopt;
-    text = cleanUpWordPLCFLDStructures(text);
+    text = hyphenFreeMarker ? replaceFieldsByResults(text) : cleanUpWordPLCFLDStructures(text);
     if (picture.find_first_of(u"\u0007\u0008") == Text::npos) {
         text = mapObjectsAndCells(text, picture);
     } else {
