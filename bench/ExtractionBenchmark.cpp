@@ -13,7 +13,9 @@
 // Then DOC and RTF of 1 and 8 MB side by side with catdoc (when installed):
 // ours does what "velmora extract" does (extraction, the DOC post-processing,
 // the text printed as UTF-8), the median of three runs of each, with the time
-// ratio and both peaks (--side-by-side: this table alone). unrtf runs only
+// ratio and both peaks (--side-by-side: this table alone). Delete sized-*.doc
+// made before the generated FIB carried fcMin and fcMac: catdoc reads those
+// as empty. unrtf runs only
 // with --with-unrtf: it takes minutes on the 20 MB file.
 #include "Formats/Converters/WordPostProcessing.hpp"
 #include "Formats/Extraction/TextParser.hpp"
