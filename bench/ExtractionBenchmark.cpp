@@ -2,13 +2,22 @@
 // other command-line extractors (pandoc, antiword, unrtf, pdftotext) when they
 // are installed.
 //
-//   extraction_benchmark [--folder DIR] [--ours-only]
+//   extraction_benchmark [--folder DIR] [--ours-only] [--side-by-side] [--with-unrtf]
 //
 // Makes a 20 MB DOCX, DOC, RTF and PDF in DIR (default /tmp/velmora-bench)
 // unless they exist, then extracts each in a child process and prints MB/s
 // and the child's peak resident memory. Files made elsewhere (say, the DOCX
 // converted to DOC by a word processor) can be put in DIR under the same
 // names: large.docx, large.doc, large.rtf, large.pdf.
+//
+// Then DOC and RTF of 1 and 8 MB side by side with catdoc (when installed):
+// ours does what "velmora extract" does (extraction, the DOC post-processing,
+// the text printed as UTF-8), the median of three runs of each, with the time
+// ratio and both peaks (--side-by-side: this table alone). Delete sized-*.doc
+// made before the generated FIB carried fcMin and fcMac: catdoc reads those
+// as empty. unrtf runs only
+// with --with-unrtf: it takes minutes on the 20 MB file.
+#include "Formats/Converters/WordPostProcessing.hpp"
 #include "Formats/Extraction/TextParser.hpp"
 #include "Formats/Testing/CompoundFileWriter.hpp"
 #include "bench/ChildProcess.hpp"
@@ -20,8 +29,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <iostream>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -99,12 +111,12 @@ void makeDocx(const fs::path& path) {
     zipClose(archive, nullptr);
 }
 
-void makeDoc(const fs::path& path) {
+void makeDoc(const fs::path& path, std::uintmax_t targetSize = kTargetSize) {
     formats::testing::WordDocumentLayout layout;
     WordSource words;
     for (int p = 0; p < 20; ++p) {
         std::u16string text;
-        while (text.size() < kTargetSize / 20 - 600) {
+        while (text.size() < targetSize / 20 - 600) {
             for (char c : words.next()) text.push_back(static_cast<char16_t>(c));
             text.push_back(p % 3 == 0 ? 0x93 : u' ');  // a curly quote now and then
         }
@@ -117,12 +129,12 @@ void makeDoc(const fs::path& path) {
 }
 
 // Paragraphs of words with code-page and Unicode escapes now and then.
-void makeRtf(const fs::path& path) {
+void makeRtf(const fs::path& path, std::uintmax_t targetSize = kTargetSize) {
     std::ofstream out(path, std::ios::binary);
     out << "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Times;}}\n";
     WordSource words;
     std::uintmax_t written = 0;
-    while (written < kTargetSize) {
+    while (written < targetSize) {
         std::string paragraph = "{\\pard ";
         for (int i = 0; i < 80; ++i) {
             paragraph += words.next();
@@ -171,6 +183,79 @@ void measure(const std::string& label, const fs::path& file, std::vector<std::st
                 run.peakMegabytes, run.succeeded ? "" : "  (failed)");
 }
 
+// The median of three runs, the fastest machine noise and the slowest alike set aside.
+bench::ChildRun medianRun(const std::vector<std::string>& command) {
+    std::vector<bench::ChildRun> runs;
+    for (int i = 0; i < 3; ++i) runs.push_back(bench::runChildQuietly(command));
+    std::sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.seconds < b.seconds; });
+    return runs[1];
+}
+
+constexpr std::uintmax_t kSideBySideMegabytes[] = {1, 8};
+
+fs::path sizedFile(const fs::path& folder, const char* kind, std::uintmax_t megabytes) {
+    return folder / ("sized-" + std::to_string(megabytes) + "mb." + kind);
+}
+
+void makeSizedFiles(const fs::path& folder) {
+    for (std::uintmax_t megabytes : kSideBySideMegabytes) {
+        if (fs::path doc = sizedFile(folder, "doc", megabytes); !fs::exists(doc)) makeDoc(doc, megabytes << 20);
+        if (fs::path rtfFile = sizedFile(folder, "rtf", megabytes); !fs::exists(rtfFile)) makeRtf(rtfFile, megabytes << 20);
+    }
+}
+
+// DOC and RTF at 1 and 8 MB: ours beside catdoc in one table.
+void compareWithCatdoc(const fs::path& folder, const std::string& self) {
+    const std::string catdoc = bench::findTool("catdoc");
+    std::printf("\n%-4s %5s | %8s %8s %9s | %8s %8s %9s | %s\n", "", "size", "ours s", "MB/s", "peak MB",
+                "catdoc s", "MB/s", "peak MB", "time ours/catdoc");
+    for (const char* kind : {"doc", "rtf"}) {
+        for (std::uintmax_t megabytes : kSideBySideMegabytes) {
+            fs::path file = sizedFile(folder, kind, megabytes);
+            double size = static_cast<double>(fs::file_size(file)) / (1024.0 * 1024.0);
+            bench::ChildRun ours = medianRun({self, "--extract-readable", file.string()});
+            std::printf("%-4s %5.1f | %8.3f %8.1f %9.1f |", kind, size, ours.seconds, size / ours.seconds,
+                        ours.peakMegabytes);
+            if (catdoc.empty()) {
+                std::printf(" %28s | -\n", "(catdoc not installed)");
+                continue;
+            }
+            bench::ChildRun peer = medianRun({catdoc, file.string()});
+            std::printf(" %8.3f %8.1f %9.1f | %.2f%s%s\n", peer.seconds, size / peer.seconds, peer.peakMegabytes,
+                        ours.seconds / peer.seconds, ours.succeeded ? "" : "  (ours failed)",
+                        peer.succeeded ? "" : "  (catdoc failed)");
+        }
+    }
+}
+
+// What "velmora extract" does with the file: extraction, the DOC and DOCX
+// post-processing, the text printed.
+int extractReadable(const char* path) {
+    formats::TextParser parser;
+    formats::TextExtraction result = parser.extractTextOfFile(ns::String(path));
+    if (result.error) return 1;
+    if (result.format == formats::cTextFormatDOC || result.format == formats::cTextFormatDOCX) {
+        std::atomic<bool> cancel{false};
+        const auto markers = VLNWordMarkers::localized();
+        ns::MutableString extracted;  // handed over without a copy, as the command does
+        static_cast<ns::String&>(extracted) = std::move(result.text);
+        auto text = result.format == formats::cTextFormatDOC
+                        ? VLNWordPostProcessing::processDOC(std::move(extracted.mutableUTF16()), markers, cancel)
+                        : VLNWordPostProcessing::processDOCX(std::move(extracted.mutableUTF16()), markers, cancel);
+        if (text) result.text = ns::String(std::move(*text));
+    }
+    // In slices, as the command prints.
+    std::u16string_view units = result.text.utf16();
+    for (std::size_t at = 0; at < units.size();) {
+        std::size_t end = std::min(units.size(), at + (1 << 16));
+        if (end < units.size() && (units[end - 1] & 0xFC00) == 0xD800) --end;
+        std::cout << ns::String(units.substr(at, end - at)).UTF8String();
+        at = end;
+    }
+    std::cout << "\n";
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -180,11 +265,14 @@ int main(int argc, char** argv) {
         std::printf("%ld characters\n", static_cast<long>(result.text.length()));
         return result.error ? 1 : 0;
     }
+    if (argc == 3 && std::strcmp(argv[1], "--extract-readable") == 0) return extractReadable(argv[2]);
     fs::path folder = "/tmp/velmora-bench";
-    bool oursOnly = false;
+    bool oursOnly = false, sideBySideOnly = false, withUnrtf = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--folder") == 0 && i + 1 < argc) folder = argv[++i];
         if (std::strcmp(argv[i], "--ours-only") == 0) oursOnly = true;
+        if (std::strcmp(argv[i], "--side-by-side") == 0) sideBySideOnly = true;
+        if (std::strcmp(argv[i], "--with-unrtf") == 0) withUnrtf = true;
     }
     fs::create_directories(folder);
     fs::path docx = folder / "large.docx";
@@ -198,21 +286,28 @@ int main(int argc, char** argv) {
         if (!fs::exists(doc)) makeDoc(doc);
         if (!fs::exists(rtfFile)) makeRtf(rtfFile);
         if (!fs::exists(pdf)) makePdf(pdf);
+        makeSizedFiles(folder);
         _exit(0);
     } else {
         waitpid(maker, nullptr, 0);
     }
 
     std::string self = fs::read_symlink("/proc/self/exe").string();
+    if (sideBySideOnly) {
+        compareWithCatdoc(folder, self);
+        return 0;
+    }
     for (const fs::path& file : {docx, doc, rtfFile, pdf}) measure("velmora extract", file, {self, "--extract", file.string()});
     if (oursOnly) return 0;
+    compareWithCatdoc(folder, self);
+    std::printf("\n");
     if (std::string pandoc = bench::findTool("pandoc"); !pandoc.empty()) {
         measure("pandoc -t plain", docx, {pandoc, "-t", "plain", docx.string()});
     }
     if (std::string antiword = bench::findTool("antiword"); !antiword.empty()) {
         measure("antiword", doc, {antiword, doc.string()});
     }
-    if (std::string unrtf = bench::findTool("unrtf"); !unrtf.empty()) {
+    if (std::string unrtf = bench::findTool("unrtf"); withUnrtf && !unrtf.empty()) {
         measure("unrtf --text", rtfFile, {unrtf, "--text", rtfFile.string()});
     }
     if (std::string pdftotext = bench::findTool("pdftotext"); !pdftotext.empty()) {

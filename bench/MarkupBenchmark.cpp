@@ -3,6 +3,11 @@
 // list items is written to markup and read back at 1, 5 and 10 MB, printing
 // MB/s of each direction and the peak memory; the rates stay flat when both
 // directions are linear in the size of the text.
+//
+// The peer, cmark, reads the same markup as Markdown, and also plain Markdown
+// prose of the same size (paragraphs, a heading now and then, list items,
+// little emphasis): the markup is dense with emphasis, which costs any
+// reader more than prose does.
 #include "Platform/Text/Font.hpp"
 #include "Toolkit/Text/NSAttributedString+NYXAdditions_Markup.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Markup.hpp"
@@ -68,6 +73,25 @@ ns::MutableAttributedString makeStyledText(size_t targetUnits, const ui::Font& b
     return NYXStyledTextFromRuns(ns::String(std::move(text)), runs, base);
 }
 
+// Plain Markdown prose of at least `bytes` bytes.
+std::string makeMarkdownProse(std::size_t bytes) {
+    static const char* const words[] = {"lorem", "ipsum", "dolor", "sit", "amet", "consectetur", "adipiscing",
+                                        "elit", "sed", "do", "eiusmod", "tempor"};
+    std::mt19937 random(11);
+    std::string prose;
+    for (int line = 0; prose.size() < bytes; ++line) {
+        if (line % 20 == 0) prose += "\n## ";
+        else if (line % 10 == 5) prose += "- ";
+        for (int word = 0; word < 12; ++word) {
+            std::string part = words[random() % std::size(words)];
+            if (random() % 40 == 0) part = "*" + part + "*";
+            prose += part + (word < 11 ? " " : "\n");
+        }
+        if (line % 5 == 4) prose += "\n";
+    }
+    return prose;
+}
+
 }  // namespace
 
 int main() {
@@ -77,8 +101,8 @@ int main() {
     // are spelled alike) and writes HTML, in a child of its own.
     const std::string cmark = bench::findTool("cmark");
     std::filesystem::create_directories("/tmp/velmora-bench");
-    std::printf("%8s %10s %12s %12s %12s %10s %12s %10s\n", "MB", "runs", "write MB/s", "read MB/s", "html MB/s", "peak MB",
-                "cmark MB/s", "cmark MB");
+    std::printf("%8s %10s %12s %12s %12s %10s %12s %10s %12s\n", "MB", "runs", "write MB/s", "read MB/s", "html MB/s",
+                "peak MB", "cmark MB/s", "cmark MB", "prose MB/s");
     for (double megabytes : {1.0, 5.0, 10.0}) {
         auto styled = makeStyledText(static_cast<size_t>(megabytes * 1024 * 1024 * 0.8), *base);
 
@@ -96,17 +120,21 @@ int main() {
         const ns::String html = NSString_NYXAdditions::markdownToHTMLWithTitle_andFont(markup, "Benchmark", *base);
         const double htmlSeconds = secondsSince(start);
 
-        bench::ChildRun peer;
+        bench::ChildRun peer, prosePeer;
         if (!cmark.empty()) {
             const std::string file = "/tmp/velmora-bench/markup.md";
             const std::string bytes = markup.UTF8String();
             std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
             peer = bench::runChildQuietly({cmark, file});
+            const std::string proseFile = "/tmp/velmora-bench/prose.md";
+            const std::string prose = makeMarkdownProse(bytes.size());
+            std::ofstream(proseFile, std::ios::binary).write(prose.data(), static_cast<std::streamsize>(prose.size()));
+            prosePeer = bench::runChildQuietly({cmark, proseFile});
         }
-        std::printf("%8.2f %10ld %12.1f %12.1f %12.1f %10ld %12.1f %10.1f%s\n", markupMB,
+        std::printf("%8.2f %10ld %12.1f %12.1f %12.1f %10ld %12.1f %10.1f %12.1f%s\n", markupMB,
                     static_cast<long>(read.runs().count()), markupMB / writeSeconds, markupMB / readSeconds,
                     markupMB / htmlSeconds, peakMemoryMB(), peer.seconds > 0 ? markupMB / peer.seconds : 0.0,
-                    peer.peakMegabytes,
+                    peer.peakMegabytes, prosePeer.seconds > 0 ? markupMB / prosePeer.seconds : 0.0,
                     read.isEqualToAttributedString(styled) && html.length() > 0 ? "" : "  (round trip differs!)");
     }
     return 0;

@@ -49,15 +49,61 @@ Text noteNumber(const char16_t* symbol, int number, int total, View suffix) {
     return out;
 }
 
-// Step 3: a list paragraph's end starts a bullet line, except at the very end of the text.
-Text writeListBullets(View text) {
-    const std::size_t limit = text.size() > 2 ? text.size() - 2 : (text.empty() ? 0 : 1);
+// Steps 1 to 5 in one pass: U+0004 removed, the ellipsis, the bullets of
+// list paragraphs, paragraph ends and page breaks. A bullet's place is its
+// index in the text without U+0004, as the steps one after another count.
+// The non-breaking hyphens that the field clean-up removes first go here
+// too (none of these steps makes or moves one), unless the page-feed marker
+// holds one, which the clean-up would remove as well.
+Text mapParagraphCodes(View text, const VLNWordMarkers& markers, bool dropNonBreakingHyphens) {
+    const std::size_t size = text.size() - static_cast<std::size_t>(std::count(text.begin(), text.end(), u'\u0004'));
+    const std::size_t limit = size > 2 ? size - 2 : (size == 0 ? 0 : 1);
+    const Text pageFeed = u"\n\n<<<" + markers.pageFeed + u">>>\n\n";
+    Text out;
+    out.reserve(text.size() + text.size() / 16);
+    std::size_t index = 0;
+    for (char16_t c : text) {
+        if (c == 0x0004) continue;
+        const std::size_t i = index++;
+        if (c == cNonBreakingHyphen && dropNonBreakingHyphens) continue;
+        switch (c) {
+        case 0x0085: out.push_back(u'\u2026'); break;
+        case cListParagraph:
+            if (i < limit) out += u"\n\u2022 ";
+            break;
+        case u'\r': out += u"\n\n"; break;
+        case cPageBreak: out += pageFeed; break;
+        default: out.push_back(c);
+        }
+    }
+    return out;
+}
+
+// Steps 8 to 12 in one pass: pictures, drawn objects (with a line feed
+// right after them) and cell ends, two cell ends in a row making one line
+// feed. Only for a picture marker without drawn-object or cell codes, which
+// the later steps would otherwise change inside it.
+Text mapObjectsAndCells(View text, View picture) {
     Text out;
     out.reserve(text.size());
+    bool pendingCellEnd = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != cListParagraph) out.push_back(text[i]);
-        else if (i < limit) out += u"\n\u2022 ";
+        const char16_t c = text[i];
+        if (c == cDrawing) {
+            if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+            continue;
+        }
+        if (c == cCellEnd) {
+            if (pendingCellEnd) out.push_back(u'\n');
+            pendingCellEnd = !pendingCellEnd;
+            continue;
+        }
+        if (pendingCellEnd) out.push_back(u'\n');
+        pendingCellEnd = false;
+        if (c == cPicture) out += picture;
+        else out.push_back(c);
     }
+    if (pendingCellEnd) out.push_back(u'\n');
     return out;
 }
 
@@ -67,12 +113,14 @@ struct NotesResult {
 };
 
 // Step 9: references numbered in the main text, then the marks in the notes area.
-NotesResult numberNotes(View text) {
+NotesResult numberNotes(Text text) {
     int count = 0;
     for (char16_t c : text)
         if (c == cNoteMark || c == cComment || c == cFootnote) ++count;
     const int total = count / 2;
     ns::Log("Total number of notes: %d", total);
+    // Without notes both passes copy the text as it is.
+    if (total == 0) return NotesResult{std::move(text), 0};
 
     // Pass 1, the references of the main text.
     Text main;
@@ -141,10 +189,8 @@ Text markHeaderAndFooter(Text text, std::size_t from, const VLNWordMarkers& mark
     return text;
 }
 
-}  // namespace
-
-Text cleanUpWordPLCFLDStructures(View input) {
-    const Text text = removeAll(input, cNonBreakingHyphen);
+// The fields of a text that holds no non-breaking hyphen any more.
+Text replaceFieldsByResults(View text) {
     // A field runs from its start to the first end after it; its result is
     // the text between the first separator inside it and that end. Removing
     // the field's head (up to the separator) and its end mark, then reading
@@ -194,26 +240,37 @@ Text cleanUpWordPLCFLDStructures(View input) {
     return out;
 }
 
+}  // namespace
+
+Text cleanUpWordPLCFLDStructures(View input) { return replaceFieldsByResults(removeAll(input, cNonBreakingHyphen)); }
+
 std::optional<Text> processDOC(Text text, const VLNWordMarkers& markers, const CancelFlag& cancel) {
     const Text picture = u"<<<" + markers.image + u">>>";
-    text = removeAll(text, 0x0004);
-    text = replaceAll(text, u"\u0085", u"\u2026");
-    text = writeListBullets(text);
-    text = replaceAll(text, u"\r", u"\n\n");
-    text = replaceAll(text, View(&cPageBreak, 1), u"\n\n<<<" + markers.pageFeed + u">>>\n\n");
+    const bool hyphenFreeMarker = markers.pageFeed.find(cNonBreakingHyphen) == Text::npos;
+    text = mapParagraphCodes(text, markers, hyphenFreeMarker);
     if (cancel) return std::nullopt;
-    text = cleanUpWordPLCFLDStructures(text);
-    text = replaceAll(text, View(&cPicture, 1), picture);
-    text = replaceAll(text, u"\u0008\n", u"");
-    text = removeAll(text, cDrawing);
-    text = replaceAll(text, u"\u0007\u0007", u"\n");
-    text = replaceAll(text, View(&cCellEnd, 1), u"\n");
+    text = hyphenFreeMarker ? replaceFieldsByResults(text) : cleanUpWordPLCFLDStructures(text);
+    if (picture.find_first_of(u"\u0007\u0008") == Text::npos) {
+        text = mapObjectsAndCells(text, picture);
+    } else {
+        text = replaceAll(text, View(&cPicture, 1), picture);
+        text = replaceAll(text, u"\u0008\n", u"");
+        text = removeAll(text, cDrawing);
+        text = replaceAll(text, u"\u0007\u0007", u"\n");
+        text = replaceAll(text, View(&cCellEnd, 1), u"\n");
+    }
     if (cancel) return std::nullopt;
-    NotesResult notes = numberNotes(text);
+    NotesResult notes = numberNotes(std::move(text));
     if (cancel) return std::nullopt;
     text = markHeaderAndFooter(std::move(notes.text), notes.notesStart, markers);
-    const std::size_t start = std::min(notes.notesStart, text.size());
-    text = text.substr(0, start) + shortenLineFeedRuns(View(text).substr(start), 2);
+    // Line-feed runs after the notes start shortened to two, in place.
+    std::size_t write = std::min(notes.notesStart, text.size());
+    std::size_t run = 0;
+    for (std::size_t read = write; read < text.size(); ++read) {
+        run = text[read] == u'\n' ? run + 1 : 0;
+        if (run <= 2) text[write++] = text[read];
+    }
+    text.resize(write);
     text = emptyBlankLines(text);
     return shortenLineFeedRuns(text, 3);
 }

@@ -7,7 +7,9 @@
 
 #include <unicode/ucnv.h>
 
+#include <map>
 #include <memory>
+#include <mutex>
 
 namespace formats {
 
@@ -38,10 +40,7 @@ std::u16string decodeLossy(const std::uint8_t* bytes, std::size_t length, const 
     return out;
 }
 
-}  // namespace
-
-std::u16string decodeWithStringEncoding(const std::uint8_t* bytes, std::size_t length, unsigned long encoding) {
-    if (!bytes || length == 0) return {};
+std::u16string decodeThroughConverter(const std::uint8_t* bytes, std::size_t length, unsigned long encoding) {
     auto stringEncoding = static_cast<ns::StringEncoding>(encoding);
     const ns::StringEncodingInfo* info = ns::stringEncodingInfo(stringEncoding);
     if (!info) {
@@ -50,6 +49,54 @@ std::u16string decodeWithStringEncoding(const std::uint8_t* bytes, std::size_t l
     }
     if (auto text = ns::String::stringWithData_encoding(ns::Data(bytes, length), stringEncoding)) return text->utf16();
     return decodeLossy(bytes, length, info ? info->converterName : "windows-1252");
+}
+
+// Whether every character of the encoding's converter is one byte long.
+bool isSingleByteEncoding(unsigned long encoding) {
+    const ns::StringEncodingInfo* info = ns::stringEncodingInfo(static_cast<ns::StringEncoding>(encoding));
+    if (!info) info = ns::stringEncodingInfo(ns::WindowsCP1252StringEncoding);
+    if (!info) return false;
+    UErrorCode status = U_ZERO_ERROR;
+    ConverterPtr converter(ucnv_open(info->converterName, &status));
+    return U_SUCCESS(status) && converter && ucnv_getMaxCharSize(converter.get()) == 1;
+}
+
+}  // namespace
+
+const SingleByteCodePage* SingleByteCodePage::forEncoding(unsigned long encoding) {
+    static std::mutex mutex;
+    static std::map<unsigned long, std::unique_ptr<SingleByteCodePage>> pages;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto found = pages.find(encoding);
+    if (found != pages.end()) return found->second.get();
+    std::unique_ptr<SingleByteCodePage> page;
+    if (isSingleByteEncoding(encoding)) {
+        page = std::make_unique<SingleByteCodePage>();
+        for (unsigned byte = 0; byte < 256 && page; ++byte) {
+            const auto value = static_cast<std::uint8_t>(byte);
+            std::u16string unit = decodeThroughConverter(&value, 1, encoding);
+            if (unit.size() != 1) page.reset();  // not one unit per byte after all: no table
+            else page->units_[byte] = unit[0];
+        }
+    }
+    return pages.emplace(encoding, std::move(page)).first->second.get();
+}
+
+void SingleByteCodePage::appendTo(std::u16string& out, const std::uint8_t* bytes, std::size_t length) const {
+    std::size_t start = out.size();
+    out.resize(start + length);
+    char16_t* units = out.data() + start;
+    for (std::size_t i = 0; i < length; ++i) units[i] = units_[bytes[i]];
+}
+
+std::u16string decodeWithStringEncoding(const std::uint8_t* bytes, std::size_t length, unsigned long encoding) {
+    if (!bytes || length == 0) return {};
+    std::u16string out;
+    if (const SingleByteCodePage* page = SingleByteCodePage::forEncoding(encoding)) {
+        page->appendTo(out, bytes, length);
+        return out;
+    }
+    return decodeThroughConverter(bytes, length, encoding);
 }
 
 std::u16string decodeWindows1252(const std::uint8_t* bytes, std::size_t length) {

@@ -3,6 +3,7 @@
 // encoding does not define become U+FFFD.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,5 +18,25 @@ std::u16string decodeWithStringEncoding(const std::uint8_t* bytes, std::size_t l
 // Word's 8-bit text pieces and PDF literal bytes: Windows-1252, with the
 // control codes below 0x20 and the five undefined bytes kept as they are.
 std::u16string decodeWindows1252(const std::uint8_t* bytes, std::size_t length);
+
+// A code page in which every byte is one character on its own (ASCII, the
+// Windows and Mac single-byte pages), as a table of the 256 units that
+// decodeWithStringEncoding gives each byte. Long texts then decode straight
+// into their output, without a converter or a copy per call, and with the
+// same units: such a page decodes each byte alone, so a buffer decodes to
+// the units of its bytes, wherever it is cut.
+class SingleByteCodePage {
+public:
+    // The table of the encoding, made once and kept; none for double-byte
+    // pages (Shift-JIS) and the Unicode forms. Safe from any thread.
+    static const SingleByteCodePage* forEncoding(unsigned long encoding);
+
+    char16_t unit(std::uint8_t byte) const { return units_[byte]; }
+    // Appends one unit per byte.
+    void appendTo(std::u16string& out, const std::uint8_t* bytes, std::size_t length) const;
+
+private:
+    std::array<char16_t, 256> units_{};
+};
 
 }  // namespace formats

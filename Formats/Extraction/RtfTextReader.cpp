@@ -7,7 +7,9 @@
 #include "Platform/Foundation/Values/Log.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace formats {
@@ -35,6 +37,39 @@ bool startsWith(const std::uint8_t* data, std::int64_t size, std::int64_t positi
     return position >= 0 && size - position >= length && std::memcmp(data + position, text, length) == 0;
 }
 
+// The reader's own UTF-8 bytes, which it writes well-formed, as units onto
+// `out`; false (with `out` as it was) for bytes that are not. A byte-order
+// mark at the start is dropped, as the string decoding drops it.
+bool appendWellFormedUtf8(std::u16string& out, const std::uint8_t* bytes, std::size_t length) {
+    const std::size_t start = out.size();
+    for (std::size_t i = 0; i < length;) {
+        const std::uint8_t lead = bytes[i];
+        std::size_t count = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+        if (count == 0 || count > length - i) {
+            out.resize(start);
+            return false;
+        }
+        std::uint32_t value = count == 1 ? lead : lead & (0x7F >> count);
+        for (std::size_t k = 1; k < count; ++k) {
+            if ((bytes[i + k] & 0xC0) != 0x80) {
+                out.resize(start);
+                return false;
+            }
+            value = (value << 6) | (bytes[i + k] & 0x3F);
+        }
+        i += count;
+        if (value >= 0x10000) {
+            value -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (value >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (value & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(value));
+        }
+    }
+    if (out.size() > start && out[start] == 0xFEFF) out.erase(start, 1);
+    return true;
+}
+
 }  // namespace
 
 rtf::rtf() { initTagTable(); }
@@ -50,8 +85,15 @@ std::int64_t rtf::findText_size_textToFind_textSize_start(const std::uint8_t* da
                                                           const char* text, std::int64_t textSize,
                                                           std::int64_t start) {
     if (!data || !text || textSize <= 0 || start < 0) return -1;
-    for (std::int64_t p = start; p < size - textSize; ++p) {
+    // Candidates are found by their first byte; the last start tried is
+    // size - textSize - 1.
+    const auto first = static_cast<std::uint8_t>(text[0]);
+    for (std::int64_t p = start; p < size - textSize;) {
+        const void* found = std::memchr(data + p, first, static_cast<std::size_t>(size - textSize - p));
+        if (!found) return -1;
+        p = static_cast<const std::uint8_t*>(found) - data;
         if (std::memcmp(data + p, text, static_cast<std::size_t>(textSize)) == 0) return p;
+        ++p;
     }
     return -1;
 }
@@ -104,6 +146,8 @@ void rtf::initTagTable() {
                                      {"pard", kwdChar, 10},
                                      {"\n", kwdChar, 10}});
     tagTableSize = static_cast<int>(tagTable.size());
+    tagIndex.clear();
+    for (int i = 0; i < tagTableSize; ++i) tagIndex.emplace(tagTable[static_cast<std::size_t>(i)].keyword, i);
 }
 
 int rtf::pushRtfState() {
@@ -144,8 +188,12 @@ int rtf::parseSpecialKeyword(int action) {
 }
 
 int rtf::translateKeyword_param_fParam(const std::string& keyword, long param, bool fParam) {
-    for (const symbol& entry : tagTable) {
-        if (keyword != entry.keyword) continue;
+    return translateKeyword_param_fParam(std::string_view(keyword), param, fParam);
+}
+
+int rtf::translateKeyword_param_fParam(std::string_view keyword, long param, bool fParam) {
+    if (auto found = tagIndex.find(keyword); found != tagIndex.end()) {
+        const symbol& entry = tagTable[static_cast<std::size_t>(found->second)];
         fSkipDestIfUnk = false;
         switch (entry.kwd) {
         case kwdChar: {
@@ -167,14 +215,15 @@ int rtf::translateKeyword_param_fParam(const std::string& keyword, long param, b
 
 int rtf::parseRtfKeyword_size_pos(const std::uint8_t* data, std::int64_t size, std::int64_t& position) {
     if (position >= size) return cEndOfData;
-    std::uint8_t first = data[position++];
-    if (!isLetter(first)) return translateKeyword_param_fParam(std::string(1, static_cast<char>(first)), 0, false);
-    std::string keyword(1, static_cast<char>(first));
+    const char* first = reinterpret_cast<const char*>(data + position++);
+    if (!isLetter(static_cast<std::uint8_t>(*first))) return translateKeyword_param_fParam(std::string_view(first, 1), 0, false);
+    std::size_t letters = 1;
     while (position < size && isLetter(data[position])) {
-        // Longer words are consumed whole but kept to the field's size.
-        if (keyword.size() < kMaximumKeywordLength) keyword.push_back(static_cast<char>(data[position]));
+        ++letters;
         ++position;
     }
+    // Longer words are consumed whole but kept to the field's size.
+    const std::string_view keyword(first, std::min(letters, kMaximumKeywordLength));
     // The sign of a parameter is skipped, not applied: no word read here
     // needs it (Unicode escapes are read before words are parsed).
     if (position < size && data[position] == '-') {
@@ -206,8 +255,15 @@ void rtf::addChar(std::uint8_t byte) {
 }
 
 void rtf::saveBufToNSString(unsigned long encoding) {
-    if (bufSize > 0) result.appendString(ns::String(decodeWithStringEncoding(bufString.data(), bufSize, encoding)));
+    if (bufSize > 0) appendBuffer(encoding);
     bufSize = 0;
+}
+
+void rtf::appendBuffer(unsigned long encoding) {
+    std::u16string& units = result.mutableUTF16();
+    if (encoding == kEncodingUTF8 && appendWellFormedUtf8(units, bufString.data(), bufSize)) return;
+    if (encoding == codeType && codePage) return codePage->appendTo(units, bufString.data(), bufSize);
+    units += decodeWithStringEncoding(bufString.data(), bufSize, encoding);
 }
 
 void rtf::addShownByte(std::uint8_t byte) {
@@ -316,8 +372,15 @@ std::int64_t rtf::handleEscape(const std::uint8_t* data, std::int64_t size, std:
 }
 
 bool rtf::isRtf(const char* path) {
-    auto data = readFile_size(path);
-    return data && data->size() >= 11 && (*data)[0] == '{' && std::memcmp(data->data() + 1, "\\rtf", 4) == 0;
+    // The head alone decides; the file is read whole only to be parsed.
+    if (!path) return false;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), &std::fclose);
+    if (!file || std::fseek(file.get(), 0, SEEK_END) != 0) return false;
+    long size = std::ftell(file.get());
+    if (size < 11 || size > cMaximumDocumentFileSize || std::fseek(file.get(), 0, SEEK_SET) != 0) return false;
+    char head[5];
+    return std::fread(head, 1, sizeof head, file.get()) == sizeof head && head[0] == '{' &&
+           std::memcmp(head + 1, "\\rtf", 4) == 0;
 }
 
 std::optional<ns::String> rtf::parsingText(const char* path) {
@@ -326,9 +389,13 @@ std::optional<ns::String> rtf::parsingText(const char* path) {
     const std::uint8_t* data = file->data();
     auto size = static_cast<std::int64_t>(file->size());
     codeType = readCodeType_size(data, size);
+    codePage = SingleByteCodePage::forEncoding(codeType);
     initTagTable();
     isCurrentCodeUtf = false;
     result = ns::MutableString();
+    // No byte gives more than one unit of text, so the text fits in as many
+    // units as the file has bytes and is never moved while it grows.
+    result.mutableUTF16().reserve(file->size());
     bufSize = 0;
     bool malformed = false;
     for (std::int64_t position = 0; position < size && !malformed;) {
@@ -352,11 +419,15 @@ std::optional<ns::String> rtf::parsingText(const char* path) {
         appendUtf8(0xFFFD);
     }
     saveBufToNSString(isCurrentCodeUtf ? kEncodingUTF8 : codeType);
+    file.reset();
     if (malformed) {
         ns::Log("RTF: %s closes a group that was never opened; no text is returned", path);
         return std::nullopt;
     }
-    return ns::String(result);
+    std::u16string& text = result.mutableUTF16();
+    // A file mostly of markup leaves most of the room unused: give it back.
+    if (text.size() < text.capacity() / 2) text.shrink_to_fit();
+    return ns::String(std::move(text));
 }
 
 }  // namespace formats

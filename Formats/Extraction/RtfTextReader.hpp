@@ -16,9 +16,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace formats {
+
+class SingleByteCodePage;
 
 class rtf : public ns::Object {
 public:
@@ -55,6 +59,7 @@ public:
     int changeDest(int index);
     int parseSpecialKeyword(int action);
     int translateKeyword_param_fParam(const std::string& keyword, long param, bool fParam);
+    int translateKeyword_param_fParam(std::string_view keyword, long param, bool fParam);
     // `position` is just after a backslash; it is moved past the control word.
     int parseRtfKeyword_size_pos(const std::uint8_t* data, std::int64_t size, std::int64_t& position);
     void addChar(std::uint8_t byte);
@@ -83,18 +88,25 @@ private:
     void appendUtf8(std::uint32_t codePoint);
     std::int64_t skipUnicodeFallback(const std::uint8_t* data, std::int64_t size, std::int64_t position) const;
     std::int64_t handleEscape(const std::uint8_t* data, std::int64_t size, std::int64_t position);
+    // Decodes the buffer's bytes onto the end of `result`.
+    void appendBuffer(unsigned long encoding);
 
     int bracketGroup = 0;
     bool fSkipDestIfUnk = false;
     int rtfDestinationState = 0;  // 0 shown, 1 skipped
     int rtfInternalState = 0;     // 0 normal, 1 binary, 2 hex
     std::vector<symbol> tagTable;
+    // Each keyword's first entry in tagTable: the table's own search order,
+    // looked up at once instead of compared entry by entry.
+    std::unordered_map<std::string_view, int> tagIndex;
     std::vector<bracketBlock> bracketBlocks;
     int tagTableSize = 0;
     bool isCurrentCodeUtf = false;
     std::size_t bufSize = 0;
     std::array<std::uint8_t, cBufferSize> bufString{};
     unsigned long codeType = 1;
+    // The table of codeType when it is a single-byte page, else none.
+    const SingleByteCodePage* codePage = nullptr;
     ns::MutableString result;
     // Characters that stand in for each Unicode escape ("\ucN", 1 unless set).
     int unicodeSkipCount = 1;

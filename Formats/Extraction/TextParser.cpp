@@ -15,13 +15,9 @@ namespace formats {
 
 namespace {
 
-std::optional<ns::String> decodeUtf16LittleEndian(const std::optional<std::vector<std::uint8_t>>& bytes) {
-    if (!bytes) return std::nullopt;
-    std::u16string units(bytes->size() / 2, u'\0');
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        units[i] = static_cast<char16_t>((*bytes)[2 * i] | ((*bytes)[2 * i + 1] << 8));
-    }
-    return ns::String(std::move(units));
+std::optional<ns::String> stringOfUnits(std::optional<std::u16string> units) {
+    if (!units) return std::nullopt;
+    return ns::String(std::move(*units));
 }
 
 std::optional<ns::String> decodeUtf8(const std::optional<std::vector<std::uint8_t>>& bytes) {
@@ -56,7 +52,7 @@ std::optional<ns::String> runExtractor(int format, const ns::String& path, std::
     std::optional<ns::String> text;
     try {
         switch (format) {
-        case cTextFormatDOC: text = decodeUtf16LittleEndian(wordDocExtractText(fileSystemPath.c_str())); break;
+        case cTextFormatDOC: text = stringOfUnits(wordDocExtractUnits(fileSystemPath.c_str())); break;
         case cTextFormatDOCX: text = decodeUtf8(docxExtractText(fileSystemPath.c_str())); break;
         case cTextFormatODT: text = decodeUtf8(odtExtractText(fileSystemPath.c_str(), reason)); break;
         case cTextFormatRTF: text = rtf().parsingText(fileSystemPath.c_str()); break;
@@ -167,7 +163,7 @@ TextExtraction TextParser::extractTextOfFile(const ns::String& path) const {
         return result;
     }
     // A PDF's line ends alone are no text either.
-    result.text = result.format == cTextFormatPDF && !hasVisibleText(*text) ? ns::String() : *text;
+    if (result.format != cTextFormatPDF || hasVisibleText(*text)) result.text = std::move(*text);
     if (result.text.length() == 0) result.warning = ns::String("the document holds no text");
     return result;
 }

@@ -5,6 +5,7 @@
 #include "Formats/Extraction/CodePageDecoding.hpp"
 #include "Formats/Extraction/CompoundFile.hpp"
 #include "Formats/Extraction/LittleEndian.hpp"
+#include "Platform/Foundation/Text/StringEncoding.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
 
 #include <algorithm>
@@ -252,7 +253,12 @@ std::u16string wordPieceTableText(const std::vector<std::uint8_t>& wordDocument,
     // A real document stores each character at least once in its stream, so
     // overlapping or repeated pieces cannot make the text longer than that.
     const std::size_t limit = wordDocument.size();
-    for (const WordPiece& piece : wordPieces(clx, clxLength)) {
+    const std::vector<WordPiece> pieces = wordPieces(clx, clxLength);
+    std::uint64_t declared = 0;
+    for (const WordPiece& piece : pieces) declared += piece.cpEnd - piece.cpStart;
+    text.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(declared, limit)));
+    const SingleByteCodePage* windows1252 = SingleByteCodePage::forEncoding(ns::WindowsCP1252StringEncoding);
+    for (const WordPiece& piece : pieces) {
         if (text.size() >= limit) {
             ns::Log("DOC: the pieces hold more text than the document stores; the rest is dropped");
             break;
@@ -263,10 +269,14 @@ std::u16string wordPieceTableText(const std::vector<std::uint8_t>& wordDocument,
         const std::uint8_t* bytes = wordDocument.data() + piece.byteStart;
         if (piece.eightBit) {
             characters = std::min(characters, stored);
-            text += decodeWindows1252(bytes, static_cast<std::size_t>(characters));
+            // Decoded straight onto the text, without a string per piece.
+            if (windows1252) windows1252->appendTo(text, bytes, static_cast<std::size_t>(characters));
+            else text += decodeWindows1252(bytes, static_cast<std::size_t>(characters));
         } else {
             characters = std::min(characters, stored / 2);
-            for (std::uint64_t i = 0; i < characters; ++i) text.push_back(static_cast<char16_t>(readU16LE(bytes + 2 * i)));
+            const std::size_t start = text.size();
+            text.resize(start + static_cast<std::size_t>(characters));
+            for (std::uint64_t i = 0; i < characters; ++i) text[start + i] = static_cast<char16_t>(readU16LE(bytes + 2 * i));
         }
     }
     return text;
@@ -284,7 +294,7 @@ void wordFilterSpecialChars(std::u16string& text) {
     }
 }
 
-std::optional<std::vector<std::uint8_t>> wordDocExtractText(const char* path) {
+std::optional<std::u16string> wordDocExtractUnits(const char* path) {
     auto word = compoundFileReadStream(path, "WordDocument");
     if (!word || word->size() <= 36 || readU16LE(word->data()) != kWordIdent) return std::nullopt;
     auto fib = readFib(*word);
@@ -303,14 +313,21 @@ std::optional<std::vector<std::uint8_t>> wordDocExtractText(const char* path) {
     }
     markTableAndListParagraphs(*word, *table, *fib, wordPieces(clx, clxLength));
     std::u16string text = wordPieceTableText(*word, clx, clxLength);
+    // The stream has given its text; it need not stay beside the string.
+    word.reset();
     wordFilterSpecialChars(text);
     markFootnoteReferences(text, *table, *fib);
     markHeaderSection(text, *fib);
+    return text;
+}
 
-    std::vector<std::uint8_t> bytes(text.size() * 2);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        bytes[2 * i] = static_cast<std::uint8_t>(text[i] & 0xFF);
-        bytes[2 * i + 1] = static_cast<std::uint8_t>(text[i] >> 8);
+std::optional<std::vector<std::uint8_t>> wordDocExtractText(const char* path) {
+    auto text = wordDocExtractUnits(path);
+    if (!text) return std::nullopt;
+    std::vector<std::uint8_t> bytes(text->size() * 2);
+    for (std::size_t i = 0; i < text->size(); ++i) {
+        bytes[2 * i] = static_cast<std::uint8_t>((*text)[i] & 0xFF);
+        bytes[2 * i + 1] = static_cast<std::uint8_t>((*text)[i] >> 8);
     }
     return bytes;
 }

@@ -38,4 +38,8 @@ void wordFilterSpecialChars(std::u16string& text);
 // no Word document or its streams are missing.
 std::optional<std::vector<std::uint8_t>> wordDocExtractText(const char* path);
 
+// The same text as UTF-16 units, for readers that want a string: no byte
+// buffer is made on the way.
+std::optional<std::u16string> wordDocExtractUnits(const char* path);
+
 }  // namespace formats

@@ -180,6 +180,10 @@ std::vector<std::uint8_t> buildWordDocument(const WordDocumentLayout& layout) {
     std::vector<std::uint8_t> word(kFibSize, 0);
     put16(word, 0, 0xA5EC);
     word[11] = layout.tableStreamIsOne ? 0x02 : 0x00;
+    // The text's first and last byte (fcMin, fcMac), which readers of the
+    // format that skip the piece table take the text from.
+    put32(word, 24, static_cast<std::uint32_t>(kFibSize));
+    put32(word, 28, static_cast<std::uint32_t>(kFibSize + width * text.size()));
     put16(word, 32, kCsw);
     put16(word, 34 + 2 * kCsw, kCslw);
     put32(word, kLongs + 12, layout.ccpText ? layout.ccpText : static_cast<std::uint32_t>(text.size()));

@@ -2,6 +2,9 @@
 // word processor and by a document converter.
 #include "Platform/Testing/TestData.hpp"
 #include "Formats/Extraction/RtfTextReader.hpp"
+#include "Formats/Extraction/CodePageDecoding.hpp"
+#include "Platform/Foundation/Text/StringEncoding.hpp"
+#include "Platform/Foundation/Values/Data.hpp"
 
 #include "Formats/Testing/CompoundFileWriter.hpp"
 #include "Platform/Testing/LogCapture.hpp"
@@ -162,6 +165,31 @@ TEST(RtfTextReader, ReadsFilesOfAWordProcessorAndAConverter) {
         for (const auto& piece : c.present) EXPECT_NE(text->utf16().find(piece), std::u16string::npos);
         for (const auto& piece : c.absent) EXPECT_EQ(text->utf16().find(piece), std::u16string::npos);
     }
+}
+
+// The single-byte pages decode long texts through a table; it must give each
+// byte what the strict string decoding gives it alone, and a whole buffer
+// the units of its bytes. Shift-JIS pairs bytes and gets no table.
+TEST(CodePageDecoding, SingleByteTablesAgreeWithTheStringDecoding) {
+    std::vector<std::uint8_t> everyByte(256);
+    for (unsigned byte = 0; byte < 256; ++byte) everyByte[byte] = static_cast<std::uint8_t>(byte);
+    for (unsigned long encoding : {1ul, 11ul, 12ul, 13ul, 14ul, 15ul, 30ul}) {
+        SCOPED_TRACE(encoding);
+        const SingleByteCodePage* page = SingleByteCodePage::forEncoding(encoding);
+        ASSERT_NE(page, nullptr);
+        std::u16string whole = decodeWithStringEncoding(everyByte.data(), everyByte.size(), encoding);
+        ASSERT_EQ(whole.size(), 256u);
+        for (unsigned byte = 0; byte < 256; ++byte) {
+            EXPECT_EQ(whole[byte], page->unit(static_cast<std::uint8_t>(byte)));
+            auto alone = ns::String::stringWithData_encoding(ns::Data(&everyByte[byte], 1), static_cast<ns::StringEncoding>(encoding));
+            if (alone) {
+                EXPECT_EQ(alone->utf16(), std::u16string(1, whole[byte])) << "byte " << byte;
+            }
+        }
+    }
+    EXPECT_EQ(decodeWindows1252(reinterpret_cast<const std::uint8_t*>("\x80\x93" "A"), 3), u"\u20AC\u201CA");
+    EXPECT_EQ(SingleByteCodePage::forEncoding(8), nullptr);
+    EXPECT_EQ(decodeWithStringEncoding(reinterpret_cast<const std::uint8_t*>("\x82\xA0"), 2, 8), u"\u3042");
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <iostream>
+#include <string_view>
 
 namespace velmora {
 
@@ -32,14 +34,34 @@ struct ExtractOptions {
     bool raw = false;
 };
 
-// The readable text of DOC and DOCX extractions; other formats are readable as they are.
-ns::String readableText(const formats::TextExtraction& result) {
-    if (result.format != formats::cTextFormatDOC && result.format != formats::cTextFormatDOCX) return result.text;
+// Makes DOC and DOCX extractions readable; other formats are readable as they are.
+void makeReadable(formats::TextExtraction& result) {
+    if (result.format != formats::cTextFormatDOC && result.format != formats::cTextFormatDOCX) return;
     std::atomic<bool> cancel{false};
     const auto markers = VLNWordMarkers::localized();
-    auto text = result.format == formats::cTextFormatDOC ? VLNWordPostProcessing::processDOC(result.text.utf16(), markers, cancel)
-                                                         : VLNWordPostProcessing::processDOCX(result.text.utf16(), markers, cancel);
-    return text ? ns::String(std::move(*text)) : result.text;
+    // The extracted units go to the passes as they are, without a copy
+    // beside them; the passes answer nil only when cancelled, which nothing
+    // here does.
+    ns::MutableString extracted;
+    static_cast<ns::String&>(extracted) = std::move(result.text);
+    auto text = result.format == formats::cTextFormatDOC
+                    ? VLNWordPostProcessing::processDOC(std::move(extracted.mutableUTF16()), markers, cancel)
+                    : VLNWordPostProcessing::processDOCX(std::move(extracted.mutableUTF16()), markers, cancel);
+    if (text) result.text = ns::String(std::move(*text));
+}
+
+// Prints the text as UTF-8 in slices, so that a long text is not held a
+// second time in its printed form. A slice never ends between the two
+// halves of a surrogate pair.
+void printText(const ns::String& text) {
+    constexpr std::size_t kSlice = 1 << 16;
+    std::u16string_view units = text.utf16();
+    for (std::size_t at = 0; at < units.size();) {
+        std::size_t end = std::min(units.size(), at + kSlice);
+        if (end < units.size() && (units[end - 1] & 0xFC00) == 0xD800) --end;
+        std::cout << ns::String(units.substr(at, end - at)).UTF8String();
+        at = end;
+    }
 }
 
 void registerExtractCommands(CLI::App& app, HostContext& context) {
@@ -53,13 +75,14 @@ void registerExtractCommands(CLI::App& app, HostContext& context) {
             formats::TextParser parser;
             formats::TextExtraction result = parser.extractTextOfFile(ns::String(options->file));
             if (result.error) return fail(result.error->localizedDescription().UTF8String());
-            if (!options->raw) result.text = readableText(result);
+            if (!options->raw) makeReadable(result);
             if (options->json) {
                 nlohmann::json out = {{"format", formatName(result.format)}, {"text", result.text.UTF8String()}};
                 out["warning"] = result.warning ? nlohmann::json(result.warning->UTF8String()) : nlohmann::json();
                 std::cout << out.dump(2) << "\n";
             } else {
-                std::cout << result.text.UTF8String() << "\n";
+                printText(result.text);
+                std::cout << "\n";
                 // An empty answer says why, on the error stream; the exit stays 0.
                 if (result.warning) std::cerr << "warning: " << result.warning->UTF8String() << "\n";
             }
