@@ -105,7 +105,7 @@ std::optional<ns::Range> getNearestWordRange(const ns::String& text, ns::Integer
     // With no word at the location, no position between it and the next
     // word's start finds one either: jump there instead of stepping.
     std::optional<ns::Range> forward;
-    for (auto start = nextWordStart(text, location + 1); start;) {
+    for (auto start = location < textLength ? nextWordStart(text, location + 1) : std::nullopt; start;) {
         const ns::Integer at = std::max(location + 1, *start);
         if (at > textLength - length) break;
         const auto span = getWordSpan(text, {at, length});

@@ -17,16 +17,31 @@ namespace {
 
 bool isTrimmed(char16_t unit) { return isLineBreak(unit) || isWhiteSpace(unit); }
 
-// Calls `visit` with each character's range in the stretch until it returns false.
+// How many code units one step of the character walk reads: the walk keeps
+// one small window in hand instead of every character of a long stretch.
+constexpr ns::Integer cCharacterWindow = 4096;
+
+// Calls `visit` with each character's range in the stretch until it returns
+// false. A window's last character may continue past the window, so each
+// window after the first starts where the previous one's last character did.
 template <class Visit>
 void forEachCharacter(const ns::String& text, ns::Range range, Visit visit) {
-    if (range.length <= 0) return;
-    bool stopped = false;
-    text.enumerateSubstringsInRange_options_usingBlock(
-        range, ns::StringEnumerationByComposedCharacterSequences | ns::StringEnumerationSubstringNotRequired,
-        [&](const std::optional<ns::String>&, ns::Range character, ns::Range, bool* stop) {
-            if (!stopped && !visit(character)) stopped = *stop = true;
-        });
+    ns::Integer at = range.location;
+    const ns::Integer end = range.max();
+    while (at < end) {
+        const ns::Integer windowEnd = std::min(end, at + cCharacterWindow);
+        const bool last = windowEnd == end;
+        std::vector<ns::Range> characters;
+        text.enumerateSubstringsInRange_options_usingBlock(
+            {at, windowEnd - at}, ns::StringEnumerationByComposedCharacterSequences | ns::StringEnumerationSubstringNotRequired,
+            [&](const std::optional<ns::String>&, ns::Range character, ns::Range, bool*) { characters.push_back(character); });
+        if (characters.empty()) return;
+        // Hold the window's last character back unless nothing else is left.
+        const size_t complete = last || characters.size() == 1 ? characters.size() : characters.size() - 1;
+        for (size_t i = 0; i < complete; ++i)
+            if (!visit(characters[i])) return;
+        at = complete == characters.size() ? windowEnd : characters[complete].location;
+    }
 }
 
 std::vector<ns::String> nonEmptyParts(const std::u16string& units, const std::u16string& separator) {
