@@ -89,7 +89,14 @@ ns::String VLNZeredezIntent::identifierDescription() const {
 }
 
 ns::String VLNZeredezIntent::intentDescription() const {
-    return optionalDescription(parameters_.description());
+    // One line: the dump prints one line per value.
+    std::u16string line;
+    for (char16_t unit : parameters_.description().utf16()) {
+        const bool blank = unit == u'\n' || unit == u' ';
+        if (blank && (line.empty() || line.back() == u' ')) continue;
+        line += blank ? u' ' : unit;
+    }
+    return optionalDescription(ns::String(std::move(line)));
 }
 
 ui::UserActivityPtr VLNZeredezIntent::userActivityForTap() const {
