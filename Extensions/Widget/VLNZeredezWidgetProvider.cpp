@@ -164,8 +164,9 @@ ns::String VLNZeredezWidgetProvider::getTextForConfiguration(const VLNZeredezInt
     const ns::Id storedTexts = suite ? suite->objectForKey(VLNWidgetTextListKey) : ns::Id();
     const ns::Dictionary* texts = textListOf(storedTexts);
     if (!texts) return VLNWidgetLocalizedString(u"VLNW_TextNoData");
-    const ns::Id storedText = texts->objectForKey(identifier);
-    const ns::String* stored = storedText.string();
+    // Looked up in place: a document's text may be megabytes long.
+    const auto found = texts->find(identifier);
+    const ns::String* stored = found == texts->end() ? nullptr : found->second.string();
     if (!stored) return VLNWidgetLocalizedString(u"VLNW_TextUnknown");
     const ns::String trimmedText = Shaping::trimmed(*stored);
     if (trimmedText.isEmpty()) return VLNWidgetLocalizedString(u"VLNW_TextEmpty");
