@@ -6,7 +6,8 @@
 //
 // Configurations record: an array of dictionaries, one per placed widget, in
 // placing order: "kind" (string), "family" (string) and "intent" (dictionary
-// of the configuration intent's parameters; absent for widgets without one).
+// of the configuration intent's parameters; absent for widgets without one),
+// and "id" (string) for widgets placed one by one.
 //
 // Example:
 //   svc::WidgetCenter::shared().reloadAllTimelines();
@@ -24,6 +25,7 @@ namespace svc {
 inline const ns::String cWidgetCenterSuiteName = u"WidgetCenter";
 inline const ns::String cWidgetCenterReloadGenerationKey = u"WidgetCenterReloadGeneration";
 inline const ns::String cWidgetCenterConfigurationsKey = u"WidgetCenterConfigurations";
+inline const ns::String cWidgetCenterLastIdentifierKey = u"WidgetCenterLastIdentifier";
 
 // The widget centre's error domain; code 1: the configurations record is unreadable.
 inline const ns::String WidgetCenterErrorDomain = u"WidgetCenterErrorDomain";
@@ -33,6 +35,13 @@ struct WidgetInfo {
     ns::String family;
     // Nil for a widget without a configuration intent.
     std::optional<ns::Dictionary> configuration;
+};
+
+// A placed widget with its identifier ("W1", "W2", …; recorded as "id"),
+// given when it is placed one by one; empty for widgets recorded without one.
+struct PlacedWidget {
+    ns::String identifier;
+    WidgetInfo widget;
 };
 
 class WidgetCenter {
@@ -50,6 +59,15 @@ public:
 
     // The widget side: records the placed widgets (replacing the record).
     void setCurrentConfigurations(const std::vector<WidgetInfo>& widgets);
+
+    // The placed widgets as recorded now (the synchronous form of
+    // getCurrentConfigurations); an error when the record is not an array.
+    std::vector<PlacedWidget> currentConfigurations(ns::ErrorPtr* error) const;
+    // Places one widget after the others under the suite's lock and returns
+    // its new identifier; nil when the record is unreadable (it is kept).
+    std::optional<ns::String> placeWidget(const WidgetInfo& widget);
+    // Removes the widget with this identifier; false when none has it.
+    bool removeWidget(const ns::String& identifier);
 
 private:
     ns::UserDefaultsPtr suite() const;

@@ -10,14 +10,10 @@
 
 #include "Platform/Foundation/Values/Block.hpp"
 #include "Platform/Foundation/Values/String.hpp"
+#include "Shell/AppGroup/VLNWidgetIntentRecord.hpp"
 
 #include <vector>
 
-inline const ns::String cVLNIntentClassKey = u"VLNIntentClass";
-inline const ns::String cVLNZeredezIntentClassName = u"VLNZeredezIntent";
-inline const ns::String cVLNZeredezIntentChosenDocumentKey = u"chosenDocument";
-inline const ns::String cVLNZeredezIntentIdentifierKey = u"identifier";
-inline const ns::String cVLNZeredezIntentDisplayStringKey = u"displayString";
 
 class WidgetKitHelper {
 public:
