@@ -39,11 +39,13 @@ protected:
             if (line.find(text) != std::string::npos) found.push_back(line);
         return found;
     }
-    // Three text pages bound to files, each with an unsaved change; the
-    // second file changed on its storage meanwhile.
-    void threeDirtyPagesOneChangedRemotely(std::vector<VLNTextDocumentViewControllerPtr>& texts) {
+    // Three text pages bound to files, each with an unsaved change, the second
+    // file changed on its storage meanwhile; then the app leaves the
+    // foreground. The upload task it began.
+    ui::BackgroundTaskIdentifier leaveWithThreeDirtyPagesOneChangedRemotely() {
         for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
             texts.push_back(openText(name, "old\n"));
+            if (!texts.back()) return ui::cInvalidBackgroundTask;
         }
         // Marked as a change does, without leaving any page's editing (which would upload at once).
         for (const auto& text : texts) remoteOf(text)->noteContentsChange();
@@ -52,7 +54,10 @@ protected:
         // Stored statuses younger than this are trusted without asking the storage.
         advance(6.0);
         log().clear();
+        delegate->applicationDidEnterBackground(app());
+        return delegate->pBackgroundTaskWaiting();
     }
+    std::vector<VLNTextDocumentViewControllerPtr> texts;
 };
 
 TEST_F(AppLifeCycleTest, TheLaunchRunsItsStepsInOrderAndTheDataInitialisationOnlyOnce) {
@@ -157,11 +162,7 @@ TEST_F(AppLifeCycleTest, LeavingWithNothingUnsavedStartsNoTaskAndLogsNothing) {
 }
 
 TEST_F(AppLifeCycleTest, ThreeDirtyDocumentsUploadInOneTaskAndAFileChangedRemotelyWaitsForTheForeground) {
-    std::vector<VLNTextDocumentViewControllerPtr> texts;
-    threeDirtyPagesOneChangedRemotely(texts);
-    ASSERT_EQ(texts.size(), 3u);
-    delegate->applicationDidEnterBackground(app());
-    const auto task = delegate->pBackgroundTaskWaiting();
+    const auto task = leaveWithThreeDirtyPagesOneChangedRemotely();
     ASSERT_NE(task, ui::cInvalidBackgroundTask);
     EXPECT_TRUE(ui::BackgroundTasks::shared().isRunning(task));
     EXPECT_TRUE(ui::BackgroundTasks::shared().nameOf(task).hasSuffix(u".waiting"));
@@ -185,11 +186,7 @@ TEST_F(AppLifeCycleTest, ThreeDirtyDocumentsUploadInOneTaskAndAFileChangedRemote
 }
 
 TEST_F(AppLifeCycleTest, AnExpiredTaskCancelsTheTransfersAndLateAnswersNeitherLogNorEndItAgain) {
-    std::vector<VLNTextDocumentViewControllerPtr> texts;
-    threeDirtyPagesOneChangedRemotely(texts);
-    ASSERT_EQ(texts.size(), 3u);
-    delegate->applicationDidEnterBackground(app());
-    const auto task = delegate->pBackgroundTaskWaiting();
+    const auto task = leaveWithThreeDirtyPagesOneChangedRemotely();
     ASSERT_NE(task, ui::cInvalidBackgroundTask);
     ui::BackgroundTasks::shared().expireAll();
     EXPECT_EQ(delegate->pendingUploadCount(), 0u);
