@@ -33,7 +33,7 @@ public:
     VLNDocumentInfoViewController() = default;
     ns::String className() const override { return u"VLNDocumentInfoViewController"; }
 
-    ns::ObjectPtr pRootViewController;
+    std::weak_ptr<ns::Object> pRootViewController;  // the root owns the pages that show this screen
     VLNDocumentPtr pDocument;
     std::weak_ptr<ui::Label> pTitleLabel;
     std::weak_ptr<ui::Label> pStorageNameLabel;

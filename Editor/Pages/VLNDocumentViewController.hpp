@@ -39,7 +39,9 @@ public:
     ns::String className() const override { return u"VLNDocumentViewController"; }
 
     // ---- set by the root right after creation (document, page, root)
-    ns::ObjectPtr pRootViewController;
+    // The root owns its page controllers (pager and cache), so a page only
+    // looks back at it: a strong link here kept every root alive.
+    std::weak_ptr<ns::Object> pRootViewController;
     VLNPagePtr pPage;
     VLNDocumentPtr pDocument;
     cd::ContextPtr pManagedObjectContext;

@@ -57,9 +57,11 @@ private:
 
 // ---- start page
 
-void VLNRootViewController::checkStartPageEnabled() {
-    pStartPageEnabled = ns::UserDefaults::standardUserDefaults()->objectForKey(cStartPageCloseDate).isNil();
+bool VLNRootViewController::startPageEnabledInSettings() {
+    return ns::UserDefaults::standardUserDefaults()->objectForKey(cStartPageCloseDate).isNil();
 }
+
+void VLNRootViewController::checkStartPageEnabled() { pStartPageEnabled = startPageEnabledInSettings(); }
 
 bool VLNRootViewController::canRestoreClosedStartPage() const {
     const ns::Id stored = ns::UserDefaults::standardUserDefaults()->objectForKey(cStartPageCloseDate);

@@ -362,13 +362,15 @@ VLNDocumentViewControllerPtr VLNRootViewController::createViewControllerWithDocu
     if (!controller) {
         auto documentPage = document ? document->pPage() : nullptr;
         const ns::Integer index = documentPage ? documentPage->pIndex().value_or(0) : page->pIndex().value_or(0);
-        if (index == -1) {
+        auto converter = document ? document->pTextConverter() : nullptr;
+        const auto kind = VLNPageControllerFactory::kindForPage(index, pStartPageEnabled,
+                                                                converter ? converter->pContentType() : VLNContentTypeNone);
+        if (kind == VLNPageControllerFactory::Kind::Empty) {
             controller = VLNPageControllerFactory::createEmptyPageViewController();
-        } else if (index == 0 && pStartPageEnabled) {
+        } else if (kind == VLNPageControllerFactory::Kind::Start) {
             controller = VLNPageControllerFactory::createStartPageViewController();
         } else {
-            auto converter = document ? document->pTextConverter() : nullptr;
-            if (converter && converter->pContentType() == VLNContentTypeStyledText) {
+            if (kind == VLNPageControllerFactory::Kind::Text) {
                 controller = VLNPageControllerFactory::createTextDocumentViewController();
                 if (auto text = std::dynamic_pointer_cast<VLNTextDocumentViewController>(controller)) {
                     std::weak_ptr<VLNRootViewController> weak = self();

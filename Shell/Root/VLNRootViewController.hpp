@@ -264,6 +264,8 @@ public:
     ns::URLPtr pSafariAlternativeURL;
     bool pSafariIsOpeningKeyboard = false;
     void checkStartPageEnabled();
+    // Whether the first page is the start page: it is until the user closes it.
+    static bool startPageEnabledInSettings();
     bool canRestoreClosedStartPage() const;
     void restoreClosedStartPage();
     void handleStartPageClosed();

@@ -7,6 +7,7 @@
 #include "Editor/Store/VLNRemoteDocument.hpp"
 #include "Editor/TextView/VLNTextView.hpp"
 #include "Formats/Converters/VLNTextConverter.hpp"
+#include "Platform/Foundation/Runtime/SharedInstance.hpp"
 #include "Shell/AppGroup/VLNAppGroup.hpp"
 #include "Shell/AppGroup/VLNShareQueue.hpp"
 #include "Shell/Lock/VLNLockScreenController.hpp"
@@ -21,11 +22,22 @@ class ExtensionControllerTest : public RootTest {
 protected:
     void SetUp() override {
         RootTest::SetUp();
+        forgetAlertsAndLock();
         controller = std::make_shared<VLNExtensionController>();
     }
     void TearDown() override {
         controller.reset();
+        forgetAlertsAndLock();
         RootTest::TearDown();
+    }
+    // An alert still up or a lock still shut from an earlier test of the same
+    // process would turn every append into a new page.
+    static void forgetAlertsAndLock() {
+        for (const auto& shown : NYXAlertView::visibleAlertViews())
+            if (auto alert = std::dynamic_pointer_cast<NYXAlertView>(shown)) alert->dismissAnimated(false);
+        NYXAlertView::getShownAlertViewsList().clear();
+        ns::RunLoop::main().cancelPreviousPerformRequestsWithTarget(VLNLockScreenController::getInstance());
+        ns::SharedInstance<VLNLockScreenController>::reset();
     }
     ns::UserDefaults& suite() { return *ns::UserDefaults::suiteNamed(VLNAppGroupSuiteName); }
     void share(const char* text, ns::UInteger configuration) {

@@ -16,6 +16,8 @@
 #include "Platform/Foundation/Services/PropertyListJSON.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/Foundation/Text/StringEncoding.hpp"
+#include "Shell/Root/VLNPageControllerFactory.hpp"
+#include "Shell/Root/VLNRootViewController.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -35,13 +37,22 @@ struct PagesArguments {
 
 ns::Id orNull(const std::optional<ns::String>& value) { return value ? ns::Id(*value) : ns::Id(); }
 
-ns::Dictionary describePage(const VLNPagePtr& page) {
+// The page controller the app would show for the page, as the root screen picks it.
+const char* kindOfPage(const VLNPagePtr& page, bool startPageEnabled) {
+    auto document = page->pDocument();
+    auto converter = document ? document->pTextConverter() : nullptr;
+    return VLNPageControllerFactory::nameOfKind(VLNPageControllerFactory::kindForPage(
+        page->pIndex().value_or(0), startPageEnabled, converter ? converter->pContentType() : VLNContentTypeNone));
+}
+
+ns::Dictionary describePage(const VLNPagePtr& page, bool startPageEnabled) {
     auto document = page->pDocument();
     auto remote = document ? document->pRemoteDocument() : nullptr;
     auto file = remote ? remote->pRemoteFile() : nullptr;
     return ns::Dictionary{
         {"index", ns::Id(page->pIndex().value_or(0))},
         {"name", document ? ns::Id(document->pDisplayName()) : ns::Id()},
+        {"kind", ns::Id(ns::String(kindOfPage(page, startPageEnabled)))},
         {"storageType", file ? orNull(file->pStorageType()) : ns::Id()},
         {"path", file ? orNull(file->pPath()) : ns::Id()},
         {"dirty", ns::Id(remote && remote->pDirty())},
@@ -59,7 +70,8 @@ int listPages(const PagesArguments& args) {
     auto pages = VLNPage::fetchAllFromManagedObjectContext(context);
     if (!pages) return fail("the pages cannot be read from the document store");
     ns::Array rows;
-    for (const auto& page : *pages) rows.push_back(ns::Id(describePage(page)));
+    const bool startPageEnabled = VLNRootViewController::startPageEnabledInSettings();
+    for (const auto& page : *pages) rows.push_back(ns::Id(describePage(page, startPageEnabled)));
     if (args.json) {
         std::cout << ns::JSONTextFromPropertyList(ns::Id(rows), true).value_or("[]") << "\n";
         return 0;

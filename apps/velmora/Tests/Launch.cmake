@@ -21,6 +21,7 @@ set(app_steps
   "openMissing|velmora --home ${app_home} open none.txt"
   "openOutside|velmora --home ${app_home} open ../secret.txt"
   "launchAgain|velmora --home ${app_home} launch"
+  "pagesKinds|velmora --home ${app_home} pages --json"
   "run|velmora --home ${app_home} run ${CMAKE_CURRENT_SOURCE_DIR}/Tests/data/run_sample.steps"
   "runBadStep|velmora --home ${app_home} run ${CMAKE_CURRENT_SOURCE_DIR}/Tests/data/run_bad_step.steps"
   "secondRunRefused|sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/app-run-lock.sh $<TARGET_FILE:velmora> ${app_home}")
@@ -36,4 +37,6 @@ set_tests_properties(velmora.app.open PROPERTIES PASS_REGULAR_EXPRESSION
 set_tests_properties(velmora.app.openAgain PROPERTIES PASS_REGULAR_EXPRESSION "\"page\": 1,\n  \"pages\": 2,")
 set_tests_properties(velmora.app.openMissing velmora.app.openOutside velmora.app.runBadStep PROPERTIES WILL_FAIL TRUE)
 set_tests_properties(velmora.app.launchAgain PROPERTIES PASS_REGULAR_EXPRESSION "  0: Untitled \\(start\\)\n\\* 1: Welcome.md \\(text\\)\n")
+set_tests_properties(velmora.app.pagesKinds PROPERTIES PASS_REGULAR_EXPRESSION
+  "\"index\": 0,[^}]*\"kind\": \"start\".*\"index\": 1,[^}]*\"kind\": \"text\"")
 set_tests_properties(velmora.app.run PROPERTIES PASS_REGULAR_EXPRESSION "VLNTextView: [^\n]*text length [0-9]+")
