@@ -88,7 +88,7 @@ void VLNOverviewViewController::openNewPageWithDiffOutput(const ns::String& mark
         const ns::Integer kilobytes = markup.length() / 1024;
         ns::Log("Comparison markdown size = %ldkb", static_cast<long>(kilobytes));
         auto root = weakRoot.lock();
-        if (root && kilobytes >= cWaitingAlertKilobytes) {
+        if (root && needsWaitingAlertForMarkup(markup)) {
             auto alert = NYXAlertView::initWithTitle_message_cancelButtonTitle_otherButtonTitles(text(u"VLN_Dialog_Wait"), std::nullopt,
                                                                                                 std::nullopt, {});
             root->pProgressOnUpdatePageViewController = alert;

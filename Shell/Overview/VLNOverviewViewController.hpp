@@ -173,6 +173,8 @@ public:
     void showComparedDocumentsEqualAlert();
     void showComparedDocumentsNotEqualAlertWithPercentDifference(double fraction);
     void showComparedDocumentsNotComparableAlert();
+    // Whether a change page of this markup is long enough (97 KiB) to show the waiting alert while it opens.
+    static bool needsWaitingAlertForMarkup(const ns::String& markup) { return markup.length() / 1024 >= cWaitingAlertKilobytes; }
     // Dismisses the overview, then (0.2 s later, after the waiting alert for long markup) opens the change page.
     void openNewPageWithDiffOutput(const ns::String& markup);
     void openNewPageWithMarkdown(const ns::String& markup);
