@@ -2,7 +2,8 @@
 // in the request's order, fetched again whenever the context reports a
 // change of the request's entity (also an unsaved one, so a deletion that
 // waits for the next save already drops its row), after which the delegate
-// hears controllerDidChangeContent. Main thread only, like its context.
+// hears each change (insert, delete, move, update) and then
+// controllerDidChangeContent. Main thread only, like its context.
 //
 // Example:
 //   auto request = cd::FetchRequest::fetchRequestWithEntityName(u"DXRecentItem");
@@ -19,9 +20,24 @@ namespace cd {
 
 class FetchedResultsController;
 
+// What happened to one fetched object between two fetches.
+enum class FetchedResultsChangeType { Insert = 1, Delete = 2, Move = 3, Update = 4 };
+
 class FetchedResultsControllerDelegate {
 public:
     virtual ~FetchedResultsControllerDelegate() = default;
+    // Before the changes of one refresh are reported.
+    virtual void controllerWillChangeContent(FetchedResultsController&) {}
+    // One change of a refresh, in this order: deletions (old positions,
+    // highest first), insertions (new positions, lowest first), moves (old
+    // and new position; only the objects that left the order of the others),
+    // then updates of objects that stayed in place (their position). The
+    // list is already the new one when the reports come.
+    virtual void controller_didChangeObject_atIndex_forChangeType_newIndex(FetchedResultsController&, const ManagedObjectPtr& object,
+                                                                           std::optional<ns::Integer> index, FetchedResultsChangeType type,
+                                                                           std::optional<ns::Integer> newIndex) {
+        (void)object, (void)index, (void)type, (void)newIndex;
+    }
     virtual void controllerDidChangeContent(FetchedResultsController& controller) = 0;
 };
 
@@ -45,6 +61,8 @@ public:
 
 private:
     void contextDidChange(const ns::Dictionary& changes);
+    void reportChanges(FetchedResultsControllerDelegate& delegate, const std::vector<ManagedObjectPtr>& before,
+                       const std::vector<ManagedObjectPtr>& updated);
     bool fetch(ns::ErrorPtr* error);
 
     FetchRequestPtr request_;

@@ -8,7 +8,11 @@
 #include "Editor/Store/VLNApplication.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
+#include "Platform/UI/NavigationController.hpp"
+#include "Platform/UI/PopoverController.hpp"
 #include "Platform/UI/Toolbar.hpp"
+#include "Shell/Overview/VLNOverviewViewController.hpp"
+#include "Toolkit/UIDevice+NYXAdditions.hpp"
 #include "Shell/Lock/VLNLockScreenController.hpp"
 #include "Shell/Themes/VLNTheme.hpp"
 #include "Shell/Themes/VLNThemeManager.hpp"
@@ -136,8 +140,14 @@ void VLNRootViewController::onLockButtonTap(const ns::ObjectPtr&) {
 void VLNRootViewController::handleLockButtonTap() { VLNLockScreenController::getInstance()->userLocksApp(); }
 
 void VLNRootViewController::showOverviewViewController(const ns::ObjectPtr&) {
-    // FIXME: the page overview is not part of the app yet; the button stays a no-op.
-    ns::Log("The page overview is not available yet");
+    if (presentedViewController()) return;
+    if (UIDevice_NYXAdditions::isPadInterface() && pPopoverController && pPopoverController->isPopoverVisible())
+        dismissCurrentPopoverAnimated_withCompletion(false, nullptr);
+    auto overview = std::make_shared<VLNOverviewViewController>();
+    overview->setPManagedObjectContext(pManagedObjectContext());
+    overview->setPRootViewController(self());
+    pOverviewController = overview;
+    presentViewController_animated_completion(ui::NavigationController::initWithRootViewController(overview), true, nullptr);
 }
 
 bool VLNRootViewController::canUserPopoverButton() const { return !usedRecently(pPopoverButtonsLastUsageDate); }

@@ -334,6 +334,7 @@ void VLNRootViewController::updatePageViewControllerWithViewController(const VLN
                 if (!root) return;
                 root->updatePageControl();
                 root->saveContext();
+                if (auto progress = std::exchange(root->pProgressOnUpdatePageViewController, nullptr)) progress->dismissAnimated(true);
                 root->pageViewController_didFinishAnimating_previousViewControllers_transitionCompleted(*root->pPageViewController, true,
                                                                                                        previous, true);
                 if (completion) completion(controller, true);

@@ -31,6 +31,7 @@
 #include <vector>
 
 class VLNTextDocumentViewController;
+class NYXAlertView;
 class DXFolder;
 class NYXNotificationObserver;
 class VLNSavePanel;
@@ -260,6 +261,8 @@ public:
     std::shared_ptr<ui::PopoverController> pPopoverController;
     std::shared_ptr<VLNSettingsController> pSettingsController;
     ui::ViewControllerPtr pOverviewController;
+    // A waiting alert to dismiss once the next page update has finished and the store is saved.
+    std::shared_ptr<NYXAlertView> pProgressOnUpdatePageViewController;
     ns::URLPtr pSafariURL;
     ns::URLPtr pSafariAlternativeURL;
     bool pSafariIsOpeningKeyboard = false;

@@ -203,6 +203,10 @@ ns::String styledTextToZVMarkdown(const ns::AttributedString& self, const ui::Fo
     return ns::String(std::move(markup));
 }
 
+ns::String escapeZVMarkdownCharacters(const ns::String& plainText) {
+    return ns::String(escapePlaceholders(protectEscapedCharacters(plainText.utf16())));
+}
+
 ns::String styledTextToHTMLWithTitle_andBaseFont(const ns::AttributedString& self, const ns::String& title,
                                                  const ui::Font& baseFont) {
     return NSString_NYXAdditions::markdownToHTMLWithTitle_andFont(styledTextToZVMarkdown(self, baseFont), title, baseFont);

@@ -23,6 +23,10 @@ ns::Integer styledTextToZVMarkdownInsert_And_InString_AtRange_isHeadline(const n
                                                                           ns::MutableString& markup, ns::Range range,
                                                                           bool isHeadline);
 
+// Plain text as markup that reads back to the same characters: "*", "{",
+// "}" and "\" escaped everywhere, "#" at the start of the text and of a line.
+ns::String escapeZVMarkdownCharacters(const ns::String& plainText);
+
 // The HTML page of the styled text: its markup converted by the HTML reader.
 ns::String styledTextToHTMLWithTitle_andBaseFont(const ns::AttributedString& self, const ns::String& title,
                                                  const ui::Font& baseFont);
