@@ -13,6 +13,7 @@
 //   auto back = VLNExtensionItem::initWithArchiveData(*bytes);   // nil when unreadable
 #pragma once
 
+#include "Platform/Foundation/Services/ExtensionItem.hpp"
 #include "Platform/Foundation/StyledText/AttributedString.hpp"
 #include "Platform/Foundation/Values/Data.hpp"
 #include "Platform/Foundation/Values/Date.hpp"
@@ -38,6 +39,9 @@ class VLNExtensionItem final : public ns::Object {
 public:
     // A new item dated now; title and content are stored only when given.
     VLNExtensionItem(const ns::AttributedStringPtr& title, const ns::AttributedStringPtr& content, ns::UInteger configuration);
+    // The same with the extension item's styled title and content text.
+    VLNExtensionItem(const ns::ExtensionItem& item, ns::UInteger configuration)
+        : VLNExtensionItem(item.attributedTitle, item.attributedContentText, configuration) {}
 
     // The item of an archive, or nil: bytes that are no keyed archive, a root
     // that is no dictionary, a missing date, an unknown key, a value of the

@@ -99,15 +99,18 @@ bool appendArchive(ns::UserDefaults& suite, const ns::Data& archive) {
     return written;
 }
 
-bool queueItem(ns::UserDefaults& suite, const ns::AttributedStringPtr& title, const ns::AttributedStringPtr& content,
-               ns::UInteger configuration) {
-    auto item = std::make_shared<VLNExtensionItem>(title, content, configuration);
-    auto archive = item->archive();
+bool appendItem(ns::UserDefaults& suite, const VLNExtensionItem& item) {
+    const auto archive = item.archive();
     if (!archive) {
         ns::Log("Failed to archive VLNExtensionItem");
         return false;
     }
     return appendArchive(suite, *archive);
+}
+
+bool queueItem(ns::UserDefaults& suite, const ns::AttributedStringPtr& title, const ns::AttributedStringPtr& content,
+               ns::UInteger configuration) {
+    return appendItem(suite, VLNExtensionItem(title, content, configuration));
 }
 
 }  // namespace VLNShareQueue

@@ -52,6 +52,10 @@ bool removeEntries(ns::UserDefaults& suite, const ns::Array& entries);
 // An archive over cVLNExtensionItemMaximumBytes is refused.
 bool appendArchive(ns::UserDefaults& suite, const ns::Data& archive);
 
+// Archives the item and appends it; NO with "Failed to archive
+// VLNExtensionItem" when it cannot be archived, and nothing is stored.
+bool appendItem(ns::UserDefaults& suite, const VLNExtensionItem& item);
+
 // Makes an item dated now, archives it and appends it; NO with the log lines
 // "Failed to create VLNExtensionItem" / "Failed to archive VLNExtensionItem"
 // when that fails, and nothing is stored.

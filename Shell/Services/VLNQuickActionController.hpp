@@ -17,6 +17,7 @@
 #include "Platform/Foundation/Values/Block.hpp"
 #include "Platform/Foundation/Values/Object.hpp"
 #include "Platform/UI/ShortcutItems.hpp"
+#include "Shell/AppGroup/VLNAppGroup.hpp"
 
 #include <functional>
 #include <memory>
@@ -28,7 +29,7 @@ class VLNRootViewController;
 class VLNTextDocumentViewController;
 
 // The reverse-DNS prefix of the shortcut types (with its trailing dot).
-inline const ns::String cVLNQuickActionTypePrefix = u"org.velmora.pindle.";
+inline const ns::String cVLNQuickActionTypePrefix = cVLNReverseDNSPrefix.stringByAppendingString(u".");
 inline const ns::String cVLN_Settings_OnActivation = u"VLN_Settings_OnActivation";
 inline const ns::String cVLNUserDefaultsKeyDidReport3DTouchDevice = u"VLNUserDefaultsKeyDidReport3DTouchDevice";
 inline const ns::String cVLNUserDefaultsKeyDidReportFirst3DTouchUse = u"VLNUserDefaultsKeyDidReportFirst3DTouchUse";

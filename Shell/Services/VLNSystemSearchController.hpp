@@ -24,6 +24,7 @@
 #include "Platform/Services/SearchableIndex/SearchableItem.hpp"
 #include "Platform/UI/UserActivity.hpp"
 #include "Shell/App/VLNShellServices.hpp"
+#include "Shell/AppGroup/VLNAppGroup.hpp"
 #include "Shell/Services/VLNSystemSearchScreen.hpp"
 
 #include <map>
@@ -35,9 +36,9 @@ class VLNDocumentViewController;
 class VLNRootViewController;
 
 // The reverse-DNS prefix of the app's identifiers, and the two search domains.
-inline const ns::String cVLNSystemSearchPrefix = u"org.velmora.pindle";
-inline const ns::String cVLNSystemSearchLocalDomain = u"org.velmora.pindle.local";
-inline const ns::String cVLNSystemSearchGlobalDomain = u"org.velmora.pindle.global";
+inline const ns::String cVLNSystemSearchPrefix = cVLNReverseDNSPrefix;
+inline const ns::String cVLNSystemSearchLocalDomain = cVLNReverseDNSPrefix.stringByAppendingString(u".local");
+inline const ns::String cVLNSystemSearchGlobalDomain = cVLNReverseDNSPrefix.stringByAppendingString(u".global");
 inline const ns::String cVLNSystemSearchHomeActivity = u"VelmoraHome";
 inline const ns::String cVLNWidgetIntentPrefix = u"VLNZeredezIntent";
 inline const ns::String VLN_Settings_SearchIsNew = u"VLN_Settings_SearchIsNew";
