@@ -64,7 +64,10 @@ ns::Id existingLocalItem(const std::string& path) {
 // The item the arguments name, which must exist; nil (after the error line) when it does not.
 ns::Id existingItem(const LibraryArguments& args, int& status) {
     status = 0;
-    if (isLocal(args)) return existingLocalItem(args.path);
+    if (isLocal(args)) {
+        if (!startLibrary()) status = 1;
+        return status ? ns::Id() : existingLocalItem(args.path);
+    }
     ns::Id item;
     status = findRemoteItem(args.storage, args.caFile, args.path, item);
     return item;
