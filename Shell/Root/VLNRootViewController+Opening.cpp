@@ -77,21 +77,37 @@ VLNPagePtr VLNRootViewController::pageShowingFile(const DXFilePtr& file) {
 void VLNRootViewController::handleOpenFile(const DXFilePtr& file, const std::optional<ns::Data>& contents, ns::Integer mode,
                                            ns::Integer openContext) {
     if (!file) return;
+    std::weak_ptr<VLNRootViewController> weak = self();
     if (!contents) {
         auto found = pageShowingFile(file);
         auto current = currentPage();
-        if (!found || !current || !found->pIndex() || !current->pIndex() || found == current) return;
+        if (!found || !current || !found->pIndex() || !current->pIndex() || found == current) {
+            dismissOpenPanelThen(nullptr);
+            return;
+        }
         const auto direction = *current->pIndex() >= *found->pIndex() ? ui::PageDirection::Reverse : ui::PageDirection::Forward;
-        std::weak_ptr<VLNRootViewController> weak = std::static_pointer_cast<VLNRootViewController>(shared_from_this());
-        showPage(found, found->pDocument(), direction, true, [weak](const VLNDocumentViewControllerPtr&, bool finished) {
-            if (auto root = weak.lock(); root && finished) root->enableUserInteraction();
+        dismissOpenPanelThen([weak, found, direction] {
+            auto root = weak.lock();
+            if (!root || found->isDeleted()) return;
+            root->showPage(found, found->pDocument(), direction, true, [weak](const VLNDocumentViewControllerPtr&, bool finished) {
+                if (auto shown = weak.lock(); shown && finished) shown->enableUserInteraction();
+            });
         });
         return;
     }
     ns::Log("Opened file with mode: %@ in context: %@", ns::Id(mode), ns::Id(openContext));
     VLNAnalytics::sharedInstance().reportDXLoadWithLocationName(file->pStorageType().value_or(ns::String()));
+    const ns::Data bytes = *contents;
+    // The panel goes first; the page follows once it is off the screen.
+    auto openWithMode = [weak, file, bytes](ns::Integer chosen) {
+        auto root = weak.lock();
+        if (!root) return;
+        root->dismissOpenPanelThen([weak, file, bytes, chosen] {
+            if (auto shown = weak.lock()) shown->openDocumentWithMode(file, bytes, chosen);
+        });
+    };
     if (mode != VLNOpenFileModeUnknown) {
-        openDocumentWithMode(file, *contents, mode);
+        openWithMode(mode);
         return;
     }
     const ns::String name = file->pName().value_or(ns::String());
@@ -107,17 +123,15 @@ void VLNRootViewController::handleOpenFile(const DXFilePtr& file, const std::opt
         buttons = {ns::LocalizedString(u"VLN_Doc_Button_Import"), ns::LocalizedString(u"VLN_Doc_Button_Preview")};
         modes = {VLNOpenFileModeImport, VLNOpenFileModePreview};
     } else {
-        openDocumentWithMode(file, *contents, VLNOpenFileModePreview);
+        openWithMode(VLNOpenFileModePreview);
         return;
     }
     auto alert = NYXAlertView::initWithTitle_message_cancelButtonTitle_otherButtonTitles(
         ns::LocalizedString(u"VLN_Doc_Title_OpenFile"), message, ns::LocalizedString(u"VLN_Dialog_Cancel"), buttons);
-    std::weak_ptr<VLNRootViewController> weak = std::static_pointer_cast<VLNRootViewController>(shared_from_this());
-    const ns::Data bytes = *contents;
-    alert->showWithCompletion([weak, file, bytes, modes](ns::Object&, ns::Integer index) {
-        auto root = weak.lock();
-        if (!root || index < 1 || index > static_cast<ns::Integer>(modes.size())) return;  // cancel: nothing is created
-        root->openDocumentWithMode(file, bytes, modes[static_cast<std::size_t>(index - 1)]);
+    // Cancel creates nothing and leaves the panel as it is.
+    alert->showWithCompletion([openWithMode, modes](ns::Object&, ns::Integer index) {
+        if (index < 1 || index > static_cast<ns::Integer>(modes.size())) return;
+        openWithMode(modes[static_cast<std::size_t>(index - 1)]);
     });
 }
 

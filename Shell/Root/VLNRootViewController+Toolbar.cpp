@@ -82,11 +82,6 @@ void VLNRootViewController::onOpenButtonTap(const ns::ObjectPtr&) {
     didUsePopoverButton();
 }
 
-void VLNRootViewController::showOpenFileViewController() {
-    // FIXME: the storage library's open panel is not hosted by the root screen yet.
-    ns::Log("The open panel is not available on this screen");
-}
-
 void VLNRootViewController::onShareButtonTap(const ns::ObjectPtr&) { openShareMenuWithView(0); }
 
 void VLNRootViewController::onRemovePageButtonTap(const ns::ObjectPtr&) {

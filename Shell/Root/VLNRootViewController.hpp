@@ -34,6 +34,7 @@ class VLNTextDocumentViewController;
 class NYXAlertView;
 class DXFolder;
 class NYXNotificationObserver;
+class VLNOpenPanel;
 class VLNSavePanel;
 class VLNSettingsController;
 class VLNWebBrowserViewController;
@@ -180,6 +181,23 @@ public:
     // file in Documents/Inbox was copied into Documents and its page is on the way.
     bool openURL_fromApp_withAnnotation(const ns::URLPtr& url, const ns::String& sourceApplication, const ns::Id& annotation);
 
+    // ---- the open panel (+OpenPanel.cpp)
+    // Present the storage library's open panel (VLNOpenPanel's registered
+    // maker) on its storage list, favourites or recent files; a chosen file
+    // opens on a new page through handleOpenFile. Without a maker nothing is shown.
+    void showOpenFileViewController();
+    void showFavouritesViewController();
+    void showRecentItemsViewController();
+    void showOpenFileViewControllerWithInitialViewControllerType(ns::Integer type);
+    void handleOpenFileViewController_didOpenFile_withContents_attributes(VLNOpenPanel& panel, const DXFilePtr& file,
+                                                                          const std::optional<ns::Data>& contents, ns::Integer mode,
+                                                                          ns::Integer openContext);
+    // Takes the open panel off the screen first when one is up, then runs `then`
+    // (at once when none is up).
+    void dismissOpenPanelThen(std::function<void()> then);
+    // The panel on screen, kept until its dismissal.
+    std::shared_ptr<VLNOpenPanel> pOpenPanel;
+
     // ---- saving and uploading storage documents (+Saving.cpp)
     // Finishing editing (handleDocumentViewControllerDidFinishEditingCallback)
     // checks a dirty document's file and uploads, hands a changed file to the
@@ -238,8 +256,6 @@ public:
     void configureToolbar();
     ui::Size getActualSize() const;
     void updateToolbarForWidth_animated(double width, bool animated);
-    // The open panel; the storage library's panel is not hosted by the root yet.
-    void showOpenFileViewController();
     // Closes the current page (the close button and Command-W).
     void closePage(const VLNPagePtr& page);
 

@@ -68,8 +68,13 @@ VLNQuickActionController::VLNQuickActionController() {
     pBackgroundObserver_ = center.addObserverForName_object_usingBlock(
         ui::UIApplicationDidEnterBackgroundNotification, {}, [this](const ns::Notification&) { onApplicationDidEnterBackgroundNotification(); });
     pHooks.clearScreen = [this](std::function<void(bool)> done) { defaultClearScreen(std::move(done)); };
-    pHooks.showFavourites = [] { ns::Log("Quick action: the favourites panel is requested"); };
-    pHooks.showRecentFiles = [] { ns::Log("Quick action: the recent files panel is requested"); };
+    // The root screen's open panel, on its favourites or its recent files.
+    pHooks.showFavourites = [this] {
+        if (auto root = pRootViewController_.lock()) root->showFavouritesViewController();
+    };
+    pHooks.showRecentFiles = [this] {
+        if (auto root = pRootViewController_.lock()) root->showRecentItemsViewController();
+    };
     pHooks.hasIncomingShareItems = [] { return false; };
 }
 

@@ -4,6 +4,7 @@
 #include "apps/velmora/AppStart.hpp"
 #include "apps/velmora/DocumentStore.hpp"
 #include "apps/velmora/Host.hpp"
+#include "apps/velmora/LibraryPanels.hpp"
 #include "apps/velmora/LocalItems.hpp"
 
 #include "Accessory/Bar/VLNAccessoryRootServices.hpp"
@@ -101,6 +102,8 @@ int runApp(const std::string& credentialsPath, const std::function<int(AppSessio
     HomeLock lock;
     if (!lock.held()) return fail("another app run is using this home (Library/velmora.lock)");
     if (auto problem = prepareAppRun(credentialsPath)) return fail(*problem);
+    // The root's Open, its quick actions and Save As show the library's panels.
+    registerLibraryPanels();
 
     AppSession app;
     app.delegate = sharedAppDelegate();

@@ -1,9 +1,13 @@
 // "velmora recents …" and "velmora favourites …": the storage library's own
 // store of recent and favourite items, for files and folders of the local
-// storage (paths relative to Documents).
+// storage (paths relative to Documents) and, with --storage, of a cloud
+// account (display paths from the account's root, as "velmora storage" takes them).
+#include "apps/velmora/CloudStorages.hpp"
 #include "apps/velmora/DocumentStore.hpp"
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/LocalItems.hpp"
+#include "apps/velmora/RemoteStorage.hpp"
+#include "apps/velmora/StorageTypeNames.hpp"
 
 #include "Dockra/Core/DXDockra.hpp"
 #include "Dockra/Core/DXLibraryItems.hpp"
@@ -21,8 +25,15 @@ namespace {
 
 struct LibraryArguments {
     std::string path;
+    std::string storage = "local";  // local, or the account of a cloud storage
+    std::string caFile;
     bool json = false;
 };
+
+bool isLocal(const LibraryArguments& args) { return args.storage == "local"; }
+
+// The display path as stored: one leading "/", none at the end.
+ns::String displayPathOf(const std::string& path) { return ns::String("/").stringByAppendingString(relativePath(path)); }
 
 // The facade with its store open; nil (after an error line) when the store cannot be opened.
 DXDockraPtr startLibrary() {
@@ -41,13 +52,25 @@ bool saved(const DXDockraPtr& kit) {
     return false;
 }
 
-// The item at a path, which must exist: a folder or a file.
-ns::Id existingItem(const std::string& path) {
+// The item at a path of Documents, which must exist: a folder or a file.
+ns::Id existingLocalItem(const std::string& path) {
     const ns::String relative = relativePath(path);
     if (relative.isEmpty() ||
         !ns::FileManager::defaultManager().fileExistsAtPath(ns::Sandbox::documentsPath().stringByAppendingPathComponent(relative)))
         return {};
     return isFolder(relative) ? ns::Id(folderAt(relative)) : ns::Id(fileAt(relative));
+}
+
+// The item the arguments name, which must exist; nil (after the error line) when it does not.
+ns::Id existingItem(const LibraryArguments& args, int& status) {
+    status = 0;
+    if (isLocal(args)) {
+        if (!startLibrary()) status = 1;
+        return status ? ns::Id() : existingLocalItem(args.path);
+    }
+    ns::Id item;
+    status = findRemoteItem(args.storage, args.caFile, args.path, item);
+    return item;
 }
 
 void print(const ns::Array& rows, bool json) {
@@ -57,16 +80,21 @@ void print(const ns::Array& rows, bool json) {
     }
     for (const ns::Id& row : rows) {
         const ns::Dictionary& fields = *row.dictionary();
-        std::cout << fields.objectForKey("path").stringValue().value_or("").UTF8String()
+        // Items of a cloud storage are named by storage and display path.
+        const auto storage = fields.objectForKey("storage").stringValue().value_or("local");
+        const bool local = storage == ns::String("local");
+        if (!local) std::cout << storage.UTF8String() << ":";
+        std::cout << fields.objectForKey(local ? "path" : "displayPath").stringValue().value_or("").UTF8String()
                   << (fields.objectForKey("type").stringValue() == ns::String("folder") ? "/" : "") << "\n";
     }
 }
 
 // One row of a stored item; entries whose item cannot be read are listed as such.
 ns::Dictionary row(const ns::Id& item) {
-    if (item.objectAs<DXItem>()) {
+    if (auto stored = item.objectAs<DXItem>()) {
         ns::Dictionary fields = describe(item);
         fields.removeObjectForKey("size");
+        fields.setObject_forKey(ns::Id(ns::String(nameOfType(stored->pStorageType().value_or(DXStorageTypeLocal)))), "storage");
         return fields;
     }
     return ns::Dictionary{{"type", ns::Id("unreadable")}};
@@ -86,10 +114,13 @@ int listRecents(const LibraryArguments& args) {
 }
 
 int addRecent(const LibraryArguments& args) {
+    int status = 0;
+    ns::Id item = existingItem(args, status);
+    if (status) return status;
     auto kit = startLibrary();
     if (!kit) return 1;
-    auto file = existingItem(args.path).objectAs<DXFile>();
-    if (!file) return fail("no such file: " + args.path);
+    auto file = item.objectAs<DXFile>();
+    if (!file) return fail((item.isNil() ? "no such file: " : "not a file: ") + args.path);
     kit->addRecentItem(file);
     // The entry is found in memory even when its save failed: unsaved
     // changes left behind are the failure.
@@ -118,17 +149,37 @@ int listFavourites(const LibraryArguments& args) {
 }
 
 int addFavourite(const LibraryArguments& args) {
+    int status = 0;
+    ns::Id item = existingItem(args, status);
+    if (status) return status;
     auto kit = startLibrary();
     if (!kit) return 1;
-    ns::Id item = existingItem(args.path);
     if (item.isNil()) return fail("no such file or folder: " + args.path);
     if (!kit->fetchFavouriteItemsForItem(item).empty()) return 0;  // already a favourite
     return kit->addFavouriteItem(item) ? 0 : fail("the favourite could not be stored");
 }
 
+// A favourite of a cloud storage is found by its storage and display path,
+// without asking the server: the item may be gone there.
+int removeRemoteFavourite(const DXDockraPtr& kit, const LibraryArguments& args) {
+    const DXStorageType type = storageTypeOfAccount(args.storage);
+    const ns::String wanted = displayPathOf(args.path);
+    bool found = false;
+    for (const auto& entry : kit->fetchFavouriteItems()) {
+        auto stored = entry->pItem().objectAs<DXItem>();
+        if (!stored || stored->pStorageType() != type || displayPathOf(stored->pHumanRedablePath().value_or("").UTF8String()) != wanted)
+            continue;
+        kit->deleteFavouriteItemsWithItem(entry->pItem());
+        found = true;
+    }
+    if (!found) return fail("not a favourite: " + args.storage + ":" + args.path);
+    return saved(kit) ? 0 : 1;
+}
+
 int removeFavourite(const LibraryArguments& args) {
     auto kit = startLibrary();
     if (!kit) return 1;
+    if (!isLocal(args)) return removeRemoteFavourite(kit, args);
     // The item need not exist any more; both kinds of the path are looked for.
     const ns::String relative = relativePath(args.path);
     ns::Id file(fileAt(relative)), folder(folderAt(relative));
@@ -139,6 +190,14 @@ int removeFavourite(const LibraryArguments& args) {
     return saved(kit) ? 0 : 1;
 }
 
+void addStorageOptions(CLI::App* command, LibraryArguments& args) {
+    command->add_option("--storage", args.storage,
+                        "local (Documents, the default), or a cloud account: webdav, owncloud, dropbox, gdrive or box "
+                        "(PATH is then the display path from the account's root, e.g. /Notes/a.txt)")
+        ->check(CLI::IsMember({"local", "webdav", "owncloud", "dropbox", "gdrive", "box"}));
+    command->add_option("--cacert", args.caFile, "A PEM file of authorities the cloud storage's server is trusted by");
+}
+
 void registerLibraryCommands(CLI::App& app, HostContext& context) {
     auto args = std::make_shared<LibraryArguments>();
     auto bind = [&context, args](CLI::App* command, int (*run)(const LibraryArguments&)) {
@@ -146,8 +205,9 @@ void registerLibraryCommands(CLI::App& app, HostContext& context) {
     };
     auto* recents = app.add_subcommand("recents", "List the recently opened files, newest first");
     recents->add_flag("--json", args->json, "Print JSON");
-    auto* recentsAdd = recents->add_subcommand("add", "Record a file of Documents as opened just now");
+    auto* recentsAdd = recents->add_subcommand("add", "Record a file of Documents (or of --storage) as opened just now");
     recentsAdd->add_option("PATH", args->path, "PATH")->required();
+    addStorageOptions(recentsAdd, *args);
     auto* recentsClear = recents->add_subcommand("clear", "Forget every recent file");
     bind(recentsAdd, addRecent);
     bind(recentsClear, clearRecents);
@@ -157,10 +217,12 @@ void registerLibraryCommands(CLI::App& app, HostContext& context) {
 
     auto* favourites = app.add_subcommand("favourites", "List the favourite files and folders, newest first");
     favourites->add_flag("--json", args->json, "Print JSON");
-    auto* add = favourites->add_subcommand("add", "Mark a file or folder of Documents as a favourite");
+    auto* add = favourites->add_subcommand("add", "Mark a file or folder of Documents (or of --storage) as a favourite");
     add->add_option("PATH", args->path, "PATH")->required();
+    addStorageOptions(add, *args);
     auto* remove = favourites->add_subcommand("remove", "Forget a favourite file or folder");
     remove->add_option("PATH", args->path, "PATH")->required();
+    addStorageOptions(remove, *args);
     bind(add, addFavourite);
     bind(remove, removeFavourite);
     favourites->callback([&context, args, favourites] {

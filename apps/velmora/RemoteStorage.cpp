@@ -217,7 +217,10 @@ int info(const RemoteStorageArguments& args) {
 
 }  // namespace
 
-int runRemoteStorageCommand(const RemoteStorageArguments& args) {
+namespace {
+
+// Starts the library and checks that the account's storage can answer; 0 when it can.
+int openAccount(const RemoteStorageArguments& args) {
     initializeCloudLibrary(args.caFile);
     gType = storageTypeOfAccount(args.account);
     auto storage = accountStorage(args.account);
@@ -226,12 +229,6 @@ int runRemoteStorageCommand(const RemoteStorageArguments& args) {
     const bool box = args.account == "box";
     const std::string shown = box ? "Box" : dropbox ? "Dropbox" : drive ? "Google Drive" : args.account == "owncloud" ? "ownCloud" : "WebDAV";
     if (!storage) return fail("the " + shown + " storage is not available");
-    // The retired storage is never open; its commands fail as its open does.
-    if (args.account == "onedrive") {
-        RemoteStorageArguments root = args;  // every command needs the root's listing first, which opens the storage
-        root.path = "/";
-        return list(root);
-    }
     if (args.account == "evernote" && !storage->isOpen()) {
         return fail("error 1: no Evernote account; add one with: velmora accounts add evernote --endpoint URL --token-stdin (or --oauth)");
     }
@@ -241,6 +238,34 @@ int runRemoteStorageCommand(const RemoteStorageArguments& args) {
     }
     // A storage that no longer accepts its sign-in says how to sign in again (Drive closes itself then).
     setSignInHint(std::string(drive ? "signed out; " : "") + "run velmora accounts add " + args.account);
+    return 0;
+}
+
+}  // namespace
+
+int findRemoteItem(const std::string& account, const std::string& caFile, const std::string& path, ns::Id& item) {
+    RemoteStorageArguments args;
+    args.account = account;
+    args.caFile = caFile;
+    if (account == "onedrive" || account == "evernote") return fail("favourites and recent files of " + account + " are not kept here");
+    if (int status = openAccount(args)) return status;
+    Found found;
+    if (int status = resolveExisting(path, found)) return status;
+    item = found.item;
+    return 0;
+}
+
+int runRemoteStorageCommand(const RemoteStorageArguments& args) {
+    // The retired storage is never open; its commands fail as its open does.
+    if (args.account == "onedrive") {
+        initializeCloudLibrary(args.caFile);
+        gType = storageTypeOfAccount(args.account);
+        if (!accountStorage(args.account)) return fail("the WebDAV storage is not available");
+        RemoteStorageArguments root = args;  // every command needs the root's listing first, which opens the storage
+        root.path = "/";
+        return list(root);
+    }
+    if (int status = openAccount(args)) return status;
     const std::string& c = args.command;
     if (c == "ls") return list(args);
     if (c == "cat") return cat(args);

@@ -4,6 +4,8 @@
 // commands.
 #pragma once
 
+#include "Platform/Foundation/Values/Id.hpp"
+
 #include <string>
 #include <vector>
 
@@ -21,5 +23,10 @@ struct RemoteStorageArguments {
 };
 
 int runRemoteStorageCommand(const RemoteStorageArguments& args);
+
+// The existing file or folder at a display path of an account's storage
+// ("webdav", "owncloud", "dropbox", "gdrive", "box"), found as the storage
+// commands find it; 0, or the status after the error line.
+int findRemoteItem(const std::string& account, const std::string& caFile, const std::string& path, ns::Id& item);
 
 }  // namespace velmora

@@ -40,3 +40,9 @@ set_tests_properties(velmora.app.launchAgain PROPERTIES PASS_REGULAR_EXPRESSION 
 set_tests_properties(velmora.app.pagesKinds PROPERTIES PASS_REGULAR_EXPRESSION
   "\"index\": 0,[^}]*\"kind\": \"start\".*\"index\": 1,[^}]*\"kind\": \"text\"")
 set_tests_properties(velmora.app.run PROPERTIES PASS_REGULAR_EXPRESSION "VLNTextView: [^\n]*text length [0-9]+")
+
+# The toolbar's Open in an app run: the library's open panel, a file chosen in it on a new page.
+add_test(NAME velmora.app.openPanel
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/open-panel-session.sh $<TARGET_FILE:velmora> ${CMAKE_CURRENT_BINARY_DIR}/open-panel-home
+          ${PROJECT_SOURCE_DIR}/Shell/Resources/Welcome.md)
+set_tests_properties(velmora.app.openPanel PROPERTIES PASS_REGULAR_EXPRESSION "open panel session passed" ENVIRONMENT "VELMORA_LOG=0")

@@ -18,3 +18,9 @@ add_test(NAME velmora.owncloud.session
           $<TARGET_FILE:velmora> ${CMAKE_CURRENT_BINARY_DIR}/owncloud-home ${CMAKE_CURRENT_SOURCE_DIR}/Tests/DavServe.cpp)
 set_tests_properties(velmora.owncloud.session PROPERTIES SKIP_RETURN_CODE 77 PASS_REGULAR_EXPRESSION "owncloud session passed"
   ENVIRONMENT "VELMORA_LOG=1")
+
+# Favourites and recent files of the WebDAV account, by display path.
+add_test(NAME velmora.webdav.library
+  COMMAND velmora-dav-serve ${CMAKE_CURRENT_BINARY_DIR}/library-apache -- sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/library-webdav-session.sh
+          $<TARGET_FILE:velmora> ${CMAKE_CURRENT_BINARY_DIR}/library-webdav-home ${CMAKE_CURRENT_SOURCE_DIR}/Tests/DavServe.cpp)
+set_tests_properties(velmora.webdav.library PROPERTIES SKIP_RETURN_CODE 77 PASS_REGULAR_EXPRESSION "library webdav session passed")
