@@ -111,7 +111,12 @@ void DXServerLoginViewController::dismissThen(ns::Block<void()> then) {
 }
 
 void DXServerLoginViewController::onCancelButtonTap(const ns::ObjectPtr&) {
+    // The running test ends with the form: neither outcome is reported, and
+    // its waiting alert goes too instead of staying over the screen below.
     cancelConnectionTest();
+    ++testNumber_;
+    testing_ = false;
+    if (auto alert = std::move(pAuthorizingAlertView_)) alert->dismissAnimated(false);
     std::weak_ptr<DXServerLoginViewController> weak = self();
     dismissThen([weak] {
         if (auto form = weak.lock()) form->didCancel();

@@ -105,9 +105,10 @@ TEST_F(LoginFormTest, AFormThatGoesAwayHearsNothingOfItsTest) {
     advanceBy(0.7);
     ASSERT_TRUE(form_->pStorageRequest());
     std::weak_ptr<DXWebDAVLoginViewController> weak = form_;
-    // Cancel dismisses the form; the running test is cancelled with it.
+    // Cancel dismisses the form; the running test is cancelled with it, and so is its waiting alert.
     ASSERT_TRUE(driver().tapBarButtonItem(form_->navigationItem()->leftBarButtonItem()));
     advanceBy(1);
+    EXPECT_FALSE(driver().topAlert()) << alertLine();
     form_.reset();
     runUntil([] { return false; }, 0.5);
     EXPECT_FALSE(weak.lock());
