@@ -77,6 +77,8 @@ std::string largeMarkup() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Filling the large homes takes minutes: each figure shows as soon as it is known.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::vector<int> counts;
     for (int i = 1; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
     if (counts.empty()) counts = {0, 100, 1000};

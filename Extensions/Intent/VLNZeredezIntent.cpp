@@ -91,7 +91,8 @@ ns::String VLNZeredezIntent::identifierDescription() const {
 ns::String VLNZeredezIntent::intentDescription() const {
     // One line: the dump prints one line per value.
     std::u16string line;
-    for (char16_t unit : parameters_.description().utf16()) {
+    const ns::String description = parameters_.description();
+    for (char16_t unit : description.utf16()) {
         const bool blank = unit == u'\n' || unit == u' ';
         if (blank && (line.empty() || line.back() == u' ')) continue;
         line += blank ? u' ' : unit;

@@ -57,6 +57,8 @@ std::optional<ns::Data> VLNExtensionItem::archive() const {
 }
 
 ns::Date VLNExtensionItem::pDate() const {
-    const ns::Date* date = pDataStore_.objectForKey(VLNKeyDate).date();
+    // The value is held here: the date lives inside it.
+    const ns::Id value = pDataStore_.objectForKey(VLNKeyDate);
+    const ns::Date* date = value.date();
     return date ? *date : ns::Date::distantPast();
 }

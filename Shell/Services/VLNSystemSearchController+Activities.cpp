@@ -87,7 +87,8 @@ void VLNSystemSearchController::indexLocalAndPublic(const ns::Dictionary& values
     set.title = values.objectForKey(u"Set.title").stringValue();
     set.contentDescription = values.objectForKey(u"Set.contentDescription").stringValue();
     set.textContent = values.objectForKey(u"Set.textContent").stringValue();
-    if (auto date = values.objectForKey(u"Set.contentModificationDate").date()) set.contentModificationDate = *date;
+    const ns::Id modified = values.objectForKey(u"Set.contentModificationDate");
+    if (auto date = modified.date()) set.contentModificationDate = *date;
     if (auto icon = ui::Image::imageNamed(u"BasicAppIcon180")) set.thumbnailData = icon->pngData();
     if (!set.thumbnailData) ns::Log("VLNSystemSearchController thumbnail problem with default icon!");
     set.relatedUniqueIdentifier = identifier;
@@ -98,7 +99,8 @@ void VLNSystemSearchController::indexLocalAndPublic(const ns::Dictionary& values
     activity->setEligibleForPublicIndexing(true);
     activity->setEligibleForSearch(true);
     activity->setEligibleForHandoff(false);
-    if (auto date = values.objectForKey(u"Activity.expirationDate").date()) activity->setExpirationDate(*date);
+    const ns::Id expiration = values.objectForKey(u"Activity.expirationDate");
+    if (auto date = expiration.date()) activity->setExpirationDate(*date);
     activity->setKeywords(stringsOf(values.objectForKey(u"Activity.keywords")));
     auto url = urlValue(values.objectForKey(u"Activity.webpageURL"));
     activity->setWebpageURL(url);
