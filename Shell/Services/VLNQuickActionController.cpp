@@ -206,6 +206,19 @@ void VLNQuickActionController::clearScreenThen(std::function<void()> action) {
     });
 }
 
+void VLNQuickActionController::clearScreenThenWithRoot(std::function<void(const std::shared_ptr<VLNRootViewController>& root)> action) {
+    auto me = self();
+    clearScreenThen([me, action = std::move(action)] {
+        // The root may be gone by the time the screen is clear.
+        auto root = me->pRootViewController_.lock();
+        if (!root) {
+            me->finishActionProcessingWithSuccess(false);
+            return;
+        }
+        action(root);
+    });
+}
+
 void VLNQuickActionController::beginEditingAndSucceedLater(const std::shared_ptr<VLNTextDocumentViewController>& page) {
     auto me = self();
     ns::RunLoop::main().performAfterDelay(me, u"beginEditing", ns::Id(), cBeginEditingDelay, [me, page] {
@@ -216,12 +229,7 @@ void VLNQuickActionController::beginEditingAndSucceedLater(const std::shared_ptr
 
 void VLNQuickActionController::processNewDocumentAction() {
     auto me = self();
-    clearScreenThen([me] {
-        auto root = me->pRootViewController_.lock();
-        if (!root) {
-            me->finishActionProcessingWithSuccess(false);
-            return;
-        }
+    clearScreenThenWithRoot([me](const std::shared_ptr<VLNRootViewController>& root) {
         root->openNewPageWithTextContent(std::nullopt, [me](const VLNDocumentViewControllerPtr& controller, bool finished) {
             if (!finished) return;
             auto page = std::dynamic_pointer_cast<VLNTextDocumentViewController>(controller);
@@ -235,12 +243,7 @@ void VLNQuickActionController::processNewDocumentAction() {
 
 void VLNQuickActionController::processPasteClipboardAction() {
     auto me = self();
-    clearScreenThen([me] {
-        auto root = me->pRootViewController_.lock();
-        if (!root) {
-            me->finishActionProcessingWithSuccess(false);
-            return;
-        }
+    clearScreenThenWithRoot([me](const std::shared_ptr<VLNRootViewController>& root) {
         auto current = root->pCurrentTextDocumentViewController();
         if (me->pLastScheduledActionID_ == pasteClipboardType() && current && current == me->pLastCurrentTextDocumentViewController()) {
             current->pTextView->paste(nullptr);

@@ -103,6 +103,8 @@ public:
 private:
     std::shared_ptr<VLNQuickActionController> self();
     void clearScreenThen(std::function<void()> action);
+    // As clearScreenThen, with the root; the action fails when the root is gone.
+    void clearScreenThenWithRoot(std::function<void(const std::shared_ptr<VLNRootViewController>& root)> action);
     void showPanel(std::function<void()> VLNQuickActionHooks::*panel);
     void beginEditingAndSucceedLater(const std::shared_ptr<VLNTextDocumentViewController>& page);
     void defaultClearScreen(std::function<void(bool)> done);
