@@ -6,6 +6,7 @@
 // asking: Export File offers UTF-8 instead of opening the panel with no
 // bytes, and Save As offers UTF-8 or replacing the characters.
 #include "Formats/Share/VLNShareViewController.hpp"
+#include "Formats/Share/VLNShareFormatKeys.hpp"
 
 #include "Editor/Store/VLNRemoteDocument.hpp"
 #include "Editor/TextView/VLNTextView.hpp"
@@ -22,13 +23,6 @@
 namespace {
 
 ns::String text(const ns::String& key) { return ns::LocalizedString(key); }
-
-const ns::String cFormatEPUB = u"VLN_Share_Format_EPUB";
-const ns::String cFormatHTML = u"VLN_Share_Format_HTML";
-const ns::String cFormatPDF = u"VLN_Share_Format_PDF";
-const ns::String cFormatRTF = u"VLN_Share_Format_RTF";
-const ns::String cFormatMarkup = u"VLN_Share_Format_Markdown";
-const ns::String cFormatPlain = u"VLN_Share_Format_TXTPlain";
 
 const ns::String cUseUTF8 = u"VLN_Share_UseUTF8";
 const ns::String cReplaceCharacters = u"VLN_Share_ReplaceCharacters";

@@ -6,6 +6,7 @@
 // Text that the saving encoding cannot hold never goes out silently as
 // nothing: the user is offered UTF-8 instead.
 #include "Formats/Share/VLNShareViewController.hpp"
+#include "Formats/Share/VLNShareFormatKeys.hpp"
 
 #include "Editor/TextView/VLNTextView.hpp"
 #include "Formats/Converters/VLNEditorStyles.hpp"
@@ -33,14 +34,6 @@
 namespace {
 
 ns::String text(const ns::String& key) { return ns::LocalizedString(key); }
-
-const ns::String cFormatEPUB = u"VLN_Share_Format_EPUB";
-const ns::String cFormatHTML = u"VLN_Share_Format_HTML";
-const ns::String cFormatPDF = u"VLN_Share_Format_PDF";
-const ns::String cFormatRTF = u"VLN_Share_Format_RTF";
-const ns::String cFormatPlain = u"VLN_Share_Format_TXTPlain";
-const ns::String cFormatMarkup = u"VLN_Share_Format_Markdown";
-const ns::String cFormatText = u"VLN_Share_Format_TXT";
 
 const ns::String cUTIPlainText = u"public.plain-text";
 const ns::String cUTIUTF8PlainText = u"public.utf8-plain-text";

@@ -36,13 +36,7 @@ void VLNRootViewController::setupToolbar() {
     const ui::Rect bounds = view()->bounds();
     pToolbar->setFrame({{0, bounds.size.height - cToolbarHeight}, {bounds.size.width, cToolbarHeight}});
     view()->addSubview(pToolbar);
-    struct Button {
-        std::shared_ptr<ui::BarButtonItem>* property;
-        const char16_t* label;
-        const char16_t* action;
-        void (VLNRootViewController::*method)(const ns::ObjectPtr&);
-    };
-    const Button buttons[] = {
+    const ToolbarButton<VLNRootViewController> buttons[] = {
         {&pAddPageButton, u"New Page", u"onAddPageButtonTap:", &VLNRootViewController::onAddPageButtonTap},
         {&pOpenButton, u"Open", u"onOpenButtonTap:", &VLNRootViewController::onOpenButtonTap},
         {&pShareButton, u"Share", u"onShareButtonTap:", &VLNRootViewController::onShareButtonTap},
@@ -52,15 +46,7 @@ void VLNRootViewController::setupToolbar() {
         {&pLockButton, u"Lock", u"onLockButtonTap:", &VLNRootViewController::onLockButtonTap},
         {&pOverviewButton, u"Overview", u"showOverviewViewController:", &VLNRootViewController::showOverviewViewController},
     };
-    std::vector<std::shared_ptr<ui::BarButtonItem>> items;
-    for (const auto& button : buttons) {
-        registerAction(button.action, button.method);
-        auto item = ui::BarButtonItem::initWithTitle_style_target_action(button.label, ui::BarButtonItemStyle::Plain, self(),
-                                                                        ns::String(button.action));
-        item->setAccessibilityLabel(ns::String(button.label));
-        *button.property = item;
-        items.push_back(item);
-    }
+    const auto items = makeToolbarButtons(buttons);
     pToolbar->setItems(items);
     // The key commands' actions reach the root along the responder chain.
     registerAction(u"keyCommandRootExec:", &VLNRootViewController::keyCommandRootExec);

@@ -46,27 +46,17 @@ void VLNWebBrowserViewController::loadView() {
     view()->addSubview(pWebView);
     pActivityIndicator = std::make_shared<ui::ActivityIndicatorView>();
     view()->addSubview(pActivityIndicator);
-    struct Button {
-        std::shared_ptr<ui::BarButtonItem>* property;
-        const char16_t* label;
-        const char16_t* action;
-        void (VLNWebBrowserViewController::*method)(const ns::ObjectPtr&);
-    };
-    const Button buttons[] = {
+    const ToolbarButton<VLNWebBrowserViewController> buttons[] = {
         {&pBackButton, u"Back", u"onBackButtonTap:", &VLNWebBrowserViewController::onBackButtonTap},
         {&pNextButton, u"Next", u"onNextButtonTap:", &VLNWebBrowserViewController::onNextButtonTap},
         {&pSafariButton, u"Open in Safari", u"onOpenInSafariButtonTap:", &VLNWebBrowserViewController::onOpenInSafariButtonTap},
         {&pDoneButton, u"Done", u"onDoneButtonTap:", &VLNWebBrowserViewController::onDoneButtonTap},
     };
+    // The browser's buttons stand apart, a flexible space between each two.
     std::vector<std::shared_ptr<ui::BarButtonItem>> items;
-    for (const auto& button : buttons) {
-        registerAction(button.action, button.method);
-        auto item = ui::BarButtonItem::initWithTitle_style_target_action(button.label, ui::BarButtonItemStyle::Plain, self(),
-                                                                        ns::String(button.action));
-        item->setAccessibilityLabel(ns::String(button.label));
-        *button.property = item;
+    for (auto& item : makeToolbarButtons(buttons)) {
         if (!items.empty()) items.push_back(ui::BarButtonItem::flexibleSpace());
-        items.push_back(item);
+        items.push_back(std::move(item));
     }
     pToolbar->setItems(items);
     pBackButton->setEnabled(false);

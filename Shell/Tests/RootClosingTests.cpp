@@ -134,15 +134,7 @@ TEST_F(RootClosingTest, ADirtyPageWaitsForItsRunningUploadAndClosesWhenItSucceed
 }
 
 TEST_F(RootClosingTest, AFailedUploadOffersInfoAndDiscardKeepsTheFilesOlderContents) {
-    auto text = openText("failed.txt", "one\n");
-    typeInto(text, "two");
-    // A path that leads out of the storage: the check fails and records its error.
-    auto outside = remoteOf(text)->pRemoteFile();
-    outside->setPPath(ns::String(u"../outside.txt"));
-    remoteOf(text)->setPRemoteFile(outside);
-    text->finishEditing();
-    settle();
-    advance(0.6);
+    auto text = openTextWhoseUploadFails("failed.txt", "one\n");
     ASSERT_TRUE(text->pDocument->pLastError());
     auto closing = text->pPage;
     auto document = text->pDocument;
@@ -158,8 +150,9 @@ TEST_F(RootClosingTest, AFailedUploadOffersInfoAndDiscardKeepsTheFilesOlderConte
     EXPECT_FALSE(closing->isDeleted());
     EXPECT_TRUE(remoteOf(text)->pDirty());
 
-    outside->setPPath(ns::String(u"failed.txt"));
-    remoteOf(text)->setPRemoteFile(outside);
+    auto inside = remoteOf(text)->pRemoteFile();
+    inside->setPPath(ns::String(u"failed.txt"));
+    remoteOf(text)->setPRemoteFile(inside);
     close(closing);
     tap(3);  // Discard Changes
     EXPECT_TRUE(closing->isDeleted());

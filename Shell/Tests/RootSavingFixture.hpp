@@ -42,6 +42,19 @@ protected:
         // Stored statuses younger than this are trusted without asking the storage.
         advance(6.0);
     }
+    // Opens a text, types into it and lets its upload fail: its stored path
+    // leads out of the storage, so the check fails, and not with "no such file".
+    VLNTextDocumentViewControllerPtr openTextWhoseUploadFails(const std::string& relative, const std::string& bytes) {
+        auto text = openText(relative, bytes);
+        typeInto(text, "two");
+        auto outside = remoteOf(text)->pRemoteFile();
+        outside->setPPath(ns::String(u"../outside.txt"));
+        remoteOf(text)->setPRemoteFile(outside);
+        text->finishEditing();
+        settle();
+        advance(0.6);
+        return text;
+    }
     static VLNRemoteDocumentPtr remoteOf(const VLNTextDocumentViewControllerPtr& text) { return text->pDocument->pRemoteDocument(); }
     static std::string alertTitles() {
         std::string titles;

@@ -76,15 +76,7 @@ TEST_F(RootSavingTest, FinishingEditingActsOnTheStatusTheCheckFinds) {
 }
 
 TEST_F(RootSavingTest, ACheckThatFailsForAnotherReasonKeepsTheDocumentDirtyWithItsError) {
-    auto text = openText("f.txt", "one\n");
-    typeInto(text, "two");
-    // A stored path that leads out of the storage: the check fails, but not with "no such file".
-    auto outside = remoteOf(text)->pRemoteFile();
-    outside->setPPath(ns::String(u"../outside.txt"));
-    remoteOf(text)->setPRemoteFile(outside);
-    text->finishEditing();
-    settle();
-    advance(0.6);
+    auto text = openTextWhoseUploadFails("f.txt", "one\n");
     EXPECT_EQ(remoteOf(text)->pRemoteStatus(), VLNRemoteDocumentStatusUnknown);
     EXPECT_TRUE(remoteOf(text)->pDirty());
     ASSERT_TRUE(text->pDocument->pLastError());

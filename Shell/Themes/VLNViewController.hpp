@@ -5,6 +5,7 @@
 // from the current theme each time it is asked for.
 #pragma once
 
+#include "Platform/UI/Toolbar.hpp"
 #include "Platform/UI/ViewController.hpp"
 #include "Shell/Themes/VLNThemeData.hpp"
 #include "Toolkit/NYXNibLocalizer.hpp"
@@ -34,4 +35,31 @@ public:
     // Hooks the root controller and the text page call on the screen they hold.
     virtual void notifyVelmoraDidChange() {}
     virtual void notifyVelmoraNeedsAttention(bool attention) { (void)attention; }
+
+protected:
+    // One titled toolbar button of a screen: the property that keeps it, its
+    // label (also its accessibility label) and the screen's method its action runs.
+    template <class Screen>
+    struct ToolbarButton {
+        std::shared_ptr<ui::BarButtonItem>* property;
+        const char16_t* label;
+        const char16_t* action;
+        void (Screen::*method)(const ns::ObjectPtr&);
+    };
+
+    // Makes each button with this screen as its target, registers its action
+    // and keeps it in its property; the items come back in table order.
+    template <class Screen, std::size_t N>
+    std::vector<std::shared_ptr<ui::BarButtonItem>> makeToolbarButtons(const ToolbarButton<Screen> (&buttons)[N]) {
+        std::vector<std::shared_ptr<ui::BarButtonItem>> items;
+        for (const auto& button : buttons) {
+            registerAction(button.action, button.method);
+            auto item = ui::BarButtonItem::initWithTitle_style_target_action(button.label, ui::BarButtonItemStyle::Plain,
+                                                                            shared_from_this(), ns::String(button.action));
+            item->setAccessibilityLabel(ns::String(button.label));
+            *button.property = item;
+            items.push_back(std::move(item));
+        }
+        return items;
+    }
 };

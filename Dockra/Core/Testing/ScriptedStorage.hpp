@@ -102,6 +102,16 @@ protected:
         DXDockra::initializeWithOptions({{DXDockraOptionsKeySupportedStorages,
                                           Id(ns::Array{Id(DXStorageTypeLocal), Id(DXStorageTypeBox), Id(DXStorageTypeOwnCloud)})}});
     }
+    void TearDown() override {
+        // A request a test leaves unanswered still holds its completion, and
+        // through it what the caller captured: a panel holds its file, the file
+        // its request. Let go of them as a storage that went away would.
+        if (scripted_) {
+            for (const auto& request : scripted_->requests) request->call.completion = nullptr;
+            scripted_.reset();
+        }
+        Base::TearDown();
+    }
     // A file of the scripted Box storage whose name and path are `name`.
     static DXFilePtr boxFile(const char* name = "a.txt") {
         auto file = std::make_shared<DXFile>();
