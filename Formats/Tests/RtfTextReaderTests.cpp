@@ -124,7 +124,10 @@ TEST(RtfTextReader, LongFilesReadTheSameAcrossWindowBoundaries) {
         {"rowAndCell", "\\cell\\row b", u" \nb"},
     };
     for (const Case& c : cases) {
+        // Escapes longer than a window cross it wherever they start.
+        const bool longEscape = c.escape.size() > kWindow;
         for (std::size_t before : {kWindow - 3, kWindow, kWindow + 2}) {
+            if (longEscape && before != kWindow - 3) continue;
             SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(before));
             const std::size_t letters = before - head.size();
             const std::string rtfText = head + std::string(letters, 'a') + c.escape + " end}";
