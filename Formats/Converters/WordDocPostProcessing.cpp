@@ -88,24 +88,34 @@ std::size_t longestNoteNumber(int total) {
     return width + 4;  // parentheses, symbol, a one-unit suffix
 }
 
+// The codes of the extracted text that the steps lengthen or remove,
+// counted once before the steps begin.
+struct CodeCounts {
+    std::size_t removed = 0, paragraphs = 0, bullets = 0, pages = 0, pictures = 0, notes = 0;
+
+    explicit CodeCounts(View text) {
+        for (char16_t c : text) {
+            if (c >= 0x20) continue;
+            if (c == 0x0004) ++removed;
+            else if (c == u'\r') ++paragraphs;
+            else if (c == cListParagraph) ++bullets;
+            else if (c == cPageBreak) ++pages;
+            else if (c == cPicture) ++pictures;
+            else if (c == cNoteMark || c == cComment || c == cFootnote) ++notes;
+        }
+    }
+};
+
 // Steps 1 to 5 in one pass: U+0004 removed, the ellipsis, the bullets of
 // list paragraphs, paragraph ends and page breaks. A bullet's place is its
 // index in the text without U+0004, as the steps one after another count.
 // The non-breaking hyphens that the field clean-up removes first go here
 // too (none of these steps makes or moves one), unless the page-feed marker
 // holds one, which the clean-up would remove as well.
-void mapParagraphCodes(Text& text, const Text& pageFeed, bool dropNonBreakingHyphens) {
-    std::size_t removed = 0, paragraphs = 0, bullets = 0, pages = 0;
-    for (char16_t c : text) {
-        if (c >= 0x20) continue;
-        if (c == 0x0004) ++removed;
-        else if (c == u'\r') ++paragraphs;
-        else if (c == cListParagraph) ++bullets;
-        else if (c == cPageBreak) ++pages;
-    }
-    const std::size_t size = text.size() - removed;
+void mapParagraphCodes(Text& text, const CodeCounts& counts, const Text& pageFeed, bool dropNonBreakingHyphens) {
+    const std::size_t size = text.size() - counts.removed;
     const std::size_t limit = size > 2 ? size - 2 : (size == 0 ? 0 : 1);
-    InPlaceRewrite rewrite(text, 0, paragraphs + 2 * bullets + pages * pageFeed.size());
+    InPlaceRewrite rewrite(text, 0, counts.paragraphs + 2 * counts.bullets + counts.pages * pageFeed.size());
     std::size_t index = 0;
     for (char16_t c : rewrite.input()) {
         if (c == 0x0004) continue;
@@ -282,18 +292,9 @@ void replaceFieldsByResults(Text& text) {
 
 // The most units the steps that lengthen the text can add: reserved once,
 // so that none of the passes has to move the text to a larger buffer.
-std::size_t growthBound(View text, const Text& pageFeed, const Text& picture, std::size_t headerMarker) {
-    std::size_t paragraphs = 0, bullets = 0, pages = 0, pictures = 0, notes = 0;
-    for (char16_t c : text) {
-        if (c >= 0x20) continue;
-        if (c == u'\r') ++paragraphs;
-        else if (c == cListParagraph) ++bullets;
-        else if (c == cPageBreak) ++pages;
-        else if (c == cPicture) ++pictures;
-        else if (c == cNoteMark || c == cComment || c == cFootnote) ++notes;
-    }
-    const int total = static_cast<int>(std::min<std::size_t>(notes / 2, 1u << 30));
-    return paragraphs + 2 * bullets + pages * pageFeed.size() + pictures * picture.size() +
+std::size_t growthBound(const CodeCounts& counts, const Text& pageFeed, const Text& picture, std::size_t headerMarker) {
+    const int total = static_cast<int>(std::min<std::size_t>(counts.notes / 2, 1u << 30));
+    return counts.paragraphs + 2 * counts.bullets + counts.pages * pageFeed.size() + counts.pictures * picture.size() +
            2 * static_cast<std::size_t>(total) * longestNoteNumber(total) + 2 * headerMarker;
 }
 
@@ -311,10 +312,11 @@ std::optional<Text> processDOC(Text text, const VLNWordMarkers& markers, const C
     const std::size_t headerMarker = markers.header.size() + markers.footer.size() +
                                      std::max(markers.begin.size(), markers.end.size()) + 10;
     // Every pass below works inside this one buffer.
-    const std::size_t needed = text.size() + growthBound(text, pageFeed, picture, headerMarker);
+    const CodeCounts counts(text);
+    const std::size_t needed = text.size() + growthBound(counts, pageFeed, picture, headerMarker);
     if (text.capacity() < needed) text.reserve(needed);
     const bool hyphenFreeMarker = pageFeed.find(cNonBreakingHyphen) == Text::npos;
-    mapParagraphCodes(text, pageFeed, hyphenFreeMarker);
+    mapParagraphCodes(text, counts, pageFeed, hyphenFreeMarker);
     if (cancel) return std::nullopt;
     if (hyphenFreeMarker) replaceFieldsByResults(text);
     else text = cleanUpWordPLCFLDStructures(text);
