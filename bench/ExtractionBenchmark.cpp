@@ -20,6 +20,7 @@
 #include "Formats/Converters/WordPostProcessing.hpp"
 #include "Formats/Extraction/TextParser.hpp"
 #include "Formats/Testing/CompoundFileWriter.hpp"
+#include "Platform/Foundation/Text/UTF8.hpp"
 #include "bench/ChildProcess.hpp"
 
 #include <minizip/zip.h>
@@ -244,14 +245,8 @@ int extractReadable(const char* path) {
                         : VLNWordPostProcessing::processDOCX(std::move(extracted.mutableUTF16()), markers, cancel);
         if (text) result.text = ns::String(std::move(*text));
     }
-    // In slices, as the command prints.
-    std::u16string_view units = result.text.utf16();
-    for (std::size_t at = 0; at < units.size();) {
-        std::size_t end = std::min(units.size(), at + (1 << 16));
-        if (end < units.size() && (units[end - 1] & 0xFC00) == 0xD800) --end;
-        std::cout << ns::String(units.substr(at, end - at)).UTF8String();
-        at = end;
-    }
+    // A piece at a time, as the command prints.
+    ns::utf8::write(std::cout, result.text.utf16());
     std::cout << "\n";
     return 0;
 }

@@ -38,9 +38,10 @@ void VLNTextConverter::startWordProcessorImport(const ns::String& path, int form
     auto self = sharedSelf();
     pImportQueue_->async([self, path, isDOC, document] {
         formats::TextParser parser;
-        const ns::String extracted = isDOC ? parser.getPlainTextOfDOCFile(path) : parser.getPlainTextOfDOCXFile(path);
+        ns::String extracted = isDOC ? parser.getPlainTextOfDOCFile(path) : parser.getPlainTextOfDOCXFile(path);
         std::optional<ns::String> text;
-        if (!extracted.isEmpty()) text = extracted;
+        // Moved, not copied: a long document's text is large.
+        if (!extracted.isEmpty()) text = std::move(extracted);
         if (isDOC) self->setContentFromDOC_forVLNDocument(text, document);
         else self->setContentFromDOCX_forVLNDocument(text, document);
     });

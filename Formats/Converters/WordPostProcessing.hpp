@@ -75,6 +75,10 @@ Text replaceReferences(View text, View elementName, View endText, View symbol, V
 Text emptyBlankLines(View text);
 // Every run of more than `keep` line feeds becomes `keep` line feeds.
 Text shortenLineFeedRuns(View text, std::size_t keep);
+// The same two clean-ups inside the text's own buffer; the second only from
+// `from` on (the text before it stays as it is).
+void emptyBlankLinesInPlace(Text& text);
+void shortenLineFeedRunsInPlace(Text& text, std::size_t keep, std::size_t from = 0);
 // "&quot;", "&apos;" and numeric character references decoded; others kept.
 Text decodeCharacterReferences(View text);
 

@@ -4,6 +4,8 @@
 
 #include "Platform/Foundation/Services/Bundle.hpp"
 
+#include <algorithm>
+
 VLNWordMarkers VLNWordMarkers::localized() {
     auto text = [](const char16_t* key) { return ns::LocalizedString(ns::String(key)).utf16(); };
     VLNWordMarkers markers;
@@ -21,31 +23,48 @@ VLNWordMarkers VLNWordMarkers::localized() {
 namespace VLNWordPostProcessing {
 
 Text emptyBlankLines(View text) {
-    Text out;
-    out.reserve(text.size());
-    std::size_t lineStart = 0;
-    bool afterLineFeed = false;  // a line counts only between two line feeds
-    for (std::size_t i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && text[i] != u'\n') continue;
-        View line = text.substr(lineStart, i - lineStart);
-        const bool blank = !line.empty() && line.find_first_not_of(u"\t ") == View::npos;
-        if (!(blank && afterLineFeed && i < text.size())) out.append(line);
-        if (i < text.size()) out.push_back(u'\n');
-        afterLineFeed = true;
-        lineStart = i + 1;
-    }
+    Text out(text);
+    emptyBlankLinesInPlace(out);
     return out;
 }
 
-Text shortenLineFeedRuns(View text, std::size_t keep) {
-    Text out;
-    out.reserve(text.size());
-    std::size_t run = 0;
-    for (char16_t c : text) {
-        run = c == u'\n' ? run + 1 : 0;
-        if (run <= keep) out.push_back(c);
+void emptyBlankLinesInPlace(Text& text) {
+    const std::size_t size = text.size();
+    std::size_t write = 0, lineStart = 0;
+    bool afterLineFeed = false;  // a line counts only between two line feeds
+    for (;;) {
+        const std::size_t lineFeed = text.find(u'\n', lineStart);
+        const std::size_t lineEnd = lineFeed == Text::npos ? size : lineFeed;
+        const View line = View(text).substr(lineStart, lineEnd - lineStart);
+        const bool blank = !line.empty() && line.find_first_not_of(u"\t ") == View::npos;
+        // Lines only move towards the front: the text never grows here.
+        if (!(blank && afterLineFeed && lineFeed != Text::npos)) {
+            if (write != lineStart) std::char_traits<char16_t>::move(text.data() + write, line.data(), line.size());
+            write += line.size();
+        }
+        if (lineFeed == Text::npos) break;
+        text[write++] = u'\n';
+        afterLineFeed = true;
+        lineStart = lineFeed + 1;
     }
+    text.resize(write);
+}
+
+Text shortenLineFeedRuns(View text, std::size_t keep) {
+    Text out(text);
+    shortenLineFeedRunsInPlace(out, keep);
     return out;
+}
+
+void shortenLineFeedRunsInPlace(Text& text, std::size_t keep, std::size_t from) {
+    std::size_t write = std::min(from, text.size());
+    std::size_t run = 0;
+    for (std::size_t read = write; read < text.size(); ++read) {
+        const char16_t c = text[read];
+        run = c == u'\n' ? run + 1 : 0;
+        if (run <= keep) text[write++] = c;
+    }
+    text.resize(write);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include <unicode/ucnv.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -83,10 +84,16 @@ const SingleByteCodePage* SingleByteCodePage::forEncoding(unsigned long encoding
 }
 
 void SingleByteCodePage::appendTo(std::u16string& out, const std::uint8_t* bytes, std::size_t length) const {
-    std::size_t start = out.size();
-    out.resize(start + length);
-    char16_t* units = out.data() + start;
-    for (std::size_t i = 0; i < length; ++i) units[i] = units_[bytes[i]];
+    // Through a small buffer rather than a resize, which would first fill
+    // the whole new part with zeros only to overwrite it.
+    constexpr std::size_t kStep = 2048;
+    char16_t units[kStep];
+    for (std::size_t done = 0; done < length;) {
+        const std::size_t count = std::min(kStep, length - done);
+        for (std::size_t i = 0; i < count; ++i) units[i] = units_[bytes[done + i]];
+        out.append(units, count);
+        done += count;
+    }
 }
 
 std::u16string decodeWithStringEncoding(const std::uint8_t* bytes, std::size_t length, unsigned long encoding) {

@@ -203,25 +203,9 @@ void readMiniStream(CompoundFile& file, std::uint32_t rootStart, std::uint32_t s
     }
 }
 
-void readRegularStream(CompoundFile& file, std::uint32_t start, std::vector<std::uint8_t>& out) {
-    std::size_t sectorsNeeded = (out.size() + cCompoundSectorSize - 1) / cCompoundSectorSize;
-    std::vector<std::uint32_t> sectors = file.chain(start, sectorsNeeded);
-    std::size_t done = 0;
-    // Streams mostly lie in consecutive sectors: read each run of them at once.
-    for (std::size_t i = 0; i < sectors.size() && done < out.size();) {
-        std::size_t run = 1;
-        while (i + run < sectors.size() && sectors[i + run] == sectors[i] + run) ++run;
-        std::size_t wanted = std::min<std::size_t>(out.size() - done, run * cCompoundSectorSize);
-        std::int64_t offset = (static_cast<std::int64_t>(sectors[i]) + 1) * cCompoundSectorSize;
-        if (!readAt(file, offset, out.data() + done, wanted)) break;
-        done += wanted;
-        i += run;
-    }
-}
-
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> compoundFileReadStream(const char* path, const char* name) {
+std::optional<CompoundStream> CompoundStream::open(const char* path, const char* name) {
     if (!name) return std::nullopt;
     auto file = compoundFileOpen(path);
     if (!file) return std::nullopt;
@@ -229,17 +213,62 @@ std::optional<std::vector<std::uint8_t>> compoundFileReadStream(const char* path
     CompoundDirectoryEntry entry = compoundFileFindEntry(*file, name);
     std::uint32_t size = readU32LE(entry.data() + 120);
     if (readU16LE(entry.data() + 64) == 0 || size == 0) return std::nullopt;
+    CompoundStream stream;
     // A stream cannot hold more bytes than the file; a larger declared
     // size is cut to the file's size rather than allocated.
-    std::uint64_t capped = std::min<std::uint64_t>(size, static_cast<std::uint64_t>(file->fileSize));
-    std::vector<std::uint8_t> out(capped, 0);
+    stream.size_ = std::min<std::uint64_t>(size, static_cast<std::uint64_t>(file->fileSize));
     std::uint32_t start = readU32LE(entry.data() + 116);
     if (size < file->miniStreamCutoff && file->firstMiniFatSector < cCompoundFirstChainEnd) {
-        readMiniStream(*file, readU32LE(root.data() + 116), start, out);
+        stream.inMiniStream_ = true;
+        stream.whole_.assign(stream.size_, 0);
+        readMiniStream(*file, readU32LE(root.data() + 116), start, stream.whole_);
     } else {
-        readRegularStream(*file, start, out);
+        stream.sectors_ = file->chain(start, (stream.size_ + cCompoundSectorSize - 1) / cCompoundSectorSize);
     }
+    stream.file_ = std::move(file);
+    return stream;
+}
+
+void CompoundStream::read(std::uint64_t offset, std::uint8_t* destination, std::size_t count) {
+    if (offset >= size_) return;
+    count = static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - offset));
+    if (inMiniStream_) {
+        std::memcpy(destination, whole_.data() + offset, count);
+        return;
+    }
+    while (count > 0) {
+        const std::uint64_t index = offset / cCompoundSectorSize;
+        const std::uint32_t within = static_cast<std::uint32_t>(offset % cCompoundSectorSize);
+        if (index >= sectors_.size()) {
+            std::memset(destination, 0, count);  // past the chain's end
+            return;
+        }
+        // Streams mostly lie in consecutive sectors: read each run of them at once.
+        std::size_t run = 1;
+        while (index + run < sectors_.size() && sectors_[index + run] == sectors_[index] + run &&
+               run * cCompoundSectorSize - within < count) {
+            ++run;
+        }
+        const std::size_t wanted = std::min<std::size_t>(count, run * cCompoundSectorSize - within);
+        const std::int64_t at = (static_cast<std::int64_t>(sectors_[index]) + 1) * cCompoundSectorSize + within;
+        if (!readAt(*file_, at, destination, wanted)) std::memset(destination, 0, wanted);
+        destination += wanted;
+        offset += wanted;
+        count -= wanted;
+    }
+}
+
+std::vector<std::uint8_t> CompoundStream::bytes(std::uint64_t offset, std::uint64_t count) {
+    if (offset >= size_) return {};
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(std::min(count, size_ - offset)));
+    read(offset, out.data(), out.size());
     return out;
+}
+
+std::optional<std::vector<std::uint8_t>> compoundFileReadStream(const char* path, const char* name) {
+    auto stream = CompoundStream::open(path, name);
+    if (!stream) return std::nullopt;
+    return stream->bytes(0, stream->size());
 }
 
 int isCompoundDocFile(const char* path) { return compoundFileOpen(path) ? 1 : 0; }

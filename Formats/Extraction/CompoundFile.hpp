@@ -71,6 +71,32 @@ CompoundDirectoryEntry compoundFileDirectoryEntry(CompoundFile& file, std::uint3
 // The first entry from index 0 whose name matches (case-sensitive, on the low
 // byte of each stored character); all zero when none does.
 CompoundDirectoryEntry compoundFileFindEntry(CompoundFile& file, const char* name);
+// One stream of a compound file, read in parts where it is needed instead of
+// whole: its sectors are looked up once, and each read goes to the file. A
+// stream kept in the mini stream (small by definition) is read whole at once.
+// Bytes that the file cannot give read as zero, as they do in a whole read.
+class CompoundStream {
+public:
+    // None when the file does not open, the name is longer than 31
+    // characters, the stream is missing or empty.
+    static std::optional<CompoundStream> open(const char* path, const char* name);
+
+    // The declared size, capped at the file's size.
+    std::uint64_t size() const { return size_; }
+    // Copies `count` bytes from `offset` (the part beyond the stream stays
+    // as it is; callers ask inside it).
+    void read(std::uint64_t offset, std::uint8_t* destination, std::size_t count);
+    // The bytes from `offset`, at most `count` of them (fewer at the end).
+    std::vector<std::uint8_t> bytes(std::uint64_t offset, std::uint64_t count);
+
+private:
+    std::unique_ptr<CompoundFile> file_;
+    std::uint64_t size_ = 0;
+    bool inMiniStream_ = false;
+    std::vector<std::uint32_t> sectors_;  // a regular stream's sectors in order
+    std::vector<std::uint8_t> whole_;     // a mini-stream stream's bytes
+};
+
 // The whole stream, sized as declared (capped at the file's size; bytes that
 // cannot be read stay zero); none when the file does not open, the name is
 // longer than 31 characters, the stream is missing or empty.

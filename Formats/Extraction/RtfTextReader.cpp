@@ -70,6 +70,137 @@ bool appendWellFormedUtf8(std::u16string& out, const std::uint8_t* bytes, std::s
     return true;
 }
 
+// The code type named by the "\\ansicpg" at `position`.
+unsigned long codePageAt(const std::uint8_t* data, std::int64_t size, std::int64_t position) {
+    struct CodePage {
+        const char* text;
+        unsigned long encoding;
+    };
+    static const CodePage kCodePages[] = {{"\\ansicpg1250", 15}, {"\\ansicpg1251", 11}, {"\\ansicpg1252", 12},
+                                          {"\\ansicpg1253", 13}, {"\\ansicpg1254", 14}, {"\\ansicpg932", 8}};
+    for (const auto& entry : kCodePages) {
+        if (startsWith(data, size, position, entry.text)) return entry.encoding;
+    }
+    return kEncodingASCII;
+}
+
+// The file read in windows instead of whole, so that a long document is not
+// held beside its text. The main loop may work in a window up to its safe
+// end: an escape that starts before it cannot read past the window. An
+// escape reads a run of letters, digits, signs, spaces and line ends, and
+// at most a few other bytes (the fallback of a Unicode escape: eight
+// characters, two of them in each hex escape); so where 32 other bytes still
+// follow in the window, the escape ends inside it. A window that has no such
+// tail (a run of letters longer than a window) grows until it has, or until
+// the file ends.
+class RtfWindow {
+public:
+    RtfWindow(std::FILE* file, std::int64_t fileSize) : file_(file), fileSize_(static_cast<std::size_t>(fileSize)) {}
+
+    const std::uint8_t* data() const { return bytes_.get(); }
+    std::int64_t size() const { return static_cast<std::int64_t>(length_); }
+    std::int64_t safeEnd() const { return safeEnd_; }
+    bool atEnd() const { return atEnd_; }
+
+    // Drops the bytes before `from` and reads on; false when reading fails.
+    bool refill(std::size_t from) {
+        if (length_ > from) std::memmove(bytes_.get(), bytes_.get() + from, length_ - from);
+        length_ -= std::min(from, length_);
+        for (;;) {
+            // The first window is no larger than the file; a full window
+            // without a safe end grows by half again at least, so that a
+            // long run is scanned a bounded number of times.
+            if (length_ == capacity_) {
+                reserve(capacity_ == 0 ? std::min(kWindowSize, std::max<std::size_t>(fileSize_, 1))
+                                       : capacity_ + std::max(kWindowSize, capacity_ / 2));
+            }
+            const std::size_t read = std::fread(bytes_.get() + length_, 1, capacity_ - length_, file_);
+            length_ += read;
+            if (length_ < capacity_) {
+                if (std::ferror(file_)) return false;
+                atEnd_ = true;
+            }
+            safeEnd_ = atEnd_ ? size() : findSafeEnd();
+            if (atEnd_ || safeEnd_ > 0) return true;
+            if (read == 0) return false;  // a file that grew or shrank while read
+        }
+    }
+
+private:
+    static constexpr std::size_t kWindowSize = 1 << 20;
+    static constexpr int kOtherBytesAfterSafeEnd = 32;
+
+    static bool inRun(std::uint8_t c) {
+        return isLetter(c) || isDigit(c) || c == '-' || c == ' ' || c == '\r' || c == '\n';
+    }
+    std::int64_t findSafeEnd() const {
+        int others = 0;
+        for (std::size_t at = length_; at > 0; --at) {
+            if (!inRun(bytes_[at - 1]) && ++others == kOtherBytesAfterSafeEnd) return static_cast<std::int64_t>(at - 1);
+        }
+        return 0;
+    }
+    // Room for `capacity` bytes, left unfilled: the file fills it.
+    void reserve(std::size_t capacity) {
+        std::unique_ptr<std::uint8_t[]> larger(new std::uint8_t[capacity]);
+        if (length_ > 0) std::memcpy(larger.get(), bytes_.get(), length_);
+        bytes_ = std::move(larger);
+        capacity_ = capacity;
+    }
+
+    std::FILE* file_;
+    std::size_t fileSize_;
+    std::unique_ptr<std::uint8_t[]> bytes_;
+    std::size_t capacity_ = 0;
+    std::size_t length_ = 0;
+    std::int64_t safeEnd_ = 0;
+    bool atEnd_ = false;
+};
+
+// The first position p of `text` in the file with p + its length before the
+// file's end (as findText answers for the whole file); -1 when there is none.
+std::int64_t findInFile(std::FILE* file, std::int64_t fileSize, const char* text) {
+    const auto length = static_cast<std::int64_t>(std::strlen(text));
+    // Most files name their code page at the start: the first chunk is
+    // small, and only a search that goes on reads in larger ones.
+    std::size_t chunkSize = std::min<std::size_t>(static_cast<std::size_t>(fileSize), 64 * 1024);
+    std::unique_ptr<std::uint8_t[]> chunk(new std::uint8_t[(1 << 20) + static_cast<std::size_t>(length)]);
+    std::int64_t chunkStart = 0;
+    std::size_t kept = 0;
+    if (std::fseek(file, 0, SEEK_SET) != 0) return -1;
+    for (;;) {
+        const std::size_t read = std::fread(chunk.get() + kept, 1, chunkSize, file);
+        const std::size_t available = kept + read;
+        // Matches may end at the chunk's end; the file's end decides below.
+        const auto found = rtf::findText_size_textToFind_textSize_start(
+            chunk.get(), static_cast<std::int64_t>(available) + 1, text, length, 0);
+        if (found >= 0 && static_cast<std::size_t>(found) + length <= available) {
+            const std::int64_t position = chunkStart + found;
+            return position + length < fileSize ? position : -1;
+        }
+        if (read == 0) return -1;
+        // Keep the last length - 1 bytes: a match may start in them.
+        kept = std::min<std::size_t>(available, static_cast<std::size_t>(length - 1));
+        std::memmove(chunk.get(), chunk.get() + available - kept, kept);
+        chunkStart += static_cast<std::int64_t>(available - kept);
+        chunkSize = 1 << 20;
+    }
+}
+
+// readCodeType_size over the file, read in chunks.
+unsigned long codeTypeOfFile(std::FILE* file, std::int64_t fileSize) {
+    if (findInFile(file, fileSize, "\\ansi") < 0) return findInFile(file, fileSize, "\\mac") >= 0 ? 30 : kEncodingASCII;
+    const std::int64_t codePage = findInFile(file, fileSize, "\\ansicpg");
+    if (codePage < 0) return kEncodingASCII;
+    std::uint8_t head[12] = {};
+    const auto available = static_cast<std::int64_t>(std::min<std::int64_t>(12, fileSize - codePage));
+    if (std::fseek(file, static_cast<long>(codePage), SEEK_SET) != 0 ||
+        std::fread(head, 1, static_cast<std::size_t>(available), file) != static_cast<std::size_t>(available)) {
+        return kEncodingASCII;
+    }
+    return codePageAt(head, available, 0);
+}
+
 }  // namespace
 
 rtf::rtf() { initTagTable(); }
@@ -104,16 +235,7 @@ unsigned long rtf::readCodeType_size(const std::uint8_t* data, std::int64_t size
     }
     std::int64_t codePage = findText_size_textToFind_textSize_start(data, size, "\\ansicpg", 8, 0);
     if (codePage < 0) return kEncodingASCII;
-    struct CodePage {
-        const char* text;
-        unsigned long encoding;
-    };
-    static const CodePage kCodePages[] = {{"\\ansicpg1250", 15}, {"\\ansicpg1251", 11}, {"\\ansicpg1252", 12},
-                                          {"\\ansicpg1253", 13}, {"\\ansicpg1254", 14}, {"\\ansicpg932", 8}};
-    for (const auto& entry : kCodePages) {
-        if (startsWith(data, size, codePage, entry.text)) return entry.encoding;
-    }
-    return kEncodingASCII;
+    return codePageAt(data, size, codePage);
 }
 
 void rtf::initTagTable() {
@@ -384,21 +506,38 @@ bool rtf::isRtf(const char* path) {
 }
 
 std::optional<ns::String> rtf::parsingText(const char* path) {
-    auto file = readFile_size(path);
-    if (!file) return ns::String();
-    const std::uint8_t* data = file->data();
-    auto size = static_cast<std::int64_t>(file->size());
-    codeType = readCodeType_size(data, size);
+    if (!path) return ns::String();
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), &std::fclose);
+    if (!file || std::fseek(file.get(), 0, SEEK_END) != 0) return ns::String();
+    const long fileSize = std::ftell(file.get());
+    if (fileSize <= 0 || fileSize > cMaximumDocumentFileSize) return ns::String();
+    codeType = codeTypeOfFile(file.get(), fileSize);
     codePage = SingleByteCodePage::forEncoding(codeType);
     initTagTable();
     isCurrentCodeUtf = false;
     result = ns::MutableString();
     // No byte gives more than one unit of text, so the text fits in as many
-    // units as the file has bytes and is never moved while it grows.
-    result.mutableUTF16().reserve(file->size());
+    // units as the file has bytes and is never moved while it grows (the
+    // room is only reserved: what the text does not fill costs nothing).
+    result.mutableUTF16().reserve(static_cast<std::size_t>(fileSize));
     bufSize = 0;
+    RtfWindow window(file.get(), fileSize);
+    if (std::fseek(file.get(), 0, SEEK_SET) != 0 || !window.refill(0)) return ns::String();
+    const std::uint8_t* data = window.data();
+    std::int64_t size = window.size();
     bool malformed = false;
-    for (std::int64_t position = 0; position < size && !malformed;) {
+    for (std::int64_t position = 0; !malformed;) {
+        if (position >= window.safeEnd() && !window.atEnd()) {
+            if (!window.refill(static_cast<std::size_t>(position))) {
+                ns::Log("RTF: %s could not be read to its end", path);
+                break;
+            }
+            data = window.data();
+            size = window.size();
+            position = 0;
+            continue;
+        }
+        if (position >= size) break;
         std::uint8_t c = data[position++];
         if (rtfInternalState == 1) {
             if (parseChar(c) == cShownCharacter) addChar(c);
@@ -419,7 +558,6 @@ std::optional<ns::String> rtf::parsingText(const char* path) {
         appendUtf8(0xFFFD);
     }
     saveBufToNSString(isCurrentCodeUtf ? kEncodingUTF8 : codeType);
-    file.reset();
     if (malformed) {
         ns::Log("RTF: %s closes a group that was never opened; no text is returned", path);
         return std::nullopt;

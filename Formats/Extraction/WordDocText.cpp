@@ -9,6 +9,8 @@
 #include "Platform/Foundation/Values/Log.hpp"
 
 #include <algorithm>
+#include <cstring>
+#include <map>
 #include <new>
 
 namespace formats {
@@ -63,6 +65,70 @@ std::optional<FibFields> readFib(const std::vector<std::uint8_t>& word) {
     return fib;
 }
 
+// The WordDocument stream as the text needs it, without holding it whole:
+// the FIB and the property pages are read where they lie, the pieces in
+// slices, and the table and list marks are kept beside the stream as
+// patches that every read applies.
+class WordStream {
+public:
+    explicit WordStream(CompoundStream& stream) : stream_(stream) {}
+
+    std::uint64_t size() const { return stream_.size(); }
+    std::vector<std::uint8_t> bytes(std::uint64_t offset, std::uint64_t count) { return stream_.bytes(offset, count); }
+
+    std::uint8_t byteAt(std::uint64_t position) {
+        if (auto found = patches_.find(position); found != patches_.end()) return found->second;
+        // Marks come mostly in text order: one block serves many of them.
+        const std::uint64_t block = position / kBlockSize * kBlockSize;
+        if (block != cachedBlock_) {
+            cache_ = stream_.bytes(block, kBlockSize);
+            cachedBlock_ = block;
+        }
+        return cache_[position - block];
+    }
+    void setByte(std::uint64_t position, std::uint8_t value) {
+        patches_[position] = value;
+        if (position >= mirrorStart_ && position - mirrorStart_ < mirrorSize_) mirror_[position - mirrorStart_] = value;
+    }
+    // A copy of stream bytes that is being read while marks are written:
+    // marks that land inside it are written into it too, as into the stream.
+    void mirror(std::uint64_t start, std::uint8_t* bytes, std::size_t size) {
+        mirrorStart_ = start;
+        mirror_ = bytes;
+        mirrorSize_ = size;
+    }
+
+    // `count` bytes from `offset`, with the marks written so far.
+    void read(std::uint64_t offset, std::uint8_t* destination, std::size_t count) {
+        stream_.read(offset, destination, count);
+        for (auto it = patches_.lower_bound(offset); it != patches_.end() && it->first < offset + count; ++it) {
+            destination[it->first - offset] = it->second;
+        }
+    }
+
+private:
+    static constexpr std::uint64_t kBlockSize = 16 * 1024;
+    CompoundStream& stream_;
+    std::map<std::uint64_t, std::uint8_t> patches_;
+    std::vector<std::uint8_t> cache_;
+    std::uint64_t cachedBlock_ = ~std::uint64_t{0};
+    std::uint64_t mirrorStart_ = 0;
+    std::uint8_t* mirror_ = nullptr;
+    std::size_t mirrorSize_ = 0;
+};
+
+// The FIB's part of the stream: enough bytes for every field readFib takes.
+std::vector<std::uint8_t> fibBytes(WordStream& word) {
+    std::vector<std::uint8_t> head = word.bytes(0, 36);
+    auto csw = u16At(head, 32);
+    if (!csw) return head;
+    const std::uint64_t cslwEnd = 36 + 2ull * *csw;
+    head = word.bytes(0, cslwEnd);
+    auto cslw = u16At(head, cslwEnd - 2);
+    if (!cslw) return head;
+    return word.bytes(0, 38 + 2ull * *csw + 4ull * *cslw + 268);
+}
+
 std::uint64_t pieceByteLength(const WordPiece& piece) {
     std::uint64_t characters = piece.cpEnd - piece.cpStart;
     return piece.eightBit ? characters : characters * 2;
@@ -84,28 +150,31 @@ const WordPiece* pieceHoldingByte(const std::vector<WordPiece>& sorted, std::uin
 // high byte alone the mark would otherwise hit.
 enum class ParagraphMark { Table, List };
 
-void markParagraph(std::vector<std::uint8_t>& word, const std::vector<WordPiece>& sorted,
-                   std::uint64_t paragraphStart, ParagraphMark mark) {
+void markParagraph(WordStream& word, const std::vector<WordPiece>& sorted, std::uint64_t paragraphStart,
+                   ParagraphMark mark) {
     if (paragraphStart == 0 || paragraphStart > word.size()) return;
     const WordPiece* piece = pieceHoldingByte(sorted, paragraphStart - 1);
     if (piece && !piece->eightBit) {
         if (paragraphStart < piece->byteStart + 2 || (paragraphStart - piece->byteStart) % 2 != 0) return;
-        std::uint8_t* unit = word.data() + paragraphStart - 2;
-        if (mark == ParagraphMark::Table && readU16LE(unit) != kParagraphMark) return;
-        unit[0] = static_cast<std::uint8_t>(mark == ParagraphMark::Table ? kCellMark : kListMark);
-        unit[1] = 0;
+        const std::uint64_t unit = paragraphStart - 2;
+        if (mark == ParagraphMark::Table &&
+            (word.byteAt(unit) | (word.byteAt(unit + 1) << 8)) != kParagraphMark) {
+            return;
+        }
+        word.setByte(unit, static_cast<std::uint8_t>(mark == ParagraphMark::Table ? kCellMark : kListMark));
+        word.setByte(unit + 1, 0);
         return;
     }
-    std::uint8_t& byte = word[paragraphStart - 1];
+    const std::uint64_t byte = paragraphStart - 1;
     if (mark == ParagraphMark::Table) {
-        if (byte == kParagraphMark) byte = kCellMark;
+        if (word.byteAt(byte) == kParagraphMark) word.setByte(byte, kCellMark);
     } else {
-        byte = kListMark;
+        word.setByte(byte, kListMark);
     }
 }
 
 // Walks the sprms of one paragraph's property group.
-void applyParagraphSprms(std::vector<std::uint8_t>& word, const std::vector<WordPiece>& sorted,
+void applyParagraphSprms(WordStream& word, const std::vector<WordPiece>& sorted,
                          const std::uint8_t* group, std::size_t length, std::uint64_t paragraphStart) {
     std::size_t position = 2;  // after the style index
     while (position + 2 <= length) {
@@ -148,19 +217,22 @@ void applyParagraphSprms(std::vector<std::uint8_t>& word, const std::vector<Word
 
 // Visits the paragraph property pages named by the bin table and marks the
 // paragraphs that lie in tables or lists.
-void markTableAndListParagraphs(std::vector<std::uint8_t>& word, const std::vector<std::uint8_t>& table,
+void markTableAndListParagraphs(WordStream& word, const std::vector<std::uint8_t>& table,
                                 const FibFields& fib, std::vector<WordPiece> pieces) {
     std::int64_t pageCount = ((fib.lcbPlcfBtePapx / 4) + 1) / 2 - 1;
     if (pageCount < 1) return;
     std::sort(pieces.begin(), pieces.end(),
               [](const WordPiece& a, const WordPiece& b) { return a.byteStart < b.byteStart; });
     std::uint64_t pageNumbers = fib.fcPlcfBtePapx + 4ull * static_cast<std::uint64_t>(pageCount + 1);
+    std::uint8_t pageBytes[kPropertyPageSize];
     for (std::int64_t i = 0; i < pageCount; ++i) {
         auto pn = u32At(table, pageNumbers + 4ull * static_cast<std::uint64_t>(i));
         if (!pn) return;  // the bin table runs past the table stream
         std::uint64_t pageStart = static_cast<std::uint64_t>(*pn) * kPropertyPageSize;
         if (!spanFits(word.size(), pageStart, kPropertyPageSize)) continue;
-        const std::uint8_t* page = word.data() + pageStart;
+        word.read(pageStart, pageBytes, kPropertyPageSize);
+        word.mirror(pageStart, pageBytes, kPropertyPageSize);
+        const std::uint8_t* page = pageBytes;
         std::size_t runs = page[kPropertyPageSize - 1];
         // The positions and the 13-byte run entries must fit before crun.
         if (4 * (runs + 1) + 13 * runs > kPropertyPageSize - 1) continue;
@@ -182,6 +254,7 @@ void markTableAndListParagraphs(std::vector<std::uint8_t>& word, const std::vect
             applyParagraphSprms(word, pieces, page + groupStart, groupLength, firstByte);
         }
     }
+    word.mirror(0, nullptr, 0);
 }
 
 void markFootnoteReferences(std::u16string& text, const std::vector<std::uint8_t>& table, const FibFields& fib) {
@@ -247,39 +320,61 @@ std::vector<WordPiece> wordPieces(const std::uint8_t* clx, std::size_t clxLength
     return pieces;
 }
 
-std::u16string wordPieceTableText(const std::vector<std::uint8_t>& wordDocument, const std::uint8_t* clx,
-                                  std::size_t clxLength) {
+namespace {
+
+// The text of the pieces, read from a stream of `streamSize` bytes through
+// `read(offset, destination, count)` in slices, decoded straight onto the
+// text. Room for the post-processing's markers is reserved beyond the text:
+// memory that is only reserved costs nothing until it is written.
+template <class Read>
+std::u16string assemblePieces(const std::vector<WordPiece>& pieces, std::uint64_t streamSize, Read read) {
     std::u16string text;
     // A real document stores each character at least once in its stream, so
     // overlapping or repeated pieces cannot make the text longer than that.
-    const std::size_t limit = wordDocument.size();
-    const std::vector<WordPiece> pieces = wordPieces(clx, clxLength);
+    const std::uint64_t limit = streamSize;
     std::uint64_t declared = 0;
     for (const WordPiece& piece : pieces) declared += piece.cpEnd - piece.cpStart;
-    text.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(declared, limit)));
+    declared = std::min(declared, limit);
+    text.reserve(static_cast<std::size_t>(declared + declared / 8 + 4096));
     const SingleByteCodePage* windows1252 = SingleByteCodePage::forEncoding(ns::WindowsCP1252StringEncoding);
+    constexpr std::size_t kSlice = 64 * 1024;
+    std::vector<std::uint8_t> slice(kSlice);
     for (const WordPiece& piece : pieces) {
         if (text.size() >= limit) {
             ns::Log("DOC: the pieces hold more text than the document stores; the rest is dropped");
             break;
         }
         std::uint64_t characters = std::min<std::uint64_t>(piece.cpEnd - piece.cpStart, limit - text.size());
-        if (piece.byteStart >= wordDocument.size()) continue;
-        std::uint64_t stored = wordDocument.size() - piece.byteStart;
-        const std::uint8_t* bytes = wordDocument.data() + piece.byteStart;
-        if (piece.eightBit) {
-            characters = std::min(characters, stored);
-            // Decoded straight onto the text, without a string per piece.
-            if (windows1252) windows1252->appendTo(text, bytes, static_cast<std::size_t>(characters));
-            else text += decodeWindows1252(bytes, static_cast<std::size_t>(characters));
-        } else {
-            characters = std::min(characters, stored / 2);
-            const std::size_t start = text.size();
-            text.resize(start + static_cast<std::size_t>(characters));
-            for (std::uint64_t i = 0; i < characters; ++i) text[start + i] = static_cast<char16_t>(readU16LE(bytes + 2 * i));
+        if (piece.byteStart >= streamSize) continue;
+        const std::uint64_t stored = streamSize - piece.byteStart;
+        const std::uint64_t width = piece.eightBit ? 1 : 2;
+        characters = std::min(characters, stored / width);
+        for (std::uint64_t done = 0; done < characters;) {
+            const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(characters - done, kSlice / width));
+            read(piece.byteStart + done * width, slice.data(), count * width);
+            if (piece.eightBit) {
+                // Decoded straight onto the text, without a string per piece.
+                if (windows1252) windows1252->appendTo(text, slice.data(), count);
+                else text += decodeWindows1252(slice.data(), count);
+            } else {
+                const std::size_t start = text.size();
+                text.resize(start + count);
+                for (std::size_t i = 0; i < count; ++i) text[start + i] = static_cast<char16_t>(readU16LE(slice.data() + 2 * i));
+            }
+            done += count;
         }
     }
     return text;
+}
+
+}  // namespace
+
+std::u16string wordPieceTableText(const std::vector<std::uint8_t>& wordDocument, const std::uint8_t* clx,
+                                  std::size_t clxLength) {
+    return assemblePieces(wordPieces(clx, clxLength), wordDocument.size(),
+                          [&](std::uint64_t offset, std::uint8_t* destination, std::size_t count) {
+                              std::memcpy(destination, wordDocument.data() + offset, count);
+                          });
 }
 
 void wordFilterSpecialChars(std::u16string& text) {
@@ -295,9 +390,12 @@ void wordFilterSpecialChars(std::u16string& text) {
 }
 
 std::optional<std::u16string> wordDocExtractUnits(const char* path) {
-    auto word = compoundFileReadStream(path, "WordDocument");
-    if (!word || word->size() <= 36 || readU16LE(word->data()) != kWordIdent) return std::nullopt;
-    auto fib = readFib(*word);
+    auto stream = CompoundStream::open(path, "WordDocument");
+    if (!stream || stream->size() <= 36) return std::nullopt;
+    WordStream word(*stream);
+    const std::vector<std::uint8_t> head = fibBytes(word);
+    if (readU16LE(head.data()) != kWordIdent) return std::nullopt;
+    auto fib = readFib(head);
     if (!fib) {
         ns::Log("DOC: the file information block of %s is cut short", path);
         return std::nullopt;
@@ -311,10 +409,10 @@ std::optional<std::u16string> wordDocExtractUnits(const char* path) {
         clx = table->data() + fib->fcClx;
         clxLength = table->size() - fib->fcClx;
     }
-    markTableAndListParagraphs(*word, *table, *fib, wordPieces(clx, clxLength));
-    std::u16string text = wordPieceTableText(*word, clx, clxLength);
-    // The stream has given its text; it need not stay beside the string.
-    word.reset();
+    const std::vector<WordPiece> pieces = wordPieces(clx, clxLength);
+    markTableAndListParagraphs(word, *table, *fib, pieces);
+    std::u16string text = assemblePieces(pieces, word.size(), [&](std::uint64_t offset, std::uint8_t* destination,
+                                                                  std::size_t count) { word.read(offset, destination, count); });
     wordFilterSpecialChars(text);
     markFootnoteReferences(text, *table, *fib);
     markHeaderSection(text, *fib);

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace formats {
 namespace {
 
@@ -101,6 +103,46 @@ TEST(RtfTextReader, GroupClosedTwiceIsAFailureNotText) {
     EXPECT_EQ(readRtf("closed-twice.rtf", R"({\rtf1 a}})"), std::nullopt);
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_NE(log.lines()[0].find("closes a group that was never opened"), std::string::npos);
+}
+
+// The file is read in windows of 1 MB: escapes, long control words, line
+// ends inside a Unicode escape's fallback and the code page given late in
+// the file read as they would from one buffer, wherever the windows cut.
+TEST(RtfTextReader, LongFilesReadTheSameAcrossWindowBoundaries) {
+    constexpr std::size_t kWindow = 1 << 20;
+    const std::string head = "{\\rtf1\\ansi\\ansicpg1252 ";
+    struct Case {
+        const char* name;
+        std::string escape;     // placed across the first window's end
+        std::u16string text;    // what it reads as
+    };
+    const Case cases[] = {
+        {"unicode", "\\u8364?b", u"\u20ACb"},
+        {"hex", "\\'e9b", u"\u00E9b"},
+        {"fallbackAfterLineEnds", "\\uc2\\u8364" + std::string(kWindow + 100, '\n') + "\\'3f?b", u"\u20ACb"},
+        {"longControlWord", "\\" + std::string(kWindow + kWindow / 2, 'x') + "123 b", u"b"},
+        {"rowAndCell", "\\cell\\row b", u" \nb"},
+    };
+    for (const Case& c : cases) {
+        // Escapes longer than a window cross it wherever they start.
+        const bool longEscape = c.escape.size() > kWindow;
+        for (std::size_t before : {kWindow - 3, kWindow, kWindow + 2}) {
+            if (longEscape && before != kWindow - 3) continue;
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(before));
+            const std::size_t letters = before - head.size();
+            const std::string rtfText = head + std::string(letters, 'a') + c.escape + " end}";
+            auto text = readRtf(std::string(c.name) + ".rtf", rtfText);
+            ASSERT_TRUE(text);
+            const std::u16string expected = std::u16string(letters, u'a') + c.text + u" end";
+            ASSERT_EQ(text->size(), expected.size());
+            EXPECT_TRUE(*text == expected) << "differs from " << std::mismatch(text->begin(), text->end(), expected.begin()).first - text->begin();
+        }
+    }
+    // The code page named only after the first window still decodes the text.
+    const std::string late = "{\\rtf1 \\'e9" + std::string(3 * kWindow, ' ') + "\\ansi\\ansicpg1251 }";
+    auto text = readRtf("late-code-page.rtf", late);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->substr(0, 1), u"\u0439");  // 0xE9 in Windows-1251
 }
 
 TEST(RtfTextReader, EmptyOrMissingFilesGiveTheEmptyString) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <regex>
 
@@ -131,6 +132,113 @@ TEST(WordPostProcessingOnePass, MatchesTheLiteralRulesOnSmallInputs) {
         ASSERT_EQ(utf8(emptyBlankLines(utf16(lines))), literalBlankLines(lines)) << lines;
         std::string runs = std::regex_replace(lines, std::regex("\n\n\n\n+"), "\n\n\n");
         ASSERT_EQ(utf8(shortenLineFeedRuns(utf16(lines), 3)), runs) << lines;
+    }
+}
+
+// The DOC steps one after another, each over the whole text as the rule
+// states it, for comparison with the passes that do them in one buffer.
+std::u16string replaced(std::u16string t, std::u16string_view target, std::u16string_view replacement) {
+    for (std::size_t at = t.find(target); at != std::u16string::npos; at = t.find(target, at + replacement.size()))
+        t.replace(at, target.size(), replacement);
+    return t;
+}
+
+std::u16string noteLabel(const char16_t* symbol, int number, int total, const char16_t* suffix) {
+    std::string digits = std::to_string(number);
+    const std::size_t width = total >= 100 ? 3 : total >= 10 ? 2 : 1;
+    if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+    return u"(" + std::u16string(symbol) + utf16(digits) + u")" + suffix;
+}
+
+std::u16string stepByStepDOC(std::u16string t, const VLNWordMarkers& m) {
+    std::erase(t, u'\x04');
+    std::replace(t.begin(), t.end(), u'\x85', u'\u2026');
+    const std::size_t limit = t.size() > 2 ? t.size() - 2 : (t.empty() ? 0 : 1);
+    std::u16string listed;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (t[i] != u'\x1b') listed.push_back(t[i]);
+        else if (i < limit) listed += u"\n\u2022 ";
+    }
+    t = replaced(listed, u"\r", u"\n\n");
+    t = replaced(t, u"\x0c", u"\n\n<<<" + m.pageFeed + u">>>\n\n");
+    t = literalFields(t);
+    t = replaced(t, u"\x01", u"<<<" + m.image + u">>>");
+    t = replaced(t, u"\x08\n", u"");
+    std::erase(t, u'\x08');
+    t = replaced(t, u"\x07\x07", u"\n");
+    t = replaced(t, u"\x07", u"\n");
+    int count = 0;
+    for (char16_t c : t) count += c == u'\x02' || c == u'\x05' || c == u'\x06';
+    const int total = count / 2;
+    std::size_t notesStart = 0;
+    int footnotes = 0;
+    if (total > 0) {
+        int numbered = 0, endnotes = 0, comments = 0;
+        std::size_t i = 0;
+        for (; i < t.size() && numbered < total; ++i) {
+            std::u16string label;
+            if (t[i] == u'\x06') label = noteLabel(u"\u21A6", ++footnotes, total, u"");
+            else if (t[i] == u'\x02') label = noteLabel(u"\u21A0", ++endnotes, total, u"");
+            else if (t[i] == u'\x05') label = noteLabel(u"\u270E", ++comments, total, u" ");
+            else continue;
+            t.replace(i, 1, label);
+            i += label.size() - 1;
+            ++numbered;
+        }
+        notesStart = i < t.size() ? i : 0;
+        int marks = 0, notes = 0, notesComments = 0;
+        for (std::size_t at = notesStart; at < t.size() && marks < total; ++at) {
+            std::u16string label;
+            if (t[at] == u'\x02') {
+                ++notes;
+                label = notes <= footnotes ? noteLabel(u"\u21A6", notes, total, u"") : noteLabel(u"\u21A0", notes - footnotes, total, u"");
+            } else if (t[at] == u'\x05') {
+                label = noteLabel(u"\u270E", ++notesComments, total, u" ");
+            } else {
+                continue;
+            }
+            t.replace(at, 1, label);
+            at += label.size() - 1;
+            ++marks;
+        }
+    }
+    const std::u16string head = u"\n<<<" + m.header + u"/" + m.footer + u" ";
+    const std::size_t first = t.find(u'\x1c', notesStart);
+    if (first != std::u16string::npos) {
+        const std::u16string begin = head + m.begin + u">>>\n", end = head + m.end + u">>>\n";
+        t.replace(first, 1, begin);
+        const std::size_t second = t.find(u'\x1c', notesStart);
+        if (second != std::u16string::npos) {
+            t.replace(second, 1, end);
+            const std::size_t inner = first + begin.size();
+            if (second >= inner && t.substr(inner, second - inner).find_first_not_of(u" \t\n\r\f\v") == std::u16string::npos)
+                t.erase(first, second + end.size() - first);
+        }
+    }
+    std::string tail = std::regex_replace(utf8(t.substr(notesStart)), std::regex("\n\n\n+"), "\n\n");
+    std::string all = literalBlankLines(utf8(t.substr(0, notesStart)) + tail);
+    return utf16(std::regex_replace(all, std::regex("\n\n\n\n+"), "\n\n\n"));
+}
+
+TEST(WordDocPostProcessing, OneBufferPassesMatchTheStepsOneAfterAnother) {
+    std::mt19937 random(11);
+    const char16_t alphabet[] = {u'a', u' ', u'\t', u'\n', u'\r', u'\x01', u'\x02', u'\x04', u'\x05', u'\x06', u'\x07',
+                                 u'\x08', u'\x0c', u'\x13', u'\x14', u'\x15', u'\x1b', u'\x1c', u'\x1e', u'\x85'};
+    // Markers that hold codes the steps act on take the slower way through the steps.
+    VLNWordMarkers odd = testMarkers();
+    odd.image = u"P\x07\x08";
+    odd.pageFeed = u"F\x1e\x02";
+    odd.header = u"\x1c";
+    std::atomic<bool> cancel{false};
+    for (int round = 0; round < 3000; ++round) {
+        std::u16string input;
+        const int length = static_cast<int>(random() % 40);
+        for (int i = 0; i < length; ++i) input.push_back(alphabet[random() % std::size(alphabet)]);
+        for (const VLNWordMarkers& markers : {testMarkers(), odd}) {
+            auto out = processDOC(input, markers, cancel);
+            ASSERT_TRUE(out);
+            ASSERT_EQ(utf8(*out), utf8(stepByStepDOC(input, markers))) << utf8(input);
+        }
     }
 }
 

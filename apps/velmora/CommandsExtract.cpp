@@ -6,6 +6,7 @@
 
 #include "Formats/Converters/WordPostProcessing.hpp"
 #include "Formats/Extraction/TextParser.hpp"
+#include "Platform/Foundation/Text/UTF8.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -50,19 +51,9 @@ void makeReadable(formats::TextExtraction& result) {
     if (text) result.text = ns::String(std::move(*text));
 }
 
-// Prints the text as UTF-8 in slices, so that a long text is not held a
-// second time in its printed form. A slice never ends between the two
-// halves of a surrogate pair.
-void printText(const ns::String& text) {
-    constexpr std::size_t kSlice = 1 << 16;
-    std::u16string_view units = text.utf16();
-    for (std::size_t at = 0; at < units.size();) {
-        std::size_t end = std::min(units.size(), at + kSlice);
-        if (end < units.size() && (units[end - 1] & 0xFC00) == 0xD800) --end;
-        std::cout << ns::String(units.substr(at, end - at)).UTF8String();
-        at = end;
-    }
-}
+// Prints the text as UTF-8 a piece at a time, so that a long text is not
+// held a second time in its printed form.
+void printText(const ns::String& text) { ns::utf8::write(std::cout, text.utf16()); }
 
 void registerExtractCommands(CLI::App& app, HostContext& context) {
     auto options = std::make_shared<ExtractOptions>();
