@@ -92,8 +92,8 @@ private:
 // The text up to its last character that is no white space or line end,
 // without copying it.
 std::u16string_view withoutTrailingWhitespace(const ns::String& text) {
-    static const ns::CharacterSet kept = ns::CharacterSet::whitespaceAndNewlineCharacterSet().invertedSet();
-    const ns::Range lastKept = text.rangeOfCharacterFromSet_options(kept, ns::BackwardsSearch);
+    const ns::Range lastKept = text.rangeOfCharacterFromSet_options(
+        ns::CharacterSet::whitespaceAndNewlineCharacterSet().invertedSet(), ns::BackwardsSearch);
     return lastKept.isNotFound() ? std::u16string_view() : text.view().substr(0, static_cast<size_t>(lastKept.max()));
 }
 
