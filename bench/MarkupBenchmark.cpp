@@ -8,33 +8,46 @@
 // prose of the same size (paragraphs, a heading now and then, list items,
 // little emphasis): the markup is dense with emphasis, which costs any
 // reader more than prose does.
+//
+// Every side runs in a child of its own, started from this small parent (a
+// forked child's peak memory starts from its parent's): one child makes the
+// styled text, writes it and checks the round trip; ours reads the markup
+// file (or makes its HTML page) and reports the time of that step alone; the
+// peer's time is its whole run. Reads and peers are the median of three.
+//
+//   markup_benchmark [--folder DIR]
+//
+// The files go to DIR (default: a folder of this run's own under
+// /tmp/velmora-bench, removed at the end, so that runs side by side do not
+// overwrite each other's files).
 #include "Platform/Text/Font.hpp"
 #include "Toolkit/Text/NSAttributedString+NYXAdditions_Markup.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Markup.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_MarkupHTML.hpp"
 #include "Toolkit/Text/NYXStyleValues.hpp"
 
+#include "bench/BenchmarkSupport.hpp"
 #include "bench/ChildProcess.hpp"
 
-#include <sys/resource.h>
-
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+namespace fs = std::filesystem;
+using bench::secondsSince;
 
-long peakMemoryMB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
-}
+ui::FontPtr baseFont() { return ui::Font::fontWithName_size("HelveticaNeue", 18); }
 
 // Prose lines, one in twenty a heading and one in ten a list item, with a
 // styled word every few words.
@@ -92,50 +105,136 @@ std::string makeMarkdownProse(std::size_t bytes) {
     return prose;
 }
 
+// The figures a child hands back through a small file: one line of numbers.
+void writeReport(const char* path, const std::string& line) { std::ofstream(path) << line << "\n"; }
+
+std::vector<double> readReport(const fs::path& path) {
+    std::ifstream in(path);
+    return std::vector<double>(std::istream_iterator<double>(in), std::istream_iterator<double>());
+}
+
+ns::String readMarkupFile(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ns::String(bytes);
+}
+
+// Child: makes the styled text of about `megabytes`, writes its markup (the
+// time of writing goes to the report), the file and prose of the same size,
+// and reads the markup back once to check the round trip.
+int makeFiles(double megabytes, const char* markupPath, const char* prosePath, const char* report) {
+    auto base = baseFont();
+    auto styled = makeStyledText(static_cast<size_t>(megabytes * 1024 * 1024 * 0.8), *base);
+    auto start = std::chrono::steady_clock::now();
+    const ns::String markup = NSAttributedString_NYXAdditions::styledTextToZVMarkdown(styled, *base);
+    const double writeSeconds = secondsSince(start);
+    const std::string bytes = markup.UTF8String();
+    std::ofstream(markupPath, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    const std::string prose = makeMarkdownProse(bytes.size());
+    std::ofstream(prosePath, std::ios::binary).write(prose.data(), static_cast<std::streamsize>(prose.size()));
+    const ns::Dictionary baseAttributes{{ns::FontAttributeName, base}};
+    auto read = NSString_NYXAdditions::markdownToStyledTextWithAttributes(*NSString_NYXAdditions::removeZVMarkdownTag(markup),
+                                                                          baseAttributes);
+    writeReport(report, std::to_string(writeSeconds) + " " + std::to_string(read.runs().count()) + " " +
+                            (read.isEqualToAttributedString(styled) ? "1" : "0"));
+    return 0;
+}
+
+// Child: reads the markup file into styled text; only the markup without
+// its marker comment is kept while reading, as a caller holds it.
+int readFile(const char* markupPath, const char* report) {
+    const ns::Dictionary baseAttributes{{ns::FontAttributeName, baseFont()}};
+    auto start = std::chrono::steady_clock::now();
+    std::optional<ns::String> body = NSString_NYXAdditions::removeZVMarkdownTag(readMarkupFile(markupPath));
+    const double tagSeconds = secondsSince(start);
+    start = std::chrono::steady_clock::now();
+    auto read = NSString_NYXAdditions::markdownToStyledTextWithAttributes(*body, baseAttributes);
+    writeReport(report, std::to_string(tagSeconds + secondsSince(start)) + " " + std::to_string(read.runs().count()));
+    return 0;
+}
+
+// Child: the HTML page of the markup file.
+int htmlFile(const char* markupPath, const char* report) {
+    const ns::String markup = readMarkupFile(markupPath);
+    auto start = std::chrono::steady_clock::now();
+    const ns::String html = NSString_NYXAdditions::markdownToHTMLWithTitle_andFont(markup, "Benchmark", *baseFont());
+    writeReport(report, std::to_string(secondsSince(start)) + " " + std::to_string(html.length()));
+    return 0;
+}
+
+struct Measured {
+    double seconds = 0;  // the reported step, or the whole run of a peer
+    double peakMegabytes = 0;
+    bool succeeded = false;
+};
+
+// The median of three runs of the command, by time.
+Measured medianOfThree(const std::vector<std::string>& command, const fs::path& report) {
+    std::vector<Measured> runs;
+    for (int i = 0; i < 3; ++i) {
+        fs::remove(report);
+        const bench::ChildRun child = bench::runChildQuietly(command);
+        Measured measured{child.seconds, child.peakMegabytes, child.succeeded};
+        if (!report.empty()) {
+            const auto figures = readReport(report);
+            measured.succeeded = child.succeeded && !figures.empty();
+            if (!figures.empty()) measured.seconds = figures[0];
+        }
+        runs.push_back(measured);
+    }
+    std::sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.seconds < b.seconds; });
+    return runs[1];
+}
+
 }  // namespace
 
-int main() {
-    auto base = ui::Font::fontWithName_size("HelveticaNeue", 18);
-    const ns::Dictionary baseAttributes{{ns::FontAttributeName, base}};
-    // The peer reads the same markup as Markdown (its emphasis and headings
-    // are spelled alike) and writes HTML, in a child of its own.
-    const std::string cmark = bench::findTool("cmark");
-    std::filesystem::create_directories("/tmp/velmora-bench");
-    std::printf("%8s %10s %12s %12s %12s %10s %12s %10s %12s\n", "MB", "runs", "write MB/s", "read MB/s", "html MB/s",
-                "peak MB", "cmark MB/s", "cmark MB", "prose MB/s");
-    for (double megabytes : {1.0, 5.0, 10.0}) {
-        auto styled = makeStyledText(static_cast<size_t>(megabytes * 1024 * 1024 * 0.8), *base);
-
-        auto start = std::chrono::steady_clock::now();
-        const ns::String markup = NSAttributedString_NYXAdditions::styledTextToZVMarkdown(styled, *base);
-        const double writeSeconds = secondsSince(start);
-        const double markupMB = static_cast<double>(markup.UTF8String().size()) / (1024.0 * 1024.0);
-
-        start = std::chrono::steady_clock::now();
-        auto read = NSString_NYXAdditions::markdownToStyledTextWithAttributes(*NSString_NYXAdditions::removeZVMarkdownTag(markup),
-                                                                              baseAttributes);
-        const double readSeconds = secondsSince(start);
-
-        start = std::chrono::steady_clock::now();
-        const ns::String html = NSString_NYXAdditions::markdownToHTMLWithTitle_andFont(markup, "Benchmark", *base);
-        const double htmlSeconds = secondsSince(start);
-
-        bench::ChildRun peer, prosePeer;
-        if (!cmark.empty()) {
-            const std::string file = "/tmp/velmora-bench/markup.md";
-            const std::string bytes = markup.UTF8String();
-            std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-            peer = bench::runChildQuietly({cmark, file});
-            const std::string proseFile = "/tmp/velmora-bench/prose.md";
-            const std::string prose = makeMarkdownProse(bytes.size());
-            std::ofstream(proseFile, std::ios::binary).write(prose.data(), static_cast<std::streamsize>(prose.size()));
-            prosePeer = bench::runChildQuietly({cmark, proseFile});
+int main(int argc, char** argv) {
+    if (argc == 6 && std::strcmp(argv[1], "--make") == 0) return makeFiles(std::atof(argv[2]), argv[3], argv[4], argv[5]);
+    if (argc == 4 && std::strcmp(argv[1], "--read") == 0) return readFile(argv[2], argv[3]);
+    if (argc == 4 && std::strcmp(argv[1], "--html") == 0) return htmlFile(argv[2], argv[3]);
+    fs::path folder = fs::path("/tmp/velmora-bench") / ("markup-" + std::to_string(getpid()));
+    bool ownFolder = true;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--folder") == 0) {
+            folder = argv[++i];
+            ownFolder = false;
         }
-        std::printf("%8.2f %10ld %12.1f %12.1f %12.1f %10ld %12.1f %10.1f %12.1f%s\n", markupMB,
-                    static_cast<long>(read.runs().count()), markupMB / writeSeconds, markupMB / readSeconds,
-                    markupMB / htmlSeconds, peakMemoryMB(), peer.seconds > 0 ? markupMB / peer.seconds : 0.0,
-                    peer.peakMegabytes, prosePeer.seconds > 0 ? markupMB / prosePeer.seconds : 0.0,
-                    read.isEqualToAttributedString(styled) && html.length() > 0 ? "" : "  (round trip differs!)");
     }
+    fs::create_directories(folder);
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string cmark = bench::findTool("cmark");
+    const fs::path report = folder / "markup-report.txt";
+    if (double load[3]; getloadavg(load, 3) == 3) std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+    std::printf("%6s %8s %7s | %7s %7s %7s | %7s %7s | %7s %7s %7s | %7s %7s | %s\n", "MB", "runs", "write", "read",
+                "peak", "x input", "html", "peak", "cmark", "peak", "prose", "read/", "html/", "(MB/s, MB)");
+    std::printf("%6s %8s %7s | %7s %7s %7s | %7s %7s | %7s %7s %7s | %7s %7s |\n", "", "", "MB/s", "MB/s", "MB", "", "MB/s",
+                "MB", "MB/s", "MB", "MB/s", "cmark", "cmark");
+    for (double megabytes : {1.0, 5.0, 10.0}) {
+        const fs::path markupFile = folder / "markup.md";
+        const fs::path proseFile = folder / "prose.md";
+        fs::remove(report);
+        bench::runChildQuietly({self, "--make", std::to_string(megabytes), markupFile.string(), proseFile.string(),
+                                report.string()});
+        const auto made = readReport(report);
+        if (made.size() < 3) {
+            std::printf("%6.2f  (making the markup failed)\n", megabytes);
+            continue;
+        }
+        const double markupMB = static_cast<double>(fs::file_size(markupFile)) / (1024.0 * 1024.0);
+        const Measured read = medianOfThree({self, "--read", markupFile.string(), report.string()}, report);
+        const Measured html = medianOfThree({self, "--html", markupFile.string(), report.string()}, report);
+        Measured peer, prosePeer;
+        if (!cmark.empty()) {
+            peer = medianOfThree({cmark, markupFile.string()}, {});
+            prosePeer = medianOfThree({cmark, proseFile.string()}, {});
+        }
+        auto rate = [&](const Measured& m) { return m.succeeded && m.seconds > 0 ? markupMB / m.seconds : 0.0; };
+        auto ratio = [&](const Measured& ours) { return peer.succeeded && ours.seconds > 0 ? peer.seconds / ours.seconds : 0.0; };
+        std::printf("%6.2f %8.0f %7.1f | %7.1f %7.1f %7.1f | %7.1f %7.1f | %7.1f %7.1f %7.1f | %7.2f %7.2f |%s%s\n", markupMB,
+                    made[1], markupMB / made[0], rate(read), read.peakMegabytes, read.peakMegabytes / markupMB, rate(html),
+                    html.peakMegabytes, rate(peer), peer.peakMegabytes, rate(prosePeer), ratio(read), ratio(html),
+                    made[2] == 1 ? "" : "  (round trip differs!)", cmark.empty() ? "  (cmark not installed)" : "");
+    }
+    if (ownFolder) fs::remove_all(folder);
     return 0;
 }

@@ -1,6 +1,6 @@
 // The marker comment, and the styled-text reader: the markup is read line by
-// line into separate styled lines that are appended to the result, so no step
-// moves the text already read.
+// line, each line's characters and runs appended to the result as they come,
+// so no step moves the text already read.
 #include "Toolkit/Text/NSString+NYXAdditions_Markup.hpp"
 
 #include "Platform/Foundation/Text/CharacterSet.hpp"
@@ -30,18 +30,80 @@ constexpr MarkerKind kMarkerKinds[] = {
     {ZVMarkdownKindSubscript, u"{sub#", u"#}"}, {ZVMarkdownKindSuperscript, u"{sup#", u"#}"},
 };
 
-ns::String withoutTrailingWhitespace(const ns::String& text) {
-    return substringToTrailingCharactersOfSet(text, ns::CharacterSet::whitespaceAndNewlineCharacterSet());
+// Lines split at every line terminator the platform's line enumeration
+// knows, a carriage return and line feed counting as one; scanned here
+// directly, so that a long text needs no list of its lines.
+bool isLineTerminator(char16_t c) { return c == u'\n' || c == u'\r' || c == 0x0085 || c == 0x2028 || c == 0x2029; }
+
+size_t lineContentEnd(std::u16string_view text, size_t start) {
+    while (start < text.size() && !isLineTerminator(text[start])) ++start;
+    return start;
+}
+
+size_t lineEnd(std::u16string_view text, size_t contentEnd) {
+    if (contentEnd == text.size()) return contentEnd;
+    return contentEnd + (text[contentEnd] == u'\r' && contentEnd + 1 < text.size() && text[contentEnd + 1] == u'\n' ? 2 : 1);
+}
+
+// The styled text being read, built in place: the characters of each line
+// are appended to one buffer reserved from the size of the markup, and each
+// run goes straight into the runs with the shared dictionary of its style,
+// so no line becomes an attributed string of its own and no run holds a
+// dictionary of its own. A subclass, to reach the string and runs directly.
+class StyledTextBuilder : public ns::MutableAttributedString {
+public:
+    explicit StyledTextBuilder(size_t capacity) { string_.mutableUTF16().reserve(capacity); }
+
+    void appendLine(const ZVMarkdownLine& line, const ZVMarkdownStyles& styles) {
+        const std::u16string_view units = line.units();
+        size_t at = 0;
+        line.forEachRun([&](ns::Integer length, ZVMarkdownStyles::StyleId style) {
+            append(units.substr(at, static_cast<size_t>(length)), styles.attributes(style));
+            at += static_cast<size_t>(length);
+        });
+    }
+
+    void append(std::u16string_view units, const ns::AttributeRuns::Attributes& attributes) {
+        if (units.empty()) return;
+        string_.mutableUTF16().append(units);
+        // Styles are interned, so equal attributes are the same dictionary.
+        if (pendingLength_ > 0 && pending_ != attributes) flush();
+        pending_ = attributes;
+        pendingLength_ += static_cast<ns::Integer>(units.size());
+    }
+
+    ns::MutableAttributedString finish() {
+        flush();
+        ns::MutableAttributedString result(std::move(*this));
+        return result;
+    }
+
+private:
+    void flush() {
+        if (pendingLength_ == 0) return;
+        runs_.replace(ns::MakeRange(runs_.length(), 0), ns::AttributeRuns(pendingLength_, pending_));
+        pendingLength_ = 0;
+    }
+
+    ns::AttributeRuns::Attributes pending_;
+    ns::Integer pendingLength_ = 0;
+};
+
+// The text up to its last character that is no white space or line end,
+// without copying it.
+std::u16string_view withoutTrailingWhitespace(const ns::String& text) {
+    const ns::Range lastKept = text.rangeOfCharacterFromSet_options(
+        ns::CharacterSet::whitespaceAndNewlineCharacterSet().invertedSet(), ns::BackwardsSearch);
+    return lastKept.isNotFound() ? std::u16string_view() : text.view().substr(0, static_cast<size_t>(lastKept.max()));
 }
 
 }  // namespace
 
-bool isZVMarkdownByTag(const ns::String& self) { return withoutTrailingWhitespace(self).hasSuffix(cZVMarkdownTag); }
+bool isZVMarkdownByTag(const ns::String& self) { return withoutTrailingWhitespace(self).ends_with(cZVMarkdownTag.view()); }
 
 std::optional<ns::String> removeZVMarkdownTag(const ns::String& self) {
-    const ns::String trimmed = withoutTrailingWhitespace(self);
-    if (!trimmed.hasSuffix(cZVMarkdownTag)) return std::nullopt;
-    std::u16string_view text = trimmed.view();
+    std::u16string_view text = withoutTrailingWhitespace(self);
+    if (!text.ends_with(cZVMarkdownTag.view())) return std::nullopt;
     text.remove_suffix(cZVMarkdownTag.view().size());
     if (text.ends_with(u"\n\n")) {
         text.remove_suffix(2);
@@ -54,49 +116,37 @@ std::optional<ns::String> removeZVMarkdownTag(const ns::String& self) {
 ns::MutableAttributedString markdownToStyledTextWithAttributes(const ns::String& self, const ns::Dictionary& baseAttributes) {
     auto baseFont = NSAttributedString_NYXAdditions::fontAttribute(baseAttributes);
     if (!baseFont) baseFont = ui::Font::systemFontOfSize(0);
-    ns::Id listStyle;
-    {
-        auto style = NSAttributedString_NYXAdditions::paragraphStyleAttribute(NSAttributedString_NYXAdditions::getParagraphListStyle());
-        auto mutableStyle = style->mutableCopy();
-        mutableStyle->setParagraphSpacing(0);
-        listStyle = ns::Id(mutableStyle);
-    }
-    ZVMarkdownFonts fonts;
-    ns::MutableAttributedString result;
-    result.beginEditing();
+    ZVMarkdownStyles styles(baseAttributes, baseFont);
+    StyledTextBuilder result(static_cast<size_t>(self.length()));
+    ZVMarkdownLine line;
     const std::u16string_view text = self.view();
-    auto readLine = [&](ns::Range content, ns::Range terminator) {
-        auto line = ZVMarkdownLine::fromMarkup(text.substr(static_cast<size_t>(content.location), static_cast<size_t>(content.length)),
-                                               baseAttributes);
-        line.removeHeadingPrefix(*baseFont);
-        for (const auto& marker : kMarkerKinds) line.convert(marker.kind, marker.opener, marker.closer, fonts);
+    for (size_t start = 0; start < text.size();) {
+        const size_t contentEnd = lineContentEnd(text, start);
+        line.loadMarkup(text.substr(start, contentEnd - start), 0);
+        line.removeHeadingPrefix(styles);
+        for (const auto& marker : kMarkerKinds) line.convert(marker.kind, marker.opener, marker.closer, styles);
         line.dropBackslashes();
-        line.applyListStyle(listStyle);
-        result.appendAttributedString(line.text());
-        if (terminator.length > 0) {
-            const ns::String ending(text.substr(static_cast<size_t>(terminator.location), static_cast<size_t>(terminator.length)));
-            result.appendAttributedString(ns::AttributedString(ending, baseAttributes));
-        }
-    };
-    self.enumerateSubstringsInRange_options_usingBlock(
-        ns::MakeRange(0, self.length()), ns::StringEnumerationByLines | ns::StringEnumerationSubstringNotRequired,
-        [&](const std::optional<ns::String>&, ns::Range content, ns::Range enclosing, bool*) {
-            readLine(content, ns::MakeRange(content.max(), enclosing.max() - content.max()));
-        });
-    result.endEditing();
-    return result;
+        line.applyListStyle(styles);
+        result.appendLine(line, styles);
+        // The line's terminator, in the base attributes.
+        const size_t end = lineEnd(text, contentEnd);
+        result.append(text.substr(contentEnd, end - contentEnd), styles.attributes(0));
+        start = end;
+    }
+    return result.finish();
 }
 
 ns::Integer markdownToStyledTextConvert_StartTag_EndTag_InString_AndAtrributed_WithOffset_andBaseFont(
     int kind, const ns::String& opener, const ns::String& closer, ns::MutableString& line,
     ns::MutableAttributedString& styled, ns::Integer offset, const ui::Font& /*baseFont*/) {
     const ns::Range span = ns::MakeRange(offset, line.length());
-    ZVMarkdownLine working(ns::MutableAttributedString(styled.attributedSubstringFromRange(span)));
-    ZVMarkdownFonts fonts;
-    const ns::Integer removed = working.convert(kind, opener.view(), closer.view(), fonts);
+    // Inline markers never need the base font (only headings do).
+    ZVMarkdownStyles styles(ns::Dictionary(), nullptr);
+    ZVMarkdownLine working(styled.attributedSubstringFromRange(span), styles);
+    const ns::Integer removed = working.convert(kind, opener.view(), closer.view(), styles);
     if (removed > 0) {
-        styled.replaceCharactersInRange_withAttributedString(span, working.text());
-        line.setString(working.text().string());
+        styled.replaceCharactersInRange_withAttributedString(span, working.text(styles));
+        line.setString(ns::String(working.units()));
     }
     return removed;
 }

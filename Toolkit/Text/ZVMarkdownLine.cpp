@@ -1,4 +1,5 @@
-// Reading one line of markup into styled text.
+// Reading one line of markup into styled text, and the table of styles the
+// lines of one text share.
 #include "Toolkit/Text/ZVMarkdownLine.hpp"
 
 #include "Toolkit/Text/NSAttributedString+NYXAdditions_Styles.hpp"
@@ -8,6 +9,10 @@
 namespace {
 
 bool isEscapable(char16_t c) { return c == u'*' || c == u'{' || c == u'}' || c == u'#' || c == u'\\'; }
+
+// Operations of the style table beside the marker kinds (all positive).
+constexpr int cHeadingOperation = -1;  // minus the level
+constexpr int cListOperation = -10;
 
 }  // namespace
 
@@ -26,28 +31,118 @@ ui::FontPtr ZVMarkdownFonts::derived(const ui::Font& font, int kind) {
     return result;
 }
 
-ZVMarkdownLine ZVMarkdownLine::fromMarkup(std::u16string_view markup, const ns::Dictionary& baseAttributes) {
-    std::u16string units;
-    std::vector<std::uint8_t> flags;
-    units.reserve(markup.size());
-    flags.reserve(markup.size());
-    for (size_t i = 0; i < markup.size(); ++i) {
-        if (markup[i] == u'\\' && i + 1 < markup.size() && isEscapable(markup[i + 1])) {
-            units += markup[++i];
-            flags.push_back(Escaped);
-        } else {
-            units += markup[i];
-            flags.push_back(markup[i] == u'\\' ? StrayBackslash : Plain);
-        }
-    }
-    return ZVMarkdownLine(ns::MutableAttributedString(ns::String(std::move(units)), baseAttributes), std::move(flags));
+// ---------------------------------------------------------------------------
+// Styles
+
+ZVMarkdownStyles::ZVMarkdownStyles(const ns::Dictionary& baseAttributes, ui::FontPtr baseFont)
+    : baseFont_(std::move(baseFont)) {
+    table_.push_back(std::make_shared<const ns::Dictionary>(baseAttributes));
+    auto style = NSAttributedString_NYXAdditions::paragraphStyleAttribute(NSAttributedString_NYXAdditions::getParagraphListStyle());
+    auto mutableStyle = style->mutableCopy();
+    mutableStyle->setParagraphSpacing(0);
+    listStyle_ = ns::Id(mutableStyle);
 }
 
-ZVMarkdownLine::ZVMarkdownLine(ns::MutableAttributedString text)
-    : text_(std::move(text)), flags_(static_cast<size_t>(text_.length()), Plain) {}
+ZVMarkdownStyles::StyleId ZVMarkdownStyles::intern(const Attributes& attributes) {
+    // Distinct styles are few (a text combines a handful of faces and
+    // marks), and each is looked for once per change that makes it.
+    for (size_t index = 0; index < table_.size(); ++index) {
+        if (ns::AttributeRuns::equalAttributes(table_[index], attributes)) return static_cast<StyleId>(index);
+    }
+    table_.push_back(attributes);
+    return static_cast<StyleId>(table_.size() - 1);
+}
+
+ui::FontPtr ZVMarkdownStyles::fontOf(StyleId style) const {
+    auto font = NSAttributedString_NYXAdditions::fontAttribute(*table_[style]);
+    return font ? font : ui::Font::systemFontOfSize(0);
+}
+
+ZVMarkdownStyles::StyleId ZVMarkdownStyles::changed(const Change& change,
+                                                    const std::function<void(ns::Dictionary&)>& edit) {
+    auto found = changes_.find(change);
+    if (found != changes_.end()) return found->second;
+    ns::Dictionary attributes = *table_[change.style];
+    edit(attributes);
+    const StyleId result = intern(std::make_shared<const ns::Dictionary>(std::move(attributes)));
+    changes_.emplace(change, result);
+    return result;
+}
+
+ZVMarkdownStyles::StyleId ZVMarkdownStyles::applying(StyleId style, int kind, StyleId fontSource) {
+    const bool usesFont = kind == ZVMarkdownKindBold || kind == ZVMarkdownKindItalic || kind == ZVMarkdownKindBoldItalic ||
+                          kind == ZVMarkdownKindSubscript || kind == ZVMarkdownKindSuperscript;
+    const StyleId source = usesFont ? fontSource : 0;
+    return changed({style, kind, source}, [&](ns::Dictionary& attributes) {
+        const auto& table = NYXHighlightColorTable();
+        switch (kind) {
+        case ZVMarkdownKindBold:
+        case ZVMarkdownKindItalic:
+        case ZVMarkdownKindBoldItalic:
+            attributes.insert_or_assign(ns::FontAttributeName, fonts_.derived(*fontOf(source), kind));
+            break;
+        case ZVMarkdownKindUnderline: attributes.insert_or_assign(ns::UnderlineStyleAttributeName, 1); break;
+        case ZVMarkdownKindStrikethrough: attributes.insert_or_assign(ns::StrikethroughStyleAttributeName, 1); break;
+        case ZVMarkdownKindYellow: attributes.insert_or_assign(ns::BackgroundColorAttributeName, table[1]); break;
+        case ZVMarkdownKindGreen: attributes.insert_or_assign(ns::BackgroundColorAttributeName, table[2]); break;
+        case ZVMarkdownKindBlue: attributes.insert_or_assign(ns::BackgroundColorAttributeName, table[3]); break;
+        case ZVMarkdownKindSubscript:
+        case ZVMarkdownKindSuperscript:
+            attributes.insert_or_assign(ns::SuperscriptAttributeName, kind == ZVMarkdownKindSubscript ? -1 : 1);
+            attributes.insert_or_assign(ns::FontAttributeName, fonts_.derived(*fontOf(source), kind));
+            break;
+        default: break;
+        }
+    });
+}
+
+ZVMarkdownStyles::StyleId ZVMarkdownStyles::withHeading(StyleId style, int level) {
+    return changed({style, cHeadingOperation - level, 0}, [&](ns::Dictionary& attributes) {
+        attributes.insert_or_assign(ns::FontAttributeName,
+                                    NSAttributedString_NYXAdditions::headingFontForLevel_baseFont(level, *baseFont_));
+    });
+}
+
+ZVMarkdownStyles::StyleId ZVMarkdownStyles::withListStyle(StyleId style) {
+    return changed({style, cListOperation, 0},
+                   [&](ns::Dictionary& attributes) { attributes.insert_or_assign(ns::ParagraphStyleAttributeName, listStyle_); });
+}
+
+// ---------------------------------------------------------------------------
+// Lines
+
+ZVMarkdownLine::ZVMarkdownLine(const ns::AttributedString& text, ZVMarkdownStyles& styles)
+    : units_(text.string().utf16()), flags_(units_.size(), Plain) {
+    styles_.reserve(units_.size());
+    text.runs().forEachRun(ns::MakeRange(0, text.length()), [&](const ns::AttributeRuns::Run& run) {
+        styles_.insert(styles_.end(), static_cast<size_t>(run.range.length), styles.intern(run.attributes));
+        return true;
+    });
+}
+
+void ZVMarkdownLine::loadMarkup(std::u16string_view markup, StyleId style) {
+    units_.clear();
+    flags_.clear();
+    mayHoldStar_ = mayHoldBrace_ = false;
+    for (size_t i = 0; i < markup.size(); ++i) {
+        char16_t c = markup[i];
+        std::uint8_t flag = Plain;
+        if (c == u'\\' && i + 1 < markup.size() && isEscapable(markup[i + 1])) {
+            c = markup[++i];
+            flag = Escaped;
+        } else if (c == u'\\') {
+            flag = StrayBackslash;
+        }
+        mayHoldStar_ |= c == u'*';
+        mayHoldBrace_ |= c == u'{';
+        units_ += c;
+        flags_.push_back(flag);
+    }
+    styles_.assign(units_.size(), style);
+}
 
 ns::Integer ZVMarkdownLine::find(std::u16string_view needle, ns::Integer from) const {
-    const std::u16string_view units = text_.string().view();
+    const std::u16string_view units = units_;
     for (size_t at = static_cast<size_t>(from);; ++at) {
         at = units.find(needle, at);
         if (at == std::u16string_view::npos) return -1;
@@ -59,106 +154,101 @@ ns::Integer ZVMarkdownLine::find(std::u16string_view needle, ns::Integer from) c
 
 void ZVMarkdownLine::removeRanges(const std::vector<ns::Range>& ranges) {
     if (ranges.empty()) return;
-    ns::MutableAttributedString kept;
-    std::vector<std::uint8_t> keptFlags;
-    ns::Integer position = 0;
-    auto keep = [&](ns::Integer end) {
-        if (end <= position) return;
-        kept.appendAttributedString(text_.attributedSubstringFromRange(ns::MakeRange(position, end - position)));
-        keptFlags.insert(keptFlags.end(), flags_.begin() + position, flags_.begin() + end);
-    };
-    for (const auto& range : ranges) {
-        keep(range.location);
-        position = range.max();
+    size_t kept = static_cast<size_t>(ranges.front().location);
+    for (size_t index = 0; index < ranges.size(); ++index) {
+        const auto from = static_cast<size_t>(ranges[index].max());
+        const size_t to = index + 1 < ranges.size() ? static_cast<size_t>(ranges[index + 1].location) : units_.size();
+        for (size_t i = from; i < to; ++i, ++kept) {
+            units_[kept] = units_[i];
+            flags_[kept] = flags_[i];
+            styles_[kept] = styles_[i];
+        }
     }
-    keep(text_.length());
-    text_ = std::move(kept);
-    flags_ = std::move(keptFlags);
+    units_.resize(kept);
+    flags_.resize(kept);
+    styles_.resize(kept);
 }
 
-ns::Integer ZVMarkdownLine::removeHeadingPrefix(const ui::Font& baseFont) {
-    const std::u16string_view units = text_.string().view();
-    if (units.empty() || units[0] != u'#' || flags_[0] != Plain) return 0;
+void ZVMarkdownLine::restyle(ns::Range range, const std::function<StyleId(StyleId)>& change) {
+    StyleId from = 0, to = 0;
+    bool known = false;
+    for (auto i = static_cast<size_t>(range.location); i < static_cast<size_t>(range.max()); ++i) {
+        if (!known || styles_[i] != from) {
+            from = styles_[i];
+            to = change(from);
+            known = true;
+        }
+        styles_[i] = to;
+    }
+}
+
+ns::Integer ZVMarkdownLine::removeHeadingPrefix(ZVMarkdownStyles& styles) {
+    if (units_.empty() || units_[0] != u'#' || flags_[0] != Plain) return 0;
     for (int level = 1; level <= 3; ++level) {
         const std::u16string prefix = std::u16string(static_cast<size_t>(level), u'#') + u" ";
         if (find(prefix, 0) != 0) continue;
         removeRanges({ns::MakeRange(0, static_cast<ns::Integer>(prefix.size()))});
-        if (text_.length() > 0) {
-            auto font = NSAttributedString_NYXAdditions::headingFontForLevel_baseFont(level, baseFont);
-            text_.addAttribute_value_range(ns::FontAttributeName, font, ns::MakeRange(0, text_.length()));
-        }
+        restyle(ns::MakeRange(0, static_cast<ns::Integer>(units_.size())),
+                [&](StyleId style) { return styles.withHeading(style, level); });
         return static_cast<ns::Integer>(prefix.size());
     }
     return 0;
 }
 
 ns::Integer ZVMarkdownLine::convert(int kind, std::u16string_view opener, std::u16string_view closer,
-                                    ZVMarkdownFonts& fonts) {
+                                    ZVMarkdownStyles& styles) {
+    if ((opener[0] == u'*' && !mayHoldStar_) || (opener[0] == u'{' && !mayHoldBrace_)) return 0;
     const auto openerLength = static_cast<ns::Integer>(opener.size());
     const auto closerLength = static_cast<ns::Integer>(closer.size());
-    std::vector<ns::Range> markers;
+    markers_.clear();
     for (ns::Integer from = 0;;) {
         const ns::Integer open = find(opener, from);
         if (open < 0) break;
         const ns::Integer close = find(closer, open + openerLength);
         if (close < 0) break;
-        markers.push_back(ns::MakeRange(open, openerLength));
-        markers.push_back(ns::MakeRange(close, closerLength));
+        markers_.push_back(ns::MakeRange(open, openerLength));
+        markers_.push_back(ns::MakeRange(close, closerLength));
         from = close + closerLength;
     }
-    if (markers.empty()) return 0;
-    removeRanges(markers);
+    if (markers_.empty()) return 0;
+    removeRanges(markers_);
 
-    const auto& table = NYXHighlightColorTable();
     ns::Integer removedBefore = 0;
-    for (size_t pair = 0; pair < markers.size(); pair += 2) {
+    for (size_t pair = 0; pair < markers_.size(); pair += 2) {
         removedBefore += openerLength;
-        const ns::Range enclosed = ns::MakeRange(markers[pair].max() - removedBefore,
-                                                 markers[pair + 1].location - markers[pair].max());
+        const ns::Range enclosed = ns::MakeRange(markers_[pair].max() - removedBefore,
+                                                 markers_[pair + 1].location - markers_[pair].max());
         removedBefore += closerLength;
         if (enclosed.length == 0) continue;
-        auto fontHere = [&] {
-            auto font = NSAttributedString_NYXAdditions::fontAttribute(text_.attributesAtIndex_effectiveRange(enclosed.location, nullptr));
-            return font ? font : ui::Font::systemFontOfSize(0);
-        };
-        switch (kind) {
-        case ZVMarkdownKindBold:
-        case ZVMarkdownKindItalic:
-        case ZVMarkdownKindBoldItalic:
-            text_.addAttribute_value_range(ns::FontAttributeName, fonts.derived(*fontHere(), kind), enclosed);
-            break;
-        case ZVMarkdownKindUnderline: text_.addAttribute_value_range(ns::UnderlineStyleAttributeName, 1, enclosed); break;
-        case ZVMarkdownKindStrikethrough:
-            text_.addAttribute_value_range(ns::StrikethroughStyleAttributeName, 1, enclosed);
-            break;
-        case ZVMarkdownKindYellow: text_.addAttribute_value_range(ns::BackgroundColorAttributeName, table[1], enclosed); break;
-        case ZVMarkdownKindGreen: text_.addAttribute_value_range(ns::BackgroundColorAttributeName, table[2], enclosed); break;
-        case ZVMarkdownKindBlue: text_.addAttribute_value_range(ns::BackgroundColorAttributeName, table[3], enclosed); break;
-        case ZVMarkdownKindSubscript:
-        case ZVMarkdownKindSuperscript: {
-            auto font = fonts.derived(*fontHere(), kind);
-            text_.addAttributes_range({{ns::SuperscriptAttributeName, kind == ZVMarkdownKindSubscript ? -1 : 1},
-                                       {ns::FontAttributeName, font}},
-                                      enclosed);
-            break;
-        }
-        default: break;
-        }
+        // The faces derive from the font of the first enclosed character,
+        // as it was before this pair changed anything.
+        const StyleId fontSource = styles_[static_cast<size_t>(enclosed.location)];
+        restyle(enclosed, [&](StyleId style) { return styles.applying(style, kind, fontSource); });
     }
-    return static_cast<ns::Integer>(markers.size() / 2) * (openerLength + closerLength);
+    return static_cast<ns::Integer>(markers_.size() / 2) * (openerLength + closerLength);
 }
 
 ns::Integer ZVMarkdownLine::dropBackslashes() {
-    std::vector<ns::Range> stray;
+    markers_.clear();
     for (size_t i = 0; i < flags_.size(); ++i) {
-        if (flags_[i] == StrayBackslash) stray.push_back(ns::MakeRange(static_cast<ns::Integer>(i), 1));
+        if (flags_[i] == StrayBackslash) markers_.push_back(ns::MakeRange(static_cast<ns::Integer>(i), 1));
     }
-    removeRanges(stray);
-    return static_cast<ns::Integer>(stray.size());
+    removeRanges(markers_);
+    return static_cast<ns::Integer>(markers_.size());
 }
 
-void ZVMarkdownLine::applyListStyle(const ns::Id& listStyle) {
-    if (text_.length() == 0) return;
-    if (NSAttributedString_NYXAdditions::listLinePrefixLength(text_.string().view()) < 0) return;
-    text_.addAttribute_value_range(ns::ParagraphStyleAttributeName, listStyle, ns::MakeRange(0, text_.length()));
+void ZVMarkdownLine::applyListStyle(ZVMarkdownStyles& styles) {
+    if (units_.empty()) return;
+    if (NSAttributedString_NYXAdditions::listLinePrefixLength(units_) < 0) return;
+    restyle(ns::MakeRange(0, static_cast<ns::Integer>(units_.size())), [&](StyleId style) { return styles.withListStyle(style); });
+}
+
+ns::MutableAttributedString ZVMarkdownLine::text(const ZVMarkdownStyles& styles) const {
+    ns::MutableAttributedString text{ns::String(units_)};
+    ns::Integer at = 0;
+    forEachRun([&](ns::Integer length, StyleId style) {
+        text.setAttributes_range(*styles.attributes(style), ns::MakeRange(at, length));
+        at += length;
+    });
+    return text;
 }
