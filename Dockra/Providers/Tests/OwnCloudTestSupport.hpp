@@ -9,15 +9,10 @@
 
 namespace dockra::testing {
 
-inline std::shared_ptr<DXOwnCloudStorage> makeOwnCloudStorage(const std::shared_ptr<sec::MemoryKeychainStore>& store,
-                                                              const std::string& caFile = {}) {
+inline std::shared_ptr<DXOwnCloudStorage> makeOwnCloudStorage(const std::string& caFile = {}) {
     ns::Dictionary options;
     if (!caFile.empty()) options.setObject_forKey(ns::Id(ns::String(caFile)), DXOwnCloudStorageOptionsKeyCertificateAuthorities);
-    return std::make_shared<DXOwnCloudStorage>(options, sec::Keychain(store));
-}
-
-inline std::shared_ptr<DXOwnCloudStorage> makeOwnCloudStorage(const std::string& caFile = {}) {
-    return makeOwnCloudStorage(std::make_shared<sec::MemoryKeychainStore>(), caFile);
+    return std::make_shared<DXOwnCloudStorage>(options, sec::Keychain(std::make_shared<sec::MemoryKeychainStore>()));
 }
 
 // A storage whose account is stored and whose client carries it (as a successful login leaves them).

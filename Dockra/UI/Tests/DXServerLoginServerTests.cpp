@@ -5,8 +5,7 @@
 // loopback port that never answers: the ownCloud alert's button and the
 // form's Cancel stop the test, and nothing of it is heard later; a
 // cancelled WebDAV test lets go of its request at once.
-#include "Dockra/Providers/Tests/OwnCloudTestSupport.hpp"
-#include "Dockra/Providers/Tests/WebDAVTestSupport.hpp"
+#include "Dockra/Core/DXErrors.hpp"
 #include "Dockra/UI/DXBrowserInterfaces.hpp"
 #include "Dockra/UI/DXServerLoginForms.hpp"
 #include "Dockra/UI/Tests/BrowserTest.hpp"
@@ -38,14 +37,23 @@ struct ServerCase {
     const char* path;
 };
 
+// A storage without an account over the keychain, trusting the test authority when given.
+template <class Storage>
+std::shared_ptr<DXServerAccountStorage> makeStorage(const ns::String& caOption, const std::shared_ptr<sec::MemoryKeychainStore>& keychain,
+                                                    const std::string& caFile) {
+    ns::Dictionary options;
+    if (!caFile.empty()) options.setObject_forKey(ns::Id(ns::String(caFile)), caOption);
+    return std::make_shared<Storage>(options, sec::Keychain(keychain));
+}
+
 const ServerCase kWebDAV{"WebDAV",
                          [](const std::shared_ptr<sec::MemoryKeychainStore>& keychain, const std::string& caFile) {
-                             return std::shared_ptr<DXServerAccountStorage>(dockra::testing::makeWebDAVStorage(keychain, caFile));
+                             return makeStorage<DXWebDAVStorage>(DXWebDAVStorageOptionsKeyCertificateAuthorities, keychain, caFile);
                          },
                          "DXWebDAVLoginViewController", "/dav/"};
 const ServerCase kOwnCloud{"ownCloud",
                            [](const std::shared_ptr<sec::MemoryKeychainStore>& keychain, const std::string& caFile) {
-                               return std::shared_ptr<DXServerAccountStorage>(dockra::testing::makeOwnCloudStorage(keychain, caFile));
+                               return makeStorage<DXOwnCloudStorage>(DXOwnCloudStorageOptionsKeyCertificateAuthorities, keychain, caFile);
                            },
                            "DXOwnCloudLoginViewController", "/cloud"};
 
