@@ -129,6 +129,7 @@ std::shared_ptr<ui::ViewController> DXServerAccountStorage::presentLoginForm() {
         if (auto storage = weak.lock(); storage && storage->pIsOpening_) storage->finishWithError(nullptr);
     });
     presenter->presentViewController_animated_completion(initial, true, nullptr);
+    pLoginForm_ = screen;
     return screen;
 }
 

@@ -55,6 +55,9 @@ public:
     // Calls every queued completion in order with the error (or none), then empties the queue.
     void finishWithError(const ns::ErrorPtr& error);
     bool pIsOpening() const { return pIsOpening_; }
+    // Whether the login form presented last is still there; such a form
+    // reports its connection itself, once it has left the screen.
+    bool isShowingLoginForm() const { return !pLoginForm_.expired(); }
 
     const ns::Dictionary& pOptions() const { return pOptions_; }
     const Identity& identity() const { return identity_; }
@@ -66,5 +69,6 @@ private:
     ns::Dictionary pOptions_;
     std::vector<OpenCompletion> pCompletionCallbacks_;
     bool pIsOpening_ = false;
+    std::weak_ptr<ui::ViewController> pLoginForm_;
     sec::Keychain pKeychain_;
 };

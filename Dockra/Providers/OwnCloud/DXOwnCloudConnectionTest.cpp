@@ -26,7 +26,9 @@ void DXOwnCloudConnectionTest::start(const DXOwnCloudStoragePtr& storage, const 
             auto tested = weak.lock();
             if (!tested) return;
             if (ns::ErrorPtr stored = tested->storeUser_pass_host(user, password, server)) return completion(stored);
-            if (tested->pIsOpening()) tested->finishWithError(nullptr);
+            // A login form tells the waiting opens itself after it has gone,
+            // so that nothing they do next happens under the form and its alert.
+            if (tested->pIsOpening() && !tested->isShowingLoginForm()) tested->finishWithError(nullptr);
             completion(nullptr);
         },
         [weak, completion](ns::Integer, const ns::ErrorPtr& error) {

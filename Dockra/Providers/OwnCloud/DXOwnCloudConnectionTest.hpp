@@ -2,7 +2,8 @@
 // server address, user and password are tried by listing the server's
 // WebDAV folder (server + "remote.php/webdav/") with the storage's own
 // client, which keeps the credentials whatever the outcome. Only a
-// successful listing stores the account (and ends a login under way). The
+// successful listing stores the account (and ends a login under way that
+// shows no login form: a form ends it itself once it has gone). The
 // login form and "velmora accounts add owncloud" both run it.
 //
 // Example:
