@@ -3,6 +3,7 @@
 
 #include "Dockra/UI/DXDockra+Panels.hpp"
 #include "Dockra/UI/DXPanelSteps.hpp"
+#include "Formats/Share/SavePanelProvider.hpp"
 #include "Platform/Foundation/Runtime/DispatchQueue.hpp"
 #include "Platform/UI/PopoverController.hpp"
 #include "Shell/Root/VLNOpenPanel.hpp"
@@ -80,9 +81,32 @@ public:
     void dismissWithCompletion(ns::Block<void()> completion) override { completeLater(std::move(completion)); }
 };
 
+// The library's save panel for the share menu's Save As and export.
+class LibrarySavePanelProvider final : public SavePanelProvider {
+public:
+    ui::ViewControllerPtr saveFileViewControllerWithRequest(SavePanelRequest request) override {
+        auto panel = DXDockra_Panels::saveFileViewController();
+        panel->setPFileName(request.fileName);
+        panel->setPExtension(request.extension);
+        ns::Array disabled;
+        for (const auto& type : request.disabledStorages) disabled.push_back(ns::Id(type));
+        panel->setPDisabledStorages(std::move(disabled));
+        auto contents = std::move(request.contentProvider);
+        panel->setPContentProvider([contents](const DXStorageType& type) { return contents ? contents(type) : std::nullopt; });
+        auto callback = std::move(request.callback);
+        panel->setPCallback([callback](DXSaveFileViewController& done, const DXFilePtr& file) {
+            if (callback) callback(std::static_pointer_cast<ui::ViewController>(done.shared_from_this()), file);
+        });
+        panel->setPPopoverController(request.popoverController.lock());
+        panel->setPPopoverControllerButtonItem(request.popoverControllerButtonItem.lock());
+        return panel;
+    }
+};
+
 }  // namespace
 
 void registerLibraryPanels() {
+    SavePanelProvider::registerProvider(std::make_shared<LibrarySavePanelProvider>());
     VLNOpenPanel::registerMaker([] { return std::make_shared<LibraryOpenPanel>(); });
     VLNSavePanel::registerMaker([] { return std::make_shared<LibrarySavePanel>(); });
     DXPanelSteps::registerStepVerbs();

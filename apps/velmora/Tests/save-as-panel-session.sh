@@ -12,7 +12,8 @@ expect 0 '' V storage put "$sample" note.txt
 expect 0 '' V open note.txt --mode copy
 # Rows of the save panel's storage list: this device #0 (no favourites or recent items).
 expect 0 '' sh -c "printf 'key shift+cmd+s\nwait 1\ntap-row #0\nwait 0.5\ntap-row Letters\nwait 0.5\ntap-tool DX_SaveAs\nfill Reply\nalert 1\nwait 2\n' | '$velmora' --home '$home' run -"
-expect 0 '' cmp "$home/Documents/Letters/Reply.txt" "$sample"
+# The page's text in the app's saving encoding: UTF-8 behind its byte-order mark.
+expect 0 '' sh -c "tail -c +4 '$home/Documents/Letters/Reply.txt' | cmp - '$sample'"
 # The page is now bound to the saved file.
 expect 0 '^\* 1: Reply.txt \(text\)$' V launch
 echo "save as panel session passed"
