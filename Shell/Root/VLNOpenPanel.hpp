@@ -3,9 +3,12 @@
 // whether a chosen file is to be downloaded, and a result callback with the
 // chosen file, its bytes (nil when the download was declined), the open mode
 // and the open context; no file means the user cancelled. The panel never
-// dismisses itself. It lives above the shell: the layer that owns it
-// registers a maker at start, and the tests register their own. Without a
-// maker no panel can be shown.
+// dismisses itself: the root puts its screen in a navigation controller and
+// shows that modally on a phone, or in the root's one popover on a tablet
+// (then the panel learns the popover and the button it points at, and its
+// screens leave out their own Cancel). It lives above the shell: the layer
+// that owns it registers a maker at start, and the tests register their own.
+// Without a maker no panel can be shown.
 //
 // Example (the app's start, where the storage browser is linked):
 //   VLNOpenPanel::registerMaker([] { return std::make_shared<MyBrowserOpenPanel>(); });
@@ -20,6 +23,9 @@
 #include <optional>
 
 namespace ui {
+class BarButtonItem;
+class NavigationController;
+class PopoverController;
 class ViewController;
 }
 
@@ -39,11 +45,14 @@ public:
     void setPCallback(Callback callback) { pCallback = std::move(callback); }
     void setPShouldDownloadContentsCallback(ShouldDownloadCallback callback) { pShouldDownloadContentsCallback = std::move(callback); }
 
-    // Shows the panel from the presenting screen. Results come later through
-    // the callback, on the main run loop, once per choice or cancel.
-    virtual void presentFromViewController(ui::ViewController& presenter) = 0;
-    // Takes the panel off the screen, then calls the completion on the main run loop.
-    virtual void dismissWithCompletion(ns::Block<void()> completion) = 0;
+    // The panel's first screen, made at the first call with the fields set
+    // so far. Results come later through the callback, on the main run loop,
+    // once per choice or cancel.
+    virtual std::shared_ptr<ui::ViewController> viewController() = 0;
+    // The tablet's popover that hosts the panel and the toolbar button it is
+    // anchored to, both held weakly; set before the popover shows.
+    virtual void setPPopoverController(const std::shared_ptr<ui::PopoverController>& popover) { pPopoverController = popover; }
+    virtual void setPPopoverControllerButtonItem(const std::shared_ptr<ui::BarButtonItem>& item) { pPopoverControllerButtonItem = item; }
 
     // A fresh panel from the registered maker; nil when none is registered.
     static std::shared_ptr<VLNOpenPanel> make();
@@ -53,6 +62,10 @@ public:
     ns::Integer pInitialViewControllerType = StorageList;
     Callback pCallback;
     ShouldDownloadCallback pShouldDownloadContentsCallback;
+    std::weak_ptr<ui::PopoverController> pPopoverController;
+    std::weak_ptr<ui::BarButtonItem> pPopoverControllerButtonItem;
+    // The navigation controller the root shows the panel in, while it is up.
+    std::shared_ptr<ui::NavigationController> pNavigationController;
 };
 
 using VLNOpenPanelPtr = std::shared_ptr<VLNOpenPanel>;

@@ -15,6 +15,7 @@
 #include "Platform/Foundation/Values/Log.hpp"
 #include "Platform/UI/KeyCommand.hpp"
 #include "Platform/UI/NavigationController.hpp"
+#include "Platform/UI/PopoverController.hpp"
 #include "Shell/App/VLNAppDelegate.hpp"
 #include "Shell/Lock/VLNLockScreenController.hpp"
 #include "Toolkit/UIDevice+NYXAdditions.hpp"
@@ -27,6 +28,14 @@ const ns::String cRootAction = u"keyCommandRootExec:";
 const char16_t* const kClosableByKey[] = {u"DXOpenFileViewController", u"VLNShareViewController", u"DXSaveFileViewController",
                                           u"VLNSettingsListController"};
 
+// What the root shows over its pages: its presentation, else the content of
+// its visible popover, which stands in the presentation's place on a tablet.
+ui::ViewControllerPtr shownOverPages(const VLNRootViewController& root) {
+    if (auto presented = root.presentedViewController()) return presented;
+    const auto& popover = root.pPopoverController;
+    return popover && popover->isPopoverVisible() ? popover->contentViewController() : nullptr;
+}
+
 }  // namespace
 
 std::shared_ptr<ui::KeyCommand> VLNRootViewController::keyCommandWithInput_modifierFlags_action_discoverabilityTitle(
@@ -35,7 +44,7 @@ std::shared_ptr<ui::KeyCommand> VLNRootViewController::keyCommandWithInput_modif
 }
 
 bool VLNRootViewController::presentedViewControllerIsKindOfClass(const ns::String& className) const {
-    auto presented = presentedViewController();
+    auto presented = shownOverPages(*this);
     if (!presented) return false;
     const auto& children = presented->childViewControllers();
     if (!children.empty()) return children.front()->className() == className;
@@ -45,7 +54,7 @@ bool VLNRootViewController::presentedViewControllerIsKindOfClass(const ns::Strin
 
 std::vector<std::shared_ptr<ui::KeyCommand>> VLNRootViewController::keyCommands() const {
     if (pIsEditing) return {};
-    if (presentedViewController()) {
+    if (shownOverPages(*this)) {
         if (UIDevice_NYXAdditions::isPhoneInterface()) return {};
         bool closable = false;
         for (const auto* name : kClosableByKey) closable = closable || presentedViewControllerIsKindOfClass(name);

@@ -5,6 +5,7 @@
 // in-app Safari view with the keyboard's return, and the in-app browser for
 // the storage library's pages.
 #include "Shell/Root/VLNRootViewController.hpp"
+#include "Shell/Root/VLNRootPopover.hpp"
 #include "Shell/Root/VLNSettingsScreen.hpp"
 #include "Shell/Services/VLNWebBrowserViewController.hpp"
 
@@ -192,19 +193,16 @@ void VLNRootViewController::dismissPopoverOrViewController_withCompletion(const 
 
 // ---- presented screens
 
-namespace {
-
-// Shows the container in a popover of the menus' size anchored to the button, arrow down.
-std::shared_ptr<ui::PopoverController> showPopover(const ui::ViewControllerPtr& content, const std::shared_ptr<ui::BarButtonItem>& button,
-                                                   const ui::ViewPtr& rootView) {
+std::shared_ptr<ui::PopoverController> VLNShowRootPopover(VLNRootViewController& root, const ui::ViewControllerPtr& content,
+                                                          const std::shared_ptr<ui::BarButtonItem>& button,
+                                                          const std::function<void(const std::shared_ptr<ui::PopoverController>&)>& handOver) {
     auto popover = std::make_shared<ui::PopoverController>(content);
     popover->setPopoverContentSize(VLNRootViewController::popoverPreferredContentSize());
-    popover->presentPopoverFromRect_inView_permittedArrowDirections_animated(button ? button->frameInWindow() : ui::Rect{}, rootView,
+    if (handOver) handOver(popover);
+    popover->presentPopoverFromRect_inView_permittedArrowDirections_animated(button ? button->frameInWindow() : ui::Rect{}, root.view(),
                                                                             ui::PopoverArrowDirectionDown, true);
     return popover;
 }
-
-}  // namespace
 
 void VLNRootViewController::openShareMenuWithView(ns::UInteger mode) {
     if (!canUserPopoverButton()) return;
@@ -219,7 +217,7 @@ void VLNRootViewController::openShareMenuWithView(ns::UInteger mode) {
     menu->pPresentViewOnOpen = mode;
     if (UIDevice_NYXAdditions::isPadInterface()) {
         if (pPopoverController) dismissCurrentPopoverAnimated_withCompletion(false, nullptr);
-        pPopoverController = showPopover(navigation, pShareButton, view());
+        pPopoverController = VLNShowRootPopover(*this, navigation, pShareButton);
         menu->pPopoverController = pPopoverController;
         menu->pPopoverControllerButtonItem = pShareButton;
     } else {
@@ -238,7 +236,7 @@ void VLNRootViewController::showSettingsScreen() {
     pSettingsController = presentation->settingsController;
     if (UIDevice_NYXAdditions::isPadInterface()) {
         if (pPopoverController && pPopoverController->isPopoverVisible()) dismissCurrentPopoverAnimated_withCompletion(false, nullptr);
-        pPopoverController = showPopover(presentation->navigationController, pSettingsButton, view());
+        pPopoverController = VLNShowRootPopover(*this, presentation->navigationController, pSettingsButton);
     } else {
         presentViewController_animated_completion(presentation->navigationController, true, nullptr);
     }

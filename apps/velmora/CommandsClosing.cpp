@@ -12,7 +12,7 @@
 //
 // "velmora closed [--json]": the closed documents, the most recently closed
 // first: "DATE NAME (STORAGE:/PATH)".
-#include "apps/velmora/AppRun.hpp"
+#include "apps/velmora/CloseCommand.hpp"
 #include "apps/velmora/DocumentStore.hpp"
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/LocalItems.hpp"
@@ -36,14 +36,6 @@ namespace {
 
 // How long an upload or a save may take before the close gives up waiting.
 constexpr double cAnswerSeconds = 120.0;
-
-struct CloseOptions {
-    long page = -1;  // -1: the current page
-    bool save = false;
-    bool discard = false;
-    std::string saveAs;
-    bool json = false;
-};
 
 std::shared_ptr<NYXAlertView> topAlert() {
     auto shown = NYXAlertView::visibleAlertViews();
@@ -71,7 +63,9 @@ std::string lineOf(const NYXAlertView& alert) {
     return line;
 }
 
-int closePage(AppSession& app, const CloseOptions& options) {
+}  // namespace
+
+int closePageInApp(AppSession& app, const CloseOptions& options) {
     auto context = app.delegate->managedObjectContext();
     VLNPagePtr page;
     if (options.page < 0) {
@@ -80,7 +74,10 @@ int closePage(AppSession& app, const CloseOptions& options) {
         for (const auto& each : VLNPage::fetchAllFromManagedObjectContext(context).value_or(std::vector<VLNPagePtr>{}))
             if (!each->pIsEmptyPage() && each->pIndex() == options.page) page = each;
     }
-    if (!page || page->pIsEmptyPage()) return fail(options.page < 0 ? "close: no page is open" : "close: no page " + std::to_string(options.page));
+    if (!page || page->pIsEmptyPage()) {
+        if (options.quiet) return fail("no page with index " + std::to_string(options.page));
+        return fail(options.page < 0 ? "close: no page is open" : "close: no page " + std::to_string(options.page));
+    }
     const ns::Integer index = page->pIndex().value_or(0);
     auto document = page->pDocument();
     const std::string name = document ? document->pDisplayName().UTF8String() : "";
@@ -134,6 +131,7 @@ int closePage(AppSession& app, const CloseOptions& options) {
         return fail("close: the page stayed open" + (problem ? ": " + problem->UTF8String() : std::string()));
     }
     const bool kept = document && !document->isDeleted() && document->pCloseDate();
+    if (options.quiet) return 0;
     const PageReport shown = describeCurrentPage(app);
     if (options.json) {
         std::cout << nlohmann::json{{"closed", index}, {"name", name}, {"kept", kept},
@@ -146,6 +144,16 @@ int closePage(AppSession& app, const CloseOptions& options) {
     std::cout << "shown " << shown.index << ": " << shown.name << " (" << shown.kind << ")\n";
     return 0;
 }
+
+void addCloseAnswerFlags(CLI::App& command, CloseOptions& options) {
+    auto* save = command.add_flag("--save", options.save, "Answer a save question with Save (untitled) or Retry (storage file)");
+    auto* discard = command.add_flag("--discard", options.discard, "Answer a save question with Don't Save or Discard Changes");
+    auto* saveAs = command.add_option("--save-as", options.saveAs, "Answer a save question by saving to PATH in Documents");
+    save->excludes(discard)->excludes(saveAs);
+    discard->excludes(saveAs);
+}
+
+namespace {
 
 int listClosed(bool json) {
     std::string failure;
@@ -175,14 +183,10 @@ void registerClosingCommands(CLI::App& app, HostContext& context) {
     static CloseOptions options;
     auto* close = app.add_subcommand("close", "Run the app once and close the current page or the page PAGE");
     close->add_option("PAGE", options.page, "The page's index (as launch lists it); the current page when left out");
-    auto* save = close->add_flag("--save", options.save, "Answer a save question with Save (untitled) or Retry (storage file)");
-    auto* discard = close->add_flag("--discard", options.discard, "Answer a save question with Don't Save or Discard Changes");
-    auto* saveAs = close->add_option("--save-as", options.saveAs, "Answer a save question by saving to PATH in Documents");
-    save->excludes(discard)->excludes(saveAs);
-    discard->excludes(saveAs);
+    addCloseAnswerFlags(*close, options);
     close->add_flag("--json", options.json, "Print the result as JSON");
     close->callback([&context] {
-        context.action = [&context] { return runApp(context.credentials, [](AppSession& session) { return closePage(session, options); }); };
+        context.action = [&context] { return runApp(context.credentials, [](AppSession& session) { return closePageInApp(session, options); }); };
     });
 
     static bool closedJson = false;

@@ -1,10 +1,10 @@
 // "velmora pages …": the pages of the document store, opening a file of
 // Documents as a new last page, and closing a page.
 #include "apps/velmora/AppRun.hpp"
+#include "apps/velmora/CloseCommand.hpp"
 #include "apps/velmora/DocumentStore.hpp"
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/LocalItems.hpp"
-#include "apps/velmora/PageClosing.hpp"
 
 #include "Dockra/Core/DXFile.hpp"
 #include "Editor/Store/VLNApplication.hpp"
@@ -31,8 +31,6 @@ namespace {
 struct PagesArguments {
     bool json = false;
     std::string path;
-    long long index = 0;
-    bool keep = false;
 };
 
 ns::Id orNull(const std::optional<ns::String>& value) { return value ? ns::Id(*value) : ns::Id(); }
@@ -159,22 +157,6 @@ int addPage(const PagesArguments& args) {
     return 0;
 }
 
-int removePage(const PagesArguments& args) {
-    std::string failure;
-    auto context = openDocumentStore(&failure);
-    if (!context) return fail(failure);
-    VLNPagePtr page;
-    for (const auto& each : VLNPage::fetchAllFromManagedObjectContext(context).value_or(std::vector<VLNPagePtr>{}))
-        if (each->pIndex() == args.index) page = each;
-    if (!page) return fail("no page with index " + std::to_string(args.index));
-    deletePageEntity_andKeepDocumentIfPossible(context, page, args.keep);
-    if (!saveDocumentStore(context, &failure)) {
-        context->rollback();
-        return fail(failure);
-    }
-    return 0;
-}
-
 struct OpenArguments {
     std::string path;
     std::string mode = "edit";
@@ -228,10 +210,17 @@ void registerPagesCommands(CLI::App& app, HostContext& context) {
     auto* add = pages->add_subcommand("add", "Open a file of Documents as a new last page and print its index");
     add->add_option("FILE", args->path, "FILE (relative to Documents)")->required();
     bind(add, addPage);
-    auto* remove = pages->add_subcommand("rm", "Close the page with that index");
-    remove->add_option("INDEX", args->index, "INDEX")->required();
-    remove->add_flag("--keep", args->keep, "Keep the document of a file as a closed document");
-    bind(remove, removePage);
+    // Closing goes through the root screen's closing flow in an app run, as velmora close does.
+    static CloseOptions removal;
+    removal.quiet = true;
+    auto* remove = pages->add_subcommand("rm", "Close the page with that index as the close button does");
+    remove->add_option("INDEX", removal.page, "INDEX")->required()->check(CLI::NonNegativeNumber);
+    static bool keep = false;
+    remove->add_flag("--keep", keep, "Accepted for older scripts: the document of a storage file always stays as a closed document");
+    addCloseAnswerFlags(*remove, removal);
+    remove->callback([&context] {
+        context.action = [&context] { return runApp(context.credentials, [](AppSession& session) { return closePageInApp(session, removal); }); };
+    });
     pages->callback([&context, args, pages] {
         if (pages->get_subcommands().empty()) context.action = [args] { return listPages(*args); };
     });

@@ -3,8 +3,9 @@
 
 #include "Dockra/UI/DXDockra+Panels.hpp"
 #include "Dockra/UI/DXPanelSteps.hpp"
+#include "Formats/Share/SavePanelProvider.hpp"
 #include "Platform/Foundation/Runtime/DispatchQueue.hpp"
-#include "Platform/UI/NavigationController.hpp"
+#include "Platform/UI/PopoverController.hpp"
 #include "Shell/Root/VLNOpenPanel.hpp"
 #include "Shell/Root/VLNSavePanel.hpp"
 
@@ -16,39 +17,44 @@ void completeLater(ns::Block<void()> completion) {
     ns::dispatchMain([completion = std::move(completion)]() mutable { ns::callOnceAndClear(completion); });
 }
 
-// The open panel in a navigation controller presented by the root screen.
+// The library's open panel, which the root screen shows in its navigation
+// controller (a popover on a tablet).
 class LibraryOpenPanel final : public VLNOpenPanel {
 public:
     ns::String className() const override { return u"LibraryOpenPanel"; }
 
-    void presentFromViewController(ui::ViewController& presenter) override {
-        auto panel = DXDockra_Panels::openFileViewController();
-        panel->setPInitialViewControllerType(pInitialViewControllerType);
+    std::shared_ptr<ui::ViewController> viewController() override {
+        if (panel_) return panel_;
+        panel_ = DXDockra_Panels::openFileViewController();
+        panel_->setPInitialViewControllerType(pInitialViewControllerType);
         std::weak_ptr<LibraryOpenPanel> weak = std::static_pointer_cast<LibraryOpenPanel>(shared_from_this());
-        panel->setPCallback([weak](DXOpenFileViewController&, const DXFilePtr& file, const std::optional<ns::Data>& contents,
-                                   const ns::Dictionary& attributes) {
+        panel_->setPCallback([weak](DXOpenFileViewController&, const DXFilePtr& file, const std::optional<ns::Data>& contents,
+                                    const ns::Dictionary& attributes) {
             auto me = weak.lock();
             if (!me || !me->pCallback) return;
             auto callback = me->pCallback;  // the root may let go of this panel while it handles the result
             callback(*me, file, contents, attributes.objectForKey(DXOpenFileAttributeKeyMode).integerValue(),
                      attributes.objectForKey(DXOpenFileAttributeKeyContext).integerValue());
         });
-        panel->setPShouldDownloadContentsCallback([weak](const DXFilePtr& file) {
+        panel_->setPShouldDownloadContentsCallback([weak](const DXFilePtr& file) {
             auto me = weak.lock();
             return !me || !me->pShouldDownloadContentsCallback || me->pShouldDownloadContentsCallback(file);
         });
-        navigation_ = ui::NavigationController::initWithRootViewController(panel);
-        presenter.presentViewController_animated_completion(navigation_, true, {});
+        return panel_;
     }
 
-    void dismissWithCompletion(ns::Block<void()> completion) override {
-        auto navigation = std::move(navigation_);
-        if (!navigation || !navigation->presentingViewController()) return completeLater(std::move(completion));
-        navigation->dismissViewControllerAnimated_completion(true, std::move(completion));
+    void setPPopoverController(const std::shared_ptr<ui::PopoverController>& popover) override {
+        VLNOpenPanel::setPPopoverController(popover);
+        if (panel_) panel_->setPPopoverController(popover);
+    }
+
+    void setPPopoverControllerButtonItem(const std::shared_ptr<ui::BarButtonItem>& item) override {
+        VLNOpenPanel::setPPopoverControllerButtonItem(item);
+        if (panel_) panel_->setPPopoverControllerButtonItem(item);
     }
 
 private:
-    std::shared_ptr<ui::NavigationController> navigation_;
+    std::shared_ptr<DXOpenFileViewController> panel_;
 };
 
 // The save panel; the library's entry point dismisses it before it reports.
@@ -75,9 +81,32 @@ public:
     void dismissWithCompletion(ns::Block<void()> completion) override { completeLater(std::move(completion)); }
 };
 
+// The library's save panel for the share menu's Save As and export.
+class LibrarySavePanelProvider final : public SavePanelProvider {
+public:
+    ui::ViewControllerPtr saveFileViewControllerWithRequest(SavePanelRequest request) override {
+        auto panel = DXDockra_Panels::saveFileViewController();
+        panel->setPFileName(request.fileName);
+        panel->setPExtension(request.extension);
+        ns::Array disabled;
+        for (const auto& type : request.disabledStorages) disabled.push_back(ns::Id(type));
+        panel->setPDisabledStorages(std::move(disabled));
+        auto contents = std::move(request.contentProvider);
+        panel->setPContentProvider([contents](const DXStorageType& type) { return contents ? contents(type) : std::nullopt; });
+        auto callback = std::move(request.callback);
+        panel->setPCallback([callback](DXSaveFileViewController& done, const DXFilePtr& file) {
+            if (callback) callback(std::static_pointer_cast<ui::ViewController>(done.shared_from_this()), file);
+        });
+        panel->setPPopoverController(request.popoverController.lock());
+        panel->setPPopoverControllerButtonItem(request.popoverControllerButtonItem.lock());
+        return panel;
+    }
+};
+
 }  // namespace
 
 void registerLibraryPanels() {
+    SavePanelProvider::registerProvider(std::make_shared<LibrarySavePanelProvider>());
     VLNOpenPanel::registerMaker([] { return std::make_shared<LibraryOpenPanel>(); });
     VLNSavePanel::registerMaker([] { return std::make_shared<LibrarySavePanel>(); });
     DXPanelSteps::registerStepVerbs();

@@ -46,3 +46,9 @@ add_test(NAME velmora.app.openPanel
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/open-panel-session.sh $<TARGET_FILE:velmora> ${CMAKE_CURRENT_BINARY_DIR}/open-panel-home
           ${PROJECT_SOURCE_DIR}/Shell/Resources/Welcome.md)
 set_tests_properties(velmora.app.openPanel PROPERTIES PASS_REGULAR_EXPRESSION "open panel session passed" ENVIRONMENT "VELMORA_LOG=0")
+
+# Save As in an app run (Shift-Command-S): a folder and a name chosen in the library's save panel, the file there with the text.
+add_test(NAME velmora.app.saveAsPanel
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/save-as-panel-session.sh $<TARGET_FILE:velmora> ${CMAKE_CURRENT_BINARY_DIR}/save-as-panel-home
+          ${PROJECT_SOURCE_DIR}/apps/velmora/Tests/data/pages/letter.txt)
+set_tests_properties(velmora.app.saveAsPanel PROPERTIES PASS_REGULAR_EXPRESSION "save as panel session passed" ENVIRONMENT "VELMORA_LOG=0")

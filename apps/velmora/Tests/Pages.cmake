@@ -17,9 +17,10 @@ set(pages_steps
   "list|velmora --home ${pages_home} pages"
   "json|velmora --home ${pages_home} pages --json"
   "backups|velmora --home ${pages_home} doc backups"
-  "removeKeeping|velmora --home ${pages_home} pages rm 0 --keep"
+  "removeKeeping|velmora --home ${pages_home} pages rm 1 --keep"
   "afterRemove|velmora --home ${pages_home} pages"
   "recentAfterRemove|velmora --home ${pages_home} recents"
+  "closedAfterRemove|velmora --home ${pages_home} closed"
   "backupsAfterRemove|velmora --home ${pages_home} doc backups --json"
   "removeMissing|velmora --home ${pages_home} pages rm 7")
 # Log lines go to stderr, which CTest reads with stdout; the checks read stdout alone.
@@ -40,9 +41,11 @@ set_tests_properties(velmora.pages.list PROPERTIES PASS_REGULAR_EXPRESSION
   "^0\tletter.txt\tDXStorageTypeLocal\tWork/letter.txt\tclean\tVLNRemoteDocumentStatusNotModified\tAuto-Backups/[0-9A-F-]+\\.txt\n1\tnotes.md\tDXStorageTypeLocal\tnotes.md\tclean\tVLNRemoteDocumentStatusNotModified\tAuto-Backups/[0-9A-F-]+\\.md\n$")
 set_tests_properties(velmora.pages.json PROPERTIES PASS_REGULAR_EXPRESSION "\"dirty\": false,.*\"index\": 1,")
 set_tests_properties(velmora.pages.backups PROPERTIES PASS_REGULAR_EXPRESSION "\\.md\tnotes.md\tpage 1\n.*\\.txt\tletter.txt\tpage 0\n|\\.txt\tletter.txt\tpage 0\n.*\\.md\tnotes.md\tpage 1\n")
-set_tests_properties(velmora.pages.afterRemove PROPERTIES PASS_REGULAR_EXPRESSION "^0\tnotes.md\t[^\n]*\n$")
-set_tests_properties(velmora.pages.recentAfterRemove PROPERTIES PASS_REGULAR_EXPRESSION "^Work/letter.txt\n$")
-set_tests_properties(velmora.pages.backupsAfterRemove PROPERTIES FAIL_REGULAR_EXPRESSION "letter|\"orphan\": true")
+# pages rm closes as the app does, where page 0 stands for the start page until it is closed: page 1 is the file page closed here.
+set_tests_properties(velmora.pages.afterRemove PROPERTIES PASS_REGULAR_EXPRESSION "^0\tletter.txt\t[^\n]*\n$")
+set_tests_properties(velmora.pages.recentAfterRemove PROPERTIES PASS_REGULAR_EXPRESSION "^notes.md\n$")
+set_tests_properties(velmora.pages.closedAfterRemove PROPERTIES PASS_REGULAR_EXPRESSION "^[0-9-]+ [0-9:]+ notes.md \\(DXStorageTypeLocal:/notes.md\\)\n$")
+set_tests_properties(velmora.pages.backupsAfterRemove PROPERTIES FAIL_REGULAR_EXPRESSION "notes|\"orphan\": true")
 
 # Migrate: an earlier installation's layout (a user file in Repository, the
 # stores in Documents) moved once; a damaged store is reported, never replaced.
