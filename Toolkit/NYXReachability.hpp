@@ -12,6 +12,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 inline const ns::String kReachabilityChangedNotification = u"kNetworkReachabilityChangedNotification";
@@ -19,7 +20,20 @@ inline const ns::String kReachabilityTypeChangedNotification = u"kReachabilityTy
 
 class NYXReachability final : public ns::Object {
 public:
-    // The shared instance, probing the default host; never released.
+    struct HostAndPort {
+        std::string host;
+        int port = 0;
+        bool operator==(const HostAndPort&) const = default;
+    };
+    // The public web host the shared instance probes until told otherwise.
+    static HostAndPort defaultHostAndPort();
+    // "host:port", an IPv6 address in brackets ("[::1]:443"); nil when the
+    // text is no such pair or the port lies outside 1 to 65535.
+    static std::optional<HostAndPort> hostAndPortFromString(const ns::String& text);
+
+    // The shared instance, probing the default host until setHost_port;
+    // never released. Between tests the fixture's reset stops it and puts
+    // the defaults back.
     static NYXReachability& getInstance();
 
     NYXReachability(ns::String host, int port);
@@ -31,6 +45,9 @@ public:
     void start();
     // Probes again now (as an interface change does).
     void probe();
+    // Where the probes that start from now on connect to.
+    void setHost_port(const std::string& host, int port);
+    HostAndPort pHostAndPort() const;
 
     bool isInternetAvailable() const { return pInternetAvailable.load(); }
     bool isWifiAvailable() const { return pInternetWifiAvailable.load(); }
@@ -46,6 +63,10 @@ public:
     using InterfaceTest = std::function<bool(ns::NetworkInterfaceKind kind)>;
     void setConnectionTest(ConnectionTest test);
     void setInterfaceTest(InterfaceTest test);
+
+    // Stops the watch and forgets every flag, answer still under way and
+    // test hook: the shared instance as a fresh process finds it.
+    void resetForTesting();
 
 private:
     struct State;

@@ -1,13 +1,19 @@
 // Cold starts of the app: "velmora launch" in a child process on a fresh home
 // and on homes holding many pages and closed documents, then "velmora open"
 // of a large markup file beside cmark on the same file when it is installed.
-// Each home is filled once by one scripted app run (open, close), which is not
-// measured. Prints the best of three runs in ms and the child's peak memory.
+// Each home is created by one launch and then filled straight through the
+// document store's classes in one transaction (StartupHomeFill), neither of
+// which is measured. Prints the best of three runs in ms and the child's peak
+// memory, and how long each fill took.
 // Usage: ShellStartupBenchmark [pages…]   (default 0 100 1000)
+//        ShellStartupBenchmark --fill HOME PAGES CLOSED   (the filler, run in a child)
 #include "bench/ChildProcess.hpp"
+#include "bench/StartupHomeFill.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -45,23 +51,19 @@ void report(const std::string& label, const bench::ChildRun& run) {
 }
 
 // A home whose store holds `pages` text pages and, when it holds any, closed
-// documents of other files; built by one app run of open and close steps.
+// documents of other files: one launch makes the store, then this program
+// fills it in a child of its own (a fresh process for each home).
 bool fillHome(const fs::path& home, int pages) {
+    if (!bench::runChildQuietly({VELMORA_PATH, "--home", home.string(), "launch"}).succeeded) return false;
     if (pages == 0) return true;
-    std::string script;
-    for (int n = 0; n < cClosedDocuments; ++n) {
-        const std::string name = "bench/closed" + std::to_string(n) + ".txt";
-        write(home / "Documents" / name, "Closed document " + std::to_string(n) + "\n");
-        script += "open " + name + "\nclose\n";
-    }
-    for (int n = 0; n < pages; ++n) {
-        const std::string name = "bench/page" + std::to_string(n) + ".txt";
-        write(home / "Documents" / name, "Page " + std::to_string(n) + " holds a short line of text.\n");
-        script += "open " + name + "\n";
-    }
-    const fs::path steps = home / "fill.steps";
-    write(steps, script);
-    return bench::runChildQuietly({VELMORA_PATH, "--home", home.string(), "run", steps.string()}).succeeded;
+    const auto started = std::chrono::steady_clock::now();
+    const bool filled = bench::runChildQuietly({fs::read_symlink("/proc/self/exe").string(), "--fill", home.string(),
+                                                std::to_string(pages), std::to_string(cClosedDocuments)})
+                            .succeeded;
+    if (filled)
+        std::printf("(%d pages and %d closed documents written in %.1f s)\n", pages, cClosedDocuments,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    return filled;
 }
 
 std::string largeMarkup() {
@@ -77,7 +79,11 @@ std::string largeMarkup() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Filling the large homes takes minutes: each figure shows as soon as it is known.
+    if (argc == 5 && std::string(argv[1]) == "--fill") {
+        const std::string resources = (fs::path(VELMORA_PATH).parent_path() / "Resources").string();
+        return bench::fillStartupHome(argv[2], resources, std::atoi(argv[3]), std::atoi(argv[4])) ? 0 : 1;
+    }
+    // Each figure shows as soon as it is known.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::vector<int> counts;
     for (int i = 1; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
@@ -92,7 +98,6 @@ int main(int argc, char** argv) {
             std::printf("%d pages: the home could not be filled\n", pages);
             continue;
         }
-        if (pages == 0) bench::runChildQuietly({VELMORA_PATH, "--home", home.string(), "launch"});  // the first start creates the store
         const std::string label = pages == 0 ? std::string("fresh home (start page only)")
                                              : std::to_string(pages) + " pages, " + std::to_string(cClosedDocuments) + " closed";
         report(label, bestOf({VELMORA_PATH, "--home", home.string(), "launch"}));

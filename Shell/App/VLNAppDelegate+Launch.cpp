@@ -58,6 +58,8 @@ bool VLNAppDelegate::application_didFinishLaunchingWithOptions(ui::Application& 
     step("analytics");
     VLNAnalytics::sharedInstance().synchronousCheckIfAnalyticsAreEnabled();
     initializeDataIfNeeded();
+    step("reachability");
+    startReachability();
     if (!pRootViewController_ && pWindow_)
         pRootViewController_ = std::dynamic_pointer_cast<VLNRootViewController>(pWindow_->rootViewController());
     pTextViewIsTakingBreath_ = false;

@@ -19,6 +19,7 @@
 #include "Platform/UI/BackgroundTasks.hpp"
 #include "Platform/UI/UserActivity.hpp"
 #include "Platform/UI/ShortcutItems.hpp"
+#include "Toolkit/NYXReachability.hpp"
 
 #include <functional>
 #include <memory>
@@ -104,6 +105,19 @@ public:
     bool pEnableEPUB() const { return true; }
     // The consumer of the share extension's queue, made at launch (nil before).
     std::shared_ptr<VLNExtensionController> pExtensionController;
+    // ---- internet reachability (VLNAppDelegate+Reachability.cpp)
+    // Points the shared reachability watch at the host and port of
+    // pReachabilityHostAndPort, then starts it (once per process); its
+    // first answer comes later, on the main thread.
+    void startReachability();
+    // "host:port" the watch probes: the run's override when one is set, else
+    // the setting VLN_Settings_ReachabilityHost when it holds such a pair,
+    // else the built-in public host.
+    NYXReachability::HostAndPort pReachabilityHostAndPort() const;
+    // The command-line host's choice for this process (nil: none), checked by the host.
+    void setPReachabilityHostOverride(std::optional<NYXReachability::HostAndPort> hostAndPort) {
+        pReachabilityHostOverride_ = std::move(hostAndPort);
+    }
     // The names of the launch steps as they ran, for tests and the log.
     const std::vector<std::string>& pLaunchSteps() const { return pLaunchSteps_; }
 
@@ -193,4 +207,5 @@ private:
     bool pUseCurrentSettingsColorThemeInProgress_ = false;
     ns::ObjectPtr pThemeSettingsObserver_;
     std::shared_ptr<VLNQuickActionController> pQuickActionController_;
+    std::optional<NYXReachability::HostAndPort> pReachabilityHostOverride_;
 };

@@ -32,6 +32,9 @@ inline const ns::String VLN_Settings_LifetimeRetention = u"VLN_Settings_Lifetime
 inline const ns::String VLN_Settings_ActualBuildRetention = u"VLN_Settings_ActualBuildRetention";
 inline const ns::String VLN_Settings_ActualVersion = u"VLN_Settings_ActualVersion";
 inline const ns::String VLN_Settings_Dic_CurrentLanguage = u"VLN_Settings_Dic_CurrentLanguage";
+// Read at launch, never registered (no screen row): "host:port" of the host whose
+// answer tells whether the internet is reachable.
+inline const ns::String VLN_Settings_ReachabilityHost = u"VLN_Settings_ReachabilityHost";
 
 // Rows of the schema that hold no setting: groups, buttons, panes.
 inline const ns::String VLN_Settings_Pass_GroupOn = u"VLN_Settings_Pass_GroupOn";

@@ -6,18 +6,80 @@
 
 #include "Editor/Store/VLNStoreModel.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
+#include "Platform/Net/NetworkProbe.hpp"
+#include "Platform/Testing/Net/LoopbackListener.hpp"
 #include "Platform/UI/BackgroundTasks.hpp"
+#include "Shell/App/VLNSettingsKeys.hpp"
+#include "Shell/Services/VLNRecommendationController.hpp"
+#include "Toolkit/Additions/NYXNotificationObserver.hpp"
+#include "Toolkit/NYXReachability.hpp"
 #include "Shell/Lock/VLNLockScreenController.hpp"
 #include "Shell/Lock/VLNLockActivation.hpp"
 #include "Toolkit/Additions/NSUserDefaults+NYXAdditions.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <regex>
+#include <thread>
 
 namespace {
 
 namespace Defaults = NSUserDefaults_NYXAdditions;
+using ns::testing::LoopbackListener;
+
+// The internet watch's connection attempts while the app launches in these
+// tests: real attempts, but only to loopback; any other host (the built-in
+// public one) reads as unreachable without a packet sent. Attempts can be
+// held back, to show that the launch does not wait for them.
+class LoopbackProbes {
+public:
+    bool attempt(const std::string& host, int port) {
+        {
+            std::unique_lock lock(mutex_);
+            targets_.emplace_back(host, port);
+            // Bounded, so a launch that waited for the answer fails instead of hanging.
+            if (!released_.wait_for(lock, std::chrono::seconds(10), [&] { return !held_; })) heldTooLong_ = true;
+            if (offline_) return false;
+        }
+        return host == "127.0.0.1" && ns::hostAcceptsConnections(host, port, 2000);
+    }
+    void hold() {
+        std::lock_guard lock(mutex_);
+        held_ = true;
+    }
+    void release() {
+        {
+            std::lock_guard lock(mutex_);
+            held_ = false;
+        }
+        released_.notify_all();
+    }
+    void setOffline(bool offline) {
+        std::lock_guard lock(mutex_);
+        offline_ = offline;
+    }
+    std::vector<NYXReachability::HostAndPort> targets() {
+        std::lock_guard lock(mutex_);
+        std::vector<NYXReachability::HostAndPort> out;
+        for (const auto& [host, port] : targets_) out.push_back({host, port});
+        return out;
+    }
+    bool heldTooLong() {
+        std::lock_guard lock(mutex_);
+        return heldTooLong_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable released_;
+    std::vector<std::pair<std::string, int>> targets_;
+    bool held_ = false;
+    bool offline_ = false;
+    bool heldTooLong_ = false;
+};
 
 class AppLifeCycleTest : public RootSavingTest {
 protected:
@@ -26,6 +88,9 @@ protected:
         delegate->pInstallCrashHandlers = false;
         ui::BackgroundTasks::shared().reset();
         log().clear();
+        // Shared with the watch's queue, which may still run an attempt after the test.
+        probes = std::make_shared<LoopbackProbes>();
+        NYXReachability::getInstance().setConnectionTest([probes = probes](const std::string& host, int port) { return probes->attempt(host, port); });
     }
     void TearDown() override {
         ui::BackgroundTasks::shared().reset();
@@ -58,6 +123,16 @@ protected:
         return delegate->pBackgroundTaskWaiting();
     }
     std::vector<VLNTextDocumentViewControllerPtr> texts;
+    std::shared_ptr<LoopbackProbes> probes;
+
+    static void useReachabilityHost(const std::string& hostAndPort) {
+        ns::UserDefaults::standardUserDefaults()->setObject_forKey(ns::Id(ns::String(hostAndPort)), VLN_Settings_ReachabilityHost);
+    }
+    // A loopback port nothing listens on any more.
+    static int closedPort() {
+        LoopbackListener gone;
+        return gone.port();
+    }
 };
 
 TEST_F(AppLifeCycleTest, TheLaunchRunsItsStepsInOrderAndTheDataInitialisationOnlyOnce) {
@@ -66,7 +141,7 @@ TEST_F(AppLifeCycleTest, TheLaunchRunsItsStepsInOrderAndTheDataInitialisationOnl
     ASSERT_TRUE(delegate->application_didFinishLaunchingWithOptions(app(), {}));
     const std::vector<std::string> expected = {
         "crashHandlers", "analytics", "initialiseRepositoryDirectory", "prepareData", "initializeNSUserDefaults",
-        "initializeDockra", "initializeThemes", "initializeQuickActionController", "lock", "dictionary", "share",
+        "initializeDockra", "initializeThemes", "initializeQuickActionController", "reachability", "lock", "dictionary", "share",
         "extensions", "finishLaunching", "quickActions"};
     EXPECT_EQ(delegate->pLaunchSteps(), expected);
     EXPECT_TRUE(delegate->pDataInitialized());
@@ -92,6 +167,114 @@ TEST_F(AppLifeCycleTest, AShortcutBeforeTheLaunchInitialisesTheDataAndTheLaunchD
     delegate->application_didFinishLaunchingWithOptions(app(), {});
     EXPECT_EQ(prepared, 1);
     EXPECT_EQ(std::count(delegate->pLaunchSteps().begin(), delegate->pLaunchSteps().end(), "initializeDockra"), 1);
+}
+
+TEST_F(AppLifeCycleTest, TheLaunchStartsTheInternetWatchOnceOnTheSettingsHostAndPort) {
+    LoopbackListener listener;
+    useReachabilityHost("127.0.0.1:" + std::to_string(listener.port()));
+    int changes = 0;
+    NYXNotificationObserver observer;
+    observer.observeNotificationName_withBlock(kReachabilityChangedNotification, [&](const ns::Notification&) { ++changes; });
+    auto& reachability = NYXReachability::getInstance();
+    EXPECT_FALSE(reachability.isRunning());
+
+    ASSERT_TRUE(delegate->application_didFinishLaunchingWithOptions(app(), {}));
+    ASSERT_TRUE(delegate->application_didFinishLaunchingWithOptions(app(), {}));  // a second launch in the same process
+    ASSERT_TRUE(runUntil([&] { return changes == 1; }, 30));
+    runUntil([] { return false; }, 1);
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(reachability.isRunning());
+    EXPECT_TRUE(reachability.isInternetAvailable());
+    // One watch, one probe, one connection that reached the listener.
+    const std::vector<NYXReachability::HostAndPort> expected{{"127.0.0.1", listener.port()}};
+    EXPECT_EQ(probes->targets(), expected);
+    EXPECT_EQ(listener.acceptWaitingConnections(), 1);
+    // The review prompt's check reads the same state.
+    EXPECT_TRUE(VLNRecommendationController::getInstance()->currentInputs().internetAvailable);
+}
+
+TEST_F(AppLifeCycleTest, AClosedPortReadsAsUnreachableAndTheLaunchDoesNotWaitForTheAnswer) {
+    const int port = closedPort();
+    useReachabilityHost("127.0.0.1:" + std::to_string(port));
+    int changes = 0;
+    NYXNotificationObserver observer;
+    observer.observeNotificationName_withBlock(kReachabilityChangedNotification, [&](const ns::Notification&) { ++changes; });
+    auto& reachability = NYXReachability::getInstance();
+
+    probes->hold();
+    ASSERT_TRUE(delegate->application_didFinishLaunchingWithOptions(app(), {}));
+    // Back from the launch with the probe still held: nothing is known, so the internet counts as unreachable.
+    EXPECT_EQ(changes, 0);
+    EXPECT_FALSE(reachability.isInternetAvailable());
+    EXPECT_FALSE(VLNRecommendationController::getInstance()->currentInputs().internetAvailable);
+    probes->release();
+    ASSERT_TRUE(runUntil([&] { return changes == 1; }, 30));
+    EXPECT_FALSE(probes->heldTooLong());
+    EXPECT_FALSE(reachability.isInternetAvailable());
+    const std::vector<NYXReachability::HostAndPort> expected{{"127.0.0.1", port}};
+    EXPECT_EQ(probes->targets(), expected);
+    EXPECT_EQ(logged("Jemand hat das Internet kaputt gemacht!").size(), 1u);
+}
+
+TEST_F(AppLifeCycleTest, TheProbedHostComesFromTheOverrideTheSettingOrTheBuiltInDefault) {
+    const NYXReachability::HostAndPort builtIn = NYXReachability::defaultHostAndPort();
+    struct Case {
+        const char* name;
+        const char* setting;  // nullptr: none stored
+        std::optional<NYXReachability::HostAndPort> override;
+        NYXReachability::HostAndPort probed;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"nothing chosen", nullptr, std::nullopt, builtIn, false},
+        {"the setting", "127.0.0.1:8080", std::nullopt, {"127.0.0.1", 8080}, false},
+        {"an IPv6 setting", "[::1]:81", std::nullopt, {"::1", 81}, false},
+        {"a malformed setting", "localhost", std::nullopt, builtIn, true},
+        {"the override before the setting", "127.0.0.1:8080", NYXReachability::HostAndPort{"10.0.0.1", 9}, {"10.0.0.1", 9}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log().clear();
+        auto defaults = ns::UserDefaults::standardUserDefaults();
+        if (c.setting)
+            useReachabilityHost(c.setting);
+        else
+            defaults->removeObjectForKey(VLN_Settings_ReachabilityHost);
+        delegate->setPReachabilityHostOverride(c.override);
+        EXPECT_EQ(delegate->pReachabilityHostAndPort(), c.probed);
+        EXPECT_EQ(logged("is no host:port").size(), c.logged ? 1u : 0u);
+    }
+}
+
+TEST_F(AppLifeCycleTest, TheNetworkComingBackAfterTheLaunchRestartsTheUploadUnderWay) {
+    LoopbackListener listener;
+    useReachabilityHost("127.0.0.1:" + std::to_string(listener.port()));
+    auto& reachability = NYXReachability::getInstance();
+    int changes = 0;
+    NYXNotificationObserver observer;
+    observer.observeNotificationName_withBlock(kReachabilityChangedNotification, [&](const ns::Notification&) { ++changes; });
+    probes->setOffline(true);
+    ASSERT_TRUE(delegate->application_didFinishLaunchingWithOptions(app(), {}));
+    ASSERT_TRUE(runUntil([&] { return changes == 1; }, 30));
+    ASSERT_FALSE(reachability.isInternetAvailable());
+
+    auto text = openText("away.txt", "old\n");
+    ASSERT_TRUE(text);
+    typeInto(text, "a");
+    // The upload began while the network was away.
+    remoteOf(text)->noteContentsChange();
+    remoteOf(text)->uploadContentsAndAllowStorageOpening_WithCompletion(false, nullptr);
+    auto file = remoteOf(text)->pRemoteFile();
+    auto request = file->pUploadContentsRequest();
+    ASSERT_TRUE(request);
+
+    probes->setOffline(false);
+    reachability.probe();  // as a change of the machine's network makes it
+    ASSERT_TRUE(runUntil([&] { return changes == 2; }, 30));
+    EXPECT_TRUE(reachability.isInternetAvailable());
+    EXPECT_NE(file->pUploadContentsRequest(), request) << "the upload was not started again";
+    settle();
+    EXPECT_EQ(readFile("away.txt"), kBom + "old\na");
 }
 
 // Each activation reaches the lock once: launch and the foreground consult it,

@@ -1,4 +1,5 @@
 #include "Platform/Foundation/Runtime/NotificationCenter.hpp"
+#include "Platform/Foundation/Runtime/SharedInstance.hpp"
 #include "Platform/Testing/Net/LoopbackListener.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
 #include "Toolkit/Additions/NYXNotificationObserver.hpp"
@@ -112,6 +113,50 @@ TEST_F(ReachabilityTests, ASlowerEarlierProbeDoesNotOverwriteALaterAnswer) {
     EXPECT_TRUE(reachability->isInternetAvailable());
     EXPECT_EQ(changes, 1);
     EXPECT_TRUE(log().lines().empty());
+}
+
+TEST_F(ReachabilityTests, HostAndPortAreReadFromTheirTextForm) {
+    using HostAndPort = NYXReachability::HostAndPort;
+    struct Case {
+        const char* text;
+        std::optional<HostAndPort> read;
+    };
+    const Case cases[] = {
+        {"example.com:443", HostAndPort{"example.com", 443}},
+        {"127.0.0.1:9", HostAndPort{"127.0.0.1", 9}},
+        {"[::1]:8080", HostAndPort{"::1", 8080}},
+        {"[2001:db8::1]:65535", HostAndPort{"2001:db8::1", 65535}},
+        {"example.com", std::nullopt},        // no port
+        {"example.com:", std::nullopt},
+        {":443", std::nullopt},               // no host
+        {"[]:443", std::nullopt},
+        {"::1:443", std::nullopt},            // IPv6 without brackets: where does the port begin?
+        {"example.com:0", std::nullopt},      // outside 1 to 65535
+        {"example.com:65536", std::nullopt},
+        {"example.com:44x", std::nullopt},
+        {"example.com:-1", std::nullopt},
+        {"exa mple.com:443", std::nullopt},
+        {"example.com/path:443", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(NYXReachability::hostAndPortFromString(ns::String(c.text)), c.read);
+    }
+}
+
+TEST_F(ReachabilityTests, TheSharedInstanceStartsAfreshAfterTheFixturesReset) {
+    auto& shared = NYXReachability::getInstance();
+    EXPECT_EQ(shared.pHostAndPort(), NYXReachability::defaultHostAndPort());
+    shared.setConnectionTest([](const std::string&, int) { return true; });
+    shared.setInterfaceTest([](ns::NetworkInterfaceKind) { return false; });
+    shared.setHost_port("127.0.0.1", 9);
+    shared.start();
+    ASSERT_TRUE(runUntil([&] { return shared.isInternetAvailable(); }, 30));
+
+    ns::SharedInstances::resetAll();
+    EXPECT_FALSE(shared.isRunning());
+    EXPECT_FALSE(shared.isInternetAvailable());
+    EXPECT_EQ(shared.pHostAndPort(), NYXReachability::defaultHostAndPort());
 }
 
 }  // namespace

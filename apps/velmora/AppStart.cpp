@@ -7,6 +7,7 @@
 #include "Shell/Lock/VLNLockScreenController.hpp"
 #include "Shell/Root/VLNSettingsEditing.hpp"
 #include "Shell/Themes/VLNThemeEditorServices.hpp"
+#include "Toolkit/NYXReachability.hpp"
 
 #include <cstdlib>
 
@@ -44,6 +45,15 @@ std::optional<std::string> loadCredentials(const std::string& credentialsPath, s
 
 }  // namespace
 
+std::optional<std::string> applyReachabilityHost() {
+    const char* chosen = std::getenv("VELMORA_REACHABILITY_HOST");
+    if (!chosen || !*chosen) return std::nullopt;
+    auto target = NYXReachability::hostAndPortFromString(ns::String(chosen));
+    if (!target) return std::string("VELMORA_REACHABILITY_HOST: expected HOST:PORT, not \"") + chosen + "\"";
+    appDelegate().setPReachabilityHostOverride(std::move(target));
+    return std::nullopt;
+}
+
 void closeDocumentStore() {
     auto& delegate = *sharedAppDelegate();
     if (auto window = delegate.window()) window->setRootViewController(nullptr);
@@ -54,6 +64,7 @@ void closeDocumentStore() {
 std::optional<std::string> prepareAppRun(const std::string& credentialsPath) {
     sec::ServiceSettings credentials;
     if (auto problem = loadCredentials(credentialsPath, credentials)) return problem;
+    if (auto problem = applyReachabilityHost()) return problem;
     startSettings();
     VLNEditorServices::setAppShell(std::make_shared<VLNThemeEditorServices>());
     appDelegate().setPServiceSettings(std::move(credentials));

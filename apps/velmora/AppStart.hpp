@@ -38,9 +38,14 @@ const std::shared_ptr<VLNAppDelegate>& sharedAppDelegate();
 void closeDocumentStore();
 
 // What an app run needs before the launch: the service credentials handed
-// to the delegate, the registered settings and the editor's shell services.
+// to the delegate, the probed host of $VELMORA_REACHABILITY_HOST, the registered settings and the editor's shell services.
 // Nil on success, else a one-line reason (a refused credentials file).
 std::optional<std::string> prepareAppRun(const std::string& credentialsPath);
+
+// $VELMORA_REACHABILITY_HOST ("host:port"), when set, becomes the host the
+// app's internet watch probes in this process instead of the setting's.
+// Nil on success (also when unset), else a one-line reason.
+std::optional<std::string> applyReachabilityHost();
 
 // The whole start: data set-up, settings with the launch bookkeeping, storage library. Nil on success,
 // else a one-line reason (a refused credentials file).

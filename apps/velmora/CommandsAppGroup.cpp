@@ -8,6 +8,7 @@
 //   records placed widgets showing those documents, as the widget side does);
 //   "velmora review status [--json]" prints what the review prompt's check
 //   reads and whether it would ask now.
+#include "apps/velmora/AppStart.hpp"
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/TextFiles.hpp"
 
@@ -151,12 +152,12 @@ int reviewStatusCommand(const AppGroupArguments& args) {
     if (args.assumeOnline) {
         controller->pInternetAvailable = [] { return true; };
     } else {
-        // One probe of the network; its answer arrives on the main loop.
-        auto& reachability = NYXReachability::getInstance();
+        // One probe of the host the app's launch would probe; its answer arrives on the main loop.
+        if (auto problem = applyReachabilityHost()) return fail(*problem);
         bool answered = false;
         auto token = ns::NotificationCenter::defaultCenter().addObserverForName_object_usingBlock(
             kReachabilityChangedNotification, ns::Id(), [&](const ns::Notification&) { answered = true; });
-        reachability.start();
+        sharedAppDelegate()->startReachability();
         ns::RunLoop::main().runUntil([&] { return answered; }, 5.0);
         ns::NotificationCenter::defaultCenter().removeObserver(token);
     }

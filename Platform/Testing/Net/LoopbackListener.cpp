@@ -9,7 +9,7 @@
 namespace ns::testing {
 
 LoopbackListener::LoopbackListener() {
-    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -21,6 +21,13 @@ LoopbackListener::LoopbackListener() {
 }
 
 LoopbackListener::~LoopbackListener() { close(); }
+
+int LoopbackListener::acceptWaitingConnections() {
+    int accepted = 0;
+    if (fd_ < 0) return accepted;
+    for (int connection; (connection = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0; ++accepted) ::close(connection);
+    return accepted;
+}
 
 void LoopbackListener::close() {
     if (fd_ >= 0) ::close(fd_);
