@@ -5,6 +5,7 @@
 #include "Platform/Foundation/Values/Format.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Markup.hpp"
 #include "Toolkit/Text/NYXMarkupHTMLBody.hpp"
+#include "Toolkit/Text/ZVMarkdownConstants.hpp"
 
 #include <optional>
 
@@ -40,6 +41,21 @@ void tagReplace(View text, View tag, View opener, View closer, Text& out) {
         copied = closerAt + closerLength;
     }
     out.append(text.substr(copied));
+}
+
+// The markup without its marker comment (the whole text when it has none),
+// as a view of the markup itself. Removing the comment only cuts the end off
+// (blanks, the comment, up to two line feeds before it), so it is asked of a
+// tail of the text, long enough to hold what is cut and two characters
+// before it, instead of copying the whole text twice.
+View bodyOfMarkup(const ns::String& markup) {
+    const View text = markup.view();
+    for (size_t tailLength = cZVMarkdownTag.view().size() + 64;; tailLength *= 2) {
+        const size_t tailStart = text.size() > tailLength ? text.size() - tailLength : 0;
+        const std::optional<ns::String> tailBody = removeZVMarkdownTag(ns::String(text.substr(tailStart)));
+        if (tailStart == 0) return tailBody ? text.substr(0, tailBody->view().size()) : text;
+        if (tailBody && tailBody->view().size() >= 2) return text.substr(0, tailStart + tailBody->view().size());
+    }
 }
 
 ns::String escapedForHTML(const ns::String& text) {
@@ -79,16 +95,7 @@ void markdownToHTMLTagReplace_StartTag_EndTag_InString(const ns::String& tag, co
 
 ns::String markdownToHTMLWithTitle_andFont_andInlineStyledTabs(const ns::String& self, const ns::String& title,
                                                                const ui::Font& font, bool inlineStyledTabs) {
-    // Removing the marker comment cuts the end off, so the body is the
-    // markup's own prefix: its copy goes before the page grows.
-    std::optional<ns::String> bodyCopy = removeZVMarkdownTag(self);
-    View body = self.view();
-    if (bodyCopy && body.starts_with(bodyCopy->view())) {
-        body = body.substr(0, bodyCopy->view().size());
-        bodyCopy.reset();
-    } else if (bodyCopy) {
-        body = bodyCopy->view();
-    }
+    const View body = bodyOfMarkup(self);
     ns::MutableString page(
         "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" \"http://www.w3.org/TR/html4/loose.dtd\">\n"
         "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">");

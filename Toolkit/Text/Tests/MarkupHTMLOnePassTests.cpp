@@ -1,7 +1,10 @@
 // The one-pass HTML body against the replacement rules applied one after the
 // other: the same page, character for character, over the example files,
 // inputs made to make the rules meet, and many random ones.
+#include "Toolkit/Text/NSString+NYXAdditions_Markup.hpp"
+#include "Toolkit/Text/NSString+NYXAdditions_MarkupHTML.hpp"
 #include "Toolkit/Text/NYXMarkupHTMLBody.hpp"
+#include "Toolkit/Text/ZVMarkdownConstants.hpp"
 #include "Toolkit/Text/Tests/MarkupExamples.hpp"
 #include "Toolkit/Text/Tests/MarkupHTMLStepwise.hpp"
 
@@ -106,6 +109,32 @@ TEST(MarkupHTMLOnePass, MatchesTheRulesOnRandomInputs) {
         for (int i = 0; i < length; ++i) markup += pieces[random() % std::size(pieces)];
         expectSameBody(markup, round % 2 ? 0 : 1 + random() % 9);
         if (HasFatalFailure()) return;
+    }
+}
+
+TEST(MarkupHTMLOnePass, PageBodyIsTheTextWithoutItsMarkerComment) {
+    // The page reads its body off the end of the markup instead of copying
+    // it: the same body for every ending the marker removal knows, however
+    // many blanks follow the comment, and the whole text without one.
+    const std::u16string tag = cZVMarkdownTag.utf16();
+    const std::u16string blanks(300, u' ');
+    const std::u16string texts[] = {
+        u"**a**\n\n" + tag,         u"**a**\n" + tag,        u"**a**" + tag,          u"**a**\n\n\n" + tag,
+        u"**a**\n\n" + tag + u"\n \t\n", u"**a**\n\n" + tag + blanks, u"x" + blanks + u"\n\n" + tag + blanks,
+        u"\n\n" + tag,              u"\n" + tag,             u"a\n" + tag,           tag,
+        u"# a\n\n" + tag + u" x",    u"no comment **here**",  u"",                     blanks,
+        std::u16string(500, u'*') + u"\n\n" + tag,
+    };
+    auto base = markup_testing::baseFont();
+    const std::u16string empty = NSString_NYXAdditions::markdownToHTMLWithTitle_andFont(tag, "T", *base).utf16();
+    const std::u16string tail = u"</body></html>";
+    const std::u16string head = empty.substr(0, empty.size() - tail.size());
+    for (const auto& text : texts) {
+        const ns::String markup(text);
+        const ns::String body = NSString_NYXAdditions::removeZVMarkdownTag(markup).value_or(markup);
+        EXPECT_EQ(ns::String(NSString_NYXAdditions::markdownToHTMLWithTitle_andFont(markup, "T", *base)).UTF8String(),
+                  ns::String(head + markup_testing::stepwiseMarkupHTMLBody(body.view(), false) + tail).UTF8String())
+            << shown(text);
     }
 }
 
