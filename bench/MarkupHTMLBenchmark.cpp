@@ -1,0 +1,98 @@
+// Markup to HTML page at 1, 5 and 10 MB: prose lines with a styled word every
+// few words (bold, italic, both, underline, strike-through, highlights, sub-
+// and superscript), a heading now and then, list items, escapes and
+// characters HTML must escape. Prints MB/s of the conversion, and the peak
+// memory of the whole job (read the file, convert, write the page as UTF-8)
+// in a child of its own, beside cmark turning the same file into HTML.
+//
+//   MarkupHTMLBenchmark            the table
+//   MarkupHTMLBenchmark FILE       (the child) converts FILE, writes the page to stdout
+#include "Platform/Text/Font.hpp"
+#include "Toolkit/Text/NSString+NYXAdditions_MarkupHTML.hpp"
+#include "Toolkit/Text/ZVMarkdownConstants.hpp"
+
+#include "bench/BenchmarkSupport.hpp"
+#include "bench/ChildProcess.hpp"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+
+namespace {
+
+std::string makeMarkup(std::size_t bytes) {
+    static const char* const words[] = {"lorem", "ipsum", "dolor", "sit", "amet", "consectetur", "a\\*b", "\\{x\\}",
+                                        "élan",  "naïve", "R&D",   "1<2", "tempor"};
+    static const char* const styles[][2] = {{"**", "**"},   {"*", "*"},           {"***", "***"},    {"{_", "_}"},
+                                            {"{-", "-}"},   {"{#", "#}"},         {"{green#", "#}"}, {"{blue#", "#}"},
+                                            {"{sub#", "#}"}, {"{sup#", "#}"}};
+    std::mt19937 random(7);
+    std::string markup;
+    markup.reserve(bytes + 256);
+    for (int line = 0; markup.size() < bytes; ++line) {
+        if (line % 20 == 0) markup += std::string(1 + random() % 3, '#') + " ";
+        else if (line % 10 == 5) markup += "• ";
+        for (int word = 0; word < 12; ++word) {
+            const std::string text = words[random() % std::size(words)];
+            if (line % 20 != 0 && random() % 4 == 0) {
+                const auto& style = styles[random() % std::size(styles)];
+                markup += style[0] + text + style[1];
+            } else {
+                markup += text;
+            }
+            markup += word < 11 ? " " : "\n";
+        }
+    }
+    return markup + "\n" + cZVMarkdownTag.UTF8String() + "\n";
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+int convertFile(const std::string& path) {
+    auto base = ui::Font::fontWithName_size("HelveticaNeue", 18);
+    const std::string bytes = readFile(path);
+    const ns::String page =
+        NSString_NYXAdditions::markdownToHTMLWithTitle_andFont(ns::String(bytes), "Benchmark", *base);
+    const std::string html = page.UTF8String();
+    std::fwrite(html.data(), 1, html.size(), stdout);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2) return convertFile(argv[1]);
+    auto base = ui::Font::fontWithName_size("HelveticaNeue", 18);
+    const std::string self = std::filesystem::canonical("/proc/self/exe").string();
+    const std::string cmark = bench::findTool("cmark");
+    std::filesystem::create_directories("/tmp/velmora-bench");
+    std::printf("%8s %12s %12s %10s %12s %10s %8s\n", "MB", "html MB/s", "job MB/s", "job MB", "cmark MB/s", "cmark MB",
+                "ratio");
+    for (double megabytes : {1.0, 5.0, 10.0}) {
+        const std::string bytes = makeMarkup(static_cast<std::size_t>(megabytes * 1024 * 1024));
+        const double sizeMB = static_cast<double>(bytes.size()) / (1024.0 * 1024.0);
+        const std::string file = "/tmp/velmora-bench/markup-html.md";
+        std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+
+        const ns::String markup(bytes);
+        auto start = std::chrono::steady_clock::now();
+        const ns::String page = NSString_NYXAdditions::markdownToHTMLWithTitle_andFont(markup, "Benchmark", *base);
+        const double htmlSeconds = bench::secondsSince(start);
+
+        const bench::ChildRun job = bench::runChildQuietly({self, file});
+        bench::ChildRun peer;
+        if (!cmark.empty()) peer = bench::runChildQuietly({cmark, file});
+        const double htmlRate = sizeMB / htmlSeconds;
+        const double peerRate = peer.seconds > 0 ? sizeMB / peer.seconds : 0.0;
+        std::printf("%8.2f %12.1f %12.1f %10.1f %12.1f %10.1f %8.2f%s\n", sizeMB, htmlRate, sizeMB / job.seconds,
+                    job.peakMegabytes, peerRate, peer.peakMegabytes, peerRate > 0 ? htmlRate / peerRate : 0.0,
+                    job.succeeded && page.length() > 0 ? "" : "  (the job failed!)");
+    }
+    return 0;
+}
