@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Values/Data.hpp"
 
 #include "Platform/Foundation/Services/FileManager.hpp"
+#include "Platform/Foundation/Values/LargeBuffer.hpp"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -59,19 +60,32 @@ std::optional<Data> Data::dataWithContentsOfFile_error(const String& path, Error
         fail(error, S_ISDIR(info.st_mode) ? EISDIR : errno, path, FileAccess::Reading);
         return std::nullopt;
     }
+    // The bytes are read straight into a buffer of the file's size; a file
+    // that grows while it is read, or reports no size (as /proc files do),
+    // goes on through a small buffer.
     std::vector<std::uint8_t> bytes;
-    bytes.reserve(static_cast<size_t>(info.st_size));
+    reserveLargeBuffer(bytes, static_cast<size_t>(info.st_size));
+    bytes.resize(static_cast<size_t>(info.st_size));
+    size_t filled = 0;
     std::uint8_t buffer[65536];
     for (;;) {
-        ssize_t got = ::read(file.fd, buffer, sizeof buffer);
+        const bool inPlace = filled < bytes.size();
+        ssize_t got = inPlace ? ::read(file.fd, bytes.data() + filled, bytes.size() - filled)
+                              : ::read(file.fd, buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR) continue;
             fail(error, errno, path, FileAccess::Reading);
             return std::nullopt;
         }
         if (got == 0) break;
-        bytes.insert(bytes.end(), buffer, buffer + got);
+        if (inPlace) {
+            filled += static_cast<size_t>(got);
+        } else {
+            bytes.insert(bytes.end(), buffer, buffer + got);
+            filled = bytes.size();
+        }
     }
+    bytes.resize(filled);
     return Data(std::move(bytes));
 }
 
