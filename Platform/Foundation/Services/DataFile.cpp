@@ -60,32 +60,23 @@ std::optional<Data> Data::dataWithContentsOfFile_error(const String& path, Error
         fail(error, S_ISDIR(info.st_mode) ? EISDIR : errno, path, FileAccess::Reading);
         return std::nullopt;
     }
-    // The bytes are read straight into a buffer of the file's size; a file
-    // that grows while it is read, or reports no size (as /proc files do),
-    // goes on through a small buffer.
+    // Room for the whole file is reserved and mapped at once; the bytes pass
+    // through a small buffer that stays in the cache, so that the large one
+    // is written once (reading straight into it would need it zero-filled
+    // first). A file that grows while it is read simply grows the buffer.
     std::vector<std::uint8_t> bytes;
     reserveLargeBuffer(bytes, static_cast<size_t>(info.st_size));
-    bytes.resize(static_cast<size_t>(info.st_size));
-    size_t filled = 0;
     std::uint8_t buffer[65536];
     for (;;) {
-        const bool inPlace = filled < bytes.size();
-        ssize_t got = inPlace ? ::read(file.fd, bytes.data() + filled, bytes.size() - filled)
-                              : ::read(file.fd, buffer, sizeof buffer);
+        ssize_t got = ::read(file.fd, buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR) continue;
             fail(error, errno, path, FileAccess::Reading);
             return std::nullopt;
         }
         if (got == 0) break;
-        if (inPlace) {
-            filled += static_cast<size_t>(got);
-        } else {
-            bytes.insert(bytes.end(), buffer, buffer + got);
-            filled = bytes.size();
-        }
+        bytes.insert(bytes.end(), buffer, buffer + got);
     }
-    bytes.resize(filled);
     return Data(std::move(bytes));
 }
 
