@@ -3,14 +3,16 @@
 // by our detection and scoring and written out as UTF-8, in a child process
 // so that its peak memory is its own.
 //
-//   DecodingBenchmark [--folder DIR] [--megabytes N]
+//   DecodingBenchmark [--folder DIR] [--megabytes N] [--runs N]
 #include "Platform/Foundation/Text/UTF8.hpp"
 #include "Platform/Foundation/Values/Data.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Encoding.hpp"
 #include "bench/BenchmarkSupport.hpp"
 #include "bench/ChildProcess.hpp"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -59,31 +61,76 @@ int decodeOne(const char* path) {
     return 0;
 }
 
+// One command's figures over several runs: the median time, the median
+// processor time (user and system, which a busy machine does not inflate
+// as it does the time) and the largest peak memory.
+struct Figures {
+    double seconds = 0;
+    double processorSeconds = 0;
+    double peakMegabytes = 0;
+    bool succeeded = true;
+};
+
+double processorSecondsOfChildren() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+Figures measure(const std::vector<std::string>& command, int runs) {
+    Figures figures;
+    std::vector<double> seconds, processorSeconds;
+    for (int run = 0; run < runs; ++run) {
+        const double before = processorSecondsOfChildren();
+        const bench::ChildRun child = bench::runChildQuietly(command);
+        processorSeconds.push_back(processorSecondsOfChildren() - before);
+        seconds.push_back(child.seconds);
+        figures.peakMegabytes = std::max(figures.peakMegabytes, child.peakMegabytes);
+        figures.succeeded = figures.succeeded && child.succeeded;
+    }
+    figures.seconds = median(seconds);
+    figures.processorSeconds = median(processorSeconds);
+    return figures;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--decode") == 0) return decodeOne(argv[2]);
     fs::path folder = "/tmp/velmora-bench/decoding";
     size_t megabytes = 10;
+    int runs = 5;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--folder") == 0) folder = argv[++i];
         else if (std::strcmp(argv[i], "--megabytes") == 0) megabytes = std::stoul(argv[++i]);
+        else if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::stoi(argv[++i]));
     }
     fs::create_directories(folder);
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     const std::string iconv = bench::findTool("iconv");
-    std::printf("%-18s %8s  %9s %9s  %9s %9s  %6s\n", "sample", "MB", "ours s", "ours MB", "iconv s", "iconv MB",
-                "ratio");
+    double load[1] = {0};
+    getloadavg(load, 1);
+    std::printf("median of %d runs; load average %.2f; cpu s = user + system time of the process\n", runs, load[0]);
+    std::printf("%-18s %6s  %8s %8s %8s  %8s %8s %8s  %6s %9s\n", "sample", "MB", "ours s", "cpu s", "peak MB",
+                "iconv s", "cpu s", "peak MB", "ratio", "cpu ratio");
     for (const Sample& sample : kSamples) {
         const fs::path path = folder / (std::to_string(megabytes) + "-" + sample.file);
         if (!fs::exists(path)) makeSample(path, sample.encoding, megabytes);
         const double size = static_cast<double>(fs::file_size(path)) / (1024.0 * 1024.0);
-        const bench::ChildRun ours = bench::runChildQuietly({self, "--decode", path.string()});
-        bench::ChildRun peer;
-        if (!iconv.empty()) peer = bench::runChildQuietly({iconv, "-f", sample.iconvName, "-t", "UTF-8", path.string()});
-        std::printf("%-18s %8.1f  %9.3f %9.1f  %9.3f %9.1f  %6.1f%s\n", sample.file, size, ours.seconds,
-                    ours.peakMegabytes, peer.seconds, peer.peakMegabytes,
-                    peer.seconds > 0 ? ours.seconds / peer.seconds : 0.0, ours.succeeded ? "" : "  (failed)");
+        const Figures ours = measure({self, "--decode", path.string()}, runs);
+        Figures peer;
+        if (!iconv.empty()) peer = measure({iconv, "-f", sample.iconvName, "-t", "UTF-8", path.string()}, runs);
+        auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+        std::printf("%-18s %6.1f  %8.3f %8.3f %8.1f  %8.3f %8.3f %8.1f  %6.1f %9.1f%s\n", sample.file, size, ours.seconds,
+                    ours.processorSeconds, ours.peakMegabytes, peer.seconds, peer.processorSeconds, peer.peakMegabytes,
+                    ratio(ours.seconds, peer.seconds), ratio(ours.processorSeconds, peer.processorSeconds),
+                    ours.succeeded ? "" : "  (failed)");
     }
     return 0;
 }

@@ -9,9 +9,11 @@
 #include "Toolkit/Text/NSString+NYXAdditions_Encoding.hpp"
 
 #include "Platform/Foundation/Values/Data.hpp"
+#include "Platform/Foundation/Values/LargeBuffer.hpp"
 #include "Platform/Foundation/Text/RegularExpression.hpp"
 
 #include <array>
+#include <cstring>
 #include <functional>
 
 namespace NSString_NYXAdditions {
@@ -36,40 +38,52 @@ const std::vector<std::shared_ptr<ns::RegularExpression>>& scoringPatterns() {
     return patterns;
 }
 
-// Turns CR LF and lone CR into LF, writing each unit that `unitAt` gives
-// into `out` from its start; `out` may be the source itself, as the writing
-// never overtakes the reading. Gives the number of units written.
-template <class UnitAt>
-size_t writeWithLineFeeds(size_t count, UnitAt unitAt, char16_t* out) {
-    size_t written = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const char16_t unit = unitAt(i);
-        if (unit != u'\r') {
-            out[written++] = unit;
-            continue;
-        }
-        out[written++] = u'\n';
-        if (i + 1 < count && unitAt(i + 1) == u'\n') ++i;
-    }
-    return written;
-}
-
-// Texts are large, so the line ends are mended in place, without a copy.
+// Texts are large, so the line ends are mended in place, without a copy:
+// the lines between carriage returns move down whole.
 ns::String withLineFeeds(ns::String text) {
-    if (text.utf16().find(u'\r') == std::u16string::npos) return text;
+    size_t next = text.utf16().find(u'\r');
+    if (next == std::u16string::npos) return text;
     ns::MutableString mutableText;
     static_cast<ns::String&>(mutableText) = std::move(text);
     std::u16string& units = mutableText.mutableUTF16();
     char16_t* data = units.data();
-    units.resize(writeWithLineFeeds(units.size(), [data](size_t i) { return data[i]; }, data));
+    const size_t count = units.size();
+    size_t written = next;
+    while (next != std::u16string::npos) {
+        data[written++] = u'\n';
+        size_t from = next + 1;
+        if (from < count && data[from] == u'\n') ++from;
+        next = units.find(u'\r', from);
+        const size_t end = next == std::u16string::npos ? count : next;
+        std::memmove(data + written, data + from, (end - from) * sizeof(char16_t));
+        written += end - from;
+    }
+    units.resize(written);
     return ns::String(std::move(mutableText));
 }
 
-// Decodes `count` units into a new text with line feeds for line ends.
+// Decodes `count` units into a new text, turning CR LF and lone CR into LF.
+// The units go through a small piece of stack into a buffer reserved at
+// once, so that the text's memory is written once and never zero-filled.
 template <class UnitAt>
 ns::String decodeWithLineFeeds(size_t count, UnitAt unitAt) {
-    std::u16string units(count, u'\0');
-    units.resize(writeWithLineFeeds(count, unitAt, units.data()));
+    std::u16string units;
+    ns::reserveLargeBuffer(units, count);
+    constexpr size_t kPiece = 8192;
+    char16_t piece[kPiece];
+    for (size_t i = 0; i < count;) {
+        size_t used = 0;
+        for (; i < count && used < kPiece; ++i) {
+            const char16_t unit = unitAt(i);
+            if (unit != u'\r') {
+                piece[used++] = unit;
+                continue;
+            }
+            piece[used++] = u'\n';
+            if (i + 1 < count && unitAt(i + 1) == u'\n') ++i;
+        }
+        units.append(piece, used);
+    }
     return ns::String(std::move(units));
 }
 
@@ -171,6 +185,22 @@ Candidate candidate(const ns::Data& data, size_t k, const std::array<size_t, 256
     return byFullDecode(data, encoding);
 }
 
+// How often each byte occurs. Four counts kept apart let neighbouring equal
+// bytes (runs of letters, blanks) be counted without waiting on each other.
+std::array<size_t, 256> byteHistogram(const std::uint8_t* bytes, size_t length) {
+    std::array<std::array<size_t, 256>, 4> counts{};
+    size_t i = 0;
+    for (; i + 4 <= length; i += 4) {
+        ++counts[0][bytes[i]];
+        ++counts[1][bytes[i + 1]];
+        ++counts[2][bytes[i + 2]];
+        ++counts[3][bytes[i + 3]];
+    }
+    for (; i < length; ++i) ++counts[0][bytes[i]];
+    for (size_t byte = 0; byte < 256; ++byte) counts[0][byte] += counts[1][byte] + counts[2][byte] + counts[3][byte];
+    return counts[0];
+}
+
 }  // namespace
 
 ns::Integer naturalTextScore(const ns::String& text) {
@@ -188,8 +218,7 @@ std::optional<ns::String> stringWithContentsOfData_usedEncoding_detector(const n
         if (usedEncoding) *usedEncoding = detected->encoding;
         return withLineFeeds(std::move(detected->text));
     }
-    std::array<size_t, 256> histogram{};
-    for (ns::Integer i = 0; i < data->length(); ++i) ++histogram[data->bytes()[i]];
+    const std::array<size_t, 256> histogram = byteHistogram(data->bytes(), static_cast<size_t>(data->length()));
     bool ascii = true;
     for (size_t byte = 0x80; byte < 256 && ascii; ++byte) ascii = histogram[byte] == 0;
     // ASCII bytes are valid UTF-8 as well; either way UTF-8 wins over the

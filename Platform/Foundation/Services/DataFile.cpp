@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Values/Data.hpp"
 
 #include "Platform/Foundation/Services/FileManager.hpp"
+#include "Platform/Foundation/Values/LargeBuffer.hpp"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -59,8 +60,12 @@ std::optional<Data> Data::dataWithContentsOfFile_error(const String& path, Error
         fail(error, S_ISDIR(info.st_mode) ? EISDIR : errno, path, FileAccess::Reading);
         return std::nullopt;
     }
+    // Room for the whole file is reserved and mapped at once; the bytes pass
+    // through a small buffer that stays in the cache, so that the large one
+    // is written once (reading straight into it would need it zero-filled
+    // first). A file that grows while it is read simply grows the buffer.
     std::vector<std::uint8_t> bytes;
-    bytes.reserve(static_cast<size_t>(info.st_size));
+    reserveLargeBuffer(bytes, static_cast<size_t>(info.st_size));
     std::uint8_t buffer[65536];
     for (;;) {
         ssize_t got = ::read(file.fd, buffer, sizeof buffer);

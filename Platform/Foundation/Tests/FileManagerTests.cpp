@@ -98,6 +98,21 @@ TEST_F(FileManagerTest, FailuresCarryThePlatformFileErrorCodes) {
 
 // The file size limit makes the write of the new contents fail halfway, as a
 // full disk would.
+TEST_F(FileManagerTest, ReadsFilesWholeWhateverSizeTheyReport) {
+    // A file is read into a buffer of the size it reports; a large one must
+    // come back byte for byte, and one that reports no size (as the kernel's
+    // own files do) must still be read to its end.
+    std::string large(3 * 1024 * 1024 + 17, '\0');
+    for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 % 251);
+    write("large.bin", large);
+    EXPECT_TRUE(read("large.bin") == large);
+    write("empty.txt", "");
+    EXPECT_EQ(read("empty.txt"), "");
+    auto status = Data::dataWithContentsOfFile_error(String("/proc/self/status"), nullptr);
+    ASSERT_TRUE(status);
+    EXPECT_NE(std::string(status->asStringView()).find("Pid:"), std::string::npos);
+}
+
 TEST_F(FileManagerTest, FailedAtomicWriteLeavesTheOldFileIntact) {
     write("notes.txt", "old contents");
     ErrorPtr error;

@@ -74,6 +74,30 @@ TEST(StringEncoding, StrictDecodingFailsOnInvalidBytes) {
     }
 }
 
+TEST(StringEncoding, LongTextsDecodeWholeAcrossDecodingPieces) {
+    // Long texts are decoded a few thousand units at a time: characters of
+    // every width, and a Japanese one of two bytes, land on every offset of
+    // a piece's end; a fault at the very end still fails the whole.
+    std::u16string mixed, japanese;
+    while (mixed.size() < 40000) mixed += u"ab\u00E9\u20AC\U0001F600c\r\n";
+    while (japanese.size() < 40000) japanese += u"\u65E5\u672Ca";
+    const struct Row { const char* name; std::u16string text; StringEncoding encoding; std::string_view badEnd; } rows[] = {
+        {"Utf8", mixed, UTF8StringEncoding, "\xE2\x82"},  // the euro sign without its last byte
+        {"Utf16BigEndian", mixed, UTF16BigEndianStringEncoding, "\xD8\x3D"},  // a lone high surrogate
+        {"Utf16LittleEndian", mixed, UTF16LittleEndianStringEncoding, "\x3D\xD8"},
+        {"ShiftJIS", japanese, ShiftJISStringEncoding, "\x93"},  // a first byte without its second
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto data = String(row.text).dataUsingEncoding(row.encoding);
+        ASSERT_TRUE(data);
+        EXPECT_EQ(String::stringWithData_encoding(*data, row.encoding), String(row.text));
+        Data damaged = *data;
+        damaged.appendBytes(row.badEnd.data(), row.badEnd.size());
+        EXPECT_EQ(String::stringWithData_encoding(damaged, row.encoding), std::nullopt);
+    }
+}
+
 TEST(StringEncoding, LossyEncodingReplacesWhatDoesNotFit) {
     const String text = u"€😀";
     EXPECT_EQ(text.dataUsingEncoding(WindowsCP1252StringEncoding), std::nullopt);

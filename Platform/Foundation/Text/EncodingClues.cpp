@@ -1,6 +1,8 @@
 // Byte-level clues for the standard encoding detector.
 #include "Platform/Foundation/Text/EncodingClues.hpp"
 
+#include "Platform/Foundation/Text/ASCIIRuns.hpp"
+
 #include <cstring>
 
 namespace ns::encoding_clues {
@@ -74,6 +76,9 @@ bool typographicPunctuationIsWindowsLatin1(const std::uint8_t* bytes, std::size_
     long windows = 0;
     long mac = 0;
     for (std::size_t i = 0; i < length; ++i) {
+        // Only upper-half bytes vote.
+        i = ascii::skipWholeWords(bytes, i, length);
+        if (i == length) break;
         const std::uint8_t b = bytes[i];
         if (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D) return false;  // not Windows Latin 1
         if (!isTypographic(b)) continue;

@@ -4,6 +4,7 @@
 
 #include "Platform/Foundation/Text/UTF8.hpp"
 #include "Platform/Foundation/Values/Data.hpp"
+#include "Platform/Foundation/Values/LargeBuffer.hpp"
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
@@ -126,29 +127,34 @@ bool startsWith(const Data& data, std::initializer_list<unsigned char> bom) {
     return data.length() >= static_cast<Integer>(bom.size()) && std::equal(bom.begin(), bom.end(), data.bytes());
 }
 
+// Both decoders below write through a small piece of stack and append it to
+// a buffer reserved at once: a text of many megabytes is written once into
+// memory mapped ahead, never zero-filled first.
+constexpr size_t kDecodedPiece = 8192;
+
 std::optional<std::u16string> decodeWith(const char* converterName, const std::uint8_t* bytes, size_t length) {
     if (length == 0) return std::u16string();
     Converter converter = openConverter(converterName);
     if (!converter) return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
     ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    // Almost every encoding gives at most one unit per byte; the rare one
-    // that gives more is decoded again at the size the first try reports.
-    std::u16string out(length + 2, u'\0');
-    int32_t written = ucnv_toUChars(converter.get(), reinterpret_cast<UChar*>(out.data()),
-                                    static_cast<int32_t>(out.size()), reinterpret_cast<const char*>(bytes),
-                                    static_cast<int32_t>(length), &status);
-    if (status == U_BUFFER_OVERFLOW_ERROR) {
-        status = U_ZERO_ERROR;
-        ucnv_resetToUnicode(converter.get());
-        out.assign(static_cast<size_t>(written) + 1, u'\0');
-        written = ucnv_toUChars(converter.get(), reinterpret_cast<UChar*>(out.data()),
-                                static_cast<int32_t>(out.size()), reinterpret_cast<const char*>(bytes),
-                                static_cast<int32_t>(length), &status);
-    }
     if (U_FAILURE(status)) return std::nullopt;
-    out.resize(static_cast<size_t>(written));
-    return out;
+    // Almost every encoding gives at most one unit per byte; the rare one
+    // that gives more grows the buffer as it goes.
+    std::u16string out;
+    reserveLargeBuffer(out, length + 2);
+    UChar piece[kDecodedPiece];
+    const char* source = reinterpret_cast<const char*>(bytes);
+    const char* sourceEnd = source + length;
+    for (;;) {
+        UChar* target = piece;
+        status = U_ZERO_ERROR;
+        ucnv_toUnicode(converter.get(), &target, piece + kDecodedPiece, &source, sourceEnd, nullptr, true, &status);
+        out.append(reinterpret_cast<const char16_t*>(piece), static_cast<size_t>(target - piece));
+        if (status == U_BUFFER_OVERFLOW_ERROR) continue;
+        if (U_FAILURE(status)) return std::nullopt;
+        return out;
+    }
 }
 
 std::optional<std::u16string> decodeUTF8(const std::uint8_t* bytes, size_t length) {
@@ -156,13 +162,22 @@ std::optional<std::u16string> decodeUTF8(const std::uint8_t* bytes, size_t lengt
     // Detection tries UTF-8 first on every file: a scan turns down what is
     // not UTF-8 before a buffer of the text's size is made.
     if (!utf8::isValid(bytes, length)) return std::nullopt;
-    std::u16string out(length, u'\0');
-    int32_t written = 0;
-    UErrorCode status = U_ZERO_ERROR;
-    u_strFromUTF8(reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()), &written,
-                  reinterpret_cast<const char*>(bytes), static_cast<int32_t>(length), &status);
-    if (U_FAILURE(status)) return std::nullopt;
-    out.resize(static_cast<size_t>(written));
+    std::u16string out;
+    reserveLargeBuffer(out, length);
+    UChar piece[kDecodedPiece];
+    for (size_t start = 0; start < length;) {
+        // Pieces end before a character's first byte, never inside it; a
+        // byte gives at most one unit, so a piece of bytes fits the units.
+        size_t end = std::min(length, start + kDecodedPiece);
+        while (end < length && (bytes[end] & 0xC0) == 0x80) --end;
+        int32_t written = 0;
+        UErrorCode status = U_ZERO_ERROR;
+        u_strFromUTF8(piece, static_cast<int32_t>(kDecodedPiece), &written, reinterpret_cast<const char*>(bytes + start),
+                      static_cast<int32_t>(end - start), &status);
+        if (U_FAILURE(status)) return std::nullopt;
+        out.append(reinterpret_cast<const char16_t*>(piece), static_cast<size_t>(written));
+        start = end;
+    }
     return out;
 }
 

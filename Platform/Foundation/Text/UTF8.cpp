@@ -1,30 +1,49 @@
 #include "Platform/Foundation/Text/UTF8.hpp"
 
+#include "Platform/Foundation/Text/ASCIIRuns.hpp"
+
 #include <ostream>
 
 namespace ns::utf8 {
 
-void append(std::string& out, char32_t c) {
+namespace {
+
+// Writes the one to four bytes of `c` at `out`; gives how many.
+std::size_t encode(char32_t c, char* out) {
     if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        out[0] = static_cast<char>(c);
+        return 1;
     }
+    if (c < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (c >> 6));
+        out[1] = static_cast<char>(0x80 | (c & 0x3F));
+        return 2;
+    }
+    if (c < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (c >> 12));
+        out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (c & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | (c >> 18));
+    out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (c & 0x3F));
+    return 4;
+}
+
+}  // namespace
+
+void append(std::string& out, char32_t c) {
+    char bytes[4];
+    out.append(bytes, encode(c, bytes));
 }
 
 bool isValid(const std::uint8_t* bytes, std::size_t length) {
     std::size_t i = 0;
     while (i < length) {
+        i = ascii::skipWholeWords(bytes, i, length);
+        if (i == length) break;
         const std::uint8_t lead = bytes[i];
         if (lead < 0x80) {
             ++i;
@@ -54,21 +73,27 @@ bool isValid(std::string_view bytes) {
 
 void write(std::ostream& out, std::u16string_view units) {
     constexpr std::size_t kPiece = 64 * 1024;
-    std::string piece;
-    piece.reserve(kPiece + 4);
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        char32_t c = units[i];
-        if (c >= 0xD800 && c <= 0xDFFF) {
-            const bool paired = c < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF;
-            c = paired ? 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00) : 0xFFFD;
+    // Room for a piece and the four bytes of the character that ends it.
+    char piece[kPiece + 4];
+    std::size_t used = 0;
+    const std::size_t count = units.size();
+    for (std::size_t i = 0; i < count;) {
+        // Runs of ASCII, most of a long text, are copied unit by unit.
+        while (i < count && units[i] < 0x80 && used < kPiece) piece[used++] = static_cast<char>(units[i++]);
+        if (i < count && used < kPiece) {
+            char32_t c = units[i++];
+            if (c >= 0xD800 && c <= 0xDFFF) {
+                const bool paired = c < 0xDC00 && i < count && units[i] >= 0xDC00 && units[i] <= 0xDFFF;
+                c = paired ? 0x10000 + ((c - 0xD800) << 10) + (units[i++] - 0xDC00) : 0xFFFD;
+            }
+            used += encode(c, piece + used);
         }
-        append(piece, c);
-        if (piece.size() >= kPiece) {
-            out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-            piece.clear();
+        if (used >= kPiece) {
+            out.write(piece, static_cast<std::streamsize>(used));
+            used = 0;
         }
     }
-    out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    out.write(piece, static_cast<std::streamsize>(used));
 }
 
 }  // namespace ns::utf8

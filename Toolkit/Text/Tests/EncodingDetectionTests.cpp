@@ -195,3 +195,39 @@ TEST(EncodingDetection, QuickScoringMatchesDecodingEveryCandidateWhole) {
         }
     }
 }
+
+TEST(EncodingDetection, LineEndsAcrossDecodingPiecesMatchDecodingWhole) {
+    // The winner is decoded a few thousand units at a time and UTF-8 is
+    // mended in place run by run: a CR LF split between two pieces, returns
+    // side by side and a return at the very end must come out as the whole
+    // decoding gives them.
+    auto withReturns = [](std::string text, size_t unitBytes) {
+        for (size_t unit : {size_t{0}, size_t{8191}, size_t{8192}, size_t{12000}, size_t{12001}, size_t{16383},
+                            size_t{16385}, size_t{16386}, text.size() / unitBytes - 1}) {
+            const size_t at = unit * unitBytes + unitBytes - 1;
+            text[at] = unit == 8192 || unit == 16386 ? '\n' : '\r';
+        }
+        return text;
+    };
+    std::string utf8(20000, 'a');
+    utf8.replace(100, 2, "\xC3\xA9");
+    utf8.replace(10000, 4, "\xF0\x9F\x98\x80");
+    std::string utf16BigEndian;
+    while (utf16BigEndian.size() < 40000) utf16BigEndian += std::string("\x00\xE9\x00 \xD8\x3D\xDE\x00", 8);
+    const struct Case { const char* name; std::string bytes; ns::StringEncoding encoding; } cases[] = {
+        {"Latin1", withReturns(std::string(20000, '\xE9'), 1), ns::WindowsCP1252StringEncoding},
+        {"Utf16BigEndian", withReturns(utf16BigEndian, 2), ns::UTF16BigEndianStringEncoding},
+        {"Utf8", withReturns(utf8, 1), ns::UTF8StringEncoding},
+    };
+    for (const auto& [name, bytes, encoding] : cases) {
+        SCOPED_TRACE(name);
+        const Data data = Data::fromString(bytes);
+        ns::StringEncoding quickEncoding{}, wholeEncoding{};
+        auto quick = decodeScored(data, &quickEncoding);
+        auto whole = decodeScoredWhole(data, &wholeEncoding);
+        ASSERT_TRUE(whole);
+        EXPECT_EQ(quick, whole);
+        EXPECT_EQ(quickEncoding, wholeEncoding);
+        EXPECT_EQ(quickEncoding, encoding);
+    }
+}
