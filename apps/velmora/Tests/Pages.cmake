@@ -73,6 +73,6 @@ set_tests_properties(velmora.migrate.dryRun PROPERTIES PASS_REGULAR_EXPRESSION
 set_tests_properties(velmora.migrate.migrate PROPERTIES PASS_REGULAR_EXPRESSION
   "^Repository/Report.txt -> Report 1.txt\nVelmoraPindle.sqlite -> Repository/VelmoraPindle.sqlite\ncVLNUserDefaultsKeyLocalStorageFilesCopied: YES\ncVLNUserDefaultsKeyCoreDataFilesMovedSuccessfuly: YES\n$")
 set_tests_properties(velmora.migrate.documents PROPERTIES PASS_REGULAR_EXPRESSION "Report 1.txt" FAIL_REGULAR_EXPRESSION "sqlite")
-set_tests_properties(velmora.migrate.pages PROPERTIES PASS_REGULAR_EXPRESSION "^0\tnotes.md\t")
+set_tests_properties(velmora.migrate.pages PROPERTIES PASS_REGULAR_EXPRESSION "^0\tletter.txt\t")
 set_tests_properties(velmora.migrate.again PROPERTIES PASS_REGULAR_EXPRESSION "^cVLNUserDefaultsKeyLocalStorageFilesCopied: YES\n")
 set_tests_properties(velmora.migrate.damagedPages PROPERTIES WILL_FAIL TRUE)
