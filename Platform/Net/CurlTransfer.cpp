@@ -22,8 +22,6 @@ namespace ns::net_detail {
 
 namespace {
 
-// A chain of redirects longer than this is a loop, not a move.
-const int cMaximumRedirects = 10;
 const double cProgressInterval = 0.1;
 const long cTransferBufferSize = 256 * 1024;
 
@@ -314,7 +312,7 @@ bool CurlTransfer::followRedirect(const std::string& location) {
                                address());
         return false;
     }
-    if (++redirects_ > cMaximumRedirects) {
+    if (++redirects_ > settings_.maximumRedirects) {
         abortError_ = urlError(NSURLErrorHTTPTooManyRedirects, "too many redirects from " + address(), address());
         return false;
     }

@@ -44,6 +44,9 @@ struct URLSessionConfiguration {
     URLSessionAuthentication authentication = URLSessionAuthentication::None;
     URLCredential credential;
     URLSessionRedirects redirects = URLSessionRedirects::SameOrigin;
+    // Redirects followed for one task; a longer chain is a loop, not a move,
+    // and fails the task as too many.
+    int maximumRedirects = 10;
     // Bodies kept in memory (data and upload tasks) fail as too large past this.
     std::int64_t maximumBodyLength = 64ll << 20;
     // Downloads streamed to a file fail as too large past this.

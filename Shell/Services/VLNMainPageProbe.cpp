@@ -23,6 +23,7 @@ std::shared_ptr<ns::URLSession> session() {
         ns::URLSessionConfiguration configuration;
         configuration.timeoutIntervalForRequest = gTimeout;
         configuration.redirects = ns::URLSessionRedirects::AnyOrigin;
+        configuration.maximumRedirects = VLNMainPageProbe::cRedirectLimit;
         configuration.maximumBodyLength = cBodyCap;
         configuration.completionQueue = ns::URLSessionCompletionQueue::Main;
         shared = std::make_shared<ns::URLSession>(configuration);

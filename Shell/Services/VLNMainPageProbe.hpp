@@ -16,6 +16,8 @@ namespace VLNMainPageProbe {
 
 inline constexpr double cTimeout = 10.0;
 inline constexpr long long cBodyCap = 64 * 1024;
+// Redirects the probe follows before it counts the page as unreachable.
+inline constexpr int cRedirectLimit = 5;
 
 // The HTTP status (0 when none came) and the transfer's error, if any.
 using Completion = ns::Block<void(ns::Integer status, const ns::ErrorPtr& error)>;

@@ -22,6 +22,15 @@ protected:
         server.serve("GET", "/fallback", {200, {{"Content-Type", "text/html"}}, "<html><body>fallback</body></html>"});
         server.serve("HEAD", "/missing", {404, {}, ""});
         server.serve("GET", "/missing", {404, {}, "gone"});
+        // Chains of redirects to the main page: five hops are followed, six are too many.
+        for (const char* chain : {"five", "six"}) {
+            const int hops = std::string(chain) == "five" ? 5 : 6;
+            for (int hop = 1; hop <= hops; ++hop) {
+                const std::string next = hop == hops ? "/main" : "/" + std::string(chain) + std::to_string(hop + 1);
+                for (const char* method : {"HEAD", "GET"})
+                    server.serve(method, "/" + std::string(chain) + std::to_string(hop), {302, {{"Location", next}}, ""});
+            }
+        }
         // Answers only after the probe gave up (its timeout is 1 s here).
         server.setFault("/silent", ns::testing::LoopbackFault::Delay, 3.0);
         host = std::make_shared<ui::ViewController>();
@@ -69,6 +78,8 @@ TEST_F(WebBrowserTest, TheProbeChoosesBetweenTheMainPageAndTheFallback) {
         {"/missing", "/fallback", 404},
         // A server that never answers counts as unreachable once the probe times out.
         {"/silent", "/fallback", 0},
+        {"/five1", "/five1", 200},
+        {"/six1", "/fallback", 302},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.main);
