@@ -7,6 +7,7 @@
 #include "Dockra/Core/DXFile.hpp"
 #include "Editor/Store/VLNApplication.hpp"
 #include "Editor/Store/VLNDocument.hpp"
+#include "Editor/Store/VLNLinkedDocument.hpp"
 #include "Editor/Store/VLNPage.hpp"
 #include "Editor/Store/VLNRemoteDocument.hpp"
 #include "Editor/Store/VLNStoreModel.hpp"
@@ -58,17 +59,7 @@ VLNDocumentPtr insertFileDocument(const cd::ContextPtr& context, const DXFolderP
     file->setPParent(folder);
     const ns::Data bytes = ns::Data::fromString(text);
 
-    auto document = VLNDocument::insertIntoManagedObjectContext(context);
-    auto remote = VLNRemoteDocument::insertIntoManagedObjectContext(context);
-    remote->setPRemoteFile(file);
-    remote->setPRemoteStatus(VLNRemoteDocumentStatusNotModified);
-    remote->setPEncoding(ns::UTF8StringEncoding);
-    remote->setPRemoteStatusCheckDate(ns::Date::now());
-    document->setPRemoteDocument(remote);
-    document->setPName(file->pName());
-    document->setPSourceFileName(file->pName());
-    document->setPContents(bytes);
-    document->saveLocalCopy();  // the import judges the kind of file by the copy's extension
+    auto document = VLNInsertDocumentLinkedToFile(context, file, bytes);
 
     VLNTextConverterPtr converted;
     bool answered = false;

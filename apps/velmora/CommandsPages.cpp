@@ -9,6 +9,7 @@
 #include "Dockra/Core/DXFile.hpp"
 #include "Editor/Store/VLNApplication.hpp"
 #include "Editor/Store/VLNDocument.hpp"
+#include "Editor/Store/VLNLinkedDocument.hpp"
 #include "Editor/Store/VLNPage.hpp"
 #include "Editor/Store/VLNRemoteDocument.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
@@ -121,17 +122,7 @@ int addPage(const PagesArguments& args) {
         });
     if (!await([&] { return answered; }) || !bytes) return fail("the file cannot be read: " + (error ? error->localizedDescription().UTF8String() : args.path));
 
-    auto document = VLNDocument::insertIntoManagedObjectContext(context);
-    auto remote = VLNRemoteDocument::insertIntoManagedObjectContext(context);
-    remote->setPRemoteFile(file);
-    remote->setPRemoteStatus(VLNRemoteDocumentStatusNotModified);
-    remote->setPEncoding(ns::UTF8StringEncoding);
-    remote->setPRemoteStatusCheckDate(ns::Date::now());
-    document->setPRemoteDocument(remote);
-    document->setPName(file->pName());
-    document->setPSourceFileName(file->pName());
-    document->setPContents(bytes);
-    document->saveLocalCopy();  // the import judges the kind of file by the copy's extension
+    auto document = VLNInsertDocumentLinkedToFile(context, file, *bytes);
 
     VLNTextConverterPtr converted;
     answered = false;
