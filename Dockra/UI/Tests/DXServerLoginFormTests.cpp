@@ -5,6 +5,7 @@
 #include "Dockra/UI/DXServerLoginForms.hpp"
 #include "Dockra/UI/Tests/BrowserTest.hpp"
 #include "Platform/Security/Keychain.hpp"
+#include "Platform/Testing/Net/LoopbackListener.hpp"
 #include "Platform/UI/NavigationItem.hpp"
 #include "Platform/UI/Window.hpp"
 
@@ -98,7 +99,10 @@ TEST_F(LoginFormTest, AServerTextWithAUserPartIsRefusedClearly) {
 }
 
 TEST_F(LoginFormTest, AFormThatGoesAwayHearsNothingOfItsTest) {
-    type(form_->pServerTextField(), "127.0.0.1:9/dav/");
+    // A port that takes the connection and never answers, so the test is still
+    // running when the form goes, however slowly this machine runs.
+    ns::testing::LoopbackListener silent;
+    type(form_->pServerTextField(), ("127.0.0.1:" + std::to_string(silent.port()) + "/dav/").c_str());
     type(form_->pUserTextField(), "ann");
     type(form_->pPasswordTextField(), "secret");
     ASSERT_TRUE(driver().tapRow(form_->tableView(), {1, 0}));
