@@ -285,6 +285,7 @@ void VLNSystemSearchController::indexSearchableItemAttributeSet(svc::SearchableI
         return;
     }
     if (pPass_) {
+        pPass_->itemIdentifiers.insert(identifier);
         pPass_->items.push_back({identifier, domain, std::move(set)});
         return;
     }
@@ -311,7 +312,8 @@ void VLNSystemSearchController::removeIndexForVLNDocument(const VLNDocumentPtr& 
 
 void VLNSystemSearchController::removeIndexWithUniqueID(const ns::String& identifier, bool silent) {
     if (pPass_) {
-        std::erase_if(pPass_->items, [&](const svc::SearchableItem& item) { return item.uniqueIdentifier.isEqualToString(identifier); });
+        if (pPass_->itemIdentifiers.erase(identifier))
+            std::erase_if(pPass_->items, [&](const svc::SearchableItem& item) { return item.uniqueIdentifier.isEqualToString(identifier); });
         pPass_->removals.emplace_back(identifier, silent);
         return;
     }

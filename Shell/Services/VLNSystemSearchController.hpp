@@ -30,6 +30,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 class VLNDocumentViewController;
@@ -137,6 +138,7 @@ private:
     struct RefreshPass {
         std::vector<std::pair<ns::String, bool>> removals;  // id, silent
         std::vector<svc::SearchableItem> items;
+        std::set<ns::String> itemIdentifiers;
         bool lockActivated = false;
         std::map<ns::String, std::optional<ns::Data>> storageIcons;
         std::map<ns::String, ns::String> texts;
