@@ -130,7 +130,11 @@ bool VLNLocalStorageFilesMover::repointItem(DXItem& item) const {
 
 void VLNLocalStorageFilesMover::updateOpenLocalDocumentsWithManagedObjectContext(const cd::ContextPtr& context) {
     if (!context) return;
-    for (const auto& page : VLNPage::fetchAllFromManagedObjectContext(context).value_or(std::vector<VLNPagePtr>{})) {
+    // Only a move of this run re-points anything; without one, reading every
+    // page's document would load each of them for no change.
+    const auto pages = pDestinationPath_.empty() ? std::vector<VLNPagePtr>{}
+                                                 : VLNPage::fetchAllFromManagedObjectContext(context).value_or(std::vector<VLNPagePtr>{});
+    for (const auto& page : pages) {
         auto document = page->pDocument();
         auto remote = document ? document->pRemoteDocument() : nullptr;
         auto file = remote ? remote->pRemoteFile() : nullptr;

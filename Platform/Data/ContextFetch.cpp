@@ -19,6 +19,30 @@ ns::Id readWithoutFiring(const ns::Id& value, const ns::String& key) {
     return ns::valueForKey(value, key);
 }
 
+// Each object's sort keys are read once, not at every comparison (a
+// thousand pages took some twenty thousand reads); the comparison itself is
+// the descriptors' own, over the values read ("SELF" names the value).
+std::vector<ManagedObjectPtr> sortedByDescriptors(std::vector<ManagedObjectPtr> objects, const std::vector<ns::SortDescriptor>& descriptors) {
+    std::vector<ns::SortDescriptor> onValues;
+    for (const auto& descriptor : descriptors) onValues.emplace_back(u"SELF", descriptor.ascending(), descriptor.comparison());
+    std::vector<std::vector<ns::Id>> keys(objects.size());
+    for (std::size_t i = 0; i < objects.size(); ++i)
+        for (const auto& descriptor : descriptors) keys[i].push_back(ns::valueForKeyPath(ns::Id(objects[i]), descriptor.key(), readWithoutFiring));
+    std::vector<std::size_t> order(objects.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        for (std::size_t d = 0; d < onValues.size(); ++d) {
+            const ns::ComparisonResult result = onValues[d].compareObject_toObject(keys[a][d], keys[b][d]);
+            if (result != ns::OrderedSame) return result == ns::OrderedAscending;
+        }
+        return false;
+    });
+    std::vector<ManagedObjectPtr> sorted;
+    sorted.reserve(objects.size());
+    for (std::size_t i : order) sorted.push_back(std::move(objects[i]));
+    return sorted;
+}
+
 }  // namespace
 
 std::vector<ManagedObjectPtr> ManagedObjectContext::candidates(const EntityDescription& entity, const FetchRequest& request,
@@ -69,12 +93,7 @@ std::optional<std::vector<ManagedObjectPtr>> ManagedObjectContext::executeFetchR
             return !request.predicate->evaluateWithObject_reader(ns::Id(o), readWithoutFiring);
         });
     }
-    if (!request.sortDescriptors.empty()) {
-        std::stable_sort(objects.begin(), objects.end(), [&](const ManagedObjectPtr& a, const ManagedObjectPtr& b) {
-            return ns::compareUsingDescriptors(ns::Id(a), ns::Id(b), request.sortDescriptors, readWithoutFiring) ==
-                   ns::OrderedAscending;
-        });
-    }
+    if (!request.sortDescriptors.empty()) objects = sortedByDescriptors(std::move(objects), request.sortDescriptors);
     size_t offset = std::min<size_t>(objects.size(), request.fetchOffset);
     objects.erase(objects.begin(), objects.begin() + static_cast<std::ptrdiff_t>(offset));
     if (request.fetchLimit && objects.size() > request.fetchLimit) objects.resize(request.fetchLimit);

@@ -124,10 +124,12 @@ void VLNRootViewController::saveDocumentWithDocumentViewController(VLNDocumentVi
 void VLNRootViewController::uploadContentsForAllOpenAndDirtyRemoteDocuments() {
     std::weak_ptr<VLNRootViewController> weak = self();
     for (const auto& page : VLNPage::fetchAllFromManagedObjectContext(pManagedObjectContext()).value_or(std::vector<VLNPagePtr>{})) {
-        auto document = page->pDocument();
-        auto remote = document ? document->pRemoteDocument() : nullptr;
+        // Read without loading the documents: a remote document not yet read in
+        // this run has no transfer in flight.
+        auto document = page->peekValueForKey(u"pDocument").objectAs<VLNDocument>();
+        auto remote = document ? document->peekValueForKey(u"pRemoteDocument").objectAs<VLNRemoteDocument>() : nullptr;
         // Only uploads in flight: a document whose upload failed waits for the next end of editing.
-        if (!remote || remote->pLoadingInfo() || !remote->pUploadingContents() || !remote->pDirty()) continue;
+        if (!remote || remote->isFault() || remote->pLoadingInfo() || !remote->pUploadingContents() || !remote->pDirty()) continue;
         remote->checkRemoteStatusAndAllowStorageOpening_withCompletion(false, [weak, remote] {
             const ns::Integer status = remote->pRemoteStatus();
             if (status != VLNRemoteDocumentStatusNotModified) return logNoUpload(status);

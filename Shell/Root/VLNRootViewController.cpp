@@ -31,6 +31,18 @@ namespace {
 const ns::String cStartPageCloseDateKey = u"VLNUserDefaultsKeyStartPageCloseDate";
 constexpr double cUserInteractionSafetyNet = 2.0;
 
+// A page bound to a file of the iCloud Drive picker without unsaved changes,
+// read without loading the page's document (its text with it): every page is
+// asked at start, and only these few are touched.
+bool isCleanICloudDrivePage(const VLNPage& page) {
+    auto document = page.peekValueForKey(u"pDocument").objectAs<cd::ManagedObject>();
+    auto remote = document ? document->peekValueForKey(u"pRemoteDocument").objectAs<cd::ManagedObject>() : nullptr;
+    auto file = remote ? remote->peekValueForKey(u"pRemoteFile").objectAs<DXFile>() : nullptr;
+    if (!file || file->pStorageType() != DXStorageTypeICloudDrive) return false;
+    const ns::Id dirty = remote->peekValueForKey(u"pDirty");
+    return dirty.isNil() || !dirty.boolValue();
+}
+
 }  // namespace
 
 VLNRootViewController::~VLNRootViewController() {
@@ -179,6 +191,7 @@ void VLNRootViewController::initializeApplicationIfNeeded() {
 void VLNRootViewController::initializePageViewController() {
     auto context = pManagedObjectContext();
     for (const auto& page : VLNPage::fetchAllFromManagedObjectContext(context).value_or(std::vector<VLNPagePtr>{})) {
+        if (!isCleanICloudDrivePage(*page)) continue;
         auto document = page->pDocument();
         auto remote = document ? document->pRemoteDocument() : nullptr;
         auto file = remote ? remote->pRemoteFile() : nullptr;

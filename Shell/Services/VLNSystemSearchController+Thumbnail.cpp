@@ -20,21 +20,26 @@ std::optional<ns::Data> appIconPNG() {
     return icon ? icon->pngData() : std::nullopt;
 }
 
-std::optional<ns::Data> storageIconPNG(const VLNDocument& document) {
+}  // namespace
+
+std::optional<ns::Data> VLNSystemSearchController::storageIconPNG(const VLNDocument& document) {
     if (!DXDockra::isInitialized()) return std::nullopt;
     auto kit = DXDockra::sharedKit();
     auto name = kit->iconImageNameForStorageType(document.pDXStorageType());
     auto bundle = kit->pBundle();
     if (!name || !bundle) return std::nullopt;
-    auto icon = ui::Image::imageNamed(ns::stringWithFormat("%@/%@@3x", bundle->bundlePath().lastPathComponent(), *name));
-    return icon ? icon->pngData() : std::nullopt;
+    const ns::String imageName = ns::stringWithFormat("%@/%@@3x", bundle->bundlePath().lastPathComponent(), *name);
+    if (pPass_)
+        if (auto known = pPass_->storageIcons.find(imageName); known != pPass_->storageIcons.end()) return known->second;
+    auto icon = ui::Image::imageNamed(imageName);
+    auto png = icon ? icon->pngData() : std::nullopt;
+    if (pPass_) pPass_->storageIcons.emplace(imageName, png);
+    return png;
 }
-
-}  // namespace
 
 std::optional<ns::Data> VLNSystemSearchController::imageDataForVLNDocument(const VLNDocumentPtr& document) {
     std::optional<ns::Data> thumbnail;
-    if (VLNShellServices::lock().isActivated()) {
+    if (isLockActivated()) {
         thumbnail = appIconPNG();
     } else if (auto page = document->pPage()) {
         ns::String path = page->pThumbImagePath();

@@ -144,6 +144,8 @@ std::vector<VLNPagePtr> VLNSystemSearchController::openPages() const {
 }
 
 void VLNSystemSearchController::refreshOpenDocuments(bool force) {
+    pPass_.emplace();
+    pPass_->lockActivated = VLNShellServices::lock().isActivated();
     for (const VLNPagePtr& page : openPages()) {
         auto document = page->pDocument();
         if (!isVLNDocumentIndexable(document)) continue;
@@ -151,6 +153,37 @@ void VLNSystemSearchController::refreshOpenDocuments(bool force) {
         if (!force && used && used->isEqualToString(uniqueIDForVLNDocument(document))) continue;
         refreshIndexWithDocument(document);
     }
+    finishRefreshPass();
+}
+
+// The deletions go first: an item indexed in the pass under an id that a
+// later deletion names was dropped from the batch when that deletion came,
+// so the index ends as the one-by-one calls would have left it.
+void VLNSystemSearchController::finishRefreshPass() {
+    RefreshPass pass = std::move(*pPass_);
+    pPass_.reset();
+    auto& index = svc::SearchableIndex::defaultSearchableIndex();
+    if (!pass.removals.empty()) {
+        std::vector<ns::String> identifiers;
+        for (const auto& [identifier, silent] : pass.removals) identifiers.push_back(identifier);
+        index.deleteSearchableItemsWithIdentifiers(identifiers, [&pass](const ns::ErrorPtr& error) {
+            if (!error) return;
+            for (const auto& [identifier, silent] : pass.removals)
+                if (!silent) ns::Log("VLNSystemSearchController removing index: %@ (%@)", identifier, error->localizedDescription());
+        });
+    }
+    if (!pass.items.empty()) index.indexSearchableItems(pass.items);
+}
+
+bool VLNSystemSearchController::isLockActivated() const {
+    return pPass_ ? pPass_->lockActivated : VLNShellServices::lock().isActivated();
+}
+
+ns::String VLNSystemSearchController::passText(const ns::String& key) const {
+    if (!pPass_) return text(key);
+    auto found = pPass_->texts.find(key);
+    if (found == pPass_->texts.end()) found = pPass_->texts.emplace(key, text(key)).first;
+    return found->second;
 }
 
 void VLNSystemSearchController::refreshIndexWithDocumentViewController(VLNDocumentViewController& page) {
@@ -175,7 +208,7 @@ svc::SearchableItemAttributeSet VLNSystemSearchController::attributeSetForVLNDoc
     set.title = document->pDisplayName();
     set.fileSize = fileSizeForSearchableItemAttributeSet(static_cast<double>(content.length()));
     // A PIN keeps what the document says out of the system's index.
-    if (!VLNShellServices::lock().isActivated()) {
+    if (!isLockActivated()) {
         set.textContent = content;
         set.contentDescription = contentDescriptionForVLNDocument(document);
     }
@@ -221,8 +254,9 @@ std::optional<ns::String> VLNSystemSearchController::usedIDForVLNDocument(const 
 
 ns::String VLNSystemSearchController::contentDescriptionForVLNDocument(const VLNDocumentPtr& document) const {
     if (auto shortName = storageShortName(*document))
-        return ns::stringWithFormat("%@ %@ %@", text(u"VLN_SystemSearch_TextDocument"), text(u"VLN_SystemSearch_OnService"), *shortName);
-    return ns::stringWithFormat("%@ (%@)", text(u"VLN_SystemSearch_TextDocument"), text(u"VLN_General_Unsaved"));
+        return ns::stringWithFormat("%@ %@ %@", passText(u"VLN_SystemSearch_TextDocument"), passText(u"VLN_SystemSearch_OnService"),
+                                    *shortName);
+    return ns::stringWithFormat("%@ (%@)", passText(u"VLN_SystemSearch_TextDocument"), passText(u"VLN_General_Unsaved"));
 }
 
 double VLNSystemSearchController::fileSizeForSearchableItemAttributeSet(double length) {
@@ -250,6 +284,11 @@ void VLNSystemSearchController::indexSearchableItemAttributeSet(svc::SearchableI
         ns::Log("VLNSystemSearchController.indexSearchableItemAttributeSet: Failed to create CSSearchableItem!");
         return;
     }
+    if (pPass_) {
+        pPass_->itemIdentifiers.insert(identifier);
+        pPass_->items.push_back({identifier, domain, std::move(set)});
+        return;
+    }
     // The index's answer is not waited for; indexing errors are not the user's concern.
     svc::SearchableIndex::defaultSearchableIndex().indexSearchableItems({{identifier, domain, std::move(set)}});
 }
@@ -272,6 +311,12 @@ void VLNSystemSearchController::removeIndexForVLNDocument(const VLNDocumentPtr& 
 }
 
 void VLNSystemSearchController::removeIndexWithUniqueID(const ns::String& identifier, bool silent) {
+    if (pPass_) {
+        if (pPass_->itemIdentifiers.erase(identifier))
+            std::erase_if(pPass_->items, [&](const svc::SearchableItem& item) { return item.uniqueIdentifier.isEqualToString(identifier); });
+        pPass_->removals.emplace_back(identifier, silent);
+        return;
+    }
     svc::SearchableIndex::defaultSearchableIndex().deleteSearchableItemsWithIdentifiers(
         {identifier}, [identifier, silent](const ns::ErrorPtr& error) {
             if (error && !silent)

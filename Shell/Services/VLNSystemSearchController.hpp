@@ -30,6 +30,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 class VLNDocumentViewController;
@@ -129,4 +130,22 @@ private:
     std::vector<VLNPagePtr> openPages() const;
 
     VLNSystemSearchScreenPtr pScreen_;
+
+    // While the open documents are refreshed together, their deletions and
+    // items reach the index as one write each, not two per page, and what
+    // stays the same for the whole pass (the lock, the storage icons, the
+    // localised texts) is read once.
+    struct RefreshPass {
+        std::vector<std::pair<ns::String, bool>> removals;  // id, silent
+        std::vector<svc::SearchableItem> items;
+        std::set<ns::String> itemIdentifiers;
+        bool lockActivated = false;
+        std::map<ns::String, std::optional<ns::Data>> storageIcons;
+        std::map<ns::String, ns::String> texts;
+    };
+    mutable std::optional<RefreshPass> pPass_;
+    void finishRefreshPass();
+    bool isLockActivated() const;
+    ns::String passText(const ns::String& key) const;
+    std::optional<ns::Data> storageIconPNG(const VLNDocument& document);
 };

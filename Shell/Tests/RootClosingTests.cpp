@@ -254,4 +254,39 @@ TEST_F(RootTest, TheStartRemovesEveryUnpackedBook) {
     EXPECT_FALSE(std::filesystem::exists(books));
 }
 
+// At start the pages of files picked through iCloud Drive close unless they
+// hold unsaved changes; the others stay, renumbered.
+TEST_F(RootClosingTest, AtStartCleanICloudDrivePagesCloseAndTheOthersStay) {
+    auto addPage = [&](const std::string& name, DXStorageType type, bool dirty, long index) {
+        auto document = namedDocument(name);
+        auto file = std::make_shared<DXFile>();
+        file->setPStorageType(type);
+        file->setPName(ns::String(name));
+        file->setPPath(ns::String(name));
+        auto remote = VLNRemoteDocument::insertIntoManagedObjectContext(context);
+        remote->setPRemoteFile(file);
+        remote->setPDirty(dirty);
+        document->setPRemoteDocument(remote);
+        auto added = VLNPage::insertIntoManagedObjectContext(context);
+        added->setPIndex(index);
+        added->setPDocument(document);
+    };
+    addPage("clean", DXStorageTypeICloudDrive, false, 1);
+    addPage("dirty", DXStorageTypeICloudDrive, true, 2);
+    addPage("local", DXStorageTypeLocal, false, 3);
+    ASSERT_TRUE(context->save(nullptr));
+    context->reset();
+
+    window()->setRootViewController(nullptr);
+    root = std::make_shared<VLNRootViewController>();
+    delegate->setPRootViewController(root);
+    window()->setRootViewController(root);
+    settle();
+
+    const auto after = pages();
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(after[1], (std::pair<long, std::string>{1, "dirty"}));
+    EXPECT_EQ(after[2], (std::pair<long, std::string>{2, "local"}));
+}
+
 }  // namespace
