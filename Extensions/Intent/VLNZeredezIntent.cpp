@@ -1,6 +1,7 @@
 // The configuration intent's parameter storage and its readers.
 #include "Extensions/Intent/VLNZeredezIntent.hpp"
 
+#include "Platform/Foundation/Values/Format.hpp"
 #include "Shell/AppGroup/VLNWidgetIntentRecord.hpp"
 
 namespace {

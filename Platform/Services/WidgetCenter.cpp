@@ -2,6 +2,7 @@
 #include "Platform/Services/WidgetCenter.hpp"
 
 #include "Platform/Foundation/Runtime/DispatchQueue.hpp"
+#include "Platform/Foundation/Values/Format.hpp"
 
 namespace svc {
 
