@@ -8,6 +8,7 @@
 // afterwards from the marks alone.
 #include "Toolkit/Text/NYXMarkupHTMLBody.hpp"
 
+#include "Platform/Foundation/Values/LargeBuffer.hpp"
 #include "Toolkit/Additions/UIColor+NYXAdditions.hpp"
 #include "Toolkit/Text/NYXHighlightColorTable.hpp"
 
@@ -150,7 +151,9 @@ size_t lastUnescaped(View text, char16_t first, char16_t second) {
 
 class MarkerResolver {
 public:
-    explicit MarkerResolver(View text) : text_(text), roles_(text.size(), kPlain) {
+    explicit MarkerResolver(View text) : text_(text) {
+        ns::reserveLargeBuffer(roles_, text.size());
+        roles_.resize(text.size(), kPlain);
         // A bold or subscript opener without a closer after it stays text and
         // is seen by the later rules (italic, superscript, highlights), so the
         // last closer must be known as the walk reaches the opener. No earlier
@@ -469,7 +472,9 @@ void NYXAppendMarkupHTMLBodyInBlocks(std::u16string_view markup, NYXTabBlockStyl
                                      std::u16string& page) {
     MarkerResolver resolver(markup);
     resolver.resolve(std::max<size_t>(blockLength, 1));
+    // Room for the whole page, mapped at once rather than a page at a time.
     page.reserve(page.size() + markup.size() + resolver.growth() + 64);
+    ns::prepareLargeBufferForWriting(page.data() + page.size(), (page.capacity() - page.size()) * sizeof(char16_t));
     BodyWriter(markup, resolver.roles(), tabs, page).write(resolver.headingsOpenAtEnd());
 }
 
