@@ -91,8 +91,8 @@ ui::FontPtr ZVMarkdownStyles::fontOf(StyleId style) const {
     return font ? font : ui::Font::systemFontOfSize(0);
 }
 
-ZVMarkdownStyles::StyleId ZVMarkdownStyles::changed(const Change& change,
-                                                    const std::function<void(ns::Dictionary&)>& edit) {
+template <typename Edit>
+ZVMarkdownStyles::StyleId ZVMarkdownStyles::changed(const Change& change, Edit&& edit) {
     auto found = changes_.find(change);
     if (found != changes_.end()) return found->second;
     ns::Dictionary attributes = *table_[change.style];
@@ -204,11 +204,11 @@ ns::Integer ZVMarkdownLine::find(std::u16string_view needle, ns::Integer from) c
     for (const char16_t* at = begin + from; end - at > static_cast<std::ptrdiff_t>(rest); ++at) {
         at = firstOf(at, end - rest, needle[0]);
         if (at == end - rest) return -1;
-        if (!std::equal(needle.begin() + 1, needle.end(), at + 1)) continue;
+        // Markers are a few characters long: compared here, not by a call.
         const std::uint8_t* flags = flags_.data() + (at - begin);
-        if (std::none_of(flags, flags + needle.size(), [](std::uint8_t flag) { return flag == Escaped; })) {
-            return static_cast<ns::Integer>(at - begin);
-        }
+        bool found = flags[0] != Escaped;
+        for (size_t k = 1; k < needle.size() && found; ++k) found = at[k] == needle[k] && flags[k] != Escaped;
+        if (found) return static_cast<ns::Integer>(at - begin);
     }
     return -1;
 }
@@ -230,7 +230,8 @@ void ZVMarkdownLine::removeRanges(const std::vector<ns::Range>& ranges) {
     styles_.resize(kept);
 }
 
-void ZVMarkdownLine::restyle(ns::Range range, const std::function<StyleId(StyleId)>& change) {
+template <typename Change>
+void ZVMarkdownLine::restyle(ns::Range range, Change&& change) {
     StyleId from = 0, to = 0;
     bool known = false;
     for (auto i = static_cast<size_t>(range.location); i < static_cast<size_t>(range.max()); ++i) {
