@@ -10,6 +10,10 @@
 #include "Toolkit/Text/ZVMarkdownConstants.hpp"
 #include "Toolkit/Text/ZVMarkdownLine.hpp"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 
 namespace NSString_NYXAdditions {
 
@@ -41,6 +45,25 @@ bool isLineTerminator(char16_t c) {
 }
 
 size_t lineContentEnd(std::u16string_view text, size_t start) {
+#if defined(__SSE2__)
+    // Eight characters at a time past those that cannot end a line: every
+    // terminator lies below U+000E or above U+0084 (compared as signed
+    // numbers once the top bit is flipped).
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i low = _mm_set1_epi16(static_cast<short>(0x000E ^ 0x8000));
+    const __m128i high = _mm_set1_epi16(static_cast<short>(0x0084 ^ 0x8000));
+    while (text.size() - start >= 8) {
+        const __m128i block =
+            _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + start)), flip);
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi16(block, low), _mm_cmpgt_epi16(block, high))) == 0) {
+            start += 8;
+            continue;
+        }
+        for (const size_t blockEnd = start + 8; start < blockEnd; ++start) {
+            if (isLineTerminator(text[start])) return start;
+        }
+    }
+#endif
     while (start < text.size() && !isLineTerminator(text[start])) ++start;
     return start;
 }

@@ -18,10 +18,11 @@ namespace {
 bool isEscapable(char16_t c) { return c == u'*' || c == u'{' || c == u'}' || c == u'#' || c == u'\\'; }
 
 // A bit for each character that markers are made of other than letters.
+constexpr std::u16string_view kMarkerCharacters = u"*{}_-#";
 constexpr std::array<std::uint8_t, 128> kMarkerCharacterBits = [] {
     std::array<std::uint8_t, 128> bits{};
     std::uint8_t next = 1;
-    for (char16_t c : std::u16string_view(u"*{}_-#")) {
+    for (char16_t c : kMarkerCharacters) {
         bits[c] = next;
         next = static_cast<std::uint8_t>(next << 1);
     }
@@ -154,38 +155,41 @@ ZVMarkdownLine::ZVMarkdownLine(const ns::AttributedString& text, ZVMarkdownStyle
 }
 
 void ZVMarkdownLine::loadMarkup(std::u16string_view markup, StyleId style) {
-    // Sized once and written by index through plain pointers: a line costs
-    // one pass over its characters.
+    // The stretches between backslashes are copied whole; only backslashes
+    // are looked at one by one.
     const size_t length = markup.size();
     units_.resize(length);
-    flags_.resize(length);
-    const char16_t* in = markup.data();
-    char16_t* units = units_.data();
-    std::uint8_t* flags = flags_.data();
-    std::uint8_t present = 0;
+    flags_.assign(length, Plain);
+    const char16_t* const in = markup.data();
+    const char16_t* const end = in + length;
+    char16_t* const units = units_.data();
+    std::uint8_t* const flags = flags_.data();
     bool strayBackslashes = false;
     size_t kept = 0;
-    for (size_t i = 0; i < length; ++i, ++kept) {
-        char16_t c = in[i];
-        std::uint8_t flag = Plain;
-        if (c == u'\\') {
-            if (i + 1 < length && isEscapable(in[i + 1])) {
-                c = in[++i];
-                flag = Escaped;
-            } else {
-                flag = StrayBackslash;
-                strayBackslashes = true;
-            }
+    for (const char16_t* at = in; at < end;) {
+        const char16_t* const backslash = firstOf(at, end, u'\\');
+        std::copy(at, backslash, units + kept);
+        kept += static_cast<size_t>(backslash - at);
+        if (backslash == end) break;
+        if (backslash + 1 < end && isEscapable(backslash[1])) {
+            units[kept] = backslash[1];
+            flags[kept++] = Escaped;
+            at = backslash + 2;
+        } else {
+            units[kept] = u'\\';
+            flags[kept++] = StrayBackslash;
+            strayBackslashes = true;
+            at = backslash + 1;
         }
-        present |= c < 0x80 ? kMarkerCharacterBits[c] : 0;
-        units[kept] = c;
-        flags[kept] = flag;
     }
-    present_ = present;
-    strayBackslashes_ = strayBackslashes;
     units_.resize(kept);
     flags_.resize(kept);
     styles_.assign(kept, style);
+    strayBackslashes_ = strayBackslashes;
+    present_ = 0;
+    for (char16_t c : kMarkerCharacters) {
+        if (firstOf(units, units + kept, c) != units + kept) present_ |= kMarkerCharacterBits[c];
+    }
 }
 
 bool ZVMarkdownLine::mayHold(std::u16string_view marker) const {
