@@ -12,6 +12,8 @@
 #include "Toolkit/Additions/UIColor+NYXAdditions.hpp"
 #include "Toolkit/Text/NYXHighlightColorTable.hpp"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -489,6 +491,18 @@ private:
 
 }  // namespace
 
+namespace {
+
+void adviseHugePages(void* start, size_t length) {
+    constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(start) + kHugePage - 1) & ~(kHugePage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(start) + length) & ~(kHugePage - 1);
+    // Only whole huge pages inside the buffer: the ends may hold other allocations.
+    if (begin < end) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+}  // namespace
+
 void NYXAppendMarkupHTMLBody(std::u16string_view markup, NYXTabBlockStyle tabs, std::u16string& page) {
     NYXAppendMarkupHTMLBodyInBlocks(markup, tabs, 4096, page);
 }
@@ -497,9 +511,11 @@ void NYXAppendMarkupHTMLBodyInBlocks(std::u16string_view markup, NYXTabBlockStyl
                                      std::u16string& page) {
     MarkerResolver resolver(markup);
     resolver.resolve(std::max<size_t>(blockLength, 1));
-    // Room for the whole page, mapped at once rather than a page at a time.
+    // Room for the whole page (the growth is an upper bound), backed by huge
+    // pages as it is written: mapped 2 MiB at a time rather than 4 KiB,
+    // without mapping the part the page never reaches.
     page.reserve(page.size() + markup.size() + resolver.growth() + 64);
-    ns::prepareLargeBufferForWriting(page.data() + page.size(), (page.capacity() - page.size()) * sizeof(char16_t));
+    adviseHugePages(page.data() + page.size(), (page.capacity() - page.size()) * sizeof(char16_t));
     BodyWriter(markup, resolver.roles(), tabs, page).write(resolver.headingsOpenAtEnd());
 }
 
