@@ -89,19 +89,25 @@ int main(int argc, char** argv) {
     std::printf("%8s %12s %12s %10s %12s %10s %8s %12s %10s\n", "MB", "html MB/s", "job MB/s", "job MB", "cmark MB/s",
                 "cmark MB", "ratio", "prose MB/s", "job/prose");
     for (double megabytes : {1.0, 5.0, 10.0}) {
-        const std::string bytes = makeMarkup(static_cast<std::size_t>(megabytes * 1024 * 1024));
-        const double sizeMB = static_cast<double>(bytes.size()) / (1024.0 * 1024.0);
         const std::string file = "/tmp/velmora-bench/markup-html.md";
-        std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-
-        const ns::String markup(bytes);
-        auto start = std::chrono::steady_clock::now();
-        const ns::String page = NSString_NYXAdditions::markdownToHTMLWithTitle_andFont(markup, "Benchmark", *base);
-        const double htmlSeconds = bench::secondsSince(start);
-
         const std::string proseFile = "/tmp/velmora-bench/markup-html-prose.md";
-        const std::string prose = bench::makeMarkdownProse(bytes.size());
-        std::ofstream(proseFile, std::ios::binary).write(prose.data(), static_cast<std::streamsize>(prose.size()));
+        double sizeMB = 0, htmlSeconds = 0;
+        bool converted = false;
+        {
+            // The texts of this process are gone before the children start:
+            // a forked child's peak memory starts from its parent's.
+            const std::string bytes = makeMarkup(static_cast<std::size_t>(megabytes * 1024 * 1024));
+            sizeMB = static_cast<double>(bytes.size()) / (1024.0 * 1024.0);
+            std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            const std::string prose = bench::makeMarkdownProse(bytes.size());
+            std::ofstream(proseFile, std::ios::binary).write(prose.data(), static_cast<std::streamsize>(prose.size()));
+
+            const ns::String markup(bytes);
+            auto start = std::chrono::steady_clock::now();
+            const ns::String page = NSString_NYXAdditions::markdownToHTMLWithTitle_andFont(markup, "Benchmark", *base);
+            htmlSeconds = bench::secondsSince(start);
+            converted = page.length() > 0;
+        }
 
         const bench::ChildRun job = bench::runChildQuietly({self, file});
         bench::ChildRun peer, prosePeer;
@@ -115,7 +121,7 @@ int main(int argc, char** argv) {
         const double proseRate = prosePeer.seconds > 0 ? sizeMB / prosePeer.seconds : 0.0;
         std::printf("%8.2f %12.1f %12.1f %10.1f %12.1f %10.1f %8.2f %12.1f %10.2f%s\n", sizeMB, htmlRate, jobRate,
                     job.peakMegabytes, peerRate, peer.peakMegabytes, peerRate > 0 ? htmlRate / peerRate : 0.0, proseRate,
-                    proseRate > 0 ? jobRate / proseRate : 0.0, job.succeeded && page.length() > 0 ? "" : "  (the job failed!)");
+                    proseRate > 0 ? jobRate / proseRate : 0.0, job.succeeded && converted ? "" : "  (the job failed!)");
     }
     return 0;
 }
