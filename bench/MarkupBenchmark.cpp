@@ -28,6 +28,7 @@
 
 #include "bench/BenchmarkSupport.hpp"
 #include "bench/ChildProcess.hpp"
+#include "bench/MarkdownProse.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -86,25 +87,6 @@ ns::MutableAttributedString makeStyledText(size_t targetUnits, const ui::Font& b
     return NYXStyledTextFromRuns(ns::String(std::move(text)), runs, base);
 }
 
-// Plain Markdown prose of at least `bytes` bytes.
-std::string makeMarkdownProse(std::size_t bytes) {
-    static const char* const words[] = {"lorem", "ipsum", "dolor", "sit", "amet", "consectetur", "adipiscing",
-                                        "elit", "sed", "do", "eiusmod", "tempor"};
-    std::mt19937 random(11);
-    std::string prose;
-    for (int line = 0; prose.size() < bytes; ++line) {
-        if (line % 20 == 0) prose += "\n## ";
-        else if (line % 10 == 5) prose += "- ";
-        for (int word = 0; word < 12; ++word) {
-            std::string part = words[random() % std::size(words)];
-            if (random() % 40 == 0) part = "*" + part + "*";
-            prose += part + (word < 11 ? " " : "\n");
-        }
-        if (line % 5 == 4) prose += "\n";
-    }
-    return prose;
-}
-
 // The figures a child hands back through a small file: one line of numbers.
 void writeReport(const char* path, const std::string& line) { std::ofstream(path) << line << "\n"; }
 
@@ -130,7 +112,7 @@ int makeFiles(double megabytes, const char* markupPath, const char* prosePath, c
     const double writeSeconds = secondsSince(start);
     const std::string bytes = markup.UTF8String();
     std::ofstream(markupPath, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    const std::string prose = makeMarkdownProse(bytes.size());
+    const std::string prose = bench::makeMarkdownProse(bytes.size());
     std::ofstream(prosePath, std::ios::binary).write(prose.data(), static_cast<std::streamsize>(prose.size()));
     const ns::Dictionary baseAttributes{{ns::FontAttributeName, base}};
     auto read = NSString_NYXAdditions::markdownToStyledTextWithAttributes(*NSString_NYXAdditions::removeZVMarkdownTag(markup),
@@ -205,10 +187,11 @@ int main(int argc, char** argv) {
     const std::string cmark = bench::findTool("cmark");
     const fs::path report = folder / "markup-report.txt";
     if (double load[3]; getloadavg(load, 3) == 3) std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
-    std::printf("%6s %8s %7s | %7s %7s %7s | %7s %7s | %7s %7s %7s | %7s %7s | %s\n", "MB", "runs", "write", "read",
-                "peak", "x input", "html", "peak", "cmark", "peak", "prose", "read/", "html/", "(MB/s, MB)");
-    std::printf("%6s %8s %7s | %7s %7s %7s | %7s %7s | %7s %7s %7s | %7s %7s |\n", "", "", "MB/s", "MB/s", "MB", "", "MB/s",
-                "MB", "MB/s", "MB", "MB/s", "cmark", "cmark");
+    std::printf("%6s %8s %7s | %7s %7s %7s | %7s %7s | %7s %7s %7s | %7s %7s | %7s %7s | %s\n", "MB", "runs", "write",
+                "read", "peak", "x input", "html", "peak", "cmark", "peak", "prose", "read/", "html/", "read/", "html/",
+                "(MB/s, MB)");
+    std::printf("%6s %8s %7s | %7s %7s %7s | %7s %7s | %7s %7s %7s | %7s %7s | %7s %7s |\n", "", "", "MB/s", "MB/s", "MB", "",
+                "MB/s", "MB", "MB/s", "MB", "MB/s", "cmark", "cmark", "prose", "prose");
     for (double megabytes : {1.0, 5.0, 10.0}) {
         const fs::path markupFile = folder / "markup.md";
         const fs::path proseFile = folder / "prose.md";
@@ -229,10 +212,15 @@ int main(int argc, char** argv) {
             prosePeer = medianOfThree({cmark, proseFile.string()}, {});
         }
         auto rate = [&](const Measured& m) { return m.succeeded && m.seconds > 0 ? markupMB / m.seconds : 0.0; };
-        auto ratio = [&](const Measured& ours) { return peer.succeeded && ours.seconds > 0 ? peer.seconds / ours.seconds : 0.0; };
-        std::printf("%6.2f %8.0f %7.1f | %7.1f %7.1f %7.1f | %7.1f %7.1f | %7.1f %7.1f %7.1f | %7.2f %7.2f |%s%s\n", markupMB,
-                    made[1], markupMB / made[0], rate(read), read.peakMegabytes, read.peakMegabytes / markupMB, rate(html),
-                    html.peakMegabytes, rate(peer), peer.peakMegabytes, rate(prosePeer), ratio(read), ratio(html),
+        // Ours beside cmark on the same markup, and beside cmark on prose of
+        // the same size (the prose file is as large as the markup file).
+        auto ratio = [&](const Measured& ours, const Measured& theirs) {
+            return theirs.succeeded && ours.seconds > 0 ? theirs.seconds / ours.seconds : 0.0;
+        };
+        std::printf("%6.2f %8.0f %7.1f | %7.1f %7.1f %7.1f | %7.1f %7.1f | %7.1f %7.1f %7.1f | %7.2f %7.2f | %7.2f %7.2f |%s%s\n",
+                    markupMB, made[1], markupMB / made[0], rate(read), read.peakMegabytes, read.peakMegabytes / markupMB,
+                    rate(html), html.peakMegabytes, rate(peer), peer.peakMegabytes, rate(prosePeer), ratio(read, peer),
+                    ratio(html, peer), ratio(read, prosePeer), ratio(html, prosePeer),
                     made[2] == 1 ? "" : "  (round trip differs!)", cmark.empty() ? "  (cmark not installed)" : "");
     }
     if (ownFolder) fs::remove_all(folder);

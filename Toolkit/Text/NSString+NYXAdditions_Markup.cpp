@@ -4,10 +4,15 @@
 #include "Toolkit/Text/NSString+NYXAdditions_Markup.hpp"
 
 #include "Platform/Foundation/Text/CharacterSet.hpp"
+#include "Platform/Foundation/Values/LargeBuffer.hpp"
 #include "Toolkit/Text/NSAttributedString+NYXAdditions_Styles.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Strings.hpp"
 #include "Toolkit/Text/ZVMarkdownConstants.hpp"
 #include "Toolkit/Text/ZVMarkdownLine.hpp"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 
 namespace NSString_NYXAdditions {
@@ -33,9 +38,32 @@ constexpr MarkerKind kMarkerKinds[] = {
 // Lines split at every line terminator the platform's line enumeration
 // knows, a carriage return and line feed counting as one; scanned here
 // directly, so that a long text needs no list of its lines.
-bool isLineTerminator(char16_t c) { return c == u'\n' || c == u'\r' || c == 0x0085 || c == 0x2028 || c == 0x2029; }
+bool isLineTerminator(char16_t c) {
+    // Most characters lie between the carriage return and U+0085: two tests.
+    if (c <= u'\r') return c == u'\n' || c == u'\r';
+    return c >= 0x0085 && (c == 0x0085 || c == 0x2028 || c == 0x2029);
+}
 
 size_t lineContentEnd(std::u16string_view text, size_t start) {
+#if defined(__SSE2__)
+    // Eight characters at a time past those that cannot end a line: every
+    // terminator lies below U+000E or above U+0084 (compared as signed
+    // numbers once the top bit is flipped).
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i low = _mm_set1_epi16(static_cast<short>(0x000E ^ 0x8000));
+    const __m128i high = _mm_set1_epi16(static_cast<short>(0x0084 ^ 0x8000));
+    while (text.size() - start >= 8) {
+        const __m128i block =
+            _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + start)), flip);
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi16(block, low), _mm_cmpgt_epi16(block, high))) == 0) {
+            start += 8;
+            continue;
+        }
+        for (const size_t blockEnd = start + 8; start < blockEnd; ++start) {
+            if (isLineTerminator(text[start])) return start;
+        }
+    }
+#endif
     while (start < text.size() && !isLineTerminator(text[start])) ++start;
     return start;
 }
@@ -46,46 +74,53 @@ size_t lineEnd(std::u16string_view text, size_t contentEnd) {
 }
 
 // The styled text being read, built in place: the characters of each line
-// are appended to one buffer reserved from the size of the markup, and each
-// run goes straight into the runs with the shared dictionary of its style,
-// so no line becomes an attributed string of its own and no run holds a
-// dictionary of its own. A subclass, to reach the string and runs directly.
+// are appended to one buffer reserved from the size of the markup, and the
+// runs are appended in order with the shared dictionary of their style, so
+// no line becomes an attributed string of its own, no run holds a dictionary
+// of its own and no run is looked up in the runs already made. A subclass,
+// to reach the string and runs directly.
 class StyledTextBuilder : public ns::MutableAttributedString {
 public:
-    explicit StyledTextBuilder(size_t capacity) { string_.mutableUTF16().reserve(capacity); }
-
-    void appendLine(const ZVMarkdownLine& line, const ZVMarkdownStyles& styles) {
-        const std::u16string_view units = line.units();
-        size_t at = 0;
-        line.forEachRun([&](ns::Integer length, ZVMarkdownStyles::StyleId style) {
-            append(units.substr(at, static_cast<size_t>(length)), styles.attributes(style));
-            at += static_cast<size_t>(length);
-        });
+    StyledTextBuilder(size_t capacity, const ZVMarkdownStyles& styles)
+        : styles_(styles), appender_(ns::AttributeRuns::Appender::Equality::ByIdentity) {
+        ns::reserveLargeBuffer(string_.mutableUTF16(), capacity);
     }
 
-    void append(std::u16string_view units, const ns::AttributeRuns::Attributes& attributes) {
-        if (units.empty()) return;
+    void appendLine(const ZVMarkdownLine& line) {
+        string_.mutableUTF16().append(line.units());
+        line.forEachRun([&](ns::Integer length, ZVMarkdownStyles::StyleId style) { appendRun(length, style); });
+    }
+
+    void append(std::u16string_view units, ZVMarkdownStyles::StyleId style) {
         string_.mutableUTF16().append(units);
-        // Styles are interned, so equal attributes are the same dictionary.
-        if (pendingLength_ > 0 && pending_ != attributes) flush();
-        pending_ = attributes;
-        pendingLength_ += static_cast<ns::Integer>(units.size());
+        appendRun(static_cast<ns::Integer>(units.size()), style);
     }
 
     ns::MutableAttributedString finish() {
         flush();
+        runs_ = appender_.finish();
         ns::MutableAttributedString result(std::move(*this));
         return result;
     }
 
 private:
+    // Styles are interned, so equal styles are equal numbers and share one
+    // dictionary.
+    void appendRun(ns::Integer length, ZVMarkdownStyles::StyleId style) {
+        if (length == 0) return;
+        if (pendingLength_ > 0 && pending_ != style) flush();
+        pending_ = style;
+        pendingLength_ += length;
+    }
     void flush() {
         if (pendingLength_ == 0) return;
-        runs_.replace(ns::MakeRange(runs_.length(), 0), ns::AttributeRuns(pendingLength_, pending_));
+        appender_.append(pendingLength_, styles_.attributes(pending_));
         pendingLength_ = 0;
     }
 
-    ns::AttributeRuns::Attributes pending_;
+    const ZVMarkdownStyles& styles_;
+    ns::AttributeRuns::Appender appender_;
+    ZVMarkdownStyles::StyleId pending_ = 0;
     ns::Integer pendingLength_ = 0;
 };
 
@@ -110,14 +145,18 @@ std::optional<ns::String> removeZVMarkdownTag(const ns::String& self) {
     } else if (text.ends_with(u"\n")) {
         text.remove_suffix(1);
     }
-    return ns::String(text);
+    // A long text is copied into room mapped at once, not a page at a time.
+    std::u16string body;
+    ns::reserveLargeBuffer(body, text.size());
+    body.assign(text);
+    return ns::String(std::move(body));
 }
 
 ns::MutableAttributedString markdownToStyledTextWithAttributes(const ns::String& self, const ns::Dictionary& baseAttributes) {
     auto baseFont = NSAttributedString_NYXAdditions::fontAttribute(baseAttributes);
     if (!baseFont) baseFont = ui::Font::systemFontOfSize(0);
     ZVMarkdownStyles styles(baseAttributes, baseFont);
-    StyledTextBuilder result(static_cast<size_t>(self.length()));
+    StyledTextBuilder result(static_cast<size_t>(self.length()), styles);
     ZVMarkdownLine line;
     const std::u16string_view text = self.view();
     for (size_t start = 0; start < text.size();) {
@@ -127,10 +166,10 @@ ns::MutableAttributedString markdownToStyledTextWithAttributes(const ns::String&
         for (const auto& marker : kMarkerKinds) line.convert(marker.kind, marker.opener, marker.closer, styles);
         line.dropBackslashes();
         line.applyListStyle(styles);
-        result.appendLine(line, styles);
+        result.appendLine(line);
         // The line's terminator, in the base attributes.
         const size_t end = lineEnd(text, contentEnd);
-        result.append(text.substr(contentEnd, end - contentEnd), styles.attributes(0));
+        result.append(text.substr(contentEnd, end - contentEnd), 0);
         start = end;
     }
     return result.finish();

@@ -8,8 +8,11 @@
 // afterwards from the marks alone.
 #include "Toolkit/Text/NYXMarkupHTMLBody.hpp"
 
+#include "Platform/Foundation/Values/LargeBuffer.hpp"
 #include "Toolkit/Additions/UIColor+NYXAdditions.hpp"
 #include "Toolkit/Text/NYXHighlightColorTable.hpp"
+
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <array>
@@ -113,10 +116,20 @@ constexpr size_t growthOf(char16_t c) {
     }
 }
 
+// The characters markers and escapes begin with (every rule acts only where
+// one of them stands).
+constexpr View kMarkerStarts = u"\\{#*_-\n";
+// The starts a rule acts on, as bits of `ASCIIClasses::beginsMarker`.
+constexpr std::uint8_t startBits(View characters) {
+    std::uint8_t bits = 0;
+    for (char16_t c : characters) bits = static_cast<std::uint8_t>(bits | (1u << kMarkerStarts.find(c)));
+    return bits;
+}
+
 // Per ASCII character: whether a marker or an escape begins with it, its
 // growth, and whether it is written as itself when no marker takes it.
 struct ASCIIClasses {
-    std::array<bool, 128> beginsMarker{};
+    std::array<std::uint8_t, 128> beginsMarker{};  // a bit of its own for each character that begins one
     std::array<std::uint8_t, 128> growth{};
     std::array<bool, 128> writtenAsItself{};
 };
@@ -126,7 +139,11 @@ constexpr ASCIIClasses kASCII = [] {
         classes.growth[c] = static_cast<std::uint8_t>(growthOf(c));
         classes.writtenAsItself[c] = growthOf(c) == 0;
     }
-    for (char16_t c : View(u"\\{#*_-\n")) classes.beginsMarker[c] = true;
+    std::uint8_t bit = 1;
+    for (char16_t c : kMarkerStarts) {
+        classes.beginsMarker[c] = bit;
+        bit = static_cast<std::uint8_t>(bit << 1);
+    }
     return classes;
 }();
 constexpr bool isWrittenAsItself(char16_t c) { return c < 0x80 ? kASCII.writtenAsItself[c] : entityFor(c).empty(); }
@@ -150,7 +167,9 @@ size_t lastUnescaped(View text, char16_t first, char16_t second) {
 
 class MarkerResolver {
 public:
-    explicit MarkerResolver(View text) : text_(text), roles_(text.size(), kPlain) {
+    explicit MarkerResolver(View text) : text_(text) {
+        ns::reserveLargeBuffer(roles_, text.size());
+        roles_.resize(text.size(), kPlain);
         // A bold or subscript opener without a closer after it stays text and
         // is seen by the later rules (italic, superscript, highlights), so the
         // last closer must be known as the walk reaches the opener. No earlier
@@ -168,41 +187,52 @@ public:
         constexpr size_t kLag = 8;  // longer than the longest marker read ahead, "{green# "
         const size_t n = text_.size();
         std::vector<size_t> starts;  // from the `dropped`-th place on
+        std::vector<std::uint8_t> startKinds;  // the bit of each start's character
         size_t dropped = 0;
         size_t scanned = 0;
         std::array<size_t, 12> cursor{};
-        // Runs rule `rule` over the places before `blockEnd` less its lag.
-        auto advance = [&](size_t rule, size_t blockEnd, auto step) {
+        // Runs rule `rule` over the places before `blockEnd` less its lag
+        // whose character is one of `kinds` (the only ones it can act on).
+        auto advance = [&](size_t rule, size_t blockEnd, std::uint8_t kinds, auto step) {
             const size_t lag = rule * kLag;
             const size_t end = blockEnd > lag ? std::min(n, blockEnd - lag) : 0;
             for (size_t& next = cursor[rule]; next - dropped < starts.size() && starts[next - dropped] < end; ++next) {
-                step(starts[next - dropped]);
+                if (startKinds[next - dropped] & kinds) step(starts[next - dropped]);
             }
         };
         for (size_t blockEnd = blockLength;; blockEnd += blockLength) {
             for (const size_t scanEnd = std::min(n, blockEnd); scanned < scanEnd; ++scanned) {
                 const char16_t c = text_[scanned];
                 if (c < 0x80) {
-                    if (kASCII.beginsMarker[c]) starts.push_back(scanned);
+                    if (const std::uint8_t kind = kASCII.beginsMarker[c]; kind != 0) {
+                        starts.push_back(scanned);
+                        startKinds.push_back(kind);
+                    }
                     growth_ += kASCII.growth[c];
                 } else {
                     growth_ += growthOf(c);
                 }
             }
-            advance(0, blockEnd, [this](size_t index) { escape(index); });
-            advance(1, blockEnd, [this](size_t index) { protectOpeners(index); });
-            advance(2, blockEnd, [this](size_t index) { heading(index, u"### ", kH3Open, kH3Close, heading3_); });
-            advance(3, blockEnd, [this](size_t index) { heading(index, u"## ", kH2Open, kH2Close, heading2_); });
-            advance(4, blockEnd, [this](size_t index) { heading(index, u"# ", kH1Open, kH1Close, heading1_); });
-            advance(5, blockEnd, [this](size_t index) { strong(index); });
-            advance(6, blockEnd, [this](size_t index) { pair(index, u"*", u"*", kEmOpen, kEmClose, emphasis_); });
-            advance(7, blockEnd, [this](size_t index) { pair(index, u"{_", u"_}", kUnderlineOpen, kUnderlineClose, underline_); });
-            advance(8, blockEnd, [this](size_t index) { pair(index, u"{-", u"-}", kStrikeOpen, kStrikeClose, strike_); });
-            advance(9, blockEnd, [this](size_t index) { subscript(index); });
-            advance(10, blockEnd, [this](size_t index) { pair(index, u"{sup#", u"#}", kSupOpen, kSupClose, superscript_); });
-            advance(11, blockEnd, [this](size_t index) { highlights(index); });
+            // Each rule with the first characters of its markers (and of
+            // what ends them); at any other place it does nothing.
+            advance(0, blockEnd, startBits(u"\\"), [this](size_t index) { escape(index); });
+            advance(1, blockEnd, startBits(u"{"), [this](size_t index) { protectOpeners(index); });
+            advance(2, blockEnd, startBits(u"#\n"), [this](size_t index) { heading(index, u"### ", kH3Open, kH3Close, heading3_); });
+            advance(3, blockEnd, startBits(u"#\n"), [this](size_t index) { heading(index, u"## ", kH2Open, kH2Close, heading2_); });
+            advance(4, blockEnd, startBits(u"#\n"), [this](size_t index) { heading(index, u"# ", kH1Open, kH1Close, heading1_); });
+            advance(5, blockEnd, startBits(u"*"), [this](size_t index) { strong(index); });
+            advance(6, blockEnd, startBits(u"*"), [this](size_t index) { pair(index, u"*", u"*", kEmOpen, kEmClose, emphasis_); });
+            advance(7, blockEnd, startBits(u"{_"),
+                    [this](size_t index) { pair(index, u"{_", u"_}", kUnderlineOpen, kUnderlineClose, underline_); });
+            advance(8, blockEnd, startBits(u"{-"),
+                    [this](size_t index) { pair(index, u"{-", u"-}", kStrikeOpen, kStrikeClose, strike_); });
+            advance(9, blockEnd, startBits(u"{#"), [this](size_t index) { subscript(index); });
+            advance(10, blockEnd, startBits(u"{#"),
+                    [this](size_t index) { pair(index, u"{sup#", u"#}", kSupOpen, kSupClose, superscript_); });
+            advance(11, blockEnd, startBits(u"{#"), [this](size_t index) { highlights(index); });
             // The last rule is the furthest behind.
             starts.erase(starts.begin(), starts.begin() + static_cast<std::ptrdiff_t>(cursor.back() - dropped));
+            startKinds.erase(startKinds.begin(), startKinds.begin() + static_cast<std::ptrdiff_t>(cursor.back() - dropped));
             dropped = cursor.back();
             if (scanned == n && starts.empty()) break;
         }
@@ -461,6 +491,18 @@ private:
 
 }  // namespace
 
+namespace {
+
+void adviseHugePages(void* start, size_t length) {
+    constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(start) + kHugePage - 1) & ~(kHugePage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(start) + length) & ~(kHugePage - 1);
+    // Only whole huge pages inside the buffer: the ends may hold other allocations.
+    if (begin < end) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+}  // namespace
+
 void NYXAppendMarkupHTMLBody(std::u16string_view markup, NYXTabBlockStyle tabs, std::u16string& page) {
     NYXAppendMarkupHTMLBodyInBlocks(markup, tabs, 4096, page);
 }
@@ -469,7 +511,11 @@ void NYXAppendMarkupHTMLBodyInBlocks(std::u16string_view markup, NYXTabBlockStyl
                                      std::u16string& page) {
     MarkerResolver resolver(markup);
     resolver.resolve(std::max<size_t>(blockLength, 1));
+    // Room for the whole page (the growth is an upper bound), backed by huge
+    // pages as it is written: mapped 2 MiB at a time rather than 4 KiB,
+    // without mapping the part the page never reaches.
     page.reserve(page.size() + markup.size() + resolver.growth() + 64);
+    adviseHugePages(page.data() + page.size(), (page.capacity() - page.size()) * sizeof(char16_t));
     BodyWriter(markup, resolver.roles(), tabs, page).write(resolver.headingsOpenAtEnd());
 }
 

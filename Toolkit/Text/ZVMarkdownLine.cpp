@@ -6,9 +6,43 @@
 #include "Toolkit/Text/NYXHighlightColorTable.hpp"
 #include "Toolkit/Text/UIFont+NYXAdditions.hpp"
 
+#include <algorithm>
+#include <array>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 bool isEscapable(char16_t c) { return c == u'*' || c == u'{' || c == u'}' || c == u'#' || c == u'\\'; }
+
+// A bit for each character that markers are made of other than letters.
+constexpr std::u16string_view kMarkerCharacters = u"*{}_-#";
+constexpr std::array<std::uint8_t, 128> kMarkerCharacterBits = [] {
+    std::array<std::uint8_t, 128> bits{};
+    std::uint8_t next = 1;
+    for (char16_t c : kMarkerCharacters) {
+        bits[c] = next;
+        next = static_cast<std::uint8_t>(next << 1);
+    }
+    return bits;
+}();
+
+// The first `c` in [at, end), or end: eight characters at a time where the
+// processor offers it, since every marker kind looks through its line.
+const char16_t* firstOf(const char16_t* at, const char16_t* end, char16_t c) {
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi16(static_cast<short>(c));
+    for (; end - at >= 8; at += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(block, wanted)));
+        if (mask != 0) return at + (__builtin_ctz(mask) >> 1);
+    }
+#endif
+    while (at < end && *at != c) ++at;
+    return at;
+}
 
 // Operations of the style table beside the marker kinds (all positive).
 constexpr int cHeadingOperation = -1;  // minus the level
@@ -58,8 +92,8 @@ ui::FontPtr ZVMarkdownStyles::fontOf(StyleId style) const {
     return font ? font : ui::Font::systemFontOfSize(0);
 }
 
-ZVMarkdownStyles::StyleId ZVMarkdownStyles::changed(const Change& change,
-                                                    const std::function<void(ns::Dictionary&)>& edit) {
+template <typename Edit>
+ZVMarkdownStyles::StyleId ZVMarkdownStyles::changed(const Change& change, Edit&& edit) {
     auto found = changes_.find(change);
     if (found != changes_.end()) return found->second;
     ns::Dictionary attributes = *table_[change.style];
@@ -121,55 +155,87 @@ ZVMarkdownLine::ZVMarkdownLine(const ns::AttributedString& text, ZVMarkdownStyle
 }
 
 void ZVMarkdownLine::loadMarkup(std::u16string_view markup, StyleId style) {
-    units_.clear();
-    flags_.clear();
-    mayHoldStar_ = mayHoldBrace_ = false;
-    for (size_t i = 0; i < markup.size(); ++i) {
-        char16_t c = markup[i];
-        std::uint8_t flag = Plain;
-        if (c == u'\\' && i + 1 < markup.size() && isEscapable(markup[i + 1])) {
-            c = markup[++i];
-            flag = Escaped;
-        } else if (c == u'\\') {
-            flag = StrayBackslash;
+    // The stretches between backslashes are copied whole; only backslashes
+    // are looked at one by one.
+    const size_t length = markup.size();
+    units_.resize(length);
+    flags_.assign(length, Plain);
+    const char16_t* const in = markup.data();
+    const char16_t* const end = in + length;
+    char16_t* const units = units_.data();
+    std::uint8_t* const flags = flags_.data();
+    bool strayBackslashes = false;
+    size_t kept = 0;
+    for (const char16_t* at = in; at < end;) {
+        const char16_t* const backslash = firstOf(at, end, u'\\');
+        std::copy(at, backslash, units + kept);
+        kept += static_cast<size_t>(backslash - at);
+        if (backslash == end) break;
+        if (backslash + 1 < end && isEscapable(backslash[1])) {
+            units[kept] = backslash[1];
+            flags[kept++] = Escaped;
+            at = backslash + 2;
+        } else {
+            units[kept] = u'\\';
+            flags[kept++] = StrayBackslash;
+            strayBackslashes = true;
+            at = backslash + 1;
         }
-        mayHoldStar_ |= c == u'*';
-        mayHoldBrace_ |= c == u'{';
-        units_ += c;
-        flags_.push_back(flag);
     }
-    styles_.assign(units_.size(), style);
+    units_.resize(kept);
+    flags_.resize(kept);
+    styles_.assign(kept, style);
+    strayBackslashes_ = strayBackslashes;
+    present_ = 0;
+    for (char16_t c : kMarkerCharacters) {
+        if (firstOf(units, units + kept, c) != units + kept) present_ |= kMarkerCharacterBits[c];
+    }
+}
+
+bool ZVMarkdownLine::mayHold(std::u16string_view marker) const {
+    // Letters have no bit: they count as present.
+    for (char16_t c : marker) {
+        const std::uint8_t bit = c < 0x80 ? kMarkerCharacterBits[c] : 0;
+        if ((present_ & bit) != bit) return false;
+    }
+    return true;
 }
 
 ns::Integer ZVMarkdownLine::find(std::u16string_view needle, ns::Integer from) const {
-    const std::u16string_view units = units_;
-    for (size_t at = static_cast<size_t>(from);; ++at) {
-        at = units.find(needle, at);
-        if (at == std::u16string_view::npos) return -1;
-        bool plain = true;
-        for (size_t k = 0; k < needle.size() && plain; ++k) plain = flags_[at + k] != Escaped;
-        if (plain) return static_cast<ns::Integer>(at);
+    const char16_t* const begin = units_.data();
+    const char16_t* const end = begin + units_.size();
+    const size_t rest = needle.size() - 1;
+    for (const char16_t* at = begin + from; end - at > static_cast<std::ptrdiff_t>(rest); ++at) {
+        at = firstOf(at, end - rest, needle[0]);
+        if (at == end - rest) return -1;
+        // Markers are a few characters long: compared here, not by a call.
+        const std::uint8_t* flags = flags_.data() + (at - begin);
+        bool found = flags[0] != Escaped;
+        for (size_t k = 1; k < needle.size() && found; ++k) found = at[k] == needle[k] && flags[k] != Escaped;
+        if (found) return static_cast<ns::Integer>(at - begin);
     }
+    return -1;
 }
 
 void ZVMarkdownLine::removeRanges(const std::vector<ns::Range>& ranges) {
     if (ranges.empty()) return;
+    // Each stretch between two ranges moves down in one copy per buffer.
     size_t kept = static_cast<size_t>(ranges.front().location);
     for (size_t index = 0; index < ranges.size(); ++index) {
         const auto from = static_cast<size_t>(ranges[index].max());
         const size_t to = index + 1 < ranges.size() ? static_cast<size_t>(ranges[index + 1].location) : units_.size();
-        for (size_t i = from; i < to; ++i, ++kept) {
-            units_[kept] = units_[i];
-            flags_[kept] = flags_[i];
-            styles_[kept] = styles_[i];
-        }
+        std::copy(units_.begin() + from, units_.begin() + to, units_.begin() + kept);
+        std::copy(flags_.begin() + from, flags_.begin() + to, flags_.begin() + kept);
+        std::copy(styles_.begin() + from, styles_.begin() + to, styles_.begin() + kept);
+        kept += to - from;
     }
     units_.resize(kept);
     flags_.resize(kept);
     styles_.resize(kept);
 }
 
-void ZVMarkdownLine::restyle(ns::Range range, const std::function<StyleId(StyleId)>& change) {
+template <typename Change>
+void ZVMarkdownLine::restyle(ns::Range range, Change&& change) {
     StyleId from = 0, to = 0;
     bool known = false;
     for (auto i = static_cast<size_t>(range.location); i < static_cast<size_t>(range.max()); ++i) {
@@ -197,7 +263,7 @@ ns::Integer ZVMarkdownLine::removeHeadingPrefix(ZVMarkdownStyles& styles) {
 
 ns::Integer ZVMarkdownLine::convert(int kind, std::u16string_view opener, std::u16string_view closer,
                                     ZVMarkdownStyles& styles) {
-    if ((opener[0] == u'*' && !mayHoldStar_) || (opener[0] == u'{' && !mayHoldBrace_)) return 0;
+    if (!mayHold(opener) || !mayHold(closer)) return 0;
     const auto openerLength = static_cast<ns::Integer>(opener.size());
     const auto closerLength = static_cast<ns::Integer>(closer.size());
     markers_.clear();
@@ -229,6 +295,7 @@ ns::Integer ZVMarkdownLine::convert(int kind, std::u16string_view opener, std::u
 }
 
 ns::Integer ZVMarkdownLine::dropBackslashes() {
+    if (!strayBackslashes_) return 0;
     markers_.clear();
     for (size_t i = 0; i < flags_.size(); ++i) {
         if (flags_[i] == StrayBackslash) markers_.push_back(ns::MakeRange(static_cast<ns::Integer>(i), 1));

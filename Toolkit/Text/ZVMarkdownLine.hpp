@@ -11,7 +11,6 @@
 #include "Platform/Text/Font.hpp"
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <string_view>
 #include <unordered_map>
@@ -75,7 +74,9 @@ private:
                    change.source;
         }
     };
-    StyleId changed(const Change& change, const std::function<void(ns::Dictionary&)>& edit);
+    // The style `change` makes, worked out by `edit` (a callable taking the
+    // dictionary to change) only the first time.
+    template <typename Edit> StyleId changed(const Change& change, Edit&& edit);
     ui::FontPtr fontOf(StyleId style) const;
 
     std::vector<Attributes> table_;
@@ -124,16 +125,20 @@ public:
 private:
     enum Flag : std::uint8_t { Plain = 0, Escaped = 1, StrayBackslash = 2 };
     ns::Integer find(std::u16string_view needle, ns::Integer from) const;
+    bool mayHold(std::u16string_view marker) const;
     // Removes the ranges (ascending, not overlapping) in place.
     void removeRanges(const std::vector<ns::Range>& ranges);
-    void restyle(ns::Range range, const std::function<StyleId(StyleId)>& change);
+    // Every style in `range` replaced by what `change` (a callable from
+    // style to style) makes of it, asked once per stretch of one style.
+    template <typename Change> void restyle(ns::Range range, Change&& change);
 
     std::u16string units_;
     std::vector<std::uint8_t> flags_;
     std::vector<StyleId> styles_;
     std::vector<ns::Range> markers_;  // scratch of convert(), kept for its capacity
-    // Whether the line held "*" or "{" when loaded: removing markers never
-    // adds either, so a kind whose opener starts with an absent one is skipped.
-    bool mayHoldStar_ = true;
-    bool mayHoldBrace_ = true;
+    // The characters of markers (other than letters) the line held when
+    // loaded, a bit each: removing markers never adds a character, so a kind
+    // whose opener or closer needs an absent one is skipped without a scan.
+    std::uint8_t present_ = 0xFF;
+    bool strayBackslashes_ = false;  // whether loading left any backslash to drop
 };

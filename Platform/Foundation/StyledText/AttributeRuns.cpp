@@ -5,8 +5,14 @@
 // joins the pieces again, merging equal neighbours at each seam.
 #include "Platform/Foundation/StyledText/AttributeRuns.hpp"
 
+#include "Platform/Foundation/Values/LargeBuffer.hpp"
+
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <mutex>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -20,7 +26,91 @@ struct AttributeRuns::Node {
     Integer runs = 0;   // runs of the subtree
     std::unique_ptr<Node> left;
     std::unique_ptr<Node> right;
+
+    static void* operator new(std::size_t size);
+    static void operator delete(void* node, std::size_t size);
 };
+
+namespace {
+
+// Run nodes come from slabs of 2 MiB, each mapped at once with huge-page
+// advice: the hundreds of thousands of runs of a long styled text would
+// otherwise touch fresh memory 4 KiB at a time, and those page faults cost
+// more than all the rest of reading the text. Freed nodes are reused by the
+// next ones; the slabs stay for the life of the process. Under the address
+// sanitizer nodes are allocated one by one, so that it still sees misuse.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kNodesFromSlabs = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kNodesFromSlabs = false;
+#else
+constexpr bool kNodesFromSlabs = true;
+#endif
+#else
+constexpr bool kNodesFromSlabs = true;
+#endif
+
+template <std::size_t NodeSize>
+class NodeSlabs {
+public:
+    static NodeSlabs& shared() {
+        // Never destroyed: nodes of static texts are freed after main returns.
+        static NodeSlabs* const slabs = new NodeSlabs;
+        return *slabs;
+    }
+
+    void* allocate() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (free_) {
+            FreeNode* node = free_;
+            free_ = node->next;
+            return node;
+        }
+        if (static_cast<std::size_t>(end_ - next_) < NodeSize) addSlab();
+        void* node = next_;
+        next_ += NodeSize;
+        return node;
+    }
+
+    void release(void* memory) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto* node = static_cast<FreeNode*>(memory);
+        node->next = free_;
+        free_ = node;
+    }
+
+private:
+    struct FreeNode {
+        FreeNode* next;
+    };
+    static constexpr std::size_t kSlabSize = 2 * 1024 * 1024;
+
+    void addSlab() {
+        auto* slab = static_cast<std::byte*>(std::aligned_alloc(kSlabSize, kSlabSize));
+        if (!slab) throw std::bad_alloc();
+        prepareLargeBufferForWriting(slab, kSlabSize);
+        next_ = slab;
+        end_ = slab + kSlabSize;
+    }
+
+    std::mutex mutex_;
+    FreeNode* free_ = nullptr;
+    std::byte* next_ = nullptr;
+    std::byte* end_ = nullptr;
+};
+
+}  // namespace
+
+void* AttributeRuns::Node::operator new(std::size_t size) {
+    if (!kNodesFromSlabs || size != sizeof(Node)) return ::operator new(size);
+    return NodeSlabs<sizeof(Node)>::shared().allocate();
+}
+
+void AttributeRuns::Node::operator delete(void* node, std::size_t size) {
+    if (!kNodesFromSlabs || size != sizeof(Node)) return ::operator delete(node, size);
+    NodeSlabs<sizeof(Node)>::shared().release(node);
+}
 
 struct AttributeRuns::Tree {
     using Ptr = std::unique_ptr<Node>;
@@ -288,6 +378,49 @@ bool AttributeRuns::isEqual(const AttributeRuns& other) const {
         return equal;
     });
     return equal;
+}
+
+// ---------------------------------------------------------------------------
+// Appending runs in order: the tree is built as a Cartesian tree by priority,
+// keeping the path from the root to the last run. A new run climbs that path
+// past the nodes of lower priority, which become its left subtree; each node
+// leaves the path once, so a run costs amortised constant time. The totals
+// of a node are settled when it leaves the path (everything below it is then
+// final) or at the end.
+
+AttributeRuns::Appender::Appender(Equality equality) : equality_(equality) {}
+AttributeRuns::Appender::~Appender() = default;
+
+void AttributeRuns::Appender::append(Integer length, Attributes attributes) {
+    if (length <= 0) return;
+    if (!attributes) attributes = emptyAttributes();
+    length_ += length;
+    if (!rightSpine_.empty() && (equality_ == Equality::ByIdentity ? rightSpine_.back()->attributes == attributes
+                                                                    : equalAttributes(rightSpine_.back()->attributes, attributes))) {
+        rightSpine_.back()->length += length;
+        return;
+    }
+    Tree::Ptr node = Tree::make(length, std::move(attributes));
+    bool climbed = false;
+    while (!rightSpine_.empty() && rightSpine_.back()->priority < node->priority) {
+        Tree::update(*rightSpine_.back());
+        rightSpine_.pop_back();
+        climbed = true;
+    }
+    Tree::Ptr& slot = rightSpine_.empty() ? root_ : rightSpine_.back()->right;
+    if (climbed) node->left = std::move(slot);
+    rightSpine_.push_back(node.get());
+    slot = std::move(node);
+}
+
+AttributeRuns AttributeRuns::Appender::finish() {
+    for (auto node = rightSpine_.rbegin(); node != rightSpine_.rend(); ++node) Tree::update(**node);
+    AttributeRuns runs;
+    runs.root_ = std::move(root_);
+    runs.length_ = length_;
+    rightSpine_.clear();
+    length_ = 0;
+    return runs;
 }
 
 }  // namespace ns

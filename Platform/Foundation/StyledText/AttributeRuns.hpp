@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace ns {
 
@@ -60,6 +61,36 @@ public:
 private:
     struct Node;
     struct Tree;
+
+public:
+    // Runs made left to right, for code that produces a whole text's runs at
+    // once (readers): each run costs amortised constant time, where
+    // replace() at the end costs a walk down the tree per run. An equal
+    // neighbour lengthens the run before it, so the runs stay coalesced.
+    class Appender {
+    public:
+        // How neighbours are found equal: by their dictionaries, or, for a
+        // caller that gives equal attributes as one shared dictionary
+        // (interned), by identity alone, which spares comparing them.
+        enum class Equality { ByValue, ByIdentity };
+
+        explicit Appender(Equality equality = Equality::ByValue);
+        Appender(const Appender&) = delete;
+        Appender& operator=(const Appender&) = delete;
+        ~Appender();
+        void append(Integer length, Attributes attributes);
+        Integer length() const { return length_; }
+        // The runs made so far; the appender starts again empty.
+        AttributeRuns finish();
+
+    private:
+        std::unique_ptr<Node> root_;
+        std::vector<Node*> rightSpine_;  // root to last run; totals below them are kept up to date lazily
+        Integer length_ = 0;
+        Equality equality_;
+    };
+
+private:
     std::unique_ptr<Node> root_;
     Integer length_ = 0;
 };

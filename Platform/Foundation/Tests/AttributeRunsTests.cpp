@@ -108,4 +108,51 @@ TEST(AttributeRuns, RandomEditsMatchOneDictionaryPerCharacter) {
     EXPECT_EQ(actualRuns(runs), expectedRuns(model));  // the copy shares nothing that edits reach
 }
 
+// Runs appended in order give the runs of the model, coalesced (equal
+// neighbours join, whether equal dictionaries or, for interned ones, the
+// same dictionary; empty runs vanish), and the tree they make takes later
+// edits like any other.
+TEST(AttributeRuns, AppendedRunsMatchTheModelAndTakeEdits) {
+    std::mt19937 random(11);
+    auto below = [&](ns::Integer n) { return std::uniform_int_distribution<ns::Integer>(0, n)(random); };
+    const AttributeRuns::Attributes interned[] = {attributesNumbered(0), attributesNumbered(1)};
+    for (auto equality : {AttributeRuns::Appender::Equality::ByValue, AttributeRuns::Appender::Equality::ByIdentity}) {
+        for (int sample = 0; sample < 60; ++sample) {
+            SCOPED_TRACE(sample);
+            Model model;
+            AttributeRuns::Appender appender(equality);
+            const ns::Integer count = below(sample < 5 ? 3 : 400);
+            for (ns::Integer run = 0; run < count; ++run) {
+                const ns::Integer length = below(4);
+                const int value = static_cast<int>(below(1));
+                if (equality == AttributeRuns::Appender::Equality::ByIdentity) {
+                    appender.append(length, interned[value]);
+                } else {
+                    // A fresh dictionary each time: equal values are equal, not the same.
+                    appender.append(length, value == 0 && below(1) == 0 ? nullptr : attributesNumbered(value));
+                }
+                model.insert(model.end(), static_cast<std::size_t>(length), attributesNumbered(value));
+            }
+            EXPECT_EQ(appender.length(), static_cast<ns::Integer>(model.size()));
+            AttributeRuns runs = appender.finish();
+            EXPECT_EQ(appender.length(), 0);
+            ASSERT_EQ(runs.length(), static_cast<ns::Integer>(model.size()));
+            ASSERT_EQ(actualRuns(runs), expectedRuns(model));
+            ASSERT_EQ(runs.count(), static_cast<ns::Integer>(expectedRuns(model).size()));
+            for (int edit = 0; edit < 20 && !model.empty(); ++edit) {
+                const ns::Integer location = below(static_cast<ns::Integer>(model.size()) - 1);
+                const Range range =
+                    MakeRange(location, below(std::min<ns::Integer>(static_cast<ns::Integer>(model.size()) - location, 5)));
+                const int value = static_cast<int>(below(1));
+                runs.setAttributes(range, attributesNumbered(value));
+                for (ns::Integer i = range.location; i < range.max(); ++i) model[static_cast<std::size_t>(i)] = attributesNumbered(value);
+                ASSERT_EQ(actualRuns(runs), expectedRuns(model));
+                const auto run = runs.runAtIndex(location);
+                EXPECT_LE(run.range.location, location);
+                EXPECT_GT(run.range.max(), location);
+            }
+        }
+    }
+}
+
 }  // namespace

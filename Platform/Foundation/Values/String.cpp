@@ -4,6 +4,7 @@
 #include "Platform/Foundation/Values/String.hpp"
 
 #include "Platform/Foundation/Values/Exception.hpp"
+#include "Platform/Foundation/Values/LargeBuffer.hpp"
 #include "Platform/Foundation/Values/StringFolding.hpp"
 
 #include <unicode/uchar.h>
@@ -25,7 +26,10 @@ void checkRange(Range range, Integer length, const char* operation) {
 
 String String::fromUTF8(std::string_view utf8) {
     if (utf8.empty()) return String();
-    std::u16string out(utf8.size(), u'\0');
+    // A long text is decoded into room mapped at once, not a page at a time.
+    std::u16string out;
+    reserveLargeBuffer(out, utf8.size());
+    out.resize(utf8.size());
     int32_t written = 0;
     UErrorCode status = U_ZERO_ERROR;
     u_strFromUTF8WithSub(reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()), &written, utf8.data(),
@@ -40,7 +44,9 @@ std::string String::UTF8String() const {
     // one-byte letters. A surrogate counts three, its substitute's length.
     size_t size = 0;
     for (char16_t unit : units_) size += unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
-    std::string out(size, '\0');
+    std::string out;
+    reserveLargeBuffer(out, size);
+    out.resize(size);
     int32_t written = 0;
     UErrorCode status = U_ZERO_ERROR;
     u_strToUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &written,
