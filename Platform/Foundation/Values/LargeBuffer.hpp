@@ -8,6 +8,7 @@
 //   units.resize(count);   // now writes into memory that is already mapped
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 
 namespace ns {
@@ -24,5 +25,37 @@ void reserveLargeBuffer(Container& container, std::size_t count) {
     container.reserve(count);
     prepareLargeBufferForWriting(container.data(), container.capacity() * sizeof(*container.data()));
 }
+
+// For a container that grows into room reserved ahead, without knowing how
+// much of it the text will fill: maps the room a stretch at a time, just
+// before appends reach it, so that a long text costs a few calls instead of
+// a page fault every 4 KiB, and room never reached is never mapped.
+//
+// Example:
+//   ns::LargeBufferAhead ahead;
+//   ahead.beforeAppending(units, count);
+//   units.append(piece, count);
+class LargeBufferAhead {
+public:
+    template <class Container>
+    void beforeAppending(Container& container, std::size_t count) {
+        const std::size_t end = container.size() + count;
+        if (container.data() != base_) {
+            // New room (a first append, or the container moved): nothing of it is prepared yet.
+            base_ = container.data();
+            prepared_ = container.size();
+        }
+        if (end <= prepared_ || end > container.capacity()) return;
+        constexpr std::size_t kStretchBytes = 4 * 1024 * 1024;
+        const std::size_t stretch = std::max(end - prepared_, kStretchBytes / sizeof(*container.data()));
+        const std::size_t to = std::min(container.capacity(), prepared_ + stretch);
+        prepareLargeBufferForWriting(container.data() + prepared_, (to - prepared_) * sizeof(*container.data()));
+        prepared_ = to;
+    }
+
+private:
+    const void* base_ = nullptr;
+    std::size_t prepared_ = 0;
+};
 
 }  // namespace ns
