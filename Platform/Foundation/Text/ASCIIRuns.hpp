@@ -21,32 +21,22 @@ inline std::size_t skipWholeWords(const std::uint8_t* bytes, std::size_t i, std:
     return i;
 }
 
-namespace detail {
-// The index within a word of its first lane (in memory order) whose bits in
-// `marks` are set; `marks` is not zero and has bits in one lane width.
-inline std::size_t firstMarkedLane(std::uint64_t marks, unsigned laneBits) {
-    if constexpr (std::endian::native == std::endian::little) return static_cast<std::size_t>(std::countr_zero(marks)) / laneBits;
-    return static_cast<std::size_t>(std::countl_zero(marks)) / laneBits;
-}
-}  // namespace detail
-
-// The index of the first byte of 0x80 or more at or after `i`, or `length`.
-inline std::size_t skipASCII(const std::uint8_t* bytes, std::size_t i, std::size_t length) {
-    for (; i + 8 <= length; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes + i, sizeof word);
-        if (const std::uint64_t high = word & 0x8080808080808080ULL) return i + detail::firstMarkedLane(high, 8);
-    }
-    while (i < length && bytes[i] < 0x80) ++i;
-    return i;
-}
-
-// The index of the first UTF-16 unit of 0x80 or more at or after `i`, or `length`.
-inline std::size_t skipASCII(const char16_t* units, std::size_t i, std::size_t length) {
-    for (; i + 4 <= length; i += 4) {
+// The index of the first unit of 0x80 or more at or after `i`, or `length`,
+// for bytes and UTF-16 units alike.
+template <class Unit>
+std::size_t skipASCII(const Unit* units, std::size_t i, std::size_t length) {
+    static_assert(sizeof(Unit) == 1 || sizeof(Unit) == 2);
+    constexpr std::size_t kPerWord = 8 / sizeof(Unit);
+    constexpr unsigned kLaneBits = 8 * sizeof(Unit);
+    constexpr std::uint64_t kHigh = sizeof(Unit) == 1 ? 0x8080808080808080ULL : 0xFF80FF80FF80FF80ULL;
+    for (; i + kPerWord <= length; i += kPerWord) {
         std::uint64_t word;
         std::memcpy(&word, units + i, sizeof word);
-        if (const std::uint64_t high = word & 0xFF80FF80FF80FF80ULL) return i + detail::firstMarkedLane(high, 16);
+        if (const std::uint64_t high = word & kHigh) {
+            // The first lane in memory order that holds a high bit.
+            const int bits = std::endian::native == std::endian::little ? std::countr_zero(high) : std::countl_zero(high);
+            return i + static_cast<std::size_t>(bits) / kLaneBits;
+        }
     }
     while (i < length && units[i] < 0x80) ++i;
     return i;
