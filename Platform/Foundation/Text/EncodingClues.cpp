@@ -79,7 +79,7 @@ bool typographicPunctuationIsWindowsLatin1(const std::uint8_t* bytes, std::size_
     long mac = 0;
     for (std::size_t i = 0; i < length; ++i) {
         // Only upper-half bytes vote.
-        i = ascii::skipWholeWords(bytes, i, length);
+        i = ascii::skipASCII(bytes, i, length);
         if (i == length) break;
         const std::uint8_t b = bytes[i];
         if (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D) return false;  // not Windows Latin 1
