@@ -18,6 +18,10 @@ namespace ns {
 // buffers under 2 MiB, or a kernel without these calls, are left alone.
 void prepareLargeBufferForWriting(void* start, std::size_t length);
 
+// Maps the whole pages of [start, start + length) now, whatever the length,
+// without the huge-page advice: for room written a stretch at a time.
+void mapLargeBufferStretch(void* start, std::size_t length);
+
 // Reserves room for `count` elements in an empty contiguous container and
 // prepares that room as above; the caller then fills it to its size.
 template <class Container>
@@ -46,10 +50,12 @@ public:
             prepared_ = container.size();
         }
         if (end <= prepared_ || end > container.capacity()) return;
-        constexpr std::size_t kStretchBytes = 4 * 1024 * 1024;
+        // Short stretches, so that room mapped but never reached stays
+        // small beside the text; each is still a single call.
+        constexpr std::size_t kStretchBytes = 512 * 1024;
         const std::size_t stretch = std::max(end - prepared_, kStretchBytes / sizeof(*container.data()));
         const std::size_t to = std::min(container.capacity(), prepared_ + stretch);
-        prepareLargeBufferForWriting(container.data() + prepared_, (to - prepared_) * sizeof(*container.data()));
+        mapLargeBufferStretch(container.data() + prepared_, (to - prepared_) * sizeof(*container.data()));
         prepared_ = to;
     }
 
