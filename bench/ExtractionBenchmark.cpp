@@ -13,7 +13,7 @@
 // Then DOC and RTF of 1 and 8 MB side by side with catdoc (when installed):
 // ours does what "velmora extract" does (extraction, the DOC post-processing,
 // the text printed as UTF-8), the median of three runs of each, with the time
-// ratio and both peaks (--side-by-side: this table alone). Delete sized-*.doc
+// and processor-time ratios and both peaks (--side-by-side: this table alone). Delete sized-*.doc
 // made before the generated FIB carried fcMin and fcMac: catdoc reads those
 // as empty. unrtf runs only
 // with --with-unrtf: it takes minutes on the 20 MB file.
@@ -184,12 +184,32 @@ void measure(const std::string& label, const fs::path& file, std::vector<std::st
                 run.peakMegabytes, run.succeeded ? "" : "  (failed)");
 }
 
-// The median of three runs, the fastest machine noise and the slowest alike set aside.
-bench::ChildRun medianRun(const std::vector<std::string>& command) {
+double processorSecondsOfChildren() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// One command's median run of three, the fastest machine noise and the
+// slowest alike set aside, and its median processor time (user and system,
+// which a busy machine inflates less than the time).
+struct MedianRun {
+    bench::ChildRun run;
+    double processorSeconds = 0;
+};
+
+MedianRun medianRun(const std::vector<std::string>& command) {
     std::vector<bench::ChildRun> runs;
-    for (int i = 0; i < 3; ++i) runs.push_back(bench::runChildQuietly(command));
+    std::vector<double> processorSeconds;
+    for (int i = 0; i < 3; ++i) {
+        const double before = processorSecondsOfChildren();
+        runs.push_back(bench::runChildQuietly(command));
+        processorSeconds.push_back(processorSecondsOfChildren() - before);
+    }
     std::sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.seconds < b.seconds; });
-    return runs[1];
+    std::sort(processorSeconds.begin(), processorSeconds.end());
+    return {runs[1], processorSeconds[1]};
 }
 
 constexpr std::uintmax_t kSideBySideMegabytes[] = {1, 8};
@@ -208,23 +228,24 @@ void makeSizedFiles(const fs::path& folder) {
 // DOC and RTF at 1 and 8 MB: ours beside catdoc in one table.
 void compareWithCatdoc(const fs::path& folder, const std::string& self) {
     const std::string catdoc = bench::findTool("catdoc");
-    std::printf("\n%-4s %5s | %8s %8s %9s | %8s %8s %9s | %s\n", "", "size", "ours s", "MB/s", "peak MB",
-                "catdoc s", "MB/s", "peak MB", "time ours/catdoc");
+    std::printf("\n%-4s %5s | %8s %8s %8s %9s | %8s %8s %8s %9s | %s\n", "", "size", "ours s", "cpu s", "MB/s", "peak MB",
+                "catdoc s", "cpu s", "MB/s", "peak MB", "time, cpu ours/catdoc");
     for (const char* kind : {"doc", "rtf"}) {
         for (std::uintmax_t megabytes : kSideBySideMegabytes) {
             fs::path file = sizedFile(folder, kind, megabytes);
             double size = static_cast<double>(fs::file_size(file)) / (1024.0 * 1024.0);
-            bench::ChildRun ours = medianRun({self, "--extract-readable", file.string()});
-            std::printf("%-4s %5.1f | %8.3f %8.1f %9.1f |", kind, size, ours.seconds, size / ours.seconds,
-                        ours.peakMegabytes);
+            const MedianRun ours = medianRun({self, "--extract-readable", file.string()});
+            std::printf("%-4s %5.1f | %8.3f %8.3f %8.1f %9.1f |", kind, size, ours.run.seconds, ours.processorSeconds,
+                        size / ours.run.seconds, ours.run.peakMegabytes);
             if (catdoc.empty()) {
-                std::printf(" %28s | -\n", "(catdoc not installed)");
+                std::printf(" %37s | -\n", "(catdoc not installed)");
                 continue;
             }
-            bench::ChildRun peer = medianRun({catdoc, file.string()});
-            std::printf(" %8.3f %8.1f %9.1f | %.2f%s%s\n", peer.seconds, size / peer.seconds, peer.peakMegabytes,
-                        ours.seconds / peer.seconds, ours.succeeded ? "" : "  (ours failed)",
-                        peer.succeeded ? "" : "  (catdoc failed)");
+            const MedianRun peer = medianRun({catdoc, file.string()});
+            std::printf(" %8.3f %8.3f %8.1f %9.1f | %.2f, %.2f%s%s\n", peer.run.seconds, peer.processorSeconds,
+                        size / peer.run.seconds, peer.run.peakMegabytes, ours.run.seconds / peer.run.seconds,
+                        peer.processorSeconds > 0 ? ours.processorSeconds / peer.processorSeconds : 0.0,
+                        ours.run.succeeded ? "" : "  (ours failed)", peer.run.succeeded ? "" : "  (catdoc failed)");
         }
     }
 }

@@ -4,6 +4,7 @@
 
 #include "Formats/Extraction/CodePageDecoding.hpp"
 #include "Formats/Extraction/FileBytes.hpp"
+#include "Platform/Foundation/Values/LargeBuffer.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
 
 #include <algorithm>
@@ -30,6 +31,27 @@ int hexValue(std::uint8_t c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
+}
+
+// The bytes the main loop does not show as they are: groups, escapes and
+// line ends.
+bool isMarkupByte(std::uint8_t c) { return c == '{' || c == '}' || c == '\\' || c == '\r' || c == '\n'; }
+
+// The first markup byte at or after `position`, or `size`. Runs of text are
+// long, so words of eight bytes without one are passed at once.
+std::int64_t skipShownBytes(const std::uint8_t* data, std::int64_t position, std::int64_t size) {
+    constexpr std::uint64_t kBytes = 0x0101010101010101ULL, kHighBits = 0x8080808080808080ULL;
+    auto holds = [](std::uint64_t word, std::uint8_t byte) {
+        const std::uint64_t others = word ^ (kBytes * byte);  // zero bytes where the word holds `byte`
+        return (others - kBytes) & ~others & kHighBits;
+    };
+    for (; position + 8 <= size; position += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + position, sizeof word);
+        if (holds(word, '{') | holds(word, '}') | holds(word, '\\') | holds(word, '\r') | holds(word, '\n')) break;
+    }
+    while (position < size && !isMarkupByte(data[position])) ++position;
+    return position;
 }
 
 bool startsWith(const std::uint8_t* data, std::int64_t size, std::int64_t position, const char* text) {
@@ -383,9 +405,26 @@ void rtf::saveBufToNSString(unsigned long encoding) {
 
 void rtf::appendBuffer(unsigned long encoding) {
     std::u16string& units = result.mutableUTF16();
+    // No byte gives more than one unit.
+    resultAhead.beforeAppending(units, bufSize);
     if (encoding == kEncodingUTF8 && appendWellFormedUtf8(units, bufString.data(), bufSize)) return;
     if (encoding == codeType && codePage) return codePage->appendTo(units, bufString.data(), bufSize);
     units += decodeWithStringEncoding(bufString.data(), bufSize, encoding);
+}
+
+std::int64_t rtf::addShownRun(const std::uint8_t* data, std::int64_t position, std::int64_t size) {
+    const std::int64_t start = position;
+    position = skipShownBytes(data, position, size);
+    // Byte by byte, addChar would fill the buffer and decode it when full;
+    // whole pieces do the same with the same cuts.
+    for (std::int64_t at = start; at < position;) {
+        if (bufSize == cBufferSize) saveBufToNSString(codeType);
+        const auto count = static_cast<std::size_t>(std::min<std::int64_t>(position - at, static_cast<std::int64_t>(cBufferSize - bufSize)));
+        std::memcpy(bufString.data() + bufSize, data + at, count);
+        bufSize += count;
+        at += static_cast<std::int64_t>(count);
+    }
+    return position;
 }
 
 void rtf::addShownByte(std::uint8_t byte) {
@@ -518,8 +557,10 @@ std::optional<ns::String> rtf::parsingText(const char* path) {
     result = ns::MutableString();
     // No byte gives more than one unit of text, so the text fits in as many
     // units as the file has bytes and is never moved while it grows (the
-    // room is only reserved: what the text does not fill costs nothing).
+    // room is only reserved, and mapped a stretch at a time as the text
+    // reaches it: what the text does not fill costs nothing).
     result.mutableUTF16().reserve(static_cast<std::size_t>(fileSize));
+    resultAhead = ns::LargeBufferAhead();
     bufSize = 0;
     RtfWindow window(file.get(), fileSize);
     if (std::fseek(file.get(), 0, SEEK_SET) != 0 || !window.refill(0)) return ns::String();
@@ -550,7 +591,11 @@ std::optional<ns::String> rtf::parsingText(const char* path) {
         case '\n': break;
         case '\\': position = handleEscape(data, size, position); break;
         default:
-            if (parseChar(c) == cShownCharacter) addChar(c);
+            if (parseChar(c) != cShownCharacter) break;
+            addChar(c);
+            // The plain bytes after it are shown as well: nothing before the
+            // next group, escape or line end changes the state.
+            position = addShownRun(data, position, size);
         }
     }
     if (pendingHighSurrogate) {

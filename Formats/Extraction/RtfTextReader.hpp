@@ -9,6 +9,7 @@
 // the extraction layer, which the platform's reader cannot depend on.
 #pragma once
 
+#include "Platform/Foundation/Values/LargeBuffer.hpp"
 #include "Platform/Foundation/Values/Object.hpp"
 #include "Platform/Foundation/Values/String.hpp"
 
@@ -84,6 +85,10 @@ private:
     // Text appended by escapes and characters reaches the buffer only while
     // the destination is shown.
     void addShownByte(std::uint8_t byte);
+    // Adds the shown bytes from `position` up to the next markup byte or
+    // `size`, as addChar would one by one after a shown byte; gives where
+    // they end.
+    std::int64_t addShownRun(const std::uint8_t* data, std::int64_t position, std::int64_t size);
     void addUnicodeUnit(std::uint32_t unit);
     void appendUtf8(std::uint32_t codePoint);
     std::int64_t skipUnicodeFallback(const std::uint8_t* data, std::int64_t size, std::int64_t position) const;
@@ -108,6 +113,8 @@ private:
     // The table of codeType when it is a single-byte page, else none.
     const SingleByteCodePage* codePage = nullptr;
     ns::MutableString result;
+    // Maps the result's reserved room as the text reaches it.
+    ns::LargeBufferAhead resultAhead;
     // Characters that stand in for each Unicode escape ("\ucN", 1 unless set).
     int unicodeSkipCount = 1;
     // A high surrogate from one Unicode escape waiting for the low one.

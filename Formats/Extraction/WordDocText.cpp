@@ -6,6 +6,7 @@
 #include "Formats/Extraction/CompoundFile.hpp"
 #include "Formats/Extraction/LittleEndian.hpp"
 #include "Platform/Foundation/Text/StringEncoding.hpp"
+#include "Platform/Foundation/Values/LargeBuffer.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
 
 #include <algorithm>
@@ -325,7 +326,8 @@ namespace {
 // The text of the pieces, read from a stream of `streamSize` bytes through
 // `read(offset, destination, count)` in slices, decoded straight onto the
 // text. Room for the post-processing's markers is reserved beyond the text:
-// memory that is only reserved costs nothing until it is written.
+// memory that is only reserved costs nothing until it is written, and is
+// mapped a stretch at a time, not a page fault at a time, as it is written.
 template <class Read>
 std::u16string assemblePieces(const std::vector<WordPiece>& pieces, std::uint64_t streamSize, Read read) {
     std::u16string text;
@@ -336,6 +338,8 @@ std::u16string assemblePieces(const std::vector<WordPiece>& pieces, std::uint64_
     for (const WordPiece& piece : pieces) declared += piece.cpEnd - piece.cpStart;
     declared = std::min(declared, limit);
     text.reserve(static_cast<std::size_t>(declared + declared / 8 + 4096));
+    // The room is mapped a stretch at a time as the text reaches it.
+    ns::LargeBufferAhead ahead;
     const SingleByteCodePage* windows1252 = SingleByteCodePage::forEncoding(ns::WindowsCP1252StringEncoding);
     constexpr std::size_t kSlice = 64 * 1024;
     std::vector<std::uint8_t> slice(kSlice);
@@ -352,6 +356,7 @@ std::u16string assemblePieces(const std::vector<WordPiece>& pieces, std::uint64_
         for (std::uint64_t done = 0; done < characters;) {
             const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(characters - done, kSlice / width));
             read(piece.byteStart + done * width, slice.data(), count * width);
+            ahead.beforeAppending(text, count);
             if (piece.eightBit) {
                 // Decoded straight onto the text, without a string per piece.
                 if (windows1252) windows1252->appendTo(text, slice.data(), count);

@@ -5,16 +5,20 @@
 // all, UTF-16 is checked by a scan of its surrogates, each candidate's length
 // follows from the byte count, and only its first 5000 units are built for
 // the score. The winner alone is decoded, once, with its line ends turned
-// into line feeds in the same pass.
+// into line feeds in the same pass. Scoring counts letters and blank runs
+// itself rather than through regular expressions, which would cost more to
+// compile than the count.
 #include "Toolkit/Text/NSString+NYXAdditions_Encoding.hpp"
 
 #include "Platform/Foundation/Values/Data.hpp"
 #include "Platform/Foundation/Values/LargeBuffer.hpp"
-#include "Platform/Foundation/Text/RegularExpression.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <functional>
+#include <string_view>
 
 namespace NSString_NYXAdditions {
 
@@ -27,64 +31,86 @@ constexpr std::array<ns::StringEncoding, 5> kCandidates = {
 
 constexpr ns::Integer kScoredPrefix = 5000;
 
-const std::vector<std::shared_ptr<ns::RegularExpression>>& scoringPatterns() {
-    static const std::vector<std::shared_ptr<ns::RegularExpression>> patterns = [] {
-        std::vector<std::shared_ptr<ns::RegularExpression>> out;
-        for (const char16_t* pattern : {u"[\t\n ]+", u"[äöüÄÖÜß]", u"[éàèùçâêîôû]", u"[ëüñ¡¿]"}) {
-            out.push_back(ns::RegularExpression::regularExpressionWithPattern_options_error(pattern, {}, nullptr));
-        }
-        return out;
-    }();
-    return patterns;
+// The letters the score counts, one set per language; a letter in two sets
+// ("ü") counts twice.
+constexpr std::u16string_view kScoredLetters[] = {u"äöüÄÖÜß", u"éàèùçâêîôû", u"ëüñ¡¿"};
+constexpr char16_t kLowestScoredLetter = u'¡';
+
+bool isScoredBlank(char16_t unit) { return unit == u'\t' || unit == u'\n' || unit == u' '; }
+
+// The first carriage return in units [from, count), or count: four units
+// are tested at a time, since a line is mostly longer than that.
+size_t findCarriageReturn(const char16_t* units, size_t from, size_t count) {
+    constexpr std::uint64_t kLanes = 0x0001000100010001ULL, kHighBits = 0x8000800080008000ULL;
+    for (; from + 4 <= count; from += 4) {
+        std::uint64_t word;
+        std::memcpy(&word, units + from, sizeof word);
+        const std::uint64_t returns = word ^ (kLanes * u'\r');  // zero lanes where a unit is '\r'
+        if ((returns - kLanes) & ~returns & kHighBits) break;
+    }
+    while (from < count && units[from] != u'\r') ++from;
+    return from;
 }
 
 // Texts are large, so the line ends are mended in place, without a copy:
 // the lines between carriage returns move down whole.
 ns::String withLineFeeds(ns::String text) {
-    size_t next = text.utf16().find(u'\r');
-    if (next == std::u16string::npos) return text;
+    const size_t count = text.utf16().size();
+    size_t next = findCarriageReturn(text.utf16().data(), 0, count);
+    if (next == count) return text;
     ns::MutableString mutableText;
     static_cast<ns::String&>(mutableText) = std::move(text);
     std::u16string& units = mutableText.mutableUTF16();
     char16_t* data = units.data();
-    const size_t count = units.size();
     size_t written = next;
-    while (next != std::u16string::npos) {
+    while (next < count) {
         data[written++] = u'\n';
         size_t from = next + 1;
         if (from < count && data[from] == u'\n') ++from;
-        next = units.find(u'\r', from);
-        const size_t end = next == std::u16string::npos ? count : next;
-        std::memmove(data + written, data + from, (end - from) * sizeof(char16_t));
-        written += end - from;
+        next = findCarriageReturn(data, from, count);
+        std::memmove(data + written, data + from, (next - from) * sizeof(char16_t));
+        written += next - from;
     }
     units.resize(written);
     return ns::String(std::move(mutableText));
 }
 
 // Decodes `count` units into a new text, turning CR LF and lone CR into LF.
-// The units go through a small piece of stack into a buffer reserved at
-// once, so that the text's memory is written once and never zero-filled.
-template <class UnitAt>
-ns::String decodeWithLineFeeds(size_t count, UnitAt unitAt) {
+// `findReturn(from, to)` gives the first unit in [from, to) that is a
+// carriage return, or `to`: the lines between are decoded without a test
+// per unit. The units go through a small piece of stack into a buffer
+// reserved at once, so that the text's memory is written once and never
+// zero-filled.
+template <class UnitAt, class FindReturn>
+ns::String decodeWithLineFeeds(size_t count, UnitAt unitAt, FindReturn findReturn) {
     std::u16string units;
     ns::reserveLargeBuffer(units, count);
     constexpr size_t kPiece = 8192;
     char16_t piece[kPiece];
     for (size_t i = 0; i < count;) {
+        // A piece holds at most one unit per unit read; a line feed after a
+        // carriage return at the piece's end is skipped across into the next.
+        const size_t stop = i + std::min(count - i, kPiece);
         size_t used = 0;
-        for (; i < count && used < kPiece; ++i) {
-            const char16_t unit = unitAt(i);
-            if (unit != u'\r') {
-                piece[used++] = unit;
-                continue;
-            }
+        while (i < stop) {
+            const size_t end = findReturn(i, stop);
+            for (; i < end; ++i) piece[used++] = unitAt(i);
+            if (i == stop) break;
             piece[used++] = u'\n';
-            if (i + 1 < count && unitAt(i + 1) == u'\n') ++i;
+            if (++i < count && unitAt(i) == u'\n') ++i;
         }
         units.append(piece, used);
     }
     return ns::String(std::move(units));
+}
+
+// A `findReturn` for decodeWithLineFeeds that tests each unit.
+template <class UnitAt>
+auto returnsUnitByUnit(UnitAt unitAt) {
+    return [unitAt](size_t from, size_t to) {
+        while (from < to && unitAt(from) != u'\r') ++from;
+        return from;
+    };
 }
 
 // An 8-bit encoding as a table of one unit per byte, read from the platform's
@@ -93,6 +119,8 @@ ns::String decodeWithLineFeeds(size_t count, UnitAt unitAt) {
 struct ByteTable {
     std::array<char16_t, 256> unit{};
     std::array<bool, 256> decodes{};
+    // Whether 0x0D is the one byte that decodes to a carriage return.
+    bool onlyByteOfReturn = false;
 };
 
 std::optional<ByteTable> makeByteTable(ns::StringEncoding encoding) {
@@ -105,6 +133,8 @@ std::optional<ByteTable> makeByteTable(ns::StringEncoding encoding) {
         table.unit[static_cast<size_t>(byte)] = decoded->utf16()[0];
         table.decodes[static_cast<size_t>(byte)] = true;
     }
+    table.onlyByteOfReturn = table.decodes[0x0D] && table.unit[0x0D] == u'\r' &&
+                             std::count(table.unit.begin(), table.unit.end(), u'\r') == 1;
     return table;
 }
 
@@ -136,13 +166,31 @@ Candidate byTable(const ns::Data& data, const ByteTable& table, const std::array
     std::u16string prefix(std::min(size, static_cast<size_t>(kScoredPrefix)), u'\0');
     for (size_t i = 0; i < prefix.size(); ++i) prefix[i] = table.unit[bytes[i]];
     return {true, static_cast<ns::Integer>(size), ns::String(std::move(prefix)), [bytes, size, &table] {
-                return decodeWithLineFeeds(size, [bytes, &table](size_t i) { return table.unit[bytes[i]]; });
+                auto unitAt = [bytes, &table](size_t i) { return table.unit[bytes[i]]; };
+                if (!table.onlyByteOfReturn) {
+                    return decodeWithLineFeeds(size, unitAt, returnsUnitByUnit(unitAt));
+                }
+                // Where the byte 0x0D alone reads as a carriage return, the
+                // bytes are searched, which the C library does fastest.
+                return decodeWithLineFeeds(size, unitAt, [bytes](size_t from, size_t to) {
+                    const void* found = std::memchr(bytes + from, '\r', to - from);
+                    return found ? static_cast<size_t>(static_cast<const std::uint8_t*>(found) - bytes) : to;
+                });
             }};
+}
+
+// Whether some byte could be the high byte of a surrogate (0xD8–0xDF): text
+// without one has no surrogate in either byte order.
+bool mayHoldSurrogates(const std::array<size_t, 256>& histogram) {
+    for (size_t byte = 0xD8; byte <= 0xDF; ++byte) {
+        if (histogram[byte]) return true;
+    }
+    return false;
 }
 
 // UTF-16 of one byte order decodes when its length is even and every
 // surrogate is paired; a leading byte-order mark is not part of the text.
-Candidate byUTF16(const ns::Data& data, bool bigEndian) {
+Candidate byUTF16(const ns::Data& data, bool bigEndian, const std::array<size_t, 256>& histogram) {
     const std::uint8_t* bytes = data.bytes();
     const auto size = static_cast<size_t>(data.length());
     if (size % 2 != 0) return {};
@@ -151,7 +199,7 @@ Candidate byUTF16(const ns::Data& data, bool bigEndian) {
         return static_cast<char16_t>(bigEndian ? (a << 8) | b : (b << 8) | a);
     };
     const size_t count = size / 2;
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = mayHoldSurrogates(histogram) ? 0 : count; i < count; ++i) {
         const char16_t unit = unitAt(i);
         if (unit < 0xD800 || unit > 0xDFFF) continue;
         if (unit >= 0xDC00 || i + 1 == count) return {};
@@ -164,7 +212,8 @@ Candidate byUTF16(const ns::Data& data, bool bigEndian) {
         prefix.push_back(unitAt(i));
     }
     return {true, static_cast<ns::Integer>(count - first), ns::String(std::move(prefix)), [count, first, unitAt] {
-                return decodeWithLineFeeds(count - first, [first, unitAt](size_t i) { return unitAt(first + i); });
+                auto unitOfText = [first, unitAt](size_t i) { return unitAt(first + i); };
+                return decodeWithLineFeeds(count - first, unitOfText, returnsUnitByUnit(unitOfText));
             }};
 }
 
@@ -180,7 +229,7 @@ Candidate byFullDecode(const ns::Data& data, ns::StringEncoding encoding) {
 
 Candidate candidate(const ns::Data& data, size_t k, const std::array<size_t, 256>& histogram) {
     const ns::StringEncoding encoding = kCandidates[k];
-    if (isUTF16(encoding)) return byUTF16(data, encoding == ns::UTF16BigEndianStringEncoding);
+    if (isUTF16(encoding)) return byUTF16(data, encoding == ns::UTF16BigEndianStringEncoding, histogram);
     if (const auto& table = byteTable(k)) return byTable(data, *table, histogram);
     return byFullDecode(data, encoding);
 }
@@ -203,10 +252,22 @@ std::array<size_t, 256> byteHistogram(const std::uint8_t* bytes, size_t length) 
 
 }  // namespace
 
+// Each run of blanks, tabs and line feeds counts once, each scored letter
+// once per set that holds it: what counting the matches of "[\t\n ]+" and of
+// each set's character class finds, in one pass over the prefix.
 ns::Integer naturalTextScore(const ns::String& text) {
-    const ns::Range prefix{0, std::min(text.length(), kScoredPrefix)};
+    const std::u16string& units = text.utf16();
+    const size_t end = std::min(units.size(), static_cast<size_t>(kScoredPrefix));
     ns::Integer score = 0;
-    for (const auto& pattern : scoringPatterns()) score += pattern->numberOfMatchesInString_options_range(text, {}, prefix);
+    bool inBlanks = false;
+    for (size_t i = 0; i < end; ++i) {
+        const char16_t unit = units[i];
+        const bool blank = isScoredBlank(unit);
+        score += blank && !inBlanks ? 1 : 0;
+        inBlanks = blank;
+        if (unit < kLowestScoredLetter) continue;
+        for (std::u16string_view letters : kScoredLetters) score += letters.find(unit) != letters.npos ? 1 : 0;
+    }
     return score;
 }
 

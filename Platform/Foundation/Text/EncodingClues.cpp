@@ -41,6 +41,8 @@ bool isApostrophe(const std::uint8_t* bytes, std::size_t length, std::size_t i) 
 
 std::optional<StringEncoding> utf16ByZeroBytes(const std::uint8_t* bytes, std::size_t length) {
     if (!bytes || length < 4 || length % 2 != 0) return std::nullopt;
+    // Text of 8-bit bytes has no zero byte at all: one fast search settles it.
+    if (!std::memchr(bytes, 0, length)) return std::nullopt;
     std::size_t zeroEven = 0;
     std::size_t zeroOdd = 0;
     for (std::size_t i = 0; i < length; i += 2) {
@@ -77,7 +79,7 @@ bool typographicPunctuationIsWindowsLatin1(const std::uint8_t* bytes, std::size_
     long mac = 0;
     for (std::size_t i = 0; i < length; ++i) {
         // Only upper-half bytes vote.
-        i = ascii::skipWholeWords(bytes, i, length);
+        i = ascii::skipASCII(bytes, i, length);
         if (i == length) break;
         const std::uint8_t b = bytes[i];
         if (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D) return false;  // not Windows Latin 1

@@ -52,15 +52,26 @@ bool isMultiByteFamily(EncodingFamily family) {
 // no symbol or punctuation wedged between two letters ("ni–o", "cafŽ" are
 // Mac OS Roman bytes read in a Central European code page). The typographic
 // apostrophe is allowed inside words.
+bool isLetter(char16_t c) {
+    // ASCII letters are known without a property lookup.
+    if (c < 0x80) return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    return u_isalpha(c);
+}
+
 bool readsLikeText(const String& text) {
-    const auto& u = text.utf16();
-    for (size_t i = 0; i < u.size(); ++i) {
+    // The units are held apart from the string, whose fields the property
+    // lookups would otherwise make the loop read again.
+    const char16_t* u = text.utf16().data();
+    const size_t count = text.utf16().size();
+    for (size_t i = 0; i < count; ++i) {
         const char16_t c = u[i];
+        // Printable ASCII, most of a text, passes both tests.
+        if (c >= 0x20 && c < 0x7F) continue;
         if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r' && c != u'\f') || (c >= 0x7F && c <= 0x9F)) {
             return false;
         }
-        if (c < 0x80 || c == 0x2019 || i == 0 || i + 1 == u.size()) continue;
-        if (u_isalpha(u[i - 1]) && u_isalpha(u[i + 1]) && !u_isalpha(c) && u_charType(c) != U_NON_SPACING_MARK) {
+        if (c < 0x80 || c == 0x2019 || i == 0 || i + 1 == count) continue;
+        if (isLetter(u[i - 1]) && isLetter(u[i + 1]) && !u_isalpha(c) && u_charType(c) != U_NON_SPACING_MARK) {
             return false;
         }
     }

@@ -2,6 +2,7 @@
 // ICU converters.
 #include "Platform/Foundation/Text/StringEncoding.hpp"
 
+#include "Platform/Foundation/Text/ASCIIRuns.hpp"
 #include "Platform/Foundation/Text/UTF8.hpp"
 #include "Platform/Foundation/Values/Data.hpp"
 #include "Platform/Foundation/Values/LargeBuffer.hpp"
@@ -139,10 +140,14 @@ std::optional<std::u16string> decodeWith(const char* converterName, const std::u
     UErrorCode status = U_ZERO_ERROR;
     ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
     if (U_FAILURE(status)) return std::nullopt;
-    // Almost every encoding gives at most one unit per byte; the rare one
-    // that gives more grows the buffer as it goes.
+    // Almost every encoding gives at most one unit per byte, the UTF-16 and
+    // UTF-32 forms one per two bytes at most (a character beyond the basic
+    // plane takes four bytes and two units); the rare one that gives more
+    // grows the buffer as it goes. Reserving by the bytes alone would map
+    // twice the memory a UTF-16 text needs.
+    const size_t bytesPerUnit = std::min<size_t>(2, std::max<int8_t>(1, ucnv_getMinCharSize(converter.get())));
     std::u16string out;
-    reserveLargeBuffer(out, length + 2);
+    reserveLargeBuffer(out, length / bytesPerUnit + 2);
     UChar piece[kDecodedPiece];
     const char* source = reinterpret_cast<const char*>(bytes);
     const char* sourceEnd = source + length;
@@ -157,6 +162,34 @@ std::optional<std::u16string> decodeWith(const char* converterName, const std::u
     }
 }
 
+// Units of well-formed UTF-8 (utf8::isValid said so, which is what a strict
+// converter accepts), written at `out`; runs of ASCII are found a word at a
+// time.
+// Gives how many units; never more than the bytes.
+size_t unitsOfValidUTF8(const std::uint8_t* bytes, size_t length, char16_t* out) {
+    size_t used = 0;
+    for (size_t i = 0; i < length;) {
+        const size_t asciiEnd = ascii::skipASCII(bytes, i, length);
+        for (; i < asciiEnd; ++i) out[used++] = bytes[i];
+        if (i == length) break;
+        const std::uint32_t lead = bytes[i];
+        if (lead < 0xE0) {
+            out[used++] = static_cast<char16_t>(((lead & 0x1F) << 6) | (bytes[i + 1] & 0x3F));
+            i += 2;
+        } else if (lead < 0xF0) {
+            out[used++] = static_cast<char16_t>(((lead & 0x0F) << 12) | ((bytes[i + 1] & 0x3F) << 6) | (bytes[i + 2] & 0x3F));
+            i += 3;
+        } else {
+            const std::uint32_t point = ((lead & 0x07) << 18) | ((bytes[i + 1] & 0x3F) << 12) |
+                                        ((bytes[i + 2] & 0x3F) << 6) | (bytes[i + 3] & 0x3F);
+            out[used++] = static_cast<char16_t>(0xD800 + ((point - 0x10000) >> 10));
+            out[used++] = static_cast<char16_t>(0xDC00 + ((point - 0x10000) & 0x3FF));
+            i += 4;
+        }
+    }
+    return used;
+}
+
 std::optional<std::u16string> decodeUTF8(const std::uint8_t* bytes, size_t length) {
     if (length == 0) return std::u16string();
     // Detection tries UTF-8 first on every file: a scan turns down what is
@@ -164,21 +197,68 @@ std::optional<std::u16string> decodeUTF8(const std::uint8_t* bytes, size_t lengt
     if (!utf8::isValid(bytes, length)) return std::nullopt;
     std::u16string out;
     reserveLargeBuffer(out, length);
-    UChar piece[kDecodedPiece];
+    char16_t piece[kDecodedPiece];
     for (size_t start = 0; start < length;) {
         // Pieces end before a character's first byte, never inside it; a
         // byte gives at most one unit, so a piece of bytes fits the units.
         size_t end = std::min(length, start + kDecodedPiece);
         while (end < length && (bytes[end] & 0xC0) == 0x80) --end;
-        int32_t written = 0;
-        UErrorCode status = U_ZERO_ERROR;
-        u_strFromUTF8(piece, static_cast<int32_t>(kDecodedPiece), &written, reinterpret_cast<const char*>(bytes + start),
-                      static_cast<int32_t>(end - start), &status);
-        if (U_FAILURE(status)) return std::nullopt;
-        out.append(reinterpret_cast<const char16_t*>(piece), static_cast<size_t>(written));
+        out.append(piece, unitsOfValidUTF8(bytes + start, end - start, piece));
         start = end;
     }
     return out;
+}
+
+// Whether one of four UTF-16 units in a word is a surrogate (0xD800–0xDFFF).
+bool holdsSurrogate(std::uint64_t units) {
+    constexpr std::uint64_t kLanes = 0x0001000100010001ULL, kHighBits = 0x8000800080008000ULL;
+    const std::uint64_t others = (units & (kLanes * 0xF800)) ^ (kLanes * 0xD800);  // zero lanes are surrogates
+    return ((others - kLanes) & ~others & kHighBits) != 0;
+}
+
+// UTF-16 of one byte order, strictly: an even count of bytes and every
+// surrogate paired, as the ICU converter reads it when it stops on an error.
+// Decoded here because it is a copy or a swap, which the converter does a
+// unit at a time with a test of each: here words of four units without a
+// surrogate pass at once.
+template <bool bigEndian>
+std::optional<std::u16string> decodeUTF16(const std::uint8_t* bytes, size_t length) {
+    if (length % 2 != 0) return std::nullopt;
+    const size_t count = length / 2;
+    std::u16string out;
+    if (count == 0) return out;
+    reserveLargeBuffer(out, count);
+    char16_t piece[kDecodedPiece];
+    bool lowExpected = false;
+    for (size_t i = 0; i < count; i += kDecodedPiece) {
+        const size_t pieceCount = std::min(count - i, kDecodedPiece);
+        const std::uint8_t* source = bytes + 2 * i;
+        for (size_t k = 0; k < pieceCount; ++k) {
+            const std::uint8_t first = source[2 * k], second = source[2 * k + 1];
+            piece[k] = static_cast<char16_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
+        }
+        for (size_t k = 0; k < pieceCount;) {
+            if (!lowExpected && k + 4 <= pieceCount) {
+                std::uint64_t word;
+                std::memcpy(&word, piece + k, sizeof word);
+                if (!holdsSurrogate(word)) {
+                    k += 4;
+                    continue;
+                }
+            }
+            // A low surrogate only after a high one, and after a high one only a low one.
+            const char16_t unit = piece[k++];
+            if ((unit >= 0xDC00 && unit <= 0xDFFF) != lowExpected) return std::nullopt;
+            lowExpected = unit >= 0xD800 && unit <= 0xDBFF;
+        }
+        out.append(piece, pieceCount);
+    }
+    if (lowExpected) return std::nullopt;
+    return out;
+}
+
+std::optional<std::u16string> decodeUTF16(const std::uint8_t* bytes, size_t length, bool bigEndian) {
+    return bigEndian ? decodeUTF16<true>(bytes, length) : decodeUTF16<false>(bytes, length);
 }
 
 // The byte-order mark, when present, picks the byte order and is dropped;
@@ -191,9 +271,9 @@ std::optional<std::u16string> decodeWithByteOrderMark(const Data& data, bool utf
         if (startsWith(data, {0x00, 0x00, 0xFE, 0xFF})) return decodeWith("UTF-32BE", bytes + 4, length - 4);
         return decodeWith("UTF-32BE", bytes, length);
     }
-    if (startsWith(data, {0xFF, 0xFE})) return decodeWith("UTF-16LE", bytes + 2, length - 2);
-    if (startsWith(data, {0xFE, 0xFF})) return decodeWith("UTF-16BE", bytes + 2, length - 2);
-    return decodeWith("UTF-16BE", bytes, length);
+    if (startsWith(data, {0xFF, 0xFE})) return decodeUTF16(bytes + 2, length - 2, false);
+    if (startsWith(data, {0xFE, 0xFF})) return decodeUTF16(bytes + 2, length - 2, true);
+    return decodeUTF16(bytes, length, true);
 }
 
 bool isUnicodeWithFixedOrder(StringEncoding e) {
@@ -220,6 +300,10 @@ std::optional<String> String::stringWithData_encoding(const Data& data, StringEn
         break;
     case UTF16StringEncoding:
         text = decodeWithByteOrderMark(data, false);
+        break;
+    case UTF16BigEndianStringEncoding:
+    case UTF16LittleEndianStringEncoding:
+        text = decodeUTF16(bytes, length, encoding == UTF16BigEndianStringEncoding);
         break;
     case UTF32StringEncoding:
         text = decodeWithByteOrderMark(data, true);

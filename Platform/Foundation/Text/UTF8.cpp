@@ -2,6 +2,8 @@
 
 #include "Platform/Foundation/Text/ASCIIRuns.hpp"
 
+#include <algorithm>
+#include <cstring>
 #include <ostream>
 
 namespace ns::utf8 {
@@ -42,13 +44,9 @@ void append(std::string& out, char32_t c) {
 bool isValid(const std::uint8_t* bytes, std::size_t length) {
     std::size_t i = 0;
     while (i < length) {
-        i = ascii::skipWholeWords(bytes, i, length);
+        i = ascii::skipASCII(bytes, i, length);
         if (i == length) break;
         const std::uint8_t lead = bytes[i];
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
         int extra;
         std::uint32_t point;
         if ((lead & 0xE0) == 0xC0) extra = 1, point = lead & 0x1F;
@@ -76,15 +74,19 @@ void write(std::ostream& out, std::u16string_view units) {
     // Room for a piece and the four bytes of the character that ends it.
     char piece[kPiece + 4];
     std::size_t used = 0;
+    const char16_t* unit = units.data();
     const std::size_t count = units.size();
     for (std::size_t i = 0; i < count;) {
-        // Runs of ASCII, most of a long text, are copied unit by unit.
-        while (i < count && units[i] < 0x80 && used < kPiece) piece[used++] = static_cast<char>(units[i++]);
-        if (i < count && used < kPiece) {
-            char32_t c = units[i++];
+        // Runs of ASCII, most of a long text, are found four units at a
+        // time and narrowed, as far as the piece has room.
+        const std::size_t stop = i + std::min(count - i, kPiece - used);
+        const std::size_t asciiEnd = ascii::skipASCII(unit, i, stop);
+        for (; i < asciiEnd; ++i) piece[used++] = static_cast<char>(unit[i]);
+        if (i < stop) {
+            char32_t c = unit[i++];
             if (c >= 0xD800 && c <= 0xDFFF) {
-                const bool paired = c < 0xDC00 && i < count && units[i] >= 0xDC00 && units[i] <= 0xDFFF;
-                c = paired ? 0x10000 + ((c - 0xD800) << 10) + (units[i++] - 0xDC00) : 0xFFFD;
+                const bool paired = c < 0xDC00 && i < count && unit[i] >= 0xDC00 && unit[i] <= 0xDFFF;
+                c = paired ? 0x10000 + ((c - 0xD800) << 10) + (unit[i++] - 0xDC00) : 0xFFFD;
             }
             used += encode(c, piece + used);
         }

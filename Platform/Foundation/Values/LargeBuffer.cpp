@@ -24,6 +24,13 @@ void prepareLargeBufferForWriting(void* start, std::size_t length) {
     // may hold other allocations.
     const std::uintptr_t hugeBegin = roundUp(begin, kHugePage), hugeEnd = roundDown(end, kHugePage);
     if (hugeBegin < hugeEnd) ::madvise(reinterpret_cast<void*>(hugeBegin), hugeEnd - hugeBegin, MADV_HUGEPAGE);
+    mapLargeBufferStretch(start, length);
+}
+
+void mapLargeBufferStretch(void* start, std::size_t length) {
+    if (!start) return;
+    const auto begin = reinterpret_cast<std::uintptr_t>(start);
+    const std::uintptr_t end = begin + length;
     const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
     const std::uintptr_t pageBegin = roundUp(begin, page), pageEnd = roundDown(end, page);
 #ifdef MADV_POPULATE_WRITE

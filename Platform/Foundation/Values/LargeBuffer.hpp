@@ -8,6 +8,7 @@
 //   units.resize(count);   // now writes into memory that is already mapped
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 
 namespace ns {
@@ -17,6 +18,10 @@ namespace ns {
 // buffers under 2 MiB, or a kernel without these calls, are left alone.
 void prepareLargeBufferForWriting(void* start, std::size_t length);
 
+// Maps the whole pages of [start, start + length) now, whatever the length,
+// without the huge-page advice: for room written a stretch at a time.
+void mapLargeBufferStretch(void* start, std::size_t length);
+
 // Reserves room for `count` elements in an empty contiguous container and
 // prepares that room as above; the caller then fills it to its size.
 template <class Container>
@@ -24,5 +29,39 @@ void reserveLargeBuffer(Container& container, std::size_t count) {
     container.reserve(count);
     prepareLargeBufferForWriting(container.data(), container.capacity() * sizeof(*container.data()));
 }
+
+// For a container that grows into room reserved ahead, without knowing how
+// much of it the text will fill: maps the room a stretch at a time, just
+// before appends reach it, so that a long text costs a few calls instead of
+// a page fault every 4 KiB, and room never reached is never mapped.
+//
+// Example:
+//   ns::LargeBufferAhead ahead;
+//   ahead.beforeAppending(units, count);
+//   units.append(piece, count);
+class LargeBufferAhead {
+public:
+    template <class Container>
+    void beforeAppending(Container& container, std::size_t count) {
+        const std::size_t end = container.size() + count;
+        if (container.data() != base_) {
+            // New room (a first append, or the container moved): nothing of it is prepared yet.
+            base_ = container.data();
+            prepared_ = container.size();
+        }
+        if (end <= prepared_ || end > container.capacity()) return;
+        // Short stretches, so that room mapped but never reached stays
+        // small beside the text; each is still a single call.
+        constexpr std::size_t kStretchBytes = 512 * 1024;
+        const std::size_t stretch = std::max(end - prepared_, kStretchBytes / sizeof(*container.data()));
+        const std::size_t to = std::min(container.capacity(), prepared_ + stretch);
+        mapLargeBufferStretch(container.data() + prepared_, (to - prepared_) * sizeof(*container.data()));
+        prepared_ = to;
+    }
+
+private:
+    const void* base_ = nullptr;
+    std::size_t prepared_ = 0;
+};
 
 }  // namespace ns
