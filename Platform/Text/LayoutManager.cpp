@@ -117,6 +117,25 @@ void LayoutManager::ensureGlyphs() {
     const auto range = ns::IntersectionRange(dirtyGlyphs_, ns::MakeRange(0, glyphs_.count()));
     dirtyGlyphs_ = ns::Range::none();
     if (range.length > 0) generateGlyphs(range);
+    invalidateLayoutOfChangedSlots();
+}
+
+void LayoutManager::noteChangedSlots(ns::Range slots) {
+    if (slots.length == 0) return;
+    changedSlots_ = changedSlots_.isNotFound() ? slots : ns::UnionRange(changedSlots_, slots);
+}
+
+void LayoutManager::invalidateLayoutOfChangedSlots() {
+    const auto changed = changedSlots_;
+    changedSlots_ = ns::Range::none();
+    if (changed.isNotFound()) return;
+    // Lines depend on the slots' properties and fonts, not on the glyphs
+    // themselves: glyphs made again equal keep the lines holding them.
+    const bool laidOut = changed.location < laidUpTo_ ||
+                         std::any_of(reusable_.begin(), reusable_.end(), [&](const LineFragment& f) {
+                             return ns::IntersectionRange(f.glyphRange, changed).length > 0;
+                         });
+    if (laidOut) invalidateLayoutFrom(changed, 0);
 }
 
 void LayoutManager::generateGlyphs(ns::Range range) {
@@ -145,7 +164,7 @@ void LayoutManager::generateGlyphs(ns::Range range) {
             properties[slot] = glyphPropertyOfCodeUnit(units, i);
             characterIndexes[slot] = static_cast<ns::UInteger>(i);
         }
-        std::fill(glyphs_.fontIndexes.begin() + run.location, glyphs_.fontIndexes.begin() + run.max(), glyphs_.indexOfFont(font));
+        noteChangedSlots(glyphs_.setFontIndex(run, glyphs_.indexOfFont(font)));
         const ns::UInteger taken =
             delegate ? delegate->layoutManager_shouldGenerateGlyphs_properties_characterIndexes_font_forGlyphRange(
                            *this, glyphs, properties, characterIndexes, font, run)
@@ -168,11 +187,8 @@ void LayoutManager::setGlyphs_properties_characterIndexes_font_forGlyphRange(std
                                                                         ns::StringFromRange(glyphRange)));
     }
     std::copy(glyphs.begin(), glyphs.end(), glyphs_.glyphs.begin() + glyphRange.location);
-    std::copy(properties.begin(), properties.end(), glyphs_.properties.begin() + glyphRange.location);
-    if (font) {
-        std::fill(glyphs_.fontIndexes.begin() + glyphRange.location, glyphs_.fontIndexes.begin() + glyphRange.max(),
-                  glyphs_.indexOfFont(font));
-    }
+    noteChangedSlots(glyphs_.setProperties(glyphRange.location, properties));
+    if (font) noteChangedSlots(glyphs_.setFontIndex(glyphRange, glyphs_.indexOfFont(font)));
 }
 
 ns::Integer LayoutManager::numberOfGlyphs() {
@@ -221,11 +237,15 @@ void LayoutManager::invalidateGlyphsForCharacterRange_changeInLength_actualChara
     // The bound is kept non-negative: std::clamp with an upper bound below its lower one is undefined.
     const ns::Integer oldLength =
         std::clamp<ns::Integer>(range.length - delta, 0, std::max<ns::Integer>(0, glyphs_.count() - range.location));
-    splice(glyphs_.glyphs, range.location, oldLength, range.length);
-    splice(glyphs_.properties, range.location, oldLength, range.length);
-    splice(glyphs_.fontIndexes, range.location, oldLength, range.length);
-    splice(glyphs_.x, range.location, oldLength, range.length);
-    splice(glyphs_.advances, range.location, oldLength, range.length);
+    // As many new slots as old ones keep their values until made again, so
+    // that glyphs made again alike keep their lines.
+    if (oldLength != range.length) {
+        splice(glyphs_.glyphs, range.location, oldLength, range.length);
+        splice(glyphs_.properties, range.location, oldLength, range.length);
+        splice(glyphs_.fontIndexes, range.location, oldLength, range.length);
+        splice(glyphs_.x, range.location, oldLength, range.length);
+        splice(glyphs_.advances, range.location, oldLength, range.length);
+    }
     // A neighbouring unit's glyph depends on this one (surrogate pairs).
     ns::Range dirty = ns::MakeRange(std::max<ns::Integer>(0, range.location - 1), range.length + 2);
     if (!dirtyGlyphs_.isNotFound()) {
@@ -305,11 +325,49 @@ void LayoutManager::processEditingForTextStorage_edited_range_changeInLength_inv
     ns::Range invalidatedCharacterRange) {
     if (editedMask & ns::TextStorageEditedCharacters) {
         invalidateGlyphsForCharacterRange_changeInLength_actualCharacterRange(newCharacterRange, delta, nullptr);
+    } else if (fontsMatchGlyphs(newCharacterRange) && paragraphStylesMatchLines(newCharacterRange)) {
+        // Colours, underlines and the like are drawn, not laid out.
+        return;
     } else {
         // Fonts may have changed, and with them the glyphs.
         dirtyGlyphs_ = dirtyGlyphs_.isNotFound() ? newCharacterRange : ns::UnionRange(dirtyGlyphs_, newCharacterRange);
     }
     invalidateLayoutFrom(invalidatedCharacterRange, delta);
+}
+
+bool LayoutManager::fontsMatchGlyphs(ns::Range range) const {
+    auto storage = textStorage_.lock();
+    if (!storage || glyphs_.count() != storage->length()) return false;
+    const ns::Integer end = std::min(range.max(), glyphs_.count());
+    ns::Integer position = std::max<ns::Integer>(0, range.location);
+    while (position < end) {
+        ns::Range run;
+        storage->attribute_atIndex_effectiveRange(ns::FontAttributeName, position, &run);
+        const ns::Integer runEnd = std::clamp(run.max(), position + 1, end);
+        const auto index = glyphs_.findFont(*fontAt(position));
+        for (ns::Integer i = position; i < runEnd; ++i) {
+            // Slots still to be made take the storage's font then anyway.
+            if (dirtyGlyphs_.containsLocation(i)) continue;
+            if (!index || glyphs_.fontIndexes[static_cast<size_t>(i)] != *index) return false;
+        }
+        position = runEnd;
+    }
+    return true;
+}
+
+bool LayoutManager::paragraphStylesMatchLines(ns::Range range) const {
+    // A paragraph is laid out in the style of its first character.
+    auto matches = [&](const LineFragment& line) {
+        if (!line.startsParagraph || !range.containsLocation(line.glyphRange.location)) return true;
+        const auto now = paragraphStyleAt(line.glyphRange.location);
+        return now == line.style || (line.style && now->isEqualToParagraphStyle(*line.style));
+    };
+    auto first = std::lower_bound(fragments_.begin(), fragments_.end(), range.location,
+                                  [](const LineFragment& f, ns::Integer at) { return f.glyphRange.location < at; });
+    for (auto line = first; line != fragments_.end() && line->glyphRange.location < range.max(); ++line) {
+        if (!matches(*line)) return false;
+    }
+    return std::all_of(reusable_.begin(), reusable_.end(), matches);
 }
 
 void LayoutManager::textContainerChangedGeometry(const TextContainer& /*container*/) {
@@ -331,7 +389,7 @@ void LayoutManager::layoutWhile(const std::function<bool()>& more) {
     ParagraphLayout engine(units, glyphs_, *metrics, target->size().width, target->lineFragmentPadding());
     while (laidUpTo_ < length && more()) {
         const double y = fragments_.empty() ? 0 : fragments_.back().rect.maxY();
-        laidUpTo_ = engine.layoutParagraph(laidUpTo_, y, *paragraphStyleAt(laidUpTo_), fragments_);
+        laidUpTo_ = engine.layoutParagraph(laidUpTo_, y, paragraphStyleAt(laidUpTo_), fragments_);
         attachReusableLines();
     }
 }

@@ -4,7 +4,8 @@
 //
 // Layout is made lazily from the start of the text up to what a question
 // needs; ensureLayout… forces it. Edits of the storage invalidate it from the
-// start of the edited paragraph on.
+// start of the edited paragraph on, unless they changed only attributes that
+// are drawn and not laid out (colours, underlines and the like).
 #pragma once
 
 #include "Platform/Foundation/Values/Id.hpp"
@@ -143,6 +144,15 @@ private:
     void invalidateLayoutFrom(ns::Range range, ns::Integer delta);
     // Takes the kept lines after an edit back once layout reaches them.
     void attachReusableLines();
+    // Slots whose property or font a new glyph run changed; lines holding
+    // them are laid out again once the glyphs are made.
+    void noteChangedSlots(ns::Range slots);
+    void invalidateLayoutOfChangedSlots();
+    // Whether the glyphs in `range` (those made) are in the storage's fonts,
+    // and the lines of paragraphs starting there in its paragraph styles:
+    // then an edit of other attributes leaves glyphs and lines as they are.
+    bool fontsMatchGlyphs(ns::Range range) const;
+    bool paragraphStylesMatchLines(ns::Range range) const;
     void checkGlyphIndex(ns::Integer glyphIndex, const char* operation) const;
     // The index of the fragment holding the glyph (laid out before), or -1.
     ns::Integer fragmentIndexForGlyph(ns::Integer glyphIndex);
@@ -161,6 +171,7 @@ private:
 
     GlyphStorage glyphs_;
     ns::Range dirtyGlyphs_ = ns::Range::none();
+    ns::Range changedSlots_ = ns::Range::none();
     std::vector<LineFragment> fragments_;
     ns::Integer laidUpTo_ = 0;
     // Lines of the paragraphs after an edit, with their glyph ranges moved

@@ -51,12 +51,45 @@ std::vector<ns::Integer> boundaries(std::u16string_view text, ns::Integer from, 
 
 }  // namespace
 
-std::uint32_t GlyphStorage::indexOfFont(const std::shared_ptr<const Font>& font) {
+std::optional<std::uint32_t> GlyphStorage::findFont(const Font& font) const {
     for (size_t i = 0; i < fontTable.size(); ++i) {
-        if (fontTable[i] == font || fontTable[i]->isEqualToFont(*font)) return static_cast<std::uint32_t>(i);
+        if (fontTable[i].get() == &font || fontTable[i]->isEqualToFont(font)) return static_cast<std::uint32_t>(i);
     }
+    return std::nullopt;
+}
+
+std::uint32_t GlyphStorage::indexOfFont(const std::shared_ptr<const Font>& font) {
+    if (const auto known = findFont(*font)) return *known;
     fontTable.push_back(font);
     return static_cast<std::uint32_t>(fontTable.size() - 1);
+}
+
+namespace {
+
+// Writes `value(i)` into column[i] over [from, to); the slots whose value changed.
+template <class Column, class Value> ns::Range storeChanged(Column& column, ns::Integer from, ns::Integer to, Value value) {
+    ns::Integer first = to;
+    ns::Integer last = from;
+    for (ns::Integer i = from; i < to; ++i) {
+        auto& slot = column[static_cast<size_t>(i)];
+        const auto next = value(i);
+        if (slot == next) continue;
+        slot = next;
+        first = std::min(first, i);
+        last = i + 1;
+    }
+    return first < last ? ns::MakeRange(first, last - first) : ns::MakeRange(from, 0);
+}
+
+}  // namespace
+
+ns::Range GlyphStorage::setProperties(ns::Integer location, std::span<const ns::Integer> values) {
+    return storeChanged(properties, location, location + static_cast<ns::Integer>(values.size()),
+                        [&](ns::Integer i) { return values[static_cast<size_t>(i - location)]; });
+}
+
+ns::Range GlyphStorage::setFontIndex(ns::Range range, std::uint32_t index) {
+    return storeChanged(fontIndexes, range.location, range.max(), [&](ns::Integer) { return index; });
 }
 
 struct ParagraphLayout::Line {
@@ -189,8 +222,10 @@ void ParagraphLayout::finishLine(Line& line, ns::Integer end, bool lastOfParagra
     out.push_back(fragment);
 }
 
-ns::Integer ParagraphLayout::layoutParagraph(ns::Integer start, double y, const ParagraphStyle& style,
+ns::Integer ParagraphLayout::layoutParagraph(ns::Integer start, double y, const std::shared_ptr<const ParagraphStyle>& usedStyle,
                                              std::vector<LineFragment>& out) {
+    const ParagraphStyle& style = *usedStyle;
+    const size_t firstLine = out.size();
     const ns::Integer end = paragraphEnd(text_, start);
     const auto breaks = boundaries(text_, start, end, Breaks::Line);
     auto newLine = [&](ns::Integer lineStart, double top, bool first) {
@@ -237,6 +272,7 @@ ns::Integer ParagraphLayout::layoutParagraph(ns::Integer start, double y, const 
         if (position < end && text_[static_cast<size_t>(position - 1)] == cLineSeparator) breakLine(line, position);
     }
     finishLine(line, end, true, style, out);
+    for (size_t k = firstLine; k < out.size(); ++k) out[k].style = usedStyle;
     return end;
 }
 

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -17,14 +19,16 @@ class Font;
 class ParagraphStyle;
 
 // One laid-out line: the full-width rectangle (paragraph spacing included
-// on a paragraph's last line), the part its glyphs and the padding use, and
-// the baseline below the rectangle's top.
+// on a paragraph's last line), the part its glyphs and the padding use, the
+// baseline below the rectangle's top, and the paragraph style it was laid
+// out with, so that an edit can tell whether the style really changed.
 struct LineFragment {
     ns::Range glyphRange;
     ns::Rect rect;
     ns::Rect usedRect;
     double baselineOffset = 0;
     bool startsParagraph = false;
+    std::shared_ptr<const ParagraphStyle> style;
 };
 
 // Per glyph slot (one per UTF-16 unit): glyph, property, font, and after
@@ -43,6 +47,12 @@ struct GlyphStorage {
     const Font& fontAt(ns::Integer index) const { return *fontTable[fontIndexes[static_cast<size_t>(index)]]; }
     // The table index of a font equal to `font`, added when new.
     std::uint32_t indexOfFont(const std::shared_ptr<const Font>& font);
+    // The table index of a font equal to `font`, if the table has one.
+    std::optional<std::uint32_t> findFont(const Font& font) const;
+    // Store properties from `location` on, or one font index over `range`;
+    // each returns the slots whose value changed (an empty range for none).
+    ns::Range setProperties(ns::Integer location, std::span<const ns::Integer> values);
+    ns::Range setFontIndex(ns::Range range, std::uint32_t index);
 };
 
 class ParagraphLayout {
@@ -57,7 +67,8 @@ public:
 
     // Lays out the paragraph starting at `start` with its top at `y`, appends
     // its line fragments and returns the paragraph's end.
-    ns::Integer layoutParagraph(ns::Integer start, double y, const ParagraphStyle& style, std::vector<LineFragment>& out);
+    ns::Integer layoutParagraph(ns::Integer start, double y, const std::shared_ptr<const ParagraphStyle>& style,
+                                std::vector<LineFragment>& out);
 
     // The height of a line in `font` under `style`, as the extra line fragment uses it.
     static double lineHeightForFont(const Font& font, const ParagraphStyle& style, const FontMetrics& metrics);
