@@ -18,20 +18,15 @@ namespace ui {
 
 namespace {
 
+// The most glyphs proposed to the delegate at once.
+constexpr ns::Integer cGlyphBatch = 16384;
+
 std::shared_ptr<const Font> defaultFont() {
     static const std::shared_ptr<const Font> font = [] {
         auto named = Font::fontWithName_size(u"Helvetica", Font::cDefaultPointSize);
         return named ? named : Font::systemFontOfSize(Font::cDefaultPointSize);
     }();
     return font;
-}
-
-// Vectors hold one entry per glyph slot; an edit replaces the slots of the
-// old characters by default entries for the new ones.
-template <class T> void splice(std::vector<T>& v, ns::Integer location, ns::Integer oldLength, ns::Integer newLength) {
-    const auto at = v.begin() + location;
-    v.erase(at, at + oldLength);
-    v.insert(v.begin() + location, static_cast<size_t>(newLength), T{});
 }
 
 }  // namespace
@@ -96,14 +91,11 @@ void LayoutManager::checkGlyphIndex(ns::Integer glyphIndex, const char* operatio
 // ---- glyphs
 
 void LayoutManager::invalidateAll() {
-    const auto length = static_cast<size_t>(textLength());
-    glyphs_ = GlyphStorage{};
-    glyphs_.glyphs.resize(length);
-    glyphs_.properties.resize(length);
-    glyphs_.fontIndexes.resize(length);
-    glyphs_.x.resize(length);
-    glyphs_.advances.resize(length);
-    dirtyGlyphs_ = ns::MakeRange(0, static_cast<ns::Integer>(length));
+    const auto length = textLength();
+    glyphs_.reset(length);
+    dirtyGlyphs_ = ns::MakeRange(0, length);
+    changedSlots_ = ns::Range::none();
+    ++layoutGeneration_;
     fragments_.clear();
     reusable_.clear();
     laidUpTo_ = 0;
@@ -122,6 +114,7 @@ void LayoutManager::ensureGlyphs() {
 
 void LayoutManager::noteChangedSlots(ns::Range slots) {
     if (slots.length == 0) return;
+    ++layoutGeneration_;
     changedSlots_ = changedSlots_.isNotFound() ? slots : ns::UnionRange(changedSlots_, slots);
 }
 
@@ -143,17 +136,23 @@ void LayoutManager::generateGlyphs(ns::Range range) {
     const auto metrics = FontMetrics::current();
     auto delegate = delegate_.lock();
     ns::Integer position = range.location;
+    // The proposal of each run, in buffers kept from run to run.
+    std::vector<Glyph> glyphs;
+    std::vector<ns::Integer> properties;
+    std::vector<ns::UInteger> characterIndexes;
     while (position < range.max()) {
         // One run per font, as the delegate gets one font per call.
         auto storage = textStorage_.lock();
         if (!storage) return;
         ns::Range fontRange;
         storage->attribute_atIndex_effectiveRange(ns::FontAttributeName, position, &fontRange);
-        const auto run = ns::IntersectionRange(fontRange, ns::MakeRange(position, range.max() - position));
+        // Long runs go in pieces, so the proposal stays small whatever the text.
+        const auto run = ns::IntersectionRange(ns::IntersectionRange(fontRange, ns::MakeRange(position, range.max() - position)),
+                                               ns::MakeRange(position, cGlyphBatch));
         const auto font = fontAt(position);
-        std::vector<Glyph> glyphs(static_cast<size_t>(run.length));
-        std::vector<ns::Integer> properties(glyphs.size());
-        std::vector<ns::UInteger> characterIndexes(glyphs.size());
+        glyphs.resize(static_cast<size_t>(run.length));
+        properties.resize(glyphs.size());
+        characterIndexes.resize(glyphs.size());
         for (ns::Integer i = run.location; i < run.max(); ++i) {
             const auto slot = static_cast<size_t>(i - run.location);
             char32_t c = units[static_cast<size_t>(i)];
@@ -186,7 +185,7 @@ void LayoutManager::setGlyphs_properties_characterIndexes_font_forGlyphRange(std
                                                                         "font:forGlyphRange:]: range %@ does not match the glyphs",
                                                                         ns::StringFromRange(glyphRange)));
     }
-    std::copy(glyphs.begin(), glyphs.end(), glyphs_.glyphs.begin() + glyphRange.location);
+    glyphs_.setGlyphs(glyphRange.location, glyphs);
     noteChangedSlots(glyphs_.setProperties(glyphRange.location, properties));
     if (font) noteChangedSlots(glyphs_.setFontIndex(glyphRange, glyphs_.indexOfFont(font)));
 }
@@ -199,13 +198,13 @@ ns::Integer LayoutManager::numberOfGlyphs() {
 Glyph LayoutManager::glyphAtIndex(ns::Integer glyphIndex) {
     ensureGlyphs();
     checkGlyphIndex(glyphIndex, "glyphAtIndex:");
-    return glyphs_.glyphs[static_cast<size_t>(glyphIndex)];
+    return glyphs_.glyphAt(glyphIndex);
 }
 
 ns::Integer LayoutManager::propertyForGlyphAtIndex(ns::Integer glyphIndex) {
     ensureGlyphs();
     checkGlyphIndex(glyphIndex, "propertyForGlyphAtIndex:");
-    return glyphs_.properties[static_cast<size_t>(glyphIndex)];
+    return glyphs_.propertyAt(glyphIndex);
 }
 
 ns::Integer LayoutManager::glyphIndexForCharacterAtIndex(ns::Integer characterIndex) {
@@ -239,13 +238,8 @@ void LayoutManager::invalidateGlyphsForCharacterRange_changeInLength_actualChara
         std::clamp<ns::Integer>(range.length - delta, 0, std::max<ns::Integer>(0, glyphs_.count() - range.location));
     // As many new slots as old ones keep their values until made again, so
     // that glyphs made again alike keep their lines.
-    if (oldLength != range.length) {
-        splice(glyphs_.glyphs, range.location, oldLength, range.length);
-        splice(glyphs_.properties, range.location, oldLength, range.length);
-        splice(glyphs_.fontIndexes, range.location, oldLength, range.length);
-        splice(glyphs_.x, range.location, oldLength, range.length);
-        splice(glyphs_.advances, range.location, oldLength, range.length);
-    }
+    if (oldLength != range.length) glyphs_.splice(range.location, oldLength, range.length);
+    ++layoutGeneration_;
     // A neighbouring unit's glyph depends on this one (surrogate pairs).
     ns::Range dirty = ns::MakeRange(std::max<ns::Integer>(0, range.location - 1), range.length + 2);
     if (!dirtyGlyphs_.isNotFound()) {
@@ -284,6 +278,7 @@ void LayoutManager::invalidateLayoutFrom(ns::Range range, ns::Integer delta) {
     }
     laidUpTo_ = std::min(laidUpTo_, textLength());
     defaultStyle_.reset();
+    ++layoutGeneration_;
 
     // Paragraphs starting after the replaced characters are unchanged: their
     // lines only move. Both lists are in the text before the edit.
@@ -348,7 +343,7 @@ bool LayoutManager::fontsMatchGlyphs(ns::Range range) const {
         for (ns::Integer i = position; i < runEnd; ++i) {
             // Slots still to be made take the storage's font then anyway.
             if (dirtyGlyphs_.containsLocation(i)) continue;
-            if (!index || glyphs_.fontIndexes[static_cast<size_t>(i)] != *index) return false;
+            if (!index || glyphs_.fontIndexAt(i) != *index) return false;
         }
         position = runEnd;
     }
@@ -371,6 +366,7 @@ bool LayoutManager::paragraphStylesMatchLines(ns::Range range) const {
 }
 
 void LayoutManager::textContainerChangedGeometry(const TextContainer& /*container*/) {
+    ++layoutGeneration_;
     fragments_.clear();
     reusable_.clear();
     laidUpTo_ = 0;

@@ -14,6 +14,7 @@
 #include "Platform/Text/FontMetrics.hpp"
 #include "Platform/Text/ParagraphLayout.hpp"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
@@ -29,9 +30,10 @@ class TextStorage;
 
 struct LayoutManagerDelegate {
     virtual ~LayoutManagerDelegate() = default;
-    // Called for each run of glyphs about to be stored, with the proposed
-    // glyphs, properties and character indexes. A delegate that stores
-    // others itself (setGlyphs…) returns their count; 0 keeps the proposal.
+    // Called for each run of glyphs in one font (long runs in pieces of some
+    // thousand glyphs) about to be stored, with the proposed glyphs,
+    // properties and character indexes. A delegate that stores others
+    // itself (setGlyphs…) returns their count; 0 keeps the proposal.
     virtual ns::UInteger layoutManager_shouldGenerateGlyphs_properties_characterIndexes_font_forGlyphRange(
         LayoutManager& /*layoutManager*/, std::span<const Glyph> /*glyphs*/, std::span<const ns::Integer> /*properties*/,
         std::span<const ns::UInteger> /*characterIndexes*/, const std::shared_ptr<const Font>& /*font*/, ns::Range /*glyphRange*/) {
@@ -156,6 +158,18 @@ private:
     void checkGlyphIndex(ns::Integer glyphIndex, const char* operation) const;
     // The index of the fragment holding the glyph (laid out before), or -1.
     ns::Integer fragmentIndexForGlyph(ns::Integer glyphIndex);
+    // The x of a glyph in its line fragment and its advance, for a glyph
+    // laid out (0 for one that is not): lines keep no positions, they are
+    // placed again as asked, the last line asked kept.
+    struct PlacedLine {
+        ns::Integer location = ns::NotFound;
+        std::uint64_t generation = 0;
+        std::vector<double> x;
+        std::vector<double> advances;
+    };
+    const PlacedLine& placedLine(ns::Integer fragmentIndex);
+    double glyphX(ns::Integer glyphIndex);
+    double glyphAdvance(ns::Integer glyphIndex);
     // The fragment holding a glyph of the text, laid out first; null past the text.
     const LineFragment* fragmentForGlyph(ns::Integer glyphIndex, ns::Range* effectiveGlyphRange);
     std::shared_ptr<const ParagraphStyle> paragraphStyleAt(ns::Integer index) const;
@@ -174,6 +188,9 @@ private:
     ns::Range changedSlots_ = ns::Range::none();
     std::vector<LineFragment> fragments_;
     ns::Integer laidUpTo_ = 0;
+    // Counts changes of lines and glyph slots; a placed line of another count is stale.
+    std::uint64_t layoutGeneration_ = 0;
+    PlacedLine placedLine_;
     // Lines of the paragraphs after an edit, with their glyph ranges moved
     // into the current text: kept, since those paragraphs did not change.
     std::vector<LineFragment> reusable_;

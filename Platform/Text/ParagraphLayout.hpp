@@ -5,11 +5,10 @@
 
 #include "Platform/Foundation/Values/Range.hpp"
 #include "Platform/Text/FontMetrics.hpp"
+#include "Platform/Text/GlyphStorage.hpp"
 
 #include <cstdint>
 #include <memory>
-#include <optional>
-#include <span>
 #include <string_view>
 #include <vector>
 
@@ -31,33 +30,9 @@ struct LineFragment {
     std::shared_ptr<const ParagraphStyle> style;
 };
 
-// Per glyph slot (one per UTF-16 unit): glyph, property, font, and after
-// layout its x in its line fragment and its advance. Fonts are kept once in
-// a table and named per slot by their index, so that edits of long texts
-// move small values only.
-struct GlyphStorage {
-    std::vector<Glyph> glyphs;
-    std::vector<ns::Integer> properties;
-    std::vector<std::uint32_t> fontIndexes;
-    std::vector<std::shared_ptr<const Font>> fontTable;
-    std::vector<double> x;
-    std::vector<double> advances;
-
-    ns::Integer count() const { return static_cast<ns::Integer>(glyphs.size()); }
-    const Font& fontAt(ns::Integer index) const { return *fontTable[fontIndexes[static_cast<size_t>(index)]]; }
-    // The table index of a font equal to `font`, added when new.
-    std::uint32_t indexOfFont(const std::shared_ptr<const Font>& font);
-    // The table index of a font equal to `font`, if the table has one.
-    std::optional<std::uint32_t> findFont(const Font& font) const;
-    // Store properties from `location` on, or one font index over `range`;
-    // each returns the slots whose value changed (an empty range for none).
-    ns::Range setProperties(ns::Integer location, std::span<const ns::Integer> values);
-    ns::Range setFontIndex(ns::Range range, std::uint32_t index);
-};
-
 class ParagraphLayout {
 public:
-    ParagraphLayout(std::u16string_view text, GlyphStorage& glyphs, const FontMetrics& metrics, double containerWidth,
+    ParagraphLayout(std::u16string_view text, const GlyphStorage& glyphs, const FontMetrics& metrics, double containerWidth,
                     double padding);
 
     // The end of the paragraph starting at `start`, after its separator
@@ -69,6 +44,13 @@ public:
     // its line fragments and returns the paragraph's end.
     ns::Integer layoutParagraph(ns::Integer start, double y, const std::shared_ptr<const ParagraphStyle>& style,
                                 std::vector<LineFragment>& out);
+
+    // Places the glyphs of a line this layout made (same text, glyphs and
+    // container) again: each glyph's x in the line fragment and its advance,
+    // in lineX() and lineAdvances(), exactly as laying the line out put them.
+    void placeLine(const LineFragment& line);
+    const std::vector<double>& lineX() const { return lineX_; }
+    const std::vector<double>& lineAdvances() const { return lineAdvances_; }
 
     // The height of a line in `font` under `style`, as the extra line fragment uses it.
     static double lineHeightForFont(const Font& font, const ParagraphStyle& style, const FontMetrics& metrics);
@@ -85,14 +67,21 @@ private:
     double tabAdvance(double x, const Font& font, const ParagraphStyle& style) const;
     bool isWhiteSpace(ns::Integer index) const;
     ns::Integer graphemeCut(ns::Integer from, ns::Integer to, double x, double right, const ParagraphStyle& style) const;
+    Line newLine(ns::Integer start, double y, bool first, const ParagraphStyle& style) const;
     void place(Line& line, ns::Integer from, ns::Integer to, const ParagraphStyle& style);
+    // Hangs white space at the right edge and moves the line as its
+    // alignment says; the offset moved by.
+    double alignLine(const Line& line, const ParagraphStyle& style);
     void finishLine(Line& line, ns::Integer end, bool lastOfParagraph, const ParagraphStyle& style, std::vector<LineFragment>& out);
 
     std::u16string_view text_;
-    GlyphStorage& glyphs_;
+    const GlyphStorage& glyphs_;
     const FontMetrics& metrics_;
     double containerWidth_;
     double padding_;
+    // The x and advance of each glyph of the line being placed, from its start.
+    std::vector<double> lineX_;
+    std::vector<double> lineAdvances_;
 };
 
 }  // namespace ui
