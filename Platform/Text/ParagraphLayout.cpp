@@ -110,13 +110,26 @@ double ParagraphLayout::advanceAt(ns::Integer index, double x, const ParagraphSt
     return metrics_.advanceOfCodeUnit(text_, index, font);
 }
 
-ParagraphLayout::Measure ParagraphLayout::measure(ns::Integer from, ns::Integer to, double x, const ParagraphStyle& style) const {
+ParagraphLayout::Measure ParagraphLayout::measure(ns::Integer from, ns::Integer to, double x, const ParagraphStyle& style) {
     Measure m{x, x};
+    measuredAdvances_.clear();
     for (ns::Integer i = from; i < to; ++i) {
-        m.endX += advanceAt(i, m.endX, style);
+        const double advance = advanceAt(i, m.endX, style);
+        measuredAdvances_.push_back(advance);
+        m.endX += advance;
         if (!isWhiteSpace(i)) m.visibleEnd = m.endX;
     }
     return m;
+}
+
+void ParagraphLayout::placeMeasured(Line& line, ns::Integer from) {
+    for (size_t k = 0; k < measuredAdvances_.size(); ++k) {
+        const double advance = measuredAdvances_[k];
+        lineX_.push_back(line.x);
+        lineAdvances_.push_back(advance);
+        line.x += advance;
+        if (!isWhiteSpace(from + static_cast<ns::Integer>(k))) line.visibleEnd = line.x;
+    }
 }
 
 ns::Integer ParagraphLayout::graphemeCut(ns::Integer from, ns::Integer to, double x, double right, const ParagraphStyle& style) const {
@@ -247,7 +260,8 @@ ns::Integer ParagraphLayout::layoutParagraph(ns::Integer start, double y, const 
             if (position < end) breakLine(line, position);
             continue;
         }
-        place(line, position, pieceEnd, style);
+        // Measured from the same x, so the advances are the ones placing would find.
+        placeMeasured(line, position);
         position = pieceEnd;
         if (position < end && text_[static_cast<size_t>(position - 1)] == cLineSeparator) breakLine(line, position);
     }

@@ -62,7 +62,10 @@ private:
         double visibleEnd = 0; // after the last glyph that is not white space
     };
 
-    Measure measure(ns::Integer from, ns::Integer to, double x, const ParagraphStyle& style) const;
+    // Also keeps the advances of the piece, for placeMeasured.
+    Measure measure(ns::Integer from, ns::Integer to, double x, const ParagraphStyle& style);
+    // Places the piece just measured from `from`, at the x it was measured from.
+    void placeMeasured(Line& line, ns::Integer from);
     double advanceAt(ns::Integer index, double x, const ParagraphStyle& style) const;
     double tabAdvance(double x, const Font& font, const ParagraphStyle& style) const;
     bool isWhiteSpace(ns::Integer index) const;
@@ -82,6 +85,7 @@ private:
     // The x and advance of each glyph of the line being placed, from its start.
     std::vector<double> lineX_;
     std::vector<double> lineAdvances_;
+    std::vector<double> measuredAdvances_;
 };
 
 }  // namespace ui
