@@ -18,6 +18,9 @@ namespace ui {
 
 namespace {
 
+// Lines reserved for a text laid out from its start: one per so many characters.
+constexpr ns::Integer cCharactersPerLineReserved = 16;
+
 // The most glyphs proposed to the delegate at once.
 constexpr ns::Integer cGlyphBatch = 16384;
 
@@ -383,6 +386,10 @@ void LayoutManager::layoutWhile(const std::function<bool()>& more) {
     if (!target || laidUpTo_ >= length) return;
     const auto metrics = FontMetrics::current();
     ParagraphLayout engine(units, glyphs_, *metrics, target->size().width, target->lineFragmentPadding());
+    // Room for the lines of a long text at once: growing the list step by
+    // step would copy it into fresh memory again and again. Room not used
+    // is never touched.
+    if (fragments_.empty()) fragments_.reserve(static_cast<size_t>((length - laidUpTo_) / cCharactersPerLineReserved));
     while (laidUpTo_ < length && more()) {
         const double y = fragments_.empty() ? 0 : fragments_.back().rect.maxY();
         laidUpTo_ = engine.layoutParagraph(laidUpTo_, y, paragraphStyleAt(laidUpTo_), fragments_);
