@@ -2,13 +2,16 @@
 // phone-wide container (as a take-breath relayout does), then typing one
 // character at a time in the middle with the line of the caret asked after
 // each keystroke, as the editor does.
+// Usage: TextLayoutBenchmark [LENGTH]   (default 60000 characters)
 #include "Platform/Text/Font.hpp"
 #include "Platform/Text/LayoutManager.hpp"
 #include "Platform/Text/TextContainer.hpp"
 #include "Platform/Text/TextStorage.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -19,8 +22,8 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 
 }  // namespace
 
-int main() {
-    constexpr ns::Integer kLength = 60000;
+int main(int argc, char** argv) {
+    const ns::Integer kLength = argc > 1 ? std::max(1000L, std::atol(argv[1])) : 60000;
     constexpr int kKeystrokes = 1000;
 
     std::u16string units;

@@ -31,6 +31,12 @@ std::shared_ptr<const FontMetrics>& provider() {
 
 ns::Integer glyphPropertyOfCodeUnit(std::u16string_view text, ns::Integer index) {
     const auto unit = text[static_cast<size_t>(index)];
+    // ASCII without ICU: C0 controls and DEL are controls (Cc), the space the only separator.
+    if (unit < 0x80) {
+        if (isLineBreakOrTab(unit)) return GlyphPropertyControlCharacter;
+        if (unit < 0x20 || unit == 0x7F) return GlyphPropertyNull;
+        return unit == u' ' ? ns::Integer{GlyphPropertyElastic} : 0;
+    }
     if (U16_IS_TRAIL(unit) && index > 0 && U16_IS_LEAD(text[static_cast<size_t>(index - 1)])) return GlyphPropertyNull;
     char32_t c = unit;
     if (U16_IS_LEAD(unit) && static_cast<size_t>(index + 1) < text.size() && U16_IS_TRAIL(text[static_cast<size_t>(index + 1)])) {

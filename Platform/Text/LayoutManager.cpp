@@ -18,20 +18,18 @@ namespace ui {
 
 namespace {
 
+// Lines reserved for a text laid out from its start: one per so many characters.
+constexpr ns::Integer cCharactersPerLineReserved = 16;
+
+// The most glyphs proposed to the delegate at once.
+constexpr ns::Integer cGlyphBatch = 16384;
+
 std::shared_ptr<const Font> defaultFont() {
     static const std::shared_ptr<const Font> font = [] {
         auto named = Font::fontWithName_size(u"Helvetica", Font::cDefaultPointSize);
         return named ? named : Font::systemFontOfSize(Font::cDefaultPointSize);
     }();
     return font;
-}
-
-// Vectors hold one entry per glyph slot; an edit replaces the slots of the
-// old characters by default entries for the new ones.
-template <class T> void splice(std::vector<T>& v, ns::Integer location, ns::Integer oldLength, ns::Integer newLength) {
-    const auto at = v.begin() + location;
-    v.erase(at, at + oldLength);
-    v.insert(v.begin() + location, static_cast<size_t>(newLength), T{});
 }
 
 }  // namespace
@@ -96,14 +94,11 @@ void LayoutManager::checkGlyphIndex(ns::Integer glyphIndex, const char* operatio
 // ---- glyphs
 
 void LayoutManager::invalidateAll() {
-    const auto length = static_cast<size_t>(textLength());
-    glyphs_ = GlyphStorage{};
-    glyphs_.glyphs.resize(length);
-    glyphs_.properties.resize(length);
-    glyphs_.fontIndexes.resize(length);
-    glyphs_.x.resize(length);
-    glyphs_.advances.resize(length);
-    dirtyGlyphs_ = ns::MakeRange(0, static_cast<ns::Integer>(length));
+    const auto length = textLength();
+    glyphs_.reset(length);
+    dirtyGlyphs_ = ns::MakeRange(0, length);
+    changedSlots_ = ns::Range::none();
+    ++layoutGeneration_;
     fragments_.clear();
     reusable_.clear();
     laidUpTo_ = 0;
@@ -117,6 +112,26 @@ void LayoutManager::ensureGlyphs() {
     const auto range = ns::IntersectionRange(dirtyGlyphs_, ns::MakeRange(0, glyphs_.count()));
     dirtyGlyphs_ = ns::Range::none();
     if (range.length > 0) generateGlyphs(range);
+    invalidateLayoutOfChangedSlots();
+}
+
+void LayoutManager::noteChangedSlots(ns::Range slots) {
+    if (slots.length == 0) return;
+    ++layoutGeneration_;
+    changedSlots_ = changedSlots_.isNotFound() ? slots : ns::UnionRange(changedSlots_, slots);
+}
+
+void LayoutManager::invalidateLayoutOfChangedSlots() {
+    const auto changed = changedSlots_;
+    changedSlots_ = ns::Range::none();
+    if (changed.isNotFound()) return;
+    // Lines depend on the slots' properties and fonts, not on the glyphs
+    // themselves: glyphs made again equal keep the lines holding them.
+    const bool laidOut = changed.location < laidUpTo_ ||
+                         std::any_of(reusable_.begin(), reusable_.end(), [&](const LineFragment& f) {
+                             return ns::IntersectionRange(f.glyphRange, changed).length > 0;
+                         });
+    if (laidOut) invalidateLayoutFrom(changed, 0);
 }
 
 void LayoutManager::generateGlyphs(ns::Range range) {
@@ -124,17 +139,23 @@ void LayoutManager::generateGlyphs(ns::Range range) {
     const auto metrics = FontMetrics::current();
     auto delegate = delegate_.lock();
     ns::Integer position = range.location;
+    // The proposal of each run, in buffers kept from run to run.
+    std::vector<Glyph> glyphs;
+    std::vector<ns::Integer> properties;
+    std::vector<ns::UInteger> characterIndexes;
     while (position < range.max()) {
         // One run per font, as the delegate gets one font per call.
         auto storage = textStorage_.lock();
         if (!storage) return;
         ns::Range fontRange;
         storage->attribute_atIndex_effectiveRange(ns::FontAttributeName, position, &fontRange);
-        const auto run = ns::IntersectionRange(fontRange, ns::MakeRange(position, range.max() - position));
+        // Long runs go in pieces, so the proposal stays small whatever the text.
+        const auto run = ns::IntersectionRange(ns::IntersectionRange(fontRange, ns::MakeRange(position, range.max() - position)),
+                                               ns::MakeRange(position, cGlyphBatch));
         const auto font = fontAt(position);
-        std::vector<Glyph> glyphs(static_cast<size_t>(run.length));
-        std::vector<ns::Integer> properties(glyphs.size());
-        std::vector<ns::UInteger> characterIndexes(glyphs.size());
+        glyphs.resize(static_cast<size_t>(run.length));
+        properties.resize(glyphs.size());
+        characterIndexes.resize(glyphs.size());
         for (ns::Integer i = run.location; i < run.max(); ++i) {
             const auto slot = static_cast<size_t>(i - run.location);
             char32_t c = units[static_cast<size_t>(i)];
@@ -145,7 +166,7 @@ void LayoutManager::generateGlyphs(ns::Range range) {
             properties[slot] = glyphPropertyOfCodeUnit(units, i);
             characterIndexes[slot] = static_cast<ns::UInteger>(i);
         }
-        std::fill(glyphs_.fontIndexes.begin() + run.location, glyphs_.fontIndexes.begin() + run.max(), glyphs_.indexOfFont(font));
+        noteChangedSlots(glyphs_.setFontIndex(run, glyphs_.indexOfFont(font)));
         const ns::UInteger taken =
             delegate ? delegate->layoutManager_shouldGenerateGlyphs_properties_characterIndexes_font_forGlyphRange(
                            *this, glyphs, properties, characterIndexes, font, run)
@@ -167,12 +188,9 @@ void LayoutManager::setGlyphs_properties_characterIndexes_font_forGlyphRange(std
                                                                         "font:forGlyphRange:]: range %@ does not match the glyphs",
                                                                         ns::StringFromRange(glyphRange)));
     }
-    std::copy(glyphs.begin(), glyphs.end(), glyphs_.glyphs.begin() + glyphRange.location);
-    std::copy(properties.begin(), properties.end(), glyphs_.properties.begin() + glyphRange.location);
-    if (font) {
-        std::fill(glyphs_.fontIndexes.begin() + glyphRange.location, glyphs_.fontIndexes.begin() + glyphRange.max(),
-                  glyphs_.indexOfFont(font));
-    }
+    glyphs_.setGlyphs(glyphRange.location, glyphs);
+    noteChangedSlots(glyphs_.setProperties(glyphRange.location, properties));
+    if (font) noteChangedSlots(glyphs_.setFontIndex(glyphRange, glyphs_.indexOfFont(font)));
 }
 
 ns::Integer LayoutManager::numberOfGlyphs() {
@@ -183,13 +201,13 @@ ns::Integer LayoutManager::numberOfGlyphs() {
 Glyph LayoutManager::glyphAtIndex(ns::Integer glyphIndex) {
     ensureGlyphs();
     checkGlyphIndex(glyphIndex, "glyphAtIndex:");
-    return glyphs_.glyphs[static_cast<size_t>(glyphIndex)];
+    return glyphs_.glyphAt(glyphIndex);
 }
 
 ns::Integer LayoutManager::propertyForGlyphAtIndex(ns::Integer glyphIndex) {
     ensureGlyphs();
     checkGlyphIndex(glyphIndex, "propertyForGlyphAtIndex:");
-    return glyphs_.properties[static_cast<size_t>(glyphIndex)];
+    return glyphs_.propertyAt(glyphIndex);
 }
 
 ns::Integer LayoutManager::glyphIndexForCharacterAtIndex(ns::Integer characterIndex) {
@@ -221,11 +239,10 @@ void LayoutManager::invalidateGlyphsForCharacterRange_changeInLength_actualChara
     // The bound is kept non-negative: std::clamp with an upper bound below its lower one is undefined.
     const ns::Integer oldLength =
         std::clamp<ns::Integer>(range.length - delta, 0, std::max<ns::Integer>(0, glyphs_.count() - range.location));
-    splice(glyphs_.glyphs, range.location, oldLength, range.length);
-    splice(glyphs_.properties, range.location, oldLength, range.length);
-    splice(glyphs_.fontIndexes, range.location, oldLength, range.length);
-    splice(glyphs_.x, range.location, oldLength, range.length);
-    splice(glyphs_.advances, range.location, oldLength, range.length);
+    // As many new slots as old ones keep their values until made again, so
+    // that glyphs made again alike keep their lines.
+    if (oldLength != range.length) glyphs_.splice(range.location, oldLength, range.length);
+    ++layoutGeneration_;
     // A neighbouring unit's glyph depends on this one (surrogate pairs).
     ns::Range dirty = ns::MakeRange(std::max<ns::Integer>(0, range.location - 1), range.length + 2);
     if (!dirtyGlyphs_.isNotFound()) {
@@ -264,6 +281,7 @@ void LayoutManager::invalidateLayoutFrom(ns::Range range, ns::Integer delta) {
     }
     laidUpTo_ = std::min(laidUpTo_, textLength());
     defaultStyle_.reset();
+    ++layoutGeneration_;
 
     // Paragraphs starting after the replaced characters are unchanged: their
     // lines only move. Both lists are in the text before the edit.
@@ -305,6 +323,9 @@ void LayoutManager::processEditingForTextStorage_edited_range_changeInLength_inv
     ns::Range invalidatedCharacterRange) {
     if (editedMask & ns::TextStorageEditedCharacters) {
         invalidateGlyphsForCharacterRange_changeInLength_actualCharacterRange(newCharacterRange, delta, nullptr);
+    } else if (fontsMatchGlyphs(newCharacterRange) && paragraphStylesMatchLines(newCharacterRange)) {
+        // Colours, underlines and the like are drawn, not laid out.
+        return;
     } else {
         // Fonts may have changed, and with them the glyphs.
         dirtyGlyphs_ = dirtyGlyphs_.isNotFound() ? newCharacterRange : ns::UnionRange(dirtyGlyphs_, newCharacterRange);
@@ -312,7 +333,43 @@ void LayoutManager::processEditingForTextStorage_edited_range_changeInLength_inv
     invalidateLayoutFrom(invalidatedCharacterRange, delta);
 }
 
+bool LayoutManager::fontsMatchGlyphs(ns::Range range) const {
+    auto storage = textStorage_.lock();
+    if (!storage || glyphs_.count() != storage->length()) return false;
+    const ns::Integer end = std::min(range.max(), glyphs_.count());
+    ns::Integer position = std::max<ns::Integer>(0, range.location);
+    while (position < end) {
+        ns::Range run;
+        storage->attribute_atIndex_effectiveRange(ns::FontAttributeName, position, &run);
+        const ns::Integer runEnd = std::clamp(run.max(), position + 1, end);
+        const auto index = glyphs_.findFont(*fontAt(position));
+        for (ns::Integer i = position; i < runEnd; ++i) {
+            // Slots still to be made take the storage's font then anyway.
+            if (dirtyGlyphs_.containsLocation(i)) continue;
+            if (!index || glyphs_.fontIndexAt(i) != *index) return false;
+        }
+        position = runEnd;
+    }
+    return true;
+}
+
+bool LayoutManager::paragraphStylesMatchLines(ns::Range range) const {
+    // A paragraph is laid out in the style of its first character.
+    auto matches = [&](const LineFragment& line) {
+        if (!line.startsParagraph || !range.containsLocation(line.glyphRange.location)) return true;
+        const auto now = paragraphStyleAt(line.glyphRange.location);
+        return now == line.style || (line.style && now->isEqualToParagraphStyle(*line.style));
+    };
+    auto first = std::lower_bound(fragments_.begin(), fragments_.end(), range.location,
+                                  [](const LineFragment& f, ns::Integer at) { return f.glyphRange.location < at; });
+    for (auto line = first; line != fragments_.end() && line->glyphRange.location < range.max(); ++line) {
+        if (!matches(*line)) return false;
+    }
+    return std::all_of(reusable_.begin(), reusable_.end(), matches);
+}
+
 void LayoutManager::textContainerChangedGeometry(const TextContainer& /*container*/) {
+    ++layoutGeneration_;
     fragments_.clear();
     reusable_.clear();
     laidUpTo_ = 0;
@@ -329,9 +386,13 @@ void LayoutManager::layoutWhile(const std::function<bool()>& more) {
     if (!target || laidUpTo_ >= length) return;
     const auto metrics = FontMetrics::current();
     ParagraphLayout engine(units, glyphs_, *metrics, target->size().width, target->lineFragmentPadding());
+    // Room for the lines of a long text at once: growing the list step by
+    // step would copy it into fresh memory again and again. Room not used
+    // is never touched.
+    if (fragments_.empty()) fragments_.reserve(static_cast<size_t>((length - laidUpTo_) / cCharactersPerLineReserved));
     while (laidUpTo_ < length && more()) {
         const double y = fragments_.empty() ? 0 : fragments_.back().rect.maxY();
-        laidUpTo_ = engine.layoutParagraph(laidUpTo_, y, *paragraphStyleAt(laidUpTo_), fragments_);
+        laidUpTo_ = engine.layoutParagraph(laidUpTo_, y, paragraphStyleAt(laidUpTo_), fragments_);
         attachReusableLines();
     }
 }

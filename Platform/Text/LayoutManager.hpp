@@ -4,7 +4,8 @@
 //
 // Layout is made lazily from the start of the text up to what a question
 // needs; ensureLayout… forces it. Edits of the storage invalidate it from the
-// start of the edited paragraph on.
+// start of the edited paragraph on, unless they changed only attributes that
+// are drawn and not laid out (colours, underlines and the like).
 #pragma once
 
 #include "Platform/Foundation/Values/Id.hpp"
@@ -13,6 +14,7 @@
 #include "Platform/Text/FontMetrics.hpp"
 #include "Platform/Text/ParagraphLayout.hpp"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
@@ -28,9 +30,10 @@ class TextStorage;
 
 struct LayoutManagerDelegate {
     virtual ~LayoutManagerDelegate() = default;
-    // Called for each run of glyphs about to be stored, with the proposed
-    // glyphs, properties and character indexes. A delegate that stores
-    // others itself (setGlyphs…) returns their count; 0 keeps the proposal.
+    // Called for each run of glyphs in one font (long runs in pieces of some
+    // thousand glyphs) about to be stored, with the proposed glyphs,
+    // properties and character indexes. A delegate that stores others
+    // itself (setGlyphs…) returns their count; 0 keeps the proposal.
     virtual ns::UInteger layoutManager_shouldGenerateGlyphs_properties_characterIndexes_font_forGlyphRange(
         LayoutManager& /*layoutManager*/, std::span<const Glyph> /*glyphs*/, std::span<const ns::Integer> /*properties*/,
         std::span<const ns::UInteger> /*characterIndexes*/, const std::shared_ptr<const Font>& /*font*/, ns::Range /*glyphRange*/) {
@@ -143,9 +146,30 @@ private:
     void invalidateLayoutFrom(ns::Range range, ns::Integer delta);
     // Takes the kept lines after an edit back once layout reaches them.
     void attachReusableLines();
+    // Slots whose property or font a new glyph run changed; lines holding
+    // them are laid out again once the glyphs are made.
+    void noteChangedSlots(ns::Range slots);
+    void invalidateLayoutOfChangedSlots();
+    // Whether the glyphs in `range` (those made) are in the storage's fonts,
+    // and the lines of paragraphs starting there in its paragraph styles:
+    // then an edit of other attributes leaves glyphs and lines as they are.
+    bool fontsMatchGlyphs(ns::Range range) const;
+    bool paragraphStylesMatchLines(ns::Range range) const;
     void checkGlyphIndex(ns::Integer glyphIndex, const char* operation) const;
     // The index of the fragment holding the glyph (laid out before), or -1.
     ns::Integer fragmentIndexForGlyph(ns::Integer glyphIndex);
+    // The x of a glyph in its line fragment and its advance, for a glyph
+    // laid out (0 for one that is not): lines keep no positions, they are
+    // placed again as asked, the last line asked kept.
+    struct PlacedLine {
+        ns::Integer location = ns::NotFound;
+        std::uint64_t generation = 0;
+        std::vector<double> x;
+        std::vector<double> advances;
+    };
+    const PlacedLine& placedLine(ns::Integer fragmentIndex);
+    double glyphX(ns::Integer glyphIndex);
+    double glyphAdvance(ns::Integer glyphIndex);
     // The fragment holding a glyph of the text, laid out first; null past the text.
     const LineFragment* fragmentForGlyph(ns::Integer glyphIndex, ns::Range* effectiveGlyphRange);
     std::shared_ptr<const ParagraphStyle> paragraphStyleAt(ns::Integer index) const;
@@ -161,8 +185,12 @@ private:
 
     GlyphStorage glyphs_;
     ns::Range dirtyGlyphs_ = ns::Range::none();
+    ns::Range changedSlots_ = ns::Range::none();
     std::vector<LineFragment> fragments_;
     ns::Integer laidUpTo_ = 0;
+    // Counts changes of lines and glyph slots; a placed line of another count is stale.
+    std::uint64_t layoutGeneration_ = 0;
+    PlacedLine placedLine_;
     // Lines of the paragraphs after an edit, with their glyph ranges moved
     // into the current text: kept, since those paragraphs did not change.
     std::vector<LineFragment> reusable_;

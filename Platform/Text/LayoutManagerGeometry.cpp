@@ -57,6 +57,32 @@ std::shared_ptr<TextContainer> LayoutManager::extraLineFragmentTextContainer() {
     return extraFragment().exists ? textContainers_.front() : nullptr;
 }
 
+const LayoutManager::PlacedLine& LayoutManager::placedLine(ns::Integer fragmentIndex) {
+    const auto& fragment = fragments_[static_cast<size_t>(fragmentIndex)];
+    if (placedLine_.generation == layoutGeneration_ && placedLine_.location == fragment.glyphRange.location) return placedLine_;
+    ParagraphLayout engine(text(), glyphs_, *FontMetrics::current(), container()->size().width, container()->lineFragmentPadding());
+    engine.placeLine(fragment);
+    placedLine_.location = fragment.glyphRange.location;
+    placedLine_.generation = layoutGeneration_;
+    placedLine_.x = engine.lineX();
+    placedLine_.advances = engine.lineAdvances();
+    return placedLine_;
+}
+
+double LayoutManager::glyphX(ns::Integer glyphIndex) {
+    const auto k = fragmentIndexForGlyph(glyphIndex);
+    if (k < 0) return 0;
+    const auto& line = placedLine(k);
+    return line.x[static_cast<size_t>(glyphIndex - line.location)];
+}
+
+double LayoutManager::glyphAdvance(ns::Integer glyphIndex) {
+    const auto k = fragmentIndexForGlyph(glyphIndex);
+    if (k < 0) return 0;
+    const auto& line = placedLine(k);
+    return line.advances[static_cast<size_t>(glyphIndex - line.location)];
+}
+
 const LineFragment* LayoutManager::fragmentForGlyph(ns::Integer glyphIndex, ns::Range* effectiveGlyphRange) {
     const auto k = glyphIndex >= 0 && glyphIndex < numberOfGlyphs() ? fragmentIndexForGlyph(glyphIndex) : -1;
     const LineFragment* fragment = k < 0 ? nullptr : &fragments_[static_cast<size_t>(k)];
@@ -98,7 +124,7 @@ void LayoutManager::enumerateLineFragmentsForGlyphRange_usingBlock(ns::Range gly
 
 ns::Point LayoutManager::locationForGlyphAtIndex(ns::Integer glyphIndex) {
     const auto* fragment = fragmentForGlyph(glyphIndex, nullptr);
-    return fragment ? ns::Point{glyphs_.x[static_cast<size_t>(glyphIndex)], fragment->baselineOffset} : ns::Point{};
+    return fragment ? ns::Point{glyphX(glyphIndex), fragment->baselineOffset} : ns::Point{};
 }
 
 ns::Rect LayoutManager::boundingRectForGlyphRange_inTextContainer(ns::Range glyphRange, const TextContainer& /*container*/) {
@@ -109,26 +135,26 @@ ns::Rect LayoutManager::boundingRectForGlyphRange_inTextContainer(ns::Range glyp
         const ns::Integer g = range.location;
         if (g < n) {
             const auto& used = fragments_[static_cast<size_t>(fragmentIndexForGlyph(g))].usedRect;
-            return ns::MakeRect(glyphs_.x[static_cast<size_t>(g)], used.minY(), 0, used.height());
+            return ns::MakeRect(glyphX(g), used.minY(), 0, used.height());
         }
         const auto extra = extraFragment();
         if (extra.exists) {
             return ns::MakeRect(extra.usedRect.minX() + container()->lineFragmentPadding(), extra.rect.minY(), 0, extra.usedRect.height());
         }
         // The end of a text without a final line break: after its last glyph.
-        const auto last = static_cast<size_t>(n - 1);
         const auto& used = fragments_[static_cast<size_t>(fragmentIndexForGlyph(n - 1))].usedRect;
-        return ns::MakeRect(glyphs_.x[last] + glyphs_.advances[last], used.minY(), 0, used.height());
+        return ns::MakeRect(glyphX(n - 1) + glyphAdvance(n - 1), used.minY(), 0, used.height());
     }
     std::optional<ns::Rect> result;
     layoutUpTo(range.max() - 1);
     for (auto k = static_cast<size_t>(fragmentIndexForGlyph(range.location));
          k < fragments_.size() && fragments_[k].glyphRange.location < range.max(); ++k) {
         const auto& fragment = fragments_[k];
-        const auto first = static_cast<size_t>(std::max(range.location, fragment.glyphRange.location));
-        const auto last = static_cast<size_t>(std::min(range.max(), fragment.glyphRange.max()) - 1);
-        const double minX = glyphs_.x[first];
-        const double maxX = glyphs_.x[last] + glyphs_.advances[last];
+        const auto& line = placedLine(static_cast<ns::Integer>(k));
+        const auto first = static_cast<size_t>(std::max(range.location, fragment.glyphRange.location) - line.location);
+        const auto last = static_cast<size_t>(std::min(range.max(), fragment.glyphRange.max()) - 1 - line.location);
+        const double minX = line.x[first];
+        const double maxX = line.x[last] + line.advances[last];
         result = unionRect(result, ns::MakeRect(minX, fragment.usedRect.minY(), maxX - minX, fragment.usedRect.height()));
     }
     return result.value_or(ns::Rect{});
@@ -167,15 +193,17 @@ ns::Integer LayoutManager::glyphIndexForPoint_inTextContainer_fractionOfDistance
     // never hit, except on a line that has no other.
     std::optional<ns::Integer> hit;
     std::optional<ns::Integer> lastWide;
+    const auto& placed = placedLine(static_cast<ns::Integer>(line - fragments_.begin()));
     for (ns::Integer i = line->glyphRange.location; i < line->glyphRange.max() && !hit; ++i) {
-        const auto slot = static_cast<size_t>(i);
-        if (glyphs_.advances[slot] <= 0) continue;
-        if (point.x < glyphs_.x[slot] + glyphs_.advances[slot]) hit = i;
+        const auto slot = static_cast<size_t>(i - placed.location);
+        if (placed.advances[slot] <= 0) continue;
+        if (point.x < placed.x[slot] + placed.advances[slot]) hit = i;
         lastWide = i;
     }
     const ns::Integer g = hit.value_or(lastWide.value_or(line->glyphRange.location));
-    const auto slot = static_cast<size_t>(g);
-    if (fraction && glyphs_.advances[slot] > 0) *fraction = std::clamp((point.x - glyphs_.x[slot]) / glyphs_.advances[slot], 0.0, 1.0);
+    if (line->glyphRange.length == 0) return g;
+    const auto slot = static_cast<size_t>(g - placed.location);
+    if (fraction && placed.advances[slot] > 0) *fraction = std::clamp((point.x - placed.x[slot]) / placed.advances[slot], 0.0, 1.0);
     return g;
 }
 
@@ -189,11 +217,9 @@ ns::Integer LayoutManager::characterIndexForPoint_inTextContainer_fractionOfDist
     // Insertion points lie between composed character sequences.
     auto storage = textStorage_.lock();
     const auto sequence = storage->string().rangeOfComposedCharacterSequenceAtIndex(g);
-    double minX = glyphs_.x[static_cast<size_t>(sequence.location)];
+    double minX = glyphX(sequence.location);
     double maxX = minX;
-    for (ns::Integer i = sequence.location; i < sequence.max(); ++i) {
-        maxX = std::max(maxX, glyphs_.x[static_cast<size_t>(i)] + glyphs_.advances[static_cast<size_t>(i)]);
-    }
+    for (ns::Integer i = sequence.location; i < sequence.max(); ++i) maxX = std::max(maxX, glyphX(i) + glyphAdvance(i));
     if (fraction && maxX > minX) *fraction = std::clamp((point.x - minX) / (maxX - minX), 0.0, 1.0);
     return sequence.location;
 }

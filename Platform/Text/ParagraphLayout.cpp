@@ -51,14 +51,6 @@ std::vector<ns::Integer> boundaries(std::u16string_view text, ns::Integer from, 
 
 }  // namespace
 
-std::uint32_t GlyphStorage::indexOfFont(const std::shared_ptr<const Font>& font) {
-    for (size_t i = 0; i < fontTable.size(); ++i) {
-        if (fontTable[i] == font || fontTable[i]->isEqualToFont(*font)) return static_cast<std::uint32_t>(i);
-    }
-    fontTable.push_back(font);
-    return static_cast<std::uint32_t>(fontTable.size() - 1);
-}
-
 struct ParagraphLayout::Line {
     ns::Integer start = 0;
     double y = 0;
@@ -69,7 +61,7 @@ struct ParagraphLayout::Line {
     bool firstOfParagraph = false;
 };
 
-ParagraphLayout::ParagraphLayout(std::u16string_view text, GlyphStorage& glyphs, const FontMetrics& metrics,
+ParagraphLayout::ParagraphLayout(std::u16string_view text, const GlyphStorage& glyphs, const FontMetrics& metrics,
                                  double containerWidth, double padding)
     : text_(text), glyphs_(glyphs), metrics_(metrics), containerWidth_(containerWidth), padding_(padding) {}
 
@@ -93,7 +85,7 @@ double ParagraphLayout::lineHeightForFont(const Font& font, const ParagraphStyle
 }
 
 bool ParagraphLayout::isWhiteSpace(ns::Integer index) const {
-    return (glyphs_.properties[static_cast<size_t>(index)] & (GlyphPropertyElastic | GlyphPropertyControlCharacter)) != 0;
+    return (glyphs_.propertyAt(index) & (GlyphPropertyElastic | GlyphPropertyControlCharacter)) != 0;
 }
 
 double ParagraphLayout::tabAdvance(double x, const Font& font, const ParagraphStyle& style) const {
@@ -114,17 +106,30 @@ double ParagraphLayout::advanceAt(ns::Integer index, double x, const ParagraphSt
     const auto i = static_cast<size_t>(index);
     const Font& font = glyphs_.fontAt(index);
     if (text_[i] == u'\t') return tabAdvance(x, font, style);
-    if (glyphs_.properties[i] & (GlyphPropertyNull | GlyphPropertyNonBaseCharacter | GlyphPropertyControlCharacter)) return 0;
+    if (glyphs_.propertyAt(index) & (GlyphPropertyNull | GlyphPropertyNonBaseCharacter | GlyphPropertyControlCharacter)) return 0;
     return metrics_.advanceOfCodeUnit(text_, index, font);
 }
 
-ParagraphLayout::Measure ParagraphLayout::measure(ns::Integer from, ns::Integer to, double x, const ParagraphStyle& style) const {
+ParagraphLayout::Measure ParagraphLayout::measure(ns::Integer from, ns::Integer to, double x, const ParagraphStyle& style) {
     Measure m{x, x};
+    measuredAdvances_.clear();
     for (ns::Integer i = from; i < to; ++i) {
-        m.endX += advanceAt(i, m.endX, style);
+        const double advance = advanceAt(i, m.endX, style);
+        measuredAdvances_.push_back(advance);
+        m.endX += advance;
         if (!isWhiteSpace(i)) m.visibleEnd = m.endX;
     }
     return m;
+}
+
+void ParagraphLayout::placeMeasured(Line& line, ns::Integer from) {
+    for (size_t k = 0; k < measuredAdvances_.size(); ++k) {
+        const double advance = measuredAdvances_[k];
+        lineX_.push_back(line.x);
+        lineAdvances_.push_back(advance);
+        line.x += advance;
+        if (!isWhiteSpace(from + static_cast<ns::Integer>(k))) line.visibleEnd = line.x;
+    }
 }
 
 ns::Integer ParagraphLayout::graphemeCut(ns::Integer from, ns::Integer to, double x, double right, const ParagraphStyle& style) const {
@@ -146,38 +151,56 @@ ns::Integer ParagraphLayout::graphemeCut(ns::Integer from, ns::Integer to, doubl
 
 void ParagraphLayout::place(Line& line, ns::Integer from, ns::Integer to, const ParagraphStyle& style) {
     for (ns::Integer i = from; i < to; ++i) {
-        const auto slot = static_cast<size_t>(i);
         const double advance = advanceAt(i, line.x, style);
-        glyphs_.x[slot] = line.x;
-        glyphs_.advances[slot] = advance;
+        lineX_.push_back(line.x);
+        lineAdvances_.push_back(advance);
         line.x += advance;
         if (!isWhiteSpace(i)) line.visibleEnd = line.x;
     }
+}
+
+double ParagraphLayout::alignLine(const Line& line, const ParagraphStyle& style) {
+    // White space at the end of a line hangs: it is kept at the right edge.
+    double offset = 0;
+    if (style.alignment() == TextAlignmentCenter) offset = (line.right - line.visibleEnd) / 2;
+    if (style.alignment() == TextAlignmentRight) offset = line.right - line.visibleEnd;
+    for (size_t slot = 0; slot < lineX_.size(); ++slot) {
+        if (isWhiteSpace(line.start + static_cast<ns::Integer>(slot)) && lineX_[slot] + lineAdvances_[slot] > line.right) {
+            lineX_[slot] = std::min(lineX_[slot], line.right);
+            lineAdvances_[slot] = line.right - lineX_[slot];
+        }
+        lineX_[slot] += offset;
+    }
+    return offset;
+}
+
+void ParagraphLayout::placeLine(const LineFragment& fragment) {
+    const ParagraphStyle& style = *fragment.style;
+    Line line = newLine(fragment.glyphRange.location, fragment.rect.minY(), fragment.startsParagraph, style);
+    lineX_.clear();
+    lineAdvances_.clear();
+    place(line, fragment.glyphRange.location, fragment.glyphRange.max(), style);
+    alignLine(line, style);
 }
 
 void ParagraphLayout::finishLine(Line& line, ns::Integer end, bool lastOfParagraph, const ParagraphStyle& style,
                                  std::vector<LineFragment>& out) {
     double height = 0;
     double ascent = 0;
+    // Runs of one font give one height.
+    std::uint32_t measuredFont = UINT32_MAX;
     for (ns::Integer i = line.start; i < end; ++i) {
+        const auto fontIndex = glyphs_.fontIndexAt(i);
+        if (fontIndex == measuredFont) continue;
+        measuredFont = fontIndex;
         const Font& font = glyphs_.fontAt(i);
         height = std::max(height, metrics_.lineHeight(font));
         ascent = std::max(ascent, metrics_.ascender(font));
     }
     height += style.lineSpacing();
-
-    // White space at the end of a line hangs: it is kept at the right edge.
-    double offset = 0;
-    if (style.alignment() == TextAlignmentCenter) offset = (line.right - line.visibleEnd) / 2;
-    if (style.alignment() == TextAlignmentRight) offset = line.right - line.visibleEnd;
-    for (ns::Integer i = line.start; i < end; ++i) {
-        const auto slot = static_cast<size_t>(i);
-        if (isWhiteSpace(i) && glyphs_.x[slot] + glyphs_.advances[slot] > line.right) {
-            glyphs_.x[slot] = std::min(glyphs_.x[slot], line.right);
-            glyphs_.advances[slot] = line.right - glyphs_.x[slot];
-        }
-        glyphs_.x[slot] += offset;
-    }
+    const double offset = alignLine(line, style);
+    lineX_.clear();
+    lineAdvances_.clear();
 
     LineFragment fragment;
     fragment.glyphRange = ns::MakeRange(line.start, end - line.start);
@@ -189,30 +212,35 @@ void ParagraphLayout::finishLine(Line& line, ns::Integer end, bool lastOfParagra
     out.push_back(fragment);
 }
 
-ns::Integer ParagraphLayout::layoutParagraph(ns::Integer start, double y, const ParagraphStyle& style,
+ParagraphLayout::Line ParagraphLayout::newLine(ns::Integer start, double y, bool first, const ParagraphStyle& style) const {
+    Line line;
+    line.start = start;
+    line.y = y;
+    line.firstOfParagraph = first;
+    line.left = padding_ + (first ? style.firstLineHeadIndent() : style.headIndent());
+    line.right = containerWidth_ - padding_;
+    // A positive tail indent counts from the leading margin, a negative one from the trailing.
+    if (style.tailIndent() > 0) line.right = std::min(line.right, padding_ + style.tailIndent());
+    if (style.tailIndent() < 0) line.right += style.tailIndent();
+    line.right = std::max(line.right, line.left);
+    line.x = line.visibleEnd = line.left;
+    return line;
+}
+
+ns::Integer ParagraphLayout::layoutParagraph(ns::Integer start, double y, const std::shared_ptr<const ParagraphStyle>& usedStyle,
                                              std::vector<LineFragment>& out) {
+    const ParagraphStyle& style = *usedStyle;
+    const size_t firstLine = out.size();
     const ns::Integer end = paragraphEnd(text_, start);
     const auto breaks = boundaries(text_, start, end, Breaks::Line);
-    auto newLine = [&](ns::Integer lineStart, double top, bool first) {
-        Line line;
-        line.start = lineStart;
-        line.y = top;
-        line.firstOfParagraph = first;
-        line.left = padding_ + (first ? style.firstLineHeadIndent() : style.headIndent());
-        line.right = containerWidth_ - padding_;
-        // A positive tail indent counts from the leading margin, a negative one from the trailing.
-        if (style.tailIndent() > 0) line.right = std::min(line.right, padding_ + style.tailIndent());
-        if (style.tailIndent() < 0) line.right += style.tailIndent();
-        line.right = std::max(line.right, line.left);
-        line.x = line.visibleEnd = line.left;
-        return line;
-    };
     auto breakLine = [&](Line& line, ns::Integer at) {
         finishLine(line, at, false, style, out);
-        line = newLine(at, out.back().rect.maxY(), false);
+        line = newLine(at, out.back().rect.maxY(), false, style);
     };
 
-    Line line = newLine(start, y, true);
+    lineX_.clear();
+    lineAdvances_.clear();
+    Line line = newLine(start, y, true, style);
     ns::Integer position = start;
     size_t next = 0;
     while (position < end) {
@@ -232,11 +260,13 @@ ns::Integer ParagraphLayout::layoutParagraph(ns::Integer start, double y, const 
             if (position < end) breakLine(line, position);
             continue;
         }
-        place(line, position, pieceEnd, style);
+        // Measured from the same x, so the advances are the ones placing would find.
+        placeMeasured(line, position);
         position = pieceEnd;
         if (position < end && text_[static_cast<size_t>(position - 1)] == cLineSeparator) breakLine(line, position);
     }
     finishLine(line, end, true, style, out);
+    for (size_t k = firstLine; k < out.size(); ++k) out[k].style = usedStyle;
     return end;
 }
 

@@ -5,6 +5,7 @@
 
 #include "Platform/Foundation/Values/Range.hpp"
 #include "Platform/Text/FontMetrics.hpp"
+#include "Platform/Text/GlyphStorage.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -17,37 +18,21 @@ class Font;
 class ParagraphStyle;
 
 // One laid-out line: the full-width rectangle (paragraph spacing included
-// on a paragraph's last line), the part its glyphs and the padding use, and
-// the baseline below the rectangle's top.
+// on a paragraph's last line), the part its glyphs and the padding use, the
+// baseline below the rectangle's top, and the paragraph style it was laid
+// out with, so that an edit can tell whether the style really changed.
 struct LineFragment {
     ns::Range glyphRange;
     ns::Rect rect;
     ns::Rect usedRect;
     double baselineOffset = 0;
     bool startsParagraph = false;
-};
-
-// Per glyph slot (one per UTF-16 unit): glyph, property, font, and after
-// layout its x in its line fragment and its advance. Fonts are kept once in
-// a table and named per slot by their index, so that edits of long texts
-// move small values only.
-struct GlyphStorage {
-    std::vector<Glyph> glyphs;
-    std::vector<ns::Integer> properties;
-    std::vector<std::uint32_t> fontIndexes;
-    std::vector<std::shared_ptr<const Font>> fontTable;
-    std::vector<double> x;
-    std::vector<double> advances;
-
-    ns::Integer count() const { return static_cast<ns::Integer>(glyphs.size()); }
-    const Font& fontAt(ns::Integer index) const { return *fontTable[fontIndexes[static_cast<size_t>(index)]]; }
-    // The table index of a font equal to `font`, added when new.
-    std::uint32_t indexOfFont(const std::shared_ptr<const Font>& font);
+    std::shared_ptr<const ParagraphStyle> style;
 };
 
 class ParagraphLayout {
 public:
-    ParagraphLayout(std::u16string_view text, GlyphStorage& glyphs, const FontMetrics& metrics, double containerWidth,
+    ParagraphLayout(std::u16string_view text, const GlyphStorage& glyphs, const FontMetrics& metrics, double containerWidth,
                     double padding);
 
     // The end of the paragraph starting at `start`, after its separator
@@ -57,7 +42,15 @@ public:
 
     // Lays out the paragraph starting at `start` with its top at `y`, appends
     // its line fragments and returns the paragraph's end.
-    ns::Integer layoutParagraph(ns::Integer start, double y, const ParagraphStyle& style, std::vector<LineFragment>& out);
+    ns::Integer layoutParagraph(ns::Integer start, double y, const std::shared_ptr<const ParagraphStyle>& style,
+                                std::vector<LineFragment>& out);
+
+    // Places the glyphs of a line this layout made (same text, glyphs and
+    // container) again: each glyph's x in the line fragment and its advance,
+    // in lineX() and lineAdvances(), exactly as laying the line out put them.
+    void placeLine(const LineFragment& line);
+    const std::vector<double>& lineX() const { return lineX_; }
+    const std::vector<double>& lineAdvances() const { return lineAdvances_; }
 
     // The height of a line in `font` under `style`, as the extra line fragment uses it.
     static double lineHeightForFont(const Font& font, const ParagraphStyle& style, const FontMetrics& metrics);
@@ -69,19 +62,30 @@ private:
         double visibleEnd = 0; // after the last glyph that is not white space
     };
 
-    Measure measure(ns::Integer from, ns::Integer to, double x, const ParagraphStyle& style) const;
+    // Also keeps the advances of the piece, for placeMeasured.
+    Measure measure(ns::Integer from, ns::Integer to, double x, const ParagraphStyle& style);
+    // Places the piece just measured from `from`, at the x it was measured from.
+    void placeMeasured(Line& line, ns::Integer from);
     double advanceAt(ns::Integer index, double x, const ParagraphStyle& style) const;
     double tabAdvance(double x, const Font& font, const ParagraphStyle& style) const;
     bool isWhiteSpace(ns::Integer index) const;
     ns::Integer graphemeCut(ns::Integer from, ns::Integer to, double x, double right, const ParagraphStyle& style) const;
+    Line newLine(ns::Integer start, double y, bool first, const ParagraphStyle& style) const;
     void place(Line& line, ns::Integer from, ns::Integer to, const ParagraphStyle& style);
+    // Hangs white space at the right edge and moves the line as its
+    // alignment says; the offset moved by.
+    double alignLine(const Line& line, const ParagraphStyle& style);
     void finishLine(Line& line, ns::Integer end, bool lastOfParagraph, const ParagraphStyle& style, std::vector<LineFragment>& out);
 
     std::u16string_view text_;
-    GlyphStorage& glyphs_;
+    const GlyphStorage& glyphs_;
     const FontMetrics& metrics_;
     double containerWidth_;
     double padding_;
+    // The x and advance of each glyph of the line being placed, from its start.
+    std::vector<double> lineX_;
+    std::vector<double> lineAdvances_;
+    std::vector<double> measuredAdvances_;
 };
 
 }  // namespace ui

@@ -47,6 +47,13 @@ protected:
         return result;
     }
 
+    // Every line fragment and every glyph's location, laid out to the end.
+    std::pair<std::vector<std::pair<ns::Range, ns::Rect>>, std::vector<ns::Point>> layoutNow() {
+        std::vector<ns::Point> locations;
+        for (ns::Integer g = 0; g < manager->numberOfGlyphs(); ++g) locations.push_back(manager->locationForGlyphAtIndex(g));
+        return {fragments(), locations};
+    }
+
     std::vector<ns::Range> lineRanges() {
         std::vector<ns::Range> result;
         for (const auto& [range, rect] : fragments()) result.push_back(range);
@@ -334,6 +341,69 @@ TEST_F(LayoutManagerTests, ManyMixedEditsKeepLayoutEqualToAFreshOne) {
         storage->addLayoutManager(manager);
         ASSERT_EQ(incremental, layoutNow());
     }
+}
+
+TEST_F(LayoutManagerTests, DrawnAttributesKeepTheLinesAndLaidOutOnesLayOutAgain) {
+    auto withIndent = std::make_shared<ui::MutableParagraphStyle>();
+    withIndent->setHeadIndent(12);
+    struct Row {
+        const char* name;
+        ns::String attribute;
+        ns::Id value;
+        bool keepsLines;
+    };
+    const Row rows[] = {
+        {"ForegroundColour", ns::ForegroundColorAttributeName, ns::Id(u"red"), true},
+        {"AnEqualFont", ns::FontAttributeName, ns::Id(ui::Font::systemFontOfSize(10)), true},
+        {"AnEqualParagraphStyle", ns::ParagraphStyleAttributeName, ns::Id(ui::ParagraphStyle::defaultParagraphStyle()), true},
+        {"ALargerFont", ns::FontAttributeName, ns::Id(ui::Font::systemFontOfSize(20)), false},
+        {"AnotherParagraphStyle", ns::ParagraphStyleAttributeName, ns::Id(std::static_pointer_cast<const ui::ParagraphStyle>(withIndent)), false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        setText(u"first\n" + kThreeLines);
+        manager->ensureLayoutForTextContainer(*container);
+        storage->addAttribute_value_range(row.attribute, row.value, MakeRange(6, 20));
+        EXPECT_EQ(manager->firstUnlaidCharacterIndex(), row.keepsLines ? 55 : 6);
+        const auto edited = layoutNow();
+        storage = std::make_shared<ui::TextStorage>(ns::AttributedString(*storage));
+        storage->addLayoutManager(manager);
+        EXPECT_EQ(edited, layoutNow());
+    }
+}
+
+// Hides the spaces after the first paragraph (null glyphs) once `hidden` is set.
+struct HiddenSpacesDelegate : ui::LayoutManagerDelegate {
+    bool hidden = false;
+    ns::UInteger layoutManager_shouldGenerateGlyphs_properties_characterIndexes_font_forGlyphRange(
+        ui::LayoutManager& manager, std::span<const ui::Glyph> glyphs, std::span<const ns::Integer> properties,
+        std::span<const ns::UInteger> characterIndexes, const std::shared_ptr<const ui::Font>& font, ns::Range range) override {
+        if (!hidden) return 0;
+        std::vector<ns::Integer> shown(properties.begin(), properties.end());
+        for (size_t i = 0; i < shown.size(); ++i)
+            if (characterIndexes[i] > 6 && glyphs[i] == ' ') shown[i] = ui::GlyphPropertyNull;
+        manager.setGlyphs_properties_characterIndexes_font_forGlyphRange(glyphs, shown, characterIndexes, font, range);
+        return shown.size();
+    }
+};
+
+TEST_F(LayoutManagerTests, GlyphsMadeAgainKeepTheLinesUnlessTheirPropertiesChange) {
+    auto delegate = std::make_shared<HiddenSpacesDelegate>();
+    setText(u"first\n" + kThreeLines);
+    manager->setDelegate(delegate);
+    const auto plain = layoutNow();
+    const ns::Range everything = MakeRange(0, storage->length());
+    manager->invalidateGlyphsForCharacterRange_changeInLength_actualCharacterRange(everything, 0, nullptr);
+    EXPECT_EQ(layoutNow(), plain);
+    EXPECT_EQ(manager->firstUnlaidCharacterIndex(), 55);
+
+    delegate->hidden = true;
+    manager->invalidateGlyphsForCharacterRange_changeInLength_actualCharacterRange(everything, 0, nullptr);
+    const auto hidden = layoutNow();
+    EXPECT_EQ(manager->locationForGlyphAtIndex(16).x, 59);  // the first "b", right after the hidden space
+    storage = std::make_shared<ui::TextStorage>(ns::AttributedString(*storage));
+    storage->addLayoutManager(manager);
+    EXPECT_EQ(layoutNow(), hidden);
 }
 
 TEST_F(LayoutManagerTests, LayoutIsLazyAndEnsureLayoutCompletesIt) {

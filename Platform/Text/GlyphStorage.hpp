@@ -1,0 +1,113 @@
+// The layout manager's glyph slots, one per UTF-16 unit: glyph, property and
+// font, each kept in as few bytes as its values need, since a long text has
+// millions of slots.
+#pragma once
+
+#include "Platform/Foundation/Values/Range.hpp"
+#include "Platform/Text/FontMetrics.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace ui {
+
+class Font;
+
+// A column of values stored in the narrow type while every value fits it;
+// the first value that does not widens the whole column for good. Reads
+// give the value stored, whichever width holds it.
+template <class Narrow, class Wide> class CompactColumn {
+public:
+    size_t size() const { return wide_ ? wideValues_.size() : narrowValues_.size(); }
+    Wide operator[](size_t index) const { return wide_ ? wideValues_[index] : static_cast<Wide>(narrowValues_[index]); }
+
+    void set(size_t index, Wide value) {
+        if (!wide_ && !fits(value)) widen();
+        if (wide_) {
+            wideValues_[index] = value;
+        } else {
+            narrowValues_[index] = static_cast<Narrow>(value);
+        }
+    }
+
+    // Back to `count` zeros, narrow again.
+    void reset(size_t count) {
+        wide_ = false;
+        wideValues_ = {};
+        narrowValues_ = std::vector<Narrow>(count);
+    }
+
+    // The `oldLength` values at `location` become `newLength` zeros.
+    void splice(size_t location, size_t oldLength, size_t newLength) {
+        if (wide_) {
+            spliceValues(wideValues_, location, oldLength, newLength);
+        } else {
+            spliceValues(narrowValues_, location, oldLength, newLength);
+        }
+    }
+
+private:
+    static bool fits(Wide value) { return static_cast<Wide>(static_cast<Narrow>(value)) == value; }
+
+    void widen() {
+        wideValues_.assign(narrowValues_.begin(), narrowValues_.end());
+        narrowValues_ = {};
+        wide_ = true;
+    }
+
+    template <class T> static void spliceValues(std::vector<T>& values, size_t location, size_t oldLength, size_t newLength) {
+        const auto at = values.begin() + static_cast<std::ptrdiff_t>(location);
+        if (newLength > oldLength) {
+            values.insert(at + static_cast<std::ptrdiff_t>(oldLength), newLength - oldLength, T{});
+        } else {
+            values.erase(at + static_cast<std::ptrdiff_t>(newLength), at + static_cast<std::ptrdiff_t>(oldLength));
+        }
+        const auto first = values.begin() + static_cast<std::ptrdiff_t>(location);
+        std::fill(first, first + static_cast<std::ptrdiff_t>(std::min(oldLength, newLength)), T{});
+    }
+
+    bool wide_ = false;
+    std::vector<Narrow> narrowValues_;
+    std::vector<Wide> wideValues_;
+};
+
+// Per glyph slot: glyph, property and font. Fonts are kept once in a table
+// and named per slot by their index, so that edits of long texts move small
+// values only. Glyph ids past 16 bits (most faces have fewer), properties
+// past 8 bits and more than 65,536 fonts widen their column.
+class GlyphStorage {
+public:
+    ns::Integer count() const { return static_cast<ns::Integer>(glyphs_.size()); }
+    Glyph glyphAt(ns::Integer index) const { return glyphs_[static_cast<size_t>(index)]; }
+    ns::Integer propertyAt(ns::Integer index) const { return properties_[static_cast<size_t>(index)]; }
+    std::uint32_t fontIndexAt(ns::Integer index) const { return fontIndexes_[static_cast<size_t>(index)]; }
+    const Font& fontAt(ns::Integer index) const { return *fontTable_[fontIndexAt(index)]; }
+
+    // `count` empty slots and no fonts.
+    void reset(ns::Integer count);
+    // The `oldLength` slots at `location` become `newLength` empty ones.
+    void splice(ns::Integer location, ns::Integer oldLength, ns::Integer newLength);
+
+    // The table index of a font equal to `font`, added when new.
+    std::uint32_t indexOfFont(const std::shared_ptr<const Font>& font);
+    // The table index of a font equal to `font`, if the table has one.
+    std::optional<std::uint32_t> findFont(const Font& font) const;
+
+    void setGlyphs(ns::Integer location, std::span<const Glyph> values);
+    // Store properties from `location` on, or one font index over `range`;
+    // each returns the slots whose value changed (an empty range for none).
+    ns::Range setProperties(ns::Integer location, std::span<const ns::Integer> values);
+    ns::Range setFontIndex(ns::Range range, std::uint32_t index);
+
+private:
+    CompactColumn<std::uint16_t, Glyph> glyphs_;
+    CompactColumn<std::uint8_t, ns::Integer> properties_;
+    CompactColumn<std::uint16_t, std::uint32_t> fontIndexes_;
+    std::vector<std::shared_ptr<const Font>> fontTable_;
+};
+
+}  // namespace ui

@@ -1,0 +1,61 @@
+// Glyph slots keep every value they are given, whether it fits the narrow
+// column or widens it, through splices before and after the widening.
+#include "Platform/Text/GlyphStorage.hpp"
+
+#include "Platform/Text/Font.hpp"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
+
+namespace {
+
+TEST(GlyphStorage, ValuesPastTheNarrowWidthsReadBackUnchanged) {
+    struct Row {
+        const char* name;
+        ui::Glyph glyph;
+        ns::Integer property;
+    };
+    const Row rows[] = {
+        {"Narrow", 0xFFFF, 0xFF},
+        {"SupplementaryGlyphAndWideProperty", 0x1F600, 0x100},
+        {"LargestValues", std::numeric_limits<ui::Glyph>::max(), std::numeric_limits<ns::Integer>::max()},
+        {"NegativeProperty", 0x41, -1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ui::GlyphStorage storage;
+        storage.reset(6);
+        const std::vector<ui::Glyph> glyphs{0x41, row.glyph, 0x42};
+        const std::vector<ns::Integer> properties{ui::GlyphPropertyElastic, row.property, 0};
+        storage.setGlyphs(1, glyphs);
+        EXPECT_EQ(storage.setProperties(1, properties), ns::MakeRange(1, 2));
+        EXPECT_EQ(storage.setProperties(1, properties), ns::MakeRange(1, 0));  // nothing changed the second time
+        // A splice on either side of the widened values moves them with their neighbours.
+        storage.splice(0, 1, 3);
+        storage.splice(6, 2, 1);
+        ASSERT_EQ(storage.count(), 7);
+        const std::vector<ui::Glyph> expectedGlyphs{0, 0, 0, 0x41, row.glyph, 0x42, 0};
+        const std::vector<ns::Integer> expectedProperties{0, 0, 0, ui::GlyphPropertyElastic, row.property, 0, 0};
+        for (ns::Integer i = 0; i < storage.count(); ++i) {
+            EXPECT_EQ(storage.glyphAt(i), expectedGlyphs[static_cast<size_t>(i)]) << i;
+            EXPECT_EQ(storage.propertyAt(i), expectedProperties[static_cast<size_t>(i)]) << i;
+        }
+    }
+}
+
+TEST(GlyphStorage, EqualFontsShareOneIndexAndManyFontsWidenTheIndexes) {
+    ui::GlyphStorage storage;
+    storage.reset(3);
+    const auto first = storage.indexOfFont(ui::Font::systemFontOfSize(10));
+    EXPECT_EQ(storage.indexOfFont(ui::Font::systemFontOfSize(10)), first);
+    EXPECT_EQ(storage.setFontIndex(ns::MakeRange(0, 3), 70000), ns::MakeRange(0, 3));
+    EXPECT_EQ(storage.setFontIndex(ns::MakeRange(1, 1), first), ns::MakeRange(1, 1));
+    EXPECT_EQ(storage.fontIndexAt(0), 70000u);
+    EXPECT_EQ(storage.fontIndexAt(1), first);
+    EXPECT_EQ(storage.fontAt(1).pointSize(), 10);
+    EXPECT_FALSE(storage.findFont(*ui::Font::systemFontOfSize(11)));
+}
+
+}  // namespace
