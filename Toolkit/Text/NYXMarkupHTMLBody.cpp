@@ -12,8 +12,6 @@
 #include "Toolkit/Additions/UIColor+NYXAdditions.hpp"
 #include "Toolkit/Text/NYXHighlightColorTable.hpp"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -491,18 +489,6 @@ private:
 
 }  // namespace
 
-namespace {
-
-void adviseHugePages(void* start, size_t length) {
-    constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(start) + kHugePage - 1) & ~(kHugePage - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(start) + length) & ~(kHugePage - 1);
-    // Only whole huge pages inside the buffer: the ends may hold other allocations.
-    if (begin < end) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
-
-}  // namespace
-
 void NYXAppendMarkupHTMLBody(std::u16string_view markup, NYXTabBlockStyle tabs, std::u16string& page) {
     NYXAppendMarkupHTMLBodyInBlocks(markup, tabs, 4096, page);
 }
@@ -515,7 +501,7 @@ void NYXAppendMarkupHTMLBodyInBlocks(std::u16string_view markup, NYXTabBlockStyl
     // pages as it is written: mapped 2 MiB at a time rather than 4 KiB,
     // without mapping the part the page never reaches.
     page.reserve(page.size() + markup.size() + resolver.growth() + 64);
-    adviseHugePages(page.data() + page.size(), (page.capacity() - page.size()) * sizeof(char16_t));
+    ns::adviseHugePages(page.data() + page.size(), (page.capacity() - page.size()) * sizeof(char16_t));
     BodyWriter(markup, resolver.roles(), tabs, page).write(resolver.headingsOpenAtEnd());
 }
 

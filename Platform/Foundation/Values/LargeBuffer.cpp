@@ -18,13 +18,18 @@ std::uintptr_t roundDown(std::uintptr_t value, std::uintptr_t unit) { return val
 
 void prepareLargeBufferForWriting(void* start, std::size_t length) {
     if (!start || length < kHugePage) return;
+    adviseHugePages(start, length);
+    mapLargeBufferStretch(start, length);
+}
+
+void adviseHugePages(void* start, std::size_t length) {
+    if (!start) return;
     const auto begin = reinterpret_cast<std::uintptr_t>(start);
     const std::uintptr_t end = begin + length;
     // Only whole pages inside the buffer are advised: the pages at its ends
     // may hold other allocations.
     const std::uintptr_t hugeBegin = roundUp(begin, kHugePage), hugeEnd = roundDown(end, kHugePage);
     if (hugeBegin < hugeEnd) ::madvise(reinterpret_cast<void*>(hugeBegin), hugeEnd - hugeBegin, MADV_HUGEPAGE);
-    mapLargeBufferStretch(start, length);
 }
 
 void mapLargeBufferStretch(void* start, std::size_t length) {

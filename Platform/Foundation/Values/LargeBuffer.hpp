@@ -18,6 +18,10 @@ namespace ns {
 // buffers under 2 MiB, or a kernel without these calls, are left alone.
 void prepareLargeBufferForWriting(void* start, std::size_t length);
 
+// Only the huge-page advice, without mapping anything: for room that is
+// written little by little and should be backed by huge pages as it is.
+void adviseHugePages(void* start, std::size_t length);
+
 // Maps the whole pages of [start, start + length) now, whatever the length,
 // without the huge-page advice: for room written a stretch at a time.
 void mapLargeBufferStretch(void* start, std::size_t length);
