@@ -26,9 +26,18 @@ std::optional<ns::Data> VLNSystemSearchController::storageIconPNG(const VLNDocum
     if (!DXDockra::isInitialized()) return std::nullopt;
     auto kit = DXDockra::sharedKit();
     auto name = kit->iconImageNameForStorageType(document.pDXStorageType());
-    auto bundle = kit->pBundle();
-    if (!name || !bundle) return std::nullopt;
-    const ns::String imageName = ns::stringWithFormat("%@/%@@3x", bundle->bundlePath().lastPathComponent(), *name);
+    if (!name) return std::nullopt;
+    // Finding the library's bundle lists the app's resources, so a pass over
+    // all documents does it once.
+    std::optional<ns::String> bundleName;
+    if (pPass_ && pPass_->storageBundleName) {
+        bundleName = *pPass_->storageBundleName;
+    } else {
+        if (auto bundle = kit->pBundle()) bundleName = bundle->bundlePath().lastPathComponent();
+        if (pPass_) pPass_->storageBundleName = bundleName;
+    }
+    if (!bundleName) return std::nullopt;
+    const ns::String imageName = ns::stringWithFormat("%@/%@@3x", *bundleName, *name);
     if (pPass_)
         if (auto known = pPass_->storageIcons.find(imageName); known != pPass_->storageIcons.end()) return known->second;
     auto icon = ui::Image::imageNamed(imageName);

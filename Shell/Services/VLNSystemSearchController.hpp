@@ -141,6 +141,8 @@ private:
         std::set<ns::String> itemIdentifiers;
         bool lockActivated = false;
         std::map<ns::String, std::optional<ns::Data>> storageIcons;
+        // Set once the pass has looked for the storage library's bundle (inner: its name, if found).
+        std::optional<std::optional<ns::String>> storageBundleName;
         std::map<ns::String, ns::String> texts;
     };
     mutable std::optional<RefreshPass> pPass_;
