@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <map>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ns {
@@ -99,7 +100,19 @@ void UserDefaults::announceChange() {
     }
 }
 
+std::optional<UserDefaults::FileStamp> UserDefaults::currentFileStamp() const {
+    struct stat info {};
+    if (::stat(path_.UTF8String().c_str(), &info) != 0) return std::nullopt;
+    return FileStamp{static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino),
+                     static_cast<long long>(info.st_size), static_cast<long long>(info.st_mtim.tv_sec),
+                     static_cast<long long>(info.st_mtim.tv_nsec)};
+}
+
 Dictionary UserDefaults::readFileLocked() const {
+    // Taken before the read: a file replaced in between only costs one more read later.
+    const auto stamp = currentFileStamp();
+    if (stamp && stamp == diskStamp_) return diskValues_;
+    diskStamp_.reset();
     ErrorPtr error;
     auto data = Data::dataWithContentsOfFile_error(path_, &error);
     if (!data) {
@@ -107,7 +120,11 @@ Dictionary UserDefaults::readFileLocked() const {
         return {};
     }
     auto values = propertyListFromJSONText(data->asStringView());
-    if (values && values->dictionary()) return *values->dictionary();
+    if (values && values->dictionary()) {
+        diskStamp_ = stamp;
+        diskValues_ = *values->dictionary();
+        return diskValues_;
+    }
     // Keep the damaged bytes for inspection rather than overwrite them with the next write.
     const String aside = path_.stringByAppendingString(".damaged");
     FileManager::defaultManager().removeItemAtPath_error(aside, nullptr);
@@ -121,8 +138,11 @@ bool UserDefaults::writeFileLocked(const Dictionary& values) const {
     ErrorPtr error;
     if (text && Data::fromString(*text).writeToFile_options_error(
                     path_, DataWritingAtomic | DataWritingFileProtectionComplete, &error)) {
+        diskStamp_ = currentFileStamp();
+        diskValues_ = values;
         return true;
     }
+    diskStamp_.reset();
     Log("User defaults: cannot write %@: %@", path_, error ? error->localizedDescription() : String("not a property list"));
     return false;
 }

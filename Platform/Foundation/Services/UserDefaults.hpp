@@ -80,6 +80,16 @@ public:
     UserDefaults(String suiteName, String path);
 
 private:
+    // What the suite file held when this instance last read or wrote it,
+    // told apart by its identity, size and modification time. A read of an
+    // unchanged file answers from memory: suites may hold whole document
+    // texts, and the app reads them back several times in one activation.
+    struct FileStamp {
+        unsigned long long device = 0, inode = 0;
+        long long size = 0, modifiedSeconds = 0, modifiedNanoseconds = 0;
+        friend bool operator==(const FileStamp&, const FileStamp&) = default;
+    };
+    std::optional<FileStamp> currentFileStamp() const;
     Dictionary readFileLocked() const;
     bool writeFileLocked(const Dictionary& values) const;
     void announceChange();
@@ -90,6 +100,8 @@ private:
     Dictionary persistent_;
     Dictionary registration_;
     bool inUpdate_ = false;
+    mutable std::optional<FileStamp> diskStamp_;
+    mutable Dictionary diskValues_;
 };
 
 }  // namespace ns

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -140,6 +142,33 @@ TEST_F(UserDefaultsTest, SynchronizeReadsWhatAnotherWriterStoredAndAnnouncesIt) 
     defaults->synchronize();  // nothing new: nothing announced
     EXPECT_TRUE(changedSuites.empty());
     ns::NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+// Reads of an unchanged suite file answer from memory, so a file rewritten
+// behind the suite's back (in place, at the same size, or removed) must still
+// be read again.
+TEST_F(UserDefaultsTest, SynchronizeSeesAFileChangedInPlaceAtTheSameSizeOrRemoved) {
+    auto defaults = UserDefaults::suiteNamed(kGroupSuite);
+    defaults->setObject_forKey(Id("aaaa"), "VLN_A");
+    const std::string path = defaults->filePath().UTF8String();
+    auto text = ns::Data::dataWithContentsOfFile_error(defaults->filePath(), nullptr);
+    ASSERT_TRUE(text);
+    std::string changed(text->asStringView());
+    changed.replace(changed.find("aaaa"), 4, "bbbb");
+    {
+        FILE* file = std::fopen(path.c_str(), "r+");  // same inode, same size
+        ASSERT_NE(file, nullptr);
+        std::fwrite(changed.data(), 1, changed.size(), file);
+        std::fclose(file);
+    }
+    struct timespec times[2] = {{0, UTIME_OMIT}, {1234567, 89}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    defaults->synchronize();
+    EXPECT_EQ(defaults->objectForKey("VLN_A"), Id("bbbb"));
+
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    defaults->synchronize();
+    EXPECT_TRUE(defaults->objectForKey("VLN_A").isNil());
 }
 
 // Two processes share the app-group suite: each appends to one list under the
