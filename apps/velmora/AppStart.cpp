@@ -56,7 +56,14 @@ std::optional<std::string> applyReachabilityHost() {
 
 void closeDocumentStore() {
     auto& delegate = *sharedAppDelegate();
-    if (auto window = delegate.window()) window->setRootViewController(nullptr);
+    // The app run has already resigned active and gone to the background,
+    // which saved everything; a process that ends is not shown its pages
+    // disappearing (that would index and save every open page once more), so
+    // the window is hidden before its controllers are let go.
+    if (auto window = delegate.window()) {
+        window->setHidden(true);
+        window->setRootViewController(nullptr);
+    }
     delegate.setPRootViewController(nullptr);
     delegate.setManagedObjectContext(nullptr);
 }
