@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 
 using namespace ns;
@@ -112,6 +113,45 @@ TEST(StringEncoding, LossyEncodingReplacesWhatDoesNotFit) {
     EXPECT_EQ(text.dataUsingEncoding_allowLossyConversion(UTF16StringEncoding, true), bytes({0xFF, 0xFE, 0xAC, 0x20, 0x3D, 0xD8, 0x00, 0xDE}));
     EXPECT_EQ(text.dataUsingEncoding_allowLossyConversion(UTF16BigEndianStringEncoding, true), bytes({0x20, 0xAC, 0xD8, 0x3D, 0xDE, 0x00}));
     EXPECT_TRUE(text.dataUsingEncoding_allowLossyConversion(UTF32LittleEndianStringEncoding, true));
+}
+
+// UTF-8 is written without the general converter; unpaired surrogates must
+// still fail a strict conversion and become "?" in a lossy one, and the
+// quick answers of canBeConvertedToEncoding must agree with converting.
+TEST(StringEncoding, UTF8WritingAndConvertibilityAgreeWithTheConverter) {
+    const std::u16string loneHigh(1, char16_t(0xD83D)), loneLow(1, char16_t(0xDE00));
+    struct Row {
+        const char* name;
+        std::u16string text;
+        std::optional<std::string> strict;
+        std::string lossy;
+    };
+    const Row rows[] = {
+        {"empty", u"", "", ""},
+        {"letters of one to four bytes", u"a\u00e9\u20ac\U0001F600", "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
+         "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+        {"high surrogate alone mid-text", u"a" + loneHigh + u"b", std::nullopt, "a?b"},
+        {"high surrogate alone at the end", u"ab" + loneHigh, std::nullopt, "ab?"},
+        {"low surrogate alone", loneLow + u"x", std::nullopt, "?x"},
+        {"two high surrogates then a pair", loneHigh + loneHigh + loneLow, std::nullopt, "?\xF0\x9F\x98\x80"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const String text(row.text);
+        auto strict = text.dataUsingEncoding(UTF8StringEncoding);
+        EXPECT_EQ(strict.has_value(), row.strict.has_value());
+        if (strict && row.strict) {
+            EXPECT_EQ(*strict, Data::fromString(*row.strict));
+        }
+        EXPECT_EQ(text.dataUsingEncoding_allowLossyConversion(UTF8StringEncoding, true), Data::fromString(row.lossy));
+        for (StringEncoding encoding : {UTF8StringEncoding, UTF16StringEncoding, UTF16LittleEndianStringEncoding,
+                                        UTF32BigEndianStringEncoding, ASCIIStringEncoding, ISOLatin1StringEncoding,
+                                        WindowsCP1252StringEncoding}) {
+            EXPECT_EQ(text.canBeConvertedToEncoding(encoding), text.dataUsingEncoding(encoding).has_value()) << encoding;
+        }
+    }
+    EXPECT_TRUE(String(u"caf\u00e9 \u00ff").canBeConvertedToEncoding(ISOLatin1StringEncoding));
+    EXPECT_FALSE(String(u"caf\u00e9 \u0100").canBeConvertedToEncoding(ISOLatin1StringEncoding));
 }
 
 TEST(StringEncoding, WritesByteOrderMarksAsThePlatformDoes) {

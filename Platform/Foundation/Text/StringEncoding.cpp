@@ -281,6 +281,43 @@ bool isUnicodeWithFixedOrder(StringEncoding e) {
            e == UTF32BigEndianStringEncoding || e == UTF32LittleEndianStringEncoding;
 }
 
+bool isUnicodeEncoding(StringEncoding e) {
+    return e == UTF8StringEncoding || e == UTF16StringEncoding || e == UTF32StringEncoding || isUnicodeWithFixedOrder(e);
+}
+
+// UTF-8 straight from the units into bytes sized once: a long text is not
+// worth a converter's four-bytes-a-unit scratch buffer and a second copy.
+// Unpaired surrogates fail a strict conversion and are "?" in a lossy one,
+// as the converter's substitution writes them.
+std::optional<Data> encodeUTF8(std::u16string_view units, bool lossy) {
+    size_t size = 0;
+    for (char16_t unit : units) size += unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
+    std::vector<std::uint8_t> bytes;
+    reserveLargeBuffer(bytes, size);
+    bytes.resize(size);
+    int32_t written = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    const auto* source = reinterpret_cast<const UChar*>(units.data());
+    auto* target = reinterpret_cast<char*>(bytes.data());
+    if (lossy)
+        u_strToUTF8WithSub(target, static_cast<int32_t>(size), &written, source, static_cast<int32_t>(units.size()), '?',
+                           nullptr, &status);
+    else
+        u_strToUTF8(target, static_cast<int32_t>(size), &written, source, static_cast<int32_t>(units.size()), &status);
+    if (U_FAILURE(status)) return std::nullopt;
+    bytes.resize(static_cast<size_t>(written));
+    return Data(std::move(bytes));
+}
+
+// Every Unicode encoding holds any text whose surrogates are all paired.
+bool hasOnlyPairedSurrogates(std::u16string_view units) {
+    int32_t length = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strToUTF8(nullptr, 0, &length, reinterpret_cast<const UChar*>(units.data()), static_cast<int32_t>(units.size()),
+                &status);
+    return status != U_INVALID_CHAR_FOUND && status != U_ILLEGAL_CHAR_FOUND;
+}
+
 }  // namespace
 
 std::optional<String> String::stringWithData_encoding(const Data& data, StringEncoding encoding) {
@@ -341,6 +378,7 @@ std::optional<Data> String::dataUsingEncoding_allowLossyConversion(StringEncodin
         out.appendBytes("\xFF\xFE\x00\x00", 4);
     }
     if (units_.empty()) return out;
+    if (encoding == UTF8StringEncoding) return encodeUTF8(units_, lossy);
     Converter converter = openConverter(converterName);
     if (!converter) return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
@@ -363,6 +401,11 @@ std::optional<Data> String::dataUsingEncoding_allowLossyConversion(StringEncodin
 }
 
 bool String::canBeConvertedToEncoding(StringEncoding encoding) const {
+    if (isUnicodeEncoding(encoding)) return hasOnlyPairedSurrogates(units_);
+    if (encoding == ASCIIStringEncoding)
+        return std::all_of(units_.begin(), units_.end(), [](char16_t unit) { return unit < 0x80; });
+    if (encoding == ISOLatin1StringEncoding)
+        return std::all_of(units_.begin(), units_.end(), [](char16_t unit) { return unit < 0x100; });
     return dataUsingEncoding_allowLossyConversion(encoding, false).has_value();
 }
 
