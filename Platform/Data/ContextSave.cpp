@@ -24,7 +24,7 @@ bool hasPartner(const ns::Id& value) { return value.array() ? !value.array()->em
 bool ManagedObjectContext::validate(ns::ErrorPtr* error) const {
     auto check = [&](const ManagedObjectPtr& o) {
         for (const auto& p : o->entity_->properties) {
-            if (p.optional || p.toMany || !o->values_[p.index].isNil()) continue;
+            if (p.optional || p.toMany || !o->currentValue(p).isNil()) continue;
             if (error)
                 *error = storeError(NSValidationMissingMandatoryPropertyError,
                                     ns::stringWithFormat("%@ is a required value of %@.", p.name, o->entity_->name));
@@ -52,6 +52,10 @@ std::optional<StoredRow> ManagedObjectContext::rowForSave(const ManagedObject& o
     StoredRow row{object.primaryKey_, std::vector<ns::Id>(object.entity_->properties.size())};
     for (const auto& p : object.entity_->properties) {
         if (!p.hasColumn()) continue;
+        if (p.index < object.undecoded_.size() && object.undecoded_[p.index]) {
+            row.values[p.index] = object.row_.values[p.index];  // never read: stored as it was
+            continue;
+        }
         const ns::Id& value = object.values_[p.index];
         if (value.isNil()) continue;
         if (p.isRelationship) {

@@ -101,13 +101,23 @@ void ManagedObject::fireFault() const {
     if (!rowLoaded_ && context) context->loadRow(*this);
     values_.assign(entity_->properties.size(), ns::Id());
     toManyLoaded_.assign(entity_->properties.size(), false);
-    for (const auto& p : entity_->properties)
-        if (p.index < row_.values.size()) values_[p.index] = ObjectGraph::decodeStored(context, p, row_.values[p.index]);
+    undecoded_.assign(entity_->properties.size(), false);
+    for (const auto& p : entity_->properties) {
+        if (p.index >= row_.values.size()) continue;
+        if (!p.isRelationship && p.attributeType == AttributeType::Transformable && !row_.values[p.index].isNil())
+            undecoded_[p.index] = true;
+        else
+            values_[p.index] = ObjectGraph::decodeStored(context, p, row_.values[p.index]);
+    }
     fault_ = false;
     const_cast<ManagedObject*>(this)->awakeFromFetch();
 }
 
 ns::Id ManagedObject::currentValue(const PropertyDescription& p) const {
+    if (p.index < undecoded_.size() && undecoded_[p.index]) {
+        values_[p.index] = ObjectGraph::decodeStored(context_.lock(), p, row_.values[p.index]);
+        undecoded_[p.index] = false;
+    }
     if (p.isRelationship && p.toMany && !toManyLoaded_[p.index]) {
         auto context = context_.lock();
         values_[p.index] = context ? ns::Id(context->computeToMany(*this, p)) : ns::Id(ns::Array());
@@ -119,6 +129,7 @@ ns::Id ManagedObject::currentValue(const PropertyDescription& p) const {
 void ManagedObject::storeValue(const PropertyDescription& p, ns::Id value) {
     fireFault();
     values_[p.index] = std::move(value);
+    undecoded_[p.index] = false;
     if (p.toMany) toManyLoaded_[p.index] = true;
     if (auto context = context_.lock()) context->markUpdated(*this);
 }
@@ -143,7 +154,7 @@ ns::Dictionary ManagedObject::changedValues() const {
     if (fault_) return changes;
     auto context = context_.lock();
     for (const auto& p : entity_->properties) {
-        if (p.toMany) continue;
+        if (p.toMany || undecoded_[p.index]) continue;  // never read, so unchanged
         ns::Id now = values_[p.index];
         ns::Id saved = inserted_ || p.index >= row_.values.size() ? ns::Id() : ObjectGraph::decodeStored(context, p, row_.values[p.index]);
         if (!now.isEqual(saved)) changes.insert_or_assign(p.name, now);

@@ -109,6 +109,11 @@ private:
     // (nil until first computed).
     mutable std::vector<ns::Id> values_;
     mutable std::vector<bool> toManyLoaded_;
+    // Transformable attributes still in their stored bytes (row_): decoded on
+    // first read. Firing a fault for one plain attribute must not unarchive
+    // every object the row holds, and an attribute never read is saved back
+    // as the bytes it was read from.
+    mutable std::vector<bool> undecoded_;
     bool inserted_ = false;
     bool updated_ = false;
     bool deleted_ = false;

@@ -74,6 +74,7 @@ ManagedObjectPtr ManagedObjectContext::insertNewObject(const EntityDescription& 
     object->temporaryNumber_ = nextTemporaryNumber_++;
     object->values_.assign(entity.properties.size(), ns::Id());
     object->toManyLoaded_.assign(entity.properties.size(), false);
+    object->undecoded_.assign(entity.properties.size(), false);
     for (const auto& p : entity.properties) {
         if (!p.isRelationship) object->values_[p.index] = p.defaultValue;
         else if (p.toMany) {
@@ -215,6 +216,7 @@ void ManagedObjectContext::detach(ManagedObject& object) {
     object.context_.reset();
     object.values_.clear();
     object.toManyLoaded_.clear();
+    object.undecoded_.clear();
     object.row_.values.clear();
     object.fault_ = true;
     object.rowLoaded_ = true;

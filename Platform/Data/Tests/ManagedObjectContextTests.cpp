@@ -348,3 +348,54 @@ TEST_F(ManagedObjectContext, MainQueueContextRefusesOtherThreads) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts how often stored values are read back and written again.
+class CountingTransformer final : public cd::ValueTransformer {
+public:
+    mutable int decoded = 0, encoded = 0;
+    std::optional<ns::Data> transformedValue(const ns::Id& value) const override {
+        ++encoded;
+        return inner_.transformedValue(value);
+    }
+    ns::Id reverseTransformedValue(const ns::Data& data) const override {
+        ++decoded;
+        return inner_.reverseTransformedValue(data);
+    }
+
+private:
+    cd::testing::StringTransformer inner_;
+};
+
+// A row's archived values are unarchived only when read: reading another
+// attribute, changing it and saving leave them as the bytes they were.
+TEST_F(ManagedObjectContext, TransformableValuesDecodeOnlyWhenRead) {
+    auto counting = std::make_shared<CountingTransformer>();
+    cd::setValueTransformer_forName(counting, u"TestJSONTransformer");
+    auto book = insert("Book");
+    book->setValue_forKey("Kept", "pName");
+    book->setValue_forKey("archived", "pItem");
+    ASSERT_TRUE(save());
+    context->reset();
+    counting->decoded = counting->encoded = 0;
+
+    auto fetched = fetch("Book")[0];
+    EXPECT_EQ(fetched->stringForKey("pName"), ns::String(u"Kept"));
+    fetched->setValue_forKey("Renamed", "pName");
+    EXPECT_EQ(fetched->changedValues(), (ns::Dictionary{{"pName", "Renamed"}}));
+    ASSERT_TRUE(save());
+    EXPECT_EQ(counting->decoded, 0);
+    EXPECT_EQ(counting->encoded, 0);
+
+    EXPECT_EQ(fetched->valueForKey("pItem"), ns::Id("archived"));
+    EXPECT_EQ(counting->decoded, 1);
+    fetched->setValue_forKey("changed", "pItem");
+    ASSERT_TRUE(save());
+    context->reset();
+    auto again = fetch("Book")[0];
+    EXPECT_EQ(again->valueForKey("pItem"), ns::Id("changed"));
+    EXPECT_EQ(again->stringForKey("pName"), ns::String(u"Renamed"));
+}
+
+}  // namespace
