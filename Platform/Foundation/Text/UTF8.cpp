@@ -77,11 +77,12 @@ void write(std::ostream& out, std::u16string_view units) {
     const char16_t* unit = units.data();
     const std::size_t count = units.size();
     for (std::size_t i = 0; i < count;) {
-        // Runs of ASCII, most of a long text, are found four units at a
-        // time and narrowed, as far as the piece has room.
+        // Runs of ASCII, most of a long text, are narrowed several units
+        // at a time, as far as the piece has room.
         const std::size_t stop = i + std::min(count - i, kPiece - used);
-        const std::size_t asciiEnd = ascii::skipASCII(unit, i, stop);
-        for (; i < asciiEnd; ++i) piece[used++] = static_cast<char>(unit[i]);
+        const std::size_t asciiEnd = ascii::narrowASCII(unit, i, stop, piece + used);
+        used += asciiEnd - i;
+        i = asciiEnd;
         if (i < stop) {
             char32_t c = unit[i++];
             if (c >= 0xD800 && c <= 0xDFFF) {
