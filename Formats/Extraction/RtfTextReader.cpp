@@ -162,9 +162,12 @@ private:
         }
         return 0;
     }
-    // Room for `capacity` bytes, left unfilled: the file fills it.
+    // Room for `capacity` bytes, left unfilled: the file fills it. It is
+    // mapped in one call, since the file fills it whole at once and a page
+    // fault every 4 KiB would cost more than the reading.
     void reserve(std::size_t capacity) {
         std::unique_ptr<std::uint8_t[]> larger(new std::uint8_t[capacity]);
+        ns::mapLargeBufferStretch(larger.get(), capacity);
         if (length_ > 0) std::memcpy(larger.get(), bytes_.get(), length_);
         bytes_ = std::move(larger);
         capacity_ = capacity;
