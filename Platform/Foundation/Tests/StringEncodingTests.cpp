@@ -242,3 +242,22 @@ TEST(ASCIIRuns, BlockCopiesMatchCopyingUnitByUnit) {
         }
     }
 }
+
+TEST(UTF8Reading, FromUTF8ReadsEveryCharacterWhereverItStands) {
+    // Characters of one to four bytes, a byte-order mark and a zero byte at
+    // every place of the first blocks of ASCII; malformed bytes become
+    // replacement characters.
+    const struct Character { std::string bytes; std::u16string units; } characters[] = {
+        {"\xC3\xA9", u"\u00E9"}, {"\xE2\x82\xAC", u"\u20AC"}, {"\xF0\x9F\x98\x80", u"\U0001F600"},
+        {"\xEF\xBB\xBF", u"\uFEFF"}, {std::string(1, '\0'), std::u16string(1, u'\0')}, {"\xFF", u"\uFFFD"},
+    };
+    for (const Character& character : characters) {
+        for (std::size_t at = 0; at <= 40; ++at) {
+            SCOPED_TRACE(testing::Message() << "character " << character.units.size() << " units at " << at);
+            std::string bytes(at, 'a');
+            bytes += character.bytes + std::string(40 - at, 'b');
+            const std::u16string expected = std::u16string(at, u'a') + character.units + std::u16string(40 - at, u'b');
+            EXPECT_EQ(String::fromUTF8(bytes).utf16(), expected);
+        }
+    }
+}

@@ -51,6 +51,22 @@ inline std::size_t narrowASCII(const char16_t* units, std::size_t i, std::size_t
     return i;
 }
 
+// Copies the bytes of [i, length) to `out` as UTF-16 units up to the first
+// byte of 0x80 or more, and gives its index (or `length`): bytes[i] goes to
+// out[0].
+inline std::size_t widenASCII(const std::uint8_t* bytes, std::size_t i, std::size_t length, char16_t* out) {
+#if defined(__SSE2__)
+    for (; i + 16 <= length; i += 16, out += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        if (_mm_movemask_epi8(block) != 0) break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(block, _mm_setzero_si128()));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(block, _mm_setzero_si128()));
+    }
+#endif
+    for (; i < length && bytes[i] < 0x80; ++i) *out++ = bytes[i];
+    return i;
+}
+
 // Decodes the bytes of [from, to) to `out` through a table of one unit per
 // byte whose first 128 entries are the bytes' own values: blocks of bytes are
 // widened whole, then their upper-half bytes looked up, which costs little
