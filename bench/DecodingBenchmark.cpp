@@ -20,6 +20,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -112,6 +115,17 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::stoi(argv[++i]));
     }
     fs::create_directories(folder);
+    // Made in a child, so the measuring parent stays small: a forked
+    // child's peak memory starts from its parent's.
+    if (pid_t maker = fork(); maker == 0) {
+        for (const Sample& sample : kSamples) {
+            const fs::path path = folder / (std::to_string(megabytes) + "-" + sample.file);
+            if (!fs::exists(path)) makeSample(path, sample.encoding, megabytes);
+        }
+        _exit(0);
+    } else {
+        waitpid(maker, nullptr, 0);
+    }
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     const std::string iconv = bench::findTool("iconv");
     double load[1] = {0};
@@ -121,7 +135,7 @@ int main(int argc, char** argv) {
                 "iconv s", "cpu s", "peak MB", "ratio", "cpu ratio");
     for (const Sample& sample : kSamples) {
         const fs::path path = folder / (std::to_string(megabytes) + "-" + sample.file);
-        if (!fs::exists(path)) makeSample(path, sample.encoding, megabytes);
+        if (!fs::exists(path)) continue;
         const double size = static_cast<double>(fs::file_size(path)) / (1024.0 * 1024.0);
         const Figures ours = measure({self, "--decode", path.string()}, runs);
         Figures peer;

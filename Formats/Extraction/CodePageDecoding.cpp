@@ -2,8 +2,9 @@
 // the bytes, the same ICU converter with replacement characters.
 #include "Formats/Extraction/CodePageDecoding.hpp"
 
-#include "Platform/Foundation/Values/Data.hpp"
+#include "Platform/Foundation/Text/ASCIIRuns.hpp"
 #include "Platform/Foundation/Text/StringEncoding.hpp"
+#include "Platform/Foundation/Values/Data.hpp"
 
 #include <unicode/ucnv.h>
 
@@ -80,6 +81,10 @@ const SingleByteCodePage* SingleByteCodePage::forEncoding(unsigned long encoding
             else page->units_[byte] = unit[0];
         }
     }
+    if (page) {
+        page->asciiAsItself_ = true;
+        for (unsigned byte = 0; byte < 0x80; ++byte) page->asciiAsItself_ = page->asciiAsItself_ && page->units_[byte] == byte;
+    }
     return pages.emplace(encoding, std::move(page)).first->second.get();
 }
 
@@ -90,7 +95,11 @@ void SingleByteCodePage::appendTo(std::u16string& out, const std::uint8_t* bytes
     char16_t units[kStep];
     for (std::size_t done = 0; done < length;) {
         const std::size_t count = std::min(kStep, length - done);
-        for (std::size_t i = 0; i < count; ++i) units[i] = units_[bytes[done + i]];
+        if (asciiAsItself_) {
+            ns::ascii::widenThroughTable(bytes + done, 0, count, units, units_.data());
+        } else {
+            for (std::size_t i = 0; i < count; ++i) units[i] = units_[bytes[done + i]];
+        }
         out.append(units, count);
         done += count;
     }

@@ -37,6 +37,8 @@ public:
 
 private:
     std::array<char16_t, 256> units_{};
+    // Whether every byte below 0x80 decodes to the unit of its own value.
+    bool asciiAsItself_ = false;
 };
 
 }  // namespace formats

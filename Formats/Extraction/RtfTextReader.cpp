@@ -8,10 +8,15 @@
 #include "Platform/Foundation/Values/Log.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace formats {
 
@@ -38,8 +43,20 @@ int hexValue(std::uint8_t c) {
 bool isMarkupByte(std::uint8_t c) { return c == '{' || c == '}' || c == '\\' || c == '\r' || c == '\n'; }
 
 // The first markup byte at or after `position`, or `size`. Runs of text are
-// long, so words of eight bytes without one are passed at once.
+// long, so blocks of sixteen bytes (or words of eight) without one are
+// passed at once.
 std::int64_t skipShownBytes(const std::uint8_t* data, std::int64_t position, std::int64_t size) {
+#if defined(__SSE2__)
+    const __m128i open = _mm_set1_epi8('{'), close = _mm_set1_epi8('}'), escape = _mm_set1_epi8('\\'),
+                  ret = _mm_set1_epi8('\r'), feed = _mm_set1_epi8('\n');
+    for (; position + 16 <= size; position += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + position));
+        const __m128i markup = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(block, open), _mm_cmpeq_epi8(block, close)),
+            _mm_or_si128(_mm_cmpeq_epi8(block, escape), _mm_or_si128(_mm_cmpeq_epi8(block, ret), _mm_cmpeq_epi8(block, feed))));
+        if (const int found = _mm_movemask_epi8(markup)) return position + std::countr_zero(static_cast<unsigned>(found));
+    }
+#endif
     constexpr std::uint64_t kBytes = 0x0101010101010101ULL, kHighBits = 0x8080808080808080ULL;
     auto holds = [](std::uint64_t word, std::uint8_t byte) {
         const std::uint64_t others = word ^ (kBytes * byte);  // zero bytes where the word holds `byte`
@@ -162,9 +179,12 @@ private:
         }
         return 0;
     }
-    // Room for `capacity` bytes, left unfilled: the file fills it.
+    // Room for `capacity` bytes, left unfilled: the file fills it. It is
+    // mapped in one call, since the file fills it whole at once and a page
+    // fault every 4 KiB would cost more than the reading.
     void reserve(std::size_t capacity) {
         std::unique_ptr<std::uint8_t[]> larger(new std::uint8_t[capacity]);
+        ns::mapLargeBufferStretch(larger.get(), capacity);
         if (length_ > 0) std::memcpy(larger.get(), bytes_.get(), length_);
         bytes_ = std::move(larger);
         capacity_ = capacity;

@@ -62,6 +62,35 @@ TEST(RtfTextReader, ReadsTheVisibleText) {
     }
 }
 
+// Runs of plain text are passed many bytes at a time: each markup byte ends
+// a run wherever it stands in such a block, and accented letters in the run
+// decode in the code page.
+TEST(RtfTextReader, MarkupEndsARunWhereverItStands) {
+    struct Markup {
+        const char* name;
+        std::string bytes;
+        std::u16string text;
+    };
+    const Markup markups[] = {
+        {"group", "{x}", u"x"}, {"escape", "\\\\", u"\\"}, {"return", "\r", u""}, {"feed", "\n", u""},
+        {"closeAndOpen", "}{", u""},
+    };
+    for (const Markup& markup : markups) {
+        for (std::size_t at = 0; at <= 40; ++at) {
+            SCOPED_TRACE(std::string(markup.name) + " after " + std::to_string(at));
+            std::string run;
+            std::u16string text;
+            for (std::size_t k = 0; k < at; ++k) {
+                const bool accented = k % 7 == 3;
+                run += accented ? '\xE9' : static_cast<char>('a' + k % 26);
+                text += accented ? u'\u00E9' : static_cast<char16_t>(u'a' + k % 26);
+            }
+            const std::string rtfText = "{\\rtf1\\ansi\\ansicpg1252 {" + run + markup.bytes + "tail}}";
+            EXPECT_EQ(readRtf("markup.rtf", rtfText), text + markup.text + u"tail");
+        }
+    }
+}
+
 TEST(RtfTextReader, SkippedDestinationsLeakNoEscapedText) {
     struct Case {
         const char* name;

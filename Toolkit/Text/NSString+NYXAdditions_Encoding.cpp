@@ -10,6 +10,7 @@
 // compile than the count.
 #include "Toolkit/Text/NSString+NYXAdditions_Encoding.hpp"
 
+#include "Platform/Foundation/Text/ASCIIRuns.hpp"
 #include "Platform/Foundation/Values/Data.hpp"
 #include "Platform/Foundation/Values/LargeBuffer.hpp"
 
@@ -78,11 +79,11 @@ ns::String withLineFeeds(ns::String text) {
 // Decodes `count` units into a new text, turning CR LF and lone CR into LF.
 // `findReturn(from, to)` gives the first unit in [from, to) that is a
 // carriage return, or `to`: the lines between are decoded without a test
-// per unit. The units go through a small piece of stack into a buffer
-// reserved at once, so that the text's memory is written once and never
-// zero-filled.
-template <class UnitAt, class FindReturn>
-ns::String decodeWithLineFeeds(size_t count, UnitAt unitAt, FindReturn findReturn) {
+// per unit, by `copyUnits(from, to, out)`. The units go through a small
+// piece of stack into a buffer reserved at once, so that the text's memory
+// is written once and never zero-filled.
+template <class UnitAt, class FindReturn, class CopyUnits>
+ns::String decodeWithLineFeeds(size_t count, UnitAt unitAt, FindReturn findReturn, CopyUnits copyUnits) {
     std::u16string units;
     ns::reserveLargeBuffer(units, count);
     constexpr size_t kPiece = 8192;
@@ -94,7 +95,9 @@ ns::String decodeWithLineFeeds(size_t count, UnitAt unitAt, FindReturn findRetur
         size_t used = 0;
         while (i < stop) {
             const size_t end = findReturn(i, stop);
-            for (; i < end; ++i) piece[used++] = unitAt(i);
+            copyUnits(i, end, piece + used);
+            used += end - i;
+            i = end;
             if (i == stop) break;
             piece[used++] = u'\n';
             if (++i < count && unitAt(i) == u'\n') ++i;
@@ -102,6 +105,14 @@ ns::String decodeWithLineFeeds(size_t count, UnitAt unitAt, FindReturn findRetur
         units.append(piece, used);
     }
     return ns::String(std::move(units));
+}
+
+// A `copyUnits` for decodeWithLineFeeds that decodes unit by unit.
+template <class UnitAt>
+auto copiesUnitByUnit(UnitAt unitAt) {
+    return [unitAt](size_t from, size_t to, char16_t* out) {
+        for (; from < to; ++from) *out++ = unitAt(from);
+    };
 }
 
 // A `findReturn` for decodeWithLineFeeds that tests each unit.
@@ -121,6 +132,8 @@ struct ByteTable {
     std::array<bool, 256> decodes{};
     // Whether 0x0D is the one byte that decodes to a carriage return.
     bool onlyByteOfReturn = false;
+    // Whether every byte below 0x80 decodes to the unit of its own value.
+    bool asciiAsItself = false;
 };
 
 std::optional<ByteTable> makeByteTable(ns::StringEncoding encoding) {
@@ -135,6 +148,11 @@ std::optional<ByteTable> makeByteTable(ns::StringEncoding encoding) {
     }
     table.onlyByteOfReturn = table.decodes[0x0D] && table.unit[0x0D] == u'\r' &&
                              std::count(table.unit.begin(), table.unit.end(), u'\r') == 1;
+    table.asciiAsItself = true;
+    for (int byte = 0; byte < 0x80; ++byte) {
+        table.asciiAsItself = table.asciiAsItself && table.decodes[static_cast<size_t>(byte)] &&
+                              table.unit[static_cast<size_t>(byte)] == static_cast<char16_t>(byte);
+    }
     return table;
 }
 
@@ -167,15 +185,20 @@ Candidate byTable(const ns::Data& data, const ByteTable& table, const std::array
     for (size_t i = 0; i < prefix.size(); ++i) prefix[i] = table.unit[bytes[i]];
     return {true, static_cast<ns::Integer>(size), ns::String(std::move(prefix)), [bytes, size, &table] {
                 auto unitAt = [bytes, &table](size_t i) { return table.unit[bytes[i]]; };
-                if (!table.onlyByteOfReturn) {
-                    return decodeWithLineFeeds(size, unitAt, returnsUnitByUnit(unitAt));
+                if (!table.onlyByteOfReturn || !table.asciiAsItself) {
+                    return decodeWithLineFeeds(size, unitAt, returnsUnitByUnit(unitAt), copiesUnitByUnit(unitAt));
                 }
                 // Where the byte 0x0D alone reads as a carriage return, the
-                // bytes are searched, which the C library does fastest.
-                return decodeWithLineFeeds(size, unitAt, [bytes](size_t from, size_t to) {
+                // bytes are searched, which the C library does fastest; and
+                // where ASCII reads as itself, the bytes are widened in blocks.
+                auto findReturn = [bytes](size_t from, size_t to) {
                     const void* found = std::memchr(bytes + from, '\r', to - from);
                     return found ? static_cast<size_t>(static_cast<const std::uint8_t*>(found) - bytes) : to;
-                });
+                };
+                auto copyUnits = [bytes, &table](size_t from, size_t to, char16_t* out) {
+                    ns::ascii::widenThroughTable(bytes, from, to, out, table.unit.data());
+                };
+                return decodeWithLineFeeds(size, unitAt, findReturn, copyUnits);
             }};
 }
 
@@ -213,7 +236,8 @@ Candidate byUTF16(const ns::Data& data, bool bigEndian, const std::array<size_t,
     }
     return {true, static_cast<ns::Integer>(count - first), ns::String(std::move(prefix)), [count, first, unitAt] {
                 auto unitOfText = [first, unitAt](size_t i) { return unitAt(first + i); };
-                return decodeWithLineFeeds(count - first, unitOfText, returnsUnitByUnit(unitOfText));
+                return decodeWithLineFeeds(count - first, unitOfText, returnsUnitByUnit(unitOfText),
+                                           copiesUnitByUnit(unitOfText));
             }};
 }
 

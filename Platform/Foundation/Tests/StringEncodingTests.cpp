@@ -1,3 +1,4 @@
+#include "Platform/Foundation/Text/ASCIIRuns.hpp"
 #include "Platform/Foundation/Text/CharacterSet.hpp"
 #include "Platform/Foundation/Values/Data.hpp"
 #include "Platform/Foundation/Text/StringEncoding.hpp"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
 #include <sstream>
 
@@ -200,5 +202,62 @@ TEST(UTF8Writing, StreamsWhatUTF8StringGives) {
         std::ostringstream out;
         utf8::write(out, units);
         EXPECT_EQ(out.str(), String(units).UTF8String());
+    }
+}
+
+TEST(ASCIIRuns, BlockCopiesMatchCopyingUnitByUnit) {
+    // A non-ASCII unit at every place of the first blocks, copies started at
+    // several offsets, and units whose high bits differ (0x8000 and above
+    // read as negative in the processor's 16-bit lanes).
+    const char16_t stoppers[] = {0x80, 0xFF, 0x100, 0x7FF, 0x8000, 0xFFFF};
+    for (char16_t stopper : stoppers) {
+        for (std::size_t at = 0; at <= 40; ++at) {
+            std::u16string units(40, u'x');
+            for (std::size_t k = 0; k < units.size(); ++k) units[k] = static_cast<char16_t>(u' ' + k % 90);
+            if (at < units.size()) units[at] = stopper;
+            for (std::size_t from : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{9}}) {
+                SCOPED_TRACE(testing::Message() << "stopper " << int(stopper) << " at " << at << " from " << from);
+                std::string out(units.size(), '\0');
+                const std::size_t end = ascii::narrowASCII(units.data(), from, units.size(), out.data());
+                EXPECT_EQ(end, at >= from ? std::min(at, units.size()) : units.size());
+                for (std::size_t k = from; k < end; ++k) EXPECT_EQ(out[k - from], static_cast<char>(units[k]));
+            }
+        }
+    }
+    // Table decoding of bytes at every density of upper-half bytes, against
+    // looking each byte up.
+    std::array<char16_t, 256> table{};
+    for (int byte = 0; byte < 256; ++byte) table[byte] = static_cast<char16_t>(byte < 0x80 ? byte : 0x2000 + byte);
+    unsigned seed = 7;
+    auto next = [&seed] { return (seed = seed * 1103515245 + 12345) >> 16; };
+    for (unsigned everyOther : {1u, 2u, 5u, 17u, 1000u}) {
+        for (std::size_t length : {std::size_t{0}, std::size_t{15}, std::size_t{16}, std::size_t{33}, std::size_t{500}}) {
+            SCOPED_TRACE(testing::Message() << "one in " << everyOther << ", length " << length);
+            std::vector<std::uint8_t> bytes(length);
+            for (auto& byte : bytes) byte = static_cast<std::uint8_t>(next() % everyOther == 0 ? 0x80 | next() : next() & 0x7F);
+            std::u16string expected, out(length, u'\0');
+            for (std::uint8_t byte : bytes) expected += table[byte];
+            ascii::widenThroughTable(bytes.data(), 0, length, out.data(), table.data());
+            EXPECT_EQ(out, expected);
+        }
+    }
+}
+
+TEST(UTF8Reading, FromUTF8ReadsEveryCharacterWhereverItStands) {
+    // Characters of one to four bytes, a byte-order mark and a zero byte at
+    // every place of the first blocks of ASCII; malformed bytes become
+    // replacement characters.
+    const struct Character { std::string bytes; std::u16string units; } characters[] = {
+        {"\xC3\xA9", u"\u00E9"}, {"\xE2\x82\xAC", u"\u20AC"}, {"\xF0\x9F\x98\x80", u"\U0001F600"},
+        {"\xEF\xBB\xBF", u"\uFEFF"}, {std::string(1, '\0'), std::u16string(1, u'\0')}, {"\xFF", u"\uFFFD"},
+    };
+    for (const Character& character : characters) {
+        for (std::size_t at = 0; at <= 40; ++at) {
+            SCOPED_TRACE(testing::Message() << "character " << character.units.size() << " units at " << at);
+            std::string bytes(at, 'a');
+            bytes += character.bytes + std::string(40 - at, 'b');
+            const std::u16string expected = std::u16string(at, u'a') + character.units + std::u16string(40 - at, u'b');
+            EXPECT_EQ(String::fromUTF8(bytes).utf16(), expected);
+        }
     }
 }

@@ -9,6 +9,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace ns {
@@ -25,16 +26,21 @@ std::optional<DetectedText> decodeAs(const Data& bytes, StringEncoding encoding)
     return DetectedText{std::move(*text), encoding};
 }
 
+// How much of a large file the statistical guess reads, and how much of its
+// guessed decoding must read like text before the whole file is decoded.
+constexpr size_t kSampledHead = 64 * 1024;
+
 std::optional<StringEncoding> statisticalGuess(const Data& bytes) {
     struct Closer {
         void operator()(uchardet_t d) const { uchardet_delete(d); }
     };
     std::unique_ptr<std::remove_pointer_t<uchardet_t>, Closer> detector(uchardet_new());
     if (!detector) return std::nullopt;
-    // A guess settles long before the end of a large file; the whole file is
-    // still decoded strictly afterwards.
-    constexpr size_t kGuessedPrefix = 256 * 1024;
-    const size_t length = std::min(static_cast<size_t>(bytes.length()), kGuessedPrefix);
+    // The guess costs some hundreds of instructions a byte, so it looks at
+    // the file's head only, the same head whose reading as text is checked
+    // before a large file is trusted to it; the whole file is still decoded
+    // strictly afterwards.
+    const size_t length = std::min(static_cast<size_t>(bytes.length()), kSampledHead);
     if (uchardet_handle_data(detector.get(), reinterpret_cast<const char*>(bytes.bytes()), length) != 0) {
         return std::nullopt;
     }
@@ -95,7 +101,6 @@ public:
             return decodeAs(bytes, UTF16StringEncoding);
         }
         const auto* begin = bytes.bytes();
-        const auto* end = begin + bytes.length();
         const auto length = static_cast<size_t>(bytes.length());
         // UTF-16 without a mark is valid UTF-8 when its text is ASCII: its
         // zero bytes tell it apart first, and a strict decode confirms.
@@ -103,7 +108,7 @@ public:
             auto decoded = decodeAs(bytes, *utf16);
             if (decoded && readsLikeText(decoded->text)) return decoded;
         }
-        if (bytes.isEmpty() || std::find(begin, end, 0) != end) return std::nullopt;
+        if (bytes.isEmpty() || std::memchr(begin, 0, length) != nullptr) return std::nullopt;
         // Seven-bit escape encodings are valid ASCII: their escapes decide.
         if (auto escaped = encoding_clues::sevenBitByEscapes(begin, length)) {
             auto decoded = decodeAs(bytes, *escaped);
@@ -120,9 +125,8 @@ public:
         const bool singleByte = !isMultiByteFamily(stringEncodingInfo(*guess)->family);
         // A wrong single-byte guess usually shows in its first lines; a
         // large file is decoded whole only when they read like text.
-        constexpr size_t kCheckedPrefix = 64 * 1024;
-        if (singleByte && length > kCheckedPrefix) {
-            auto prefix = String::stringWithData_encoding(Data(begin, kCheckedPrefix), *guess);
+        if (singleByte && length > kSampledHead) {
+            auto prefix = String::stringWithData_encoding(Data(begin, kSampledHead), *guess);
             if (prefix && !readsLikeText(*prefix)) return std::nullopt;
         }
         auto decoded = decodeAs(bytes, *guess);

@@ -2,7 +2,6 @@
 // ICU converters.
 #include "Platform/Foundation/Text/StringEncoding.hpp"
 
-#include "Platform/Foundation/Text/ASCIIRuns.hpp"
 #include "Platform/Foundation/Text/UTF8.hpp"
 #include "Platform/Foundation/Values/Data.hpp"
 #include "Platform/Foundation/Values/LargeBuffer.hpp"
@@ -162,53 +161,6 @@ std::optional<std::u16string> decodeWith(const char* converterName, const std::u
     }
 }
 
-// Units of well-formed UTF-8 (utf8::isValid said so, which is what a strict
-// converter accepts), written at `out`; runs of ASCII are found a word at a
-// time.
-// Gives how many units; never more than the bytes.
-size_t unitsOfValidUTF8(const std::uint8_t* bytes, size_t length, char16_t* out) {
-    size_t used = 0;
-    for (size_t i = 0; i < length;) {
-        const size_t asciiEnd = ascii::skipASCII(bytes, i, length);
-        for (; i < asciiEnd; ++i) out[used++] = bytes[i];
-        if (i == length) break;
-        const std::uint32_t lead = bytes[i];
-        if (lead < 0xE0) {
-            out[used++] = static_cast<char16_t>(((lead & 0x1F) << 6) | (bytes[i + 1] & 0x3F));
-            i += 2;
-        } else if (lead < 0xF0) {
-            out[used++] = static_cast<char16_t>(((lead & 0x0F) << 12) | ((bytes[i + 1] & 0x3F) << 6) | (bytes[i + 2] & 0x3F));
-            i += 3;
-        } else {
-            const std::uint32_t point = ((lead & 0x07) << 18) | ((bytes[i + 1] & 0x3F) << 12) |
-                                        ((bytes[i + 2] & 0x3F) << 6) | (bytes[i + 3] & 0x3F);
-            out[used++] = static_cast<char16_t>(0xD800 + ((point - 0x10000) >> 10));
-            out[used++] = static_cast<char16_t>(0xDC00 + ((point - 0x10000) & 0x3FF));
-            i += 4;
-        }
-    }
-    return used;
-}
-
-std::optional<std::u16string> decodeUTF8(const std::uint8_t* bytes, size_t length) {
-    if (length == 0) return std::u16string();
-    // Detection tries UTF-8 first on every file: a scan turns down what is
-    // not UTF-8 before a buffer of the text's size is made.
-    if (!utf8::isValid(bytes, length)) return std::nullopt;
-    std::u16string out;
-    reserveLargeBuffer(out, length);
-    char16_t piece[kDecodedPiece];
-    for (size_t start = 0; start < length;) {
-        // Pieces end before a character's first byte, never inside it; a
-        // byte gives at most one unit, so a piece of bytes fits the units.
-        size_t end = std::min(length, start + kDecodedPiece);
-        while (end < length && (bytes[end] & 0xC0) == 0x80) --end;
-        out.append(piece, unitsOfValidUTF8(bytes + start, end - start, piece));
-        start = end;
-    }
-    return out;
-}
-
 // Whether one of four UTF-16 units in a word is a surrogate (0xD800–0xDFFF).
 bool holdsSurrogate(std::uint64_t units) {
     constexpr std::uint64_t kLanes = 0x0001000100010001ULL, kHighBits = 0x8000800080008000ULL;
@@ -326,7 +278,7 @@ std::optional<String> String::stringWithData_encoding(const Data& data, StringEn
     std::optional<std::u16string> text;
     switch (encoding) {
     case UTF8StringEncoding:
-        text = decodeUTF8(bytes, length);
+        text = utf8::decode(bytes, length);
         break;
     case ASCIIStringEncoding:
         if (std::any_of(bytes, bytes + length, [](std::uint8_t b) { return b >= 0x80; })) return std::nullopt;

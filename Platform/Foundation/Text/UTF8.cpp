@@ -1,6 +1,7 @@
 #include "Platform/Foundation/Text/UTF8.hpp"
 
 #include "Platform/Foundation/Text/ASCIIRuns.hpp"
+#include "Platform/Foundation/Values/LargeBuffer.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -32,6 +33,38 @@ std::size_t encode(char32_t c, char* out) {
     out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     out[3] = static_cast<char>(0x80 | (c & 0x3F));
     return 4;
+}
+
+// Decoded a piece at a time through the stack into room reserved at once,
+// so that a long text is written once and never zero-filled first.
+constexpr std::size_t kDecodedPiece = 8192;
+
+// Units of well-formed UTF-8 (isValid said so, which is what a strict
+// converter accepts), written at `out`; runs of ASCII are widened several
+// bytes at a time. Gives how many units; never more than the bytes.
+std::size_t unitsOfValidUTF8(const std::uint8_t* bytes, std::size_t length, char16_t* out) {
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < length;) {
+        const std::size_t asciiEnd = ascii::widenASCII(bytes, i, length, out + used);
+        used += asciiEnd - i;
+        i = asciiEnd;
+        if (i == length) break;
+        const std::uint32_t lead = bytes[i];
+        if (lead < 0xE0) {
+            out[used++] = static_cast<char16_t>(((lead & 0x1F) << 6) | (bytes[i + 1] & 0x3F));
+            i += 2;
+        } else if (lead < 0xF0) {
+            out[used++] = static_cast<char16_t>(((lead & 0x0F) << 12) | ((bytes[i + 1] & 0x3F) << 6) | (bytes[i + 2] & 0x3F));
+            i += 3;
+        } else {
+            const std::uint32_t point = ((lead & 0x07) << 18) | ((bytes[i + 1] & 0x3F) << 12) |
+                                        ((bytes[i + 2] & 0x3F) << 6) | (bytes[i + 3] & 0x3F);
+            out[used++] = static_cast<char16_t>(0xD800 + ((point - 0x10000) >> 10));
+            out[used++] = static_cast<char16_t>(0xDC00 + ((point - 0x10000) & 0x3FF));
+            i += 4;
+        }
+    }
+    return used;
 }
 
 }  // namespace
@@ -69,6 +102,25 @@ bool isValid(std::string_view bytes) {
     return isValid(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
+std::optional<std::u16string> decode(const std::uint8_t* bytes, std::size_t length) {
+    if (length == 0) return std::u16string();
+    // Detection tries UTF-8 first on every file: a scan turns down what is
+    // not UTF-8 before a buffer of the text's size is made.
+    if (!isValid(bytes, length)) return std::nullopt;
+    std::u16string out;
+    reserveLargeBuffer(out, length);
+    char16_t piece[kDecodedPiece];
+    for (std::size_t start = 0; start < length;) {
+        // Pieces end before a character's first byte, never inside it; a
+        // byte gives at most one unit, so a piece of bytes fits the units.
+        std::size_t end = std::min(length, start + kDecodedPiece);
+        while (end < length && (bytes[end] & 0xC0) == 0x80) --end;
+        out.append(piece, unitsOfValidUTF8(bytes + start, end - start, piece));
+        start = end;
+    }
+    return out;
+}
+
 void write(std::ostream& out, std::u16string_view units) {
     constexpr std::size_t kPiece = 64 * 1024;
     // Room for a piece and the four bytes of the character that ends it.
@@ -77,11 +129,12 @@ void write(std::ostream& out, std::u16string_view units) {
     const char16_t* unit = units.data();
     const std::size_t count = units.size();
     for (std::size_t i = 0; i < count;) {
-        // Runs of ASCII, most of a long text, are found four units at a
-        // time and narrowed, as far as the piece has room.
+        // Runs of ASCII, most of a long text, are narrowed several units
+        // at a time, as far as the piece has room.
         const std::size_t stop = i + std::min(count - i, kPiece - used);
-        const std::size_t asciiEnd = ascii::skipASCII(unit, i, stop);
-        for (; i < asciiEnd; ++i) piece[used++] = static_cast<char>(unit[i]);
+        const std::size_t asciiEnd = ascii::narrowASCII(unit, i, stop, piece + used);
+        used += asciiEnd - i;
+        i = asciiEnd;
         if (i < stop) {
             char32_t c = unit[i++];
             if (c >= 0xD800 && c <= 0xDFFF) {

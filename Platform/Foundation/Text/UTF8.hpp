@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,10 @@ void append(std::string& out, char32_t codePoint);
 // U+10FFFF, no sequence cut off at the end.
 bool isValid(const std::uint8_t* bytes, std::size_t length);
 bool isValid(std::string_view bytes);
+
+// The UTF-16 units of well-formed UTF-8, as a strict converter reads it (a
+// byte-order mark stays a character); nil for any other bytes.
+std::optional<std::u16string> decode(const std::uint8_t* bytes, std::size_t length);
 
 // Writes UTF-16 units as UTF-8 a piece at a time, so that a long text never
 // exists twice in memory; a lone surrogate is written as U+FFFD.

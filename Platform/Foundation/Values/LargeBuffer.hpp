@@ -37,7 +37,10 @@ void reserveLargeBuffer(Container& container, std::size_t count) {
 // For a container that grows into room reserved ahead, without knowing how
 // much of it the text will fill: maps the room a stretch at a time, just
 // before appends reach it, so that a long text costs a few calls instead of
-// a page fault every 4 KiB, and room never reached is never mapped.
+// a page fault every 4 KiB. The room is backed by huge pages where the
+// kernel offers them, which costs far less to map than small pages, so room
+// that the text never reaches is mapped only as far as the huge page that
+// the text ends in.
 //
 // Example:
 //   ns::LargeBufferAhead ahead;
@@ -52,6 +55,7 @@ public:
             // New room (a first append, or the container moved): nothing of it is prepared yet.
             base_ = container.data();
             prepared_ = container.size();
+            adviseHugePages(container.data(), container.capacity() * sizeof(*container.data()));
         }
         if (end <= prepared_ || end > container.capacity()) return;
         // Short stretches, so that room mapped but never reached stays

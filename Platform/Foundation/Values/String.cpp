@@ -3,6 +3,7 @@
 // need Unicode rules (folding, character sets) live beside it over ICU.
 #include "Platform/Foundation/Values/String.hpp"
 
+#include "Platform/Foundation/Text/UTF8.hpp"
 #include "Platform/Foundation/Values/Exception.hpp"
 #include "Platform/Foundation/Values/LargeBuffer.hpp"
 #include "Platform/Foundation/Values/StringFolding.hpp"
@@ -26,6 +27,12 @@ void checkRange(Range range, Integer length, const char* operation) {
 
 String String::fromUTF8(std::string_view utf8) {
     if (utf8.empty()) return String();
+    // Well-formed bytes, nearly always the case, are decoded by our own
+    // code, which passes runs of ASCII many bytes at a time; the converter
+    // substitutes for what is not well-formed.
+    if (auto units = utf8::decode(reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size())) {
+        return String(std::move(*units));
+    }
     // A long text is decoded into room mapped at once, not a page at a time.
     std::u16string out;
     reserveLargeBuffer(out, utf8.size());
