@@ -2,6 +2,7 @@
 #include "Platform/Data/SQLiteDatabase.hpp"
 
 #include "Platform/Data/CoreDataErrors.hpp"
+#include "Platform/Data/SQLiteStatementPool.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
 
 #include <sqlite3.h>
@@ -17,7 +18,10 @@ std::string quoteIdentifier(const ns::String& name) {
     return out + "\"";
 }
 
-SQLiteStatement::~SQLiteStatement() { sqlite3_finalize(statement_); }
+SQLiteStatement::~SQLiteStatement() {
+    if (auto pool = pool_.lock()) pool->give(statement_);
+    else sqlite3_finalize(statement_);
+}
 
 void SQLiteStatement::bind(int position, const ns::Id& value) {
     switch (value.kind()) {
@@ -112,7 +116,20 @@ std::unique_ptr<SQLiteDatabase> SQLiteDatabase::openExisting(const std::string& 
     return std::unique_ptr<SQLiteDatabase>(new SQLiteDatabase(handle));
 }
 
-SQLiteDatabase::~SQLiteDatabase() { sqlite3_close_v2(database_); }
+SQLiteDatabase::SQLiteDatabase(sqlite3* database)
+    : database_(database), statementPool_(std::make_shared<SQLiteStatementPool>()) {}
+
+SQLiteDatabase::~SQLiteDatabase() {
+    closeStatementPool();
+    sqlite3_close_v2(database_);
+}
+
+// Statements still held elsewhere find the pool gone and finalize themselves.
+void SQLiteDatabase::closeStatementPool() {
+    if (!statementPool_) return;
+    statementPool_->close();
+    statementPool_.reset();
+}
 
 std::string SQLiteDatabase::errorMessage() const { return database_ ? sqlite3_errmsg(database_) : "not open"; }
 
@@ -141,6 +158,7 @@ bool SQLiteDatabase::executeScript(const std::string& sql, const RowCallback& ro
 }
 
 int SQLiteDatabase::close() {
+    closeStatementPool();
     const int rc = sqlite3_close(database_);
     if (rc != SQLITE_OK) sqlite3_close_v2(database_);  // closes once the last statement goes
     database_ = nullptr;
@@ -154,12 +172,17 @@ ns::ErrorPtr SQLiteDatabase::lastError(const char* action) const {
 }
 
 std::unique_ptr<SQLiteStatement> SQLiteDatabase::prepare(const std::string& sql, ns::ErrorPtr* error) {
+    // A schema change since the statement was compiled is SQLite's to handle:
+    // it compiles a v2 statement again on its next step.
+    if (statementPool_)
+        if (sqlite3_stmt* idle = statementPool_->take(sql))
+            return std::make_unique<SQLiteStatement>(idle, database_, statementPool_);
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(database_, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK) {
         if (error) *error = lastError("Preparing a statement");
         return nullptr;
     }
-    return std::make_unique<SQLiteStatement>(statement, database_);
+    return std::make_unique<SQLiteStatement>(statement, database_, statementPool_);
 }
 
 bool SQLiteDatabase::execute(const std::string& sql, ns::ErrorPtr* error) { return execute(sql, {}, error); }

@@ -1,6 +1,8 @@
 // A thin owner of one SQLite connection and its prepared statements. Values
 // are always bound, never written into SQL text; identifiers (table and
 // column names from the loaded model) are quoted with quoteIdentifier.
+// A statement let go goes back, reset, to its connection's pool, and the
+// next prepare of the same text takes it instead of compiling again.
 #pragma once
 
 #include "Platform/Foundation/Values/Error.hpp"
@@ -19,9 +21,14 @@ namespace cd {
 // "name" with inner quotes doubled.
 std::string quoteIdentifier(const ns::String& name);
 
+class SQLiteStatementPool;
+
 class SQLiteStatement {
 public:
-    SQLiteStatement(sqlite3_stmt* statement, sqlite3* database) : statement_(statement), database_(database) {}
+    // With a pool, the statement goes back to it when destroyed (as long as
+    // the pool lives); without one, it is finalized.
+    SQLiteStatement(sqlite3_stmt* statement, sqlite3* database, std::weak_ptr<SQLiteStatementPool> pool = {})
+        : statement_(statement), database_(database), pool_(std::move(pool)) {}
     ~SQLiteStatement();
     SQLiteStatement(const SQLiteStatement&) = delete;
     SQLiteStatement& operator=(const SQLiteStatement&) = delete;
@@ -43,6 +50,7 @@ public:
 private:
     sqlite3_stmt* statement_;
     sqlite3* database_;
+    std::weak_ptr<SQLiteStatementPool> pool_;
 };
 
 class SQLiteDatabase {
@@ -55,6 +63,8 @@ public:
                                                         std::string* errorMessage);
     ~SQLiteDatabase();
 
+    // A statement of the first SQL statement in `sql`, with no row and no
+    // bound value; an idle one of the same text is reused.
     std::unique_ptr<SQLiteStatement> prepare(const std::string& sql, ns::ErrorPtr* error);
     // Runs a statement that has no values (schema and transaction statements).
     bool execute(const std::string& sql, ns::ErrorPtr* error);
@@ -70,14 +80,18 @@ public:
     // statement fails; the statements before it have run.
     using RowCallback = std::function<void(const std::vector<std::optional<std::string>>& columns)>;
     bool executeScript(const std::string& sql, const RowCallback& row, std::string* errorMessage);
-    // Closes the connection now (every statement must be gone) and answers
-    // SQLite's result code; the object is closed afterwards either way.
+    // Closes the connection now (every statement taken must be gone; idle
+    // ones are finalized first) and answers SQLite's result code; the object
+    // is closed afterwards either way.
     int close();
     sqlite3* handle() const { return database_; }
 
 private:
-    explicit SQLiteDatabase(sqlite3* database) : database_(database) {}
+    explicit SQLiteDatabase(sqlite3* database);
+    void closeStatementPool();
+
     sqlite3* database_;
+    std::shared_ptr<SQLiteStatementPool> statementPool_;
 };
 
 // A transaction that rolls back unless committed.

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <thread>
 #include <unistd.h>
 
@@ -44,4 +46,56 @@ TEST(LogFile, RotatesAndKeepsTheNewestFiles) {
     unwritable.append("lost quietly");  // the log never fails its caller
     EXPECT_TRUE(unwritable.lines().empty());
     std::filesystem::remove_all(folder);
+}
+
+// The file stays open between lines; when someone else moves it aside,
+// removes it or puts another file at its path, the next line still lands in
+// the file at the path.
+TEST(LogFile, LineAfterTheFileWasMovedAsideLandsAtThePath) {
+    namespace fs = std::filesystem;
+    const std::string folder = ::testing::TempDir() + "logfile-moved-" + std::to_string(::getpid());
+    const std::string path = folder + "/velmora.log";
+    struct Case {
+        const char* name;
+        std::function<void()> disturb;
+        std::vector<std::string> atPath;      // after the next line
+        std::vector<std::string> movedAside;  // the file "<name>.1"
+    };
+    const Case cases[] = {
+        {"removed", [&] { fs::remove(path); }, {"after"}, {}},
+        {"rotated by another writer",
+         [&] {
+             ns::LogFile other(path, 20, 3);
+             other.append("other..");  // 8 bytes beside the first line's 7: still fits
+             other.append("rotates");  // past 20 bytes: the file moves to ".1"
+         },
+         {"rotates", "after"},
+         {"before", "other.."}},
+        {"replaced",
+         [&] {
+             std::ofstream(folder + "/new", std::ios::binary) << "new\n";
+             fs::rename(folder + "/new", path);
+         },
+         {"new", "after"},
+         {}},
+    };
+    auto linesOf = [](const std::string& file) {
+        std::vector<std::string> out;
+        std::ifstream in(file, std::ios::binary);
+        for (std::string line; std::getline(in, line);) out.push_back(line);
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        ns::LogFile log(path, 20, 3);
+        log.append("before");
+        ASSERT_EQ(linesOf(path), std::vector<std::string>{"before"}) << "the line is in the file at once";
+        c.disturb();
+        log.append("after");
+        EXPECT_EQ(linesOf(path), c.atPath);
+        EXPECT_EQ(linesOf(path + ".1"), c.movedAside);
+    }
+    fs::remove_all(folder);
 }

@@ -2,10 +2,15 @@
 // file passes its size it moves aside as "<name>.1" (the older "<name>.1"
 // as "<name>.2", and so on), so at most `keep` files stay on disk. Several
 // processes may append to one file: each line is one write in append mode.
+// The file stays open between lines; before each line the path is looked at
+// once, so a file rotated, removed or replaced by someone else is reopened
+// and the line lands in the file now at the path.
 #pragma once
 
 #include <cstddef>
+#include <mutex>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace ns {
@@ -16,9 +21,13 @@ public:
     static constexpr int kDefaultKeep = 3;
 
     explicit LogFile(std::string path, size_t maximumBytes = kDefaultMaximumBytes, int keep = kDefaultKeep);
+    ~LogFile();
+    LogFile(const LogFile&) = delete;
+    LogFile& operator=(const LogFile&) = delete;
 
-    // Appends one line (a line feed is added when missing). A file that
-    // cannot be written loses the line: the log never fails its caller.
+    // Appends one line (a line feed is added when missing) straight to the
+    // file, unbuffered. A file that cannot be written loses the line: the
+    // log never fails its caller. Safe from several threads.
     void append(const std::string& line);
 
     // Every kept line, oldest file first; missing files are skipped.
@@ -27,12 +36,21 @@ public:
     const std::string& path() const { return path_; }
 
 private:
-    void rotateIfNeeded(size_t incoming);
+    // Rotates when the file at the path would pass its size, and drops the
+    // open descriptor when it no longer is the file at the path.
+    void prepareForLine(size_t incoming);
+    void rotate();
+    bool openFile();
+    void closeFile();
     std::string rotatedPath(int index) const;
 
     std::string path_;
     size_t maximumBytes_;
     int keep_;
+    std::mutex mutex_;
+    int fd_ = -1;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
 };
 
 }  // namespace ns
