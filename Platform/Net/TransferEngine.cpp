@@ -6,6 +6,7 @@
 
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
+#include "Platform/Net/RedirectPolicy.hpp"
 #include "Platform/Net/URLError.hpp"
 
 #include <atomic>
@@ -23,11 +24,65 @@ std::atomic<bool> engineTornDown{false};
 // The longest the thread sleeps in poll; it bounds how late a time-out is noticed.
 const int cPollMilliseconds = 50;
 
+// Queues the task's completion and ends its background work, begun when the
+// engine took it.
+void complete(const std::shared_ptr<TaskCore>& task, TransferResult result) {
+    auto shared = std::make_shared<TransferResult>(std::move(result));
+    task->session->deliver([task, shared] {
+        task->state = URLSessionTaskState::Completed;
+        Block<void(TransferResult&)> completion = std::move(task->completion);
+        task->completion = nullptr;
+        task->progress = nullptr;
+        if (completion) completion(*shared);
+        // The handler has moved the file if it wanted to keep it.
+        if (!shared->downloadPath.empty()) ::unlink(shared->downloadPath.c_str());
+    });
+    RunLoop::main().adjustBackgroundWork(-1);
+}
+
+TransferResult cancelledResult() {
+    TransferResult result;
+    result.error = urlError(NSURLErrorCancelled, "cancelled", "");
+    return result;
+}
+
+// Without libcurl no transfer can run: each task ends at once with an error
+// that names the missing library, as a failed connection would.
+class UnavailableEngine final : public TransferEngine {
+public:
+    explicit UnavailableEngine(std::string reason) : reason_(std::move(reason)) {}
+    ~UnavailableEngine() override { engineTornDown = true; }
+
+    void start(std::shared_ptr<TaskCore> task) override {
+        RunLoop::main().adjustBackgroundWork(1);
+        if (task->cancelRequested.load()) {
+            complete(task, cancelledResult());
+            return;
+        }
+        const URLPtr& url = task->request.URL();
+        const std::string address = url ? redactedAddress(*url) : std::string("<address>");
+        TransferResult result;
+        result.error = urlError(NSURLErrorUnknown, "network transfers are unavailable (" + reason_ + "): " + address, address);
+        complete(task, std::move(result));
+    }
+
+    // A task is reported the moment it starts, so only one never resumed
+    // has a cancel left to report.
+    void cancel(std::shared_ptr<TaskCore> task) override {
+        if (task->entered.exchange(true)) return;
+        task->state = URLSessionTaskState::Running;
+        start(std::move(task));
+    }
+
+private:
+    std::string reason_;
+};
+
 class CurlEngine final : public TransferEngine {
 public:
     CurlEngine() {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        multi_ = curl_multi_init();
+        curl().global_init(CURL_GLOBAL_DEFAULT);
+        multi_ = curl().multi_init();
         thread_ = std::thread([this] { run(); });
     }
 
@@ -37,11 +92,11 @@ public:
             std::lock_guard lock(mutex_);
             stopping_ = true;
         }
-        curl_multi_wakeup(multi_);
+        curl().multi_wakeup(multi_);
         thread_.join();
-        for (auto& [handle, transfer] : active_) curl_multi_remove_handle(multi_, handle);
+        for (auto& [handle, transfer] : active_) curl().multi_remove_handle(multi_, handle);
         active_.clear();
-        curl_multi_cleanup(multi_);
+        curl().multi_cleanup(multi_);
     }
 
     // Until its completion is queued, a task is background work the main run
@@ -73,7 +128,7 @@ private:
             std::lock_guard lock(mutex_);
             inbox_.push_back(std::move(message));
         }
-        curl_multi_wakeup(multi_);
+        curl().multi_wakeup(multi_);
     }
 
     void run() {
@@ -86,19 +141,19 @@ private:
             }
             for (auto& message : messages) message.cancel ? handleCancel(message.task) : handleStart(message.task);
             int running = 0;
-            curl_multi_perform(multi_, &running);
+            curl().multi_perform(multi_, &running);
             int left = 0;
-            while (CURLMsg* done = curl_multi_info_read(multi_, &left)) {
+            while (CURLMsg* done = curl().multi_info_read(multi_, &left)) {
                 if (done->msg == CURLMSG_DONE) handleDone(done->easy_handle, done->data.result);
             }
             checkTimeOuts();
-            curl_multi_poll(multi_, nullptr, 0, cPollMilliseconds, nullptr);
+            curl().multi_poll(multi_, nullptr, 0, cPollMilliseconds, nullptr);
         }
     }
 
     void handleStart(const std::shared_ptr<TaskCore>& task) {
         if (task->cancelRequested.load()) {
-            report(task, nullptr, cancelledResult(task));
+            report(task, nullptr, cancelledResult());
             return;
         }
         SessionCore& session = *task->session;
@@ -119,7 +174,7 @@ private:
         ++task->session->running;
         CURL* handle = transfer->handle();
         active_.emplace(handle, std::move(transfer));
-        curl_multi_add_handle(multi_, handle);
+        curl().multi_add_handle(multi_, handle);
     }
 
     void handleCancel(const std::shared_ptr<TaskCore>& task) {
@@ -127,7 +182,7 @@ private:
         for (auto it = session.waiting.begin(); it != session.waiting.end(); ++it) {
             if (*it == task) {
                 session.waiting.erase(it);
-                report(task, nullptr, cancelledResult(task));
+                report(task, nullptr, cancelledResult());
                 return;
             }
         }
@@ -144,10 +199,10 @@ private:
     void handleDone(CURL* handle, CURLcode code) {
         auto it = active_.find(handle);
         if (it == active_.end()) return;
-        curl_multi_remove_handle(multi_, handle);
+        curl().multi_remove_handle(multi_, handle);
         std::optional<TransferResult> result = it->second->finish(code);
         if (!result) {
-            curl_multi_add_handle(multi_, handle);  // a redirect to follow
+            curl().multi_add_handle(multi_, handle);  // a redirect to follow
             return;
         }
         end(handle, std::move(*result), false);
@@ -169,7 +224,7 @@ private:
     // Ends an active transfer, then starts the session's next waiting task.
     void end(CURL* handle, TransferResult result, bool stillInMulti = true) {
         auto node = active_.extract(handle);
-        if (stillInMulti) curl_multi_remove_handle(multi_, handle);
+        if (stillInMulti) curl().multi_remove_handle(multi_, handle);
         std::unique_ptr<CurlTransfer> transfer = std::move(node.mapped());
         std::shared_ptr<TaskCore> task = transfer->task();
         SessionCore& session = *task->session;
@@ -187,31 +242,15 @@ private:
         return urlError(NSURLErrorCancelled, "cancelled: " + transfer.address(), transfer.address());
     }
 
-    static TransferResult cancelledResult(const std::shared_ptr<TaskCore>&) {
-        TransferResult result;
-        result.error = urlError(NSURLErrorCancelled, "cancelled", "");
-        return result;
-    }
-
     // Logs the request and queues its completion; the one place a task ends.
-    void report(const std::shared_ptr<TaskCore>& task, const CurlTransfer* transfer, TransferResult result) {
+    static void report(const std::shared_ptr<TaskCore>& task, const CurlTransfer* transfer, TransferResult result) {
         if (transfer) {
             long status = result.response ? result.response->statusCode() : 0;
             auto milliseconds = static_cast<long long>((monotonicSeconds() - transfer->startedAt()) * 1000);
             Log(u"%@ %@ %ld %lld bytes %lld ms", String(transfer->method()), String(transfer->address()), status,
                 static_cast<long long>(transfer->bytesMoved()), milliseconds);
         }
-        auto shared = std::make_shared<TransferResult>(std::move(result));
-        task->session->deliver([task, shared] {
-            task->state = URLSessionTaskState::Completed;
-            Block<void(TransferResult&)> completion = std::move(task->completion);
-            task->completion = nullptr;
-            task->progress = nullptr;
-            if (completion) completion(*shared);
-            // The handler has moved the file if it wanted to keep it.
-            if (!shared->downloadPath.empty()) ::unlink(shared->downloadPath.c_str());
-        });
-        RunLoop::main().adjustBackgroundWork(-1);
+        complete(task, std::move(result));
     }
 
     CURLM* multi_ = nullptr;
@@ -225,8 +264,13 @@ private:
 }  // namespace
 
 TransferEngine& TransferEngine::shared() {
-    static CurlEngine engine;
-    return engine;
+    static const std::unique_ptr<TransferEngine> engine = []() -> std::unique_ptr<TransferEngine> {
+        std::string error;
+        if (loadCurlLibrary(error)) return std::make_unique<CurlEngine>();
+        Log(u"network transfers are unavailable: %@", String(error));
+        return std::make_unique<UnavailableEngine>(error);
+    }();
+    return *engine;
 }
 
 TransferEngine* TransferEngine::sharedWhileRunning() { return engineTornDown ? nullptr : &shared(); }
