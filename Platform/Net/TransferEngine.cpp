@@ -2,6 +2,7 @@
 // Callers hand tasks over through an inbox; every state change of a transfer
 // (start, cancel, time-out, completion) happens on this thread, so a task is
 // reported exactly once. Each session's tasks beyond its limit wait in order.
+// The engine, its thread and libcurl itself come with the first task.
 #include "Platform/Net/Private/CurlTransfer.hpp"
 
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
@@ -10,6 +11,7 @@
 #include "Platform/Net/URLError.hpp"
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <thread>
 #include <unistd.h>
@@ -46,54 +48,33 @@ TransferResult cancelledResult() {
     return result;
 }
 
-// Without libcurl no transfer can run: each task ends at once with an error
-// that names the missing library, as a failed connection would.
-class UnavailableEngine final : public TransferEngine {
-public:
-    explicit UnavailableEngine(std::string reason) : reason_(std::move(reason)) {}
-    ~UnavailableEngine() override { engineTornDown = true; }
-
-    void start(std::shared_ptr<TaskCore> task) override {
-        RunLoop::main().adjustBackgroundWork(1);
-        if (task->cancelRequested.load()) {
-            complete(task, cancelledResult());
-            return;
-        }
-        const URLPtr& url = task->request.URL();
-        const std::string address = url ? redactedAddress(*url) : std::string("<address>");
-        TransferResult result;
-        result.error = urlError(NSURLErrorUnknown, "network transfers are unavailable (" + reason_ + "): " + address, address);
-        complete(task, std::move(result));
-    }
-
-    // A task is reported the moment it starts, so only one never resumed
-    // has a cancel left to report.
-    void cancel(std::shared_ptr<TaskCore> task) override {
-        if (task->entered.exchange(true)) return;
-        task->state = URLSessionTaskState::Running;
-        start(std::move(task));
-    }
-
-private:
-    std::string reason_;
-};
+// The error of every task when libcurl cannot be loaded.
+TransferResult unavailableResult(const TaskCore& task, const std::string& reason) {
+    const URLPtr& url = task.request.URL();
+    const std::string address = url ? redactedAddress(*url) : std::string("<address>");
+    TransferResult result;
+    result.error = urlError(NSURLErrorUnknown, "network transfers are unavailable (" + reason + "): " + address, address);
+    return result;
+}
 
 class CurlEngine final : public TransferEngine {
 public:
-    CurlEngine() {
-        curl().global_init(CURL_GLOBAL_DEFAULT);
-        multi_ = curl().multi_init();
-        thread_ = std::thread([this] { run(); });
-    }
+    // libcurl is loaded on the network thread, so the first transfer's caller
+    // (the main thread, as often as not) does not wait for the loader.
+    CurlEngine() { thread_ = std::thread([this] { run(); }); }
 
     ~CurlEngine() override {
         engineTornDown = true;
+        CURLM* multi = nullptr;
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
+            multi = multi_;
         }
-        curl().multi_wakeup(multi_);
+        inboxChanged_.notify_all();
+        if (multi) curl().multi_wakeup(multi);
         thread_.join();
+        if (!multi_) return;
         for (auto& [handle, transfer] : active_) curl().multi_remove_handle(multi_, handle);
         active_.clear();
         curl().multi_cleanup(multi_);
@@ -124,14 +105,38 @@ private:
     };
 
     void post(Message message) {
+        CURLM* multi = nullptr;
         {
             std::lock_guard lock(mutex_);
             inbox_.push_back(std::move(message));
+            multi = multi_;
         }
-        curl().multi_wakeup(multi_);
+        inboxChanged_.notify_all();
+        if (multi) curl().multi_wakeup(multi);
+    }
+
+    // Loads libcurl and makes the multi handle; false with the reason when
+    // transfers are not possible.
+    bool startCurl(std::string& reason) {
+        if (!loadCurlLibrary(reason)) return false;
+        curl().global_init(CURL_GLOBAL_DEFAULT);
+        CURLM* multi = curl().multi_init();
+        if (!multi) {
+            reason = "libcurl cannot start";
+            return false;
+        }
+        std::lock_guard lock(mutex_);
+        multi_ = multi;
+        return true;
     }
 
     void run() {
+        std::string reason;
+        if (!startCurl(reason)) {
+            Log(u"network transfers are unavailable: %@", String(reason));
+            failUntilStopped(reason);
+            return;
+        }
         while (true) {
             std::vector<Message> messages;
             {
@@ -221,6 +226,26 @@ private:
         }
     }
 
+    // Without libcurl every task ends at its start with an error that names
+    // the missing library, as a failed connection would; a cancel then finds
+    // it reported already.
+    void failUntilStopped(const std::string& reason) {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            inboxChanged_.wait(lock, [&] { return stopping_ || !inbox_.empty(); });
+            if (stopping_) return;
+            std::vector<Message> messages;
+            messages.swap(inbox_);
+            lock.unlock();
+            for (auto& message : messages) {
+                if (message.cancel) continue;
+                const auto& task = message.task;
+                report(task, nullptr, task->cancelRequested.load() ? cancelledResult() : unavailableResult(*task, reason));
+            }
+            lock.lock();
+        }
+    }
+
     // Ends an active transfer, then starts the session's next waiting task.
     void end(CURL* handle, TransferResult result, bool stillInMulti = true) {
         auto node = active_.extract(handle);
@@ -253,9 +278,10 @@ private:
         complete(task, std::move(result));
     }
 
-    CURLM* multi_ = nullptr;
+    CURLM* multi_ = nullptr;  // set once on the network thread, under the mutex
     std::thread thread_;
     std::mutex mutex_;
+    std::condition_variable inboxChanged_;  // wakes the thread while libcurl is missing
     bool stopping_ = false;
     std::vector<Message> inbox_;
     std::map<CURL*, std::unique_ptr<CurlTransfer>> active_;
@@ -264,13 +290,8 @@ private:
 }  // namespace
 
 TransferEngine& TransferEngine::shared() {
-    static const std::unique_ptr<TransferEngine> engine = []() -> std::unique_ptr<TransferEngine> {
-        std::string error;
-        if (loadCurlLibrary(error)) return std::make_unique<CurlEngine>();
-        Log(u"network transfers are unavailable: %@", String(error));
-        return std::make_unique<UnavailableEngine>(error);
-    }();
-    return *engine;
+    static CurlEngine engine;
+    return engine;
 }
 
 TransferEngine* TransferEngine::sharedWhileRunning() { return engineTornDown ? nullptr : &shared(); }
