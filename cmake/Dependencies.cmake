@@ -23,12 +23,26 @@ pkg_check_modules(EXPAT REQUIRED IMPORTED_TARGET expat)
 pkg_check_modules(LIBJPEG REQUIRED IMPORTED_TARGET libjpeg)
 # The HTML import's parser.
 find_package(LibXml2 REQUIRED)
-# PDF page boxes of the web view model.
+# PDF page boxes of the web view model, read in a module of their own that
+# the web view loads on the first PDF (see Platform/Web/PDFPages).
 pkg_check_modules(POPPLER_CPP REQUIRED IMPORTED_TARGET poppler-cpp)
 # Drawing: images, PNG and drawing contexts.
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 # HTTP, secrets at rest, and the loopback servers of the tests.
 find_package(CURL REQUIRED)
+# Libraries loaded on first use (ns::SharedLibrary) rather than linked: their
+# headers give the types and constants, and nothing adds them to the NEEDED
+# entries of our programs.
+function(velmora_headers_of name library)
+  add_library(${name} INTERFACE IMPORTED)
+  foreach(property INTERFACE_INCLUDE_DIRECTORIES INTERFACE_COMPILE_DEFINITIONS)
+    get_target_property(value ${library} ${property})
+    if(value)
+      set_property(TARGET ${name} PROPERTY ${property} "${value}")
+    endif()
+  endforeach()
+endfunction()
+velmora_headers_of(Headers::curl CURL::libcurl)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 find_package(OpenSSL REQUIRED)
 # Styled text laid out and drawn with pango on cairo (fonts through fontconfig).

@@ -50,8 +50,8 @@ CurlTransfer::CurlTransfer(std::shared_ptr<TaskCore> task)
     : task_(std::move(task)), settings_(task_->session->configuration) {}
 
 CurlTransfer::~CurlTransfer() {
-    if (easy_) curl_easy_cleanup(easy_);
-    curl_slist_free_all(headerList_);
+    if (easy_) curl().easy_cleanup(easy_);
+    curl().slist_free_all(headerList_);
     if (upload_) std::fclose(upload_);
     if (downloadFd_ >= 0) ::close(downloadFd_);
     if (!downloadPath_.empty()) ::unlink(downloadPath_.c_str());
@@ -103,83 +103,83 @@ ErrorPtr CurlTransfer::prepare() {
         }
         downloadPath_ = pattern;
     }
-    easy_ = curl_easy_init();
+    easy_ = curl().easy_init();
     if (!easy_) return urlError(NSURLErrorUnknown, "cannot start a transfer", address());
     configure();
     return nullptr;
 }
 
 void CurlTransfer::configure() {
-    curl_easy_reset(easy_);
-    curl_easy_setopt(easy_, CURLOPT_PRIVATE, this);
+    curl().easy_reset(easy_);
+    curl().easy_setopt(easy_, CURLOPT_PRIVATE, this);
     std::string url = url_->absoluteString().UTF8String();
-    curl_easy_setopt(easy_, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!settings_.caFile.empty()) curl_easy_setopt(easy_, CURLOPT_CAINFO, settings_.caFile.c_str());
-    curl_easy_setopt(easy_, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
-    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorBuffer_);
-    curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeout_ * 1000) + 1);
-    curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &CurlTransfer::onHeader);
-    curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &CurlTransfer::onBody);
-    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+    curl().easy_setopt(easy_, CURLOPT_URL, url.c_str());
+    curl().easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl().easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl().easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);
+    curl().easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl().easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!settings_.caFile.empty()) curl().easy_setopt(easy_, CURLOPT_CAINFO, settings_.caFile.c_str());
+    curl().easy_setopt(easy_, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+    curl().easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    curl().easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorBuffer_);
+    curl().easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeout_ * 1000) + 1);
+    curl().easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &CurlTransfer::onHeader);
+    curl().easy_setopt(easy_, CURLOPT_HEADERDATA, this);
+    curl().easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &CurlTransfer::onBody);
+    curl().easy_setopt(easy_, CURLOPT_WRITEDATA, this);
     // Larger buffers mean fewer callbacks for big bodies; the cost is per transfer, not per byte.
-    curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, cTransferBufferSize);
-    curl_easy_setopt(easy_, CURLOPT_UPLOAD_BUFFERSIZE, cTransferBufferSize);
+    curl().easy_setopt(easy_, CURLOPT_BUFFERSIZE, cTransferBufferSize);
+    curl().easy_setopt(easy_, CURLOPT_UPLOAD_BUFFERSIZE, cTransferBufferSize);
 
     const Data& body = task_->request.HTTPBody();
     bool hasBody = false;
     if (task_->kind == TaskKind::Upload && sendBody_) {
         hasBody = true;
-        curl_easy_setopt(easy_, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(easy_, CURLOPT_READFUNCTION, &CurlTransfer::onUploadRead);
-        curl_easy_setopt(easy_, CURLOPT_READDATA, this);
-        curl_easy_setopt(easy_, CURLOPT_SEEKFUNCTION, &CurlTransfer::onUploadSeek);
-        curl_easy_setopt(easy_, CURLOPT_SEEKDATA, this);
-        curl_easy_setopt(easy_, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(uploadSize_));
-        if (method_ != "PUT") curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, method_.c_str());
+        curl().easy_setopt(easy_, CURLOPT_UPLOAD, 1L);
+        curl().easy_setopt(easy_, CURLOPT_READFUNCTION, &CurlTransfer::onUploadRead);
+        curl().easy_setopt(easy_, CURLOPT_READDATA, this);
+        curl().easy_setopt(easy_, CURLOPT_SEEKFUNCTION, &CurlTransfer::onUploadSeek);
+        curl().easy_setopt(easy_, CURLOPT_SEEKDATA, this);
+        curl().easy_setopt(easy_, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(uploadSize_));
+        if (method_ != "PUT") curl().easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, method_.c_str());
     } else if (sendBody_ && (!body.isEmpty() || method_ == "POST")) {
         // A POST always says how long its body is, also when it is empty:
         // without a length the server waits for a body that never comes.
         static const char emptyBody[] = "";
         hasBody = true;
-        curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.length()));
-        curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, body.isEmpty() ? emptyBody : reinterpret_cast<const char*>(body.bytes()));
-        if (method_ != "POST") curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, method_.c_str());
+        curl().easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.length()));
+        curl().easy_setopt(easy_, CURLOPT_POSTFIELDS, body.isEmpty() ? emptyBody : reinterpret_cast<const char*>(body.bytes()));
+        if (method_ != "POST") curl().easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, method_.c_str());
     } else if (method_ == "GET") {
-        curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
+        curl().easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
     } else if (method_ == "HEAD") {
-        curl_easy_setopt(easy_, CURLOPT_NOBODY, 1L);
+        curl().easy_setopt(easy_, CURLOPT_NOBODY, 1L);
     } else {
-        curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, method_.c_str());
+        curl().easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, method_.c_str());
     }
 
-    curl_slist_free_all(headerList_);
+    curl().slist_free_all(headerList_);
     headerList_ = nullptr;
     bool hasContentType = false;
     for (const auto& [name, value] : headers_) {
         hasContentType = hasContentType || strcasecmp(name.c_str(), "Content-Type") == 0;
         // "Name;" sends a field with an empty value; "Name:" would remove it.
         std::string line = value.empty() ? name + ";" : name + ": " + value;
-        headerList_ = curl_slist_append(headerList_, line.c_str());
+        headerList_ = curl().slist_append(headerList_, line.c_str());
     }
     // libcurl would label an in-memory body as a form.
-    if (hasBody && !hasContentType) headerList_ = curl_slist_append(headerList_, "Content-Type:");
-    curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headerList_);
+    if (hasBody && !hasContentType) headerList_ = curl().slist_append(headerList_, "Content-Type:");
+    curl().easy_setopt(easy_, CURLOPT_HTTPHEADER, headerList_);
 
     if (sendCredentials_ && settings_.authentication != URLSessionAuthentication::None) {
-        curl_easy_setopt(easy_, CURLOPT_USERNAME, settings_.credential.user.c_str());
-        curl_easy_setopt(easy_, CURLOPT_PASSWORD, settings_.credential.password.c_str());
+        curl().easy_setopt(easy_, CURLOPT_USERNAME, settings_.credential.user.c_str());
+        curl().easy_setopt(easy_, CURLOPT_PASSWORD, settings_.credential.password.c_str());
         // With more than one scheme libcurl asks first and answers the one challenge it gets.
         long schemes = settings_.authentication == URLSessionAuthentication::BasicPreemptive
                            ? CURLAUTH_BASIC
                            : CURLAUTH_BASIC | CURLAUTH_DIGEST;
-        curl_easy_setopt(easy_, CURLOPT_HTTPAUTH, schemes);
+        curl().easy_setopt(easy_, CURLOPT_HTTPAUTH, schemes);
     }
 }
 
@@ -205,7 +205,7 @@ size_t CurlTransfer::onHeader(char* data, size_t size, size_t count, void* self)
     if (trimmed(line).empty() && transfer->status_ >= 200 && transfer->task_->kind != TaskKind::Download) {
         // Refuse a body announced as too large before any of it arrives.
         curl_off_t announced = -1;
-        curl_easy_getinfo(transfer->easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        curl().easy_getinfo(transfer->easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
         if (announced > transfer->settings_.maximumBodyLength) {
             transfer->abortError_ = urlError(NSURLErrorDataLengthExceedsMaximum,
                                              "the response body is larger than allowed: " + transfer->address(),
@@ -274,7 +274,7 @@ void CurlTransfer::noteActivity() {
     std::int64_t expected = uploadSize_;
     if (task_->kind != TaskKind::Upload) {
         curl_off_t announced = -1;
-        curl_easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        curl().easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
         expected = announced;
     }
     auto task = task_;
@@ -335,11 +335,11 @@ std::optional<TransferResult> CurlTransfer::finish(CURLcode code) {
     if (abortError_) return fail(abortError_);
     if (code != CURLE_OK) return fail(errorForCurlCode(code, errorBuffer_, address()));
     long status = 0;
-    curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
+    curl().easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
     status_ = status;
     if (status_ >= 300 && status_ < 400 && status_ != 304) {
         char* location = nullptr;
-        curl_easy_getinfo(easy_, CURLINFO_REDIRECT_URL, &location);
+        curl().easy_getinfo(easy_, CURLINFO_REDIRECT_URL, &location);
         bool announced = location != nullptr || HTTPURLResponse(url_, status_, responseHeaders_)
                                                     .valueForHTTPHeaderField("Location")
                                                     .has_value();
@@ -352,7 +352,7 @@ std::optional<TransferResult> CurlTransfer::finish(CURLcode code) {
         return fail(authenticationRefusal(responseHeaders_, address()));
     }
     curl_off_t uploaded = 0;
-    if (task_->kind != TaskKind::Upload && curl_easy_getinfo(easy_, CURLINFO_SIZE_UPLOAD_T, &uploaded) == CURLE_OK) {
+    if (task_->kind != TaskKind::Upload && curl().easy_getinfo(easy_, CURLINFO_SIZE_UPLOAD_T, &uploaded) == CURLE_OK) {
         task_->sent = uploaded;
     }
     TransferResult result;

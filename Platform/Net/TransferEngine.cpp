@@ -2,13 +2,16 @@
 // Callers hand tasks over through an inbox; every state change of a transfer
 // (start, cancel, time-out, completion) happens on this thread, so a task is
 // reported exactly once. Each session's tasks beyond its limit wait in order.
+// The engine, its thread and libcurl itself come with the first task.
 #include "Platform/Net/Private/CurlTransfer.hpp"
 
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
+#include "Platform/Net/RedirectPolicy.hpp"
 #include "Platform/Net/URLError.hpp"
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <thread>
 #include <unistd.h>
@@ -23,25 +26,58 @@ std::atomic<bool> engineTornDown{false};
 // The longest the thread sleeps in poll; it bounds how late a time-out is noticed.
 const int cPollMilliseconds = 50;
 
+// Queues the task's completion and ends its background work, begun when the
+// engine took it.
+void complete(const std::shared_ptr<TaskCore>& task, TransferResult result) {
+    auto shared = std::make_shared<TransferResult>(std::move(result));
+    task->session->deliver([task, shared] {
+        task->state = URLSessionTaskState::Completed;
+        Block<void(TransferResult&)> completion = std::move(task->completion);
+        task->completion = nullptr;
+        task->progress = nullptr;
+        if (completion) completion(*shared);
+        // The handler has moved the file if it wanted to keep it.
+        if (!shared->downloadPath.empty()) ::unlink(shared->downloadPath.c_str());
+    });
+    RunLoop::main().adjustBackgroundWork(-1);
+}
+
+TransferResult cancelledResult() {
+    TransferResult result;
+    result.error = urlError(NSURLErrorCancelled, "cancelled", "");
+    return result;
+}
+
+// The error of every task when libcurl cannot be loaded.
+TransferResult unavailableResult(const TaskCore& task, const std::string& reason) {
+    const URLPtr& url = task.request.URL();
+    const std::string address = url ? redactedAddress(*url) : std::string("<address>");
+    TransferResult result;
+    result.error = urlError(NSURLErrorUnknown, "network transfers are unavailable (" + reason + "): " + address, address);
+    return result;
+}
+
 class CurlEngine final : public TransferEngine {
 public:
-    CurlEngine() {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        multi_ = curl_multi_init();
-        thread_ = std::thread([this] { run(); });
-    }
+    // libcurl is loaded on the network thread, so the first transfer's caller
+    // (the main thread, as often as not) does not wait for the loader.
+    CurlEngine() { thread_ = std::thread([this] { run(); }); }
 
     ~CurlEngine() override {
         engineTornDown = true;
+        CURLM* multi = nullptr;
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
+            multi = multi_;
         }
-        curl_multi_wakeup(multi_);
+        inboxChanged_.notify_all();
+        if (multi) curl().multi_wakeup(multi);
         thread_.join();
-        for (auto& [handle, transfer] : active_) curl_multi_remove_handle(multi_, handle);
+        if (!multi_) return;
+        for (auto& [handle, transfer] : active_) curl().multi_remove_handle(multi_, handle);
         active_.clear();
-        curl_multi_cleanup(multi_);
+        curl().multi_cleanup(multi_);
     }
 
     // Until its completion is queued, a task is background work the main run
@@ -69,14 +105,38 @@ private:
     };
 
     void post(Message message) {
+        CURLM* multi = nullptr;
         {
             std::lock_guard lock(mutex_);
             inbox_.push_back(std::move(message));
+            multi = multi_;
         }
-        curl_multi_wakeup(multi_);
+        inboxChanged_.notify_all();
+        if (multi) curl().multi_wakeup(multi);
+    }
+
+    // Loads libcurl and makes the multi handle; false with the reason when
+    // transfers are not possible.
+    bool startCurl(std::string& reason) {
+        if (!loadCurlLibrary(reason)) return false;
+        curl().global_init(CURL_GLOBAL_DEFAULT);
+        CURLM* multi = curl().multi_init();
+        if (!multi) {
+            reason = "libcurl cannot start";
+            return false;
+        }
+        std::lock_guard lock(mutex_);
+        multi_ = multi;
+        return true;
     }
 
     void run() {
+        std::string reason;
+        if (!startCurl(reason)) {
+            Log(u"network transfers are unavailable: %@", String(reason));
+            failUntilStopped(reason);
+            return;
+        }
         while (true) {
             std::vector<Message> messages;
             {
@@ -86,19 +146,19 @@ private:
             }
             for (auto& message : messages) message.cancel ? handleCancel(message.task) : handleStart(message.task);
             int running = 0;
-            curl_multi_perform(multi_, &running);
+            curl().multi_perform(multi_, &running);
             int left = 0;
-            while (CURLMsg* done = curl_multi_info_read(multi_, &left)) {
+            while (CURLMsg* done = curl().multi_info_read(multi_, &left)) {
                 if (done->msg == CURLMSG_DONE) handleDone(done->easy_handle, done->data.result);
             }
             checkTimeOuts();
-            curl_multi_poll(multi_, nullptr, 0, cPollMilliseconds, nullptr);
+            curl().multi_poll(multi_, nullptr, 0, cPollMilliseconds, nullptr);
         }
     }
 
     void handleStart(const std::shared_ptr<TaskCore>& task) {
         if (task->cancelRequested.load()) {
-            report(task, nullptr, cancelledResult(task));
+            report(task, nullptr, cancelledResult());
             return;
         }
         SessionCore& session = *task->session;
@@ -119,7 +179,7 @@ private:
         ++task->session->running;
         CURL* handle = transfer->handle();
         active_.emplace(handle, std::move(transfer));
-        curl_multi_add_handle(multi_, handle);
+        curl().multi_add_handle(multi_, handle);
     }
 
     void handleCancel(const std::shared_ptr<TaskCore>& task) {
@@ -127,7 +187,7 @@ private:
         for (auto it = session.waiting.begin(); it != session.waiting.end(); ++it) {
             if (*it == task) {
                 session.waiting.erase(it);
-                report(task, nullptr, cancelledResult(task));
+                report(task, nullptr, cancelledResult());
                 return;
             }
         }
@@ -144,10 +204,10 @@ private:
     void handleDone(CURL* handle, CURLcode code) {
         auto it = active_.find(handle);
         if (it == active_.end()) return;
-        curl_multi_remove_handle(multi_, handle);
+        curl().multi_remove_handle(multi_, handle);
         std::optional<TransferResult> result = it->second->finish(code);
         if (!result) {
-            curl_multi_add_handle(multi_, handle);  // a redirect to follow
+            curl().multi_add_handle(multi_, handle);  // a redirect to follow
             return;
         }
         end(handle, std::move(*result), false);
@@ -166,10 +226,30 @@ private:
         }
     }
 
+    // Without libcurl every task ends at its start with an error that names
+    // the missing library, as a failed connection would; a cancel then finds
+    // it reported already.
+    void failUntilStopped(const std::string& reason) {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            inboxChanged_.wait(lock, [&] { return stopping_ || !inbox_.empty(); });
+            if (stopping_) return;
+            std::vector<Message> messages;
+            messages.swap(inbox_);
+            lock.unlock();
+            for (auto& message : messages) {
+                if (message.cancel) continue;
+                const auto& task = message.task;
+                report(task, nullptr, task->cancelRequested.load() ? cancelledResult() : unavailableResult(*task, reason));
+            }
+            lock.lock();
+        }
+    }
+
     // Ends an active transfer, then starts the session's next waiting task.
     void end(CURL* handle, TransferResult result, bool stillInMulti = true) {
         auto node = active_.extract(handle);
-        if (stillInMulti) curl_multi_remove_handle(multi_, handle);
+        if (stillInMulti) curl().multi_remove_handle(multi_, handle);
         std::unique_ptr<CurlTransfer> transfer = std::move(node.mapped());
         std::shared_ptr<TaskCore> task = transfer->task();
         SessionCore& session = *task->session;
@@ -187,36 +267,21 @@ private:
         return urlError(NSURLErrorCancelled, "cancelled: " + transfer.address(), transfer.address());
     }
 
-    static TransferResult cancelledResult(const std::shared_ptr<TaskCore>&) {
-        TransferResult result;
-        result.error = urlError(NSURLErrorCancelled, "cancelled", "");
-        return result;
-    }
-
     // Logs the request and queues its completion; the one place a task ends.
-    void report(const std::shared_ptr<TaskCore>& task, const CurlTransfer* transfer, TransferResult result) {
+    static void report(const std::shared_ptr<TaskCore>& task, const CurlTransfer* transfer, TransferResult result) {
         if (transfer) {
             long status = result.response ? result.response->statusCode() : 0;
             auto milliseconds = static_cast<long long>((monotonicSeconds() - transfer->startedAt()) * 1000);
             Log(u"%@ %@ %ld %lld bytes %lld ms", String(transfer->method()), String(transfer->address()), status,
                 static_cast<long long>(transfer->bytesMoved()), milliseconds);
         }
-        auto shared = std::make_shared<TransferResult>(std::move(result));
-        task->session->deliver([task, shared] {
-            task->state = URLSessionTaskState::Completed;
-            Block<void(TransferResult&)> completion = std::move(task->completion);
-            task->completion = nullptr;
-            task->progress = nullptr;
-            if (completion) completion(*shared);
-            // The handler has moved the file if it wanted to keep it.
-            if (!shared->downloadPath.empty()) ::unlink(shared->downloadPath.c_str());
-        });
-        RunLoop::main().adjustBackgroundWork(-1);
+        complete(task, std::move(result));
     }
 
-    CURLM* multi_ = nullptr;
+    CURLM* multi_ = nullptr;  // set once on the network thread, under the mutex
     std::thread thread_;
     std::mutex mutex_;
+    std::condition_variable inboxChanged_;  // wakes the thread while libcurl is missing
     bool stopping_ = false;
     std::vector<Message> inbox_;
     std::map<CURL*, std::unique_ptr<CurlTransfer>> active_;

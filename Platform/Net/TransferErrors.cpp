@@ -54,7 +54,7 @@ ErrorPtr errorForCurlCode(CURLcode code, const char* errorBuffer, const std::str
     case CURLE_ABORTED_BY_CALLBACK: mapped = NSURLErrorCannotOpenFile; what = "cannot read the file to upload"; break;
     default: break;
     }
-    std::string detail = errorBuffer && errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
+    std::string detail = errorBuffer && errorBuffer[0] ? errorBuffer : curl().easy_strerror(code);
     return urlError(mapped, what + ": " + address + " (" + detail + ")", address);
 }
 

@@ -75,7 +75,8 @@ public:
 
     // Nil when the bytes are above the cap.
     static WebDocumentPtr parseHTML(std::string_view bytes, ns::URLPtr url);
-    // Nil when poppler cannot read the bytes.
+    // Nil when the bytes are no readable, unlocked PDF, or when the PDF
+    // reader cannot be loaded (logged).
     static WebDocumentPtr parsePDF(std::string_view bytes, ns::URLPtr url);
     // A document that shows one resource (a picture, plain text, another file).
     static WebDocumentPtr resource(Kind kind, std::string_view bytes, ns::URLPtr url);

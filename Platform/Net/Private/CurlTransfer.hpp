@@ -3,9 +3,8 @@
 // Internal to Platform/Net; only the engine and this class see libcurl.
 #pragma once
 
+#include "Platform/Net/Private/CurlLibrary.hpp"
 #include "Platform/Net/Private/TaskCore.hpp"
-
-#include <curl/curl.h>
 
 #include <cstdio>
 #include <memory>

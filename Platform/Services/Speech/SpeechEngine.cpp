@@ -1,7 +1,11 @@
 // The synthesis engine over espeak-ng in synchronous mode. Its word events
 // count Unicode code points of the UTF-8 input from 1; they are mapped back
-// to UTF-16 units here.
+// to UTF-16 units here. The library is loaded on the first use of the engine:
+// most processes never speak.
 #include "Platform/Services/Speech/SpeechEngine.hpp"
+
+#include "Platform/Foundation/Runtime/SharedLibrary.hpp"
+#include "Platform/Foundation/Values/Log.hpp"
 
 #include <espeak-ng/speak_lib.h>
 
@@ -19,7 +23,30 @@ std::mutex& engineMutex() {
     return mutex;
 }
 
+// The functions the engine calls, from the runtime package's soname.
+struct EspeakLibrary {
+    decltype(&::espeak_Initialize) Initialize = nullptr;
+    decltype(&::espeak_ListVoices) ListVoices = nullptr;
+    decltype(&::espeak_SetVoiceByName) SetVoiceByName = nullptr;
+    decltype(&::espeak_SetParameter) SetParameter = nullptr;
+    decltype(&::espeak_SetSynthCallback) SetSynthCallback = nullptr;
+    decltype(&::espeak_Synth) Synth = nullptr;
+    decltype(&::espeak_Synchronize) Synchronize = nullptr;
+
+    // False with `error` naming what is missing.
+    bool load(std::string& error) {
+        const ns::SharedLibrary& library = ns::SharedLibrary::named("libespeak-ng.so.1");
+        return library.bind(Initialize, "espeak_Initialize", error) &&
+               library.bind(ListVoices, "espeak_ListVoices", error) &&
+               library.bind(SetVoiceByName, "espeak_SetVoiceByName", error) &&
+               library.bind(SetParameter, "espeak_SetParameter", error) &&
+               library.bind(SetSynthCallback, "espeak_SetSynthCallback", error) &&
+               library.bind(Synth, "espeak_Synth", error) && library.bind(Synchronize, "espeak_Synchronize", error);
+    }
+};
+
 struct EngineState {
+    EspeakLibrary espeak;
     int sampleRate = 0;
     // Language (lower case) to voice identifier, the best priority first.
     std::map<std::string, std::pair<int, std::string>> voices;
@@ -29,10 +56,15 @@ struct EngineState {
 EngineState& engine() {
     static EngineState state = [] {
         EngineState made;
-        const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
+        std::string error;
+        if (!made.espeak.load(error)) {
+            ns::Log(u"speech is unavailable: %@", ns::String(error));
+            return made;
+        }
+        const int rate = made.espeak.Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
         if (rate <= 0) return made;
         made.sampleRate = rate;
-        for (const espeak_VOICE** voice = espeak_ListVoices(nullptr); voice && *voice; ++voice) {
+        for (const espeak_VOICE** voice = made.espeak.ListVoices(nullptr); voice && *voice; ++voice) {
             // languages: a priority byte, a NUL-terminated name, again, then a NUL.
             for (const char* entry = (*voice)->languages; entry && *entry; entry += std::char_traits<char>::length(entry + 1) + 2) {
                 const int priority = static_cast<unsigned char>(entry[0]);
@@ -136,16 +168,17 @@ std::optional<RenderedSpeech> render(const ns::String& text, const std::string& 
     std::lock_guard lock(engineMutex());
     auto& state = engine();
     if (state.sampleRate <= 0) return std::nullopt;
-    if (espeak_SetVoiceByName(voiceIdentifier.c_str()) != EE_OK) return std::nullopt;
-    espeak_SetParameter(espeakRATE, std::clamp(wordsPerMinute, espeakRATE_MINIMUM, espeakRATE_MAXIMUM), 0);
+    const EspeakLibrary& espeak = state.espeak;
+    if (espeak.SetVoiceByName(voiceIdentifier.c_str()) != EE_OK) return std::nullopt;
+    espeak.SetParameter(espeakRATE, std::clamp(wordsPerMinute, espeakRATE_MINIMUM, espeakRATE_MAXIMUM), 0);
     RenderedSpeech speech;
     speech.sampleRate = state.sampleRate;
     Collector collector{&speech, &unitOfCodePoint, static_cast<ns::Integer>(units.size())};
-    espeak_SetSynthCallback(collect);
+    espeak.SetSynthCallback(collect);
     if (!utf8.empty() &&
-        espeak_Synth(utf8.c_str(), utf8.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, &collector) != EE_OK)
+        espeak.Synth(utf8.c_str(), utf8.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, &collector) != EE_OK)
         return std::nullopt;
-    espeak_Synchronize();
+    espeak.Synchronize();
     return speech;
 }
 

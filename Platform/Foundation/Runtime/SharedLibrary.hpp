@@ -1,0 +1,57 @@
+// Libraries that only some features need, loaded on the first use of such a
+// feature rather than by every process at start: each is opened once by its
+// versioned soname (or a path), shared by the whole process and never
+// closed, so the functions taken from it stay valid. When it cannot be
+// opened, or lacks a function, the caller gets a sentence that names it.
+//
+// Example:
+//   const auto& library = ns::SharedLibrary::named("libfoo.so.1");
+//   int (*fooVersion)() = nullptr;
+//   std::string error;
+//   if (!library.bind(fooVersion, "foo_version", error)) return failure(error);
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ns {
+
+class SharedLibrary {
+public:
+    // The library `name`, opened on the first call. Thread-safe; a failed
+    // open is remembered as well, so its error stays the same.
+    static const SharedLibrary& named(const std::string& name);
+    // The first of `paths` that exists and opens (a module looked for in
+    // several folders); when none does, the first that exists but failed,
+    // else the first path, so the error tells the likeliest reason.
+    static const SharedLibrary& firstOf(const std::vector<std::string>& paths);
+
+    SharedLibrary(const SharedLibrary&) = delete;
+    SharedLibrary& operator=(const SharedLibrary&) = delete;
+
+    const std::string& name() const { return name_; }
+    bool isLoaded() const { return handle_ != nullptr; }
+    // Why it is not loaded ("cannot load libfoo.so.1: …"); empty when it is.
+    const std::string& error() const { return error_; }
+
+    // The address of `symbol`; null with `error` set when the library is not
+    // loaded or has no such symbol.
+    void* symbol(const char* symbol, std::string& error) const;
+
+    // Sets `function` to the function named `symbol`; false (and `function`
+    // null) with `error` set when it cannot.
+    template <class Function>
+    bool bind(Function*& function, const char* symbol, std::string& error) const {
+        function = reinterpret_cast<Function*>(this->symbol(symbol, error));
+        return function != nullptr;
+    }
+
+private:
+    explicit SharedLibrary(std::string name);
+
+    std::string name_;
+    void* handle_ = nullptr;
+    std::string error_;
+};
+
+}  // namespace ns

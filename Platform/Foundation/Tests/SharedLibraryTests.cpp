@@ -1,0 +1,88 @@
+#include "Platform/Foundation/Runtime/SharedLibrary.hpp"
+#include "Platform/Testing/PlatformTest.hpp"
+#include "Platform/Testing/TestFiles.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using ns::SharedLibrary;
+
+class SharedLibraryTests : public ns::testing::PlatformTest {};
+
+// libm is mapped by every test executable, so its open costs nothing.
+constexpr const char* cMathLibrary = "libm.so.6";
+
+TEST_F(SharedLibraryTests, OpensOnceAndGivesItsFunctions) {
+    const SharedLibrary& library = SharedLibrary::named(cMathLibrary);
+    ASSERT_TRUE(library.isLoaded()) << library.error();
+    EXPECT_EQ(library.error(), "");
+    EXPECT_EQ(&SharedLibrary::named(cMathLibrary), &library);
+
+    double (*squareRoot)(double) = nullptr;
+    std::string error;
+    ASSERT_TRUE(library.bind(squareRoot, "sqrt", error)) << error;
+    EXPECT_EQ(squareRoot(6.25), 2.5);
+    EXPECT_EQ(error, "");
+}
+
+TEST_F(SharedLibraryTests, MissingLibraryOrFunctionIsNamedInTheError) {
+    const SharedLibrary& absent = SharedLibrary::named("libvelmora-absent.so.1");
+    EXPECT_FALSE(absent.isLoaded());
+    EXPECT_EQ(absent.error().rfind("cannot load libvelmora-absent.so.1: ", 0), 0u) << absent.error();
+    EXPECT_EQ(&SharedLibrary::named("libvelmora-absent.so.1"), &absent) << "a failed open is not tried again";
+
+    void (*function)() = reinterpret_cast<void (*)()>(1);
+    std::string error;
+    EXPECT_FALSE(absent.bind(function, "anything", error));
+    EXPECT_EQ(function, nullptr);
+    EXPECT_EQ(error, absent.error());
+
+    EXPECT_FALSE(SharedLibrary::named(cMathLibrary).bind(function, "velmora_no_such_function", error));
+    EXPECT_EQ(function, nullptr);
+    EXPECT_EQ(error.rfind("libm.so.6 has no symbol velmora_no_such_function (", 0), 0u) << error;
+}
+
+TEST_F(SharedLibraryTests, FirstOfTakesTheFirstPathThatOpens) {
+    const std::string notALibrary = ns::testing::homePath("modules/libbroken.so");
+    ns::testing::writeFile(notALibrary, "no ELF file");
+    const std::string nowhere = ns::testing::homePath("modules/libnowhere.so");
+    const std::string real = "/lib/x86_64-linux-gnu/libm.so.6";
+    if (!std::ifstream(real)) GTEST_SKIP() << "no " << real;
+
+    struct Case {
+        std::vector<std::string> paths;
+        bool loaded;
+        std::string errorStart;
+    };
+    const Case cases[] = {
+        {{nowhere, real}, true, ""},
+        {{notALibrary, real}, true, ""},
+        // The file that is there but broken tells more than the missing one.
+        {{nowhere, notALibrary}, false, "cannot load " + notALibrary + ": "},
+        {{nowhere}, false, "cannot load " + nowhere + ": "},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.paths.front() + " first of " + std::to_string(test.paths.size()));
+        const SharedLibrary& library = SharedLibrary::firstOf(test.paths);
+        EXPECT_EQ(library.isLoaded(), test.loaded);
+        if (test.loaded) {
+            EXPECT_EQ(library.name(), real);
+        }
+        EXPECT_EQ(library.error().rfind(test.errorStart, 0), 0u) << library.error();
+    }
+}
+
+TEST_F(SharedLibraryTests, ThreadsOpeningAtOnceShareOneLibrary) {
+    std::vector<const SharedLibrary*> seen(8);
+    std::vector<std::thread> threads;
+    for (auto& slot : seen) threads.emplace_back([&slot] { slot = &SharedLibrary::named("libvelmora-raced.so.1"); });
+    for (auto& thread : threads) thread.join();
+    for (const auto* library : seen) EXPECT_EQ(library, seen.front());
+}
+
+}  // namespace
