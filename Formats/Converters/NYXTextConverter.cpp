@@ -97,10 +97,15 @@ std::optional<ns::String> NYXTextConverter::getHTML4(const ns::AttributedString&
 
 bool NYXTextConverter::isENML2(const ns::String& text) {
     if (text.length() < 110) return false;
-    // Line breaks stay: only blanks and tabs are trimmed.
-    const ns::String trimmed = text.stringByTrimmingCodeUnits(u" \t");
-    return occursWithin(trimmed, u"<?xml", 50) && occursWithin(trimmed, u"<!DOCTYPE en-note SYSTEM", 110) &&
-           occurs(trimmed, u"<en-note") && occurs(trimmed, u"</en-note>");
+    // Line breaks stay: only blanks and tabs are trimmed. The declarations
+    // are looked for in the trimmed text's first 110 characters, taken
+    // without copying the whole text; the markers themselves neither begin
+    // nor end with a blank, so untrimmed text finds them just the same.
+    const auto lead = text.view().find_first_not_of(u" \t");
+    if (lead == std::u16string_view::npos) return false;
+    const ns::String head(text.view().substr(lead, 110));
+    return occursWithin(head, u"<?xml", 50) && occursWithin(head, u"<!DOCTYPE en-note SYSTEM", 110) &&
+           occurs(text, u"<en-note") && occurs(text, u"</en-note>");
 }
 
 bool NYXTextConverter::isHTML(const ns::String& text) { return text.length() >= 6 && occurs(text, u"<html"); }

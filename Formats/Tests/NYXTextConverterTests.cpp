@@ -41,6 +41,7 @@ const FormatCase kFormatCases[] = {
     {"ENMLOf110Characters", NYXTextConverter::isENML2, noteOfLength(110), true},
     {"ENMLOf109CharactersIsRejected", NYXTextConverter::isENML2, noteOfLength(109), false},
     {"ENMLAfterBlanksAndTabs", NYXTextConverter::isENML2, noteOfLength(107, " \t "), true},
+    {"OnlyBlanksAndTabsAreNoENML", NYXTextConverter::isENML2, ns::String(std::u16string(60, u' ') + std::u16string(60, u'\t')), false},
     {"ENMLDeclarationPushedOutByLineBreaks", NYXTextConverter::isENML2, noteOfLength(160, std::string(49, '\n')), false},
     {"ENMLWithoutItsEndIsRejected", NYXTextConverter::isENML2,
      noteOfLength(140).stringByReplacingOccurrencesOfString_withString(u"</en-note>", u"</en-nope>"), false},
