@@ -237,27 +237,13 @@ bool isUnicodeEncoding(StringEncoding e) {
     return e == UTF8StringEncoding || e == UTF16StringEncoding || e == UTF32StringEncoding || isUnicodeWithFixedOrder(e);
 }
 
-// UTF-8 straight from the units into bytes sized once: a long text is not
-// worth a converter's four-bytes-a-unit scratch buffer and a second copy.
-// Unpaired surrogates fail a strict conversion and are "?" in a lossy one,
-// as the converter's substitution writes them.
+// UTF-8 straight from the units: a long text is not worth a converter's
+// four-bytes-a-unit scratch buffer and a second copy. Unpaired surrogates
+// fail a strict conversion and are "?" in a lossy one, as the converter's
+// substitution writes them.
 std::optional<Data> encodeUTF8(std::u16string_view units, bool lossy) {
-    size_t size = 0;
-    for (char16_t unit : units) size += unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
     std::vector<std::uint8_t> bytes;
-    reserveLargeBuffer(bytes, size);
-    bytes.resize(size);
-    int32_t written = 0;
-    UErrorCode status = U_ZERO_ERROR;
-    const auto* source = reinterpret_cast<const UChar*>(units.data());
-    auto* target = reinterpret_cast<char*>(bytes.data());
-    if (lossy)
-        u_strToUTF8WithSub(target, static_cast<int32_t>(size), &written, source, static_cast<int32_t>(units.size()), '?',
-                           nullptr, &status);
-    else
-        u_strToUTF8(target, static_cast<int32_t>(size), &written, source, static_cast<int32_t>(units.size()), &status);
-    if (U_FAILURE(status)) return std::nullopt;
-    bytes.resize(static_cast<size_t>(written));
+    if (!utf8::encode(units, bytes, lossy ? std::optional<char32_t>(U'?') : std::nullopt)) return std::nullopt;
     return Data(std::move(bytes));
 }
 

@@ -3,6 +3,8 @@
 #include "Platform/Foundation/Text/ASCIIRuns.hpp"
 #include "Platform/Foundation/Values/LargeBuffer.hpp"
 
+#include <unicode/ustring.h>
+
 #include <algorithm>
 #include <cstring>
 #include <ostream>
@@ -67,7 +69,37 @@ std::size_t unitsOfValidUTF8(const std::uint8_t* bytes, std::size_t length, char
     return used;
 }
 
+template <class Bytes>
+bool encodeInto(std::u16string_view units, Bytes& out, std::optional<char32_t> substitute) {
+    // A surrogate counts three bytes, at least its substitute's length.
+    std::size_t size = 0;
+    for (char16_t unit : units) size += unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
+    out.clear();
+    reserveLargeBuffer(out, size);
+    out.resize(size);
+    int32_t written = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    auto* target = reinterpret_cast<char*>(out.data());
+    const auto* source = reinterpret_cast<const UChar*>(units.data());
+    const auto sourceLength = static_cast<int32_t>(units.size());
+    if (substitute)
+        u_strToUTF8WithSub(target, static_cast<int32_t>(size), &written, source, sourceLength,
+                           static_cast<UChar32>(*substitute), nullptr, &status);
+    else
+        u_strToUTF8(target, static_cast<int32_t>(size), &written, source, sourceLength, &status);
+    out.resize(U_SUCCESS(status) ? static_cast<std::size_t>(written) : 0);
+    return U_SUCCESS(status);
+}
+
 }  // namespace
+
+bool encode(std::u16string_view units, std::string& out, std::optional<char32_t> substitute) {
+    return encodeInto(units, out, substitute);
+}
+
+bool encode(std::u16string_view units, std::vector<std::uint8_t>& out, std::optional<char32_t> substitute) {
+    return encodeInto(units, out, substitute);
+}
 
 void append(std::string& out, char32_t c) {
     char bytes[4];

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ns::utf8 {
 
@@ -23,6 +24,12 @@ bool isValid(std::string_view bytes);
 // The UTF-16 units of well-formed UTF-8, as a strict converter reads it (a
 // byte-order mark stays a character); nil for any other bytes.
 std::optional<std::u16string> decode(const std::uint8_t* bytes, std::size_t length);
+
+// UTF-16 units as UTF-8 in `out`, sized once from the units (long texts are
+// mostly one-byte letters) and never zero-filled page by page. Each unpaired
+// surrogate becomes `substitute`; without one it fails: false, `out` empty.
+bool encode(std::u16string_view units, std::string& out, std::optional<char32_t> substitute);
+bool encode(std::u16string_view units, std::vector<std::uint8_t>& out, std::optional<char32_t> substitute);
 
 // Writes UTF-16 units as UTF-8 a piece at a time, so that a long text never
 // exists twice in memory; a lone surrogate is written as U+FFFD.

@@ -46,20 +46,8 @@ String String::fromUTF8(std::string_view utf8) {
 }
 
 std::string String::UTF8String() const {
-    if (units_.empty()) return {};
-    // Sized from the units, not three bytes each: long texts are mostly
-    // one-byte letters. A surrogate counts three, its substitute's length.
-    size_t size = 0;
-    for (char16_t unit : units_) size += unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
     std::string out;
-    reserveLargeBuffer(out, size);
-    out.resize(size);
-    int32_t written = 0;
-    UErrorCode status = U_ZERO_ERROR;
-    u_strToUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &written,
-                       reinterpret_cast<const UChar*>(units_.data()), static_cast<int32_t>(units_.size()), 0xFFFD,
-                       nullptr, &status);
-    out.resize(U_SUCCESS(status) ? static_cast<size_t>(written) : 0);
+    utf8::encode(units_, out, U'\uFFFD');
     return out;
 }
 
