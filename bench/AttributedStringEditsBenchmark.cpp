@@ -2,7 +2,9 @@
 // and set attributes over short ranges) on a text of one million characters,
 // with the time of each tenth printed so that growth with the number of runs
 // shows. Then character insertions at 1,000, 10,000 and 100,000 runs beside
-// attribute edits of one character on the same text.
+// attribute edits of one character on the same text, and first on a text of
+// one run: what an insertion costs there is moving the characters themselves,
+// which no keeping of runs can save.
 #include "Platform/Foundation/StyledText/MutableAttributedString.hpp"
 
 #include <chrono>
@@ -61,7 +63,7 @@ int main() {
     constexpr int kInsertions = 10000;
     std::printf("\ninsertions against attribute edits, by number of runs\n");
     std::printf("%10s %14s %14s %8s\n", "runs", "us/insertion", "us/attr edit", "ratio");
-    for (ns::Integer runCount : {1000, 10000, 100000}) {
+    for (ns::Integer runCount : {1, 1000, 10000, 100000}) {
         ns::MutableAttributedString styled(ns::String(units), {{ns::FontAttributeName, "base"}});
         const ns::Integer stride = kLength / runCount;
         for (ns::Integer at = 0; at + stride <= kLength; at += 2 * stride) {

@@ -223,20 +223,28 @@ void makeSizedFiles(const fs::path& folder) {
         if (fs::path doc = sizedFile(folder, "doc", megabytes); !fs::exists(doc)) makeDoc(doc, megabytes << 20);
         if (fs::path rtfFile = sizedFile(folder, "rtf", megabytes); !fs::exists(rtfFile)) makeRtf(rtfFile, megabytes << 20);
     }
+    if (fs::path doc = folder / "small.doc"; !fs::exists(doc)) makeDoc(doc, 20 << 10);
+    if (fs::path rtfFile = folder / "small.rtf"; !fs::exists(rtfFile)) makeRtf(rtfFile, 4 << 10);
 }
 
 // DOC and RTF at 1 and 8 MB: ours beside catdoc in one table.
 void compareWithCatdoc(const fs::path& folder, const std::string& self) {
     const std::string catdoc = bench::findTool("catdoc");
-    std::printf("\n%-4s %5s | %8s %8s %8s %9s | %8s %8s %8s %9s | %s\n", "", "size", "ours s", "cpu s", "MB/s", "peak MB",
-                "catdoc s", "cpu s", "MB/s", "peak MB", "time, cpu ours/catdoc");
+    // What our extracting child holds with next to nothing to extract (a
+    // file of a few kilobytes of each kind, which loads the same code and
+    // converters): the part of a peak that does not grow with the file.
+    std::printf("\n\"above\" is (peak - our peak on a file of a few KB of that kind) / file size\n");
+    std::printf("%-4s %5s | %8s %8s %8s %9s %6s | %8s %8s %8s %9s | %s\n", "", "size", "ours s", "cpu s", "MB/s", "peak MB",
+                "above", "catdoc s", "cpu s", "MB/s", "peak MB", "time, cpu ours/catdoc");
     for (const char* kind : {"doc", "rtf"}) {
+        const fs::path small = folder / (std::string("small.") + kind);
+        const double floorMegabytes = medianRun({self, "--extract-readable", small.string()}).run.peakMegabytes;
         for (std::uintmax_t megabytes : kSideBySideMegabytes) {
             fs::path file = sizedFile(folder, kind, megabytes);
             double size = static_cast<double>(fs::file_size(file)) / (1024.0 * 1024.0);
             const MedianRun ours = medianRun({self, "--extract-readable", file.string()});
-            std::printf("%-4s %5.1f | %8.3f %8.3f %8.1f %9.1f |", kind, size, ours.run.seconds, ours.processorSeconds,
-                        size / ours.run.seconds, ours.run.peakMegabytes);
+            std::printf("%-4s %5.1f | %8.3f %8.3f %8.1f %9.1f %6.1f |", kind, size, ours.run.seconds, ours.processorSeconds,
+                        size / ours.run.seconds, ours.run.peakMegabytes, (ours.run.peakMegabytes - floorMegabytes) / size);
             if (catdoc.empty()) {
                 std::printf(" %37s | -\n", "(catdoc not installed)");
                 continue;

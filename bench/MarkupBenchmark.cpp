@@ -187,10 +187,18 @@ int main(int argc, char** argv) {
     const std::string cmark = bench::findTool("cmark");
     const fs::path report = folder / "markup-report.txt";
     if (double load[3]; getloadavg(load, 3) == 3) std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
-    std::printf("%6s %8s %7s | %7s %7s %7s | %7s %7s | %7s %7s %7s | %7s %7s | %7s %7s | %s\n", "MB", "runs", "write",
-                "read", "peak", "x input", "html", "peak", "cmark", "peak", "prose", "read/", "html/", "read/", "html/",
+    // What the reading child holds with nothing to read (its code, the
+    // libraries and the font): the part of a peak that does not grow with
+    // the text.
+    const fs::path emptyFile = folder / "empty.md";
+    std::ofstream(emptyFile).flush();
+    const double floorMegabytes = medianOfThree({self, "--read", emptyFile.string(), report.string()}, report).peakMegabytes;
+    std::printf("peak of reading an empty file: %.1f MB; \"above\" is (peak - that) / input\n", floorMegabytes);
+    std::printf("%6s %8s %7s | %7s %7s %7s %7s | %7s %7s | %7s %7s %7s | %7s %7s | %7s %7s | %s\n", "MB", "runs",
+                "write", "read", "peak", "x input", "above", "html", "peak", "cmark", "peak", "prose", "read/", "html/", "read/", "html/",
                 "(MB/s, MB)");
-    std::printf("%6s %8s %7s | %7s %7s %7s | %7s %7s | %7s %7s %7s | %7s %7s | %7s %7s |\n", "", "", "MB/s", "MB/s", "MB", "",
+    std::printf("%6s %8s %7s | %7s %7s %7s %7s | %7s %7s | %7s %7s %7s | %7s %7s | %7s %7s |\n", "", "", "MB/s", "MB/s", "MB", "",
+                "",
                 "MB/s", "MB", "MB/s", "MB", "MB/s", "cmark", "cmark", "prose", "prose");
     for (double megabytes : {1.0, 5.0, 10.0}) {
         const fs::path markupFile = folder / "markup.md";
@@ -217,8 +225,9 @@ int main(int argc, char** argv) {
         auto ratio = [&](const Measured& ours, const Measured& theirs) {
             return theirs.succeeded && ours.seconds > 0 ? theirs.seconds / ours.seconds : 0.0;
         };
-        std::printf("%6.2f %8.0f %7.1f | %7.1f %7.1f %7.1f | %7.1f %7.1f | %7.1f %7.1f %7.1f | %7.2f %7.2f | %7.2f %7.2f |%s%s\n",
+        std::printf("%6.2f %8.0f %7.1f | %7.1f %7.1f %7.1f %7.1f | %7.1f %7.1f | %7.1f %7.1f %7.1f | %7.2f %7.2f | %7.2f %7.2f |%s%s\n",
                     markupMB, made[1], markupMB / made[0], rate(read), read.peakMegabytes, read.peakMegabytes / markupMB,
+                    (read.peakMegabytes - floorMegabytes) / markupMB,
                     rate(html), html.peakMegabytes, rate(peer), peer.peakMegabytes, rate(prosePeer), ratio(read, peer),
                     ratio(html, peer), ratio(read, prosePeer), ratio(html, prosePeer),
                     made[2] == 1 ? "" : "  (round trip differs!)", cmark.empty() ? "  (cmark not installed)" : "");
