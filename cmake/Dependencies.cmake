@@ -45,8 +45,10 @@ endfunction()
 velmora_headers_of(Headers::curl CURL::libcurl)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 find_package(OpenSSL REQUIRED)
-# Styled text laid out and drawn with pango on cairo (fonts through fontconfig).
+# Styled text laid out and drawn with pango on cairo (fonts through fontconfig),
+# loaded on the first text laid out (see Platform/Graphics/PangoLibrary.cpp).
 pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo)
+velmora_headers_of(Headers::pangocairo PkgConfig::PANGOCAIRO)
 if(BUILD_TESTING)
   pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
   find_package(GTest REQUIRED)

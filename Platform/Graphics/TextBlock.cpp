@@ -1,20 +1,23 @@
 // Laying one paragraph (or a stretch of a long one) out with pango, and the
 // mapping between pango's UTF-8 byte indexes and UTF-16 positions.
 #include "Platform/Graphics/TextBlock.hpp"
-#include "Platform/Foundation/Text/UTF8.hpp"
 
+#include "Platform/Foundation/Text/UTF8.hpp"
+#include "Platform/Foundation/Values/Log.hpp"
 #include "Platform/Graphics/InstalledFonts.hpp"
+#include "Platform/Graphics/Private/PangoLibrary.hpp"
 #include "Platform/Text/Color.hpp"
 #include "Platform/Text/Font.hpp"
 #include "Platform/Text/ParagraphStyle.hpp"
 
-#include <pango/pangocairo.h>
-
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <mutex>
 
 namespace ui {
+
+using graphics_detail::pango;
 
 namespace {
 
@@ -34,14 +37,14 @@ double usablePointSize(double size) {
 }
 
 PangoFontDescription* newFontDescription(const Font& font) {
-    PangoFontDescription* description = pango_font_description_new();
-    pango_font_description_set_family(description, installedFamiliesForFamily(font.familyName()).c_str());
+    PangoFontDescription* description = pango().pango_font_description_new();
+    pango().pango_font_description_set_family(description, installedFamiliesForFamily(font.familyName()).c_str());
     const auto traits = font.symbolicTraits();
-    pango_font_description_set_weight(description,
+    pango().pango_font_description_set_weight(description,
                                       (traits & FontDescriptorTraitBold) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_style(description,
+    pango().pango_font_description_set_style(description,
                                      (traits & FontDescriptorTraitItalic) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-    pango_font_description_set_absolute_size(description, usablePointSize(font.pointSize()) * kScale);
+    pango().pango_font_description_set_absolute_size(description, usablePointSize(font.pointSize()) * kScale);
     return description;
 }
 
@@ -50,7 +53,7 @@ guint16 colourChannel(double value) { return static_cast<guint16>(std::clamp(val
 void insertAttribute(PangoAttrList* list, PangoAttribute* attribute, int start, int end) {
     attribute->start_index = static_cast<guint>(start);
     attribute->end_index = static_cast<guint>(end);
-    pango_attr_list_insert(list, attribute);
+    pango().pango_attr_list_insert(list, attribute);
 }
 
 FontPtr fontOf(const ns::Dictionary& attributes) {
@@ -64,29 +67,29 @@ void addRunAttributes(PangoAttrList* list, const ns::Dictionary& attributes, int
     const FontPtr font = fontOf(attributes);
     auto& description = descriptions[font.get()];
     if (!description) description = newFontDescription(*font);
-    insertAttribute(list, pango_attr_font_desc_new(description), start, end);
+    insertAttribute(list, pango().pango_attr_font_desc_new(description), start, end);
 
     if (auto color = attributes.objectForKey(ns::ForegroundColorAttributeName).objectAs<Color>()) {
         double red = 0, green = 0, blue = 0, alpha = 1;
         if (color->getRed_green_blue_alpha(&red, &green, &blue, &alpha)) {
-            insertAttribute(list, pango_attr_foreground_new(colourChannel(red), colourChannel(green), colourChannel(blue)),
+            insertAttribute(list, pango().pango_attr_foreground_new(colourChannel(red), colourChannel(green), colourChannel(blue)),
                             start, end);
             // Pango's alpha runs from 1 (fully transparent) to 65535.
-            if (alpha < 1) insertAttribute(list, pango_attr_foreground_alpha_new(std::max<guint16>(1, colourChannel(alpha))), start, end);
+            if (alpha < 1) insertAttribute(list, pango().pango_attr_foreground_alpha_new(std::max<guint16>(1, colourChannel(alpha))), start, end);
         }
     }
     if (const ns::Integer underline = attributes.objectForKey(ns::UnderlineStyleAttributeName).integerValue()) {
         // The platform's double style has bit 3 set (0x09).
         const auto style = (underline & 0x08) ? PANGO_UNDERLINE_DOUBLE : PANGO_UNDERLINE_SINGLE;
-        insertAttribute(list, pango_attr_underline_new(style), start, end);
+        insertAttribute(list, pango().pango_attr_underline_new(style), start, end);
     }
     if (attributes.objectForKey(ns::StrikethroughStyleAttributeName).integerValue() != 0) {
-        insertAttribute(list, pango_attr_strikethrough_new(TRUE), start, end);
+        insertAttribute(list, pango().pango_attr_strikethrough_new(TRUE), start, end);
     }
     if (const ns::Integer script = attributes.objectForKey(ns::SuperscriptAttributeName).integerValue()) {
         const double size = usablePointSize(font->pointSize());
         const double rise = script > 0 ? kSuperscriptRise * size : -kSubscriptDrop * size;
-        insertAttribute(list, pango_attr_rise_new(static_cast<int>(std::lround(rise * kScale))), start, end);
+        insertAttribute(list, pango().pango_attr_rise_new(static_cast<int>(std::lround(rise * kScale))), start, end);
     }
 }
 
@@ -96,16 +99,16 @@ PangoContext* measuringPangoContext() {
     struct Holder {
         PangoContext* context = nullptr;
         Holder() {
-            context = pango_font_map_create_context(pango_cairo_font_map_get_default());
-            pango_cairo_context_set_resolution(context, 72.0);
+            context = pango().pango_font_map_create_context(pango().pango_cairo_font_map_get_default());
+            pango().pango_cairo_context_set_resolution(context, 72.0);
             cairo_font_options_t* options = cairo_font_options_create();
             cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
             cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-            pango_cairo_context_set_font_options(context, options);
+            pango().pango_cairo_context_set_font_options(context, options);
             cairo_font_options_destroy(options);
-            pango_context_set_round_glyph_positions(context, FALSE);
+            pango().pango_context_set_round_glyph_positions(context, FALSE);
         }
-        ~Holder() { g_object_unref(context); }
+        ~Holder() { pango().g_object_unref(context); }
     };
     // Pango's font maps belong to one thread each.
     thread_local Holder holder;
@@ -136,6 +139,18 @@ std::shared_ptr<TextBlock> TextBlock::layOut(std::shared_ptr<const ns::Attribute
         stretch = true;
     }
     block->laidRange_ = {location, end - location};
+    if (std::string error; !graphics_detail::loadPangoLibrary(error)) {
+        // Without pango the text keeps its lines, one a paragraph, but they
+        // take no room and draw nothing; the log says why, once.
+        static std::once_flag logged;
+        std::call_once(logged, [&] { ns::Log(u"cannot lay text out: %@", ns::String(error)); });
+        Line line;
+        line.stringRange = {location, (stretch ? end : end + terminator) - location};
+        block->lines_.push_back(line);
+        block->range_ = line.stringRange;
+        block->endsParagraph_ = !stretch;
+        return block;
+    }
 
     // Paragraph attributes come from the block's first character.
     const ns::Dictionary firstAttributes =
@@ -164,17 +179,17 @@ std::shared_ptr<TextBlock> TextBlock::layOut(std::shared_ptr<const ns::Attribute
     }
     block->byteOffsets_.push_back(static_cast<int>(utf8.size()));
 
-    PangoLayout* layout = pango_layout_new(measuringPangoContext());
+    PangoLayout* layout = pango().pango_layout_new(measuringPangoContext());
     block->layout_ = layout;
-    pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
+    pango().pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
 
     std::map<const Font*, PangoFontDescription*> descriptions;
     {
         PangoFontDescription* base = newFontDescription(*fontOf(firstAttributes));
-        pango_layout_set_font_description(layout, base);  // the height of an empty paragraph
-        pango_font_description_free(base);
+        pango().pango_layout_set_font_description(layout, base);  // the height of an empty paragraph
+        pango().pango_font_description_free(base);
     }
-    PangoAttrList* list = pango_attr_list_new();
+    PangoAttrList* list = pango().pango_attr_list_new();
     if (end > location) {
         text.runs().forEachRun(block->laidRange_, [&](const ns::AttributeRuns::Run& run) {
             const ns::Integer runStart = std::max(run.range.location, location);
@@ -184,9 +199,9 @@ std::shared_ptr<TextBlock> TextBlock::layOut(std::shared_ptr<const ns::Attribute
             return true;
         });
     }
-    pango_layout_set_attributes(layout, list);
-    pango_attr_list_unref(list);
-    for (auto& [font, description] : descriptions) pango_font_description_free(description);
+    pango().pango_layout_set_attributes(layout, list);
+    pango().pango_attr_list_unref(list);
+    for (auto& [font, description] : descriptions) pango().pango_font_description_free(description);
 
     // Indents: lines start at the head indent; the first line of a paragraph
     // at the first-line indent; the tail indent counts from the left edge
@@ -200,26 +215,26 @@ std::shared_ptr<TextBlock> TextBlock::layOut(std::shared_ptr<const ns::Attribute
     block->indent_ = std::min(head, firstLine);
     const double layoutWidth =
         std::isfinite(lineEnd - block->indent_) ? std::max(lineEnd - block->indent_, 1.0 / kScale) : 1.0 / kScale;
-    pango_layout_set_width(layout, static_cast<int>(std::clamp(layoutWidth * kScale, 1.0, double(G_MAXINT / 2))));
-    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-    pango_layout_set_indent(layout, static_cast<int>(std::lround((firstLine - head) * kScale)));
-    pango_layout_set_spacing(layout, static_cast<int>(std::lround(std::max(0.0, paragraphStyle->lineSpacing()) * kScale)));
+    pango().pango_layout_set_width(layout, static_cast<int>(std::clamp(layoutWidth * kScale, 1.0, double(G_MAXINT / 2))));
+    pango().pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    pango().pango_layout_set_indent(layout, static_cast<int>(std::lround((firstLine - head) * kScale)));
+    pango().pango_layout_set_spacing(layout, static_cast<int>(std::lround(std::max(0.0, paragraphStyle->lineSpacing()) * kScale)));
     switch (paragraphStyle->alignment()) {
-    case TextAlignmentCenter: pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER); break;
-    case TextAlignmentRight: pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT); break;
-    case TextAlignmentJustified: pango_layout_set_justify(layout, TRUE); break;
+    case TextAlignmentCenter: pango().pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER); break;
+    case TextAlignmentRight: pango().pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT); break;
+    case TextAlignmentJustified: pango().pango_layout_set_justify(layout, TRUE); break;
     default: break;
     }
-    PangoTabArray* tabs = pango_tab_array_new_with_positions(1, FALSE, PANGO_TAB_LEFT, 28 * PANGO_SCALE);
-    pango_layout_set_tabs(layout, tabs);
-    pango_tab_array_free(tabs);
+    PangoTabArray* tabs = pango().pango_tab_array_new_with_positions(1, FALSE, PANGO_TAB_LEFT, 28 * PANGO_SCALE);
+    pango().pango_layout_set_tabs(layout, tabs);
+    pango().pango_tab_array_free(tabs);
 
     // The lines, as UTF-16 ranges with their geometry.
-    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    PangoLayoutIter* iter = pango().pango_layout_get_iter(layout);
     do {
-        PangoLayoutLine* pangoLine = pango_layout_iter_get_line_readonly(iter);
+        PangoLayoutLine* pangoLine = pango().pango_layout_iter_get_line_readonly(iter);
         PangoRectangle logical;
-        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+        pango().pango_layout_iter_get_line_extents(iter, nullptr, &logical);
         Line line;
         const ns::Integer first = block->positionOfByte(pangoLine->start_index);
         const ns::Integer last = block->positionOfByte(pangoLine->start_index + pangoLine->length);
@@ -227,12 +242,12 @@ std::shared_ptr<TextBlock> TextBlock::layOut(std::shared_ptr<const ns::Attribute
         line.x = block->indent_ + logical.x / kScale;
         line.top = logical.y / kScale;
         line.height = logical.height / kScale;
-        line.baseline = pango_layout_iter_get_baseline(iter) / kScale;
+        line.baseline = pango().pango_layout_iter_get_baseline(iter) / kScale;
         line.width = logical.width / kScale;
         block->lines_.push_back(line);
         block->pangoLines_.push_back(pangoLine);
-    } while (pango_layout_iter_next_line(iter));
-    pango_layout_iter_free(iter);
+    } while (pango().pango_layout_iter_next_line(iter));
+    pango().pango_layout_iter_free(iter);
 
     // A stretch's last line may have been cut by the stretch's end: the next
     // block lays it out again from its start.
@@ -254,7 +269,7 @@ std::shared_ptr<TextBlock> TextBlock::layOut(std::shared_ptr<const ns::Attribute
 }
 
 TextBlock::~TextBlock() {
-    if (layout_) g_object_unref(layout_);
+    if (layout_) pango().g_object_unref(layout_);
 }
 
 int TextBlock::lineStartingAt(ns::Integer location) const {
@@ -278,7 +293,7 @@ int TextBlock::byteOfPosition(ns::Integer position) const {
 
 std::vector<TextRun> TextBlock::runsOfLine(int index, double frameX) const {
     std::vector<TextRun> runs;
-    if (index < 0 || index >= static_cast<int>(lines_.size())) return runs;
+    if (index < 0 || index >= static_cast<int>(pangoLines_.size())) return runs;
     PangoLayoutLine* pangoLine = pangoLines_[static_cast<std::size_t>(index)];
     const ns::Range laid = {lines_[index].stringRange.location,
                             std::min(lines_[index].stringRange.max(), laidRange_.max()) - lines_[index].stringRange.location};
@@ -293,14 +308,14 @@ std::vector<TextRun> TextBlock::runsOfLine(int index, double frameX) const {
         piece.attributes = run.attributes;
         int* ranges = nullptr;
         int count = 0;
-        pango_layout_line_get_x_ranges(pangoLine, startByte, stopByte, &ranges, &count);
+        pango().pango_layout_line_get_x_ranges(pangoLine, startByte, stopByte, &ranges, &count);
         double left = 0, right = 0;
         for (int i = 0; i < count; ++i) {
             const double a = ranges[2 * i] / kScale, b = ranges[2 * i + 1] / kScale;
             if (i == 0 || a < left) left = a;
             if (i == 0 || b > right) right = b;
         }
-        g_free(ranges);
+        pango().g_free(ranges);
         piece.offset = frameX + indent_ + left;
         piece.width = right - left;
         // The extents of the fonts of the pango runs the piece lies in.
@@ -310,7 +325,7 @@ std::vector<TextRun> TextBlock::runsOfLine(int index, double frameX) const {
             const int itemEnd = itemStart + glyphItem->item->length;
             if (itemEnd <= startByte || itemStart >= stopByte) continue;
             PangoRectangle logical;
-            pango_glyph_string_extents(glyphItem->glyphs, glyphItem->item->analysis.font, nullptr, &logical);
+            pango().pango_glyph_string_extents(glyphItem->glyphs, glyphItem->item->analysis.font, nullptr, &logical);
             piece.ascent = std::max(piece.ascent, -logical.y / kScale);
             piece.descent = std::max(piece.descent, (logical.y + logical.height) / kScale);
         }
@@ -322,7 +337,7 @@ std::vector<TextRun> TextBlock::runsOfLine(int index, double frameX) const {
 
 void TextBlock::drawLine(cairo_t* cairo, int index) const {
     if (index < 0 || index >= static_cast<int>(pangoLines_.size())) return;
-    pango_cairo_show_layout_line(cairo, pangoLines_[static_cast<std::size_t>(index)]);
+    pango().pango_cairo_show_layout_line(cairo, pangoLines_[static_cast<std::size_t>(index)]);
 }
 
 }  // namespace ui

@@ -1,6 +1,6 @@
 #!/bin/sh
 # The libraries of rarely used features (network transfers, speech, PDF page
-# boxes) are mapped by the commands that use them, and by no other: the
+# boxes, text drawn into images and PDFs) are mapped by the commands that use them, and by no other: the
 # loader's own record (LD_DEBUG=files) lists every object a process maps.
 # A library that cannot be loaded makes its feature fail with a message
 # that names it. Arguments: velmora, the loopback server, a home, a text file.
@@ -13,13 +13,14 @@ rm -rf "$home"
 mkdir -p "$home/broken"
 : > "$home/broken/libcurl.so.4"
 : > "$home/broken/libpoppler-cpp.so.0"
+: > "$home/broken/libpangocairo-1.0.so.0"
 status=0
 
 # The heavy objects the command mapped, one a line, sorted; its output in $home/out.
 mapped() {
     rm -f "$home"/ld.*
     LD_DEBUG=files LD_DEBUG_OUTPUT="$home/ld" "$@" > "$home/out" 2>&1
-    cat "$home"/ld.* | grep -oE 'file=[^ ]*(libcurl|libespeak-ng|libpoppler|libvelmora-pdfpages)[^ ]*' \
+    cat "$home"/ld.* | grep -oE 'file=[^ ]*(libcurl|libespeak-ng|libpoppler|libvelmora-pdfpages|libpango)[^ ]*' \
         | sed 's/^file=//; s|.*/||; s/\.so.*/.so/' | sort -u | tr '\n' ' '
 }
 expect() {
@@ -33,14 +34,18 @@ expect "help" "$(mapped "$velmora" --help)" ""
 expect "storage put" "$(mapped "$velmora" --home "$home" storage put "$text" letter.txt)" ""
 # The start page asks for its online copy at every launch: libcurl comes with that transfer.
 expect "launch" "$(mapped "$velmora" --home "$home" launch)" "libcurl.so "
-expect "open" "$(mapped "$velmora" --home "$home" open letter.txt)" "libcurl.so "
+# Leaving the app draws the open text page's thumbnail: pango comes with that.
+expect "open" "$(mapped "$velmora" --home "$home" open letter.txt)" \
+    "libcurl.so libpango-1.0.so libpangocairo-1.0.so libpangoft2-1.0.so "
 
 expect "net get" "$(mapped "$serve" -- "$velmora" --home "$home" net get '{url}/hello.txt')" "libcurl.so "
 expectOutput "net get" "^hello from loopback$"
 expect "speak" "$(mapped "$velmora" --home "$home" speak 'Hello there.' -o "$home/out.wav")" "libespeak-ng.so "
-"$velmora" --home "$home" pdf "$text" -o "$home/Documents/letter.pdf" > /dev/null 2>&1
+expect "pdf" "$(mapped "$velmora" --home "$home" pdf "$text" -o "$home/Documents/letter.pdf")" \
+    "libpango-1.0.so libpangocairo-1.0.so libpangoft2-1.0.so "
+# The text page left open above draws its thumbnail as the PDF's page covers it.
 expect "share print of a PDF" "$(mapped "$velmora" --home "$home" share print letter.pdf --json)" \
-    "libpoppler-cpp.so libpoppler.so libvelmora-pdfpages.so "
+    "libpango-1.0.so libpangocairo-1.0.so libpangoft2-1.0.so libpoppler-cpp.so libpoppler.so libvelmora-pdfpages.so "
 expectOutput "share print of a PDF" '"name":"letter.pdf","pages":[1-9]'
 
 # Broken copies found first on the library path stand for missing libraries.
@@ -51,6 +56,10 @@ expectOutput "net get without libcurl" "network transfers are unavailable (canno
 VELMORA_LOG=1 LD_LIBRARY_PATH="$home/broken" "$velmora" --home "$home" share print letter.pdf --json > "$home/out" 2>&1
 expectOutput "share print without poppler" "cannot read PDF pages: cannot load .*libvelmora-pdfpages.so: .*libpoppler-cpp.so.0: "
 expectOutput "share print without poppler" '"name":"letter.pdf","pages":0,'
+
+# Without pango the PDF is still written, its text laid out in no room, and the log says why.
+VELMORA_LOG=1 LD_LIBRARY_PATH="$home/broken" "$velmora" --home "$home" pdf "$text" -o "$home/unlaid.pdf" > "$home/out" 2>&1
+expectOutput "pdf without pango" "cannot lay text out: cannot load libpangocairo-1.0.so.0: "
 
 [ $status -eq 0 ] && echo "loaded on first use"
 exit $status
