@@ -85,15 +85,22 @@ int printCommand(const std::string& credentials, const PrintArguments& args) {
             printer->failPrinting(u"the printer reported a failure");
             return close(fail("print: the job failed"));
         }
+        // The sheet takes any bytes that start like a PDF; a printer could
+        // not read a damaged one (or one without the PDF library), so the
+        // job is cancelled rather than reported as printed.
+        const std::optional<std::size_t> pages = item ? pagesOf(*item) : std::nullopt;
+        if (!pages) {
+            printer->cancelPrinting();
+            return close(fail("print: the file holds nothing printable"));
+        }
         ns::String spooled;
         printer->finishPrinting(&spooled);
         if (spooled.isEmpty()) return close(fail("print: the job could not be spooled"));
-        const std::size_t pages = item ? pagesOf(*item).value_or(0) : 0;
         if (args.json)
-            std::cout << Json{{"job", spooled.UTF8String()}, {"name", name}, {"pages", pages}, {"pageRangeControl", pageRange}}.dump()
+            std::cout << Json{{"job", spooled.UTF8String()}, {"name", name}, {"pages", *pages}, {"pageRangeControl", pageRange}}.dump()
                       << "\n";
         else
-            std::cout << spooled.UTF8String() << "\n" << pages << (pages == 1 ? " page\n" : " pages\n");
+            std::cout << spooled.UTF8String() << "\n" << *pages << (*pages == 1 ? " page\n" : " pages\n");
         return close(0);
     });
 }

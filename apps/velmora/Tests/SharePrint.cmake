@@ -1,7 +1,7 @@
 # End-to-end checks of velmora share print: a text page through the print
 # preview (all pages, a range, the current page, a script on the preview and
-# its options screen), a PDF preview straight to the print sheet, and the
-# sheet's three answers. Jobs are spooled into the home's Library/PrintSpool.
+# its options screen), a PDF preview straight to the print sheet (a damaged
+# one fails), and the sheet's three answers. Jobs are spooled into the home's Library/PrintSpool.
 # Included from apps/velmora/CMakeLists.txt inside if(BUILD_TESTING).
 set(print_data ${CMAKE_CURRENT_SOURCE_DIR}/Tests/data/share)
 set(print_home ${CMAKE_CURRENT_BINARY_DIR}/share-print-home)
@@ -15,6 +15,8 @@ set(print_steps
   "printCurrent|velmora --home ${print_home} share print long.txt --range current:2 --json"
   "printRangePastEnd|velmora --home ${print_home} share print long.txt --range 90-99"
   "printPdf|velmora --home ${print_home} share print long.pdf --json"
+  "putDamagedPdf|velmora --home ${print_home} storage put ${print_data}/damaged.pdf damaged.pdf"
+  "printDamagedPdf|velmora --home ${print_home} share print damaged.pdf --json"
   "printScript|velmora --home ${print_home} share print long.txt --script ${print_data}/print-next-page.steps"
   "printScriptCancel|velmora --home ${print_home} share print long.txt --script ${print_data}/print-cancel.steps"
   "printCancelled|velmora --home ${print_home} share print letter.txt --result cancelled"
@@ -29,4 +31,6 @@ set_tests_properties(velmora.share-print.printPdf PROPERTIES PASS_REGULAR_EXPRES
 set_tests_properties(velmora.share-print.printScript PROPERTIES PASS_REGULAR_EXPRESSION "\n1 page\n$")
 set_tests_properties(velmora.share-print.printScriptCancel velmora.share-print.printCancelled PROPERTIES PASS_REGULAR_EXPRESSION "^cancelled\n$")
 set_tests_properties(velmora.share-print.exportPdf PROPERTIES PASS_REGULAR_EXPRESSION "\"path\":\"long-export.pdf\"")
-set_tests_properties(velmora.share-print.printRangePastEnd velmora.share-print.printFailed PROPERTIES WILL_FAIL TRUE)
+# A damaged PDF is not reported as printed.
+set_tests_properties(velmora.share-print.printRangePastEnd velmora.share-print.printFailed
+  velmora.share-print.printDamagedPdf PROPERTIES WILL_FAIL TRUE)

@@ -52,10 +52,11 @@ expectOutput "share print of a PDF" '"name":"letter.pdf","pages":[1-9]'
 LD_LIBRARY_PATH="$home/broken" "$serve" -- "$velmora" --home "$home" net get '{url}/hello.txt' > "$home/out" 2>&1 \
     && { echo "FAILED: net get without libcurl succeeded"; status=1; }
 expectOutput "net get without libcurl" "network transfers are unavailable (cannot load libcurl.so.4: "
-# Without poppler a PDF reads as a broken one does (no pages), and the log says why.
-VELMORA_LOG=1 LD_LIBRARY_PATH="$home/broken" "$velmora" --home "$home" share print letter.pdf --json > "$home/out" 2>&1
+# Without poppler a PDF reads as a broken one does: nothing printable, and the log says why.
+VELMORA_LOG=1 LD_LIBRARY_PATH="$home/broken" "$velmora" --home "$home" share print letter.pdf --json > "$home/out" 2>&1 \
+    && { echo "FAILED: share print without poppler succeeded"; status=1; }
 expectOutput "share print without poppler" "cannot read PDF pages: cannot load .*libvelmora-pdfpages.so: .*libpoppler-cpp.so.0: "
-expectOutput "share print without poppler" '"name":"letter.pdf","pages":0,'
+expectOutput "share print without poppler" "print: the file holds nothing printable"
 
 # Without pango the PDF is still written, its text laid out in no room, and the log says why.
 VELMORA_LOG=1 LD_LIBRARY_PATH="$home/broken" "$velmora" --home "$home" pdf "$text" -o "$home/unlaid.pdf" > "$home/out" 2>&1
