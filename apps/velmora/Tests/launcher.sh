@@ -1,0 +1,40 @@
+#!/bin/sh
+# The launcher runs velmora-app from its own folder with the heap's huge-page
+# tunable added to the caller's tunables (a caller's own choice of it stays),
+# the arguments as given, and fails in one line when the app is missing.
+# A copy of the launcher beside a stand-in app that prints what it was given.
+# Arguments: the launcher, a scratch folder.
+launcher=$1
+folder=$2
+rm -rf "$folder"
+mkdir -p "$folder"
+cp "$launcher" "$folder/velmora"
+cat > "$folder/velmora-app" <<'APP'
+#!/bin/sh
+printf '%s|' "${GLIBC_TUNABLES-unset}"
+printf '[%s]' "$@"
+APP
+chmod +x "$folder/velmora-app"
+status=0
+
+check() {  # name, tunables of the caller ("-" for none), expected output
+    if [ "$2" = "-" ]; then out=$(env -u GLIBC_TUNABLES "$folder/velmora" open 'a b.txt' --json)
+    else out=$(GLIBC_TUNABLES=$2 "$folder/velmora" open 'a b.txt' --json); fi
+    [ "$out" = "$3" ] || { echo "FAILED: $1: got '$out', expected '$3'"; status=1; }
+}
+check "no tunables" - "glibc.malloc.hugetlb=1|[open][a b.txt][--json]"
+check "empty tunables" "" "glibc.malloc.hugetlb=1|[open][a b.txt][--json]"
+check "other tunables" "glibc.malloc.tcache_count=0" "glibc.malloc.tcache_count=0:glibc.malloc.hugetlb=1|[open][a b.txt][--json]"
+check "the caller's choice" "glibc.malloc.hugetlb=0" "glibc.malloc.hugetlb=0|[open][a b.txt][--json]"
+
+rm "$folder/velmora-app"
+out=$("$folder/velmora" --help 2>&1)
+code=$?
+[ $code -eq 127 ] || { echo "FAILED: a missing app exits $code"; status=1; }
+case "$out" in
+    "velmora: cannot run $folder/velmora-app: No such file or directory") ;;
+    *) echo "FAILED: a missing app printed '$out'"; status=1 ;;
+esac
+
+[ $status -eq 0 ] && echo "launcher passes everything on"
+exit $status
