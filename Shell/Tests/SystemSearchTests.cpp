@@ -186,10 +186,8 @@ TEST_F(SystemSearchTest, SwitchingSpotlightOffRemovesEveryDocumentItemAndOnShows
 }
 
 TEST_F(SystemSearchTest, APassKeepsTheItemsItIndexesAgainAndFindsAChangedTextByItsNewWords) {
-    auto first = storedPage("alpha words")->pDocument();
-    first->setPName(ns::String(u"First"));
-    auto second = storedPage("beta words")->pDocument();
-    second->setPName(ns::String(u"Second"));
+    storedPage("alpha words", "one.txt");
+    auto second = storedPage("beta words", "two.txt")->pDocument();
     search->refreshOpenDocuments(true);
     ASSERT_EQ(localItems().size(), 2u);
 
