@@ -21,18 +21,16 @@ ns::Id readWithoutFiring(const ns::Id& value, const ns::String& key) {
 
 // Each object's sort keys are read once, not at every comparison (a
 // thousand pages took some twenty thousand reads); the comparison itself is
-// the descriptors' own, over the values read ("SELF" names the value).
+// the descriptors' own, over the values read.
 std::vector<ManagedObjectPtr> sortedByDescriptors(std::vector<ManagedObjectPtr> objects, const std::vector<ns::SortDescriptor>& descriptors) {
-    std::vector<ns::SortDescriptor> onValues;
-    for (const auto& descriptor : descriptors) onValues.emplace_back(u"SELF", descriptor.ascending(), descriptor.comparison());
     std::vector<std::vector<ns::Id>> keys(objects.size());
     for (std::size_t i = 0; i < objects.size(); ++i)
         for (const auto& descriptor : descriptors) keys[i].push_back(ns::valueForKeyPath(ns::Id(objects[i]), descriptor.key(), readWithoutFiring));
     std::vector<std::size_t> order(objects.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        for (std::size_t d = 0; d < onValues.size(); ++d) {
-            const ns::ComparisonResult result = onValues[d].compareObject_toObject(keys[a][d], keys[b][d]);
+        for (std::size_t d = 0; d < descriptors.size(); ++d) {
+            const ns::ComparisonResult result = descriptors[d].compareValue_toValue(keys[a][d], keys[b][d]);
             if (result != ns::OrderedSame) return result == ns::OrderedAscending;
         }
         return false;

@@ -33,11 +33,13 @@ constexpr double cUserInteractionSafetyNet = 2.0;
 
 // A page bound to a file of the iCloud Drive picker without unsaved changes,
 // read without loading the page's document (its text with it): every page is
-// asked at start, and only these few are touched.
+// asked at start, and only these few are touched. The small remote document
+// is loaded, so that its file, unarchived here, is not unarchived again by
+// the next reader (the system search reads every one when the app resigns).
 bool isCleanICloudDrivePage(const VLNPage& page) {
     auto document = page.peekValueForKey(u"pDocument").objectAs<cd::ManagedObject>();
     auto remote = document ? document->peekValueForKey(u"pRemoteDocument").objectAs<cd::ManagedObject>() : nullptr;
-    auto file = remote ? remote->peekValueForKey(u"pRemoteFile").objectAs<DXFile>() : nullptr;
+    auto file = remote ? remote->valueForKey(u"pRemoteFile").objectAs<DXFile>() : nullptr;
     if (!file || file->pStorageType() != DXStorageTypeICloudDrive) return false;
     const ns::Id dirty = remote->peekValueForKey(u"pDirty");
     return dirty.isNil() || !dirty.boolValue();

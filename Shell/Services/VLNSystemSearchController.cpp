@@ -158,11 +158,14 @@ void VLNSystemSearchController::refreshOpenDocuments(bool force) {
 
 // The deletions go first: an item indexed in the pass under an id that a
 // later deletion names was dropped from the batch when that deletion came,
-// so the index ends as the one-by-one calls would have left it.
+// so the index ends as the one-by-one calls would have left it. A deletion
+// of an id that the pass indexes again is left out: the index replaces the
+// item anyway, and can keep its full-text entry when the text is the same.
 void VLNSystemSearchController::finishRefreshPass() {
     RefreshPass pass = std::move(*pPass_);
     pPass_.reset();
     auto& index = svc::SearchableIndex::defaultSearchableIndex();
+    std::erase_if(pass.removals, [&pass](const auto& removal) { return pass.itemIdentifiers.contains(removal.first); });
     if (!pass.removals.empty()) {
         std::vector<ns::String> identifiers;
         for (const auto& [identifier, silent] : pass.removals) identifiers.push_back(identifier);

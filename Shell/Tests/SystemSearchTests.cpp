@@ -185,6 +185,27 @@ TEST_F(SystemSearchTest, SwitchingSpotlightOffRemovesEveryDocumentItemAndOnShows
     EXPECT_EQ(localItems().size(), 2u);
 }
 
+TEST_F(SystemSearchTest, APassKeepsTheItemsItIndexesAgainAndFindsAChangedTextByItsNewWords) {
+    storedPage("alpha words", "one.txt");
+    auto second = storedPage("beta words", "two.txt")->pDocument();
+    search->refreshOpenDocuments(true);
+    ASSERT_EQ(localItems().size(), 2u);
+
+    // The next run's pass deletes and indexes every open document again, the second with new text.
+    VLNTextConverterPtr converted;
+    VLNTextConverting::initWithContent_forVLNDocument_withCompletion(ns::Data::fromString("gamma words"), second,
+                                                                     [&](const VLNTextConverterPtr& result) { converted = result; });
+    ASSERT_TRUE(await([&] { return converted != nullptr; }));
+    second->setPTextConverter(converted);
+    search->pIDStorage.clear();
+    search->refreshOpenDocuments(false);
+    EXPECT_EQ(localItems().size(), 2u);
+    EXPECT_EQ(hits(u"alpha").size(), 1u);
+    EXPECT_TRUE(hits(u"beta").empty());
+    EXPECT_EQ(hits(u"gamma"), std::vector<std::string>{search->uniqueIDForVLNDocument(second).UTF8String()});
+    EXPECT_EQ(hits(u"words").size(), 2u);
+}
+
 TEST_F(SystemSearchTest, TheInformationAlertShowsOnceAndLearnMoreOpensTheBrowser) {
     const auto before = NYXAlertView::getShownAlertViewsList().size();
     search->applicationDidBecomeActive();

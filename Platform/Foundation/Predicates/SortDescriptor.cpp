@@ -49,7 +49,11 @@ SortDescriptor SortDescriptor::sortDescriptorWithKey_ascending_selector(const St
 }
 
 ComparisonResult SortDescriptor::compareObject_toObject(const Id& a, const Id& b, const KeyValueReader& reader) const {
-    ComparisonResult result = compareValues(valueForKeyPath(a, key_, reader), valueForKeyPath(b, key_, reader), comparison_);
+    return compareValue_toValue(valueForKeyPath(a, key_, reader), valueForKeyPath(b, key_, reader));
+}
+
+ComparisonResult SortDescriptor::compareValue_toValue(const Id& a, const Id& b) const {
+    ComparisonResult result = compareValues(a, b, comparison_);
     return ascending_ ? result : static_cast<ComparisonResult>(-result);
 }
 

@@ -31,6 +31,8 @@ public:
 
     // Nil sorts before every value; values of kinds without an order compare the same.
     ComparisonResult compareObject_toObject(const Id& a, const Id& b, const KeyValueReader& reader = {}) const;
+    // The same comparison of two values already read at the key path.
+    ComparisonResult compareValue_toValue(const Id& a, const Id& b) const;
 
 private:
     String key_;

@@ -1,11 +1,14 @@
 // The index file: a table of items and an external-content FTS5 table over
-// four of its columns, kept in step by triggers.
+// four of its columns, kept in step by triggers on insert and delete (an
+// update of other columns leaves the full-text entry alone). Writes of
+// items: SearchableItemWriter.
 #include "Platform/Services/SearchableIndex/SearchableIndex.hpp"
 
 #include "Platform/Data/SQLiteDatabase.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/Services/SearchableIndex/SearchQuery.hpp"
+#include "Platform/Services/SearchableIndex/SearchableItemWriter.hpp"
 
 #include <atomic>
 
@@ -45,10 +48,6 @@ CREATE TRIGGER IF NOT EXISTS items_after_delete AFTER DELETE ON items BEGIN
 END;
 )sql";
 
-constexpr const char* cItemColumns =
-    "identifier, domain, content_type, title, description, text_content, keywords, creator, file_size, "
-    "related_identifier, thumbnail, content_modified, metadata_modified";
-
 ns::ErrorPtr indexError(SearchableIndexErrorCode code, const ns::String& message) {
     return ns::Error::errorWithDomain_code_message(SearchableIndexErrorDomain, code, message);
 }
@@ -56,8 +55,6 @@ ns::ErrorPtr indexError(SearchableIndexErrorCode code, const ns::String& message
 ns::ErrorPtr storeError(const ns::ErrorPtr& cause) {
     return indexError(SearchableIndexErrorStore, cause ? cause->localizedDescription() : ns::String(u"index store failure"));
 }
-
-ns::Id optionalDate(const std::optional<ns::Date>& date) { return date ? ns::Id(*date) : ns::Id(); }
 
 std::optional<ns::Date> dateAt(cd::SQLiteStatement& row, int column) {
     if (row.isNull(column)) return std::nullopt;
@@ -138,29 +135,8 @@ void SearchableIndex::indexSearchableItems(const std::vector<SearchableItem>& it
     auto* db = database(&error);
     if (!db) return finish(completion, error);
     cd::SQLiteTransaction transaction(*db);
-    auto remove = transaction.begin(&error) ? db->prepare("DELETE FROM items WHERE identifier = ?1", &error) : nullptr;
-    auto insert = remove ? db->prepare(std::string("INSERT INTO items(") + cItemColumns +
-                                           ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)",
-                                       &error)
-                         : nullptr;
-    if (!insert) return finish(completion, storeError(error));
-    for (const SearchableItem& item : items) {
-        const auto& set = item.attributeSet;
-        remove->reset();
-        remove->bind(1, item.uniqueIdentifier);
-        remove->step(&error);
-        if (error) return finish(completion, storeError(error));
-        insert->reset();
-        const std::vector<ns::Id> values{
-            item.uniqueIdentifier, item.domainIdentifier, set.contentType, ns::Id(set.title), ns::Id(set.contentDescription),
-            ns::Id(set.textContent), ns::String::componentsJoinedByString(set.keywords, u"\n"), ns::Id(set.creator),
-            ns::Id(set.fileSize), ns::Id(set.relatedUniqueIdentifier), ns::Id(set.thumbnailData),
-            optionalDate(set.contentModificationDate), optionalDate(set.metadataModificationDate)};
-        for (std::size_t i = 0; i < values.size(); ++i) insert->bind(static_cast<int>(i) + 1, values[i]);
-        insert->step(&error);
-        if (error) return finish(completion, storeError(error));
-    }
-    if (!transaction.commit(&error)) return finish(completion, storeError(error));
+    if (!transaction.begin(&error) || !SearchableItemWriter(*db).write(items, &error) || !transaction.commit(&error))
+        return finish(completion, storeError(error));
     finish(completion, nullptr);
 }
 
@@ -251,7 +227,7 @@ std::vector<SearchableItem> SearchableIndex::allItems(ns::ErrorPtr* error) {
     auto* db = database(error);
     if (!db) return {};
     ns::ErrorPtr cause;
-    auto statement = db->prepare(std::string("SELECT ") + cItemColumns + " FROM items ORDER BY domain, identifier", &cause);
+    auto statement = db->prepare(std::string("SELECT ") + cSearchableItemColumns + " FROM items ORDER BY domain, identifier", &cause);
     std::vector<SearchableItem> items;
     while (statement && statement->step(&cause)) items.push_back(itemAt(*statement));
     if (!statement || cause) {
@@ -266,7 +242,7 @@ std::optional<SearchableItem> SearchableIndex::itemWithIdentifier(const ns::Stri
     auto* db = database(error);
     if (!db) return std::nullopt;
     ns::ErrorPtr cause;
-    auto statement = db->prepare(std::string("SELECT ") + cItemColumns + " FROM items WHERE identifier = ?1", &cause);
+    auto statement = db->prepare(std::string("SELECT ") + cSearchableItemColumns + " FROM items WHERE identifier = ?1", &cause);
     if (!statement) {
         if (error) *error = storeError(cause);
         return std::nullopt;

@@ -150,4 +150,66 @@ TEST_F(SearchableIndexTest, AnUnavailableIndexRefusesChangesWithAnError) {
     EXPECT_TRUE(ids(u"x").empty());
 }
 
+// Items of the same shape rank the same, and ties are answered in the order
+// the items were last written: each case's batches must leave that order as
+// deleting and inserting every item in turn would, however many full-text
+// entries the index keeps.
+TEST_F(SearchableIndexTest, WritingItemsAgainLeavesTheOrderOfReplacingThemInTurn) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<const char*>> batches;
+        std::vector<std::string> tieOrder;
+    };
+    const std::vector<Case> cases{
+        {"the same batch again", {{"a", "b", "c"}, {"a", "b", "c"}}, {"a", "b", "c"}},
+        {"the first item alone", {{"a", "b", "c"}, {"a"}}, {"b", "c", "a"}},
+        {"the last item alone", {{"a", "b", "c"}, {"c"}}, {"a", "b", "c"}},
+        {"a new order", {{"a", "b", "c"}, {"b", "c", "a"}}, {"b", "c", "a"}},
+        {"an id twice in one batch", {{"a", "b", "c"}, {"a", "b", "a"}}, {"c", "b", "a"}},
+        {"another item written between", {{"a", "b", "c"}, {"x"}, {"a", "b", "c"}}, {"x", "a", "b", "c"}},
+        {"no room below the batch", {{"x"}, {"a", "b", "c"}, {"y"}, {"a", "b", "c"}}, {"x", "y", "a", "b", "c"}},
+        {"room left by an earlier write", {{"x"}, {"a", "b", "c"}, {"a"}, {"y"}, {"b", "c", "a"}}, {"x", "y", "b", "c", "a"}},
+        {"more others than kept items", {{"a", "b"}, {"x"}, {"y"}, {"a", "b"}}, {"x", "y", "a", "b"}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        index().deleteAllSearchableItems();
+        for (const auto& batch : test.batches) {
+            std::vector<SearchableItem> items;
+            for (const char* id : batch) items.push_back(item(id, "d", "Note", "same words"));
+            ns::ErrorPtr answer;
+            index().indexSearchableItems(items, [&](const ns::ErrorPtr& error) { answer = error; });
+            EXPECT_FALSE(answer);
+        }
+        EXPECT_EQ(ids(u"same"), test.tieOrder);
+    }
+}
+
+TEST_F(SearchableIndexTest, AnItemWrittenAgainHoldsItsNewValuesAndIsFoundByItsNewWordsOnly) {
+    index().indexSearchableItems({item("a", "d", "Note", "old words"), item("b", "d", "Note", "old words")});
+    SearchableItem changed = item("a", "d", "Note", "new words");
+    SearchableItem dated = item("b", "e", "Note", "old words");
+    dated.attributeSet.contentModificationDate = ns::Date::dateWithTimeIntervalSinceReferenceDate(7.0);
+    dated.attributeSet.thumbnailData = ns::Data::fromString("png");
+    index().indexSearchableItems({changed, dated});
+    EXPECT_EQ(ids(u"old"), std::vector<std::string>{"b"});
+    EXPECT_EQ(ids(u"new"), std::vector<std::string>{"a"});
+    ns::ErrorPtr error;
+    auto read = index().itemWithIdentifier(u"b", &error);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->domainIdentifier, u"e");
+    EXPECT_EQ(read->attributeSet.contentModificationDate->timeIntervalSinceReferenceDate(), 7.0);
+    EXPECT_EQ(read->attributeSet.thumbnailData, ns::Data::fromString("png"));
+
+    // No text and an empty text are told apart, as a fresh write would store them.
+    SearchableItem untitled = item("b", "e", "", "old words");
+    untitled.attributeSet.title.reset();
+    index().indexSearchableItems({untitled});
+    EXPECT_FALSE(index().itemWithIdentifier(u"b", &error)->attributeSet.title);
+    index().indexSearchableItems({item("b", "e", "", "old words")});
+    EXPECT_EQ(index().itemWithIdentifier(u"b", &error)->attributeSet.title, ns::String(u""));
+    EXPECT_EQ(ids(u"Note"), std::vector<std::string>{"a"});
+    EXPECT_EQ(ids(u"old"), std::vector<std::string>{"b"});
+}
+
 }  // namespace
