@@ -241,7 +241,9 @@ bool PersistentStore::applyChanges(const std::vector<Change>& changes, ns::Error
         int position = 1;
         if (change.kind == Change::Kind::Insert) statement->bind(position++, change.row.primaryKey);
         if (change.kind != Change::Kind::Delete)
-            for (const auto* p : columns) statement->bind(position++, change.row.values[p->index]);
+            // The rows stay in `changes` until the statements are gone.
+            for (const auto* p : columns)
+                statement->bind(position++, change.row.values[p->index], SQLiteStatement::ValueStorage::Borrowed);
         if (change.kind != Change::Kind::Insert) statement->bind(position++, change.row.primaryKey);
         ns::ErrorPtr stepError;
         statement->step(&stepError);

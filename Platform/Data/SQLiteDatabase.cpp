@@ -23,7 +23,8 @@ SQLiteStatement::~SQLiteStatement() {
     else sqlite3_finalize(statement_);
 }
 
-void SQLiteStatement::bind(int position, const ns::Id& value) {
+void SQLiteStatement::bind(int position, const ns::Id& value, ValueStorage storage) {
+    const sqlite3_destructor_type keep = storage == ValueStorage::Borrowed ? SQLITE_STATIC : SQLITE_TRANSIENT;
     switch (value.kind()) {
     case ns::Id::Kind::Nil: sqlite3_bind_null(statement_, position); break;
     case ns::Id::Kind::Bool:
@@ -35,13 +36,12 @@ void SQLiteStatement::bind(int position, const ns::Id& value) {
     case ns::Id::Kind::Date: sqlite3_bind_double(statement_, position, value.date()->timeIntervalSinceReferenceDate()); break;
     case ns::Id::Kind::String: {
         const auto& units = value.string()->utf16();
-        sqlite3_bind_text16(statement_, position, units.data(), static_cast<int>(units.size() * sizeof(char16_t)),
-                            SQLITE_TRANSIENT);
+        sqlite3_bind_text16(statement_, position, units.data(), static_cast<int>(units.size() * sizeof(char16_t)), keep);
         break;
     }
     case ns::Id::Kind::Data: {
         const ns::Data& data = *value.data();
-        sqlite3_bind_blob64(statement_, position, data.bytes(), static_cast<sqlite3_uint64>(data.length()), SQLITE_TRANSIENT);
+        sqlite3_bind_blob64(statement_, position, data.bytes(), static_cast<sqlite3_uint64>(data.length()), keep);
         break;
     }
     default: sqlite3_bind_null(statement_, position); break;

@@ -35,7 +35,11 @@ public:
 
     // Binds by position (1-based): nil as NULL, numbers as INTEGER or REAL,
     // strings as TEXT, data as BLOB, dates as REAL seconds since 2001.
-    void bind(int position, const ns::Id& value);
+    // SQLite copies a text or data value unless it is `Borrowed`: the caller
+    // then keeps the value alive and unchanged until the statement is reset
+    // or destroyed (a row of many megabytes is not copied once more).
+    enum class ValueStorage { Copied, Borrowed };
+    void bind(int position, const ns::Id& value, ValueStorage storage = ValueStorage::Copied);
     // SQLITE_ROW: true; SQLITE_DONE: false; an error fills `error` and gives false.
     bool step(ns::ErrorPtr* error);
     void reset();

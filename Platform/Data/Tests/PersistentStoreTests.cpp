@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 // An archivable value for transformable attributes.
 class Ticket final : public ns::Object, public ns::Coding {
 public:
@@ -62,6 +64,41 @@ TEST_F(PersistentStore, DataSurvivesClosingAndReopening) {
     EXPECT_EQ(s->stringForKey("pName"), awkward);
     EXPECT_EQ(s->objectsForKey<cd::ManagedObject>("pBooks"), (std::vector<cd::ManagedObjectPtr>{b}));
     EXPECT_EQ(fetch("Shelf").size(), 1u);
+}
+
+TEST_F(PersistentStore, RowsOfOneSaveKeepTheirOwnTextsAndBytes) {
+    // One statement writes every row of an entity: each row's values are its own.
+    ASSERT_FALSE(open(libraryModel()));
+    const std::string large(3 * 1024 * 1024, 'x');
+    const std::vector<std::pair<ns::String, ns::Data>> rows = {
+        {u"first", ns::Data::fromString(large)}, {u"second", ns::Data::fromString("two")}, {u"third", ns::Data()}};
+    auto byIndex = [](const cd::ManagedObjectPtr& a, const cd::ManagedObjectPtr& b) {
+        return a->integerForKey("pIndex") < b->integerForKey("pIndex");
+    };
+    for (size_t i = 0; i < rows.size(); ++i) {
+        auto book = insert("Book");
+        book->setValue_forKey(static_cast<ns::Integer>(i), "pIndex");
+        book->setValue_forKey(rows[i].first, "pName");
+        if (!rows[i].second.vector().empty()) book->setValue_forKey(rows[i].second, "pContents");
+    }
+    ASSERT_TRUE(save());
+    auto first = fetch("Book");
+    ASSERT_EQ(first.size(), rows.size());
+    std::sort(first.begin(), first.end(), byIndex);
+    first[0]->setValue_forKey(u"first, renamed", "pName");
+    first[1]->setValue_forKey(ns::Data::fromString("two, longer"), "pContents");
+    ASSERT_TRUE(save());
+
+    ASSERT_FALSE(open(libraryModel()));
+    auto books = fetch("Book");
+    ASSERT_EQ(books.size(), rows.size());
+    std::sort(books.begin(), books.end(), byIndex);
+    EXPECT_EQ(books[0]->stringForKey("pName"), ns::String(u"first, renamed"));
+    EXPECT_EQ(books[0]->dataForKey("pContents"), ns::Data::fromString(large));
+    EXPECT_EQ(books[1]->stringForKey("pName"), ns::String(u"second"));
+    EXPECT_EQ(books[1]->dataForKey("pContents"), ns::Data::fromString("two, longer"));
+    EXPECT_EQ(books[2]->stringForKey("pName"), ns::String(u"third"));
+    EXPECT_FALSE(books[2]->dataForKey("pContents"));
 }
 
 TEST_F(PersistentStore, TransformableValuesAreKeyedArchivesDecodingOnlyTheirClasses) {
