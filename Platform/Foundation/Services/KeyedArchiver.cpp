@@ -123,7 +123,19 @@ std::size_t KeyedArchiver::indexOfObject(const ObjectPtr& object) {
 }
 
 Data KeyedArchiver::encodedData(const std::vector<std::uint8_t>& root) const {
-    std::vector<std::uint8_t> out(archive::kMagic.begin(), archive::kMagic.end());
+    // Sized once, so that a long text in a field is not copied into fresh
+    // room each time the archive outgrows it. A name takes at most 3 bytes
+    // a unit, a varint at most 10.
+    auto nameBytes = [](const String& name) { return 3 * static_cast<std::size_t>(name.length()) + 10; };
+    std::size_t size = archive::kMagic.size() + 1 + 10 + 10 + root.size();
+    for (const String& name : classNames_) size += nameBytes(name);
+    for (const ObjectRecord& record : objects_) {
+        size += 20;
+        for (const auto& [key, bytes] : record.fields) size += nameBytes(key) + bytes.size();
+    }
+    std::vector<std::uint8_t> out;
+    out.reserve(size);
+    out.insert(out.end(), archive::kMagic.begin(), archive::kMagic.end());
     out.push_back(archive::kVersion);
     archive::writeVarint(out, classNames_.size());
     for (const String& name : classNames_) archive::writeString(out, name);
