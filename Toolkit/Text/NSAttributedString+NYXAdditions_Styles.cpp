@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace NSAttributedString_NYXAdditions {
 
@@ -47,16 +48,38 @@ bool hasMoreThanOneAtrribute(const ns::AttributedString& self) {
     return runs > 1;
 }
 
+namespace {
+
+// The attributes that count as styling: a paragraph style other than the
+// list's does not.
+ns::Dictionary stylingAttributes(const ns::Dictionary& attributes) {
+    auto style = paragraphStyleAttribute(attributes);
+    if (!style || isParagraphListStyle(style.get())) return attributes;
+    ns::Dictionary kept = attributes;
+    kept.erase(ns::ParagraphStyleAttributeName);
+    return kept;
+}
+
+}  // namespace
+
 bool isStyledText(const ns::AttributedString& self, const ui::Font& baseFont) {
-    ns::MutableAttributedString copy(self);
+    if (self.length() == 0) return false;
+    // Runs that differ only in such a paragraph style count as one run. The
+    // runs are compared as they are, without a copy of a long text.
+    std::optional<ns::Dictionary> firstRun;
+    bool severalRuns = false;
     self.enumerateAttributesInRange_options_usingBlock(
         ns::MakeRange(0, self.length()), ns::AttributedStringEnumerationOptions{},
-        [&](const ns::Dictionary& attributes, ns::Range range, bool&) {
-            auto style = paragraphStyleAttribute(attributes);
-            if (style && !isParagraphListStyle(style.get())) copy.removeAttribute_range(ns::ParagraphStyleAttributeName, range);
+        [&](const ns::Dictionary& attributes, ns::Range, bool& stop) {
+            ns::Dictionary styling = stylingAttributes(attributes);
+            if (!firstRun) {
+                firstRun = std::move(styling);
+            } else if (!styling.isEqualToDictionary(*firstRun)) {
+                severalRuns = true;
+                stop = true;
+            }
         });
-    if (copy.length() == 0) return false;
-    if (hasMoreThanOneAtrribute(copy)) return true;
+    if (severalRuns) return true;
 
     const ns::Dictionary attributes = self.attributesAtIndex_effectiveRange(0, nullptr);
     auto font = fontAttribute(attributes);

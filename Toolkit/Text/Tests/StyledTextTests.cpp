@@ -46,6 +46,9 @@ TEST(StyledText, WhatCountsAsStyled) {
     auto twoStylesOneRun = plain("ab");
     twoStylesOneRun.addAttribute_value_range(ns::ParagraphStyleAttributeName, styleWithIndents(0, 10), MakeRange(0, 1));
     twoStylesOneRun.addAttribute_value_range(ns::ParagraphStyleAttributeName, styleWithIndents(0, 20), MakeRange(1, 1));
+    auto listBesideOrdinary = plain("ab\n• c");
+    listBesideOrdinary.addAttribute_value_range(ns::ParagraphStyleAttributeName, styleWithIndents(0, 10), MakeRange(0, 3));
+    listBesideOrdinary.addAttribute_value_range(ns::ParagraphStyleAttributeName, styleWithIndents(3, 38), MakeRange(3, 3));
 
     Row rows[] = {
         {"Empty", plain(""), false},
@@ -59,6 +62,7 @@ TEST(StyledText, WhatCountsAsStyled) {
         {"ZeroUnderline", zeroUnderline, false},
         {"Superscript", superscript, true},
         {"TwoOrdinaryStylesRemoved", twoStylesOneRun, false},
+        {"ListBesideOrdinaryStyle", listBesideOrdinary, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
