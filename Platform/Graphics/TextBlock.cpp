@@ -41,9 +41,9 @@ PangoFontDescription* newFontDescription(const Font& font) {
     pango().pango_font_description_set_family(description, installedFamiliesForFamily(font.familyName()).c_str());
     const auto traits = font.symbolicTraits();
     pango().pango_font_description_set_weight(description,
-                                      (traits & FontDescriptorTraitBold) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+                                              (traits & FontDescriptorTraitBold) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
     pango().pango_font_description_set_style(description,
-                                     (traits & FontDescriptorTraitItalic) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+                                             (traits & FontDescriptorTraitItalic) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     pango().pango_font_description_set_absolute_size(description, usablePointSize(font.pointSize()) * kScale);
     return description;
 }
@@ -72,10 +72,13 @@ void addRunAttributes(PangoAttrList* list, const ns::Dictionary& attributes, int
     if (auto color = attributes.objectForKey(ns::ForegroundColorAttributeName).objectAs<Color>()) {
         double red = 0, green = 0, blue = 0, alpha = 1;
         if (color->getRed_green_blue_alpha(&red, &green, &blue, &alpha)) {
-            insertAttribute(list, pango().pango_attr_foreground_new(colourChannel(red), colourChannel(green), colourChannel(blue)),
+            insertAttribute(list,
+                            pango().pango_attr_foreground_new(colourChannel(red), colourChannel(green), colourChannel(blue)),
                             start, end);
             // Pango's alpha runs from 1 (fully transparent) to 65535.
-            if (alpha < 1) insertAttribute(list, pango().pango_attr_foreground_alpha_new(std::max<guint16>(1, colourChannel(alpha))), start, end);
+            if (alpha < 1)
+                insertAttribute(list, pango().pango_attr_foreground_alpha_new(std::max<guint16>(1, colourChannel(alpha))),
+                                start, end);
         }
     }
     if (const ns::Integer underline = attributes.objectForKey(ns::UnderlineStyleAttributeName).integerValue()) {
@@ -215,10 +218,12 @@ std::shared_ptr<TextBlock> TextBlock::layOut(std::shared_ptr<const ns::Attribute
     block->indent_ = std::min(head, firstLine);
     const double layoutWidth =
         std::isfinite(lineEnd - block->indent_) ? std::max(lineEnd - block->indent_, 1.0 / kScale) : 1.0 / kScale;
-    pango().pango_layout_set_width(layout, static_cast<int>(std::clamp(layoutWidth * kScale, 1.0, double(G_MAXINT / 2))));
+    pango().pango_layout_set_width(layout,
+                                   static_cast<int>(std::clamp(layoutWidth * kScale, 1.0, double(G_MAXINT / 2))));
     pango().pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
     pango().pango_layout_set_indent(layout, static_cast<int>(std::lround((firstLine - head) * kScale)));
-    pango().pango_layout_set_spacing(layout, static_cast<int>(std::lround(std::max(0.0, paragraphStyle->lineSpacing()) * kScale)));
+    pango().pango_layout_set_spacing(layout,
+                                     static_cast<int>(std::lround(std::max(0.0, paragraphStyle->lineSpacing()) * kScale)));
     switch (paragraphStyle->alignment()) {
     case TextAlignmentCenter: pango().pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER); break;
     case TextAlignmentRight: pango().pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT); break;
