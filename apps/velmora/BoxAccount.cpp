@@ -1,7 +1,7 @@
 // Signing in to Box from the command line.
 #include "apps/velmora/BoxAccount.hpp"
 
-#include "apps/velmora/CloudStorages.hpp"
+#include "App/CloudStorages.hpp"
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/StdinSignInAuthorizer.hpp"
 

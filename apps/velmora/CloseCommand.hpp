@@ -5,7 +5,7 @@
 // MESSAGE" and the run exits 2 with nothing closed.
 #pragma once
 
-#include "apps/velmora/AppRun.hpp"
+#include "apps/velmora/AppCommand.hpp"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 // it; the password comes from stdin and is kept only in the keychain. A Dropbox account is signed in with a token from stdin or
 // through the sign-in page (--oauth); its tokens too live only in the keychain.
 #include "apps/velmora/BoxAccount.hpp"
-#include "apps/velmora/CloudStorages.hpp"
+#include "App/CloudStorages.hpp"
 #include "apps/velmora/EvernoteAccount.hpp"
 #include "apps/velmora/GoogleDriveAccount.hpp"
 #include "apps/velmora/Host.hpp"

@@ -8,7 +8,7 @@
 //   records placed widgets showing those documents, as the widget side does);
 //   "velmora review status [--json]" prints what the review prompt's check
 //   reads and whether it would ask now.
-#include "apps/velmora/AppStart.hpp"
+#include "App/AppStart.hpp"
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/TextFiles.hpp"
 

@@ -5,7 +5,7 @@
 // for folders; --json: one record a line), then the script's steps run (the
 // driver's step language: tap-row, tap-item, fill, alert, wait …) and every
 // notification the browser posts meanwhile is printed as one JSON line.
-#include "apps/velmora/CloudStorages.hpp"
+#include "App/CloudStorages.hpp"
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/ScreenWindow.hpp"
 #include "apps/velmora/StepFiles.hpp"

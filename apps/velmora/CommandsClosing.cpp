@@ -13,9 +13,9 @@
 // "velmora closed [--json]": the closed documents, the most recently closed
 // first: "DATE NAME (STORAGE:/PATH)".
 #include "apps/velmora/CloseCommand.hpp"
-#include "apps/velmora/DocumentStore.hpp"
+#include "App/DocumentStore.hpp"
 #include "apps/velmora/Host.hpp"
-#include "apps/velmora/LocalItems.hpp"
+#include "App/LocalItems.hpp"
 
 #include "Dockra/Core/DXDockra.hpp"
 #include "Editor/Store/VLNRemoteDocument.hpp"

@@ -1,6 +1,6 @@
 // "velmora doc backups": the files of Documents/"Auto-Backups" and the
 // document owning each; files no document claims are shown as orphans.
-#include "apps/velmora/DocumentStore.hpp"
+#include "App/DocumentStore.hpp"
 #include "apps/velmora/Host.hpp"
 
 #include "Editor/Store/VLNDocument.hpp"

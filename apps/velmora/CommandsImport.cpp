@@ -3,10 +3,10 @@
 // is bound to the copy (as opening a local file binds it, with its backup
 // copy), the converter imports it, the EPUB questions are answered from the
 // flags, and the store is saved. The shell's opening flow adds pages later.
-#include "apps/velmora/DocumentStore.hpp"
+#include "App/DocumentStore.hpp"
 #include "apps/velmora/FileImport.hpp"
 #include "apps/velmora/Host.hpp"
-#include "apps/velmora/LocalItems.hpp"
+#include "App/LocalItems.hpp"
 
 #include "Editor/Store/VLNDocument.hpp"
 #include "Editor/Store/VLNRemoteDocument.hpp"

@@ -2,7 +2,7 @@
 // the Home screen hand to the app, delivered as the system would within one
 // app run: a file placed in Documents/Inbox and opened by its file URL, a
 // URL routed through the app delegate, and a Home-screen quick action.
-#include "apps/velmora/AppRun.hpp"
+#include "apps/velmora/AppCommand.hpp"
 #include "apps/velmora/Host.hpp"
 
 #include "Platform/Foundation/Runtime/NotificationCenter.hpp"

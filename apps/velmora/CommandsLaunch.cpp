@@ -5,7 +5,7 @@
 // "*") and the current page is printed as "open" prints it. With --folders
 // the version and the folders of the home come first, then "locked" when
 // the app lock came up at the start.
-#include "apps/velmora/AppRun.hpp"
+#include "apps/velmora/AppCommand.hpp"
 #include "apps/velmora/Host.hpp"
 
 #include "Platform/Foundation/Runtime/RunLoop.hpp"

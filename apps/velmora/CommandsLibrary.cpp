@@ -2,10 +2,10 @@
 // store of recent and favourite items, for files and folders of the local
 // storage (paths relative to Documents) and, with --storage, of a cloud
 // account (display paths from the account's root, as "velmora storage" takes them).
-#include "apps/velmora/CloudStorages.hpp"
-#include "apps/velmora/DocumentStore.hpp"
+#include "App/CloudStorages.hpp"
+#include "App/DocumentStore.hpp"
 #include "apps/velmora/Host.hpp"
-#include "apps/velmora/LocalItems.hpp"
+#include "App/LocalItems.hpp"
 #include "apps/velmora/RemoteStorage.hpp"
 #include "apps/velmora/StorageTypeNames.hpp"
 

@@ -4,7 +4,7 @@
 // a lock screen judges entered PINs (counting attempts, locking out after
 // the third wrong one unless attempts are unlimited), the set-up screen takes
 // a new PIN twice, and the passcode buttons of the settings remove it.
-#include "apps/velmora/AppStart.hpp"
+#include "App/AppStart.hpp"
 #include "apps/velmora/Host.hpp"
 
 #include "Platform/Foundation/Runtime/RunLoop.hpp"

@@ -1,7 +1,7 @@
 // "velmora migrate": the one-time movers of an earlier installation's layout
 // (user files out of Documents/"Repository", both stores into it), with the
 // moves they made or, with --dry-run, would make, and the flags they keep.
-#include "apps/velmora/DocumentStore.hpp"
+#include "App/DocumentStore.hpp"
 #include "apps/velmora/Host.hpp"
 
 #include "Editor/Store/VLNCoreDataFilesMover.hpp"

@@ -15,8 +15,8 @@
 // "velmora compare --files F1 F2 [--changes] [--json]": the same for two files of
 // Documents (each at most 64 MiB), read as the app imports them; the change
 // markup is printed, no page opens and the store is not touched.
-#include "apps/velmora/AppRun.hpp"
-#include "apps/velmora/AppStart.hpp"
+#include "apps/velmora/AppCommand.hpp"
+#include "App/AppStart.hpp"
 #include "apps/velmora/FileImport.hpp"
 #include "apps/velmora/Host.hpp"
 

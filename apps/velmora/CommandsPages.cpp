@@ -1,10 +1,10 @@
 // "velmora pages …": the pages of the document store, opening a file of
 // Documents as a new last page, and closing a page.
-#include "apps/velmora/AppRun.hpp"
+#include "apps/velmora/AppCommand.hpp"
 #include "apps/velmora/CloseCommand.hpp"
-#include "apps/velmora/DocumentStore.hpp"
+#include "App/DocumentStore.hpp"
 #include "apps/velmora/Host.hpp"
-#include "apps/velmora/LocalItems.hpp"
+#include "App/LocalItems.hpp"
 
 #include "Dockra/Core/DXFile.hpp"
 #include "Editor/Store/VLNApplication.hpp"

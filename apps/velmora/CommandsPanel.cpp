@@ -10,7 +10,7 @@
 //       or "cancelled", exit 1.
 // Beyond the browser's steps, the scripts have tap-tool NAME (the panel's
 // bottom toolbar), pick PATH and pick-cancel (the cloud drive's picker).
-#include "apps/velmora/CloudStorages.hpp"
+#include "App/CloudStorages.hpp"
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/ScreenWindow.hpp"
 #include "apps/velmora/StepFiles.hpp"

@@ -15,9 +15,9 @@
 // [--language DE] [--server URL]" shows the start page of the program's
 // resources and reports whether the server's online copy replaced it; with
 // no server reachable it stays on the built-in page and still exits 0.
-#include "apps/velmora/DocumentStore.hpp"
+#include "App/DocumentStore.hpp"
 #include "apps/velmora/Host.hpp"
-#include "apps/velmora/LocalItems.hpp"
+#include "App/LocalItems.hpp"
 
 #include "Dockra/Core/DXFile.hpp"
 #include "Editor/Pages/VLNPageServices.hpp"

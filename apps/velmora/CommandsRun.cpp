@@ -5,12 +5,15 @@
 // run orderly (the store is saved), exit 1. With a terminal on stdin and no
 // script the session is interactive: a "velmora> " prompt, and errors do not
 // end it.
-#include "apps/velmora/AppRun.hpp"
+#include "apps/velmora/AppCommand.hpp"
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/StepFiles.hpp"
 #include "apps/velmora/ToolbarSteps.hpp"
 
+#include "App/AppSteps.hpp"
+
 #include "Accessory/Bar/VLNAccessorySteps.hpp"
+#include "Dictionary/Prediction/VLNPredictionMenuSteps.hpp"
 #include "Editor/Pages/VLNTextDocumentViewController.hpp"
 #include "Editor/TextView/VLNTextView.hpp"
 #include "Editor/TextView/VLNTextViewSteps.hpp"
@@ -161,6 +164,8 @@ void registerRunCommands(CLI::App& app, HostContext& context) {
         context.action = [&context] {
             VLNTextViewSteps::registerStepVerbs();
             VLNAccessorySteps::registerStepVerbs([](const std::string& text) { std::cout << text << "\n" << std::flush; });
+            VLNPredictionMenuSteps::registerStepVerbs([](const std::string& text) { std::cout << text << "\n" << std::flush; });
+            AppSteps::registerStepVerbs([](const std::string& text) { std::cout << text << "\n" << std::flush; });
             registerAppVerbs();
             registerToolbarStepVerbs([] { return gApp ? gApp->root : nullptr; });
             return runApp(context.credentials, [](AppSession& session) { return runScript(options, session); });

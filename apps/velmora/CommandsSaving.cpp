@@ -11,9 +11,9 @@
 // Save As of that page's document through the root screen; the host answers
 // the save panel with PATH (refused when it leads out of the storage, or
 // names an existing file without --overwrite). Prints "PAGE -> storage:/PATH".
-#include "apps/velmora/AppRun.hpp"
+#include "apps/velmora/AppCommand.hpp"
 #include "apps/velmora/Host.hpp"
-#include "apps/velmora/LocalItems.hpp"
+#include "App/LocalItems.hpp"
 
 #include "Dockra/Core/DXDockra.hpp"
 #include "Editor/Pages/VLNTextDocumentViewController.hpp"

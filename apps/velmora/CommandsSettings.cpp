@@ -1,6 +1,6 @@
 // "velmora settings": the registered settings with their values, and
 // changes made the way the settings screen makes them.
-#include "apps/velmora/AppStart.hpp"
+#include "App/AppStart.hpp"
 #include "apps/velmora/Host.hpp"
 
 #include "Platform/Foundation/Services/PropertyListJSON.hpp"

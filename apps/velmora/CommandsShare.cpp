@@ -3,9 +3,9 @@
 // the share menu for it and drives it as a user would; the choosers are
 // answered from the flags and the save panel's answer is played here: the
 // bytes the menu provides are written to --dest on the chosen storage.
-#include "apps/velmora/AppRun.hpp"
+#include "apps/velmora/AppCommand.hpp"
 #include "apps/velmora/Host.hpp"
-#include "apps/velmora/LocalItems.hpp"
+#include "App/LocalItems.hpp"
 #include "apps/velmora/PrintPreviewRun.hpp"
 #include "apps/velmora/ShareMenuSession.hpp"
 #include "apps/velmora/StepFiles.hpp"

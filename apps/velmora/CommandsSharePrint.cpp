@@ -3,7 +3,7 @@
 // flags say, then its action button), a PDF or picture preview straight to
 // the print sheet; the sheet is then answered as printed, cancelled or
 // failed. A printed job lies in Library/PrintSpool.
-#include "apps/velmora/AppRun.hpp"
+#include "apps/velmora/AppCommand.hpp"
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/PrintPreviewRun.hpp"
 #include "apps/velmora/ShareMenuSession.hpp"

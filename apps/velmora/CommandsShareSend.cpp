@@ -5,7 +5,7 @@
 // the flags, and every composer is finished as --result says. A sent or
 // saved mail and a sent message land in the home's outbox ("Outbox"), whose
 // files are printed.
-#include "apps/velmora/AppRun.hpp"
+#include "apps/velmora/AppCommand.hpp"
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/ShareMenuSession.hpp"
 

@@ -2,7 +2,7 @@
 // sees it. `search` and `list` read the index of the home; `open` runs the
 // app once and continues the search-result activity of an item, as tapping
 // the result would.
-#include "apps/velmora/AppRun.hpp"
+#include "apps/velmora/AppCommand.hpp"
 #include "apps/velmora/Host.hpp"
 
 #include "Platform/Foundation/Runtime/RunLoop.hpp"

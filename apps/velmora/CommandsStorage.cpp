@@ -2,9 +2,9 @@
 // driven through the storage library's item operations (paths are relative
 // to Documents). Errors print the library's code and message.
 #include "apps/velmora/AlertAnswerer.hpp"
-#include "apps/velmora/DocumentStore.hpp"
+#include "App/DocumentStore.hpp"
 #include "apps/velmora/Host.hpp"
-#include "apps/velmora/LocalItems.hpp"
+#include "App/LocalItems.hpp"
 #include "apps/velmora/StorageOutcome.hpp"
 #include "apps/velmora/RemoteStorage.hpp"
 

@@ -5,7 +5,7 @@
 //       storages, open ones first.
 //   storages help TYPE [--languages de-AT,en-US] [--json]   the main and
 //       fallback address of the storage's help page, as its info button posts them.
-#include "apps/velmora/CloudStorages.hpp"
+#include "App/CloudStorages.hpp"
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/ScreenWindow.hpp"
 #include "apps/velmora/StorageTypeNames.hpp"

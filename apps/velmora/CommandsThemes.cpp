@@ -1,6 +1,6 @@
 // "velmora themes": the five colour themes, the one the settings pick for a
 // light or dark appearance, and each theme's 52 values.
-#include "apps/velmora/AppStart.hpp"
+#include "App/AppStart.hpp"
 #include "apps/velmora/Host.hpp"
 
 #include "Platform/Foundation/Services/UserDefaults.hpp"

@@ -1,7 +1,7 @@
 // "velmora toolbar --width W [--pad|--phone] [--json]": the root toolbar's
 // items in order for that width ("share 31", "fixed 25", "flexible" …).
 // Also the in-app browser behind "velmora browse URL" (WebBrowse.hpp).
-#include "apps/velmora/AppRun.hpp"
+#include "apps/velmora/AppCommand.hpp"
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/WebBrowse.hpp"
 

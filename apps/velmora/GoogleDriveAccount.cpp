@@ -1,7 +1,7 @@
 // Signing in to Google Drive from the command line.
 #include "apps/velmora/GoogleDriveAccount.hpp"
 
-#include "apps/velmora/CloudStorages.hpp"
+#include "App/CloudStorages.hpp"
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/StdinSignInAuthorizer.hpp"
 

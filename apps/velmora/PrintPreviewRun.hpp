@@ -3,7 +3,7 @@
 // its options screen, then the action button.
 #pragma once
 
-#include "apps/velmora/AppRun.hpp"
+#include "apps/velmora/AppCommand.hpp"
 
 #include "Formats/Share/VLNShareViewController.hpp"
 

@@ -1,8 +1,8 @@
 // Google Drive's ids and versions in the storage commands.
 #include "apps/velmora/RemoteDriveItems.hpp"
 
-#include "apps/velmora/CloudStorages.hpp"
-#include "apps/velmora/LocalItems.hpp"
+#include "App/CloudStorages.hpp"
+#include "App/LocalItems.hpp"
 
 #include "Dockra/Core/DXDockra.hpp"
 #include "Dockra/Providers/GoogleDrive/DXGoogleDriveStorageRequest.hpp"

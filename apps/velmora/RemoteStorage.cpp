@@ -1,9 +1,9 @@
 // The storage commands on a cloud storage (WebDAV, ownCloud, Dropbox, Google Drive, Box), through DXFile and DXFolder.
 #include "apps/velmora/RemoteStorage.hpp"
 
-#include "apps/velmora/CloudStorages.hpp"
+#include "App/CloudStorages.hpp"
 #include "apps/velmora/Host.hpp"
-#include "apps/velmora/LocalItems.hpp"
+#include "App/LocalItems.hpp"
 #include "apps/velmora/RemoteDriveItems.hpp"
 #include "apps/velmora/StorageOutcome.hpp"
 

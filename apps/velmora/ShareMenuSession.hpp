@@ -4,7 +4,7 @@
 // presented for the page in its navigation controller.
 #pragma once
 
-#include "apps/velmora/AppRun.hpp"
+#include "apps/velmora/AppCommand.hpp"
 
 #include "Formats/Share/VLNShareViewController.hpp"
 

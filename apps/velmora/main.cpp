@@ -2,7 +2,7 @@
 // folder and runs the chosen subcommand inside the main run loop (real clock),
 // so its timers, delayed calls and results of background work are served as
 // in the app.
-#include "apps/velmora/AppStart.hpp"
+#include "App/AppStart.hpp"
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/HostLog.hpp"
 

@@ -1,22 +1,18 @@
-// The app run of the host: the real app over the home folder.
-#include "apps/velmora/AppRun.hpp"
+// One app run over the home folder: the assembled app, launched, driven, and
+// sent to the background.
+#include "App/AppRun.hpp"
 
-#include "apps/velmora/AppStart.hpp"
-#include "apps/velmora/DocumentStore.hpp"
-#include "apps/velmora/Host.hpp"
-#include "apps/velmora/LibraryPanels.hpp"
-#include "apps/velmora/LocalItems.hpp"
+#include "App/AppAssembly.hpp"
+#include "App/AppStart.hpp"
+#include "App/LocalItems.hpp"
 
-#include "Accessory/Bar/VLNAccessoryRootServices.hpp"
-#include "Dictionary/External/VLNDictionaryExternalLookups.hpp"
-#include "Dictionary/Facade/VLNDictionary.hpp"
 #include "Editor/Pages/VLNTextDocumentViewController.hpp"
 #include "Editor/Store/VLNApplication.hpp"
 #include "Editor/Store/VLNRemoteDocument.hpp"
 #include "Editor/TextView/VLNTextView.hpp"
 #include "Formats/Converters/VLNTextConverter.hpp"
-#include "Formats/EPUB/VLNEpubPreviewReader.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
+#include "Platform/Foundation/Services/FileLock.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/UI/AlertController.hpp"
@@ -24,20 +20,8 @@
 #include "Platform/UI/Application.hpp"
 #include "Platform/UI/BackgroundTasks.hpp"
 #include "Platform/UI/Window.hpp"
-#include "Shell/App/VLNShellServices.hpp"
-#include "Shell/Lock/VLNLockScreenController.hpp"
 #include "Shell/Root/VLNPageControllerFactory.hpp"
-#include "Shell/Root/VLNRootPageServices.hpp"
-#include "Shell/Services/VLNRecommendationController.hpp"
-#include "Accessory/Bar/VLNAccessoryViewController.hpp"
-#include "Shell/Root/VLNRootTextDropServices.hpp"
 #include "Toolkit/Data/NSManagedObjectContext+NYXAdditions.hpp"
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <iostream>
 
 namespace velmora {
 
@@ -45,39 +29,6 @@ namespace {
 
 // The background task gets this long on the run loop's clock before it expires.
 constexpr double cBackgroundGrace = 30.0;
-
-// The settings' questions about languages, answered by the dictionary.
-class DictionarySettings final : public VLNSettingsDictionaryServices {
-public:
-    ns::String getBestSupportedLanguage() const override { return VLNDictionary::getInstance()->getBestSupportedLanguage(); }
-    ns::String retrieveCurrentLanguage() override {
-        auto dictionary = VLNDictionary::getInstance();
-        dictionary->retrieveCurrentLanguage();
-        return dictionary->getCurrentLanguage();
-    }
-    void setLanguage(const std::optional<ns::String>& language) override { VLNDictionary::getInstance()->setLanguage(language); }
-    int countActiveLanguages() const override { return static_cast<int>(VLNDictionary::getInstance()->countActiveLanguages()); }
-};
-
-// flock on Library/velmora.lock for the run; -1 when another run holds it.
-class HomeLock {
-public:
-    HomeLock() {
-        const std::string path = ns::Sandbox::libraryPath().stringByAppendingPathComponent(u"velmora.lock").UTF8String();
-        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-    ~HomeLock() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    bool held() const { return fd_ >= 0; }
-
-private:
-    int fd_ = -1;
-};
 
 std::string storageName(const std::optional<ns::String>& type) {
     if (!type) return "";
@@ -98,49 +49,18 @@ void AppSession::settle() {
     }
 }
 
-int runApp(const std::string& credentialsPath, const std::function<int(AppSession&)>& command) {
-    HomeLock lock;
-    if (!lock.held()) return fail("another app run is using this home (Library/velmora.lock)");
-    if (auto problem = prepareAppRun(credentialsPath)) return fail(*problem);
-    // The root's Open, its quick actions and Save As show the library's panels.
-    registerLibraryPanels();
+std::optional<std::string> runAppSession(const std::string& credentialsPath, const std::function<int(AppSession&)>& command,
+                                         int& status, AppRunManner manner) {
+    // One run per home: the lock is the process's until the run ends.
+    ns::FileLock lock(ns::Sandbox::libraryPath().stringByAppendingPathComponent(u"velmora.lock"),
+                      manner.busyHome == AppRunManner::BusyHome::Wait ? ns::FileLock::Busy::Wait : ns::FileLock::Busy::Refuse);
+    if (!lock.held()) return "another app run is using this home (Library/velmora.lock)";
+    if (auto problem = prepareAppRun(credentialsPath)) return problem;
 
     AppSession app;
     app.delegate = sharedAppDelegate();
     app.root = std::make_shared<VLNRootViewController>();
-    auto window = std::make_shared<ui::Window>();
-    app.delegate->setWindow(window);
-    app.delegate->setPRootViewController(app.root);
-    app.delegate->pHooks.prepareData = [] { initializeDataIfNeeded(); };
-    app.delegate->pHooks.startDictionary = [](const std::shared_ptr<VLNRootViewController>&) {
-        auto dictionary = VLNDictionary::getInstance();
-        dictionary->retrieveCurrentLanguage();
-        VLNDictionary::registerServices();
-        VLNShellServices::setDictionary(std::make_shared<DictionarySettings>());
-    };
-    app.delegate->pHooks.finishLaunching = [window, root = app.root] {
-        // The window shows the root as the main storyboard would.
-        window->setRootViewController(root);
-        window->makeKeyAndVisible();
-    };
-    VLNLockScreenController::getInstance()->setMainViewContoller(app.root);
-    // The pages' Save As and the page on screen are the root's.
-    VLNPageServicesRegistry::setShared(std::make_shared<VLNRootPageServices>(app.root));
-    // The root's key commands reach the accessory bar's search row first.
-    VLNAccessoryRootServices::registerWithRootScreen();
-    // Online lookups open in the root's Safari view (the keyboard comes back after it).
-    VLNDictionaryExternalLookups::setBrowser([weak = std::weak_ptr<VLNRootViewController>(app.root)](const ns::String& address) {
-        auto root = weak.lock();
-        if (root) root->showSafariControllerWithURL_alternativeURL_reopenKeyboard(ns::URL::URLWithString(address), nullptr, true);
-    });
-    // Drops over the editor close and reopen the page's keyboard and stop page swiping.
-    VLNTextDropServicesRegistry::setShared(std::make_shared<VLNRootTextDropServices>(app.root));
-    VLNLockScreenController::registerWithSettings();
-    // The review prompt's feedback mail first closes the accessory bar's panel.
-    VLNRecommendationController::getInstance()->pCloseKeyboardPopover = [] { VLNAccessoryViewController::getInstance()->closeKeyboardPopover(); };
-    VLNTextConverter::registerArchiveClass();
-    VLNTextConverter::registerAsFactory();
-    VLNEpubPreviewReader::registerAsReader();
+    assembleApp(app.delegate, app.root, std::make_shared<ui::Window>());
 
     auto& application = ui::Application::sharedApplication();
     application.setDelegate(app.delegate);
@@ -150,20 +70,23 @@ int runApp(const std::string& credentialsPath, const std::function<int(AppSessio
     if (!app.root->pIsInitialized) {
         // The store could not be opened: the try-again alert is up and the file stays as it is.
         const std::string reason = app.delegate->pStoreFailure();
-        return fail(reason.empty() ? "the document store cannot be opened" : reason);
+        return reason.empty() ? "the document store cannot be opened" : reason;
     }
     app.settle();
 
-    int status = command(app);
+    status = command(app);
 
     app.settle();
-    application.resignActive();
-    application.enterBackground();
-    loop.runUntil([&] { return application.applicationState() == ui::ApplicationState::Background; }, 60.0);
-    auto& tasks = ui::BackgroundTasks::shared();
-    if (!loop.runUntil([&] { return tasks.runningCount() == 0; }, cBackgroundGrace)) tasks.expireAll();
+    if (manner.ending == AppRunManner::Ending::EntersBackground) {
+        application.resignActive();
+        application.enterBackground();
+        loop.runUntil([&] { return application.applicationState() == ui::ApplicationState::Background; }, 60.0);
+        auto& tasks = ui::BackgroundTasks::shared();
+        if (!loop.runUntil([&] { return tasks.runningCount() == 0; }, cBackgroundGrace)) tasks.expireAll();
+    }
     if (auto context = app.delegate->managedObjectContext()) NSManagedObjectContext_NYXAdditions::save(context);
-    return status;
+    disassembleApp();
+    return std::nullopt;
 }
 
 PageReport describeCurrentPage(AppSession& app) {
@@ -191,41 +114,6 @@ PageReport describeCurrentPage(AppSession& app) {
         report.hasText = !report.text.empty();
     }
     return report;
-}
-
-void printPage(const PageReport& report) {
-    std::cout << "page " << report.index << " of " << report.pages << ": " << report.name << " (" << report.kind;
-    if (!report.storage.empty()) std::cout << ", " << report.storage << ":/" << report.path;
-    std::cout << ")\n---\n";
-    if (report.hasText) {
-        std::cout << report.text;
-        if (report.text.back() != '\n') std::cout << "\n";
-    } else {
-        std::cout << "(no text)\n";
-    }
-}
-
-namespace {
-
-// The kind of page controller the root would make for the page.
-std::string kindOfPage(AppSession& app, const VLNPagePtr& page) {
-    if (page->pIsEmptyPage()) return "empty";
-    if (page->pIsFirstPage() && app.root->pStartPageEnabled) return "start";
-    auto document = page->pDocument();
-    auto converter = document ? document->pTextConverter() : nullptr;
-    return converter && converter->pContentType() == VLNContentTypeStyledText ? "text" : "preview";
-}
-
-}  // namespace
-
-void printPageList(AppSession& app) {
-    auto current = app.root->currentPage();
-    for (const auto& page : VLNPage::fetchAllFromManagedObjectContext(app.delegate->managedObjectContext()).value_or(std::vector<VLNPagePtr>{})) {
-        if (page->pIsEmptyPage()) continue;
-        auto document = page->pDocument();
-        std::cout << (page == current ? "* " : "  ") << page->pIndex().value_or(0) << ": "
-                  << (document ? document->pDisplayName().UTF8String() : std::string()) << " (" << kindOfPage(app, page) << ")\n";
-    }
 }
 
 std::vector<std::string> alertsOnScreen() {

@@ -1,5 +1,6 @@
-// The storage library as the cloud commands start it: the local storage,
-// the cloud container and the server storages, their factories registered.
+// The storage library's cloud storages: their providers, which every app run
+// registers before its start, and the library as the storage commands start
+// it (the local storage, the cloud container and the server storages).
 #pragma once
 
 #include "Dockra/Providers/Box/DXBoxStorage.hpp"
@@ -12,6 +13,11 @@
 #include <string>
 
 namespace velmora {
+
+// Registers the provider of every cloud storage with the facade, so each
+// storage the app supports gets its object when the facade starts (an app
+// run's own start, or initializeCloudLibrary). Again is harmless.
+void registerCloudStorageFactories();
 
 // Starts the facade like the app does, with the WebDAV, ownCloud, Dropbox,
 // Google Drive and Box storages supported (a compatible server for a new

@@ -1,7 +1,8 @@
-// Starting the storage library with its cloud storages for the command line.
-#include "apps/velmora/CloudStorages.hpp"
+// Starting the storage library with its cloud storages: their providers for
+// every app run, and the whole library for the storage commands.
+#include "App/CloudStorages.hpp"
 
-#include "apps/velmora/DocumentStore.hpp"
+#include "App/DocumentStore.hpp"
 
 #include "Dockra/Core/DXDockra.hpp"
 #include "Dockra/Core/DXDockraServiceOptions.hpp"
@@ -12,9 +13,7 @@
 
 namespace velmora {
 
-void initializeCloudLibrary(const std::string& caFile, const std::string& dropboxEndpoint, const ns::Dictionary& extraOptions) {
-    initializeDataIfNeeded();
-    DXDockra::initializeOptionsConstants();
+void registerCloudStorageFactories() {
     DXWebDAVStorage::registerStorageFactory();
     DXOwnCloudStorage::registerStorageFactory();
     DXDropboxStorage::registerStorageFactory();
@@ -22,6 +21,12 @@ void initializeCloudLibrary(const std::string& caFile, const std::string& dropbo
     DXBoxStorage::registerStorageFactory();
     DXEvernoteStorage::registerStorageFactory();
     DXOneDriveStorage::registerStorageFactory();
+}
+
+void initializeCloudLibrary(const std::string& caFile, const std::string& dropboxEndpoint, const ns::Dictionary& extraOptions) {
+    initializeDataIfNeeded();
+    DXDockra::initializeOptionsConstants();
+    registerCloudStorageFactories();
     ns::ErrorPtr settingsProblem;
     const sec::ServiceSettings settings = sec::ServiceSettings::load(&settingsProblem);
     if (settingsProblem) DXLogWarning("Service settings: %@", settingsProblem->localizedDescription());

@@ -1,5 +1,5 @@
 // The library's panels as the root screen's open and save panels.
-#include "apps/velmora/LibraryPanels.hpp"
+#include "App/LibraryPanels.hpp"
 
 #include "Dockra/UI/DXDockra+Panels.hpp"
 #include "Dockra/UI/DXPanelSteps.hpp"

@@ -1,5 +1,5 @@
 // Local-storage items of command-line paths.
-#include "apps/velmora/LocalItems.hpp"
+#include "App/LocalItems.hpp"
 
 #include "Dockra/Core/DXDockra.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"

@@ -38,7 +38,7 @@ const std::shared_ptr<VLNAppDelegate>& sharedAppDelegate();
 void closeDocumentStore();
 
 // What an app run needs before the launch: the service credentials handed
-// to the delegate, the probed host of $VELMORA_REACHABILITY_HOST, the registered settings and the editor's shell services.
+// to the delegate, the probed host of $VELMORA_REACHABILITY_HOST and the registered settings.
 // Nil on success, else a one-line reason (a refused credentials file).
 std::optional<std::string> prepareAppRun(const std::string& credentialsPath);
 

@@ -1,7 +1,7 @@
 // The start steps of the app shell for the host's commands.
-#include "apps/velmora/AppStart.hpp"
+#include "App/AppStart.hpp"
 
-#include "apps/velmora/DocumentStore.hpp"
+#include "App/DocumentStore.hpp"
 #include "Shell/App/VLNAppDelegate.hpp"
 #include "Platform/UI/Window.hpp"
 #include "Shell/Lock/VLNLockScreenController.hpp"
@@ -73,7 +73,6 @@ std::optional<std::string> prepareAppRun(const std::string& credentialsPath) {
     if (auto problem = loadCredentials(credentialsPath, credentials)) return problem;
     if (auto problem = applyReachabilityHost()) return problem;
     startSettings();
-    VLNEditorServices::setAppShell(std::make_shared<VLNThemeEditorServices>());
     appDelegate().setPServiceSettings(std::move(credentials));
     return std::nullopt;
 }

@@ -1,6 +1,6 @@
 // Opening the document store the way the app's start does.
-#include "apps/velmora/DocumentStore.hpp"
-#include "apps/velmora/AppStart.hpp"
+#include "App/DocumentStore.hpp"
+#include "App/AppStart.hpp"
 
 #include "Dockra/Core/DXDockra.hpp"
 #include "Editor/Store/VLNCoreDataFilesMover.hpp"

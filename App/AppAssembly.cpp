@@ -1,0 +1,140 @@
+// The services of one app run, each answered by the real object.
+#include "App/AppAssembly.hpp"
+
+#include "App/AppAccessoryEnvironment.hpp"
+#include "App/AppDictionaryRoot.hpp"
+#include "App/AppEditorServices.hpp"
+#include "App/AppPageServices.hpp"
+#include "App/CloudStorages.hpp"
+#include "App/DocumentStore.hpp"
+#include "App/LibraryPanels.hpp"
+
+#include "Accessory/Bar/VLNAccessoryRootServices.hpp"
+#include "Accessory/Bar/VLNAccessoryViewController.hpp"
+#include "Dictionary/External/VLNDictionaryExternalLookups.hpp"
+#include "Dictionary/Facade/VLNDictionary.hpp"
+#include "Dictionary/Prediction/VLNDictionaryPredictionMenu.hpp"
+#include "Editor/TextView/VLNEditorServices.hpp"
+#include "Editor/TextView/VLNTextView.hpp"
+#include "Formats/Converters/VLNTextConverter.hpp"
+#include "Formats/EPUB/VLNEpubPreviewReader.hpp"
+#include "Platform/Foundation/Runtime/NotificationCenter.hpp"
+#include "Platform/UI/Application.hpp"
+#include "Platform/UI/Window.hpp"
+#include "Shell/App/VLNAppDelegate.hpp"
+#include "Shell/App/VLNShellServices.hpp"
+#include "Shell/Lock/VLNLockScreenController.hpp"
+#include "Shell/Root/VLNRootTextDropServices.hpp"
+#include "Shell/Root/VLNRootViewController.hpp"
+#include "Shell/Services/VLNRecommendationController.hpp"
+
+namespace velmora {
+
+namespace {
+
+// The settings' questions about languages, answered by the dictionary.
+class DictionarySettings final : public VLNSettingsDictionaryServices {
+public:
+    ns::String getBestSupportedLanguage() const override { return VLNDictionary::getInstance()->getBestSupportedLanguage(); }
+    ns::String retrieveCurrentLanguage() override {
+        auto dictionary = VLNDictionary::getInstance();
+        dictionary->retrieveCurrentLanguage();
+        return dictionary->getCurrentLanguage();
+    }
+    void setLanguage(const std::optional<ns::String>& language) override { VLNDictionary::getInstance()->setLanguage(language); }
+    int countActiveLanguages() const override { return static_cast<int>(VLNDictionary::getInstance()->countActiveLanguages()); }
+};
+
+// Never destroyed: the observer must not outlive the notification centre at exit.
+ns::ObjectPtr& memoryWarningObserver() {
+    static auto* token = new ns::ObjectPtr();
+    return *token;
+}
+
+void wireRTFPasteboardCodec() {}
+
+void wireQuickSharePresentation() {}
+
+void wireDictionaryPanelLinks() {}
+
+// The bar is no screen of the window, so the platform's walk over the
+// window's controllers never reaches it: it hears the warning here and
+// passes it on to the dictionary (word databases, corpus, lookup cache).
+void observeMemoryWarnings() {
+    memoryWarningObserver() = ns::NotificationCenter::defaultCenter().addObserverForName_object_usingBlock(
+        ui::UIApplicationDidReceiveMemoryWarningNotification, {},
+        [](const ns::Notification&) { VLNAccessoryViewController::getInstance()->didReceiveMemoryWarning(); });
+}
+
+void wireEditor(const std::shared_ptr<VLNRootViewController>& root) {
+    VLNEditorServices::setAppShell(std::make_shared<AppEditorServices>());
+    // Every paragraph style the app asks for by default is the editor's (tab stops every 38 pt).
+    VLNTextView::installDefaultParagraphStyle();
+    VLNPageServicesRegistry::setShared(std::make_shared<AppPageServices>(root));
+    // Drops over the editor close and reopen the page's keyboard and stop page swiping.
+    VLNTextDropServicesRegistry::setShared(std::make_shared<VLNRootTextDropServices>(root));
+    wireRTFPasteboardCodec();
+}
+
+void wireAccessoryBar(const std::shared_ptr<VLNRootViewController>& root) {
+    VLNAccessoryViewController::registerWithEditor();
+    VLNAccessoryEnvironment::set(std::make_shared<AppAccessoryEnvironment>(root));
+    // The root's key commands reach the bar's search row first.
+    VLNAccessoryRootServices::registerWithRootScreen();
+    // The review prompt's feedback mail first closes the bar's panel.
+    VLNRecommendationController::getInstance()->pCloseKeyboardPopover = [] { VLNAccessoryViewController::getInstance()->closeKeyboardPopover(); };
+    observeMemoryWarnings();
+    wireQuickSharePresentation();
+    wireDictionaryPanelLinks();
+}
+
+void wireDictionary(const std::shared_ptr<VLNRootViewController>& root) {
+    auto dictionary = VLNDictionary::getInstance();
+    dictionary->retrieveCurrentLanguage();
+    VLNDictionary::registerServices();
+    // Lookups read the text page on screen.
+    dictionary->setPRootViewController(std::make_shared<AppDictionaryRoot>(root));
+    VLNShellServices::setDictionary(std::make_shared<DictionarySettings>());
+    // Online lookups open in the root's Safari view (the keyboard comes back after it).
+    VLNDictionaryExternalLookups::setBrowser([weak = std::weak_ptr<VLNRootViewController>(root)](const ns::String& address) {
+        if (auto shown = weak.lock()) shown->showSafariControllerWithURL_alternativeURL_reopenKeyboard(ns::URL::URLWithString(address), nullptr, true);
+    });
+}
+
+}  // namespace
+
+void assembleApp(const std::shared_ptr<VLNAppDelegate>& delegate, const std::shared_ptr<VLNRootViewController>& root,
+                 const std::shared_ptr<ui::Window>& window) {
+    // The root's Open, its quick actions and Save As show the library's panels,
+    // and every storage the panels list has its provider.
+    registerLibraryPanels();
+    registerCloudStorageFactories();
+    VLNTextConverter::registerArchiveClass();
+    VLNTextConverter::registerAsFactory();
+    VLNEpubPreviewReader::registerAsReader();
+
+    delegate->setWindow(window);
+    delegate->setPRootViewController(root);
+    delegate->pHooks.prepareData = [] { initializeDataIfNeeded(); };
+    delegate->pHooks.startDictionary = [](const std::shared_ptr<VLNRootViewController>& shown) { wireDictionary(shown); };
+    delegate->pHooks.finishLaunching = [window, root] {
+        // The window shows the root as the main storyboard would.
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+    };
+    VLNLockScreenController::getInstance()->setMainViewContoller(root);
+    VLNLockScreenController::registerWithSettings();
+    wireEditor(root);
+    wireAccessoryBar(root);
+}
+
+void disassembleApp() {
+    memoryWarningObserver() = nullptr;
+    VLNDictionary::getInstance()->setPRootViewController(nullptr);
+    // The bar and the menu hold on to the last text view; they go before the
+    // process ends, while the notification centre they observe still exists.
+    VLNDictionaryPredictionMenu::releaseInstance();
+    VLNAccessoryViewController::releaseInstance();
+}
+
+}  // namespace velmora

@@ -1,0 +1,31 @@
+// The whole app put together once, as the device would: every service one
+// subsystem asks of another is answered by the real object of this run (the
+// root screen, the accessory bar, the dictionary with its corpus, the
+// storage library with its cloud storages, the converters), registered
+// before the launch. Fakes belong to the unit tests only.
+//
+// Example (inside an app run, before the application launches):
+//   assembleApp(delegate, root, window);
+#pragma once
+
+#include <memory>
+
+class VLNAppDelegate;
+class VLNRootViewController;
+
+namespace ui {
+class Window;
+}
+
+namespace velmora {
+
+// Registers every service and the delegate's start hooks; the window shows
+// the root once the launch finishes. Safe to call once per app run.
+void assembleApp(const std::shared_ptr<VLNAppDelegate>& delegate, const std::shared_ptr<VLNRootViewController>& root,
+                 const std::shared_ptr<ui::Window>& window);
+
+// Lets go of the services that hold the run's root screen, the shared
+// accessory bar and the prediction menu (at the end of the run).
+void disassembleApp();
+
+}  // namespace velmora

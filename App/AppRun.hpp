@@ -1,0 +1,68 @@
+// One app run: the commands that touch the app run it once, as the platform
+// would. The run holds flock on Library/velmora.lock (a second run on the
+// same home fails at once), assembles the app (AppAssembly.hpp) and starts
+// it with its real root screen (launch, become active), runs the command,
+// then resigns active, enters the background and waits for the background
+// task (or lets it expire), and saves the store before it returns.
+//
+// Example:
+//   int status = 0;
+//   auto problem = runAppSession(credentials, [&](AppSession& app) { return countPages(app); }, status);
+#pragma once
+
+#include "Shell/App/VLNAppDelegate.hpp"
+#include "Shell/Root/VLNRootViewController.hpp"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+struct AppSession {
+    std::shared_ptr<VLNAppDelegate> delegate;
+    std::shared_ptr<VLNRootViewController> root;
+    // Turns the main loop until the pager and the conversions have settled.
+    void settle();
+};
+
+// How a run meets its home and how it ends.
+struct AppRunManner {
+    // Another run holds the home: refuse at once, or wait until it has ended
+    // (scripted sessions that may start while another is running).
+    enum class BusyHome { Refuse, Wait } busyHome = BusyHome::Refuse;
+    // After the command the app resigns active and goes to the background
+    // (dirty documents upload there), or it stays in the foreground as an app
+    // that is quit while a page is being edited (the text is in the store;
+    // nothing uploads that the command did not upload itself).
+    enum class Ending { EntersBackground, StaysInForeground } ending = Ending::EntersBackground;
+};
+
+// Runs the command inside one app run and leaves its status in `status`;
+// nil, else the one-line reason the run could not start (the home is held
+// by another run and the manner refuses a busy home, the credentials file is refused, the store cannot be opened).
+std::optional<std::string> runAppSession(const std::string& credentialsPath, const std::function<int(AppSession&)>& command,
+                                         int& status, AppRunManner manner = {});
+
+// The page and its document as `open` and `launch` print them.
+struct PageReport {
+    ns::Integer index = 0;
+    ns::Integer pages = 0;
+    std::string kind, name, storage, path, text;
+    bool styled = false;
+    bool hasText = false;
+};
+PageReport describeCurrentPage(AppSession& app);
+// The titles (and messages) of the alerts on screen, one line each.
+std::vector<std::string> alertsOnScreen();
+
+// PATH inside a storage with "." and ".." resolved (no leading or trailing
+// "/"); nil when it starts at "/" or leads out of the storage's root.
+std::optional<ns::String> pathInsideStorage(const std::string& path);
+
+// Opens PATH (relative to Documents) on a new page as the open panel would
+// hand it over; nil on success, else the one-line error.
+std::optional<std::string> openInApp(AppSession& app, const std::string& path, ns::Integer mode);
+
+}  // namespace velmora

@@ -1,0 +1,54 @@
+// Running an app command and printing its pages.
+#include "apps/velmora/AppCommand.hpp"
+
+#include "apps/velmora/Host.hpp"
+
+#include "Editor/Store/VLNApplication.hpp"
+#include "Formats/Converters/VLNTextConverter.hpp"
+
+#include <iostream>
+
+namespace velmora {
+
+int runApp(const std::string& credentialsPath, const std::function<int(AppSession&)>& command, AppRunManner manner) {
+    int status = 0;
+    if (auto problem = runAppSession(credentialsPath, command, status, manner)) return fail(*problem);
+    return status;
+}
+
+void printPage(const PageReport& report) {
+    std::cout << "page " << report.index << " of " << report.pages << ": " << report.name << " (" << report.kind;
+    if (!report.storage.empty()) std::cout << ", " << report.storage << ":/" << report.path;
+    std::cout << ")\n---\n";
+    if (report.hasText) {
+        std::cout << report.text;
+        if (report.text.back() != '\n') std::cout << "\n";
+    } else {
+        std::cout << "(no text)\n";
+    }
+}
+
+namespace {
+
+// The kind of page controller the root would make for the page.
+std::string kindOfPage(AppSession& app, const VLNPagePtr& page) {
+    if (page->pIsEmptyPage()) return "empty";
+    if (page->pIsFirstPage() && app.root->pStartPageEnabled) return "start";
+    auto document = page->pDocument();
+    auto converter = document ? document->pTextConverter() : nullptr;
+    return converter && converter->pContentType() == VLNContentTypeStyledText ? "text" : "preview";
+}
+
+}  // namespace
+
+void printPageList(AppSession& app) {
+    auto current = app.root->currentPage();
+    for (const auto& page : VLNPage::fetchAllFromManagedObjectContext(app.delegate->managedObjectContext()).value_or(std::vector<VLNPagePtr>{})) {
+        if (page->pIsEmptyPage()) continue;
+        auto document = page->pDocument();
+        std::cout << (page == current ? "* " : "  ") << page->pIndex().value_or(0) << ": "
+                  << (document ? document->pDisplayName().UTF8String() : std::string()) << " (" << kindOfPage(app, page) << ")\n";
+    }
+}
+
+}  // namespace velmora
