@@ -1,5 +1,6 @@
 #include "Accessory/Bar/VLNAccessoryEnvironment.hpp"
 
+#include "Dictionary/Facade/VLNDictionary.hpp"
 #include "Dictionary/Prediction/VLNDictionaryPredictionMenu.hpp"
 #include "Editor/TextView/VLNTextView.hpp"
 
@@ -38,3 +39,5 @@ void VLNAccessoryEnvironment::updatePredictionMenu(VLNTextView& textView) {
 }
 
 void VLNAccessoryEnvironment::prepareMenuForSizeChange() { VLNDictionaryPredictionMenu::getInstance()->prepareMenuForSizeChange(); }
+
+void VLNAccessoryEnvironment::dictionaryHandleMemoryWarning() { VLNDictionary::getInstance()->handleMemoryWarning(); }

@@ -67,8 +67,10 @@ public:
                                                    const ns::String& label, std::optional<ns::Integer> value) {
         (void)category, (void)action, (void)label, (void)value;
     }
-    // VLNDictionary::handleMemoryWarning
-    virtual void dictionaryHandleMemoryWarning() {}
+    // VLNDictionary::handleMemoryWarning of the shared dictionary: its word
+    // database, corpus and online dictionary release memory, the lookup cache
+    // empties.
+    virtual void dictionaryHandleMemoryWarning();
 
     // Never null: the registered implementation or the base class.
     static VLNAccessoryEnvironment& current();

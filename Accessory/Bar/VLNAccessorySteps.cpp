@@ -1,5 +1,6 @@
 #include "Accessory/Bar/VLNAccessorySteps.hpp"
 
+#include "Accessory/Bar/VLNAccessoryDictionarySteps.hpp"
 #include "Accessory/Bar/VLNAccessoryPanelSteps.hpp"
 #include "Accessory/Bar/VLNAccessorySearchSteps.hpp"
 #include "Accessory/Bar/VLNAccessoryViewController.hpp"
@@ -186,6 +187,7 @@ Answer runPanel(Session& session, const ns::String& argument) {
     if (!panel) return ns::String(u"no panel is open");
     // The value controls: segments, steppers, the slider.
     if (VLNAccessoryPanelSteps::accepts(argument)) return VLNAccessoryPanelSteps::run(session, *panel, argument);
+    if (VLNAccessoryDictionarySteps::accepts(argument)) return VLNAccessoryDictionarySteps::run(*panel, argument);
     bool hold = false;
     auto [tag, seconds] = *panelArguments(argument, &hold);
     // The character panels' entries are reached by their place, as "dump panel" lists them.
@@ -333,9 +335,12 @@ void registerStepVerbs(std::function<void(const std::string&)> print) {
         u"panel",
         [](const ns::String& argument) -> Answer {
             bool hold = false;
-            if (panelArguments(argument, &hold) || VLNAccessoryPanelSteps::accepts(argument)) return std::nullopt;
+            if (panelArguments(argument, &hold) || VLNAccessoryPanelSteps::accepts(argument) ||
+                VLNAccessoryDictionarySteps::accepts(argument))
+                return std::nullopt;
             return ns::stringWithFormat("panel needs \"tap TAG\", \"hold TAG SECONDS\" (a whole tag, at most %.0f seconds), "
-                                        "\"segment TAG INDEX\", \"step TAG up|down\" or \"slide begin VALUE|to VALUE|end\"",
+                                        "\"segment TAG INDEX\", \"step TAG up|down\", \"slide begin VALUE|to VALUE|end\" "
+                                        "or \"link COMMAND [WORD]\"",
                                         kLongestHold);
         },
         runPanel);

@@ -11,11 +11,15 @@
 #include "Platform/Foundation/Services/Bundle.hpp"
 #include "Platform/Foundation/Services/URL.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
+#include "Platform/UI/Application.hpp"
 #include "Platform/UI/Device.hpp"
 #include "Platform/UI/Keyboard.hpp"
+#include "Platform/UI/PopoverController.hpp"
+#include "Platform/UI/Window.hpp"
 #include "Platform/UI/ScrollView.hpp"
 #include "Accessory/Panels/VLNAccessoryCursorViewController.hpp"
 #include "Accessory/Search/VLNAccessorySearchViewController.hpp"
+#include "Shell/Root/VLNRootViewController.hpp"
 #include "Shell/Themes/VLNTheme.hpp"
 #include "Shell/Themes/VLNThemeManager.hpp"
 #include "Toolkit/UIDevice+NYXAdditions.hpp"
@@ -114,6 +118,9 @@ void VLNAccessoryViewController::observe() {
     on(ui::UIKeyboardWillHideNotification, &VLNAccessoryViewController::keyboardWillHide);
     on(ui::UIKeyboardWillShowNotification, &VLNAccessoryViewController::keyboardWillShow);
     on(kAppSettingChanged, &VLNAccessoryViewController::settingDidChange);
+    // The bar stands above the keyboard, outside every screen's children, so
+    // the platform's warning does not travel down to it: it listens itself.
+    on(ui::UIApplicationDidReceiveMemoryWarningNotification, &VLNAccessoryViewController::applicationDidReceiveMemoryWarning);
     pCanEndEditing = true;
     on(ui::ScrollViewWillBeginDraggingNotification, &VLNAccessoryViewController::keyboardCanDismiss);
 }
@@ -222,21 +229,55 @@ void VLNAccessoryViewController::cursorBlink() {
                                                              pTextView->selectedRange(), false, true);
 }
 
-void VLNAccessoryViewController::presentSubviewController_needsKeyboard(const ui::ViewControllerPtr& controller,
+bool VLNAccessoryViewController::presentSubviewController_needsKeyboard(const ui::ViewControllerPtr& controller,
                                                                         bool needsKeyboard) {
-    // The further screens of panels (the magic panel's quick share) come
-    // with those panels: the open panel closes and the page ends editing.
-    (void)controller;
+    if (!controller) return false;
+    const ui::BarButtonItemPtr panelButton = pPopoverButton;
     closeKeyboardPopover();
     if (needsKeyboard && pDocumentViewController) pDocumentViewController->finishEditing();
+    auto root = VLNRootViewController::sharedController();
+    ui::ViewControllerPtr presenter = root;
+    if (!presenter)
+        if (auto window = ui::Application::sharedApplication().keyWindow()) presenter = window->rootViewController();
+    if (!presenter || !presenter->view()) {
+        ns::Log("presentSubviewController: no screen to present on");
+        return false;
+    }
+    closeSubviewController();
+    pSubviewController = controller;
+    if (ui::Device::userInterfaceIdiom() == ui::UserInterfaceIdiom::Pad) {
+        // From the root's share button when the keyboard goes away, else from
+        // the panel's button, on the side away from the keys.
+        pSubPopoverController = std::make_shared<ui::PopoverController>(controller);
+        if (needsKeyboard) {
+            const ui::BarButtonItemPtr share = root ? root->pShareButton : nullptr;
+            pSubPopoverController->presentPopoverFromRect_inView_permittedArrowDirections_animated(
+                share ? share->frameInWindow() : ui::Rect{}, presenter->view(), ui::PopoverArrowDirectionDown, true);
+        } else {
+            pSubPopoverController->presentPopoverFromRect_inView_permittedArrowDirections_animated(
+                panelButton ? panelButton->frameInWindow() : ui::Rect{}, presenter->view(),
+                isExternalKeyboard() ? ui::PopoverArrowDirectionDown : ui::PopoverArrowDirectionUp, true);
+        }
+        return true;
+    }
+    presenter->presentViewController_animated_completion(controller, true, nullptr);
+    return true;
 }
 
 void VLNAccessoryViewController::presentSubviewControllerCleanup() {
     ns::Log("presentSubViewControllerCleanup");
+    // The headless sheet answers without leaving the screen itself.
+    if (pSubviewController && !pSubPopoverController && pSubviewController->presentingViewController())
+        pSubviewController->dismissViewControllerAnimated_completion(true, nullptr);
+    closeSubviewController();
     if (pTextView && !pTextView->isFirstResponder() && pDocumentViewController) pDocumentViewController->beginEditing();
 }
 
-void VLNAccessoryViewController::closeSubviewController() {}
+void VLNAccessoryViewController::closeSubviewController() {
+    if (pSubPopoverController) pSubPopoverController->dismissPopoverAnimated(false);
+    pSubPopoverController = nullptr;
+    pSubviewController = nullptr;
+}
 
 bool VLNAccessoryViewController::usesMoreButton() const { return !UIDevice_NYXAdditions::isPhonePlus(); }
 
@@ -253,6 +294,8 @@ void VLNAccessoryViewController::didReceiveMemoryWarning() {
         if (*slot != open) *slot = nullptr;
     VLNAccessoryEnvironment::current().dictionaryHandleMemoryWarning();
 }
+
+void VLNAccessoryViewController::applicationDidReceiveMemoryWarning(const ns::Notification&) { didReceiveMemoryWarning(); }
 
 void VLNAccessoryViewController::onThemeDidChangeNotification(const ns::Notification&) {
     auto theme = VLNThemeManager::sharedManager()->currentTheme();

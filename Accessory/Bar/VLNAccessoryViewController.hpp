@@ -113,6 +113,10 @@ public:
     ui::BarButtonItemPtr pPopoverButton;
     ui::BarButtonItemPtr pPopoverButtonForReopen;
     VLNAccessoryChildViewControllerPtr pAccessoryForReopen;
+    // A panel's further screen (the quick share's sheet) while it is up, and
+    // on the tablet the popover around it.
+    ui::ViewControllerPtr pSubviewController;
+    std::shared_ptr<ui::PopoverController> pSubPopoverController;
 
     // ---- keyboard state
     double pKeyboardFullHeight = 0;
@@ -155,7 +159,10 @@ public:
     // ---- services
     void beep();
     void cursorBlink();
-    void presentSubviewController_needsKeyboard(const ui::ViewControllerPtr& controller, bool needsKeyboard);
+    // Shows the screen over the root screen (in a popover on the tablet); NO,
+    // with nothing shown, when no screen is there to present it on.
+    bool presentSubviewController_needsKeyboard(const ui::ViewControllerPtr& controller, bool needsKeyboard);
+    // Takes away a further screen still up and gives the page the keyboard back.
     void presentSubviewControllerCleanup();
     void closeSubviewController();
     void invalidateBracketViewContoller() { pBracketViewController = nullptr; }
@@ -167,6 +174,7 @@ public:
     void repairBlackKeyboard();
     void didReceiveMemoryWarning() override;
     void onThemeDidChangeNotification(const ns::Notification& notification);
+    void applicationDidReceiveMemoryWarning(const ns::Notification& notification);
     void settingDidChange(const ns::Notification& notification);
     void keyboardCanDismiss(const ns::Notification& notification);
     void keyboardCanDismissFinished();

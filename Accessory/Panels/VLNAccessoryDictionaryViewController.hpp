@@ -20,6 +20,7 @@
 //   panel->getHTML(operation);               // the page of a finished lookup
 #pragma once
 
+#include "Accessory/Panels/VLNAccessoryCharacterRows.hpp"
 #include "Accessory/Panels/VLNAccessoryChildViewController.hpp"
 #include "Dictionary/Operation/VLNDictionaryDelegate.hpp"
 #include "Dictionary/VLNDictionaryEntry.hpp"
@@ -36,7 +37,8 @@ class VLNDictionaryOperation;
 
 class VLNAccessoryDictionaryViewController : public VLNAccessoryChildViewController,
                                              public VLNDictionaryDelegate,
-                                             public wk::WebViewDelegate {
+                                             public wk::WebViewDelegate,
+                                             public VLNAccessoryPanelDumping {
 public:
     static constexpr std::size_t cMaximumOldHistories = 50;
     static constexpr double cRenderThrottle = 0.2;
@@ -93,6 +95,23 @@ public:
     void resizeHeightToContent();
     void scrollWebViewToBottom();
     bool evaluateButtonForRequest(const ns::URLRequest& request);
+
+    // ---- the links of the shown page (+Links.cpp)
+    // A link the panel acts on: its command ("learn", "lang", "external",
+    // "x" …), the word it carries (a button's title, or the word put in) and
+    // the link as written in the page. Links the web view loads itself
+    // (addresses, anchors) are not among them.
+    struct PageLink {
+        ns::String command;
+        ns::String word;
+        ns::String href;
+    };
+    // In the page's order; empty before the first page.
+    std::vector<PageLink> pageLinks() const;
+    // Taps the link as the web view does, so the panel decides on it.
+    void followPageLink(const PageLink& link);
+    // "word", "history" and "links" for the session's dump.
+    std::vector<std::string> panelJSONMembers() const override;
 
     // ---- the page
     ns::String getHTML(const std::shared_ptr<VLNDictionaryOperation>& operation);

@@ -309,7 +309,10 @@ void VLNAccessoryMagicViewController::quickShare(ns::Range range) {
         if (auto bar = weakBar.lock()) bar->presentSubviewControllerCleanup();
     });
     pShareSheet = sheet;
-    if (auto bar = pAccessoryViewController()) bar->presentSubviewController_needsKeyboard(sheet, true);
+    auto bar = pAccessoryViewController();
+    // Nowhere to show it: the sheet answers as cancelled, so its completion
+    // still runs once and the page gets the keyboard back.
+    if (!bar || !bar->presentSubviewController_needsKeyboard(sheet, true)) sheet->finishWithActivityType_completed(std::nullopt, false);
 }
 
 std::vector<std::string> VLNAccessoryMagicViewController::panelJSONMembers() const {

@@ -3,7 +3,11 @@
 // beep and the keyboard language.
 #include "Accessory/Tests/AccessoryTestSupport.hpp"
 
+#include "Dictionary/Corpus/VLNDictionaryCorpus.hpp"
+#include "Dictionary/Facade/VLNDictionary.hpp"
 #include "Platform/Foundation/Runtime/NotificationCenter.hpp"
+#include "Platform/Testing/LogCapture.hpp"
+#include "Platform/UI/Application.hpp"
 #include "Platform/UI/ScrollView.hpp"
 #include "Platform/UI/SystemSound.hpp"
 
@@ -89,6 +93,29 @@ TEST_F(BarBindingTests, MemoryWarningKeepsTheOpenPanelAndDropsTheOthers) {
     EXPECT_FALSE(bar->pCursorViewController);
     EXPECT_EQ(bar->pSelectionViewController, open);
     EXPECT_EQ(environment->memoryWarnings, 1);
+}
+
+TEST_F(BarBindingTests, ThePlatformsMemoryWarningReachesTheBarAndTheSharedDictionary) {
+    bar->openCursorView(bar->pCursorViewButton);
+    bar->closeKeyboardPopover();
+    ASSERT_TRUE(bar->pCursorViewController);
+    ui::Application::sharedApplication().receiveMemoryWarning();
+    advanceBy(0.01);
+    EXPECT_FALSE(bar->pCursorViewController);
+    EXPECT_EQ(environment->memoryWarnings, 1);
+
+    // Without an app's environment the bar tells the shared dictionary, which
+    // passes it on to its corpus.
+    VLNAccessoryEnvironment::set(nullptr);
+    auto dictionary = VLNDictionary::getInstance();
+    dictionary->setPCorpus(VLNDictionaryCorpus::make(dictionary));
+    ns::testing::LogCapture log;
+    ui::Application::sharedApplication().receiveMemoryWarning();
+    advanceBy(0.01);
+    const auto lines = log.lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.starts_with("Memory warning:") && line.find("VLNDictionaryCorpus") != std::string::npos; }));
+    dictionary->setPCorpus(nullptr);
 }
 
 TEST_F(BarBindingTests, LanguageSettingsDropTheBracketPanelOtherSettingsDoNot) {

@@ -1,6 +1,7 @@
 // The dictionary panel on the bar: link commands, the history with its
 // archive, the render throttle on the virtual clock, and the completion
 // mode that survives a restart.
+#include "Accessory/Bar/VLNAccessoryDictionarySteps.hpp"
 #include "Accessory/Panels/VLNAccessoryDictionaryViewController.hpp"
 #include "Accessory/Tests/AccessoryTestSupport.hpp"
 #include "Dictionary/External/VLNDictionaryExternalLookups.hpp"
@@ -155,4 +156,57 @@ TEST_F(DictionaryPanelTests, PartialResultsAreThrottled) {
     panel->lookUpCanceled(*second);
     EXPECT_FALSE(panel->pCurrentOperation);
     EXPECT_TRUE(panel->pLookUpDone);
+}
+
+TEST_F(DictionaryPanelTests, SessionsReachThePagesLinksByCommandAndWord) {
+    // Closed again, the panel hears no lookups of the real dictionary: the page is the test's.
+    auto panel = open(u"green hous", 8);
+    bar->closeKeyboardPopover();
+    advanceBy(0.6);
+    auto op = VLNDictionaryOperation::make(nullptr, [](VLNDictionaryOperation&) {});
+    op->setPSearch(VLNDictionaryEntry::entryWithWord(ns::String(u"hous")));
+    op->setPRating(VLNDictionaryRating::Unknown);
+    op->setList(VLNDictionaryList::Suggestions, {VLNDictionaryEntry::entryWithWord(ns::String(u"house"))});
+    panel->pCurrentWord = u"hous";
+    panel->lookUpDone(*op);
+    advanceBy(0.1);
+
+    // The dump lists what the page offers: the learn buttons, the bubbles, the outside services.
+    std::string dump;
+    for (const auto& member : panel->panelJSONMembers()) dump += member + "\n";
+    for (const char* expected : {"{\"command\": \"learn\"", "{\"command\": \"\", \"word\": \"house\"}",
+                                 "{\"command\": \"external\", \"word\": \"VLN_Dic_WiktionaryButton\"}"})
+        EXPECT_NE(dump.find(expected), std::string::npos) << expected << "\n" << dump;
+
+    const struct {
+        const char* step;
+        std::optional<std::string> problem;
+    } refusals[] = {
+        {"link nothing", "the dictionary panel shows no nothing link"},
+        {"link external Encyclopedia", "the dictionary panel shows no external link \"Encyclopedia\""},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.step);
+        ASSERT_TRUE(VLNAccessoryDictionarySteps::accepts(ns::String(r.step)));
+        auto problem = VLNAccessoryDictionarySteps::run(*panel, ns::String(r.step));
+        ASSERT_TRUE(problem);
+        EXPECT_EQ(problem->UTF8String(), *r.problem);
+    }
+    EXPECT_FALSE(VLNAccessoryDictionarySteps::accepts(u"link"));
+    EXPECT_FALSE(VLNAccessoryDictionarySteps::accepts(u"tap 3"));
+
+    // An outside service opens the current word; a bubble replaces it.
+    VLNDictionaryExternalLookups::clearOpenedAddresses();
+    EXPECT_FALSE(VLNAccessoryDictionarySteps::run(*panel, u"link external VLN_Dic_WiktionaryButton"));
+    ASSERT_EQ(VLNDictionaryExternalLookups::openedAddresses().size(), 1u);
+    EXPECT_TRUE(VLNDictionaryExternalLookups::openedAddresses()[0].hasSuffix(u"/wiki/hous"));
+    EXPECT_FALSE(VLNAccessoryDictionarySteps::run(*panel, u"link word house"));
+    EXPECT_EQ(text(), "green house");
+}
+
+TEST_F(DictionaryPanelTests, OnlyTheDictionaryPanelHasLinks) {
+    auto other = std::make_shared<RecordingPanel>(300, 100);
+    auto problem = VLNAccessoryDictionarySteps::run(*other, u"link learn");
+    ASSERT_TRUE(problem);
+    EXPECT_EQ(problem->UTF8String(), std::string("the open panel has no links (the dictionary panel has)"));
 }

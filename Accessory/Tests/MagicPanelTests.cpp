@@ -7,6 +7,7 @@
 
 #include "Platform/Foundation/Undo/UndoManager.hpp"
 #include "Platform/Services/Controllers/ActivityViewController.hpp"
+#include "Platform/Testing/LogCapture.hpp"
 #include "Platform/UI/Button.hpp"
 
 #include <gtest/gtest.h>
@@ -141,6 +142,9 @@ TEST_F(MagicPanelTests, CaseToggleActsOnTheWordAtTheCaret) {
 }
 
 TEST_F(MagicPanelTests, QuickShareOffersTheWordWithoutTheAppsOwnExtension) {
+    auto root = std::make_shared<ui::ViewController>();
+    showRoot(root);
+    window().addSubview(view);
     auto magic = open(u"One two three", {5, 0});
     magic->buttonActionMagicView(M::cQuickShareTag);
     ASSERT_TRUE(magic->pShareSheet);
@@ -148,10 +152,32 @@ TEST_F(MagicPanelTests, QuickShareOffersTheWordWithoutTheAppsOwnExtension) {
     EXPECT_EQ(magic->pShareSheet->activityItems()[0].stringValue(), ns::String(u"two"));
     EXPECT_EQ(magic->pShareSheet->excludedActivityTypes(), std::vector<ns::String>{M::shareExtensionIdentifier()});
     EXPECT_FALSE(bar->openPanel());
+    // The sheet is up over the root, the keyboard away.
+    advanceBy(0.5);
+    EXPECT_EQ(root->presentedViewController(), magic->pShareSheet);
+    EXPECT_GE(page->finishes, 1);
+    EXPECT_FALSE(view->isFirstResponder());
     EXPECT_FALSE(magic->pShareSheet->finishWithActivityType_completed(M::shareExtensionIdentifier(), true));
     EXPECT_TRUE(magic->pShareSheet->finishWithActivityType_completed(svc::ActivityTypeMail, true));
     const std::string report = std::string("SHARE/SHARE_QuickShare/") + svc::ActivityTypeMail.UTF8String() + "/0";
     EXPECT_NE(std::find(environment->reports.begin(), environment->reports.end(), report), environment->reports.end());
+    // Its completion took it away and gave the page the keyboard back.
+    advanceBy(0.5);
+    EXPECT_FALSE(root->presentedViewController());
+    EXPECT_TRUE(view->isFirstResponder());
+}
+
+TEST_F(MagicPanelTests, QuickShareWithNowhereToShowTheSheetEndsItAsCancelled) {
+    auto magic = open(u"One two three", {5, 0});
+    ns::testing::LogCapture log;
+    magic->buttonActionMagicView(M::cQuickShareTag);
+    ASSERT_TRUE(magic->pShareSheet);
+    EXPECT_TRUE(magic->pShareSheet->isFinished());
+    const auto lines = log.lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Quick-Share: ((null) | NO)"), lines.end());
+    EXPECT_TRUE(std::none_of(environment->reports.begin(), environment->reports.end(),
+                             [](const std::string& r) { return r.starts_with("SHARE/"); }));
+    EXPECT_TRUE(view->isFirstResponder());
 }
 
 TEST_F(MagicPanelTests, OpenersPutTheirPanelAtTheMagicButton) {

@@ -5,6 +5,7 @@
 #include "Accessory/Tests/AccessoryTestSupport.hpp"
 
 #include "Accessory/Search/VLNAccessorySearchViewController.hpp"
+#include "Platform/Foundation/Services/Bundle.hpp"
 #include "Platform/Foundation/Services/UserDefaults.hpp"
 #include "Platform/Foundation/Undo/UndoManager.hpp"
 #include "Platform/Testing/LogCapture.hpp"
@@ -309,6 +310,52 @@ TEST_F(SearchToolbarTests, SearchAndQuickControlsExcludeEachOther) {
     EXPECT_NE(bar->secondRow(), bar->pQuickControlsToolbar);
     advanceBy(0.3);
     EXPECT_EQ(bar->secondRow(), bar->pQuickControlsToolbar);
+}
+
+TEST_F(SearchToolbarTests, TheRowAndTheReplaceAllQuestionReadTheAppsTextsInEachLanguage) {
+    const struct {
+        const char16_t* language;
+        const char16_t* searchPlaceholder;
+        const char16_t* replacePlaceholder;
+        const char16_t* caseTitle;
+        const char16_t* title;
+        const char16_t* question;
+        const char16_t* noHits;
+    } cases[] = {
+        {u"en", u"Search", u"Replace with", u"Match case", u"Replace All", u"Replace every hit (2) with \"a very long replac…\"?",
+         u"Nothing to replace: the search text does not occur in the text."},
+        {u"de", u"Suchen", u"Ersetzen durch", u"Groß/klein beachten", u"Alle ersetzen",
+         u"Jeden Treffer (2) durch „a very long replac…“ ersetzen?", u"Nichts zu ersetzen: Der Suchtext kommt im Text nicht vor."},
+    };
+    const auto languages = ns::Bundle::preferredLanguages();
+    ns::Bundle::setMainBundlePath(ns::String(EDITOR_RESOURCES_DIR));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ns::String(c.language).UTF8String());
+        ns::Bundle::setPreferredLanguages({ns::String(c.language)});
+        NYXAlertView::getShownAlertViewsList().clear();
+        auto search = start(ui::UserInterfaceIdiom::Pad, u"cat dog cat");
+        EXPECT_EQ(search->pSearchField->placeholder(), ns::String(c.searchPlaceholder));
+        EXPECT_EQ(search->pReplaceField->placeholder(), ns::String(c.replacePlaceholder));
+        EXPECT_TRUE(search->pCustomSwitch->text()->containsString(ns::String(c.caseTitle)));
+        search->pSearchField->setText(u"cat");
+        search->pReplaceField->setText(u"a very long replacement text");
+        search->triggerReplaceWithMode(Search::cReplaceAllTag);
+        auto alert = driver().topAlert();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->title, ns::String(c.title));
+        EXPECT_EQ(alert->message, ns::String(c.question));
+        driver().tapAlertButton(0);
+        advanceBy(0.35);
+
+        search->pSearchField->setText(u"bird");
+        search->triggerReplaceWithMode(Search::cReplaceAllTag);
+        alert = driver().topAlert();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->message, ns::String(c.noHits));
+        driver().tapAlertButton(0);
+        advanceBy(0.35);
+    }
+    ns::Bundle::setPreferredLanguages(languages);
 }
 
 }  // namespace

@@ -51,11 +51,10 @@ void addOnWordEntries(VLNDictionaryEntries& list, const VLNDictionaryOperation& 
     for (const auto& original : completions) {
         const ns::String& word = wordOf(original);
         if (!word.hasPrefix(s)) continue;
-        // Entries of a finished lookup are shared with its cache: the display form goes on a copy.
-        // The lookup's own display forms ("…eeper", grouped "house⁺") are the
-        // dictionary panel's: a menu button shows the word, or its shortening below.
+        // Entries of a finished lookup are shared with its cache: a shortened
+        // display form goes on a copy. The lookup's own display forms (grouped
+        // "house⁺", "…eeper") stay, so the button reads as the panel's row does.
         auto entry = original->copy();
-        entry->setPDisplay(std::nullopt);
         if (word.length() > n + extra) {
             const ns::String display = ns::stringWithFormat("%@…", word.substringToIndex(n + extra - 1));
             entry->setPDisplay(display);

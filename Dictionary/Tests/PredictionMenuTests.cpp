@@ -175,6 +175,41 @@ TEST_F(PredictionMenuTests, OnTheWordLongCompletionsAreShortenedAndTheShorterWor
     EXPECT_EQ(view->text(), u"underst");
 }
 
+TEST_F(PredictionMenuTests, ButtonsShowTheLookupsDisplayFormsAndATapWritesTheWord) {
+    auto shown = [](const char16_t* word, const char16_t* display) {
+        auto entry = VLNDictionaryEntry::entryWithWord(ns::String(word));
+        entry->setPDisplay(ns::String(display));
+        return entry;
+    };
+    // On the word: a grouped stem keeps its mark, an over-long one is shortened all the same.
+    place(u"hou", 3);
+    settle();
+    auto op = VLNDictionaryOperation::make(nullptr, [](VLNDictionaryOperation&) {});
+    op->setPSearch(VLNDictionaryEntry::entryWithWord(ns::String(u"hou")));
+    op->setList(VLNDictionaryList::Completions,
+                {shown(u"house", u"house⁺"), shown(u"housewarmings", u"housewarmings⁺"), VLNDictionaryEntry::entryWithWord(ns::String(u"hour"))});
+    pending->lookUpDone(*op);
+    advanceBy(0.01);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"hour", "house⁺", "housewarmin…", "Aa", off()}));
+    // The lookup's cached entry keeps its own form: the shortening went on a copy.
+    EXPECT_EQ(op->pCompletions()[1]->getDisplayWord(), ns::String(u"housewarmings⁺"));
+    tap("house⁺");
+    EXPECT_EQ(view->text(), u"house");
+
+    // After a blank: the next words show their forms too.
+    menu->resetPredictionMenu();
+    place(u"the ", 4);
+    settle();
+    op = VLNDictionaryOperation::make(nullptr, [](VLNDictionaryOperation&) {});
+    op->setPSearch(VLNDictionaryEntry::entryWithWord(ns::String(u"the")));
+    op->setList(VLNDictionaryList::Adjacents, {shown(u"keeper", u"…e")});
+    pending->lookUpDone(*op);
+    advanceBy(0.01);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"…e", "Aa", off()}));
+    tap("…e");
+    EXPECT_EQ(view->text().UTF8String(), std::string("the keeper "));
+}
+
 TEST_F(PredictionMenuTests, AdditionsFollowTheRating) {
     const struct {
         const char* name;

@@ -106,6 +106,30 @@ TEST_F(VLNTextViewEditMenuTests, StyleCommandsTakeTheWordAtTheCaret) {
     EXPECT_TRUE(typing->symbolicTraits() & ui::FontDescriptorTraitBold);
 }
 
+TEST_F(VLNTextViewEditMenuTests, CommandBIAndUStyleTheSelectionAndOneUndoTakesEachBack) {
+    const struct {
+        const char16_t* key;
+        std::function<bool(VLNTextView&)> styled;  // of "hello"
+    } cases[] = {
+        {u"b", [this](VLNTextView&) { return boldAt(2); }},
+        {u"i", [](VLNTextView& v) { return (v.getFontAtPosition(2)->symbolicTraits() & ui::FontDescriptorTraitItalic) != 0; }},
+        {u"u", [](VLNTextView& v) {
+             return v.textStorage()->attribute_atIndex_effectiveRange(ns::UnderlineStyleAttributeName, 2, nullptr).integerValue() != 0;
+         }},
+    };
+    ASSERT_TRUE(view->becomeFirstResponder());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ns::String(c.key).UTF8String());
+        view->setSelectedRange({0, 5});
+        ASSERT_TRUE(driver().pressKey(c.key, ui::KeyModifierCommand));
+        EXPECT_TRUE(c.styled(*view));
+        EXPECT_EQ(view->selectedRange(), (ns::Range{0, 5}));
+        ASSERT_TRUE(driver().pressKey(u"z", ui::KeyModifierCommand));
+        EXPECT_FALSE(c.styled(*view));
+        EXPECT_EQ(view->text(), ns::String(u"hello world"));
+    }
+}
+
 TEST_F(VLNTextViewEditMenuTests, CommandKeysOnlyWhileFirstResponderUnderTheMainScreen) {
     const std::vector<std::string> seven = {"VLN_KeyShort_Dic",        "VLN_KeyShort_CurrentFind", "VLN_KeyShort_CurrentReplace",
                                             "VLN_KeyShort_FindToolbar", "VLN_KeyShort_FindNext",    "VLN_KeyShort_ReplaceAndFind",

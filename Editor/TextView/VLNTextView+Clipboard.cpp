@@ -10,6 +10,7 @@
 #include "Platform/Foundation/Text/UTF8.hpp"
 #include "Platform/Text/TextStorage.hpp"
 #include "Platform/UI/Pasteboard.hpp"
+#include "Platform/UI/RichTextCodec.hpp"
 #include "Toolkit/Text/NSAttributedString+NYXAdditions_Markup.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Markup.hpp"
 
@@ -53,6 +54,14 @@ void insertMarkup(VLNTextView& view, ns::String markup) {
     const auto font = view.getBaseFont() ? view.getBaseFont() : VLNTextView::getUserSettingsBaseFont();
     const auto styled = NSString_NYXAdditions::markdownToStyledTextWithAttributes(markup, {{ns::FontAttributeName, font}});
     view.replaceRange_withAttributedString_moveCursor(selection, styled, VLNTextViewCursorMoveBehindInsertion);
+}
+
+// A representation that a registered codec reads (RTF once the codec is registered).
+bool pasteboardHasRichText() {
+    auto board = ui::Pasteboard::generalPasteboard();
+    for (const auto& codec : ui::RichTextCodecRegistry::codecs())
+        if (board->containsPasteboardTypes({codec->pasteboardType()})) return true;
+    return false;
 }
 
 }  // namespace
@@ -105,7 +114,9 @@ void VLNTextView::paste(const ns::ObjectPtr& sender) {
     auto markup = pasteboardMarkup(&refused);
     if (refused) return;
     if (markup && selectedRange().location != ns::NotFound) return insertMarkup(*this, *markup);
-    prepareStandardPasteboardForPaste();
+    // Rich text of another app goes in through its codec, which cleans it
+    // into the editor's styles; anything else is pasted as plain text.
+    if (!allowsEditingTextAttributes() || !pasteboardHasRichText()) prepareStandardPasteboardForPaste();
     ui::TextView::paste(sender);
 }
 

@@ -2,6 +2,7 @@
 #include "Platform/Foundation/Values/Format.hpp"
 #include "Platform/Foundation/Undo/UndoManager.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
+#include "Platform/UI/Application.hpp"
 #include "Platform/UI/KeyCommand.hpp"
 #include "Platform/UI/MenuController.hpp"
 #include "Platform/UI/Pasteboard.hpp"
@@ -288,6 +289,20 @@ StepVerb waitVerb() {
             }};
 }
 
+// "memory warning": the system's low-memory warning, as the app receives it.
+StepVerb memoryVerb() {
+    return {[](const ns::String& argument) -> Answer {
+                auto parts = words(utf8(argument));
+                if (parts.size() != 1 || parts[0] != "warning") return ns::String(u"memory needs \"warning\"");
+                return std::nullopt;
+            },
+            [](StepSession& session, const ns::String&) -> Answer {
+                Application::sharedApplication().receiveMemoryWarning();
+                session.driver().runUntilIdle();
+                return std::nullopt;
+            }};
+}
+
 StepVerb saveVerb() {
     return {checkNoArgument, [](StepSession& session, const ns::String&) -> Answer { return session.callHook(u"save"); }};
 }
@@ -305,6 +320,7 @@ void registerBaseStepVerbs(std::map<ns::String, StepVerb>& table) {
     table[u"redo"] = undoVerb(true);
     table[u"wait"] = waitVerb();
     table[u"save"] = saveVerb();
+    table[u"memory"] = memoryVerb();
 }
 
 }  // namespace ui::testing

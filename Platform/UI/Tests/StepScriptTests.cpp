@@ -1,5 +1,7 @@
 // The step language: each verb on a small text, and each error with its line.
+#include "Platform/Foundation/Runtime/NotificationCenter.hpp"
 #include "Platform/Text/Font.hpp"
+#include "Platform/UI/Application.hpp"
 #include "Platform/UI/MenuController.hpp"
 #include "Platform/UI/Pasteboard.hpp"
 #include "Platform/UI/StepScript.hpp"
@@ -53,6 +55,7 @@ const StepCase kStepCases[] = {
     {"KeyNobodyTakes", "key cmd+q", u"x", u"", {0, 0}, "line 1: no command takes key cmd+q"},
     {"MenuItemMissing", "select 0 1\nmenu Frobnicate", u"x", u"", {0, 0}, "line 2: the edit menu offers no \"Frobnicate\""},
     {"SaveWithoutAHook", "save", u"x", u"", {0, 0}, "line 1: save is not available here"},
+    {"MemoryNeedsWarning", "memory low", u"x", u"", {0, 0}, "line 1: memory needs \"warning\""},
     {"InvalidUTF8", "type ok\ntype \xC3\x28", u"", u"", {0, 0}, "line 2: the line is not valid UTF-8"},
     {"OverlongUTF8", "type \xC0\xAF", u"", u"", {0, 0}, "line 1: the line is not valid UTF-8"},
     {"EncodedSurrogate", "type \xED\xA0\x80", u"", u"", {0, 0}, "line 1: the line is not valid UTF-8"},
@@ -119,6 +122,19 @@ TEST_F(StepScriptSessionTests, HooksAndRegisteredVerbsExtendTheLanguage) {
     EXPECT_FALSE(script->runInSession(session, &error));
     EXPECT_EQ(saves, 2);
     EXPECT_EQ(error->localizedDescription(), ns::String(u"line 4: pong refused"));
+}
+
+TEST_F(StepScriptSessionTests, AMemoryWarningReachesTheAppsObservers) {
+    int warnings = 0;
+    auto token = ns::NotificationCenter::defaultCenter().addObserverForName_object_usingBlock(
+        ui::UIApplicationDidReceiveMemoryWarningNotification, {}, [&](const ns::Notification&) { ++warnings; });
+    StepSession session(driver());
+    ns::ErrorPtr error;
+    auto script = StepScript::read("memory warning\nmemory warning", &error);
+    ASSERT_TRUE(script);
+    EXPECT_TRUE(script->runInSession(session, &error));
+    ns::NotificationCenter::defaultCenter().removeObserver(token);
+    EXPECT_EQ(warnings, 2);
 }
 
 }  // namespace
