@@ -1,6 +1,7 @@
 #include "Accessory/Bar/VLNAccessoryEnvironment.hpp"
 
 #include "Dictionary/Prediction/VLNDictionaryPredictionMenu.hpp"
+#include "Editor/Pages/VLNPageServices.hpp"
 #include "Editor/TextView/VLNTextView.hpp"
 
 namespace {
@@ -19,6 +20,8 @@ void VLNAccessoryTextPage::finishEditing() {
 void VLNAccessoryTextPage::beginEditing() {
     if (auto view = textView()) view->becomeFirstResponder();
 }
+
+void VLNAccessoryTextPage::disableRootToolbar(bool disable) { VLNPageServicesRegistry::shared().disableToolbar(disable); }
 
 std::shared_ptr<ui::View> VLNAccessoryTextPage::view() {
     auto text = textView();

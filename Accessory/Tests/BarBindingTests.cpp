@@ -3,6 +3,7 @@
 // beep and the keyboard language.
 #include "Accessory/Tests/AccessoryTestSupport.hpp"
 
+#include "Editor/Pages/VLNPageServices.hpp"
 #include "Platform/Foundation/Runtime/NotificationCenter.hpp"
 #include "Platform/UI/ScrollView.hpp"
 #include "Platform/UI/SystemSound.hpp"
@@ -131,6 +132,26 @@ TEST_F(BarBindingTests, PadDisablesTheRootToolbarAndTheFirstKeyboardLanguageIsKe
     showKeyboard();
     EXPECT_EQ(page->toolbarDisabled, (std::vector<bool>{true}));
     EXPECT_EQ(bar->pLastKeyboardLanguage, ns::String(u"de_DE"));
+}
+
+// The plain text page hands the bar's request to the root screen's page
+// services, as the app's root registers them.
+class ToolbarRecordingServices final : public VLNPageServices {
+public:
+    void disableToolbar(bool disable) override { calls.push_back(disable); }
+    std::vector<bool> calls;
+};
+
+TEST_F(BarBindingTests, ThePlainPageDisablesTheRootToolbarThroughThePageServices) {
+    auto services = std::make_shared<ToolbarRecordingServices>();
+    VLNPageServicesRegistry::setShared(services);
+    VLNAccessoryTextPage plain(view);
+    plain.disableRootToolbar(true);
+    plain.disableRootToolbar(false);
+    VLNPageServicesRegistry::setShared(nullptr);
+    EXPECT_EQ(services->calls, (std::vector<bool>{true, false}));
+    // Without registered services nothing happens.
+    plain.disableRootToolbar(true);
 }
 
 }  // namespace
