@@ -24,13 +24,8 @@ namespace {
 
 class RootPageFlowsTest : public RootTest {
 protected:
-    void SetUp() override {
-        RootTest::SetUp();
-        profileBefore = ui::Device::profile();
-    }
     void TearDown() override {
         VLNSavePanel::registerMaker(nullptr);
-        ui::Device::setProfile(profileBefore);
         RootTest::TearDown();
     }
     // The start page and a text page per text; the last one is shown.
@@ -45,9 +40,6 @@ protected:
         auto shown = root->pCurrentDocumentViewController();
         return shown ? VLNPageControllerFactory::kindOf(*shown) : "none";
     }
-
-    ui::testing::Driver driver;
-    ui::DeviceProfile profileBefore;
 };
 
 TEST_F(RootPageFlowsTest, TheButtonsFollowThePageShownAfterANewPageAndASwipe) {
@@ -64,16 +56,16 @@ TEST_F(RootPageFlowsTest, TheButtonsFollowThePageShownAfterANewPageAndASwipe) {
     root->pIsEditing = false;
     settle();
 
-    ASSERT_TRUE(driver.swipePages(ui::PageDirection::Reverse));
+    ASSERT_TRUE(driver().swipePages(ui::PageDirection::Reverse));
     settle();
     ASSERT_EQ(shownKind(), "start");
     EXPECT_FALSE(root->pEditButton->isEnabled());
     EXPECT_FALSE(root->pShareButton->isEnabled());
     // A swipe let go halfway leaves the page and its buttons.
-    ASSERT_TRUE(driver.swipePages(ui::PageDirection::Forward, true));
+    ASSERT_TRUE(driver().swipePages(ui::PageDirection::Forward, true));
     settle();
     EXPECT_FALSE(root->pEditButton->isEnabled());
-    ASSERT_TRUE(driver.swipePages(ui::PageDirection::Forward));
+    ASSERT_TRUE(driver().swipePages(ui::PageDirection::Forward));
     settle();
     EXPECT_TRUE(root->pEditButton->isEnabled());
     EXPECT_TRUE(root->pShareButton->isEnabled());
@@ -82,19 +74,19 @@ TEST_F(RootPageFlowsTest, TheButtonsFollowThePageShownAfterANewPageAndASwipe) {
 TEST_F(RootPageFlowsTest, TheDotsMoveOnePageTowardsTheTappedDot) {
     openTexts({"one", "two", "three"});
     ASSERT_EQ(currentIndex(), 3);
-    auto dots = driver.findPageControl();
+    auto dots = driver().findPageControl();
     ASSERT_EQ(dots, root->pPageControl);
     ASSERT_EQ(dots->numberOfPages(), 4);
-    ASSERT_TRUE(driver.tapPageControl(dots, 0));
+    ASSERT_TRUE(driver().tapPageControl(dots, 0));
     settle();
     EXPECT_EQ(currentIndex(), 2);
     EXPECT_EQ(dots->currentPage(), 2);
     EXPECT_EQ(shownKind(), "text");
-    ASSERT_TRUE(driver.tapPageControl(dots, 3));
+    ASSERT_TRUE(driver().tapPageControl(dots, 3));
     settle();
     EXPECT_EQ(currentIndex(), 3);
     // The current dot itself moves nothing.
-    EXPECT_FALSE(driver.tapPageControl(dots, 3));
+    EXPECT_FALSE(driver().tapPageControl(dots, 3));
 }
 
 TEST_F(RootPageFlowsTest, VoiceOverScrollsRightToThePreviousAndLeftToTheNextPage) {
@@ -115,7 +107,7 @@ TEST_F(RootPageFlowsTest, VoiceOverScrollsRightToThePreviousAndLeftToTheNextPage
     for (const auto& step : steps) {
         SCOPED_TRACE(static_cast<int>(step.direction));
         element = root->pCurrentDocumentViewController()->view();
-        EXPECT_EQ(driver.accessibilityScroll(element, step.direction), step.scrolls);
+        EXPECT_EQ(driver().accessibilityScroll(element, step.direction), step.scrolls);
         settle();
         EXPECT_EQ(currentIndex(), step.index);
     }
@@ -166,7 +158,7 @@ TEST_F(RootPageFlowsTest, SaveAsFromThePageOverviewComesUpAndAnswers) {
 }
 
 TEST_F(RootPageFlowsTest, TheRootsTabletPopoversDrawTheThemedArrow) {
-    ui::Device::setProfile(ui::DeviceProfile::tablet());
+    useProfile(ui::DeviceProfile::tablet());
     openTexts({"shared"});
     root->openShareMenuWithView(0);
     settle();

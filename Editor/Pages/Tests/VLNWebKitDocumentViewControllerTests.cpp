@@ -229,10 +229,9 @@ TEST_F(PreviewPageTest, ABookFitsEveryChapterToTheDevice) {
         const char* fontSize;
     };
     const Case cases[] = {{"phone", ui::DeviceProfile::phone(), 44, "16"}, {"tablet", ui::DeviceProfile::tablet(), 70, "20"}};
-    const ui::DeviceProfile before = ui::Device::profile();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ui::Device::setProfile(c.profile);
+        useProfile(c.profile);
         auto previewed = showPreview(bookPage(std::string(c.name) + ".epub",
                                               {"<p>one <img src=\"a.png\" style=\"border: 0\"/></p>", "<p>two</p>"}));
         ASSERT_TRUE(previewed->pIsEPUB);
@@ -261,5 +260,4 @@ TEST_F(PreviewPageTest, ABookFitsEveryChapterToTheDevice) {
         EXPECT_EQ(shown->frames()[1].second->elementsByTagName("style").size(), sheets);
         previewed->view()->removeFromSuperview();
     }
-    ui::Device::setProfile(before);
 }
