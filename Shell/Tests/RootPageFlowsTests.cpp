@@ -14,6 +14,7 @@
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/UI/Device.hpp"
 #include "Platform/UI/Driver.hpp"
+#include "Platform/UI/ImageView.hpp"
 #include "Platform/UI/PopoverController.hpp"
 #include "Platform/UI/Toolbar.hpp"
 #include "Shell/Root/VLNPageControllerFactory.hpp"
@@ -32,8 +33,14 @@ protected:
     void openTexts(const std::vector<std::string>& texts) {
         for (const auto& each : texts) {
             root->openNewPageWithTextContent(ns::String(each));
-            settle();
+            settleTouches();
         }
+    }
+    // Touches come back 0.1 s after a page change has ended.
+    void settleTouches() {
+        settle();
+        advanceBy(0.2);
+        settle();
     }
     ns::Integer currentIndex() { return root->currentPage()->pIndex().value_or(-9); }
     std::string shownKind() {
@@ -45,28 +52,28 @@ protected:
 TEST_F(RootPageFlowsTest, TheButtonsFollowThePageShownAfterANewPageAndASwipe) {
     ASSERT_EQ(shownKind(), "start");
     root->onAddPageButtonTap(nullptr);
-    settle();
+    settleTouches();
     ASSERT_EQ(shownKind(), "text");
     EXPECT_TRUE(root->pEditButton->isEnabled()) << "the new text page can be edited at once";
     EXPECT_TRUE(root->pShareButton->isEnabled());
     root->onEditDocumentButtonTap(nullptr);
-    settle();
+    settleTouches();
     EXPECT_TRUE(root->pIsEditing);
     root->pCurrentTextDocumentViewController()->finishEditing();
     root->pIsEditing = false;
-    settle();
+    settleTouches();
 
     ASSERT_TRUE(driver().swipePages(ui::PageDirection::Reverse));
-    settle();
+    settleTouches();
     ASSERT_EQ(shownKind(), "start");
     EXPECT_FALSE(root->pEditButton->isEnabled());
     EXPECT_FALSE(root->pShareButton->isEnabled());
     // A swipe let go halfway leaves the page and its buttons.
     ASSERT_TRUE(driver().swipePages(ui::PageDirection::Forward, true));
-    settle();
+    settleTouches();
     EXPECT_FALSE(root->pEditButton->isEnabled());
     ASSERT_TRUE(driver().swipePages(ui::PageDirection::Forward));
-    settle();
+    settleTouches();
     EXPECT_TRUE(root->pEditButton->isEnabled());
     EXPECT_TRUE(root->pShareButton->isEnabled());
 }
@@ -78,12 +85,12 @@ TEST_F(RootPageFlowsTest, TheDotsMoveOnePageTowardsTheTappedDot) {
     ASSERT_EQ(dots, root->pPageControl);
     ASSERT_EQ(dots->numberOfPages(), 4);
     ASSERT_TRUE(driver().tapPageControl(dots, 0));
-    settle();
+    settleTouches();
     EXPECT_EQ(currentIndex(), 2);
     EXPECT_EQ(dots->currentPage(), 2);
     EXPECT_EQ(shownKind(), "text");
     ASSERT_TRUE(driver().tapPageControl(dots, 3));
-    settle();
+    settleTouches();
     EXPECT_EQ(currentIndex(), 3);
     // The current dot itself moves nothing.
     EXPECT_FALSE(driver().tapPageControl(dots, 3));
@@ -215,12 +222,12 @@ TEST_F(RootPageFlowsTest, AFolderRenameKeepsTheOpenFilesOwnModificationDate) {
 
 TEST_F(RootPageFlowsTest, ICloudDrivePagesClosedAtStartStayAsClosedDocumentsWithTheirState) {
     auto addPage = [&](const char* name, bool dirty) {
-        auto page = VLNPage::insertNextPageIntoManagedObjectContext(context);
+        auto stored = VLNPage::insertNextPageIntoManagedObjectContext(context);
         auto document = root->createDocument();
         document->setPName(ns::String(name));
         document->setPTextSelectedRange(ns::String(u"{3, 2}"));
         document->setPScrollContentOffset(ns::String(u"{0, 120}"));
-        page->setPDocument(document);
+        stored->setPDocument(document);
         auto file = std::make_shared<DXFile>();
         file->setPStorageType(DXStorageTypeICloudDrive);
         file->setPPath(ns::String(name));

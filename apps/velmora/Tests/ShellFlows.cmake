@@ -19,7 +19,7 @@ set_tests_properties(velmora.shellFlows.typedOnTheNewPage PROPERTIES PASS_REGULA
   "\\* 1: Untitled 1 \\(text\\)\n.*---\nHello\n")
 # The start page shows no text page: its Edit is disabled once the swipe has ended.
 set_tests_properties(velmora.shellFlows.swipeBackDisablesEdit PROPERTIES WILL_FAIL TRUE PASS_REGULAR_EXPRESSION
-  "shell_swipe_back_edit.steps:4: the toolbar button \"Edit\" takes no tap now")
+  "shell_swipe_back_edit.steps:6: the toolbar button \"Edit\" takes no tap now")
 # New page 2, then dot 0 twice (pages 1, 0), then VoiceOver to page 1.
 set_tests_properties(velmora.shellFlows.dotsMovedPages PROPERTIES PASS_REGULAR_EXPRESSION
   "  0: Untitled \\(start\\)\n\\* 1: Untitled 1 \\(text\\)\n  2: Untitled 2 \\(text\\)\n")
