@@ -2,6 +2,7 @@
 
 #include "Dictionary/Facade/VLNDictionary.hpp"
 #include "Dictionary/Prediction/VLNDictionaryPredictionMenu.hpp"
+#include "Editor/Pages/VLNPageServices.hpp"
 #include "Editor/TextView/VLNTextView.hpp"
 
 namespace {
@@ -20,6 +21,8 @@ void VLNAccessoryTextPage::finishEditing() {
 void VLNAccessoryTextPage::beginEditing() {
     if (auto view = textView()) view->becomeFirstResponder();
 }
+
+void VLNAccessoryTextPage::disableRootToolbar(bool disable) { VLNPageServicesRegistry::shared().disableToolbar(disable); }
 
 std::shared_ptr<ui::View> VLNAccessoryTextPage::view() {
     auto text = textView();

@@ -36,8 +36,10 @@ public:
     // The page's view, laid out after the bar moved the text's bottom edge;
     // the plain page answers the text view's superview.
     virtual std::shared_ptr<ui::View> view();
-    // VLNRootViewController::disableToolbar: on the page's root screen.
-    virtual void disableRootToolbar(bool disable) { (void)disable; }
+    // VLNRootViewController::disableToolbar: on the page's root screen,
+    // reached through the page services the root registers (nothing
+    // happens while none is registered).
+    virtual void disableRootToolbar(bool disable);
     // The dates of the storage file the page's document is linked to; nil
     // when it is linked to none (not saved).
     struct LinkedFileDates {

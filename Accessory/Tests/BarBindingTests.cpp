@@ -5,6 +5,7 @@
 
 #include "Dictionary/Corpus/VLNDictionaryCorpus.hpp"
 #include "Dictionary/Facade/VLNDictionary.hpp"
+#include "Editor/Pages/VLNPageServices.hpp"
 #include "Platform/Foundation/Runtime/NotificationCenter.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/UI/Application.hpp"
@@ -158,6 +159,26 @@ TEST_F(BarBindingTests, PadDisablesTheRootToolbarAndTheFirstKeyboardLanguageIsKe
     showKeyboard();
     EXPECT_EQ(page->toolbarDisabled, (std::vector<bool>{true}));
     EXPECT_EQ(bar->pLastKeyboardLanguage, ns::String(u"de_DE"));
+}
+
+// The plain text page hands the bar's request to the root screen's page
+// services, as the app's root registers them.
+class ToolbarRecordingServices final : public VLNPageServices {
+public:
+    void disableToolbar(bool disable) override { calls.push_back(disable); }
+    std::vector<bool> calls;
+};
+
+TEST_F(BarBindingTests, ThePlainPageDisablesTheRootToolbarThroughThePageServices) {
+    auto services = std::make_shared<ToolbarRecordingServices>();
+    VLNPageServicesRegistry::setShared(services);
+    VLNAccessoryTextPage plain(view);
+    plain.disableRootToolbar(true);
+    plain.disableRootToolbar(false);
+    VLNPageServicesRegistry::setShared(nullptr);
+    EXPECT_EQ(services->calls, (std::vector<bool>{true, false}));
+    // Without registered services nothing happens.
+    plain.disableRootToolbar(true);
 }
 
 }  // namespace

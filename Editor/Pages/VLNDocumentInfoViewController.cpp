@@ -2,9 +2,11 @@
 
 #include "Dockra/Core/DXDockra.hpp"
 #include "Editor/Pages/VLNPageServices.hpp"
+#include "Platform/Foundation/Services/Bundle.hpp"
 #include "Platform/Foundation/Text/DateFormatter.hpp"
 #include "Platform/Foundation/Text/NumberFormatter.hpp"
 #include "Platform/Graphics/Image.hpp"
+#include "Platform/UI/Button.hpp"
 #include "Platform/UI/Screen.hpp"
 #include "Toolkit/UIScreen+NYXAdditions.hpp"
 
@@ -14,6 +16,7 @@
 namespace {
 
 constexpr double kRowHeight = 22;
+constexpr double kShareButtonHeight = 44;
 
 }  // namespace
 
@@ -37,6 +40,21 @@ void VLNDocumentInfoViewController::loadView() {
     pCreationDateLabel = addLabel(std::make_shared<ui::Label>(ui::Rect{}));
     pModificationDateLabel = addLabel(std::make_shared<ui::Label>(ui::Rect{}));
     pSizeLabel = addLabel(std::make_shared<ui::Label>(ui::Rect{}));
+    // The file can still be sent or opened elsewhere when it cannot be shown.
+    auto share = ui::Button::buttonWithType(ui::ButtonType::System);
+    const ns::String title = ns::LocalizedString(u"VLN_Share_TitlePreview");
+    share->setTitle_forState(title, ui::ControlStateNormal);
+    share->setAccessibilityIdentifier(u"documentInfoShareButton");
+    share->setAccessibilityLabel(title);
+    share->setFrame(ui::Rect{{15, y + kRowHeight}, {bounds.size.width - cPathLabelMargin, kShareButtonHeight}});
+    std::weak_ptr<VLNDocumentInfoViewController> weak = std::static_pointer_cast<VLNDocumentInfoViewController>(shared_from_this());
+    share->addHandler_forControlEvents(
+        [weak](ui::Control&) {
+            if (auto panel = weak.lock()) panel->onShareButtonTap();
+        },
+        ui::ControlEventTouchUpInside);
+    root->addSubview(share);
+    pShareButton = share;
     setView(root);
 }
 

@@ -18,6 +18,10 @@
 #include "Platform/UI/Label.hpp"
 #include "Platform/UI/ViewController.hpp"
 
+namespace ui {
+class Button;
+}
+
 // A label that wraps at a preferred width.
 class VLNWrappingLabel final : public ui::Label {
 public:
@@ -42,6 +46,8 @@ public:
     std::weak_ptr<ui::Label> pCreationDateLabel;
     std::weak_ptr<ui::Label> pModificationDateLabel;
     std::weak_ptr<ui::Label> pSizeLabel;
+    // Below the labels; its tap is onShareButtonTap.
+    std::weak_ptr<ui::Button> pShareButton;
     // The storage icon's image name (the icon itself when the bundle has it).
     std::optional<ns::String> pStorageImageName;
 

@@ -122,6 +122,34 @@ void VLNWebKitDocumentViewController::prepareBook() {
     web->loadRequest(ns::URLRequest(ns::URL::fileURLWithPath(pagePath)));
 }
 
+void VLNWebKitDocumentViewController::setStyleProperty(wk::DOMNode& element, const std::string& property, const std::string& value) {
+    // The declarations as written, with this property's replaced or added at the end.
+    std::string declarations;
+    const std::string style = element.attribute("style").value_or("");
+    std::size_t start = 0;
+    while (start < style.size()) {
+        std::size_t end = style.find(';', start);
+        if (end == std::string::npos) end = style.size();
+        std::string declaration = style.substr(start, end - start);
+        start = end + 1;
+        const auto first = declaration.find_first_not_of(" \t");
+        if (first == std::string::npos) continue;
+        declaration = declaration.substr(first);
+        const auto colon = declaration.find(':');
+        std::string name = declaration.substr(0, colon);
+        name = name.substr(0, name.find_last_not_of(" \t") + 1);
+        if (name == property) continue;
+        declarations += declaration + "; ";
+    }
+    declarations += property + ": " + value + ";";
+    for (auto& attribute : element.attributes)
+        if (attribute.first == "style") {
+            attribute.second = declarations;
+            return;
+        }
+    element.attributes.emplace_back("style", declarations);
+}
+
 void VLNWebKitDocumentViewController::bookPreparationFailed() {
     dismissProgressAlert();
     pFailedToPreviewDocument = true;
@@ -151,6 +179,34 @@ void VLNWebKitDocumentViewController::registerBookFunctions(wk::WebView& view) {
 ns::String VLNWebKitDocumentViewController::centerContent(double contentWidth, const ns::String& fontSize) {
     pLastBookFit = std::make_pair(contentWidth, fontSize);
     ++pBookFitCount;
+    auto web = webView();
+    auto page = web ? web->document() : nullptr;
+    if (!page) return u"";
+    // The size comes from the page's own call: only a plain number may reach a style.
+    const std::string size = fontSize.UTF8String();
+    const bool plainSize = !size.empty() && size.size() <= 8 && size.find_first_not_of("0123456789.") == std::string::npos;
+    const std::string width = nlohmann::json(contentWidth).dump() + "px";
+    // Pictures first in every chapter, then the chapters' width and type size.
+    for (const auto& [frame, chapter] : page->frames())
+        if (chapter)
+            for (const auto& image : chapter->elementsByTagName("img")) setStyleProperty(*image, "max-width", "100%");
+    for (const auto& [frame, chapter] : page->frames()) {
+        if (!chapter) continue;
+        for (const auto& body : chapter->elementsByTagName("body")) {
+            setStyleProperty(*body, "width", width);
+            setStyleProperty(*body, "-webkit-text-size-adjust", "100% !important");
+        }
+        if (!plainSize) continue;
+        auto heads = chapter->elementsByTagName("head");
+        if (heads.empty()) continue;
+        auto style = std::make_shared<wk::DOMNode>();
+        style->name = "style";
+        style->attributes.emplace_back("type", "text/css");
+        auto rule = std::make_shared<wk::DOMNode>();
+        rule->text = "* {font-size:" + size + "px !important;}";
+        style->children.push_back(rule);
+        heads.front()->children.push_back(style);
+    }
     return u"";
 }
 

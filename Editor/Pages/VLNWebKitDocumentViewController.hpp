@@ -151,7 +151,14 @@ public:
                                                   std::vector<ns::String>* chapters = nullptr);
     // `jumpToAnchor` against the loaded book: "YES" when it scrolled.
     ns::String jumpToAnchor(const ns::String& anchorName, const std::optional<ns::String>& fragment);
+    // `centerContent` against the loaded book: every chapter's pictures at
+    // most the chapter's width, each chapter body `contentWidth` pixels wide
+    // with the type-size adjustment off, and a style sheet setting every
+    // text to `fontSize` pixels (left out when the size is no plain number).
     ns::String centerContent(double contentWidth, const ns::String& fontSize);
+    // Sets one declaration of the element's style attribute, replacing the
+    // property's earlier value.
+    static void setStyleProperty(wk::DOMNode& element, const std::string& property, const std::string& value);
     // Text made safe inside an HTML attribute or element.
     static ns::String htmlEscaped(const ns::String& text);
     // Whether the path, resolved (symbolic links and ".." included), lies

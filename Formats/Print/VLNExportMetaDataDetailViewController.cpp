@@ -99,6 +99,8 @@ void VLNExportMetaDataDetailViewController::loadView() {
 void VLNExportMetaDataDetailViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     pEnableLabel->setText(text(u"VLN_expmeta_Lbl_Enable"));
+    // The current theme first; the description's white page and black text stay in every theme.
+    if (auto host = ShareHost::registeredHost()) host->applyThemeForView(*view());
     pTextField->setDelegate(selfAs<ui::TextFieldDelegate>());
     pTextView->setDelegate(selfAs<ui::TextViewDelegate>());
     pTextView->setBackgroundColor(ui::Color::whiteColor());

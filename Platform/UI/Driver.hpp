@@ -15,6 +15,7 @@
 #pragma once
 
 #include "Platform/Foundation/Values/Block.hpp"
+#include "Platform/UI/AccessibilityScroll.hpp"
 #include "Platform/UI/GestureRecognizer.hpp"
 #include "Platform/UI/Screen.hpp"
 #include "Platform/UI/View.hpp"
@@ -27,6 +28,9 @@ namespace ui {
 
 class BarButtonItem;
 class NavigationController;
+class PageControl;
+class PageViewController;
+enum class PageDirection;
 class ScrollView;
 class TableView;
 struct IndexPath;
@@ -78,6 +82,18 @@ public:
     // A press on the stepper's increment (+1) or decrement (-1) half.
     bool step(const std::shared_ptr<Stepper>& stepper, int direction);
     bool swipe(const ViewPtr& view, SwipeDirection direction);
+    // A swipe across the front-most pager (findPageViewController): Forward
+    // brings the next page in (the finger moves left), Reverse the previous
+    // one; `abandon` lets go halfway. False when the pager cannot be touched
+    // (covered, hidden) or does not turn (swiping off, no neighbour).
+    bool swipePages(PageDirection direction, bool abandon = false);
+    // A tap on the page control at dot `dot` (from 0): the current dot moves
+    // one towards it. False when the control cannot be touched or the tap
+    // changes nothing.
+    bool tapPageControl(const std::shared_ptr<PageControl>& control, ns::Integer dot);
+    // VoiceOver's three-finger scroll on `element`: offered along the
+    // responder chain from it until a responder scrolls. False when none does.
+    bool accessibilityScroll(const ViewPtr& element, AccessibilityScrollDirection direction);
     // A drag from one point of the view to another (its coordinates): the pan
     // recogniser nearest the touched view gets Began at `from`, `steps` Changed
     // steps evenly on the way (at least one, the last at `to`) and Ended at
@@ -127,6 +143,11 @@ public:
     // ---- tables and navigation
     // The front-most table view of the key window, or nil.
     std::shared_ptr<TableView> findTableView() const;
+    // The front-most pager among the key window's root controller, what it
+    // presents and their children; nil when none. The page control likewise
+    // (the front-most shown one).
+    std::shared_ptr<PageViewController> findPageViewController() const;
+    std::shared_ptr<PageControl> findPageControl() const;
     // A tap on a row (the table shows it first); false outside the rows or
     // when the table takes no tap there now.
     bool tapRow(const std::shared_ptr<TableView>& table, const IndexPath& indexPath);

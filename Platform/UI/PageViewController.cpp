@@ -65,4 +65,11 @@ bool PageViewController::swipe(PageDirection direction, bool abandon) {
     return true;
 }
 
+bool PageControl::performTapOnDot(ns::Integer dot) {
+    if (!isEnabled() || dot < 0 || dot >= numberOfPages_ || dot == currentPage_) return false;
+    currentPage_ += dot < currentPage_ ? -1 : 1;
+    sendActionsForControlEvents(ControlEventValueChanged);
+    return true;
+}
+
 }  // namespace ui

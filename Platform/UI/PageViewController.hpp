@@ -104,6 +104,13 @@ public:
     ns::Integer currentPage() const { return currentPage_; }
     void setCurrentPage(ns::Integer page) { currentPage_ = page; }
 
+    // Input path of the driver: a finger tapped the control at dot `dot`.
+    // As on the platform, the current page moves one dot towards it (a tap
+    // left of the current dot goes back one, right of it forward one) and
+    // ValueChanged is sent; a tap on the current dot or outside the dots
+    // changes nothing. False when nothing changed.
+    bool performTapOnDot(ns::Integer dot);
+
 private:
     ns::Integer numberOfPages_ = 0;
     ns::Integer currentPage_ = 0;

@@ -86,6 +86,14 @@ void PopoverController::place(const Rect& rect, const ViewPtr& view, unsigned di
     popoverView_->setFrame(MakeRect(x, y, contentSize_.width, height));
     if (auto content = content_ ? content_->view() : nullptr)
         content->setFrame(MakeRect(0, up ? cArrowHeight : 0, contentSize_.width, contentSize_.height));
+    if (backgroundView_) {
+        backgroundView_->setFrame(MakeRect(0, 0, contentSize_.width, height));
+        backgroundView_->setArrowDirection(arrow_);
+        // The arrow points at the anchor's middle, which the clamping above may have moved off the popover's middle.
+        backgroundView_->setArrowOffset(rect.minX() + rect.width() / 2 - (x + contentSize_.width / 2));
+        backgroundView_->setNeedsLayout();
+        backgroundView_->layoutIfNeeded();
+    }
 }
 
 void PopoverController::presentPopoverFromRect_inView_permittedArrowDirections_animated(const Rect& rect,
@@ -99,6 +107,8 @@ void PopoverController::presentPopoverFromRect_inView_permittedArrowDirections_a
     touchView_->setDelegate(self);
     touchView_->setPassthroughViews(passthrough_);
     popoverView_ = std::make_shared<View>();
+    backgroundView_ = backgroundMaker_ ? backgroundMaker_(MakeRect(0, 0, contentSize_.width, contentSize_.height + cArrowHeight)) : nullptr;
+    if (backgroundView_) popoverView_->addSubview(backgroundView_);
     if (content_) popoverView_->addSubview(content_->view());
     host->addSubview(touchView_);
     host->addSubview(popoverView_);

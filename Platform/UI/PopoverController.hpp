@@ -21,6 +21,7 @@
 #include "Platform/UI/PopoverPresentationController.hpp"
 #include "Platform/UI/View.hpp"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -81,8 +82,29 @@ private:
     bool testingHits_ = false;
 };
 
+// The background a popover draws behind its content, over its whole view,
+// arrow included: an app gives its own kind (the platform's background view
+// class) to draw the arrow in its colours. The popover tells it the arrow's
+// direction and its offset from the middle of its edge whenever it places
+// itself.
+class PopoverBackgroundView : public View {
+public:
+    using View::View;
+    // One of PopoverArrowDirectionUp, Down, Left, Right.
+    ns::UInteger arrowDirection() const { return arrowDirection_; }
+    virtual void setArrowDirection(ns::UInteger direction) { arrowDirection_ = direction; }
+    double arrowOffset() const { return arrowOffset_; }
+    virtual void setArrowOffset(double offset) { arrowOffset_ = offset; }
+
+private:
+    ns::UInteger arrowDirection_ = 0;
+    double arrowOffset_ = 0;
+};
+
 class PopoverController : public ns::Object {
 public:
+    using BackgroundViewMaker = std::function<std::shared_ptr<PopoverBackgroundView>(const Rect& frame)>;
+
     // The arrow's height, part of the popover's view.
     static constexpr double cArrowHeight = 20;
     // Seconds the popover takes to appear or go when animated.
@@ -102,6 +124,12 @@ public:
     void setPassthroughViews(const std::vector<ViewPtr>& views);
     std::shared_ptr<PopoverControllerDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(const std::shared_ptr<PopoverControllerDelegate>& delegate) { delegate_ = delegate; }
+    // The kind of background the next presentation draws (the platform's
+    // popoverBackgroundViewClass); null keeps the plain frame.
+    void setPopoverBackgroundViewClass(BackgroundViewMaker maker) { backgroundMaker_ = std::move(maker); }
+    bool hasPopoverBackgroundViewClass() const { return static_cast<bool>(backgroundMaker_); }
+    // The background of the shown popover; nil while not shown or without a class.
+    std::shared_ptr<PopoverBackgroundView> backgroundView() const { return visible_ ? backgroundView_ : nullptr; }
 
     // Shows the content in `view` (when keyViewForView answers none, nothing
     // happens), anchored to `rect` of that view's coordinates.
@@ -141,6 +169,8 @@ private:
     std::weak_ptr<PopoverControllerDelegate> delegate_;
     std::shared_ptr<PopoverTouchableView> touchView_;
     ViewPtr popoverView_;
+    BackgroundViewMaker backgroundMaker_;
+    std::shared_ptr<PopoverBackgroundView> backgroundView_;
     unsigned arrow_ = 0;
     bool visible_ = false;
 };

@@ -8,6 +8,7 @@ namespace ui::testing {
 
 void registerBaseStepVerbs(std::map<ns::String, StepVerb>& table);    // StepVerbs.cpp
 void registerScreenStepVerbs(std::map<ns::String, StepVerb>& table);  // StepVerbsScreens.cpp
+void registerPageStepVerbs(std::map<ns::String, StepVerb>& table);    // StepVerbsPages.cpp
 
 namespace {
 
@@ -16,6 +17,7 @@ std::map<ns::String, StepVerb>& verbTable() {
         std::map<ns::String, StepVerb> base;
         registerBaseStepVerbs(base);
         registerScreenStepVerbs(base);
+        registerPageStepVerbs(base);
         return base;
     }();
     return table;

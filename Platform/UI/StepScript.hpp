@@ -21,6 +21,7 @@
 //   save                  the host's "save" hook
 //   tap-row, delete-row, tap-item, tap, alert, fill, type-field, return:
 //                         screens, tables, alerts and text fields (StepVerbsScreens.cpp)
+//   swipe-page, tap-dot, voiceover-scroll: moving between pages (StepVerbsPages.cpp)
 //
 // Example:
 //   ns::ErrorPtr error;

@@ -6,6 +6,7 @@
 #include "Shell/App/VLNShareHostRegistration.hpp"
 #include "Shell/App/VLNCrashHandlers.hpp"
 
+#include "Dockra/Core/DXDockra.hpp"
 #include "Editor/Store/VLNStoreModel.hpp"
 #include "Platform/Foundation/Runtime/DispatchQueue.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
@@ -13,6 +14,7 @@
 #include "Platform/UI/Window.hpp"
 #include "Shell/App/VLNAnalytics.hpp"
 #include "Shell/Lock/VLNLockActivation.hpp"
+#include "Shell/Root/VLNRootAccessoryServices.hpp"
 #include "Shell/Root/VLNRootViewController.hpp"
 #include "Shell/Services/VLNSystemSearchController.hpp"
 #include "Shell/Services/VLNExtensionController.hpp"
@@ -99,6 +101,8 @@ bool VLNAppDelegate::application_openURL_options(ui::Application& application, c
 void VLNAppDelegate::applicationDidBecomeActive(ui::Application& application) {
     (void)application;
     VLNLockActivation::shared().applicationDidBecomeActive();
+    // The storage library finishes sign-ins that went out to another app and came back.
+    if (auto dockra = DXDockra::sharedKit()) dockra->handleDidBecomeActive(ns::Id());
     VLNSystemSearchController::getInstance()->applicationDidBecomeActive();
     if (pRootViewController_) pRootViewController_->collectWidgets();
 }
@@ -107,6 +111,8 @@ void VLNAppDelegate::applicationWillResignActive(ui::Application& application) {
     (void)application;
     VLNLockActivation::shared().applicationWillResignActive();
     VLNSystemSearchController::getInstance()->applicationWillResignActive();
+    // The keyboard's open panel closes; the accessory bar registered how.
+    VLNRootAccessoryServices::shared().appGoesToBackground();
     if (auto context = pManagedObjectContext_) {
         if (!NSManagedObjectContext_NYXAdditions::save(context))
             ns::dispatchMain([context] { NSManagedObjectContext_NYXAdditions::save(context); });

@@ -1,8 +1,13 @@
 #include "Shell/App/VLNShareHostRegistration.hpp"
 
 #include "Formats/Share/ShareHost.hpp"
+#include "Platform/UI/Label.hpp"
+#include "Platform/UI/TextField.hpp"
+#include "Platform/UI/TextView.hpp"
+#include "Platform/UI/ValueControls.hpp"
 #include "Shell/Root/VLNRootViewController.hpp"
 #include "Shell/Themes/VLNTheme.hpp"
+#include "Shell/Themes/VLNThemeData.hpp"
 #include "Shell/Themes/VLNThemeManager.hpp"
 
 namespace {
@@ -10,6 +15,19 @@ namespace {
 VLNThemePtr currentTheme() {
     auto manager = VLNThemeManager::sharedManager();
     return manager ? manager->currentTheme() : nullptr;
+}
+
+// The groups a print screen's theme data would connect, found in the view's
+// tree: the screen itself as a print view, its labels, controls, date
+// pickers, text views and fields.
+void collectThemedViews(const ui::ViewPtr& view, VLNThemeData& data) {
+    if (auto label = std::dynamic_pointer_cast<ui::Label>(view)) data.pLabels.push_back(label);
+    if (auto text = std::dynamic_pointer_cast<ui::TextView>(view)) data.pTextViews.push_back(text);
+    if (auto field = std::dynamic_pointer_cast<ui::TextField>(view)) data.pTextFields.push_back(field);
+    if (auto picker = std::dynamic_pointer_cast<ui::DatePicker>(view)) data.pDatePickers.push_back(picker);
+    else if (auto control = std::dynamic_pointer_cast<ui::Control>(view); control && !std::dynamic_pointer_cast<ui::TextField>(view))
+        data.pControls.push_back(control);
+    for (const auto& child : view->subviews()) collectThemedViews(child, data);
 }
 
 class RootShareHost : public ShareHost {
@@ -35,6 +53,17 @@ public:
     }
     void applyThemeForTableView_sectionFooterView(ui::TableView& table, ui::View& view) override {
         if (auto theme = currentTheme()) theme->applyThemeForTableView_sectionFooterView(&table, view);
+    }
+    // The print preview, print options and metadata detail screens take the
+    // current theme as the app's own screens do through their theme data.
+    void applyThemeForView(ui::View& view) override {
+        auto theme = currentTheme();
+        if (!theme) return;
+        auto data = std::make_shared<VLNThemeData>();
+        auto shared = std::static_pointer_cast<ui::View>(view.shared_from_this());
+        data->pPrintViewControllerViews.push_back(shared);
+        collectThemedViews(shared, *data);
+        theme->applyThemeWithThemeData(*data);
     }
     ui::ColorPtr labelTextColor() override {
         auto theme = currentTheme();

@@ -1,8 +1,8 @@
 // What the root screen asks of the keyboard's accessory bar, which lives
 // above the shell: its search row's key commands first, closing the
-// keyboard, the dictionary panel and re-laying itself out around a size
-// change. The bar registers itself at start; until then nothing is taken
-// and nothing happens.
+// keyboard, the dictionary panel, re-laying itself out around a size
+// change and closing its panel when the app resigns active. The bar
+// registers itself at start; until then nothing is taken and nothing happens.
 //
 // Example (the accessory bar at start):
 //   VLNRootAccessoryServices::setShared(std::make_shared<BarServices>());
@@ -29,6 +29,9 @@ public:
     virtual void openDictionaryView() {}
     virtual void willTransitionToSize(const ui::Size& size) { (void)size; }
     virtual void didTransitionToSize(const ui::Size& size) { (void)size; }
+    // VLNAccessoryViewController::appGoesToBackground: the app resigns
+    // active, and the keyboard's open panel closes.
+    virtual void appGoesToBackground() {}
 
     // Never null: the registered bar or the base class.
     static VLNRootAccessoryServices& shared();

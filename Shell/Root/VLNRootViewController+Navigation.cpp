@@ -58,7 +58,6 @@ void VLNRootViewController::pageViewController_willTransitionToViewControllers(u
         }
     }
     scheduleInvalidStateDetectingTimerAfterDelay(cWatchdogArmingDelay);
-    updateButtons();
 }
 
 void VLNRootViewController::pageViewController_didFinishAnimating_previousViewControllers_transitionCompleted(
@@ -79,7 +78,9 @@ void VLNRootViewController::pageViewController_didFinishAnimating_previousViewCo
         }
         if (auto application = VLNApplication::fetchFromManagedObjectContext(pManagedObjectContext()); application && shown->pPage)
             application->setPCurrentPage(shown->pPage);
+        // The buttons follow the page now shown, not the one being left.
         updatePageControl();
+        updateButtons();
     }
     scheduleInvalidStateDetectingTimerAfterDelay(cWatchdogArmingDelay);
     // A fatal signal from now on writes this page's text, or nothing for a preview.
@@ -106,6 +107,43 @@ void VLNRootViewController::manuallyScrollToPage(const VLNPagePtr& page, bool an
 void VLNRootViewController::manuallyScrollToPageWithIndex(ns::Integer index, ui::PageDirection direction, bool animated) {
     auto page = VLNPage::fetchPageWithIndex_fromManagedObjectContext(static_cast<ns::UInteger>(index), pManagedObjectContext());
     if (page) showPage(page, page->pDocument(), direction, animated, nullptr);
+}
+
+void VLNRootViewController::manuallyScrollToNextPageAnimated(bool animated) {
+    auto current = currentPage();
+    if (current) manuallyScrollToPageWithIndex(current->pIndex().value_or(0) + 1, ui::PageDirection::Forward, animated);
+}
+
+void VLNRootViewController::manuallyScrollToPreviousPageAnimated(bool animated) {
+    auto current = currentPage();
+    if (current) manuallyScrollToPageWithIndex(current->pIndex().value_or(0) - 1, ui::PageDirection::Reverse, animated);
+}
+
+void VLNRootViewController::onPageControlValueChanged(const ns::ObjectPtr&) {
+    auto current = currentPage();
+    if (!current || !pPageControl) return;
+    const ns::Integer shown = current->pIndex().value_or(0);
+    const ns::Integer target = pPageControl->currentPage();
+    manuallyScrollToPageWithIndex(target, target < shown ? ui::PageDirection::Reverse : ui::PageDirection::Forward, true);
+}
+
+bool VLNRootViewController::accessibilityScroll(ui::AccessibilityScrollDirection direction) {
+    if (pIsEditing) return false;
+    if (direction != ui::AccessibilityScrollDirectionRight && direction != ui::AccessibilityScrollDirectionLeft) return false;
+    auto current = currentPage();
+    if (!current) return false;
+    auto context = pManagedObjectContext();
+    auto first = VLNPage::fetchFirstPageFromManagedObjectContext(context);
+    auto last = VLNPage::fetchLastPageFromManagedObjectContext(context);
+    const ns::Integer index = current->pIndex().value_or(0);
+    if (direction == ui::AccessibilityScrollDirectionRight) {
+        if (!first || first->pIndex().value_or(0) == index) return false;
+        manuallyScrollToPreviousPageAnimated(true);
+        return true;
+    }
+    if (!last || last->pIndex().value_or(0) == index) return false;
+    manuallyScrollToNextPageAnimated(true);
+    return true;
 }
 
 void VLNRootViewController::showPageFromCurrent(ns::Integer offset) {

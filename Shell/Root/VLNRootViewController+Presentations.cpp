@@ -25,6 +25,7 @@
 #include "Platform/UI/Window.hpp"
 #include "Platform/Web/SafariViewController.hpp"
 #include "Shell/Lock/VLNLockScreenController.hpp"
+#include "Shell/Themes/VLNPopoverBackgroundView.hpp"
 #include "Toolkit/Alerts/NYXAlertView.hpp"
 #include "Toolkit/UIDevice+NYXAdditions.hpp"
 
@@ -197,6 +198,8 @@ std::shared_ptr<ui::PopoverController> VLNShowRootPopover(VLNRootViewController&
                                                           const std::shared_ptr<ui::BarButtonItem>& button,
                                                           const std::function<void(const std::shared_ptr<ui::PopoverController>&)>& handOver) {
     auto popover = std::make_shared<ui::PopoverController>(content);
+    // The arrow in the theme's colour.
+    VLNPopoverBackgroundView::installIn(*popover);
     popover->setPopoverContentSize(VLNRootViewController::popoverPreferredContentSize());
     if (handOver) handOver(popover);
     popover->presentPopoverFromRect_inView_permittedArrowDirections_animated(button ? button->frameInWindow() : ui::Rect{}, root.view(),

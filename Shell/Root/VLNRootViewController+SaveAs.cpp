@@ -43,5 +43,12 @@ void VLNRootViewController::saveDocument_withName_extension_completion(const VLN
         });
     });
     pSavePanel = panel;
+    // While the page overview is up the root is presenting it and could not
+    // present the panel as well: the overview presents it then.
+    auto overview = pOverviewController;
+    if (overview && overview->isViewLoaded() && overview->view()->window()) {
+        panel->presentFromViewController(*overview);
+        return;
+    }
     panel->presentFromViewController(*this);
 }

@@ -30,6 +30,7 @@ namespace {
 
 const ns::String cStartPageCloseDateKey = u"VLNUserDefaultsKeyStartPageCloseDate";
 constexpr double cUserInteractionSafetyNet = 2.0;
+constexpr double cPageControlHeight = 37;
 
 // A page bound to a file of the iCloud Drive picker without unsaved changes,
 // read without loading the page's document (its text with it): every page is
@@ -78,7 +79,13 @@ void VLNRootViewController::loadView() {
     pPageControl = std::make_shared<ui::PageControl>();
     pPageControl->setAccessibilityIdentifier(u"pageControl");
     view()->addSubview(pPageControl);
+    registerAction(u"onPageControlValueChanged:", &VLNRootViewController::onPageControlValueChanged);
+    pPageControl->addTarget_action_forControlEvents(shared_from_this(), u"onPageControlValueChanged:", ui::ControlEventValueChanged);
     setupToolbar();
+    // The dots stand just above the toolbar, across the screen.
+    const ui::Rect bounds = view()->bounds();
+    const ui::Rect bar = pToolbar->frame();
+    pPageControl->setFrame({{0, bar.origin.y - cPageControlHeight}, {bounds.size.width, cPageControlHeight}});
 }
 
 void VLNRootViewController::viewDidLoad() {
@@ -200,11 +207,9 @@ void VLNRootViewController::initializePageViewController() {
         // Files picked through the iCloud Drive picker are not reopened unless they hold unsaved changes.
         if (file && file->pStorageType() == DXStorageTypeICloudDrive && !remote->pDirty()) {
             const bool wasCurrent = page->pApplication() != nullptr;
-            document->deleteLocalCopy();
-            context->deleteObject(remote);
-            context->deleteObject(document);
-            context->deleteObject(page);
-            updatePageIndicesAfterPageWasDeleted();
+            // Closed as the user closes a page: the document stays as a closed
+            // document, so opening the file again restores its selection and scroll position.
+            deletePageEntity_andKeepDocumentIfPossible(page, true);
             if (wasCurrent) {
                 auto replacement = VLNPage::fetchFirstPageFromManagedObjectContext(context);
                 if (!replacement) {
@@ -348,6 +353,7 @@ void VLNRootViewController::updatePageViewControllerWithViewController(const VLN
                 auto root = weak.lock();
                 if (!root) return;
                 root->updatePageControl();
+                root->updateButtons();
                 root->saveContext();
                 if (auto progress = std::exchange(root->pProgressOnUpdatePageViewController, nullptr)) progress->dismissAnimated(true);
                 root->pageViewController_didFinishAnimating_previousViewControllers_transitionCompleted(*root->pPageViewController, true,
@@ -424,6 +430,22 @@ void VLNRootViewController::handleDocumentViewControllerDidBeginEditingCallback(
     pIsEditing = true;
 }
 
+void VLNRootViewController::equalizeModificationDateOfFile_forRemoteDocument(const DXFilePtr& file,
+                                                                             const std::shared_ptr<VLNRemoteDocument>& remote) {
+    std::weak_ptr<VLNRootViewController> weak = self();
+    // The storage is not opened for this: a closed one leaves the record as it is.
+    file->loadInfoAndOpenStorageIfNeeded_withCompletion(false, [weak, file, remote](const DXFilePtr& loaded, const ns::ErrorPtr&) {
+        auto root = weak.lock();
+        if (!root || !loaded || !loaded->pModificationDate() || remote->isDeleted()) return;
+        ns::Log("Equalizing file. Remote: %@ Local: %@", loaded->pModificationDate()->description(),
+                file->pModificationDate() ? file->pModificationDate()->description() : ns::String(u"(null)"));
+        // The stored date is what the next save compares with: the moved file's own keeps it from seeing a change.
+        file->setPModificationDate(loaded->pModificationDate());
+        remote->setPRemoteFile(file);
+        root->saveContext();
+    });
+}
+
 void VLNRootViewController::handleFolderRenamed(const std::shared_ptr<DXFolder>& oldFolder, const std::shared_ptr<DXFolder>& newFolder) {
     if (!oldFolder || !newFolder || !oldFolder->pPath() || !newFolder->pPath()) return;
     const ns::String oldPath = *oldFolder->pPath();
@@ -443,6 +465,7 @@ void VLNRootViewController::handleFolderRenamed(const std::shared_ptr<DXFolder>&
         remote->setPDirty(true);
         ns::Log("*** Related file moved to: %@ (Remote status: %@)", file->pHumanRedablePath().value_or(ns::String()),
                 stringFromRemoteDocumentStatus(remote->pRemoteStatus()));
+        equalizeModificationDateOfFile_forRemoteDocument(file, remote);
         changed = true;
     }
     if (!changed) return;

@@ -22,6 +22,7 @@
 #include "Editor/Store/VLNPage.hpp"
 #include "Platform/Foundation/Runtime/Timer.hpp"
 #include "Platform/Foundation/Services/URL.hpp"
+#include "Platform/UI/AccessibilityScroll.hpp"
 #include "Platform/UI/PageViewController.hpp"
 #include "Shell/Themes/VLNViewController.hpp"
 
@@ -31,6 +32,7 @@
 #include <vector>
 
 class VLNTextDocumentViewController;
+class VLNRemoteDocument;
 class NYXAlertView;
 class DXFolder;
 class NYXNotificationObserver;
@@ -60,7 +62,8 @@ enum VLNOpenFileMode : ns::Integer {
 
 class VLNRootViewController : public VLNViewController,
                               public ui::PageViewControllerDataSource,
-                              public ui::PageViewControllerDelegate {
+                              public ui::PageViewControllerDelegate,
+                              public ui::AccessibilityScrolling {
 public:
     using PageCompletion = ns::Block<void(const VLNDocumentViewControllerPtr& controller, bool finished)>;
 
@@ -127,6 +130,9 @@ public:
     void handleDocumentViewControllerDidFinishEditingCallback(VLNTextDocumentViewController& page);
     // A folder was renamed: open files below it point into the new folder.
     void handleFolderRenamed(const std::shared_ptr<DXFolder>& oldFolder, const std::shared_ptr<DXFolder>& newFolder);
+    // Asks the moved file's storage (without opening it) for the file's
+    // information and keeps its modification date in the document's record.
+    void equalizeModificationDateOfFile_forRemoteDocument(const DXFilePtr& file, const std::shared_ptr<VLNRemoteDocument>& remote);
 
     // ---- navigation and the state watchdog (+Navigation.cpp)
     ui::ViewControllerPtr pageViewController_viewControllerBeforeViewController(ui::PageViewController& pager,
@@ -140,6 +146,14 @@ public:
     void updatePageControl();
     void manuallyScrollToPage(const VLNPagePtr& page, bool animated = true);
     void manuallyScrollToPageWithIndex(ns::Integer index, ui::PageDirection direction, bool animated);
+    // The neighbour by index; the caller makes sure it exists.
+    void manuallyScrollToNextPageAnimated(bool animated);
+    void manuallyScrollToPreviousPageAnimated(bool animated);
+    // The page control's action: the page of its (new) current dot.
+    void onPageControlValueChanged(const ns::ObjectPtr& sender);
+    // VoiceOver's three-finger scroll: right shows the previous page, left
+    // the next; NO while editing, at the first or last page, or any other way.
+    bool accessibilityScroll(ui::AccessibilityScrollDirection direction) override;
     void showPageFromCurrent(ns::Integer offset);
     void enablePageViewController();
     void disablePageViewController();

@@ -5,6 +5,7 @@
 #include "Platform/Foundation/Services/Bundle.hpp"
 #include "Platform/Foundation/Text/Locale.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
+#include "Platform/Services/MailOutbox.hpp"
 #include "Platform/UI/OpenURLService.hpp"
 #include "Shell/App/VLNSettingsKeys.hpp"
 #include "Toolkit/Additions/NSUserDefaults+NYXAdditions.hpp"
@@ -107,7 +108,8 @@ void VLNRecommendationController::writeReview() {
 
 void VLNRecommendationController::writeEmail() {
     auto defaults = ns::UserDefaults::standardUserDefaults();
-    const bool canSend = pCanSendMail && pCanSendMail();
+    // The platform's outbox answers unless the host or a test put its own answer in.
+    const bool canSend = pCanSendMail ? pCanSendMail() : svc::MailOutbox::canSendMail();
     if (!canSend || !pMainViewController) {
         NYXAlertView::showSimpleWithTitle_message_withCompletion(ns::String(u" "), text(u"VLN_Share_Email_NotReady"), nullptr);
         defaults->setBool_forKey(false, VLN_LikeTheApp_UserWrites);

@@ -65,7 +65,8 @@ public:
     bool pCheckerFlag = false;
 
     // What the device answers (replaceable by the host and tests): whether
-    // the internet is reachable and whether a mail account can send.
+    // the internet is reachable (nil: the shared reachability watch) and
+    // whether a mail account can send (nil: the platform's outbox).
     std::function<bool()> pInternetAvailable;
     std::function<bool()> pCanSendMail;
     // Closes the accessory bar's open panel before the mail composer comes

@@ -9,7 +9,10 @@
 #include "Platform/Net/NetworkProbe.hpp"
 #include "Platform/Testing/Net/LoopbackListener.hpp"
 #include "Platform/UI/BackgroundTasks.hpp"
+#include "Dockra/Core/DXDockra.hpp"
+#include "Platform/Foundation/Runtime/NotificationCenter.hpp"
 #include "Shell/App/VLNSettingsKeys.hpp"
+#include "Shell/Root/VLNRootAccessoryServices.hpp"
 #include "Shell/Services/VLNRecommendationController.hpp"
 #include "Toolkit/Additions/NYXNotificationObserver.hpp"
 #include "Toolkit/NYXReachability.hpp"
@@ -303,6 +306,33 @@ TEST_F(AppLifeCycleTest, TheLockscreenFlagFollowsTheActivationEvents) {
         step.run();
         EXPECT_EQ(flags.pLockscreenHandled(), step.handledAfter);
     }
+}
+
+// Becoming active lets the storage library finish sign-ins that went out
+// to another app; resigning closes the keyboard's open panel through the
+// bar's registered services, once per resign.
+class PanelClosingBar final : public VLNRootAccessoryServices {
+public:
+    void appGoesToBackground() override { ++closes; }
+    int closes = 0;
+};
+
+TEST_F(AppLifeCycleTest, BecomingActiveReachesTheStorageLibraryAndResigningClosesTheBarsPanel) {
+    delegate->application_didFinishLaunchingWithOptions(app(), {});
+    auto bar = std::make_shared<PanelClosingBar>();
+    VLNRootAccessoryServices::setShared(bar);
+    int activations = 0;
+    auto observer = ns::NotificationCenter::defaultCenter().addObserverForName_object_usingBlock(
+        DXDockraDidBecomeActiveNotification, ns::Id(), [&](const ns::Notification&) { ++activations; });
+    delegate->applicationDidBecomeActive(app());
+    EXPECT_EQ(activations, 1);
+    EXPECT_EQ(bar->closes, 0);
+    delegate->applicationWillResignActive(app());
+    EXPECT_EQ(bar->closes, 1);
+    delegate->applicationDidBecomeActive(app());
+    EXPECT_EQ(activations, 2);
+    ns::NotificationCenter::defaultCenter().removeObserver(observer);
+    VLNRootAccessoryServices::setShared(nullptr);
 }
 
 // The auto-lock period is measured from a date stored as text: written in the

@@ -3,6 +3,7 @@
 #include "Shell/Tests/ShellTestSupport.hpp"
 
 #include "Platform/Foundation/Runtime/SharedInstance.hpp"
+#include "Platform/Services/MailOutbox.hpp"
 #include "Platform/Services/ReviewRequest.hpp"
 #include "Shell/App/VLNAppDelegate.hpp"
 #include "Shell/App/VLNSettingsKeys.hpp"
@@ -202,6 +203,27 @@ TEST_F(RecommendationTest, WithoutAMailAccountTheFeedbackEndsWithTheNotReadyAler
     EXPECT_EQ(topAlert()->message().value_or(u"").UTF8String(), "VLN_Share_Email_NotReady");
     EXPECT_FALSE(prompt->isRecommendationInProgress());
     EXPECT_FALSE(defaults().boolForKey(VLN_LikeTheApp_UserWrites));
+}
+
+// Without an answer of its own the prompt asks the platform's outbox: no
+// outbox gives the not-ready alert, an outbox the feedback mail.
+TEST_F(RecommendationTest, ThePlatformsOutboxDecidesWhetherFeedbackCanBeWritten) {
+    prompt->pCanSendMail = nullptr;
+    prompt->pMainViewController = root;
+    ASSERT_FALSE(svc::MailOutbox::canSendMail());
+    prompt->writeEmail();
+    runUntilIdle();
+    ASSERT_TRUE(topAlert());
+    EXPECT_EQ(topAlert()->message().value_or(u"").UTF8String(), "VLN_Share_Email_NotReady");
+    EXPECT_FALSE(root->presentedViewController());
+    tap(0);
+
+    ASSERT_TRUE(svc::MailOutbox::setUp());
+    prompt->writeEmail();
+    runUntilIdle();
+    auto composer = std::dynamic_pointer_cast<NYXMailComposeViewController>(root->presentedViewController());
+    ASSERT_TRUE(composer);
+    EXPECT_EQ(composer->composition().toRecipients.size(), 1u);
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ TEST_F(RootToolbarTest, AKeyPressReachesTheRootsCommandsThroughTheResponderChain
 
 TEST_F(RootToolbarTest, OnlyTheStartPageEnablesCloseButNotShareOrOverview) {
     ASSERT_TRUE(root->pStartPageEnabled);
-    root->updateButtons();
+    // As the first page update left them, without asking again.
     EXPECT_FALSE(root->pShareButton->isEnabled());
     EXPECT_FALSE(root->pOverviewButton->isEnabled());
     EXPECT_TRUE(root->pClosePageButton->isEnabled());

@@ -17,6 +17,11 @@ std::shared_ptr<VLNPopoverBackgroundView> VLNPopoverBackgroundView::initWithFram
     return view;
 }
 
+void VLNPopoverBackgroundView::installIn(ui::PopoverController& popover) {
+    popover.setPopoverBackgroundViewClass(
+        [](const ui::Rect& frame) -> std::shared_ptr<ui::PopoverBackgroundView> { return initWithFrame(frame); });
+}
+
 VLNPopoverBackgroundView::~VLNPopoverBackgroundView() {
     ns::NotificationCenter::defaultCenter().removeObserver_name_object(this, VLNThemeManagerDidChangeThemeNotification);
 }
@@ -35,7 +40,7 @@ void VLNPopoverBackgroundView::buildArrow() {
 }
 
 void VLNPopoverBackgroundView::setArrowDirection(ns::UInteger direction) {
-    pArrowDirection_ = direction;
+    ui::PopoverBackgroundView::setArrowDirection(direction);
     switch (direction) {
     case VLNPopoverArrowDirectionUp: arrowRotation_ = std::numbers::pi; break;
     case VLNPopoverArrowDirectionLeft: arrowRotation_ = std::numbers::pi / 2; break;
@@ -45,7 +50,7 @@ void VLNPopoverBackgroundView::setArrowDirection(ns::UInteger direction) {
 }
 
 void VLNPopoverBackgroundView::setArrowOffset(double offset) {
-    pArrowOffset_ = offset;
+    ui::PopoverBackgroundView::setArrowOffset(offset);
     setNeedsLayout();
 }
 
@@ -56,9 +61,9 @@ void VLNPopoverBackgroundView::layoutSubviews() {
     double height = bounds().size.height;
     double base = arrowBase();
     double arrow = arrowHeight();
-    double offset = pArrowOffset_;
+    double offset = arrowOffset();
     auto frame = pArrowImageView_->frame();
-    switch (pArrowDirection_) {
+    switch (arrowDirection()) {
     case VLNPopoverArrowDirectionUp: frame.origin = {offset + width / 2 - base / 2, 0}; break;
     case VLNPopoverArrowDirectionDown: frame.origin = {offset + width / 2 - base / 2, height - arrow}; break;
     case VLNPopoverArrowDirectionLeft: frame.origin = {0, height / 2 - base / 2 + offset}; break;
@@ -72,7 +77,7 @@ void VLNPopoverBackgroundView::onThemeDidChangeNotification(const ns::Notificati
     (void)notification;
     if (pArrowImageView_) pArrowImageView_->removeFromSuperview();
     buildArrow();
-    setArrowDirection(pArrowDirection_);
+    setArrowDirection(arrowDirection());
     setNeedsLayout();
     setNeedsDisplay();
 }

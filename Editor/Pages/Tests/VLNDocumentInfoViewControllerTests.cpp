@@ -3,6 +3,7 @@
 #include "Editor/Pages/Tests/PreviewFixture.hpp"
 
 #include "Platform/Foundation/Text/DateFormatter.hpp"
+#include "Platform/UI/Button.hpp"
 
 namespace {
 
@@ -40,6 +41,17 @@ TEST_F(InfoPanelTest, ALinkedFileShowsItsStorageDatesAndSize) {
     EXPECT_EQ(text(panel->pModificationDateLabel), VLNDocumentInfoViewController::stringForDate(*modified).UTF8String());
     EXPECT_NE(text(panel->pModificationDateLabel), "-");
     panel->onShareButtonTap();
+    EXPECT_EQ(current->shareMenus, 1);
+}
+
+TEST_F(InfoPanelTest, TheShareButtonComesWithTheViewAndOpensTheShareMenu) {
+    auto panel = panelFor(previewPage("movie.bin", "x", true));
+    auto button = panel->pShareButton.lock();
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->superview(), panel->view());
+    EXPECT_EQ(button->titleForState(ui::ControlStateNormal), ns::LocalizedString(u"VLN_Share_TitlePreview"));
+    EXPECT_EQ(button->accessibilityLabel(), ns::LocalizedString(u"VLN_Share_TitlePreview"));
+    button->performTap();
     EXPECT_EQ(current->shareMenus, 1);
 }
 

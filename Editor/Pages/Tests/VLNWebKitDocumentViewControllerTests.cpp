@@ -6,6 +6,7 @@
 
 #include "Formats/Converters/NYXTextConverter.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
+#include "Platform/UI/Device.hpp"
 #include "Toolkit/Scrollbar/NYXScrollbarViewController.hpp"
 
 namespace {
@@ -216,3 +217,47 @@ TEST_F(PreviewPageTest, ThumbnailsAreSquaresOfTheWebView) {
 }
 
 }  // namespace
+
+// The book fits the device: phone and tablet margins and type sizes reach
+// every chapter, pictures stay inside it, and a second fit replaces the
+// first width instead of piling declarations up.
+TEST_F(PreviewPageTest, ABookFitsEveryChapterToTheDevice) {
+    struct Case {
+        const char* name;
+        ui::DeviceProfile profile;
+        double margin;
+        const char* fontSize;
+    };
+    const Case cases[] = {{"phone", ui::DeviceProfile::phone(), 44, "16"}, {"tablet", ui::DeviceProfile::tablet(), 70, "20"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        useProfile(c.profile);
+        auto previewed = showPreview(bookPage(std::string(c.name) + ".epub",
+                                              {"<p>one <img src=\"a.png\" style=\"border: 0\"/></p>", "<p>two</p>"}));
+        ASSERT_TRUE(previewed->pIsEPUB);
+        auto shown = previewed->pageWebView()->document();
+        ASSERT_TRUE(shown);
+        ASSERT_EQ(shown->frames().size(), 2u);
+        const std::string width = nlohmann::json(previewed->view()->bounds().size.width - c.margin).dump() + "px";
+        for (const auto& [frame, chapter] : shown->frames()) {
+            ASSERT_TRUE(chapter);
+            auto body = chapter->elementsByTagName("body").at(0);
+            EXPECT_EQ(body->attribute("style").value_or(""), "width: " + width + "; -webkit-text-size-adjust: 100% !important;");
+            auto head = chapter->elementsByTagName("head").at(0);
+            ASSERT_FALSE(head->children.empty());
+            EXPECT_EQ(head->children.back()->name, "style");
+            EXPECT_EQ(head->children.back()->textContent(), std::string("* {font-size:") + c.fontSize + "px !important;}");
+        }
+        auto image = shown->frames()[0].second->elementsByTagName("img").at(0);
+        EXPECT_EQ(image->attribute("style").value_or(""), "border: 0; max-width: 100%;");
+
+        previewed->centerContent(300, ns::String(c.fontSize));
+        auto body = shown->frames()[1].second->elementsByTagName("body").at(0);
+        EXPECT_EQ(body->attribute("style").value_or(""), "width: 300px; -webkit-text-size-adjust: 100% !important;");
+        // A size that is no plain number never reaches a style sheet.
+        const auto sheets = shown->frames()[1].second->elementsByTagName("style").size();
+        previewed->centerContent(300, ns::String("1}body{x"));
+        EXPECT_EQ(shown->frames()[1].second->elementsByTagName("style").size(), sheets);
+        previewed->view()->removeFromSuperview();
+    }
+}
