@@ -4,7 +4,7 @@
 // or browse a storage as the app does.
 #pragma once
 
-#include "Platform/Foundation/Values/Dictionary.hpp"
+#include "Platform/Foundation/Values/Id.hpp"
 
 #include <optional>
 #include <string>

@@ -77,21 +77,27 @@ TEST_F(DXENMLUtilityTest, WhatANoteSaysNeverNamesAFileAndOnlyPicturesAreWritten)
         const char* hash;
         const char* mime;
         std::string bytes;
+        bool picture;
     };
     const Case cases[] = {
-        {"a hash that walks out of the folder", "../../../Documents/evil", "image/png", kPNG},
-        {"a picture type pages would run", "abcd", "image/svg+xml", "<svg onload=\"x()\"/>"},
-        {"an attachment", "abce", "application/pdf", "%PDF-1.4"},
-        {"a picture without bytes", "abcf", "image/png", ""},
+        {"a hash that walks out of the folder", "../../../Documents/evil", "image/png", kPNG, true},
+        {"a picture type pages would run", "abcd", "image/svg+xml", "<svg onload=\"x()\"/>", false},
+        {"an attachment", "abce", "application/pdf", "%PDF-1.4", false},
+        {"a picture without bytes", "abcf", "image/png", "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string html = convert(note(std::string("<en-media hash=\"") + c.hash + "\" type=\"" + c.mime + "\"/>"),
                                          {resource(c.hash, c.mime, c.bytes)});
-        EXPECT_EQ(html.find("<img"), std::string::npos) << html;
-        EXPECT_NE(html.find(std::string("<span class=\"en-media\">[") + c.mime + "]</span>"), std::string::npos) << html;
+        if (c.picture) {
+            // The picture shows, from the file its own bytes name inside the folder.
+            EXPECT_NE(html.find(folder().UTF8String() + "/" + hex(sec::sha256Digest(c.bytes)) + ".png\""), std::string::npos) << html;
+        } else {
+            EXPECT_EQ(html.find("<img"), std::string::npos) << html;
+            EXPECT_NE(html.find(std::string("<span class=\"en-media\">[") + c.mime + "]</span>"), std::string::npos) << html;
+        }
     }
-    EXPECT_TRUE(filesInFolder().empty());
+    EXPECT_EQ(filesInFolder(), std::vector<std::string>{hex(sec::sha256Digest(kPNG)) + ".png"});
     EXPECT_FALSE(ns::FileManager::defaultManager().fileExistsAtPath(ns::Sandbox::documentsPath().stringByAppendingPathComponent(u"evil")));
     // A hash the note has no resource for shows its type only.
     EXPECT_NE(convert(note("<en-media hash=\"ffff\" type=\"image/png\"/>"), {}).find("[image/png]"), std::string::npos);
