@@ -1,6 +1,8 @@
 #include "Dockra/Core/DXDockra.hpp"
 
 #include "Dockra/Core/DXLocalizedString.hpp"
+#include "Dockra/Core/DXDispatcher.hpp"
+#include "Dockra/Core/DXErrors.hpp"
 
 #include "Dockra/Core/DXICloudDriveStorage.hpp"
 #include "Dockra/Core/DXICloudStorage.hpp"
@@ -302,6 +304,17 @@ bool DXDockra::handleOpenUrl(const ns::URLPtr& url) {
         if (scheme.hasPrefix(prefix) && handler) return handler(url).boolValue();
     }
     return false;
+}
+
+void DXDockra::convertENML_forEvernoteFile_withCompletion(const ns::String& enml, const DXFilePtr& file, ENMLCompletion completion) {
+    NS_ASSERT(completion != nullptr, "A note conversion needs a completion");
+    const std::optional<ns::Dictionary> extra = file ? file->pExtra() : std::nullopt;
+    const ns::Id resources = extra ? extra->objectForKey(DXFileExtraKeyEvernoteResources) : ns::Id();
+    const ns::Array* rows = resources.array();
+    ns::ErrorPtr error;
+    auto html = pENMLUtility_ ? pENMLUtility_->htmlFromENML_withResources(enml, rows ? *rows : ns::Array{}, &error) : std::nullopt;
+    if (!html && !error) error = NSError_Additions::dockraErrorWithCode_andMessage(DXErrorCodeOperationNotSupported, u"No note converter");
+    DXDispatcher::dispatchAfter_block(0, [completion = std::move(completion), html, error]() mutable { completion(html, error); });
 }
 
 void DXDockra::handleDidBecomeActive(const ns::Id&) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "Dockra/Core/DXApperance.hpp"
+#include "Dockra/Core/DXENMLUtility.hpp"
 #include "Dockra/Core/DXFile.hpp"
 #include "Dockra/Core/DXStorage.hpp"
 #include "Platform/Foundation/Services/Bundle.hpp"
@@ -129,6 +130,15 @@ public:
     void handleDidBecomeActive(const ns::Id& ignored);
     void traitCollectionDidChangeHandler(const ns::Id& previousTraitCollection);
 
+    // ---- notes --------------------------------------------------------------------
+    using ENMLCompletion = ns::Block<void(const std::optional<ns::String>& html, const ns::ErrorPtr& error)>;
+    // The note's HTML page with the resources in the file's extras
+    // (DXFileExtraKeyEvernoteResources); the completion runs once, on the
+    // main queue, in a later turn: the HTML, or nil and the error.
+    void convertENML_forEvernoteFile_withCompletion(const ns::String& enml, const DXFilePtr& file, ENMLCompletion completion);
+    const std::shared_ptr<DXENMLUtility>& pENMLUtility() const { return pENMLUtility_; }
+    void setPENMLUtility(std::shared_ptr<DXENMLUtility> utility) { pENMLUtility_ = std::move(utility); }
+
     // ---- properties -------------------------------------------------------------
     const ns::Dictionary& pOptions() const { return pOptions_; }
     const std::shared_ptr<DXApperance>& pApperance() const { return pApperance_; }
@@ -201,6 +211,7 @@ private:
 
     ns::Dictionary pOptions_;
     std::shared_ptr<DXApperance> pApperance_ = std::make_shared<DXApperance>();
+    std::shared_ptr<DXENMLUtility> pENMLUtility_ = std::make_shared<DXENMLUtility>(DXENMLUtility::defaultResourcesFolder());
     std::vector<DXStorageType> pSupportedStorageTypes_;
     std::map<DXStorageType, DXStoragePtr> pStorages_;
     bool pDisableLocalFoldersCreating_ = false;

@@ -117,6 +117,7 @@ std::shared_ptr<DXStorageViewController> DXPanelViewController::makeStorageList(
                                                                                 ns::Block<void(DXPanelViewController&)> cloudDrive) {
     auto list = DXStorageViewController::initWithStyle();
     // The panel under the list is never shown as a screen; the list offers Cancel instead of a way back.
+    list->navigationItem()->setHidesBackButton(true);
     list->setPPopoverController(pPopoverController());
     std::weak_ptr<DXPanelViewController> weak = selfAs<DXPanelViewController>();
     list->setDidCancelHandler([weak, cancel] {

@@ -3,6 +3,7 @@
 // border removal, thumbnails and the reload after the linked file changed.
 #include "Editor/Pages/VLNWebKitDocumentViewController.hpp"
 
+#include "Dockra/Core/DXDockra.hpp"
 #include "Dockra/Core/DXFile.hpp"
 #include "Editor/Pages/VLNPageServices.hpp"
 #include "Editor/Store/VLNRemoteDocument.hpp"
@@ -374,12 +375,27 @@ void VLNWebKitDocumentViewController::remoteDocumentWasChanged() {
             [weak, remote, fresh](const ns::Data& bytes) {
                 auto downloaded = weak.lock();
                 if (!downloaded || !downloaded->pDocument) return;
-                remote->setPRemoteFile(fresh);
-                remote->setPRemoteStatus(VLNRemoteDocumentStatusNotModified);
-                remote->setPRemoteStatusCheckDate(ns::Date::now());
-                downloaded->pDocument->setPContents(bytes);
-                downloaded->pDocument->saveLocalCopy();
-                downloaded->loadDocument();
+                auto store = [weak, remote, fresh](const ns::Data& contents) {
+                    auto shown = weak.lock();
+                    if (!shown || !shown->pDocument) return;
+                    remote->setPRemoteFile(fresh);
+                    remote->setPRemoteStatus(VLNRemoteDocumentStatusNotModified);
+                    remote->setPRemoteStatusCheckDate(ns::Date::now());
+                    shown->pDocument->setPContents(contents);
+                    shown->pDocument->saveLocalCopy();
+                    shown->loadDocument();
+                };
+                if (fresh->pStorageType() != std::optional<ns::String>(DXStorageTypeEvernote)) return store(bytes);
+                // A note is shown as its HTML page, with the pictures the download brought along.
+                auto enml = ns::String::stringWithData_encoding(bytes, ns::UTF8StringEncoding);
+                if (!enml) return downloaded->showSynchronizationErrorAlert();
+                DXDockra::sharedKit()->convertENML_forEvernoteFile_withCompletion(
+                    *enml, fresh, [weak, store](const std::optional<ns::String>& html, const ns::ErrorPtr& failure) {
+                        auto converted = weak.lock();
+                        if (!converted) return;
+                        if (failure || !html) return converted->showSynchronizationErrorAlert();
+                        store(ns::Data::fromString(html->UTF8String()));
+                    });
             },
             [weak](const ns::ErrorPtr&) {
                 if (auto failed = weak.lock()) failed->showSynchronizationErrorAlert();

@@ -1,5 +1,6 @@
-// The widget extension's own string table: its texts by key, the key itself
-// for a key the table lacks.
+// The widget extension's texts: its own default table ("Localizable" of the
+// extension's bundle, which is the main bundle of the extension's process),
+// the key itself for a key the table lacks.
 #pragma once
 
 #include "Platform/Foundation/Values/String.hpp"

@@ -2,6 +2,7 @@
 // one chapter or split at its headings, made while the base font is 12 points.
 #include "Formats/Share/VLNShareViewController.hpp"
 
+#include "Editor/Pages/VLNTextDocumentViewController.hpp"
 #include "Editor/TextView/VLNTextView.hpp"
 #include "Formats/Converters/VLNEditorStyles.hpp"
 #include "Formats/EPUB/VLNEpub.hpp"
@@ -98,7 +99,11 @@ std::optional<ns::Data> VLNShareViewController::generateEPubWithMetaData(const V
         ns::UserDefaults::standardUserDefaults()->setInteger_forKey(cExportFontSize, cFontSizeSetting);
         const ns::String splitOption = metaData->getMetaValueForKey(cVLN_MetaDataKey_AutoChapterSplit).stringValue().value_or(u"");
         if (splitOption.isEmpty()) {
-            addWholeDocument(book, *pTextView, pSavingEncoding ? pSavingEncoding() : std::nullopt);
+            // The text page's own saving encoding, as every other export takes it; a menu without a page asks its source.
+            std::optional<ns::StringEncoding> encoding;
+            if (pDocumentViewController) encoding = pDocumentViewController->getEncodingForRemoteSaving();
+            else if (pSavingEncoding) encoding = pSavingEncoding();
+            addWholeDocument(book, *pTextView, encoding);
         } else {
             addSplitDocument(book, *pTextView, splitOption);
         }

@@ -9,6 +9,7 @@
 #include "Platform/UI/KeyCommand.hpp"
 #include "Platform/UI/MenuController.hpp"
 #include "Platform/UI/NavigationController.hpp"
+#include "Platform/UI/NavigationItem.hpp"
 #include "Platform/UI/TableView.hpp"
 #include "Platform/UI/PopoverController.hpp"
 #include "Platform/UI/ScrollView.hpp"
@@ -200,7 +201,10 @@ std::shared_ptr<NavigationController> Driver::visibleNavigationController() cons
 bool Driver::tapBackButton() {
     return deliver([&] {
         auto navigation = visibleNavigationController();
-        return navigation && navigation->popViewControllerAnimated(true) != nullptr;
+        auto top = navigation ? navigation->topViewController() : nullptr;
+        // A screen that hides its back button offers no way back.
+        if (!top || top->navigationItem()->hidesBackButton()) return false;
+        return navigation->popViewControllerAnimated(true) != nullptr;
     });
 }
 

@@ -21,6 +21,10 @@ public:
     // Shown on the back button of the controller pushed above; nil: this item's title.
     std::optional<ns::String> backButtonTitle() const { return backButtonTitle_; }
     void setBackButtonTitle(const std::optional<ns::String>& title) { backButtonTitle_ = title; }
+    // Whether the bar leaves out the back button while this item is on top:
+    // a screen whose predecessor is never meant to be seen again.
+    bool hidesBackButton() const { return hidesBackButton_; }
+    void setHidesBackButton(bool hides) { hidesBackButton_ = hides; }
 
     // Left items in order from the left edge, right items from the right edge.
     const std::vector<BarButtonItemPtr>& leftBarButtonItems() const { return left_; }
@@ -41,6 +45,7 @@ private:
     std::optional<ns::String> title_;
     std::optional<ns::String> prompt_;
     std::optional<ns::String> backButtonTitle_;
+    bool hidesBackButton_ = false;
     std::vector<BarButtonItemPtr> left_;
     std::vector<BarButtonItemPtr> right_;
 };

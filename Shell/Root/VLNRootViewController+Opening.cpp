@@ -217,19 +217,65 @@ void VLNRootViewController::handleImportSuccessfulForDocument(const VLNDocumentP
     document->saveLocalCopy();
 }
 
+namespace {
+
+bool isNoteOfTheNoteService(const VLNDocument& document) {
+    auto remote = document.pRemoteDocument();
+    auto file = remote ? remote->pRemoteFile() : nullptr;
+    return file && file->pStorageType() == std::optional<ns::String>(DXStorageTypeEvernote);
+}
+
+// No page refers to a document that could not be read: it leaves the store with its backup copy.
+void discardUnreadableDocument(const VLNDocumentPtr& document, const cd::ContextPtr& context) {
+    document->deleteLocalCopy();
+    if (auto remote = document->pRemoteDocument()) context->deleteObject(remote);
+    context->deleteObject(document);
+}
+
+}  // namespace
+
 void VLNRootViewController::openNewPageWithDocumentFinalize(const VLNDocumentPtr& document, PageCompletion completion) {
     auto converter = document->pTextConverter();
     if (!converter || converter->pContentType() == VLNContentTypeNone) {
         showCouldNotOpenFileAlert();
-        // No page refers to a document that could not be read: it leaves the store with its backup copy.
-        document->deleteLocalCopy();
-        auto context = pManagedObjectContext();
-        if (auto remote = document->pRemoteDocument()) context->deleteObject(remote);
-        context->deleteObject(document);
+        discardUnreadableDocument(document, pManagedObjectContext());
         saveContext();
         return;
     }
+    if (converter->pContentType() == VLNContentTypePreview && isNoteOfTheNoteService(*document)) {
+        convertEvernoteDocumentToHTMLDocument(document);
+        return;
+    }
     showNewPageWithDocument(document, std::move(completion));
+}
+
+void VLNRootViewController::convertEvernoteDocumentToHTMLDocument(const VLNDocumentPtr& document) {
+    auto contents = document->pContents();
+    auto text = contents ? ns::String::stringWithData_encoding(*contents, ns::UTF8StringEncoding) : std::nullopt;
+    auto remote = document->pRemoteDocument();
+    auto file = remote ? remote->pRemoteFile() : nullptr;
+    std::weak_ptr<VLNRootViewController> weak = std::static_pointer_cast<VLNRootViewController>(shared_from_this());
+    auto finished = [weak, document](const std::optional<ns::String>& html, const ns::ErrorPtr& error) {
+        auto root = weak.lock();
+        if (!root || document->isDeleted()) return;
+        if (error || !html) {
+            if (error) ns::Log(u"Converting the note to HTML failed: %@", error->localizedDescription());
+            root->showCouldNotOpenFileAlert();
+            discardUnreadableDocument(document, root->pManagedObjectContext());
+            root->saveContext();
+            return;
+        }
+        document->setPContents(ns::Data::fromString(html->UTF8String()));
+        // The backup copy is the page the preview shows, with the pictures it names.
+        document->deleteLocalCopy();
+        document->saveLocalCopy();
+        root->showNewPageWithDocument(document, nullptr);
+    };
+    if (!text || !file) {
+        finished(std::nullopt, nullptr);
+        return;
+    }
+    DXDockra::sharedKit()->convertENML_forEvernoteFile_withCompletion(*text, file, std::move(finished));
 }
 
 void VLNRootViewController::openNewPageWithTextContent(const std::optional<ns::String>& text, PageCompletion completion) {

@@ -186,6 +186,9 @@ public:
     void handleImportSuccessfulForDocument(const VLNDocumentPtr& document);
     void openNewPageWithTextContent(const std::optional<ns::String>& text, PageCompletion completion = nullptr);
     void showCouldNotOpenFileAlert();
+    // A note of the note service shown as a preview: its markup becomes an
+    // HTML page with its pictures (the facade's conversion), then the page.
+    void convertEvernoteDocumentToHTMLDocument(const VLNDocumentPtr& document);
     ns::String uniqueUntitledDocumentName();
     static bool canEditFileWithExtension(const ns::String& extension);
     static bool canImportFileWithExtension(const ns::String& extension);

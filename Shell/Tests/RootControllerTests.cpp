@@ -1,9 +1,10 @@
 // The root screen over a real store: the first start, the page model and its
 // renumbering, the one update path with its completion, the names of new
-// untitled pages, opening files (already open, unreadable), and the app
-// delegate's store stack on a damaged file.
+// untitled pages, opening files (already open, unreadable, a note shown as
+// its HTML page), and the app delegate's store stack on a damaged file.
 #include "Shell/Tests/RootFixture.hpp"
 
+#include "Dockra/Core/DXFile.hpp"
 #include "Editor/Store/VLNApplication.hpp"
 #include "Editor/Store/VLNStoreFiles.hpp"
 #include "Shell/App/VLNAppDelegate.hpp"
@@ -116,6 +117,38 @@ TEST_F(RootTest, ADocumentNoConverterCanReadShowsTheAlertAndLeavesTheStore) {
     EXPECT_TRUE(document->isDeleted() || !document->managedObjectContext());
     EXPECT_EQ(VLNDocument::fetchAllFromManagedObjectContext(context)->size(), documentsBefore);
     EXPECT_EQ(pages().size(), 1u);
+}
+
+TEST_F(RootTest, ANoteShownAsAPreviewBecomesItsHTMLPageWithItsPicture) {
+    const std::string picture("\x89PNG\r\n\x1a\nnote picture", 20);
+    auto note = std::make_shared<DXFile>();
+    note->setPStorageType(DXStorageTypeEvernote);
+    note->setPName(ns::String(u"Trip"));
+    note->setPPath(ns::String(u"note-guid"));
+    note->setPExtra(ns::Dictionary{{DXFileExtraKeyEvernoteResources,
+                                    ns::Id(ns::Array{ns::Id(ns::Dictionary{{u"hash", ns::Id(ns::String(u"00ff"))},
+                                                                           {u"mime", ns::Id(ns::String(u"image/png"))},
+                                                                           {u"data", ns::Id(ns::Data::fromString(picture))}})})}});
+    // A picture is content the editor cannot hold: the note opens read-only.
+    const std::string enml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE en-note SYSTEM \"http://xml.evernote.com/pub/enml2.dtd\">"
+                             "<en-note><div>Beach</div><en-media hash=\"00ff\" type=\"image/png\"/></en-note>";
+    root->handleOpenFile(note, ns::Data::fromString(enml), VLNOpenFileModeEditOriginalFile, 0);
+    settle();
+    ASSERT_EQ(pages().size(), 2u);
+    EXPECT_STREQ(VLNPageControllerFactory::kindOf(*root->pCurrentDocumentViewController()), "preview");
+    auto document = root->currentPage()->pDocument();
+    ASSERT_TRUE(document && document->pContents());
+    const std::string html(document->pContents()->asStringView());
+    EXPECT_NE(html.find("<div>Beach</div><img src=\"file://"), std::string::npos) << html;
+    EXPECT_EQ(html.find("en-media"), std::string::npos);
+    const auto start = html.find("file://") + 7, end = html.find('"', start);
+    auto written = ns::Data::dataWithContentsOfFile_error(ns::String(html.substr(start, end - start)), nullptr);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->asStringView(), picture);
+    // The backup copy is the page the preview shows.
+    auto backup = ns::Data::dataWithContentsOfFile_error(*document->pPath(), nullptr);
+    ASSERT_TRUE(backup);
+    EXPECT_EQ(std::string(backup->asStringView()), html);
 }
 
 class StoreStackTest : public PagesTest {};

@@ -3,7 +3,7 @@
 
 #include "App/CloudStorages.hpp"
 #include "apps/velmora/Host.hpp"
-#include "apps/velmora/StdinSignInAuthorizer.hpp"
+#include "apps/velmora/SignInHandler.hpp"
 
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
@@ -64,7 +64,7 @@ int addBoxAccount(const BoxAccountArguments& args) {
         storage->pClient()->setTokens(sec::SecretData(accessToken), sec::SecretData(refreshToken));
         if (ns::ErrorPtr stored = storage->pClient()->storeRefreshToken(sec::SecretData(refreshToken))) return failedWith(stored);
     } else {
-        DXSignInAuthorizer::setShared(std::make_shared<StdinSignInAuthorizer>());
+        installSignInHandler(SignInRedirectInput::StandardInput);
     }
     // One heartbeat: with a stored token it refreshes the access token; without, it leads to the sign-in page.
     bool done = false;

@@ -9,7 +9,7 @@
 #include "apps/velmora/GoogleDriveAccount.hpp"
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/ScreenWindow.hpp"
-#include "apps/velmora/StdinSignInAuthorizer.hpp"
+#include "apps/velmora/SignInHandler.hpp"
 
 #include "Dockra/Core/DXErrors.hpp"
 #include "Dockra/Providers/WebDAV/DXWebDAVConnectionTest.hpp"
@@ -127,7 +127,7 @@ int addDropboxAccount(const AccountArguments& args) {
             return failedWith(stored);
         }
     } else {
-        DXSignInAuthorizer::setShared(std::make_shared<StdinSignInAuthorizer>());
+        installSignInHandler(SignInRedirectInput::StandardInput);
         ns::RunLoop::main().runUntilIdle();  // the storage's set-up runs first
         storage->close();
         bool done = false;

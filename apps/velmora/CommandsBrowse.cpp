@@ -1,4 +1,4 @@
-// "velmora browse [--storage local|webdav|owncloud] [PATH] [--script FILE|-]
+// "velmora browse [--storage TYPE] [PATH] [--script FILE|-]
 // [--json]": the storage library's folder browser for one folder (a display
 // path on the storage, "/" by default) in a navigation controller of the
 // headless app. Once the folder is listed its rows are printed ("NAME", "NAME/"
@@ -6,10 +6,13 @@
 // driver's step language: tap-row, tap-item, fill, alert, wait …) and every
 // notification the browser posts meanwhile is printed as one JSON line.
 #include "App/CloudStorages.hpp"
+#include "apps/velmora/EveryStorage.hpp"
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/ScreenWindow.hpp"
+#include "apps/velmora/SignInHandler.hpp"
 #include "apps/velmora/StepFiles.hpp"
 #include "apps/velmora/StorageOutcome.hpp"
+#include "apps/velmora/StorageTypeNames.hpp"
 #include "apps/velmora/WebBrowse.hpp"
 
 #include "Dockra/Core/DXDockra.hpp"
@@ -104,7 +107,7 @@ void printRows(DXFolderViewController& screen, bool json) {
 // title, detail, folder), then the script's steps, with the lists' choices
 // and cancels printed as JSON lines.
 int browseLibraryList(const BrowseOptions& options, const ui::testing::StepScript& script) {
-    initializeCloudLibrary(options.caFile, {}, {{DXDockraOptionsKeyLocalStorageHiddenFoldersPaths,
+    initializeLibraryWithEveryStorage(options.caFile, {{DXDockraOptionsKeyLocalStorageHiddenFoldersPaths,
                                              ns::Id(ns::Array{ns::Id(cVLNRepositoryFolderName)})}});
     DXBrowserInterfaces::registerInterfaces();
     std::shared_ptr<DXLibraryListViewController> screen;
@@ -146,20 +149,25 @@ int browseLibraryList(const BrowseOptions& options, const ui::testing::StepScrip
 }
 
 int browseCommand(const BrowseOptions& options) {
-    if (options.storage != "local" && options.storage != "webdav" && options.storage != "owncloud")
-        return fail("unknown storage " + options.storage + " (local, webdav or owncloud)");
+    // The storages by their short names, and the accounts' ("gdrive") too.
+    auto named = options.storage == "gdrive" ? std::optional<DXStorageType>(DXStorageTypeGoogleDrive) : typeNamed(options.storage);
+    if (!named)
+        return fail("unknown storage " + options.storage +
+                    " (local, webdav, owncloud, dropbox, box, googledrive, evernote, onedrive, icloud or icloud-drive)");
     std::string error;
     auto steps = readSteps(options.script, &error);
     if (!steps) return fail(error);
+    registerSignInURLStep();
+    installSignInHandler(options.script == "-" ? SignInRedirectInput::HandedURLsOnly : SignInRedirectInput::StandardInput);
     ns::ErrorPtr stepError;
     auto script = ui::testing::StepScript::read(*steps, &stepError);
     if (!script) return fail(stepError->localizedDescription().UTF8String());
     if (!options.list.empty()) return browseLibraryList(options, *script);
 
     // The app keeps its stores in Documents/Repository and its browser never shows that folder.
-    initializeCloudLibrary(options.caFile, {}, {{DXDockraOptionsKeyLocalStorageHiddenFoldersPaths,
+    initializeLibraryWithEveryStorage(options.caFile, {{DXDockraOptionsKeyLocalStorageHiddenFoldersPaths,
                                              ns::Id(ns::Array{ns::Id(cVLNRepositoryFolderName)})}});
-    const DXStorageType type = options.storage == "local" ? DXStorageTypeLocal : storageTypeOfAccount(options.storage);
+    const DXStorageType type = *named;
 
     auto outcome = std::make_shared<Outcome>();
     DXFolderPtr folder;
@@ -203,7 +211,8 @@ void registerBrowseCommands(CLI::App& app, HostContext& context) {
     static BrowseOptions options;
     auto* browse = app.add_subcommand("browse", "Browse a storage folder in the library's folder browser, with scripted taps");
     browse->add_option("PATH", options.path, "The folder: a display path on the storage (default /)");
-    browse->add_option("--storage", options.storage, "local (Documents, the default), webdav or owncloud (the account's root)");
+    browse->add_option("--storage", options.storage,
+                       "local (Documents, the default), webdav, owncloud, dropbox, box, googledrive, evernote, onedrive, icloud or icloud-drive (the root of its account; a closed one shows its sign-in)");
     browse->add_option("--script", options.script,
                        "Steps, one a line, from a file or - for stdin: tap-row NAME|#N, delete-row, tap-item NAME, fill TEXT, alert N, wait S");
     browse->add_option("--cacert", options.caFile, "webdav, owncloud: trust the certificate authorities of this PEM file");

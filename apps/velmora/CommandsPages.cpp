@@ -12,6 +12,7 @@
 #include "Editor/Store/VLNLinkedDocument.hpp"
 #include "Editor/Store/VLNPage.hpp"
 #include "Editor/Store/VLNRemoteDocument.hpp"
+#include "Formats/Converters/VLNTextConverter.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Services/PropertyListJSON.hpp"
@@ -92,6 +93,9 @@ bool await(const std::function<bool()>& done) { return ns::RunLoop::main().runUn
 // a document bound to the file with a backup copy of the bytes, the import,
 // and a new page after the last one.
 int addPage(const PagesArguments& args) {
+    // The formats' converter, as an app run imports: styled HTML, RTF, markup,
+    // DOC, DOCX and EPUB with the import's marker lines, not the plain stand-in.
+    VLNTextConverter::registerAsFactory();
     std::string failure;
     auto context = openDocumentStore(&failure);
     if (!context) return fail(failure);
@@ -144,7 +148,17 @@ int addPage(const PagesArguments& args) {
     if (!application->pCurrentPage()) application->setPCurrentPage(page);
     document->saveLocalCopy();
     if (!saveDocumentStore(context, &failure)) return undo(failure);
-    std::cout << page->pIndex().value_or(0) << "\n";
+    if (!args.json) {
+        std::cout << page->pIndex().value_or(0) << "\n";
+        return 0;
+    }
+    auto styled = std::dynamic_pointer_cast<VLNTextConverter>(converted);
+    const auto plain = styled ? styled->getPlainString() : std::nullopt;
+    nlohmann::json out = {{"page", page->pIndex().value_or(0)},
+                          {"kind", kindOfPage(page, VLNRootViewController::startPageEnabledInSettings())},
+                          {"styled", converted->pContentType() == VLNContentTypeStyledText},
+                          {"text", plain ? plain->UTF8String() : std::string()}};
+    std::cout << out.dump(2) << "\n";
     return 0;
 }
 
@@ -200,6 +214,7 @@ void registerPagesCommands(CLI::App& app, HostContext& context) {
     pages->add_flag("--json", args->json, "Print JSON");
     auto* add = pages->add_subcommand("add", "Open a file of Documents as a new last page and print its index");
     add->add_option("FILE", args->path, "FILE (relative to Documents)")->required();
+    add->add_flag("--json", args->json, "Print the page as JSON: page, kind, styled (imported as styled text) and text");
     bind(add, addPage);
     // Closing goes through the root screen's closing flow in an app run, as velmora close does.
     static CloseOptions removal;

@@ -9,9 +9,17 @@
 //       "SAVED PATH BYTES" (--json: storage, path, name, bytes, overwritten)
 //       or "cancelled", exit 1.
 // Beyond the browser's steps, the scripts have tap-tool NAME (the panel's
-// bottom toolbar), pick PATH and pick-cancel (the cloud drive's picker).
+// bottom toolbar), pick PATH and pick-cancel (the cloud drive's picker), and
+// url ADDRESS (an address handed to the app: a sign-in's redirect).
+// A closed storage shows its sign-in: the login form of a server storage;
+// for the services that sign in in a browser the page's address on stderr,
+// answered by a line of stdin (script from a file) or a url step.
+// --endpoint SERVICE=URL (both panels, repeatable) sends a new sign-in to a
+// compatible server instead of the service's own.
 #include "App/CloudStorages.hpp"
+#include "apps/velmora/EveryStorage.hpp"
 #include "apps/velmora/Host.hpp"
+#include "apps/velmora/SignInHandler.hpp"
 #include "apps/velmora/ScreenWindow.hpp"
 #include "apps/velmora/StepFiles.hpp"
 #include "apps/velmora/StorageTypeNames.hpp"
@@ -49,6 +57,7 @@ struct PanelOptions {
     std::string from;
     std::string disabled;
     std::string caFile;
+    std::vector<std::string> endpoints;
     bool json = false;
 };
 
@@ -60,19 +69,28 @@ std::string shortName(const ns::String& name, const char* prefix) {
     return text.rfind(prefix, 0) == 0 ? text.substr(std::string(prefix).size()) : text;
 }
 
-// The library as the app starts it: its store folder hidden, the app's extension lists.
-void startLibrary(const std::string& caFile) {
-    initializeCloudLibrary(caFile, {}, {{DXDockraOptionsKeyLocalStorageHiddenFoldersPaths, ns::Id(ns::Array{ns::Id(cVLNRepositoryFolderName)})}});
+// The library as the app starts it: its store folder hidden, the app's
+// extension lists; false after the message for a malformed endpoint.
+bool startLibrary(const PanelOptions& panel, std::string* message) {
+    std::string dropboxEndpoint;
+    auto options = serviceEndpointOptions(panel.endpoints, &dropboxEndpoint, message);
+    if (!options) return false;
+    options->setObject_forKey(ns::Id(ns::Array{ns::Id(cVLNRepositoryFolderName)}), DXDockraOptionsKeyLocalStorageHiddenFoldersPaths);
+    initializeLibraryWithEveryStorage(panel.caFile, *options, dropboxEndpoint);
     auto kit = DXDockra::sharedKit();
     ns::Array editable, importable;
     for (const char* extension : {"txt", "text", "md", "markdown", "zvm"}) editable.push_back(ns::Id(extension));
     for (const char* extension : {"epub", "htm", "html", "rtf", "rtfd", "doc", "docx"}) importable.push_back(ns::Id(extension));
     kit->setPEditableFilesExtensions(editable);
     kit->setPImportableFilesExtensions(importable);
+    return true;
 }
 
 std::optional<ui::testing::StepScript> readScript(const std::string& source, std::string* message) {
     DXPanelSteps::registerStepVerbs();
+    registerSignInURLStep();
+    // A sign-in page is answered on stdin unless the steps come from there.
+    installSignInHandler(source == "-" ? SignInRedirectInput::HandedURLsOnly : SignInRedirectInput::StandardInput);
     auto steps = readSteps(source, message);
     if (!steps) return std::nullopt;
     ns::ErrorPtr error;
@@ -104,7 +122,7 @@ int openPanel(const PanelOptions& options) {
     std::string message;
     auto script = readScript(options.script, &message);
     if (!script) return fail(message);
-    startLibrary(options.caFile);
+    if (!startLibrary(options, &message)) return fail(message);
     auto panel = DXDockra_Panels::openFileViewController();
     panel->setPInitialViewControllerType(options.initial == "favourites" ? 1 : options.initial == "recent" ? 2 : 0);
     auto result = std::make_shared<OpenResult>();
@@ -165,7 +183,7 @@ int savePanel(const PanelOptions& options) {
         if (!type) return fail("unknown storage type " + name);
         disabled.push_back(ns::Id(*type));
     }
-    startLibrary(options.caFile);
+    if (!startLibrary(options, &message)) return fail(message);
     auto panel = DXDockra_Panels::saveFileViewController();
     panel->setPFileName(ns::String(options.name));
     panel->setPExtension(ns::String(options.extension));
@@ -213,9 +231,11 @@ void registerPanelCommands(CLI::App& app, HostContext& context) {
     open->add_option("--download", options.download, "no: the app declines every download question")
         ->check(CLI::IsMember({"yes", "no"}));
     open->add_option("--script", options.script,
-                     "Steps from a file or - for stdin: the browser's (tap-row, tap-item, alert, fill, wait …), tap-tool NAME, pick PATH, pick-cancel");
+                     "Steps from a file or - for stdin: the browser's (tap-row, tap-item, alert, fill, wait …), tap-tool NAME, pick PATH, pick-cancel, url ADDRESS");
     open->add_option("-o", options.output, "Write the downloaded bytes to this file");
     open->add_option("--cacert", options.caFile, "Trust the certificate authorities of this PEM file (server storages)");
+    open->add_option("--endpoint", options.endpoints,
+                     "SERVICE=URL: a new sign-in to dropbox, box, googledrive or evernote goes to this compatible server");
     open->add_flag("--json", options.json, "The result as one JSON record");
     open->callback([&context] { context.action = [] { return openPanel(options); }; });
 
@@ -226,6 +246,8 @@ void registerPanelCommands(CLI::App& app, HostContext& context) {
     save->add_option("--disabled", options.disabled, "Storages that cannot be chosen, comma-separated (local, webdav …)");
     save->add_option("--script", options.script, "Steps from a file or - for stdin (as for open)");
     save->add_option("--cacert", options.caFile, "Trust the certificate authorities of this PEM file (server storages)");
+    save->add_option("--endpoint", options.endpoints,
+                     "SERVICE=URL: a new sign-in to dropbox, box, googledrive or evernote goes to this compatible server");
     save->add_flag("--json", options.json, "The result as one JSON record");
     save->callback([&context] { context.action = [] { return savePanel(options); }; });
 }

@@ -44,6 +44,7 @@ struct StorageArguments {
     bool json = false;
     std::string expectVersion;  // cloud put
     std::string caFile;         // cloud
+    bool html = false;          // cat of a note: its preview page
 };
 
 constexpr double kLocalAnswerSeconds = 120.0;  // how long an operation may take to answer
@@ -281,6 +282,10 @@ void registerStorageCommands(CLI::App& app, HostContext& context) {
         }
         if (command.second) sub->add_option(command.second, args->second, command.second)->required();
         if (command.json) sub->add_flag("--json", args->json, "Print JSON");
+        if (std::string_view(command.name) == "cat") {
+            sub->add_flag("--html", args->html,
+                          "evernote: the note as its preview shows it, an HTML page whose pictures are written beside it as files");
+        }
         if (std::string_view(command.name) == "put") {
             sub->add_option("--expect-version", args->expectVersion,
                             "webdav, owncloud, dropbox, gdrive, box: the version (entity tag, rev, modifiedTime, etag) the file must still "
@@ -289,15 +294,21 @@ void registerStorageCommands(CLI::App& app, HostContext& context) {
         }
         sub->callback([&context, args, run = command.run, name = std::string(command.name)] {
             context.action = [args, run, name] {
-                if (args->storage == "evernote" || args->storage == "onedrive") {
-                    return runRemoteStorageCommand({args->storage, name, args->path, args->second, args->paths, args->expectVersion,
-                                                    args->caFile, args->json});
+                if (args->storage == "evernote" || args->storage == "onedrive" || args->storage == "webdav" || args->storage == "owncloud" ||
+                    args->storage == "dropbox" || args->storage == "gdrive" || args->storage == "box") {
+                    RemoteStorageArguments remote;
+                    remote.account = args->storage;
+                    remote.command = name;
+                    remote.path = args->path;
+                    remote.second = args->second;
+                    remote.paths = args->paths;
+                    remote.expectVersion = args->expectVersion;
+                    remote.caFile = args->caFile;
+                    remote.json = args->json;
+                    remote.html = args->html;
+                    return runRemoteStorageCommand(remote);
                 }
-                if (args->storage == "webdav" || args->storage == "owncloud" || args->storage == "dropbox" || args->storage == "gdrive" ||
-                    args->storage == "box") {
-                    return runRemoteStorageCommand({args->storage, name, args->path, args->second, args->paths, args->expectVersion,
-                                                    args->caFile, args->json});
-                }
+                if (args->html) return fail("--html is for notes of the note service (--storage evernote)");
                 initializeDataIfNeeded();  // the layout of the app's start: the stores in Repository
                 DXDockra::initializeOptionsConstants();
                 if (args->storage == "icloud" && run != list) return fail("only ls works on the iCloud storage");

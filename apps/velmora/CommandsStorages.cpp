@@ -6,6 +6,7 @@
 //   storages help TYPE [--languages de-AT,en-US] [--json]   the main and
 //       fallback address of the storage's help page, as its info button posts them.
 #include "App/CloudStorages.hpp"
+#include "apps/velmora/EveryStorage.hpp"
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/ScreenWindow.hpp"
 #include "apps/velmora/StorageTypeNames.hpp"
@@ -48,7 +49,7 @@ std::shared_ptr<DXStorageViewController> showStorageList(const ns::Array& disabl
 }
 
 int listStorages(const StoragesOptions& options) {
-    initializeCloudLibrary(options.caFile);
+    initializeLibraryWithEveryStorage(options.caFile);
     ns::Array disabled;
     for (const std::string& name : splitList(options.disabled)) {
         auto type = typeNamed(name);
@@ -92,7 +93,7 @@ int showHelpPage(const StoragesOptions& options) {
         for (const std::string& language : splitList(options.languages)) languages.emplace_back(language);
         ns::Locale::setPreferredLanguages(languages);
     }
-    initializeCloudLibrary(options.caFile);
+    initializeLibraryWithEveryStorage(options.caFile);
     ScreenWindow shown;
     auto list = showStorageList({}, shown);
     std::string main, fallback;

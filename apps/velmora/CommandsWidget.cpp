@@ -9,14 +9,22 @@
 //   rotation advances); "widget snapshot [--widget WID] [--preview] [--json]"
 //   and "widget placeholder" make those entries;
 //   "widget view --widget WID [--json]" prints the view's display values;
-//   "widget documents [--json]" lists the Intents extension's choices.
+//   "widget documents [--json]" lists the Intents extension's choices;
+//   "widget tap --widget WID" runs the app once with the activity a tap on
+//   the widget hands it and prints the page it shows (exit 1: the overview).
+// The widget commands run with the extension's bundle (its texts) as the main
+// bundle, as the extension's own process has it; a tap runs the app's.
 // The extensions' diagnostic "VLNW." lines go to stderr, the results to stdout.
+#include "apps/velmora/AppRun.hpp"
 #include "apps/velmora/Host.hpp"
 
 #include "Extensions/Intents/IntentHandler.hpp"
 #include "Extensions/Widget/VLNZeredezWidgetView.hpp"
+#include "Platform/Foundation/Runtime/RunLoop.hpp"
+#include "Platform/Foundation/Services/Bundle.hpp"
 #include "Platform/Foundation/Text/DateFormatter.hpp"
 #include "Platform/Services/WidgetCenter.hpp"
+#include "Platform/UI/UserActivity.hpp"
 #include "Shell/AppGroup/VLNAppGroup.hpp"
 #include "Shell/AppGroup/VLNZeredezWidgetData.hpp"
 
@@ -263,12 +271,43 @@ int documentsCommand(const WidgetArguments& args) {
     return 0;
 }
 
+// The extension's bundle beside the program becomes the main bundle; false without one.
+bool useWidgetBundle() {
+    auto bundle = ns::Bundle::mainBundle();
+    auto path = bundle ? bundle->pathForResource_ofType(u"WidgetExtension", u"appex") : std::nullopt;
+    if (!path) return false;
+    ns::Bundle::setMainBundlePath(*path);
+    return true;
+}
+
+// A tap on the placed widget: the app continues the widget's activity and scrolls to its document's page.
+int tapCommand(const WidgetArguments& args, AppSession& app) {
+    std::vector<svc::PlacedWidget> widgets;
+    if (!placedWidgets(args.widget, &widgets) || widgets.empty()) return fail("no placed widget " + args.widget);
+    auto activity = VLNZeredezIntent(*widgets.front().widget.configuration).userActivityForTap();
+    std::optional<bool> handled;
+    ui::ApplicationContinueUserActivity(activity, [&handled](bool answer) { handled = answer; });
+    ns::RunLoop::main().runUntil([&] { return handled.has_value(); }, 10.0);
+    app.settle();
+    if (!handled.value_or(false)) {
+        std::cout << "overview\n";
+        return 1;
+    }
+    printPage(describeCurrentPage(app));
+    return 0;
+}
+
 void registerWidgetCommands(CLI::App& app, HostContext& context) {
     auto args = std::make_shared<WidgetArguments>();
     auto* widget = app.add_subcommand("widget", "The Home-screen widget and its document choices, run headless over the app group");
     widget->require_subcommand(1);
     auto action = [&context, args](CLI::App* command, int (*run)(const WidgetArguments&)) {
-        command->callback([&context, args, run] { context.action = [args, run] { return run(*args); }; });
+        command->callback([&context, args, run] {
+            context.action = [args, run] {
+                if (!useWidgetBundle()) return fail("the widget extension's bundle is missing beside the program");
+                return run(*args);
+            };
+        });
     };
 
     auto* add = widget->add_subcommand("add", "Place a widget showing a document (prints its id)");
@@ -313,6 +352,14 @@ void registerWidgetCommands(CLI::App& app, HostContext& context) {
     auto* documents = widget->add_subcommand("documents", "The documents the widget's configuration offers");
     documents->add_flag("--json", args->json, "JSON output");
     action(documents, documentsCommand);
+
+    auto* tap = widget->add_subcommand("tap", "Run the app once with a tap on a placed widget; print the page it shows");
+    tap->add_option("--widget", args->widget, "The widget's id (default: the first placed one)");
+    tap->callback([&context, args] {
+        context.action = [&context, args] {
+            return runApp(context.credentials, [args](AppSession& session) { return tapCommand(*args, session); });
+        };
+    });
 }
 
 CommandGroup group("widget", registerWidgetCommands);

@@ -3,7 +3,7 @@
 
 #include "App/CloudStorages.hpp"
 #include "apps/velmora/Host.hpp"
-#include "apps/velmora/StdinSignInAuthorizer.hpp"
+#include "apps/velmora/SignInHandler.hpp"
 
 #include "Dockra/Core/DXDockra.hpp"
 
@@ -50,7 +50,7 @@ int addEvernoteAccount(const EvernoteAccountArguments& args) {
             done = true;
         });
     } else {
-        DXSignInAuthorizer::setShared(std::make_shared<StdinSignInAuthorizer>());
+        installSignInHandler(SignInRedirectInput::StandardInput);
         storage->openWithCompletion([&](const DXStoragePtr&, const ns::ErrorPtr& error) {
             failure = error;
             done = true;

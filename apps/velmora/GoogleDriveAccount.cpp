@@ -3,7 +3,7 @@
 
 #include "App/CloudStorages.hpp"
 #include "apps/velmora/Host.hpp"
-#include "apps/velmora/StdinSignInAuthorizer.hpp"
+#include "apps/velmora/SignInHandler.hpp"
 
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
@@ -61,7 +61,7 @@ int addGoogleDriveAccount(const GoogleDriveAccountArguments& args) {
         if (!done) return fail("Google Drive did not answer");
         if (failure) return failedWith(failure);
     } else {
-        DXSignInAuthorizer::setShared(std::make_shared<StdinSignInAuthorizer>());
+        installSignInHandler(SignInRedirectInput::StandardInput);
         storage->openWithCompletion([&](const DXStoragePtr&, const ns::ErrorPtr& error) {
             failure = error;
             done = true;

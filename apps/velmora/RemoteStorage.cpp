@@ -7,10 +7,12 @@
 #include "apps/velmora/RemoteDriveItems.hpp"
 #include "apps/velmora/StorageOutcome.hpp"
 
+#include "Dockra/Core/DXDockra.hpp"
 #include "Dockra/Core/DXErrors.hpp"
 #include "Dockra/Providers/DXDisplayPathResolver.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Services/PropertyListJSON.hpp"
+#include "Platform/Foundation/Text/StringEncoding.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
 
 #include <iostream>
@@ -98,9 +100,33 @@ int existingFile(const std::string& path, DXFilePtr& file) {
     return file ? 0 : fail(path + " is a folder");
 }
 
+// A note as the preview page shows it: downloaded (which brings its
+// resources along), then converted by the facade.
+int printNotePage(const DXFilePtr& file) {
+    ns::Data contents;
+    if (int status = downloadContents(file, kRemoteAnswerSeconds, contents)) return status;
+    auto enml = ns::String::stringWithData_encoding(contents, ns::UTF8StringEncoding);
+    if (!enml) return fail("the note is no UTF-8 text");
+    auto converted = std::make_shared<Outcome>();
+    auto page = std::make_shared<ns::String>();
+    DXDockra::sharedKit()->convertENML_forEvernoteFile_withCompletion(
+        *enml, file, [converted, page](const std::optional<ns::String>& html, const ns::ErrorPtr& error) {
+            if (html) *page = *html;
+            converted->error = error;
+            converted->done = true;
+        });
+    if (int status = await(converted, kRemoteAnswerSeconds)) return status;
+    std::cout << page->UTF8String();
+    return 0;
+}
+
 int cat(const RemoteStorageArguments& args) {
     DXFilePtr file;
     if (int status = existingFile(args.path, file)) return status;
+    if (args.html) {
+        if (gType != DXStorageTypeEvernote) return fail("--html is for notes of the note service (--storage evernote)");
+        return printNotePage(file);
+    }
     return printContents(file, kRemoteAnswerSeconds);
 }
 

@@ -20,6 +20,7 @@ struct RemoteStorageArguments {
     std::string expectVersion;  // put: the version the upload carries
     std::string caFile;
     bool json = false;
+    bool html = false;  // cat of a note: its preview page (the pictures written beside it)
 };
 
 int runRemoteStorageCommand(const RemoteStorageArguments& args);

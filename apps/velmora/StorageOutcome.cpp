@@ -45,17 +45,24 @@ ns::Block<void(const ns::ErrorPtr&)> failureInto(const std::shared_ptr<Outcome>&
     };
 }
 
-int printContents(const std::shared_ptr<DXFile>& file, double seconds) {
+int downloadContents(const std::shared_ptr<DXFile>& file, double seconds, ns::Data& contents) {
     auto outcome = std::make_shared<Outcome>();
-    auto contents = std::make_shared<ns::Data>();
+    auto downloaded = std::make_shared<ns::Data>();
     file->downloadContentsWithSuccessBlock_andFailureBlock(
-        [outcome, contents](const ns::Data& data) {
-            *contents = data;
+        [outcome, downloaded](const ns::Data& data) {
+            *downloaded = data;
             outcome->done = true;
         },
         failureInto(outcome));
     if (int status = await(outcome, seconds)) return status;
-    std::cout << contents->asStringView();
+    contents = *downloaded;
+    return 0;
+}
+
+int printContents(const std::shared_ptr<DXFile>& file, double seconds) {
+    ns::Data contents;
+    if (int status = downloadContents(file, seconds, contents)) return status;
+    std::cout << contents.asStringView();
     return 0;
 }
 

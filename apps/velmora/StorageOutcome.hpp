@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Platform/Foundation/Values/Block.hpp"
+#include "Platform/Foundation/Values/Data.hpp"
 #include "Platform/Foundation/Values/Error.hpp"
 
 #include <functional>
@@ -37,6 +38,8 @@ int await(const std::shared_ptr<Outcome>& outcome, double seconds);
 // A completion that records its error (nil on success) as the outcome.
 ns::Block<void(const ns::ErrorPtr&)> failureInto(const std::shared_ptr<Outcome>& outcome);
 
+// Downloads the file's contents into `contents`; 0 or the failure status.
+int downloadContents(const std::shared_ptr<DXFile>& file, double seconds, ns::Data& contents);
 // Downloads the file's contents and writes them to stdout; 0 or the failure status.
 int printContents(const std::shared_ptr<DXFile>& file, double seconds);
 

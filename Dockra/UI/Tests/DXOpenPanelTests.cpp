@@ -69,6 +69,9 @@ TEST_F(OpenPanelTest, RemembersTheStackOfThreeFoldersAndIgnoresTheInitialType) {
     }
     EXPECT_EQ(top(), panel_->pStorageViewController());
     EXPECT_TRUE(navigation_->isToolbarHidden());
+    // The panel's own blank view below the list is never reached.
+    EXPECT_FALSE(driver().tapBackButton());
+    EXPECT_EQ(top(), panel_->pStorageViewController());
 }
 
 TEST_F(OpenPanelTest, TypeTwoWithoutAStackOpensTheRecentItemsAtOnce) {

@@ -168,6 +168,9 @@ TEST_F(SavePanelTest, AStackFromADisabledStorageOpensOnTheStorageList) {
     present(panel_);
     advanceBy(1.0);
     EXPECT_EQ(top(), panel_->pStorageViewController());
+    // The list is the panel's first screen: no back button leads to the blank panel below it.
+    EXPECT_FALSE(driver().tapBackButton());
+    EXPECT_EQ(top(), panel_->pStorageViewController());
     int lines = 0;
     for (auto& line : log().lines()) lines += line.find("Could not build last opened folder hierarchy") != std::string::npos;
     EXPECT_EQ(lines, 1);

@@ -5,7 +5,9 @@
 #include "Extensions/Intent/VLNZeredezIntent.hpp"
 #include "Extensions/Widget/VLNZeredezWidgetProvider.hpp"
 #include "Extensions/Widget/VLNZeredezWidgetProviderStorage.hpp"
+#include "Platform/Foundation/Services/Bundle.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
+#include "Platform/Testing/TestData.hpp"
 #include "Shell/AppGroup/VLNAppGroup.hpp"
 
 #include <string>
@@ -15,6 +17,8 @@ class WidgetSuiteTest : public ns::testing::PlatformTest {
 protected:
     void SetUp() override {
         PlatformTest::SetUp();
+        // The extension's process has the extension's bundle, with its texts, as its main bundle.
+        ns::Bundle::setMainBundlePath(ns::String(TEST_DATA_DIR + "/WidgetExtension.appex"));
         VLNZeredezWidgetProviderStorage::sharedInstance().reset();
         VLNZeredezWidgetProvider::setPrinter([this](const std::string& line) { printed.push_back(line); });
         suite = ns::UserDefaults::suiteNamed(VLNAppGroupSuiteName);

@@ -200,4 +200,21 @@ TEST(WidgetWordSearch, NearestWordAcrossLongRunsWithoutWords) {
     EXPECT_EQ(VLNWidgetTextSearch::getWordSpan(ns::String(u"one two three"), {1, 9}), (ns::Range{0, 13}));
 }
 
+TEST_F(WidgetExtractionTest, TextsComeFromTheExtensionsTablesInTheUsersLanguage) {
+    struct Case {
+        std::vector<ns::String> languages;
+        const char* empty;
+    };
+    const Case cases[] = {{{u"en"}, "This document is empty."}, {{u"de-AT", u"en"}, "Dieses Dokument ist leer."},
+                          {{u"fr"}, "This document is empty."}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.empty);
+        ns::Bundle::setPreferredLanguages(c.languages);
+        storeDocument(u"");
+        VLNZeredezWidgetProvider provider(suite, false);
+        EXPECT_EQ(provider.getTextForConfiguration(intentFor(1), nullptr, VLNRotation::Leave, suite).UTF8String(), c.empty);
+    }
+    EXPECT_EQ(VLNWidgetLocalizedString(u"VLNW_NoSuchText"), ns::String(u"VLNW_NoSuchText"));
+}
+
 }  // namespace
