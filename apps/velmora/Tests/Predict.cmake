@@ -37,11 +37,11 @@ foreach(step IN ITEMS completions nextWords json wordStart empty stdin tooLong)
   set_tests_properties(velmora.predict.${step} PROPERTIES ENVIRONMENT "LANG=en_US.UTF-8;LC_ALL=;LC_MESSAGES=;LANGUAGE=")
 endforeach()
 set_tests_properties(velmora.predict.completions PROPERTIES PASS_REGULAR_EXPRESSION
-  "^word: hous position: in-word\n(hous[a-z]*\n)*house\n(hous[a-z]*\n)*Aa\n[^\n]+\n$")
+  "^word: hous position: in-word\n(…[a-z]*\thous[a-z]*\n)*…e\thouse\n(…[a-z]*\thous[a-z]*\n)*Aa\n[^\n]+\n$")
 set_tests_properties(velmora.predict.nextWords PROPERTIES PASS_REGULAR_EXPRESSION
   "^word: like position: next-word\ncoffee\ntea\nAa\n[^\n]+\n$")
 set_tests_properties(velmora.predict.json PROPERTIES PASS_REGULAR_EXPRESSION
-  "\"word\": \"hous\",\n  \"position\": \"in-word\",\n  \"items\": \\[\n    {\n      \"title\": \"house\",\n      \"word\": \"house\",\n      \"kind\": \"word\"\n    },.*\"title\": \"Aa\",\n      \"word\": \"Aa\",\n      \"kind\": \"special\"")
+  "\"word\": \"hous\",\n  \"position\": \"in-word\",\n  \"items\": \\[\n    {\n      \"title\": \"…e\",\n      \"word\": \"house\",\n      \"kind\": \"word\"\n    },.*\"title\": \"Aa\",\n      \"word\": \"Aa\",\n      \"kind\": \"special\"")
 set_tests_properties(velmora.predict.wordStart PROPERTIES PASS_REGULAR_EXPRESSION
   "^word: hous position: word-start\n.*\nAa\n←\n[^\n]+\n$")
 set_tests_properties(velmora.predict.empty PROPERTIES PASS_REGULAR_EXPRESSION "^word:  position: none\nAa\n[^\n]+\n$")
@@ -66,7 +66,7 @@ set_tests_properties(velmora.edit.predictionMenuTapWithoutMenuFails PROPERTIES P
 # delay and the word's lookup has finished, and a tap writes the completion.
 set(predict_menu_dir ${CMAKE_CURRENT_BINARY_DIR}/predict-menu)
 add_test(NAME velmora.edit.predictionMenuTapWritesTheCompletion COMMAND sh -c
-  "rm -rf ${predict_menu_dir} && mkdir -p ${predict_menu_dir} && printf 'The quick brown fox jumps' > ${predict_menu_dir}/fox.txt && $<TARGET_FILE:velmora> --home ${predict_menu_dir}/home settings set VLN_Settings_PredictionMenu yes && printf 'caret end\\ntype  ov\\nwait 1.1\\ndump menu\\nmenu tap over\\n' | $<TARGET_FILE:velmora> --home ${predict_menu_dir}/home edit ${predict_menu_dir}/fox.txt --steps -")
+  "rm -rf ${predict_menu_dir} && mkdir -p ${predict_menu_dir} && printf 'The quick brown fox jumps' > ${predict_menu_dir}/fox.txt && $<TARGET_FILE:velmora> --home ${predict_menu_dir}/home settings set VLN_Settings_PredictionMenu yes && printf 'caret end\\ntype  ov\\nwait 1.1\\ndump menu\\nmenu tap over⁺\\n' | $<TARGET_FILE:velmora> --home ${predict_menu_dir}/home edit ${predict_menu_dir}/fox.txt --steps -")
 set_tests_properties(velmora.edit.predictionMenuTapWritesTheCompletion PROPERTIES
   ENVIRONMENT "LANG=en_US.UTF-8;LC_ALL=;LC_MESSAGES=;LANGUAGE="
-  PASS_REGULAR_EXPRESSION "\"visible\": true.*\"title\": \"over\".*The quick brown fox jumps over\n$")
+  PASS_REGULAR_EXPRESSION "\"visible\": true.*\"title\": \"over⁺\",\n *\"word\": \"over\".*The quick brown fox jumps over\n$")
