@@ -15,6 +15,7 @@
 #include "Dictionary/Facade/VLNDictionary.hpp"
 #include "Dictionary/Prediction/VLNDictionaryPredictionMenu.hpp"
 #include "Editor/TextView/VLNEditorServices.hpp"
+#include "Editor/TextView/VLNRTFPasteboardCodec.hpp"
 #include "Editor/TextView/VLNTextView.hpp"
 #include "Formats/Converters/VLNTextConverter.hpp"
 #include "Formats/EPUB/VLNEpubPreviewReader.hpp"
@@ -45,27 +46,6 @@ public:
     int countActiveLanguages() const override { return static_cast<int>(VLNDictionary::getInstance()->countActiveLanguages()); }
 };
 
-// Never destroyed: the observer must not outlive the notification centre at exit.
-ns::ObjectPtr& memoryWarningObserver() {
-    static auto* token = new ns::ObjectPtr();
-    return *token;
-}
-
-void wireRTFPasteboardCodec() {}
-
-void wireQuickSharePresentation() {}
-
-void wireDictionaryPanelLinks() {}
-
-// The bar is no screen of the window, so the platform's walk over the
-// window's controllers never reaches it: it hears the warning here and
-// passes it on to the dictionary (word databases, corpus, lookup cache).
-void observeMemoryWarnings() {
-    memoryWarningObserver() = ns::NotificationCenter::defaultCenter().addObserverForName_object_usingBlock(
-        ui::UIApplicationDidReceiveMemoryWarningNotification, {},
-        [](const ns::Notification&) { VLNAccessoryViewController::getInstance()->didReceiveMemoryWarning(); });
-}
-
 void wireEditor(const std::shared_ptr<VLNRootViewController>& root) {
     VLNEditorServices::setAppShell(std::make_shared<AppEditorServices>());
     // Every paragraph style the app asks for by default is the editor's (tab stops every 38 pt).
@@ -73,7 +53,8 @@ void wireEditor(const std::shared_ptr<VLNRootViewController>& root) {
     VLNPageServicesRegistry::setShared(std::make_shared<AppPageServices>(root));
     // Drops over the editor close and reopen the page's keyboard and stop page swiping.
     VLNTextDropServicesRegistry::setShared(std::make_shared<VLNRootTextDropServices>(root));
-    wireRTFPasteboardCodec();
+    // Copies carry RTF for other apps; their RTF is pasted in the editor's styles.
+    VLNRTFPasteboardCodec::registerRTFPasteboardCodec();
 }
 
 void wireAccessoryBar(const std::shared_ptr<VLNRootViewController>& root) {
@@ -83,9 +64,6 @@ void wireAccessoryBar(const std::shared_ptr<VLNRootViewController>& root) {
     VLNAccessoryRootServices::registerWithRootScreen();
     // The review prompt's feedback mail first closes the bar's panel.
     VLNRecommendationController::getInstance()->pCloseKeyboardPopover = [] { VLNAccessoryViewController::getInstance()->closeKeyboardPopover(); };
-    observeMemoryWarnings();
-    wireQuickSharePresentation();
-    wireDictionaryPanelLinks();
 }
 
 void wireDictionary(const std::shared_ptr<VLNRootViewController>& root) {
@@ -129,7 +107,6 @@ void assembleApp(const std::shared_ptr<VLNAppDelegate>& delegate, const std::sha
 }
 
 void disassembleApp() {
-    memoryWarningObserver() = nullptr;
     VLNDictionary::getInstance()->setPRootViewController(nullptr);
     // The bar and the menu hold on to the last text view; they go before the
     // process ends, while the notification centre they observe still exists.

@@ -90,14 +90,6 @@ void registerDumpParagraph(std::function<void(const std::string&)> print) {
 void registerStepVerbs(std::function<void(const std::string&)> print) {
     using ui::testing::StepScript;
     using ui::testing::StepSession;
-    StepScript::registerVerb(u"memory-warning", {[](const ns::String& argument) -> Answer {
-                                                     if (!argument.isEmpty()) return ns::String(u"memory-warning takes no argument");
-                                                     return std::nullopt;
-                                                 },
-                                                 [](StepSession&, const ns::String&) -> Answer {
-                                                     ui::Application::sharedApplication().receiveMemoryWarning();
-                                                     return std::nullopt;
-                                                 }});
     StepScript::registerVerb(u"text-size", {[](const ns::String& argument) -> Answer {
                                                 if (!textSize(argument)) return ns::String(u"text-size needs points from 6 to 53");
                                                 return std::nullopt;

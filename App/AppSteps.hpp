@@ -1,10 +1,6 @@
 // The app's own verbs of the step language (Platform/UI/StepScript.hpp),
 // what the system does to a running app:
 //
-//   memory-warning      the system runs low on memory: the app's screens,
-//                       the accessory bar's hidden panels and the
-//                       dictionary (word databases, corpus, lookup cache)
-//                       let go of what they can
 //   text-size POINTS    the user picks another system text size (the body
 //                       text's point size, 6 to 53; 17 is the default)
 //   dump paragraph      prints the paragraph style at the caret as JSON:

@@ -210,8 +210,6 @@ int editSession(AppSession& app, const EditOptions& options, const std::string& 
     if (auto problem = openForEditing(app, path, bytes, decoded.encoding, edit)) return fail(*problem);
     auto page = edit.page;
     auto view = page->pTextView;
-    const bool styled = NSString_NYXAdditions::isZVMarkdownByTag(decoded.text);
-    view->setAllowsEditingTextAttributes(styled || view->isStyledText());
     if (!view->pBaseFont) view->pBaseFont = ui::Font::fontWithName_size(ns::String(kDefaultFont), kDefaultSize);
     page->beginEditing();
     app.settle();
