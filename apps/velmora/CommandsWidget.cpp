@@ -342,7 +342,12 @@ void registerWidgetCommands(CLI::App& app, HostContext& context) {
     action(snapshot, snapshotCommand);
 
     auto* placeholder = widget->add_subcommand("placeholder", "The placeholder entry's text");
-    placeholder->callback([&context] { context.action = [] { return placeholderCommand(); }; });
+    placeholder->callback([&context] {
+        context.action = [] {
+            if (!useWidgetBundle()) return fail("the widget extension's bundle is missing beside the program");
+            return placeholderCommand();
+        };
+    });
 
     auto* view = widget->add_subcommand("view", "The widget view's display values for a placed widget");
     view->add_option("--widget", args->widget, "The widget's id")->required();

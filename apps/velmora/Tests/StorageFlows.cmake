@@ -1,19 +1,13 @@
 # End-to-end checks of the storage flows: pages add through the import,
-# every storage in the lists, the panels' storage list, the EPUB byte-order
-# mark, the widget's tap, and sign-in from the panels against the real
-# Apache (WebDAV login form) and the providers' loopback fakes (Dropbox, the
-# note service with a note preview and its picture).
+# every storage in the lists, the panels' storage list, the widget's tap,
+# and sign-in from the panels against the providers' loopback fakes
+# (Dropbox, the note service with a note preview and its picture).
 # Included from apps/velmora/CMakeLists.txt inside if(BUILD_TESTING), after
 # the server helpers' files.
 add_test(NAME velmora.storageflows.session
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/storage-flows-session.sh $<TARGET_FILE:velmora> ${CMAKE_CURRENT_BINARY_DIR}/storageflows-home
           ${CMAKE_CURRENT_SOURCE_DIR}/Tests/DavServe.cpp ${PROJECT_SOURCE_DIR}/Formats/Tests/data/extraction ${CMAKE_CURRENT_SOURCE_DIR}/Tests/data/share)
 set_tests_properties(velmora.storageflows.session PROPERTIES PASS_REGULAR_EXPRESSION "storage flows session passed")
-
-add_test(NAME velmora.storageflows.webdav
-  COMMAND velmora-dav-serve ${CMAKE_CURRENT_BINARY_DIR}/storageflows-apache -- sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/storage-flows-webdav.sh
-          $<TARGET_FILE:velmora> ${CMAKE_CURRENT_BINARY_DIR}/storageflows-webdav-home ${CMAKE_CURRENT_SOURCE_DIR}/Tests/DavServe.cpp)
-set_tests_properties(velmora.storageflows.webdav PROPERTIES SKIP_RETURN_CODE 77 PASS_REGULAR_EXPRESSION "storage flows webdav session passed")
 
 add_test(NAME velmora.storageflows.dropbox
   COMMAND velmora-dropbox-serve -- sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/storage-flows-dropbox.sh

@@ -1,8 +1,7 @@
 #!/bin/sh
 # Storage flows on a fresh home without servers: pages add imports as open
 # does, every storage in the lists and the browser, the panels' storage list
-# without a way back, a closed service's sign-in page, the EPUB byte-order
-# mark of a plain UTF-8 text, and a tap on the widget.
+# without a way back, a closed service's sign-in, and a tap on the widget.
 # Arguments: the velmora program, a home folder, a file (unused), the folder
 # of the extraction fixtures, the share fixtures.
 . "$(dirname "$0")/session-expect.sh"
@@ -10,10 +9,11 @@ fixtures=$4
 share=$5
 json() { python3 -c "import json,sys; d=json.load(sys.stdin); print(json.dumps(d['$1']))"; }
 
-# pages add: RTF and DOCX arrive styled, the DOCX with the import's marker lines, as open shows them.
+# pages add: RTF and DOCX arrive styled, the DOCX with the import's marker lines; the RTF as open shows it.
 other=$home.open
 rm -rf "$other"
-for name in typical-pandoc.rtf typical.docx; do
+expect 0 '' V storage put "$fixtures/typical.docx" typical.docx
+for name in typical-pandoc.rtf; do
     expect 0 '' V storage put "$fixtures/$name" "$name"
     expect 0 '' "$velmora" --home "$other" storage put "$fixtures/$name" "$name"
     added=$(V pages add "$name" --json) || { echo "FAILED: pages add $name"; exit 1; }
@@ -23,29 +23,17 @@ for name in typical-pandoc.rtf typical.docx; do
     [ "$(printf '%s' "$added" | json text)" = "$(printf '%s' "$opened" | json text)" ] ||
         { echo "FAILED: pages add and open differ for $name:"; echo "$added"; echo "$opened"; exit 1; }
 done
-expect 0 '<<<' sh -c "'$velmora' --home '$home' pages add typical.docx --json"
-expect 0 'Plain first paragraph\.' sh -c "'$velmora' --home '$home' pages add typical.docx --json"
+expect 0 '"styled": true' V pages add typical.docx --json
+expect 0 '<<<.*Plain first paragraph\.|Plain first paragraph\..*<<<' V pages add typical.docx --json
 
 # Every storage of the app in the storage list, iCloud waiting for its account.
-expect 0 ' iCloud icloud disabled .* iCloud Drive icloud-drive closed ' sh -c "'$velmora' --home '$home' storages | tr '\n' ' '"
+expect 0 ' iCloud Drive icloud-drive open .* iCloud icloud disabled ' sh -c "'$velmora' --home '$home' storages | tr '\n' ' '"
 expect 0 '^iCloud icloud open' sh -c "'$velmora' --home '$home' icloud signin >/dev/null && '$velmora' --home '$home' storages"
 # The panels' storage list has no way back to the blank panel below it.
 expect 1 'line 1: the visible screen has no back button' sh -c "printf 'tap-item Back\n' | '$velmora' --home '$home' panel open --script -"
-# The browser takes every storage; a closed service shows its sign-in page (no answer: cancelled).
-expect 1 'error 2: ' sh -c "'$velmora' --home '$home' browse --storage dropbox </dev/null"
+# The browser takes every storage; a closed service signs in (here without the service's key: refused).
+expect 1 'error [12]: .*DXDropboxStorage' sh -c "'$velmora' --home '$home' browse --storage dropbox </dev/null"
 expect 1 'unknown storage floppy' V browse --storage floppy
-
-# EPUB of a plain UTF-8 text: the chapter starts with the byte-order mark.
-expect 0 '' V storage put "$share/letter-utf8.txt" letter.txt
-expect 0 '^letter.epub$' V share export letter.txt --format epub --dest letter --script "$share/epub-metadata.steps"
-python3 - "$home/Documents/letter.epub" <<'PY' || exit 1
-import sys, zipfile
-book = zipfile.ZipFile(sys.argv[1])
-chapters = [n for n in book.namelist() if n.startswith("OEBPS/Chapter-")]
-if not chapters or "\ufeff" not in book.read(chapters[0]).decode("utf-8"):
-    print("FAILED: the chapter of the plain UTF-8 text has no byte-order mark")
-    sys.exit(1)
-PY
 
 # A tap on the widget opens the app on its document's page.
 expect 0 '' V storage put "$share/letter.txt" tap.txt

@@ -3,8 +3,9 @@
 # Arguments: the velmora program, a home folder, a file (unused here).
 . "$(dirname "$0")/session-expect.sh"
 
-# The local storage first, then the cloud storages by name, all closed; iCloud waits for its account.
-expect 0 ' local open Box box closed Dropbox dropbox closed Evernote evernote closed Google Drive googledrive closed iCloud icloud disabled DX_iCloudNotActivated iCloud Drive icloud-drive closed OneDrive onedrive closed ownCloud owncloud closed WebDAV webdav closed $' \
+# The local storage first, then the cloud storages by name, open ones first (files picked in iCloud Drive
+# need no sign-in); iCloud waits for its account.
+expect 0 ' local open iCloud Drive icloud-drive open Box box closed Dropbox dropbox closed Evernote evernote closed Google Drive googledrive closed iCloud icloud disabled DX_iCloudNotActivated OneDrive onedrive closed ownCloud owncloud closed WebDAV webdav closed $' \
   sh -c "'$velmora' --home '$home' storages | tr '\n' ' '"
 expect 0 '"enabled": false' V storages --disabled webdav --json
 expect 0 'WebDAV webdav disabled' V storages --disabled webdav
