@@ -2,6 +2,7 @@
 #include "apps/velmora/AppCommand.hpp"
 
 #include "apps/velmora/Host.hpp"
+#include "apps/velmora/SignInHandler.hpp"
 
 #include "Editor/Store/VLNApplication.hpp"
 #include "Formats/Converters/VLNTextConverter.hpp"
@@ -11,6 +12,10 @@
 namespace velmora {
 
 int runApp(const std::string& credentialsPath, const std::function<int(AppSession&)>& command, AppRunManner manner) {
+    // The host stands in for the browser of the services that sign in there:
+    // a storage tapped in a panel shows its page's address, and the redirect
+    // comes back as a URL handed to the app (the `url` step of a session).
+    installSignInHandler(SignInRedirectInput::HandedURLsOnly);
     int status = 0;
     if (auto problem = runAppSession(credentialsPath, command, status, manner)) return fail(*problem);
     return status;
