@@ -15,7 +15,9 @@ public:
     void openDictionaryView() override { VLNAccessoryViewController::getInstance()->openDictionaryView(); }
     void willTransitionToSize(const ui::Size& size) override { VLNAccessoryViewController::getInstance()->willTransitionToSize(size); }
     void didTransitionToSize(const ui::Size& size) override { VLNAccessoryViewController::getInstance()->didTransitionToSize(size); }
-    void appGoesToBackground() override { VLNAccessoryViewController::getInstance()->appGoesToBackground(); }
+    void appGoesToBackground() override {
+        if (VLNAccessoryRootServices::isBarMade()) VLNAccessoryViewController::getInstance()->appGoesToBackground();
+    }
 };
 
 }  // namespace

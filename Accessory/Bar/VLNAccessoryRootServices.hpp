@@ -6,5 +6,8 @@ namespace VLNAccessoryRootServices {
 
 // Registers the shared bar with the root screen; call once at start.
 void registerWithRootScreen();
+// Whether the shared bar exists yet: a bar never made has no panel to close,
+// and is not made just for that.
+bool isBarMade();
 
 }  // namespace VLNAccessoryRootServices

@@ -1,6 +1,7 @@
 // The bar's construction, its binding to the text view, the events the page
 // forwards, and its services to panels and the app.
 #include "Accessory/Bar/VLNAccessoryViewController.hpp"
+#include "Accessory/Bar/VLNAccessoryRootServices.hpp"
 
 #include "Dictionary/Prediction/VLNDictionaryPredictionMenu.hpp"
 #include "Editor/TextView/VLNEditorServices.hpp"
@@ -24,6 +25,8 @@
 #include "Shell/Themes/VLNThemeManager.hpp"
 #include "Toolkit/UIDevice+NYXAdditions.hpp"
 #include "Toolkit/UIScreen+NYXAdditions.hpp"
+
+#include <atomic>
 
 namespace {
 
@@ -52,7 +55,16 @@ public:
 
 }  // namespace
 
-VLNAccessoryViewController::VLNAccessoryViewController() = default;
+namespace {
+
+// Whether the shared bar has been made in this process (VLNAccessoryRootServices.hpp).
+std::atomic<bool> gBarMade{false};
+
+}  // namespace
+
+bool VLNAccessoryRootServices::isBarMade() { return gBarMade; }
+
+VLNAccessoryViewController::VLNAccessoryViewController() { gBarMade = true; }
 
 VLNAccessoryViewController::~VLNAccessoryViewController() {
     auto& center = ns::NotificationCenter::defaultCenter();

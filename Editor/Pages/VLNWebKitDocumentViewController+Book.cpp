@@ -185,7 +185,10 @@ ns::String VLNWebKitDocumentViewController::centerContent(double contentWidth, c
     // The size comes from the page's own call: only a plain number may reach a style.
     const std::string size = fontSize.UTF8String();
     const bool plainSize = !size.empty() && size.size() <= 8 && size.find_first_not_of("0123456789.") == std::string::npos;
-    const std::string width = nlohmann::json(contentWidth).dump() + "px";
+    // As the page's script would write the number: a whole width without decimals.
+    std::string width = nlohmann::json(contentWidth).dump();
+    if (width.size() > 2 && width.compare(width.size() - 2, 2, ".0") == 0) width.resize(width.size() - 2);
+    width += "px";
     // Pictures first in every chapter, then the chapters' width and type size.
     for (const auto& [frame, chapter] : page->frames())
         if (chapter)

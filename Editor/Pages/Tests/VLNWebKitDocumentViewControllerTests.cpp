@@ -9,6 +9,8 @@
 #include "Platform/UI/Device.hpp"
 #include "Toolkit/Scrollbar/NYXScrollbarViewController.hpp"
 
+#include <cmath>
+
 namespace {
 
 class PreviewPageTest : public PreviewTest {
@@ -238,7 +240,9 @@ TEST_F(PreviewPageTest, ABookFitsEveryChapterToTheDevice) {
         auto shown = previewed->pageWebView()->document();
         ASSERT_TRUE(shown);
         ASSERT_EQ(shown->frames().size(), 2u);
-        const std::string width = nlohmann::json(previewed->view()->bounds().size.width - c.margin).dump() + "px";
+        const double fitted = previewed->view()->bounds().size.width - c.margin;
+        ASSERT_EQ(fitted, std::floor(fitted));
+        const std::string width = std::to_string(static_cast<long>(fitted)) + "px";
         for (const auto& [frame, chapter] : shown->frames()) {
             ASSERT_TRUE(chapter);
             auto body = chapter->elementsByTagName("body").at(0);
