@@ -15,7 +15,7 @@
 // The widget commands run with the extension's bundle (its texts) as the main
 // bundle, as the extension's own process has it; a tap runs the app's.
 // The extensions' diagnostic "VLNW." lines go to stderr, the results to stdout.
-#include "apps/velmora/AppRun.hpp"
+#include "apps/velmora/AppCommand.hpp"
 #include "apps/velmora/Host.hpp"
 
 #include "Extensions/Intents/IntentHandler.hpp"

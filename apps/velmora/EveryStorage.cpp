@@ -1,7 +1,7 @@
 // Every storage of the app in the library.
 #include "apps/velmora/EveryStorage.hpp"
 
-#include "apps/velmora/CloudStorages.hpp"
+#include "App/CloudStorages.hpp"
 
 #include "Dockra/Core/DXDockra.hpp"
 

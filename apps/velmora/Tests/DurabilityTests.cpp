@@ -11,9 +11,9 @@
 #include "Dockra/Core/DXFile.hpp"
 #include "Editor/Store/VLNDocument.hpp"
 #include "Editor/Store/VLNPage.hpp"
-#include "Editor/Store/VLNPlainTextConverter.hpp"
 #include "Editor/Store/VLNRemoteDocument.hpp"
 #include "Editor/Store/VLNStoreModel.hpp"
+#include "Formats/Converters/VLNTextConverter.hpp"
 #include "Platform/Data/CoreDataErrors.hpp"
 #include "Platform/Data/PersistentStoreCoordinator.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
@@ -64,7 +64,8 @@ protected:
 
     // Checks the store and the backup copies against every text the file had.
     void checkConsistent(const std::set<std::string>& texts) {
-        VLNPlainTextConverter::registerAsFactory();  // the converter velmora stores while no other is registered
+        // `pages add` imports as `open` does, so the stored converter is the formats' one.
+        VLNTextConverter::registerArchiveClass();
         auto model = VLNStoreModel::managedObjectModel(ns::String(EDITOR_RESOURCES_DIR "/VelmoraPindle.momd"));
         ASSERT_TRUE(model);
         const ns::String documents = ns::Sandbox::documentsPath();
@@ -206,7 +207,7 @@ TEST_F(StoreDurabilityTest, EditedFilesAreOldOrNewMarkupWholeAfterKills) {
         EXPECT_TRUE(after == before || isWholeMarkup(after, start)) << "a file cut short: " << after.size() << " bytes";
         EXPECT_EQ(waitFor(startVelmora({"--home", home, "markup", "read", file})), 0) << "the file no longer reads as markup";
         // The store opens and the page holds its document; backups are whole.
-        VLNPlainTextConverter::registerAsFactory();
+        VLNTextConverter::registerArchiveClass();
         auto model = VLNStoreModel::managedObjectModel(ns::String(EDITOR_RESOURCES_DIR "/VelmoraPindle.momd"));
         ASSERT_TRUE(model);
         auto coordinator = cd::PersistentStoreCoordinator::initWithManagedObjectModel(model);
@@ -218,8 +219,15 @@ TEST_F(StoreDurabilityTest, EditedFilesAreOldOrNewMarkupWholeAfterKills) {
         context->setPersistentStoreCoordinator(coordinator);
         auto pages = VLNPage::fetchAllFromManagedObjectContext(context);
         ASSERT_TRUE(pages);
-        ASSERT_EQ(pages->size(), 1u) << "the file has one page, however often it was opened";
-        ASSERT_TRUE((*pages)[0]->pDocument());
+        // `edit` is an app run: beside the app's own first page, the file has one page, however often it was opened.
+        std::vector<VLNPagePtr> ofFile;
+        for (const auto& page : *pages) {
+            auto document = page->pDocument();
+            auto remote = document ? document->pRemoteDocument() : nullptr;
+            if (remote && remote->pRemoteFile()) ofFile.push_back(page);
+        }
+        ASSERT_EQ(ofFile.size(), 1u) << "the file has one page, however often it was opened";
+        ASSERT_TRUE(ofFile[0]->pDocument());
         const std::string backups = documents + "/Auto-Backups";
         for (const auto& name : ns::FileManager::defaultManager().contentsOfDirectoryAtPath_error(ns::String(backups), nullptr)
                                     .value_or(std::vector<ns::String>{})) {
