@@ -219,7 +219,7 @@ TEST_F(StoreDurabilityTest, EditedFilesAreOldOrNewMarkupWholeAfterKills) {
         context->setPersistentStoreCoordinator(coordinator);
         auto pages = VLNPage::fetchAllFromManagedObjectContext(context);
         ASSERT_TRUE(pages);
-        // `edit` is an app run: beside the app's own first page, the file has one page, however often it was opened.
+        // Only the file's own pages count: the file has one page, however often it was opened.
         std::vector<VLNPagePtr> ofFile;
         for (const auto& page : *pages) {
             auto document = page->pDocument();
