@@ -1,7 +1,7 @@
 // The page services of an app run: root screen, accessory bar and corpus.
 #include "App/AppPageServices.hpp"
 
-#include "App/AppTextPage.hpp"
+#include "Accessory/Bar/VLNAccessoryDocumentPage.hpp"
 
 #include "Accessory/Bar/VLNAccessoryViewController.hpp"
 #include "Dictionary/Corpus/VLNDictionaryCorpus.hpp"
@@ -24,7 +24,7 @@ void AppPageServices::setDocumentViewController(VLNTextDocumentViewController* p
         return;
     }
     auto shared = std::static_pointer_cast<VLNTextDocumentViewController>(page->shared_from_this());
-    bar()->setDocumentViewController(std::make_shared<AppTextPage>(shared));
+    bar()->setDocumentViewController(std::make_shared<VLNAccessoryDocumentPage>(shared));
 }
 
 void AppPageServices::setTextView_andBottomLayoutConstraint_andConstraintRestoreValue(VLNTextView& view,
