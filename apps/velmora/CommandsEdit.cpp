@@ -373,7 +373,7 @@ void registerEditCommands(CLI::App& app, HostContext& context) {
     edit->callback([&context] { context.action = [] { return editCommand(options); }; });
 }
 
-CommandGroup group("edit", registerEditCommands);
+CommandGroup editCommandsGroup("edit", registerEditCommands);
 
 }  // namespace
 

@@ -168,7 +168,7 @@ void registerRunCommands(CLI::App& app, HostContext& context) {
     });
 }
 
-CommandGroup group("run", registerRunCommands);
+CommandGroup runCommandsGroup("run", registerRunCommands);
 
 }  // namespace
 

@@ -316,7 +316,7 @@ void registerStorageCommands(CLI::App& app, HostContext& context) {
     }
 }
 
-CommandGroup group("storage", registerStorageCommands);
+CommandGroup storageCommandsGroup("storage", registerStorageCommands);
 
 }  // namespace
 

@@ -315,7 +315,7 @@ void registerWidgetCommands(CLI::App& app, HostContext& context) {
     action(documents, documentsCommand);
 }
 
-CommandGroup group("widget", registerWidgetCommands);
+CommandGroup widgetCommandsGroup("widget", registerWidgetCommands);
 
 }  // namespace
 
