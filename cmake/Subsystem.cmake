@@ -14,13 +14,17 @@
 # and against the dependencies declared here.
 #
 # Unity builds: every library, test program and the host compile their sources
-# in batches of VELMORA_UNITY_BATCH files, one translation unit per batch, so
-# headers are parsed and inline code generated once per batch instead of once
-# per file. Files of one target therefore share one scope. When two files of
-# a target clash (the same file-local name in an anonymous namespace or as a
-# `static`, a `using namespace` or a macro that leaks into the next file),
-# give the later one a name of its own; only where renaming would touch much
-# of a file, take that file out of the batches:
+# in batches of up to VELMORA_UNITY_BATCH files, one translation unit per
+# batch, so headers are parsed and inline code generated once per batch
+# instead of once per file (see Unity.cmake). Files of one batch share one
+# scope, so scripts/unity-batches groups them at configure time: files that
+# define the same file-local name (in an anonymous namespace, `static`, a
+# namespace-scope constant or class, a macro) go to different batches, and a
+# file with a namespace-scope `using namespace` is compiled on its own. New
+# code needs nothing in the common case. When a batch still fails to compile
+# (a clash the scan misses, such as a name made ambiguous by another file's
+# declaration), give the later file's name a spelling of its own; only where
+# renaming would touch much of a file, take it out of the batches:
 #   set_source_files_properties(File.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 # `-DVELMORA_UNITY=OFF` compiles file by file again (to find a missing
 # include that a batch hides).

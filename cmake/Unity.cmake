@@ -3,10 +3,10 @@
 option(VELMORA_UNITY "Compile each target's sources in batches (unity build)" ON)
 set(VELMORA_UNITY_BATCH 16 CACHE STRING "Source files per unity batch")
 
-# Batches a target's sources (see the top of this file) once every source of
-# it is known, at the end of the configure step.
 set(VELMORA_UNITY_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/../scripts/unity-batches)
 
+# Batches a target's sources once every source of it is known, at the end of
+# the configure step.
 function(velmora_unity target)
   if(VELMORA_UNITY AND NOT VELMORA_FUZZ)
     set_property(GLOBAL APPEND PROPERTY VELMORA_UNITY_TARGETS ${target})
