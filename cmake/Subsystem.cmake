@@ -6,17 +6,37 @@
 #                       DEPS PlatformFoundation PlatformTesting)
 #
 # Sources are listed, never globbed. Include paths are rooted at the top of the
-# tree ("Platform/Foundation/Values/String.hpp") so a header names its module.
+# tree ("Platform/Foundation/Values/String.hpp") so a header names its module;
+# each library exports only the folders it owns (see IncludeRoots.cmake).
 # A library without sources (a header-only test helper) becomes an INTERFACE
 # library. Which folders a library owns and in which layer it sits is written
 # once in scripts/layers.txt; the layering test checks every include against it
 # and against the dependencies declared here.
+#
+# Unity builds: every library, test program and the host compile their sources
+# in batches of up to VELMORA_UNITY_BATCH files, one translation unit per
+# batch, so headers are parsed and inline code generated once per batch
+# instead of once per file (see Unity.cmake). Files of one batch share one
+# scope, so scripts/unity-batches groups them at configure time: files that
+# define the same file-local name (in an anonymous namespace, `static`, a
+# namespace-scope constant or class, a macro) go to different batches, and a
+# file with a namespace-scope `using namespace` is compiled on its own. New
+# code needs nothing in the common case. When a batch still fails to compile
+# (a clash the scan misses, such as a name made ambiguous by another file's
+# declaration), give the later file's name a spelling of its own; only where
+# renaming would touch much of a file, take it out of the batches:
+#   set_source_files_properties(File.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# `-DVELMORA_UNITY=OFF` compiles file by file again (to find a missing
+# include that a batch hides).
 
 set(VELMORA_WARNINGS -Wall -Wextra -Wshadow -Werror
   # g++ 12 reports false positives inside libstdc++'s own string and vector
   # code once the optimiser inlines it (GCC bugs 105562, 105329); they are
   # only trustworthy in unoptimised builds.
   $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-maybe-uninitialized;-Wno-restrict;-Wno-stringop-overflow;-Wno-array-bounds;-Wno-stringop-overread;-Wno-free-nonheap-object>)
+
+include(${CMAKE_CURRENT_LIST_DIR}/Unity.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/IncludeRoots.cmake)
 
 option(VELMORA_PCH "Precompile the heavy, stable headers (standard library, GoogleTest, CLI11, JSON)" ON)
 
@@ -80,14 +100,15 @@ function(add_subsystem_library)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   if(NOT ARG_SOURCES)
     add_library(${ARG_NAME} INTERFACE)
-    target_include_directories(${ARG_NAME} INTERFACE ${PROJECT_SOURCE_DIR})
+    velmora_include_root(${ARG_NAME} INTERFACE ${ARG_NAME})
     target_link_libraries(${ARG_NAME} INTERFACE ${ARG_DEPS} ${ARG_PRIVATE_DEPS})
   else()
     add_library(${ARG_NAME} STATIC ${ARG_SOURCES})
-    target_include_directories(${ARG_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
+    velmora_include_root(${ARG_NAME} PUBLIC ${ARG_NAME})
     target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
     velmora_apply_warnings(${ARG_NAME})
     velmora_precompile(${ARG_NAME})
+    velmora_unity(${ARG_NAME})
   endif()
   velmora_record_target(${ARG_NAME})
 endfunction()
@@ -117,10 +138,14 @@ const std::string& ns::testing::testDataDirectory() {
   add_executable(${ARG_NAME} ${ARG_SOURCES} ${data_source})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} PlatformTesting GTest::gtest GTest::gmock)
   target_compile_definitions(${ARG_NAME} PRIVATE "TEST_DATA_DIR=ns::testing::testDataDirectory()")
+  velmora_program_include_root(${ARG_NAME})
   velmora_apply_warnings(${ARG_NAME})
   velmora_precompile_tests(${ARG_NAME})
+  velmora_unity(${ARG_NAME})
   set_source_files_properties(${data_source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 300 NO_PRETTY_VALUES
+  # The tests are listed when CTest starts, not after each link: a build
+  # then never waits on running a test program.
+  gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 300 NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "TZ=UTC")  # the fixture fixes locale and time zone for ICU itself
   velmora_record_target(${ARG_NAME})
 endfunction()
@@ -130,6 +155,7 @@ function(add_benchmark)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS})
+  velmora_program_include_root(${ARG_NAME})
   velmora_apply_warnings(${ARG_NAME})
   velmora_record_target(${ARG_NAME})
 endfunction()

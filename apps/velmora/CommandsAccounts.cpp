@@ -261,7 +261,7 @@ void registerAccountCommands(CLI::App& app, HostContext& context) {
     remove->callback([&context, args] { context.action = [args] { return removeAccount(*args); }; });
 }
 
-CommandGroup group("accounts", registerAccountCommands);
+CommandGroup accountCommandsGroup("accounts", registerAccountCommands);
 
 }  // namespace
 

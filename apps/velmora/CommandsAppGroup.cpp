@@ -217,7 +217,7 @@ void registerAppGroupCommands(CLI::App& app, HostContext& context) {
     status->callback([&context, args] { context.action = [args] { return reviewStatusCommand(*args); }; });
 }
 
-CommandGroup group("appgroup", registerAppGroupCommands);
+CommandGroup appGroupCommandsGroup("appgroup", registerAppGroupCommands);
 
 }  // namespace
 

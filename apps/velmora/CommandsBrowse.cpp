@@ -230,7 +230,7 @@ void registerBrowseCommands(CLI::App& app, HostContext& context) {
     });
 }
 
-CommandGroup group("browse", registerBrowseCommands);
+CommandGroup browseCommandsGroup("browse", registerBrowseCommands);
 
 }  // namespace
 

@@ -195,7 +195,7 @@ void registerClosingCommands(CLI::App& app, HostContext& context) {
     closed->callback([&context] { context.action = [] { return listClosed(closedJson); }; });
 }
 
-CommandGroup group("close", registerClosingCommands);
+CommandGroup closingCommandsGroup("close", registerClosingCommands);
 
 }  // namespace
 

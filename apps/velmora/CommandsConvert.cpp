@@ -173,7 +173,7 @@ void registerConvertCommands(CLI::App& app, HostContext& context) {
     convert->callback([&context, options] { context.action = [options] { return convertCommand(*options); }; });
 }
 
-CommandGroup group("convert", registerConvertCommands);
+CommandGroup convertCommandsGroup("convert", registerConvertCommands);
 
 }  // namespace
 

@@ -60,7 +60,7 @@ void registerCorpusCommands(CLI::App& app, HostContext& context) {
     showing->callback([&context, asJson] { context.action = [asJson] { return show(*asJson); }; });
 }
 
-CommandGroup group("corpus", registerCorpusCommands);
+CommandGroup corpusCommandsGroup("corpus", registerCorpusCommands);
 
 }  // namespace
 

@@ -114,7 +114,7 @@ void registerDictionaryLanguageCommands(CLI::App& app, HostContext& context) {
     accented->callback([&context, o] { context.action = [o] { return accents(*o); }; });
 }
 
-CommandGroup group("dict-languages", registerDictionaryLanguageCommands);
+CommandGroup dictionaryLanguageCommandsGroup("dict-languages", registerDictionaryLanguageCommands);
 
 }  // namespace
 

@@ -253,7 +253,7 @@ void registerDictionaryLookupCommands(CLI::App& app, HostContext& context) {
     });
 }
 
-CommandGroup group("dict-lookup", registerDictionaryLookupCommands);
+CommandGroup dictionaryLookupCommandsGroup("dict-lookup", registerDictionaryLookupCommands);
 
 }  // namespace
 

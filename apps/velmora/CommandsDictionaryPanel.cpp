@@ -183,7 +183,7 @@ void registerDictionaryPanelCommands(CLI::App& app, HostContext& context) {
     page->callback([&context, p] { context.action = [p] { return runPage(*p); }; });
 }
 
-CommandGroup group("dict-panel", registerDictionaryPanelCommands);
+CommandGroup dictionaryPanelCommandsGroup("dict-panel", registerDictionaryPanelCommands);
 
 }  // namespace
 

@@ -71,7 +71,7 @@ void registerDocumentCommands(CLI::App& app, HostContext& context) {
     backups->callback([&context, args] { context.action = [args] { return listBackups(*args); }; });
 }
 
-CommandGroup group("doc", registerDocumentCommands);
+CommandGroup documentCommandsGroup("doc", registerDocumentCommands);
 
 }  // namespace
 

@@ -378,7 +378,7 @@ void registerEditCommands(CLI::App& app, HostContext& context) {
     edit->callback([&context] { context.action = [] { return editCommand(options); }; });
 }
 
-CommandGroup group("edit", registerEditCommands);
+CommandGroup editCommandsGroup("edit", registerEditCommands);
 
 }  // namespace
 

@@ -97,7 +97,7 @@ void registerEnmlCommands(CLI::App& app, HostContext& context) {
     write->callback([&context] { context.action = [] { return writeCommand(writeOptions); }; });
 }
 
-CommandGroup group("enml", registerEnmlCommands);
+CommandGroup enmlCommandsGroup("enml", registerEnmlCommands);
 
 }  // namespace
 

@@ -280,7 +280,7 @@ void registerEpubCommands(CLI::App& app, HostContext& context) {
     registerEpubInfoCommand(*epub, context);
 }
 
-CommandGroup group("epub", registerEpubCommands);
+CommandGroup epubCommandsGroup("epub", registerEpubCommands);
 
 }  // namespace
 

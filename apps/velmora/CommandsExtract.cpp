@@ -82,7 +82,7 @@ void registerExtractCommands(CLI::App& app, HostContext& context) {
     });
 }
 
-CommandGroup group("extract", registerExtractCommands);
+CommandGroup extractCommandsGroup("extract", registerExtractCommands);
 
 }  // namespace
 

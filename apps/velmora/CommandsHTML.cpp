@@ -270,7 +270,7 @@ void registerRTFCommands(CLI::App& app, HostContext& context) {
     write->callback([&context] { context.action = [] { return writeCommand(options, Format::RTF); }; });
 }
 
-CommandGroup group("html", registerHTMLCommands);
+CommandGroup hTMLCommandsGroup("html", registerHTMLCommands);
 CommandGroup rtfGroup("rtf", registerRTFCommands);
 
 }  // namespace

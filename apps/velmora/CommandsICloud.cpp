@@ -57,7 +57,7 @@ void registerICloudCommands(CLI::App& app, HostContext& context) {
     }
 }
 
-CommandGroup group("icloud", registerICloudCommands);
+CommandGroup iCloudCommandsGroup("icloud", registerICloudCommands);
 
 }  // namespace
 

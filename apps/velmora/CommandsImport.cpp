@@ -147,7 +147,7 @@ void registerImportCommands(CLI::App& app, HostContext& context) {
     command->callback([&context, options] { context.action = [options] { return importCommand(*options); }; });
 }
 
-CommandGroup group("import", registerImportCommands);
+CommandGroup importCommandsGroup("import", registerImportCommands);
 
 }  // namespace
 

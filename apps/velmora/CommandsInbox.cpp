@@ -179,7 +179,7 @@ void registerHandOverCommands(CLI::App& app, HostContext& context) {
         ->check(CLI::IsMember({"new", "paste", "favourites", "recent"}));
 }
 
-CommandGroup group("inbox", registerHandOverCommands);
+CommandGroup handOverCommandsGroup("inbox", registerHandOverCommands);
 
 }  // namespace
 

@@ -73,7 +73,7 @@ void registerKeychainCommands(CLI::App& app, HostContext& context) {
     rm->callback([&context] { context.action = [] { return remove(identifier); }; });
 }
 
-CommandGroup group("keychain", registerKeychainCommands);
+CommandGroup keychainCommandsGroup("keychain", registerKeychainCommands);
 
 }  // namespace
 

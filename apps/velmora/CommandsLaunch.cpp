@@ -83,7 +83,7 @@ void registerLaunchCommands(CLI::App& app, HostContext& context) {
     });
 }
 
-CommandGroup group("launch", registerLaunchCommands);
+CommandGroup launchCommandsGroup("launch", registerLaunchCommands);
 
 }  // namespace
 

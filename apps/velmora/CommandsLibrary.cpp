@@ -230,7 +230,7 @@ void registerLibraryCommands(CLI::App& app, HostContext& context) {
     });
 }
 
-CommandGroup group("library", registerLibraryCommands);
+CommandGroup libraryCommandsGroup("library", registerLibraryCommands);
 
 }  // namespace
 

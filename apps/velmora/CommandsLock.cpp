@@ -199,7 +199,7 @@ void registerLockCommands(CLI::App& app, HostContext& context) {
     lock->add_subcommand("remove", "Remove the PIN after entering it")->callback([&context] { context.action = remove; });
 }
 
-CommandGroup group("lock", registerLockCommands);
+CommandGroup lockCommandsGroup("lock", registerLockCommands);
 
 }  // namespace
 

@@ -39,7 +39,7 @@ void registerLogCommands(CLI::App& app, HostContext& context) {
     });
 }
 
-CommandGroup group("log", registerLogCommands);
+CommandGroup logCommandsGroup("log", registerLogCommands);
 
 }  // namespace
 

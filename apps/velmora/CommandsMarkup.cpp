@@ -247,7 +247,7 @@ void registerMarkupCommands(CLI::App& app, HostContext& context) {
     clean->callback([&context] { context.action = [] { return cleanCommand(options); }; });
 }
 
-CommandGroup group("markup", registerMarkupCommands);
+CommandGroup markupCommandsGroup("markup", registerMarkupCommands);
 
 }  // namespace
 

@@ -64,7 +64,7 @@ void registerMigrateCommands(CLI::App& app, HostContext& context) {
     command->callback([&context, args] { context.action = [args] { return migrate(*args); }; });
 }
 
-CommandGroup group("migrate", registerMigrateCommands);
+CommandGroup migrateCommandsGroup("migrate", registerMigrateCommands);
 
 }  // namespace
 

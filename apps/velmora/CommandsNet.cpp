@@ -157,7 +157,7 @@ void registerNetCommands(CLI::App& app, HostContext& context) {
     putCommand->callback([&context] { context.action = [] { return put(options); }; });
 }
 
-CommandGroup group("net", registerNetCommands);
+CommandGroup netCommandsGroup("net", registerNetCommands);
 
 }  // namespace
 

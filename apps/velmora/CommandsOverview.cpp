@@ -279,7 +279,7 @@ void registerOverviewCommands(CLI::App& app, HostContext& context) {
     });
 }
 
-CommandGroup group("overview", registerOverviewCommands);
+CommandGroup overviewCommandsGroup("overview", registerOverviewCommands);
 
 }  // namespace
 

@@ -232,7 +232,7 @@ void registerPagesCommands(CLI::App& app, HostContext& context) {
     });
 }
 
-CommandGroup group("pages", registerPagesCommands);
+CommandGroup pagesCommandsGroup("pages", registerPagesCommands);
 CommandGroup openGroup("open", registerOpenCommand);
 
 }  // namespace

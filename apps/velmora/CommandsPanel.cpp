@@ -252,7 +252,7 @@ void registerPanelCommands(CLI::App& app, HostContext& context) {
     save->callback([&context] { context.action = [] { return savePanel(options); }; });
 }
 
-CommandGroup group("panel", registerPanelCommands);
+CommandGroup panelCommandsGroup("panel", registerPanelCommands);
 
 }  // namespace
 

@@ -155,7 +155,7 @@ void registerPredictCommand(CLI::App& app, HostContext& context) {
     cmd->callback([&context, o] { context.action = [o] { return predict(*o); }; });
 }
 
-CommandGroup group("predict", registerPredictCommand);
+CommandGroup predictCommandGroup("predict", registerPredictCommand);
 
 }  // namespace
 

@@ -326,7 +326,7 @@ void registerPreviewCommands(CLI::App& app, HostContext& context) {
     preview->callback([&context] { context.action = [] { return previewCommand(options); }; });
 }
 
-CommandGroup group("preview", registerPreviewCommands);
+CommandGroup previewCommandsGroup("preview", registerPreviewCommands);
 
 }  // namespace
 

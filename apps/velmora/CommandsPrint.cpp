@@ -206,7 +206,7 @@ void registerPrintCommands(CLI::App& app, HostContext& context) {
     });
 }
 
-CommandGroup group("print", registerPrintCommands);
+CommandGroup printCommandsGroup("print", registerPrintCommands);
 
 }  // namespace
 

@@ -173,7 +173,7 @@ void registerRunCommands(CLI::App& app, HostContext& context) {
     });
 }
 
-CommandGroup group("run", registerRunCommands);
+CommandGroup runCommandsGroup("run", registerRunCommands);
 
 }  // namespace
 

@@ -233,7 +233,7 @@ void registerSavingCommands(CLI::App& app, HostContext& context) {
     });
 }
 
-CommandGroup group("sync", registerSavingCommands);
+CommandGroup savingCommandsGroup("sync", registerSavingCommands);
 
 }  // namespace
 

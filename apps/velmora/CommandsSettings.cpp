@@ -77,7 +77,7 @@ void registerSettingsCommands(CLI::App& app, HostContext& context) {
     })->add_option("KEY", args->key, "Setting key")->required();
 }
 
-CommandGroup group("settings", registerSettingsCommands);
+CommandGroup settingsCommandsGroup("settings", registerSettingsCommands);
 
 }  // namespace
 

@@ -345,7 +345,7 @@ void registerShareCommands(CLI::App& app, HostContext& context) {
     saveAs->callback([&context, args] { context.action = [&context, args] { return saveAsCommand(context.credentials, *args); }; });
 }
 
-CommandGroup group("share", registerShareCommands);
+CommandGroup shareCommandsGroup("share", registerShareCommands);
 
 }  // namespace
 

@@ -154,7 +154,7 @@ void registerShareExtensionCommands(CLI::App& app, HostContext& context) {
     });
 }
 
-CommandGroup group("shareextension", registerShareExtensionCommands);
+CommandGroup shareExtensionCommandsGroup("shareextension", registerShareExtensionCommands);
 
 }  // namespace
 

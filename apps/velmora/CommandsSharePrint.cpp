@@ -118,7 +118,7 @@ void registerSharePrintCommands(CLI::App& app, HostContext& context) {
     print->callback([&context, args] { context.action = [&context, args] { return printCommand(context.credentials, *args); }; });
 }
 
-CommandGroup group("share-print", registerSharePrintCommands);
+CommandGroup sharePrintCommandsGroup("share-print", registerSharePrintCommands);
 
 }  // namespace
 

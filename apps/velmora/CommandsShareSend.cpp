@@ -432,7 +432,7 @@ void registerShareSendCommands(CLI::App& app, HostContext& context) {
     split->callback([&context, args] { context.action = [&context, args] { return splitCommand(context.credentials, *args); }; });
 }
 
-CommandGroup group("share-send", registerShareSendCommands);
+CommandGroup shareSendCommandsGroup("share-send", registerShareSendCommands);
 
 }  // namespace
 

@@ -128,7 +128,7 @@ void registerSpeakCommand(CLI::App& app, HostContext& context) {
     cmd->callback([&context, o] { context.action = [o] { return speak(*o); }; });
 }
 
-CommandGroup group("speak", registerSpeakCommand);
+CommandGroup speakCommandGroup("speak", registerSpeakCommand);
 
 }  // namespace
 

@@ -137,7 +137,7 @@ void registerSpellingCommands(CLI::App& app, HostContext& context) {
     registerLearnedWords(*dict, context);
 }
 
-CommandGroup group("dict-spelling", registerSpellingCommands);
+CommandGroup spellingCommandsGroup("dict-spelling", registerSpellingCommands);
 
 }  // namespace
 

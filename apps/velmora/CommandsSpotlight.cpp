@@ -119,7 +119,7 @@ void registerSpotlightCommands(CLI::App& app, HostContext& context) {
     });
 }
 
-CommandGroup group("spotlight", registerSpotlightCommands);
+CommandGroup spotlightCommandsGroup("spotlight", registerSpotlightCommands);
 
 }  // namespace
 

@@ -167,7 +167,7 @@ void registerStatsCommand(CLI::App& app, HostContext& context) {
     cmd->callback([&context, o] { context.action = [o] { return stats(*o); }; });
 }
 
-CommandGroup group("stats", registerStatsCommand);
+CommandGroup statsCommandGroup("stats", registerStatsCommand);
 
 }  // namespace
 

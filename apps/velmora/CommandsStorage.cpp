@@ -327,7 +327,7 @@ void registerStorageCommands(CLI::App& app, HostContext& context) {
     }
 }
 
-CommandGroup group("storage", registerStorageCommands);
+CommandGroup storageCommandsGroup("storage", registerStorageCommands);
 
 }  // namespace
 

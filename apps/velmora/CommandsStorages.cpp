@@ -132,7 +132,7 @@ void registerStoragesCommands(CLI::App& app, HostContext& context) {
     help->callback([&context, options] { context.action = [options] { return showHelpPage(*options); }; });
 }
 
-CommandGroup group("storages", registerStoragesCommands);
+CommandGroup storagesCommandsGroup("storages", registerStoragesCommands);
 
 }  // namespace
 

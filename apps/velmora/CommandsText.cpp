@@ -153,7 +153,7 @@ void registerTextCommands(CLI::App& app, HostContext& context) {
     registerTextSearch(*text, context);
 }
 
-CommandGroup group("text", registerTextCommands);
+CommandGroup textCommandsGroup("text", registerTextCommands);
 
 }  // namespace
 

@@ -91,7 +91,7 @@ void registerThemesCommands(CLI::App& app, HostContext& context) {
     showCommand->callback([&context, args] { context.action = [args] { return show(*args); }; });
 }
 
-CommandGroup group("themes", registerThemesCommands);
+CommandGroup themesCommandsGroup("themes", registerThemesCommands);
 
 }  // namespace
 

@@ -78,7 +78,7 @@ void registerToolbarCommands(CLI::App& app, HostContext& context) {
     toolbar->callback([&context] { context.action = [] { return toolbarCommand(options); }; });
 }
 
-CommandGroup group("toolbar", registerToolbarCommands);
+CommandGroup toolbarCommandsGroup("toolbar", registerToolbarCommands);
 
 }  // namespace
 

@@ -367,7 +367,7 @@ void registerWidgetCommands(CLI::App& app, HostContext& context) {
     });
 }
 
-CommandGroup group("widget", registerWidgetCommands);
+CommandGroup widgetCommandsGroup("widget", registerWidgetCommands);
 
 }  // namespace
 

@@ -159,7 +159,7 @@ void registerWordDatabaseCommands(CLI::App& app, HostContext& context) {
     registerSplit(*dict, context);
 }
 
-CommandGroup group("dict-worddb", registerWordDatabaseCommands);
+CommandGroup wordDatabaseCommandsGroup("dict-worddb", registerWordDatabaseCommands);
 
 }  // namespace
 

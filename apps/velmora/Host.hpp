@@ -26,8 +26,9 @@ int fail(const std::string& message);
 int runInMainLoop(const std::function<int()>& action);
 
 // Each command group (Commands*.cpp) registers itself with a static
-// CommandGroup, so adding a group touches no other file:
-//   static velmora::CommandGroup group("storage", registerStorageCommands);
+// CommandGroup, so adding a group touches no other file. Its name is its own
+// (the host compiles its files in batches, sharing one scope):
+//   static velmora::CommandGroup storageCommandsGroup("storage", registerStorageCommands);
 using Registrar = void (*)(CLI::App& app, HostContext& context);
 struct CommandGroup {
     CommandGroup(const char* name, Registrar registrar);

@@ -2,6 +2,7 @@
 # Included from apps/velmora/CMakeLists.txt inside if(BUILD_TESTING).
 add_executable(velmora-loopback-serve Tests/LoopbackServe.cpp)
 target_link_libraries(velmora-loopback-serve PRIVATE PlatformNetTesting)
+velmora_program_include_root(velmora-loopback-serve)
 velmora_apply_warnings(velmora-loopback-serve)
 
 set(NET_HOME ${CMAKE_CURRENT_BINARY_DIR}/net-home)

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "Low/Store.hpp"
+
+namespace mid {
+int parsedValue();
+}
