@@ -38,7 +38,7 @@ struct SearchedText {
 
 // The text a page holding the file shows: markup tagged as the editor's own
 // is shown styled, without its marks.
-ns::String shownText(const ns::String& decoded) {
+ns::String shownText(ns::String decoded) {
     if (!NSString_NYXAdditions::isZVMarkdownByTag(decoded)) return decoded;
     const ns::String body = NSString_NYXAdditions::removeZVMarkdownTag(decoded).value_or(decoded);
     return NSString_NYXAdditions::markdownToStyledTextWithAttributes(body, {}).string();
@@ -53,7 +53,7 @@ std::optional<SearchedText> searchFile(const SearchOptions& options, int* exitCo
         *exitCode = fail(error);
         return std::nullopt;
     }
-    SearchedText out{shownText(decoded->text), {}};
+    SearchedText out{shownText(std::move(decoded->text)), {}};
     const ns::String pattern(options.pattern);
     if (pattern.length() == 0) return out;
     const auto compiled = VLNAccessorySearchPattern::compile(pattern, {options.caseSensitive, options.words});
