@@ -259,8 +259,9 @@ TEST_F(LockScreenTests, WrongPinsCountAcrossRunsAndTheLockOutOutlivesClearedDefa
 // A spoiled count does not win fresh attempts: it reads as a lock-out from now, which ends as usual.
 TEST_F(LockScreenTests, ADamagedCountLocksOutInsteadOfResetting) {
     setPin("1234");
-    sec::Keychain(keychain).storeItem({VLNPasscodeStore::cAttemptsIdentifier, VLNPasscodeStore::cService,
-                                       cVLN_Settings_AppPasscodeAttempts.UTF8String(), sec::SecretData("failed x\n")});
+    sec::KeychainItem spoiled{VLNPasscodeStore::cAttemptsIdentifier, VLNPasscodeStore::cService,
+                              cVLN_Settings_AppPasscodeAttempts.UTF8String(), sec::SecretData("failed x\n")};
+    EXPECT_EQ(sec::Keychain(keychain).storeItem(spoiled), nullptr);
     launch();
     EXPECT_EQ(lock()->lockState(), VLNLockState::LockedOut);
     settle(62);
