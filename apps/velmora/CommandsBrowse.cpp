@@ -121,7 +121,7 @@ int browseLibraryList(const BrowseOptions& options, const ui::testing::StepScrip
         const bool folder = DXLibraryListViewController::itemOfRecord(screen->records()[static_cast<std::size_t>(row)]).objectAs<DXFolder>() != nullptr;
         const std::string title = utf8(cell->textLabel()->text()), detail = utf8(cell->detailTextLabel()->text());
         if (options.json) std::cout << nlohmann::json{{"title", title}, {"detail", detail}, {"folder", folder}}.dump() << "\n";
-        else std::cout << title << (folder ? "/" : "") << "\t" << detail << "\n";
+        else std::cout << shownName(title) << (folder ? "/" : "") << "\t" << shownName(detail) << "\n";
     }
     std::cout.flush();
     std::vector<ns::ObjectPtr> observers;

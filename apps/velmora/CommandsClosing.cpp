@@ -140,8 +140,8 @@ int closePageInApp(AppSession& app, const CloseOptions& options) {
                   << "\n";
         return 0;
     }
-    std::cout << "closed " << index << ": " << name << " (" << (kept ? "kept" : "deleted") << ")\n";
-    std::cout << "shown " << shown.index << ": " << shown.name << " (" << shown.kind << ")\n";
+    std::cout << "closed " << index << ": " << shownName(name) << " (" << (kept ? "kept" : "deleted") << ")\n";
+    std::cout << "shown " << shown.index << ": " << shownName(shown.name) << " (" << shown.kind << ")\n";
     return 0;
 }
 
@@ -173,7 +173,7 @@ int listClosed(bool json) {
         if (json)
             out.push_back({{"closed", date}, {"name", name}, {"storage", storage}, {"path", path}});
         else
-            std::cout << date << " " << name << " (" << storage << ":/" << path << ")\n";
+            std::cout << date << " " << shownName(name) << " (" << storage << ":/" << shownName(path) << ")\n";
     }
     if (json) std::cout << out.dump(2) << "\n";
     return 0;

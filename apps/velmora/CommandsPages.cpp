@@ -78,8 +78,8 @@ int listPages(const PagesArguments& args) {
     }
     for (const ns::Id& row : rows) {
         const ns::Dictionary& fields = *row.dictionary();
-        std::cout << text(fields.objectForKey("index")) << "\t" << text(fields.objectForKey("name")) << "\t"
-                  << text(fields.objectForKey("storageType")) << "\t" << text(fields.objectForKey("path")) << "\t"
+        std::cout << text(fields.objectForKey("index")) << "\t" << shownName(text(fields.objectForKey("name"))) << "\t"
+                  << text(fields.objectForKey("storageType")) << "\t" << shownName(text(fields.objectForKey("path"))) << "\t"
                   << (fields.objectForKey("dirty").boolValue() ? "dirty" : "clean") << "\t" << text(fields.objectForKey("status"))
                   << "\t" << text(fields.objectForKey("backup")) << "\n";
     }

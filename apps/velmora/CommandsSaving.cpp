@@ -147,8 +147,8 @@ int sync(AppSession& app, bool json) {
             out.push_back({{"page", row.page}, {"name", row.name}, {"path", row.path}, {"result", row.result}, {"error", row.error}});
             continue;
         }
-        std::cout << row.page << ": " << row.name << " " << row.result;
-        if (!row.error.empty()) std::cout << ": " << row.error;
+        std::cout << row.page << ": " << shownName(row.name) << " " << row.result;
+        if (!row.error.empty()) std::cout << ": " << shownName(row.error);
         std::cout << "\n";
     }
     if (json) std::cout << out.dump(2) << "\n";

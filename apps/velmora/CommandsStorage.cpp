@@ -151,7 +151,7 @@ int transferIntoFolder(const std::vector<ns::String>& sources, const ns::String&
         moving ? DXDidMoveFileNotification : DXDidCopyFileNotification, {}, [oldKey, newKey](const ns::Notification& n) {
             auto from = n.userInfo().objectForKey(oldKey).objectAs<DXFile>();
             auto to = n.userInfo().objectForKey(newKey).objectAs<DXFile>();
-            std::cout << from->pPath().value_or("").UTF8String() << " -> " << to->pPath().value_or("").UTF8String() << std::endl;
+            std::cout << shownName(from->pPath().value_or("").UTF8String()) << " -> " << shownName(to->pPath().value_or("").UTF8String()) << std::endl;
         });
     auto controller = std::make_shared<DXFileController>(files, folder, *children,
                                                          moving ? DXFileOperationTypeMove : DXFileOperationTypeCopy);
@@ -227,7 +227,7 @@ int info(const StorageArguments& args) {
         std::cout << JSONTextFromPropertyList(ns::Id(row), true).value_or("{}") << "\n";
         return 0;
     }
-    for (const auto& [key, value] : row) std::cout << key.UTF8String() << ": " << value.description().UTF8String() << "\n";
+    for (const auto& [key, value] : row) std::cout << key.UTF8String() << ": " << shownName(value.description().UTF8String()) << "\n";
     return 0;
 }
 

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace velmora {
 
@@ -18,8 +19,14 @@ struct HostContext {
     std::function<int()> action;
 };
 
-// Prints "velmora: <message>" on stderr and returns the failure status.
+// Prints "velmora: <message>" on stderr and returns the failure status. The
+// message goes through shownName: whatever names it quotes, it stays one line.
 int fail(const std::string& message);
+
+// A name from outside (a file, a server's listing, a document) as every
+// command prints it: the one display filter of names (control characters
+// become U+FFFD, directional formatting is dropped).
+std::string shownName(std::string_view name);
 
 // Runs a subcommand's work as a block of the main run loop and turns the
 // loop until it is done; returns its exit status.

@@ -10,6 +10,7 @@
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
+#include "Toolkit/Text/NSString+NYXAdditions_Display.hpp"
 
 #include <algorithm>
 #include <csignal>
@@ -25,9 +26,11 @@
 namespace velmora {
 
 int fail(const std::string& message) {
-    std::cerr << "velmora: " << message << "\n";
+    std::cerr << "velmora: " << shownName(message) << "\n";
     return 1;
 }
+
+std::string shownName(std::string_view name) { return NSString_NYXAdditions::displaySafeUTF8(name); }
 
 namespace {
 std::vector<std::pair<const char*, Registrar>>& groups() {
