@@ -247,7 +247,9 @@ TEST_F(DXOwnCloudApacheTest, QuickSavesCarryAStrongTagAndAnotherClientsWriteIsRe
     for (std::string line; std::getline(requests, line);) {
         if (!line.starts_with("PUT /cloud/remote.php/webdav/w.txt ")) continue;
         ++puts;
-        EXPECT_NE(line.find("if-match=\""), std::string::npos) << line;
+        // A strong tag: a header there, without the weak marker.
+        EXPECT_EQ(line.find("if-match=-"), std::string::npos) << line;
+        EXPECT_EQ(line.find("W/"), std::string::npos) << line;
     }
     EXPECT_EQ(puts, 3);
 }

@@ -191,7 +191,9 @@ TEST_F(DXWebDAVApacheTest, SavesInQuickSuccessionPassAndAChangeByAnotherClientIs
     for (std::string line; std::getline(requests, line);) {
         if (!line.starts_with("PUT /dav/a.txt ") || line.find(" 201 ") != std::string::npos) continue;
         ++overwrites;
-        EXPECT_NE(line.find("if-match=\""), std::string::npos) << line;
+        // A strong tag: a header there, without the weak marker.
+        EXPECT_EQ(line.find("if-match=-"), std::string::npos) << line;
+        EXPECT_EQ(line.find("W/"), std::string::npos) << line;
     }
     EXPECT_EQ(overwrites, 4);
 }

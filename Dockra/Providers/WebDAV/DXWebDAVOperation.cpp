@@ -77,7 +77,12 @@ namespace {
 // task. The file goes when the last copy of the holder does.
 struct DXWebDAVUploadFile {
     std::string path;
-    ~DXWebDAVUploadFile() { ::unlink(path.c_str()); }
+    DXWebDAVUploadFile() = default;
+    DXWebDAVUploadFile(const DXWebDAVUploadFile&) = delete;
+    DXWebDAVUploadFile& operator=(const DXWebDAVUploadFile&) = delete;
+    ~DXWebDAVUploadFile() {
+        if (!path.empty()) ::unlink(path.c_str());
+    }
 };
 
 std::shared_ptr<DXWebDAVUploadFile> writeUploadFile(const ns::Data& data) {
@@ -86,7 +91,8 @@ std::shared_ptr<DXWebDAVUploadFile> writeUploadFile(const ns::Data& data) {
     std::string pattern = folder.stringByAppendingPathComponent(u"upload-XXXXXX").UTF8String();
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) return nullptr;
-    auto file = std::make_shared<DXWebDAVUploadFile>(DXWebDAVUploadFile{pattern});
+    auto file = std::make_shared<DXWebDAVUploadFile>();
+    file->path = pattern;
     const auto* bytes = reinterpret_cast<const char*>(data.bytes());
     const auto length = static_cast<std::size_t>(data.length());
     std::size_t written = 0;
