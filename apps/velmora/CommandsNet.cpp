@@ -5,8 +5,11 @@
 #include "apps/velmora/Host.hpp"
 
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
+#include "Platform/Foundation/Services/UserDefaults.hpp"
 #include "Platform/Net/RedirectPolicy.hpp"
+#include "Platform/Net/URLError.hpp"
 #include "Platform/Net/URLSession.hpp"
+#include "Shell/App/VLNNetSettings.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -43,9 +46,17 @@ std::string shortAddress(const ns::URLPtr& url) {
     return scheme == std::string::npos ? address : address.substr(scheme + 3);
 }
 
+// The download limit in MB: the stored setting when it is a positive number, else the default.
+ns::Integer downloadLimitMB() {
+    const ns::Id stored = ns::UserDefaults::standardUserDefaults()->objectForKey(VLN_Settings_NetDownloadLimitMB);
+    const ns::Integer limit = stored.isNil() ? 0 : ns::UserDefaults::standardUserDefaults()->integerForKey(VLN_Settings_NetDownloadLimitMB);
+    return limit > 0 ? limit : cVLNNetDownloadLimitMB;
+}
+
 ns::URLSessionConfiguration settingsFor(const NetOptions& options) {
     ns::URLSessionConfiguration settings;
     settings.caFile = options.caFile;
+    settings.maximumDownloadLength = static_cast<std::int64_t>(downloadLimitMB()) << 20;
     return settings;
 }
 
@@ -54,6 +65,11 @@ void waitFor(const Transfer& transfer) {
 }
 
 int report(const Transfer& transfer, const ns::URLPtr& url, const NetOptions& options, double seconds) {
+    if (transfer.error && transfer.error->code() == ns::NSURLErrorDataLengthExceedsMaximum) {
+        return fail("net get: " + shortAddress(url) + " sent more than the download limit of " +
+                    std::to_string(downloadLimitMB()) + " MB (setting " + VLN_Settings_NetDownloadLimitMB.UTF8String() +
+                    "); nothing was kept");
+    }
     if (transfer.error) return fail(transfer.error->localizedDescription().UTF8String());
     if (transfer.response->statusCode() >= 400) {
         return fail("HTTP " + std::to_string(transfer.response->statusCode()) + " from " + shortAddress(url));

@@ -10,6 +10,8 @@
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
+#include "Platform/Net/NetworkThread.hpp"
+#include "Toolkit/NYXReachability.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Display.hpp"
 
 #include <algorithm>
@@ -121,6 +123,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     const int status = velmora::runInMainLoop(context.action);
+    // The threads that may be loading or using libcurl and its TLS library
+    // end here, before exit runs those libraries' own clean-up under them.
+    NYXReachability::stopSharedInstance();
+    ns::stopNetworkThread();
     velmora::closeDocumentStore();
     return status;
 }

@@ -4,6 +4,12 @@
 #include "Dockra/Core/DXErrors.hpp"
 #include "Dockra/Providers/WebDAV/DXWebDAVStorage.hpp"
 #include "Platform/Foundation/Runtime/DispatchQueue.hpp"
+#include "Platform/Foundation/Services/FileManager.hpp"
+#include "Platform/Foundation/Services/Sandbox.hpp"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 ns::String DXWebDAVOperation::checkCorrectFolderOrFile(const ns::String& path) const {
     auto storage = pStorage_.lock();
@@ -64,12 +70,61 @@ void DXWebDAVOperation::downloadContentsForFile_withCompletion(const ns::String&
     start(std::move(callback), [target](ns::WebDAVClient& client, auto done) { return client.get(target, std::move(done)); });
 }
 
+namespace {
+
+// The body of an upload as a file in the sandbox's tmp folder, streamed up
+// from there: held in memory it would be copied into the request and the
+// task. The file goes when the last copy of the holder does.
+struct DXWebDAVUploadFile {
+    std::string path;
+    DXWebDAVUploadFile() = default;
+    DXWebDAVUploadFile(const DXWebDAVUploadFile&) = delete;
+    DXWebDAVUploadFile& operator=(const DXWebDAVUploadFile&) = delete;
+    ~DXWebDAVUploadFile() {
+        if (!path.empty()) ::unlink(path.c_str());
+    }
+};
+
+std::shared_ptr<DXWebDAVUploadFile> writeUploadFile(const ns::Data& data) {
+    const ns::String folder = ns::Sandbox::temporaryPath();
+    ns::FileManager::defaultManager().createDirectoryAtPath_withIntermediateDirectories_error(folder, true, nullptr);
+    std::string pattern = folder.stringByAppendingPathComponent(u"upload-XXXXXX").UTF8String();
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    auto file = std::make_shared<DXWebDAVUploadFile>();
+    file->path = pattern;
+    const auto* bytes = reinterpret_cast<const char*>(data.bytes());
+    const auto length = static_cast<std::size_t>(data.length());
+    std::size_t written = 0;
+    while (written < length) {
+        const ssize_t n = ::write(fd, bytes + written, length - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        written += static_cast<std::size_t>(n);
+    }
+    const bool complete = written == length;
+    return ::close(fd) == 0 && complete ? file : nullptr;
+}
+
+}  // namespace
+
 void DXWebDAVOperation::uploadFileWithData_toDestinationFilePath_withCompletion(const ns::Data& data, const ns::String& path,
                                                                                 const ns::WebDAVPreconditions& conditions,
                                                                                 Callback callback) {
     std::string target = checkCorrectFolderOrFile(path).UTF8String();
-    start(std::move(callback), [target, &data, conditions](ns::WebDAVClient& client, auto done) {
-        return client.put(target, data, conditions, std::move(done));
+    auto file = writeUploadFile(data);
+    if (!file) {
+        // No room for the file: the body goes from memory.
+        start(std::move(callback), [target, &data, conditions](ns::WebDAVClient& client, auto done) {
+            return client.put(target, data, conditions, std::move(done));
+        });
+        return;
+    }
+    Callback holding = [file, callback = std::move(callback)](ns::WebDAVResult result, const ns::ErrorPtr& error) mutable {
+        callback(std::move(result), error);
+    };
+    start(std::move(holding), [target, file, conditions](ns::WebDAVClient& client, auto done) {
+        return client.putFile(target, ns::String(file->path), conditions, std::move(done));
     });
 }
 
