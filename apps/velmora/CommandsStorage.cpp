@@ -198,9 +198,9 @@ int transfer(const StorageArguments& args, bool moving) {
 int removeItem(const StorageArguments& args) {
     const ns::String target = relativePath(args.path);
     // "sub/../." names Documents as much as "." does.
-    ns::ErrorPtr error;
-    auto absolute = DXLocalStorageRequest::absolutePath(target, &error);
-    if (!absolute) return failWith(error);
+    ns::ErrorPtr pathError;
+    auto absolute = DXLocalStorageRequest::absolutePath(target, &pathError);
+    if (!absolute) return failWith(pathError);
     if (*absolute == DXLocalStorageRequest::documentsDirectoryPath()) return fail("the storage's own folder (Documents) is never removed");
     auto outcome = std::make_shared<Outcome>();
     auto folder = isFolder(target) ? folderAt(target) : nullptr;
