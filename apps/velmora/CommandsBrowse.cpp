@@ -164,9 +164,9 @@ int browseCommand(const BrowseOptions& options) {
     if (!script) return fail(stepError->localizedDescription().UTF8String());
     if (!options.list.empty()) return browseLibraryList(options, *script);
 
-    // The app keeps its stores in Documents/Repository and its browser never shows that folder.
+    // The app keeps its own data in folders of Documents that its browser never shows nor reaches.
     initializeLibraryWithEveryStorage(options.caFile, {{DXDockraOptionsKeyLocalStorageHiddenFoldersPaths,
-                                             ns::Id(ns::Array{ns::Id(cVLNRepositoryFolderName)})}});
+                                             ns::Id(VLNPrivateDocumentsFolders())}});
     const DXStorageType type = *named;
 
     auto outcome = std::make_shared<Outcome>();

@@ -23,6 +23,7 @@
 #include "Platform/Services/UbiquityContainer.hpp"
 #include "Shell/Root/VLNPlayedSavePanel.hpp"
 #include "Toolkit/Alerts/NYXAlertView.hpp"
+#include "Toolkit/Data/NSManagedObjectContext+NYXAdditions.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -199,6 +200,15 @@ int saveAs(AppSession& app, const SaveAsOptions& options) {
     if (!saved) {
         auto problem = panels->empty() ? std::nullopt : panels->front()->pProblem;
         return fail("saveas: " + (problem ? problem->UTF8String() : std::string("nothing was saved")));
+    }
+    // An untitled page takes only the new names from the root; this command
+    // keeps the page open, so it binds the page to the file as well: later
+    // edits, sync and close --save then reach the file written here.
+    if (!document->isDeleted() && !document->pRemoteDocument()) {
+        app.root->createRemoteDocumentWithFile_forDocument(saved->copy(), document);
+        document->setPSourceFileName(saved->pName());
+        if (!NSManagedObjectContext_NYXAdditions::save(app.delegate->managedObjectContext()))
+            return fail("saveas: the file was written but the page could not be bound to it");
     }
     if (auto shown = app.root->pCurrentDocumentViewController()) shown->updatePathLabel();
     if (options.json) {

@@ -197,7 +197,11 @@ int transfer(const StorageArguments& args, bool moving) {
 
 int removeItem(const StorageArguments& args) {
     const ns::String target = relativePath(args.path);
-    if (target.isEmpty()) return fail("the storage's own folder (Documents) is never removed");
+    // "sub/../." names Documents as much as "." does.
+    ns::ErrorPtr pathError;
+    auto absolute = DXLocalStorageRequest::absolutePath(target, &pathError);
+    if (!absolute) return failWith(pathError);
+    if (*absolute == DXLocalStorageRequest::documentsDirectoryPath()) return fail("the storage's own folder (Documents) is never removed");
     auto outcome = std::make_shared<Outcome>();
     auto folder = isFolder(target) ? folderAt(target) : nullptr;
     auto file = folder ? nullptr : fileAt(target);
@@ -317,6 +321,7 @@ void registerStorageCommands(CLI::App& app, HostContext& context) {
                 types.push_back(ns::Id(DXStorageTypeLocal));
                 types.push_back(ns::Id(DXStorageTypeICloud));
                 options.setObject_forKey(ns::Id(types), DXDockraOptionsKeySupportedStorages);
+                options.setObject_forKey(ns::Id(VLNPrivateDocumentsFolders()), DXDockraOptionsKeyLocalStorageHiddenFoldersPaths);
                 if (VLNStoreFiles::flagIsSet(cVLNUserDefaultsKeyCoreDataFilesMovedSuccessfuly))
                     options.setObject_forKey(ns::Id(cVLNRepositoryFolderName), DXDockraOptionsKeyDatabaseFilesDirectory);
                 DXDockra::initializeWithOptions(options);
