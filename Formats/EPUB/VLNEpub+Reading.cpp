@@ -7,6 +7,7 @@
 
 #include "Formats/EPUB/EpubArchive.hpp"
 #include "Formats/EPUB/VLNEpubXMLParser.hpp"
+#include "Formats/Extraction/ReadBudget.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Values/Data.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
@@ -123,18 +124,23 @@ bool VLNEpub::loadFromFile_andViewOnly(const ns::String& path, bool viewOnly) {
     parser.setPBookFolder(pLocationFolder_);
     parser.setPViewOnly(viewOnly);
     if (parser.parse()) return true;
-    return fail(nullptr);
+    return fail(parser.pLimitExceeded() ? parser.pLastError() : nullptr);
 }
 
 ns::AttributedStringPtr VLNEpub::attributedString() const {
     const std::vector<VLNEpubItemPtr> chapters = itemWithType(VLNEpubItemTypeChapter);
     if (chapters.empty()) return nullptr;
     auto text = std::make_shared<ns::MutableAttributedString>();
+    pTextLimitExceeded_ = false;
     for (const VLNEpubItemPtr& chapter : chapters) {
         ns::MutableAttributedString part = chapterText(chapter->pContent().value_or(ns::String()));
         // The export puts a byte-order mark before plain text; it is no text of the book.
         if (part.length() > 0 && part.string().characterAtIndex(0) == u'\uFEFF') part.deleteCharactersInRange({0, 1});
         text->appendAttributedString(part);
+        if (static_cast<std::size_t>(text->length()) > formats::cDocumentTextLimit) {
+            pTextLimitExceeded_ = true;
+            return nullptr;
+        }
     }
     const ns::String plain = text->string();
     if (plain.length() > 0 && plain.characterAtIndex(plain.length() - 1) == u'\n') text->deleteCharactersInRange({plain.length() - 1, 1});

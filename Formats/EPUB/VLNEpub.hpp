@@ -29,6 +29,9 @@ inline constexpr ns::Integer cVLNEpubManifestBlockError = 102;
 inline constexpr ns::Integer cVLNEpubSpineBlockError = 103;
 inline constexpr ns::Integer cVLNEpubPackageDocumentError = 104;
 
+// The code of the errors that name a limit of a book's budget.
+inline constexpr ns::Integer cVLNEpubLimitErrorCode = 413;
+
 class VLNEpub {
 public:
     using ErrorHandlingBlock = std::function<void(VLNEpub& book)>;
@@ -150,6 +153,9 @@ public:
     bool loadFromFile_andViewOnly(const ns::String& path, bool viewOnly);
     // The styled text of all chapters; nil without chapters.
     ns::AttributedStringPtr attributedString() const;
+    // Whether the last attributedString() stopped at the text budget of a
+    // book (and answered nil).
+    bool pTextLimitExceeded() const { return pTextLimitExceeded_; }
 
     // ---- fields
     const std::vector<VLNEpubItemPtr>& pItems() const { return pItems_; }
@@ -158,6 +164,8 @@ public:
     const ns::String& pLocationFolder() const { return pLocationFolder_; }
     const VLNExportMetaDataPtr& pMetaData() const { return pMetaData_; }
     const ns::ErrorPtr& pLastError() const { return pLastError_; }
+    // The error that named a limit of the book's budget, when one stopped it.
+    const ns::ErrorPtr& pLimitError() const { return pLimitError_; }
     bool pTOCNeedsUpdate() const { return pTOCNeedsUpdate_; }
     bool pOPFNeedsUpdate() const { return pOPFNeedsUpdate_; }
 
@@ -174,6 +182,8 @@ private:
     ns::String pLocationFolder_;
     VLNExportMetaDataPtr pMetaData_;
     ns::ErrorPtr pLastError_;
+    ns::ErrorPtr pLimitError_;
+    mutable bool pTextLimitExceeded_ = false;
     ErrorHandlingBlock pErrorHandlingBlock_;
     bool pTOCNeedsUpdate_ = true;
     bool pOPFNeedsUpdate_ = true;

@@ -1,6 +1,7 @@
 #include "Formats/EPUB/VLNEpubImport.hpp"
 
 #include "Formats/EPUB/VLNEpub.hpp"
+#include "Formats/Extraction/ReadBudget.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 
 #include <filesystem>
@@ -19,6 +20,15 @@ std::optional<VLNEpubImport> VLNEpubImportBookAtPath(const ns::String& path, ns:
             }
         }
         if (imported.text) result = std::move(imported);
+    }
+    if (book.pTextLimitExceeded()) {
+        book.handleErrorsWithError(VLNEpub::customErrorWithMessage_andCode(
+            ns::String(formats::textLimitText()), cVLNEpubLimitErrorCode));
+    }
+    if (!result && book.pLimitError()) {
+        // A book past its budget: no text, and the limit that stopped it.
+        result = VLNEpubImport{};
+        result->failure = book.pLimitError();
     }
     if (failure) *failure = book.pLastError();
     ns::FileManager::defaultManager().removeItemAtPath_error(book.pLocationFolder(), nullptr);

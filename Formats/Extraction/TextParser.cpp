@@ -3,6 +3,7 @@
 
 #include "Formats/Extraction/CompoundFile.hpp"
 #include "Formats/Extraction/PdfText.hpp"
+#include "Formats/Extraction/ReadBudget.hpp"
 #include "Formats/Extraction/RtfTextReader.hpp"
 #include "Formats/Extraction/WordDocText.hpp"
 #include "Formats/Extraction/XmlPackageText.hpp"
@@ -59,11 +60,19 @@ std::optional<ns::String> runExtractor(int format, const ns::String& path, std::
         case cTextFormatPDF: text = pdfExtractText(path, &report); break;
         default: break;
         }
+    } catch (const ReadBudgetExceeded& exceeded) {
+        text.reset();
+        if (reason) *reason = exceeded.what();
     } catch (const std::bad_alloc&) {
         // The extractors let an allocation failure rise to here: a file too
         // large or too hostile for memory is a failed extraction, not a crash.
         text.reset();
         if (reason) *reason = "out of memory";
+    }
+    if (text && static_cast<std::size_t>(text->length()) > cDocumentTextLimit) {
+        // Whatever the reader: the conversions after it copy the text several times.
+        text.reset();
+        if (reason) *reason = textLimitText();
     }
     if (!text) ns::Log("TextParser: no text could be read from %@", path);
     if (text && format == cTextFormatPDF && report.textObjects > 0 && !hasVisibleText(*text)) {
