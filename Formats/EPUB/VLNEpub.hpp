@@ -20,6 +20,7 @@
 #include "Platform/Foundation/Services/URL.hpp"
 #include "Platform/Foundation/StyledText/MutableAttributedString.hpp"
 
+#include <optional>
 #include <functional>
 #include <vector>
 
@@ -153,9 +154,9 @@ public:
     bool loadFromFile_andViewOnly(const ns::String& path, bool viewOnly);
     // The styled text of all chapters; nil without chapters.
     ns::AttributedStringPtr attributedString() const;
-    // Whether the last attributedString() stopped at the text budget of a
-    // book (and answered nil).
-    bool pTextLimitExceeded() const { return pTextLimitExceeded_; }
+    // The limit that stopped the last attributedString() (which answered
+    // nil): the text budget of a book, or a limit of the page reader.
+    const std::optional<ns::String>& pTextLimit() const { return pTextLimit_; }
 
     // ---- fields
     const std::vector<VLNEpubItemPtr>& pItems() const { return pItems_; }
@@ -183,7 +184,7 @@ private:
     VLNExportMetaDataPtr pMetaData_;
     ns::ErrorPtr pLastError_;
     ns::ErrorPtr pLimitError_;
-    mutable bool pTextLimitExceeded_ = false;
+    mutable std::optional<ns::String> pTextLimit_;
     ErrorHandlingBlock pErrorHandlingBlock_;
     bool pTOCNeedsUpdate_ = true;
     bool pOPFNeedsUpdate_ = true;

@@ -1,7 +1,6 @@
 #include "Formats/EPUB/VLNEpubImport.hpp"
 
 #include "Formats/EPUB/VLNEpub.hpp"
-#include "Formats/Extraction/ReadBudget.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 
 #include <filesystem>
@@ -21,10 +20,7 @@ std::optional<VLNEpubImport> VLNEpubImportBookAtPath(const ns::String& path, ns:
         }
         if (imported.text) result = std::move(imported);
     }
-    if (book.pTextLimitExceeded()) {
-        book.handleErrorsWithError(VLNEpub::customErrorWithMessage_andCode(
-            ns::String(formats::textLimitText()), cVLNEpubLimitErrorCode));
-    }
+    if (book.pTextLimit()) book.handleErrorsWithError(VLNEpub::customErrorWithMessage_andCode(*book.pTextLimit(), cVLNEpubLimitErrorCode));
     if (!result && book.pLimitError()) {
         // A book past its budget: no text, and the limit that stopped it.
         result = VLNEpubImport{};

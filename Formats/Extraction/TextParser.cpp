@@ -54,7 +54,7 @@ std::optional<ns::String> runExtractor(int format, const ns::String& path, std::
     try {
         switch (format) {
         case cTextFormatDOC: text = stringOfUnits(wordDocExtractUnits(fileSystemPath.c_str())); break;
-        case cTextFormatDOCX: text = decodeUtf8(docxExtractText(fileSystemPath.c_str())); break;
+        case cTextFormatDOCX: text = decodeUtf8(docxExtractText(fileSystemPath.c_str(), reason)); break;
         case cTextFormatODT: text = decodeUtf8(odtExtractText(fileSystemPath.c_str(), reason)); break;
         case cTextFormatRTF: text = rtf().parsingText(fileSystemPath.c_str()); break;
         case cTextFormatPDF: text = pdfExtractText(path, &report); break;

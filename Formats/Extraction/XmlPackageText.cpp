@@ -139,14 +139,17 @@ std::int64_t docxHasTextRun(const std::uint8_t* part, std::int64_t length, std::
     return -1;
 }
 
-std::optional<std::vector<std::uint8_t>> docxCollectParts(const char* archivePath) {
+std::optional<std::vector<std::uint8_t>> docxCollectParts(const char* archivePath, std::string* failure) {
     TextChunkList chunks;
     ZipReadBudget budget;
     for (std::string_view name : kDocxParts) {
-        ZipPartFailure failure = ZipPartFailure::None;
-        auto part = zipReadPart(archivePath, name, &budget, &failure);
+        ZipPartFailure partFailure = ZipPartFailure::None;
+        auto part = zipReadPart(archivePath, name, &budget, &partFailure);
         // A part past a limit fails the whole extraction: dropping it would lose its text silently.
-        if (failure == ZipPartFailure::OverLimit) return std::nullopt;
+        if (partFailure == ZipPartFailure::OverLimit) {
+            if (failure) *failure = "the part " + std::string(name) + " is larger than allowed (the size, ratio or total limit of a package)";
+            return std::nullopt;
+        }
         if (!part) continue;
         if (const auto [from, to] = doctypeRange(*part); to > from) {
             // The zero terminator stays when the declaration runs to the end.
@@ -161,8 +164,8 @@ std::optional<std::vector<std::uint8_t>> docxCollectParts(const char* archivePat
     return chunks.join();
 }
 
-std::optional<std::vector<std::uint8_t>> docxExtractText(const char* archivePath) {
-    auto joined = docxCollectParts(archivePath);
+std::optional<std::vector<std::uint8_t>> docxExtractText(const char* archivePath, std::string* failure) {
+    auto joined = docxCollectParts(archivePath, failure);
     if (!joined) return std::nullopt;
     return decodeJoinedText(*joined, XmlEntityMapping::Docx);
 }

@@ -15,5 +15,5 @@ foreach(case IN ITEMS epubSpineRepeatsOneChapter epubLongAttribute htmlAlternati
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/Tests/hostile_files.py $<TARGET_FILE:velmora>
             ${hostile_work}/${case} ${case} ${hostile_cap})
   # Each takes a few hundred MiB while it runs: not all of them at once.
-  set_tests_properties(velmora.hostileFiles.${case} PROPERTIES RESOURCE_LOCK velmora-hostile-files TIMEOUT 1500)
+  set_tests_properties(velmora.hostileFiles.${case} PROPERTIES RESOURCE_LOCK velmora-hostile-files TIMEOUT 3000)
 endforeach()
