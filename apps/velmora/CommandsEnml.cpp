@@ -56,8 +56,8 @@ int readCommand(const EnmlOptions& options) {
     auto text = converter.convertFromENML2();
     ns::LogStore::removeSink(sink);
     if (!text) {
-        const auto& error = converter.pLastReadError();
-        return fail(options.file + " yields no text" + (error ? ": " + error->localizedDescription().UTF8String() : ""));
+        const auto& readError = converter.pLastReadError();
+        return fail(options.file + " yields no text" + (readError ? ": " + readError->localizedDescription().UTF8String() : ""));
     }
 
     const auto baseFont = VLNEditorStyles::getUserSettingsBaseFont();
