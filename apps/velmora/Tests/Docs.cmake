@@ -8,7 +8,13 @@ add_test(NAME velmora.docs.readmeTour
   COMMAND velmora-dav-serve ${CMAKE_CURRENT_BINARY_DIR}/docs-tour-apache -- ${docs_check} tour $<TARGET_FILE:velmora>
           ${PROJECT_SOURCE_DIR}/README.md ${CMAKE_CURRENT_BINARY_DIR}/docs-tour
           ${PROJECT_SOURCE_DIR}/Formats/Tests/data/extraction/typical.docx=report.docx)
-set_tests_properties(velmora.docs.readmeTour PROPERTIES SKIP_RETURN_CODE 77)
+# The tour looks a word up in the English word database beside the program,
+# which the build makes only on demand (the worddbs target): its rule runs
+# first, and does nothing once the database is current.
+file(RELATIVE_PATH docs_worddb_en ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR}/Resources/WordDB_EN.zvb)
+add_test(NAME velmora.docs.tourWordDatabase COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target ${docs_worddb_en})
+set_tests_properties(velmora.docs.tourWordDatabase PROPERTIES FIXTURES_SETUP velmora-docs-worddb TIMEOUT 600)
+set_tests_properties(velmora.docs.readmeTour PROPERTIES SKIP_RETURN_CODE 77 FIXTURES_REQUIRED velmora-docs-worddb)
 add_test(NAME velmora.docs.stepLanguageExamples
   COMMAND ${docs_check} steps $<TARGET_FILE:velmora> ${PROJECT_SOURCE_DIR}/docs/step-language.md
           ${CMAKE_CURRENT_BINARY_DIR}/docs-steps)
