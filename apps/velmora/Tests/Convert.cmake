@@ -68,5 +68,5 @@ set_tests_properties(velmora.convert.refusedLeavesNoFile PROPERTIES WILL_FAIL TR
 # The given fields are the book's: read back from its package document.
 add_test(NAME velmora.convert.epubFieldsReadBack COMMAND ${CMAKE_COMMAND} -DCOMMAND=$<TARGET_FILE:velmora>
          "-DARGS=--home;${convert_home};epub;info;${convert_out}/given.epub;--json" -DSTATUS=0
-         "-DMATCH=urn:isbn:123" -P ${PROJECT_SOURCE_DIR}/cmake/CheckCommand.cmake)
+         "-DMATCH=Creator\": \"Ann\".*Identifier\": \"urn:isbn:123\".*Language\": \"de\".*Title\": \"Given\"" -P ${PROJECT_SOURCE_DIR}/cmake/CheckCommand.cmake)
 set_tests_properties(velmora.convert.epubFieldsReadBack PROPERTIES DEPENDS velmora.convert.epubFieldsGiven RESOURCE_LOCK velmora-convert-home)
