@@ -17,6 +17,8 @@ struct HostContext {
     // The chosen subcommand's work, run after the home folder is ready.
     // Returns the exit status.
     std::function<int()> action;
+    // Commands that only print (help) leave the home folder alone.
+    bool needsHome = true;
 };
 
 // Prints "velmora: <message>" on stderr and returns the failure status. The
