@@ -35,25 +35,27 @@ const std::unordered_map<char32_t, KeyPosition>& keyboard(const std::string& lan
     return qwerty;
 }
 
+bool neighbouringKeys(char32_t a, char32_t b, const std::unordered_map<char32_t, KeyPosition>& keys) {
+    auto ka = keys.find(a), kb = keys.find(b);
+    return ka != keys.end() && kb != keys.end() && std::abs(ka->second.row - kb->second.row) <= 1 &&
+           std::abs(ka->second.column - kb->second.column) <= 1;
+}
+
 double substitutionCost(char32_t a, char32_t b, const SpellingWords* words,
                         const std::unordered_map<char32_t, KeyPosition>& keys) {
     if (a == b) return 0;
     if (words && words->sameLetter(a, b)) return 0.3;
-    auto ka = keys.find(a), kb = keys.find(b);
-    if (ka != keys.end() && kb != keys.end() && std::abs(ka->second.row - kb->second.row) <= 1 &&
-        std::abs(ka->second.column - kb->second.column) <= 1)
-        return 0.7;
-    return 1;
+    return neighbouringKeys(a, b, keys) ? 0.7 : 1;
 }
 
-double weightedDistance(const std::u32string& a, const std::u32string& b, const SpellingWords* words,
+double weightedDistance(std::u32string_view a, std::u32string_view b, const SpellingWords* words,
                         const std::string& language) {
     const auto& keys = keyboard(language);
     const size_t n = a.size(), m = b.size();
     if ((n > m ? n - m : m - n) > 2) return cTooFar;
     std::vector<std::vector<double>> d(n + 1, std::vector<double>(m + 1, 0));
     // A letter typed twice or once too few costs half.
-    auto indel = [](const std::u32string& s, size_t i) { return i > 0 && s[i] == s[i - 1] ? 0.5 : 1.0; };
+    auto indel = [](std::u32string_view s, size_t i) { return i > 0 && s[i] == s[i - 1] ? 0.5 : 1.0; };
     for (size_t i = 1; i <= n; ++i) d[i][0] = d[i - 1][0] + indel(a, i - 1);
     for (size_t j = 1; j <= m; ++j) d[0][j] = d[0][j - 1] + indel(b, j - 1);
     for (size_t i = 1; i <= n; ++i) {
@@ -87,6 +89,10 @@ std::u32string withCapitalisationOf(const std::u32string& word, std::u32string g
 
 }  // namespace
 
+bool areKeyboardNeighbours(char32_t a, char32_t b, const std::string& language) {
+    return a != b && neighbouringKeys(a, b, keyboard(language));
+}
+
 double spellingDistance(const std::u32string& a, const std::u32string& b, const std::string& language) {
     return weightedDistance(a, b, nullptr, language);
 }
@@ -100,7 +106,7 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
         std::u32string text;
     };
     std::vector<Scored> scored;
-    auto consider = [&](const std::u32string& candidate, const std::u32string& candidateKey) {
+    auto consider = [&](const std::u32string& candidate, std::u32string_view candidateKey) {
         if (candidateKey == key && candidate == word) return;
         double cost = words.fold(candidateKey) == words.fold(key) ? 0.25
                                                                   : weightedDistance(key, candidateKey, &words, language);
