@@ -11,6 +11,8 @@ namespace svc {
 namespace {
 
 constexpr double cTooFar = 2.5;
+constexpr double cExtraLetter = 1.1;    // in the typed word, not in the guess
+constexpr double cMissingLetter = 0.9;  // in the guess, not in the typed word
 
 struct KeyPosition {
     int row;
@@ -54,14 +56,19 @@ double weightedDistance(std::u32string_view a, std::u32string_view b, const Spel
     const size_t n = a.size(), m = b.size();
     if ((n > m ? n - m : m - n) > 2) return cTooFar;
     std::vector<std::vector<double>> d(n + 1, std::vector<double>(m + 1, 0));
-    // A letter typed twice or once too few costs half.
-    auto indel = [](std::u32string_view s, size_t i) { return i > 0 && s[i] == s[i - 1] ? 0.5 : 1.0; };
-    for (size_t i = 1; i <= n; ++i) d[i][0] = d[i - 1][0] + indel(a, i - 1);
-    for (size_t j = 1; j <= m; ++j) d[0][j] = d[0][j - 1] + indel(b, j - 1);
+    // A letter typed twice or once too few costs half; otherwise a letter
+    // left out is a likelier slip than one typed too many.
+    auto indel = [](std::u32string_view s, size_t i, double plain) {
+        return i > 0 && s[i] == s[i - 1] ? 0.5 : plain;
+    };
+    auto extra = [&](size_t i) { return indel(a, i, cExtraLetter); };
+    auto missing = [&](size_t j) { return indel(b, j, cMissingLetter); };
+    for (size_t i = 1; i <= n; ++i) d[i][0] = d[i - 1][0] + extra(i - 1);
+    for (size_t j = 1; j <= m; ++j) d[0][j] = d[0][j - 1] + missing(j - 1);
     for (size_t i = 1; i <= n; ++i) {
         double rowBest = cTooFar;
         for (size_t j = 1; j <= m; ++j) {
-            double best = std::min({d[i - 1][j] + indel(a, i - 1), d[i][j - 1] + indel(b, j - 1),
+            double best = std::min({d[i - 1][j] + extra(i - 1), d[i][j - 1] + missing(j - 1),
                                     d[i - 1][j - 1] + substitutionCost(a[i - 1], b[j - 1], words, keys)});
             if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1] && a[i - 1] != a[i - 2])
                 best = std::min(best, d[i - 2][j - 2] + 0.6);
@@ -104,18 +111,22 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
     struct Scored {
         double cost;
         std::u32string text;
+        bool caseAsTyped;  // a capital where the typed word has one
     };
+    auto isCapital = [](char32_t c) { return uppercased(c) == c && lowercased(std::u32string(1, c))[0] != c; };
     std::vector<Scored> scored;
     auto consider = [&](const std::u32string& candidate, std::u32string_view candidateKey) {
         if (candidateKey == key && candidate == word) return;
         double cost = words.fold(candidateKey) == words.fold(key) ? 0.25
                                                                   : weightedDistance(key, candidateKey, &words, language);
         if (cost >= cTooFar) return;
-        scored.push_back({cost, candidate});
+        const bool asTyped = candidate.empty() || word.empty() || isCapital(candidate[0]) == isCapital(word[0]);
+        scored.push_back({cost, candidate, asTyped});
     };
     for (uint32_t i : words.candidatesNear(key)) consider(utf32FromUTF8(words.word(i)), words.key(i));
     // Single edits that hunspell accepts reach the affixed forms.
-    if (key.size() <= 30 && scored.size() < limit) {
+    // Always: an affixed form one edit away beats a stem two edits away.
+    if (key.size() <= 30) {
         std::vector<std::u32string> edits;
         for (size_t i = 0; i <= key.size(); ++i) {
             if (i < key.size()) edits.push_back(key.substr(0, i) + key.substr(i + 1));
@@ -140,6 +151,7 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
     }
     std::stable_sort(scored.begin(), scored.end(), [&](const Scored& x, const Scored& y) {
         if (x.cost != y.cost) return x.cost < y.cost;
+        if (x.caseAsTyped != y.caseAsTyped) return x.caseAsTyped;  // "lady" before "Lady" for "llady"
         size_t dx = x.text.size() > word.size() ? x.text.size() - word.size() : word.size() - x.text.size();
         size_t dy = y.text.size() > word.size() ? y.text.size() - word.size() : word.size() - y.text.size();
         if (dx != dy) return dx < dy;
