@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace svc {
 
@@ -124,30 +125,46 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
         scored.push_back({cost, candidate, asTyped});
     };
     for (uint32_t i : words.candidatesNear(key)) consider(utf32FromUTF8(words.word(i)), words.key(i));
-    // Single edits that hunspell accepts reach the affixed forms.
-    // Always: an affixed form one edit away beats a stem two edits away.
+    // Single edits that hunspell accepts reach the affixed forms; an affixed
+    // form one edit away beats a stem two edits away. The cheap slips (swaps,
+    // doubled letters, neighbouring keys, accents) are always tried; a left-out
+    // or extra letter only when nothing found so far costs less than such an
+    // edit, since each try is a question to hunspell (other replaced letters
+    // are left to the index's stems).
     if (key.size() <= 30) {
-        std::vector<std::u32string> edits;
-        for (size_t i = 0; i <= key.size(); ++i) {
-            if (i < key.size()) edits.push_back(key.substr(0, i) + key.substr(i + 1));
-            if (i + 1 < key.size()) {
-                std::u32string t = key;
-                std::swap(t[i], t[i + 1]);
-                edits.push_back(t);
-            }
-            for (char32_t c : words.alphabet()) {
-                edits.push_back(key.substr(0, i) + c + key.substr(i));
-                if (i < key.size() && key[i] != c) {
+        std::unordered_set<std::u32string> tried;
+        auto tryEdit = [&](std::u32string e) {
+            if (e.empty() || e == key || !tried.insert(e).second) return;
+            std::u32string form = withCapitalisationOf(word, e);
+            if (spell(utf8FromUTF32(form))) consider(form, e);
+        };
+        const auto& keys = keyboard(language);
+        auto isSlip = [&](char32_t a, char32_t b) { return words.sameLetter(a, b) || neighbouringKeys(a, b, keys); };
+        auto edits = [&](bool everyLetter) {
+            for (size_t i = 0; i <= key.size(); ++i) {
+                const bool doubled = i < key.size() && ((i > 0 && key[i] == key[i - 1]) ||
+                                                        (i + 1 < key.size() && key[i] == key[i + 1]));
+                if (i < key.size() && (doubled || everyLetter)) tryEdit(key.substr(0, i) + key.substr(i + 1));
+                if (i + 1 < key.size()) {
                     std::u32string t = key;
-                    t[i] = c;
-                    edits.push_back(t);
+                    std::swap(t[i], t[i + 1]);
+                    tryEdit(t);
+                }
+                if (i < key.size()) tryEdit(key.substr(0, i) + key[i] + key.substr(i));  // a letter doubled
+                for (char32_t c : words.alphabet()) {
+                    if (everyLetter) tryEdit(key.substr(0, i) + c + key.substr(i));
+                    if (i < key.size() && key[i] != c && !everyLetter && isSlip(key[i], c)) {
+                        std::u32string t = key;
+                        t[i] = c;
+                        tryEdit(t);
+                    }
                 }
             }
-        }
-        for (const auto& e : edits) {
-            std::u32string form = withCapitalisationOf(word, e);
-            if (!e.empty() && spell(utf8FromUTF32(form))) consider(form, e);
-        }
+        };
+        edits(false);
+        double best = cTooFar;
+        for (const auto& c : scored) best = std::min(best, c.cost);
+        if (best > cMissingLetter) edits(true);
     }
     std::stable_sort(scored.begin(), scored.end(), [&](const Scored& x, const Scored& y) {
         if (x.cost != y.cost) return x.cost < y.cost;
