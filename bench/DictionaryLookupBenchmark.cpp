@@ -279,9 +279,17 @@ void measureTyping(VLNDictionary& dictionary, const std::vector<Misspelling>& wo
         }
     }
     ns::RunLoop::main().runUntil([&] { return waiter->ended; }, 10);
-    std::printf("  typing (%zu keys): main thread per key p50 %.3f ms p95 %.3f ms | request p50 %.3f ms p95 %.3f ms\n",
-                request.ms.size(), mainThread.percentile(0.5), mainThread.percentile(0.95), request.percentile(0.5),
-                request.percentile(0.95));
+    // The run loop's own time over a key's interval, without a lookup.
+    Figures idle;
+    for (int i = 0; i < 60; ++i) {
+        const double cpu = mainThreadMilliseconds();
+        ns::RunLoop::main().runUntil([] { return false; }, cKeyInterval);
+        idle.add(mainThreadMilliseconds() - cpu);
+    }
+    std::printf("  typing (%zu keys): main thread per key p50 %.3f ms p95 %.3f ms (the loop alone p50 %.3f p95 %.3f) | "
+                "request p50 %.3f ms p95 %.3f ms\n",
+                request.ms.size(), mainThread.percentile(0.5), mainThread.percentile(0.95), idle.percentile(0.5),
+                idle.percentile(0.95), request.percentile(0.5), request.percentile(0.95));
 }
 
 // The checker's own first guess, without the pipeline.

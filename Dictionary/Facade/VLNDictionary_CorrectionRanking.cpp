@@ -1,9 +1,9 @@
 // The order of the corrections after their filter: the spell checker's guesses
-// lead in the checker's own order, since its first guess is right far more
-// often than the fuzzy score's; the word database's candidates follow. The
-// filter may not drop a guess. Only a plainly better candidate, the typed word
-// with two neighbouring letters swapped or one key off, goes before a first
-// guess that is neither.
+// that pass it lead, in the checker's own order, since its first guess is
+// right far more often than the fuzzy score's; the word database's candidates
+// follow. Only a plainly
+// better candidate, the typed word with two neighbouring letters swapped or
+// one key off, goes before it.
 #include "Dictionary/Facade/VLNDictionary.hpp"
 
 #include "Platform/Services/TextChecker/SpellingGuesses.hpp"
@@ -32,21 +32,29 @@ ns::String wordOf(const VLNDictionaryEntryPtr& entry) { return entry->pWord().va
 void VLNDictionary::rankCorrections_withGuesses_forWord(VLNDictionaryEntries& corrections,
                                                         const VLNDictionaryEntries& guesses, const ns::String& word) {
     const ns::String lower = word.lowercaseString();
+    const std::string language = getCurrentLanguage().UTF8String();
     VLNDictionaryEntries ranked;
     for (const auto& guess : guesses) {
         const ns::String text = wordOf(guess);
         if (text.lowercaseString() == lower || VLNDictionaryEntriesContain(ranked, *guess)) continue;
-        // The filtered entry keeps its score and source; a dropped guess comes back as it was.
+        // The filtered entry keeps its score and source.
         auto kept = std::find_if(corrections.begin(), corrections.end(),
                                  [&](const VLNDictionaryEntryPtr& e) { return wordOf(e) == text; });
-        ranked.push_back(kept != corrections.end() ? *kept : guess);
+        if (kept != corrections.end()) ranked.push_back(*kept);
     }
     for (const auto& entry : corrections)
         if (!VLNDictionaryEntriesContain(ranked, *entry)) ranked.push_back(entry);
-    const std::string language = getCurrentLanguage().UTF8String();
     if (!ranked.empty() && !isPlainSlip(wordOf(ranked.front()), word, language)) {
+        // The checker already weighs slips: a slip beats its first guess only
+        // when that guess lies farther from the word (a candidate the checker
+        // did not know, from the word database).
+        auto distance = [&](const ns::String& candidate) {
+            return svc::spellingDistance(svc::utf32FromUTF8(lower.UTF8String()),
+                                         svc::utf32FromUTF8(candidate.lowercaseString().UTF8String()), language);
+        };
+        const double first = distance(wordOf(ranked.front()));
         auto slip = std::find_if(ranked.begin() + 1, ranked.end(), [&](const VLNDictionaryEntryPtr& e) {
-            return isPlainSlip(wordOf(e), word, language);
+            return isPlainSlip(wordOf(e), word, language) && distance(wordOf(e)) < first;
         });
         if (slip != ranked.end()) std::rotate(ranked.begin(), slip, slip + 1);
     }
