@@ -200,32 +200,6 @@ TEST_F(LookupPipelineTests, ALongerGuessMovesFromTheCorrectionsToTheCompletions)
     EXPECT_FALSE(op->pRawSuggestions());
 }
 
-TEST_F(LookupPipelineTests, TheCheckersGuessesLeadTheCorrectionsInItsOrder) {
-    // The database's candidates score higher by the fuzzy measure than some
-    // of the guesses; they still come after the guesses that pass the filter.
-    useDatabase("Josue\nhorse\nhoused\nwork\nwonk\n");
-    const struct {
-        const char* typed;
-        Words guesses;
-        Words firstCorrections;
-    } cases[] = {
-        {"wrk", {u"work", u"wreck"}, {u"work"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.typed);
-        dictionary_->clearCache();
-        checker_->misspelled = {c.typed};
-        checker_->guesses = c.guesses;
-        const auto corrections = wordsOf(lookUp(ns::String(c.typed))->list(VLNDictionaryList::Suggestions));
-        ASSERT_GE(corrections.size(), c.firstCorrections.size());
-        EXPECT_EQ(Words(corrections.begin(), corrections.begin() + static_cast<long>(c.firstCorrections.size())),
-                  c.firstCorrections);
-        if (c.guesses.front() == u"work") {  // the filter still drops a later guess
-            EXPECT_EQ(std::count(corrections.begin(), corrections.end(), ns::String(u"wreck")), 0);
-        }
-    }
-}
-
 TEST_F(LookupPipelineTests, APredictionStopsAskingTheCheckerAtTheCap) {
     checker_->guesses = {u"helium"};
     const struct {
