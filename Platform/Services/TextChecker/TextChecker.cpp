@@ -17,6 +17,7 @@ namespace {
 struct Registry {
     std::mutex mutex;
     std::string directory = "/usr/share/hunspell";
+    std::string indexDirectory;  // empty: word indexes built in memory
     std::map<std::string, std::shared_ptr<SpellingDictionary>> dictionaries;  // nil: not available
     std::string learnedPathOverride;
     std::string learnedPath;  // the file the list below was read from
@@ -54,7 +55,7 @@ struct Registry {
         loadLearned();
         auto it = dictionaries.find(language);
         if (it != dictionaries.end()) return it->second;
-        auto d = SpellingDictionary::open(directory, language);
+        auto d = SpellingDictionary::open(directory, language, indexDirectory);
         if (d)
             for (const auto& w : learned) d->learn(w);
         dictionaries[language] = d;
@@ -202,6 +203,14 @@ void TextChecker::setDictionaryDirectory(const std::string& directory) {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
     r.directory = directory;
+    r.dictionaries.clear();
+}
+
+void TextChecker::setIndexDirectory(const std::string& directory) {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    if (r.indexDirectory == directory) return;
+    r.indexDirectory = directory;
     r.dictionaries.clear();
 }
 
