@@ -132,7 +132,8 @@ void VLNTextConverter::importContent(const std::optional<ns::Data>& content, con
             text(wordFile ? u"VLN_ConversionError_DOCX_Title" : u"VLN_FileNotReadableTitle"),
             text(wordFile ? u"VLN_FileErrorNotWordDocument" : u"VLN_FileErrorArchive"), nullptr);
         pBaseFont_.reset();
-        finalizeContentSetup();
+        // The file itself stays reachable as a preview, as after any failed import.
+        setContentUsePreviewFallback(true);
         return;
     }
     if (zipBytes) {

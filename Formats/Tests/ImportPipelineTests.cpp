@@ -139,8 +139,8 @@ TEST_F(ImportPipelineTest, EachKindOfFileSettlesWithItsTypeEncodingAndAlert) {
         {"pandocEpub", "epub", file("extraction/pandoc-book.epub"), VLNContentTypeStyledText, std::nullopt,
          "VLN_EPUB_Title_ImportMetaData", "Some text of the book."},
         // A zip named as a DOCX is reported as a DOCX that cannot be read, never as a book.
-        {"brokenDocx", "docx", bytes("PK\x03\x04 no parts"), VLNContentTypeNone, std::nullopt, "VLN_ConversionError_DOCX_Title", ""},
-        {"zipOfOtherFiles", "zip", zipOf({{"picture.png", "not a book"}, {"notes.txt", "words"}}), VLNContentTypeNone, std::nullopt,
+        {"brokenDocx", "docx", bytes("PK\x03\x04 no parts"), VLNContentTypePreview, std::nullopt, "VLN_ConversionError_DOCX_Title", ""},
+        {"zipOfOtherFiles", "zip", zipOf({{"picture.png", "not a book"}, {"notes.txt", "words"}}), VLNContentTypePreview, std::nullopt,
          "VLN_FileNotReadableTitle", ""},
         // A book that is no archive at all fails as a book instead of reading as text.
         {"epubOfPlainWords", "epub", bytes("Some words that are not a book."), VLNContentTypePreview, std::nullopt,

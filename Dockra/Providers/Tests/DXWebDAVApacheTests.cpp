@@ -189,7 +189,11 @@ TEST_F(DXWebDAVApacheTest, SavesInQuickSuccessionPassAndAChangeByAnotherClientIs
     std::istringstream requests(apache_->requestLog());
     int overwrites = 0;
     for (std::string line; std::getline(requests, line);) {
-        if (!line.starts_with("PUT /dav/a.txt ") || line.find(" 201 ") != std::string::npos) continue;
+        // A creation (201) overwrites nothing; a request turned away for its
+        // credentials (401) never reached the file and is sent again with them.
+        if (!line.starts_with("PUT /dav/a.txt ") || line.find(" 201 ") != std::string::npos ||
+            line.find(" 401 ") != std::string::npos)
+            continue;
         ++overwrites;
         // A strong tag: a header there, without the weak marker.
         EXPECT_EQ(line.find("if-match=-"), std::string::npos) << line;

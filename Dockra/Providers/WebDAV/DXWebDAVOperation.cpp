@@ -6,10 +6,8 @@
 #include "Platform/Foundation/Runtime/DispatchQueue.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
+#include "Platform/Foundation/Values/UUID.hpp"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 ns::String DXWebDAVOperation::checkCorrectFolderOrFile(const ns::String& path) const {
     auto storage = pStorage_.lock();
@@ -76,34 +74,25 @@ namespace {
 // from there: held in memory it would be copied into the request and the
 // task. The file goes when the last copy of the holder does.
 struct DXWebDAVUploadFile {
-    std::string path;
+    ns::String path;
     DXWebDAVUploadFile() = default;
     DXWebDAVUploadFile(const DXWebDAVUploadFile&) = delete;
     DXWebDAVUploadFile& operator=(const DXWebDAVUploadFile&) = delete;
     ~DXWebDAVUploadFile() {
-        if (!path.empty()) ::unlink(path.c_str());
+        if (!path.isEmpty()) ns::FileManager::defaultManager().removeItemAtPath_error(path, nullptr);
     }
 };
 
 std::shared_ptr<DXWebDAVUploadFile> writeUploadFile(const ns::Data& data) {
     const ns::String folder = ns::Sandbox::temporaryPath();
     ns::FileManager::defaultManager().createDirectoryAtPath_withIntermediateDirectories_error(folder, true, nullptr);
-    std::string pattern = folder.stringByAppendingPathComponent(u"upload-XXXXXX").UTF8String();
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) return nullptr;
     auto file = std::make_shared<DXWebDAVUploadFile>();
-    file->path = pattern;
-    const auto* bytes = reinterpret_cast<const char*>(data.bytes());
-    const auto length = static_cast<std::size_t>(data.length());
-    std::size_t written = 0;
-    while (written < length) {
-        const ssize_t n = ::write(fd, bytes + written, length - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        written += static_cast<std::size_t>(n);
+    file->path = folder.stringByAppendingPathComponent(ns::String(u"upload-").stringByAppendingString(ns::UUID().UUIDString()));
+    if (!data.writeToFile_atomically(file->path, true)) {
+        file->path = ns::String();
+        return nullptr;
     }
-    const bool complete = written == length;
-    return ::close(fd) == 0 && complete ? file : nullptr;
+    return file;
 }
 
 }  // namespace
