@@ -21,8 +21,8 @@ add_test(NAME velmora.net.getTruncated COMMAND sh -c
 # and keeps nothing, neither the output nor the temporary file.
 set(NET_LIMIT_HOME ${CMAKE_CURRENT_BINARY_DIR}/net-limit-home)
 add_test(NAME velmora.net.getPastTheLimit COMMAND sh -c
-  "rm -rf ${NET_LIMIT_HOME} && $<TARGET_FILE:velmora> --home ${NET_LIMIT_HOME} settings set VLN_Settings_NetDownloadLimitMB 2 >/dev/null && ! \"$0\" \"$@\" 2>${NET_LIMIT_HOME}/error && grep -q 'sent more than the download limit of 2 MB (setting VLN_Settings_NetDownloadLimitMB); nothing was kept' ${NET_LIMIT_HOME}/error && ! test -e ${NET_LIMIT_HOME}/endless.bin && test -z \"$(ls ${NET_LIMIT_HOME}/tmp)\""
-  $<TARGET_FILE:velmora-loopback-serve> -- $<TARGET_FILE:velmora> --home ${NET_LIMIT_HOME} net get {url}/endless -o ${NET_LIMIT_HOME}/endless.bin)
+  "rm -rf ${NET_LIMIT_HOME} && mkdir -p ${NET_LIMIT_HOME} && ! \"$0\" \"$@\" 2>${NET_LIMIT_HOME}/error && grep -q 'sent more than the download limit of 2 MB (--limit-mb, or the setting VLN_Settings_NetDownloadLimitMB); nothing was kept' ${NET_LIMIT_HOME}/error && ! test -e ${NET_LIMIT_HOME}/endless.bin && test -z \"$(ls ${NET_LIMIT_HOME}/tmp)\""
+  $<TARGET_FILE:velmora-loopback-serve> -- $<TARGET_FILE:velmora> --home ${NET_LIMIT_HOME} net get {url}/endless --limit-mb 2 -o ${NET_LIMIT_HOME}/endless.bin)
 # A temporary download left by a killed process goes at the next transfer.
 set(NET_STALE_HOME ${CMAKE_CURRENT_BINARY_DIR}/net-stale-home)
 add_test(NAME velmora.net.staleDownloadsGo COMMAND sh -c
