@@ -43,8 +43,14 @@ std::string storageName(const std::optional<ns::String>& type) {
 
 void AppSession::settle() {
     auto& loop = ns::RunLoop::main();
+    // A page change has settled when the pager is done and the root takes
+    // touches again (0.1 s after the change ends, at most 2 s after it began).
+    auto settled = [&] {
+        if (root->pPageViewController && root->pPageViewController->pendingUpdates() != 0) return false;
+        return !root->isViewLoaded() || root->view()->isUserInteractionEnabled();
+    };
     for (int round = 0; round < 4; ++round) {
-        loop.runUntil([&] { return !root->pPageViewController || root->pPageViewController->pendingUpdates() == 0; }, 120.0);
+        loop.runUntil(settled, 120.0);
         loop.runUntilIdle();
     }
 }

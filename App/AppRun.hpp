@@ -23,7 +23,8 @@ namespace velmora {
 struct AppSession {
     std::shared_ptr<VLNAppDelegate> delegate;
     std::shared_ptr<VLNRootViewController> root;
-    // Turns the main loop until the pager and the conversions have settled.
+    // Turns the main loop until the pager and the conversions have settled
+    // and the root takes touches again.
     void settle();
 };
 

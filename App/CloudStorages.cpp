@@ -49,6 +49,8 @@ void initializeCloudLibrary(const std::string& caFile, const std::string& dropbo
     }
     if (!dropboxEndpoint.empty()) options.setObject_forKey(ns::Id(ns::String(dropboxEndpoint)), DXDropboxStorageOptionsKeyEndpoint);
     options = DXDockraServiceOptions::optionsWithServiceSettings(options, settings);
+    if (options.objectForKey(DXDockraOptionsKeyLocalStorageHiddenFoldersPaths).isNil())
+        options.setObject_forKey(ns::Id(VLNPrivateDocumentsFolders()), DXDockraOptionsKeyLocalStorageHiddenFoldersPaths);
     if (VLNStoreFiles::flagIsSet(cVLNUserDefaultsKeyCoreDataFilesMovedSuccessfuly))
         options.setObject_forKey(ns::Id(cVLNRepositoryFolderName), DXDockraOptionsKeyDatabaseFilesDirectory);
     DXDockra::initializeWithOptions(options);

@@ -41,6 +41,7 @@ const DataSetUp& initializeDataIfNeeded() {
             done->storeMoveFailed = true;
     }
     ns::Dictionary options;
+    options.setObject_forKey(ns::Id(VLNPrivateDocumentsFolders()), DXDockraOptionsKeyLocalStorageHiddenFoldersPaths);
     if (storeMover.coreDataFilesMovedSuccessfuly())
         options.setObject_forKey(ns::Id(cVLNRepositoryFolderName), DXDockraOptionsKeyDatabaseFilesDirectory);
     DXDockra::initializeOptionsConstants();

@@ -58,10 +58,15 @@ std::optional<NYXReachability::HostAndPort> NYXReachability::hostAndPortFromStri
     return HostAndPort{host, port};
 }
 
+namespace {
+std::atomic<NYXReachability*> gSharedReachability{nullptr};
+}  // namespace
+
 NYXReachability& NYXReachability::getInstance() {
     static auto* instance = [] {
         auto* made = new std::shared_ptr<NYXReachability>(std::make_shared<NYXReachability>(cDefaultHost, cDefaultPort));
         ns::SharedInstances::addResetHook([made] { (*made)->resetForTesting(); });
+        gSharedReachability = made->get();
         return made;
     }();
     return **instance;
@@ -111,6 +116,15 @@ void NYXReachability::resetForTesting() {
     // Probes still under way answer into the void.
     state_->lastAnswerTaken = state_->probesStarted;
     state_->answered = false;
+}
+
+void NYXReachability::stop() {
+    watcher_.stop();
+    pRunning = false;
+}
+
+void NYXReachability::stopSharedInstance() {
+    if (NYXReachability* shared = gSharedReachability.load()) shared->stop();
 }
 
 void NYXReachability::start() {

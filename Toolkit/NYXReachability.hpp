@@ -43,6 +43,11 @@ public:
 
     // Starts probing and watching the interfaces once; later calls do nothing.
     void start();
+    // Stops watching the interfaces and waits for the watch's thread; the
+    // flags keep their last answers. The process calls it on the shared
+    // instance, if one was made, before it exits.
+    void stop();
+    static void stopSharedInstance();
     // Probes again now (as an interface change does).
     void probe();
     // Where the probes that start from now on connect to.

@@ -5,7 +5,12 @@
 // intended word. Prints p50 and p95 per word for rating-only lookups,
 // prediction lookups and their suggestion step, the top-1 rate (the first
 // correction is the intended word), full lookups separately, and the same
-// words through one "hunspell -a" and one "aspell -a" process.
+// words through one "hunspell -a" and one "aspell -a" process. Then the
+// typing path: the intended words typed a letter every 50 ms, each key asking
+// for a prediction lookup, with the main thread's own time per key (request,
+// answers) and the request's time. Last, "velmora dict suggest" as a process
+// (the first run, which may build the spelling index, and the median of the
+// next ones) beside one "hunspell -a" and "aspell -a" process per word.
 //
 //   DictionaryLookupBenchmark [WORD-DATABASE-FOLDER]
 //   VELMORA_BENCH_WORDS=N  misspellings per language (default 2000)
@@ -28,11 +33,15 @@
 #include <limits>
 #include <map>
 #include <random>
+#include <ctime>
 #include <string>
 #include <vector>
 
 #ifndef VELMORA_RESOURCES
 #define VELMORA_RESOURCES "."
+#endif
+#ifndef VELMORA_PATH
+#define VELMORA_PATH ""
 #endif
 
 namespace {
@@ -243,6 +252,98 @@ void comparePeer(const char* name, std::vector<std::string> command, const std::
                 figures.percentile(0.95), 100.0 * hits / std::max<std::size_t>(words.size(), 1));
 }
 
+double mainThreadMilliseconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1000 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+// Each intended word typed from its second letter on, a key every 50 ms; a
+// key cancels the lookup of the one before, as in the prediction menu.
+void measureTyping(VLNDictionary& dictionary, const std::vector<Misspelling>& words) {
+    constexpr double cKeyInterval = 0.05;
+    Figures request, mainThread;
+    auto waiter = std::make_shared<Waiter>();
+    const std::size_t count = std::min<std::size_t>(words.size(), 60);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::u16string intended = ns::String(words[i].intended).utf16();
+        for (std::size_t n = 2; n <= intended.size(); ++n) {
+            const ns::String prefix(intended.substr(0, n));
+            const double cpu = mainThreadMilliseconds();
+            const auto started = std::chrono::steady_clock::now();
+            dictionary.lookUp_operationType_startDelay_cancelPriorOperation_delegate(
+                prefix, VLNDictionaryLookupType::Prediction, 0, true, waiter);
+            request.add(bench::secondsSince(started) * 1000);
+            ns::RunLoop::main().runUntil([] { return false; }, cKeyInterval);
+            mainThread.add(mainThreadMilliseconds() - cpu);
+        }
+    }
+    ns::RunLoop::main().runUntil([&] { return waiter->ended; }, 10);
+    // The run loop's own time over a key's interval, without a lookup.
+    Figures idle;
+    for (int i = 0; i < 60; ++i) {
+        const double cpu = mainThreadMilliseconds();
+        ns::RunLoop::main().runUntil([] { return false; }, cKeyInterval);
+        idle.add(mainThreadMilliseconds() - cpu);
+    }
+    std::printf("  typing (%zu keys): main thread per key p50 %.3f ms p95 %.3f ms (the loop alone p50 %.3f p95 %.3f) | "
+                "request p50 %.3f ms p95 %.3f ms\n",
+                request.ms.size(), mainThread.percentile(0.5), mainThread.percentile(0.95), idle.percentile(0.5),
+                idle.percentile(0.95), request.percentile(0.5), request.percentile(0.95));
+}
+
+// The checker's own first guess, without the pipeline.
+void measureChecker(const Language& language, const std::vector<Misspelling>& words) {
+    svc::TextChecker checker;
+    int hits = 0;
+    Figures figures;
+    for (const auto& m : words) {
+        const ns::String typed(m.typed);
+        const auto started = std::chrono::steady_clock::now();
+        const auto guesses = checker.guessesForWordRange_inString_language({0, typed.length()}, typed, ns::String(language.id));
+        figures.add(bench::secondsSince(started) * 1000);
+        if (!guesses.empty() && guesses[0] == ns::String(m.intended)) ++hits;
+    }
+    std::printf("  checker    p50 %.3f ms  p95 %.3f ms  top-1 %.1f %%\n", figures.percentile(0.5),
+                figures.percentile(0.95), 100.0 * hits / std::max<std::size_t>(words.size(), 1));
+}
+
+// One correction per process: velmora dict suggest beside hunspell and aspell.
+void measureProcesses(const Language& language, const std::string& folder, const std::vector<Misspelling>& words) {
+    const std::string velmora = VELMORA_PATH;
+    if (velmora.empty() || words.empty() || access(velmora.c_str(), X_OK) != 0) {
+        std::printf("  per process: velmora not built\n");
+        return;
+    }
+    char home[] = "/tmp/velmora-suggest-bench-XXXXXX";
+    if (!mkdtemp(home)) return;
+    const std::string lang = language.id;
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    constexpr std::size_t cRuns = 9;
+    std::vector<double> ours, hunspell, aspell;
+    double first = 0;
+    for (std::size_t i = 0; i <= cRuns; ++i) {
+        const std::string& word = words[i % words.size()].typed;
+        const auto run = bench::runChildQuietly(
+            {velmora, "--home", home, "dict", "suggest", word, "--language", lang, "--databases", folder});
+        if (i == 0)
+            first = run.seconds * 1000;
+        else
+            ours.push_back(run.seconds * 1000);
+        const std::string h = bench::findTool("hunspell"), a = bench::findTool("aspell");
+        if (!h.empty())
+            hunspell.push_back(bench::runChildQuietly({"/bin/sh", "-c", "echo '" + word + "' | " + h + " -a -d " + lang}).seconds * 1000);
+        if (!a.empty())
+            aspell.push_back(bench::runChildQuietly({"/bin/sh", "-c", "echo '" + word + "' | " + a + " -a --lang=" + lang}).seconds * 1000);
+    }
+    std::printf("  per process: velmora dict suggest first %.1f ms, then median %.1f ms | hunspell %.1f ms | aspell %.1f ms\n",
+                first, median(ours), median(hunspell), median(aspell));
+    std::filesystem::remove_all(home);
+}
+
 void measure(const Language& language, const std::string& folder, std::size_t wanted) {
     auto words = makeMisspellings(language, wanted);
     std::printf("%s: %zu misspellings\n", language.id, words.size());
@@ -293,6 +394,10 @@ void measure(const Language& language, const std::string& folder, std::size_t wa
     const std::string lang = language.id;
     comparePeer("hunspell", {bench::findTool("hunspell"), "-a", "-d", lang}, words);
     comparePeer("aspell", {bench::findTool("aspell"), "-a", "--lang=" + lang}, words);
+    measureChecker(language, words);
+    dictionary->setPipelineStepObserver(nullptr);
+    measureTyping(*dictionary, words);
+    measureProcesses(language, folder, words);
 }
 
 }  // namespace

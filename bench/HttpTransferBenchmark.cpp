@@ -1,15 +1,17 @@
-// Downloads and uploads 10 MB and 100 MB against a loopback Apache with our
-// URL session and with the curl tool, each transfer in a child process
-// whose peak memory is read with wait4. Prints MB/s, our speed as a share
-// of curl's (goal: at least 0.8) and the children's peak RSS (goal: ours at
-// 10 MB and at 100 MB within 8 MiB of each other, since bodies stream
-// through files and never sit in memory whole).
+// Downloads and uploads 1, 10 and 100 MB against a loopback Apache with our
+// URL session and with the curl tool (its command lines printed first),
+// each transfer in a child process whose peak memory is read with wait4,
+// the median of 5 runs. Prints MB/s, our speed as a share of curl's (goal:
+// at least 0.8) and the children's peak RSS (goal: ours at 10 MB and at
+// 100 MB within 8 MiB of each other, since bodies stream through files and
+// never sit in memory whole).
 //
 //   bench/HttpTransferBenchmark            # needs apache2, apache2-utils and curl
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Net/URLSession.hpp"
 #include "Platform/Testing/Net/ApacheDavServer.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -83,6 +85,19 @@ int transfer(const std::string& mode, const std::string& url, const std::string&
     return status;
 }
 
+const int cRuns = 5;
+
+// The run of median time among cRuns; a failed run is returned at once.
+Measure medianOf(const std::vector<std::string>& command) {
+    std::vector<Measure> runs;
+    for (int run = 0; run < cRuns; ++run) {
+        runs.push_back(runChild(command));
+        if (!runs.back().ok) return runs.back();
+    }
+    std::sort(runs.begin(), runs.end(), [](const Measure& a, const Measure& b) { return a.seconds < b.seconds; });
+    return runs[cRuns / 2];
+}
+
 void makeFile(const std::string& path, std::size_t megabytes) {
     std::ofstream out(path, std::ios::binary);
     std::string block(1 << 20, 'v');
@@ -110,18 +125,22 @@ int main(int argc, char** argv) {
         }
         std::string self = std::filesystem::canonical("/proc/self/exe").string();
         std::string credentials = std::string(cUser) + ":" + cPassword;
+        std::printf("curl down: curl -s -f -u USER:PASSWORD -o FILE URL\n"
+                    "curl up:   curl -s -f -o /dev/null -u USER:PASSWORD -T FILE URL\n"
+                    "median of %d runs each\n",
+                    cRuns);
         std::printf("%-10s %-5s %10s %10s %7s %12s %12s\n", "size", "way", "ours MB/s", "curl MB/s", "ratio",
                     "ours RSS KiB", "curl RSS KiB");
-        for (std::size_t megabytes : {10, 100}) {
+        for (std::size_t megabytes : {1, 10, 100}) {
             std::string name = std::to_string(megabytes) + "mb.bin";
             std::string source = folder + "/" + name;
             makeFile(source, megabytes);
             std::filesystem::copy_file(source, apache.davFolder() + "/" + name);
             std::string url = apache.url("/dav/" + name);
-            Measure oursDown = runChild({self, "--child", "get", url, folder + "/ours-" + name});
-            Measure curlDown = runChild({"curl", "-s", "-f", "-u", credentials, "-o", folder + "/curl-" + name, url});
-            Measure oursUp = runChild({self, "--child", "put", apache.url("/dav/up-ours-" + name), source});
-            Measure curlUp = runChild({"curl", "-s", "-f", "-o", "/dev/null", "-u", credentials, "-T", source, apache.url("/dav/up-curl-" + name)});
+            Measure oursDown = medianOf({self, "--child", "get", url, folder + "/ours-" + name});
+            Measure curlDown = medianOf({"curl", "-s", "-f", "-u", credentials, "-o", folder + "/curl-" + name, url});
+            Measure oursUp = medianOf({self, "--child", "put", apache.url("/dav/up-ours-" + name), source});
+            Measure curlUp = medianOf({"curl", "-s", "-f", "-o", "/dev/null", "-u", credentials, "-T", source, apache.url("/dav/up-curl-" + name)});
             for (auto [way, ours, theirs] : {std::tuple{"down", oursDown, curlDown}, std::tuple{"up", oursUp, curlUp}}) {
                 double oursRate = megabytes / ours.seconds, curlRate = megabytes / theirs.seconds;
                 std::printf("%-10s %-5s %10.1f %10.1f %7.2f %12ld %12ld%s\n", (std::to_string(megabytes) + " MB").c_str(),

@@ -1,5 +1,7 @@
 // Prints how long the object store takes to insert, save and fetch 10 000
-// objects, and to read them back from a reopened store.
+// objects, and to read them back from a reopened store; first the bulk insert
+// and delete of `count` and of ten times as many objects, with the ratio
+// (linear at or below 10).
 // Usage: ObjectStoreBenchmark [count]
 #include "Platform/Data/CoreDataErrors.hpp"
 #include "Platform/Data/EntityDescription.hpp"
@@ -12,6 +14,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -54,6 +58,37 @@ long fetchCount(const cd::ContextPtr& context, const cd::FetchRequest& request) 
     return result ? static_cast<long>(result->size()) : -1;
 }
 
+// Seconds to insert `count` items (every tenth in one group) and to delete
+// them all again, each without saving, as one turn of the run loop.
+std::pair<double, double> bulkSeconds(const cd::ManagedObjectModelPtr& model, const std::string& path, long count) {
+    auto context = openContext(path, model);
+    auto start = std::chrono::steady_clock::now();
+    auto group = cd::EntityDescription::insertNewObjectForEntityForName_inManagedObjectContext("Group", context);
+    std::vector<cd::ManagedObjectPtr> items;
+    items.reserve(static_cast<size_t>(count));
+    for (long i = 0; i < count; ++i) {
+        auto item = cd::EntityDescription::insertNewObjectForEntityForName_inManagedObjectContext("Item", context);
+        item->setValue_forKey(i, "pIndex");
+        if (i % 10 == 0) item->setValue_forKey(group, "pGroup");
+        items.push_back(item);
+    }
+    const double insert = bench::secondsSince(start);
+    start = std::chrono::steady_clock::now();
+    for (const auto& item : items) context->deleteObject(item);
+    context->processPendingChanges();
+    const double remove = bench::secondsSince(start);
+    return {insert, remove};
+}
+
+void reportBulk(const cd::ManagedObjectModelPtr& model, const std::string& folder, long count) {
+    const auto small = bulkSeconds(model, folder + "/Bulk1.sqlite", count);
+    const auto large = bulkSeconds(model, folder + "/Bulk2.sqlite", 10 * count);
+    std::printf("bulk insert %ld / %ld: %9.1f ms / %9.1f ms  ratio %.1f (linear at or below 10)\n", 10 * count, count,
+                large.first * 1000, small.first * 1000, large.first / small.first);
+    std::printf("bulk delete %ld / %ld: %9.1f ms / %9.1f ms  ratio %.1f (linear at or below 10)\n", 10 * count, count,
+                large.second * 1000, small.second * 1000, large.second / small.second);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,6 +97,7 @@ int main(int argc, char** argv) {
     if (!mkdtemp(folder)) return 1;
     const std::string path = std::string(folder) + "/Bench.sqlite";
     auto model = cd::ManagedObjectModel::modelWithJSON(kModel);
+    reportBulk(model, folder, count);
 
     auto context = openContext(path, model);
     Stopwatch watch;

@@ -8,6 +8,7 @@
 #include "Platform/Foundation/Runtime/DispatchQueue.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Runtime/SharedInstance.hpp"
+#include "Platform/Foundation/Services/FileLock.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/Foundation/Services/UserDefaults.hpp"
@@ -64,6 +65,15 @@ std::shared_ptr<VLNDictionary> VLNDictionaryCorpus::dictionary() const {
 
 ns::String VLNDictionaryCorpus::persistencePath() {
     return ns::Sandbox::libraryPath().stringByAppendingPathComponent(cPersistenceID);
+}
+
+std::shared_ptr<VLNDictionaryCorpus> VLNDictionaryCorpus::addTextToStoredCorpus(const ns::String& text) {
+    ns::FileManager::defaultManager().createDirectoryAtPath_withIntermediateDirectories_error(ns::Sandbox::libraryPath(), true, nullptr);
+    ns::FileLock lock(persistencePath().stringByAppendingString(u".lock"), ns::FileLock::Busy::Wait);
+    auto corpus = make();
+    corpus->addText(text);
+    corpus->limitCorpusAndSave();
+    return corpus;
 }
 
 ns::String VLNDictionaryCorpus::pCorpus() const {

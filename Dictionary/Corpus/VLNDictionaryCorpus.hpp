@@ -65,6 +65,12 @@ public:
     static std::shared_ptr<VLNDictionaryCorpus> make(std::shared_ptr<VLNDictionary> dictionary = nullptr);
     // Library/cVLNDictionaryCorpusPersistenceID of the current home.
     static ns::String persistencePath();
+    // For a process that shares the home with others (the command line):
+    // holds the file's lock ("….lock" beside it, waiting while another
+    // process holds it) from reading the stored corpus to storing it again
+    // with the text's new lines, so that no other writer's lines are lost.
+    // The corpus as stored; its lastSaveError() tells whether it was written.
+    static std::shared_ptr<VLNDictionaryCorpus> addTextToStoredCorpus(const ns::String& text);
 
     // Adds the text's lines not yet in the corpus at the front; postponed 2.0 s
     // while the corpus is in use.

@@ -192,6 +192,12 @@ public:
     // Corrections: length window, fuzzy score, threshold and spread. Each run
     // prepares a matcher of its own, so runs on several threads never meet.
     void postProcessSuggestions_forWord(VLNDictionaryEntries& entries, const ns::String& word);
+    // After the filter: the checker's guesses that passed it first, in its
+    // order; then the other
+    // corrections. A candidate one swap or one key away from the word goes
+    // first when the first guess is neither and lies farther from the word.
+    void rankCorrections_withGuesses_forWord(VLNDictionaryEntries& corrections, const VLNDictionaryEntries& guesses,
+                                             const ns::String& word);
     // Completions grouped under their shortest stem beyond the device's group limit.
     static void postProcessCompletions_forWord(VLNDictionaryEntries& entries, const ns::String& word);
     static void postProcessSuffixes_forWord(VLNDictionaryEntries& entries, const ns::String& word);

@@ -74,8 +74,10 @@ bool VLNDictionary::appleDicLookupWord(const ns::String& word) {
 }
 
 bool VLNDictionary::appleDicLookupWordThreadSafe(const ns::String& word) {
+    // Asked on the calling thread: the platform checker is safe from any
+    // thread, and a lookup must not make the main thread wait.
     bool known = false;
-    VLNOnMainThread([&] {
+    [&] {
         for (int attempt = 0; attempt < 2; ++attempt) {
             try {
                 known = appleDicLookupWord(word);
@@ -91,7 +93,7 @@ bool VLNDictionary::appleDicLookupWordThreadSafe(const ns::String& word) {
             }
         }
         known = false;
-    });
+    }();
     return known;
 }
 
@@ -135,9 +137,7 @@ bool VLNDictionary::appleDicIsValidSuggestion(const ns::String& suggestion) cons
 }
 
 bool VLNDictionary::appleDicHasLearned(const ns::String& word) {
-    bool learned = false;
-    VLNOnMainThread([&] { learned = svc::TextChecker::hasLearnedWord(word); });
-    return learned;
+    return svc::TextChecker::hasLearnedWord(word);  // safe from any thread
 }
 
 void VLNDictionary::appleDicLearn(const ns::String& word) {

@@ -310,6 +310,8 @@ bool VLNDictionary::isExtendedDictionaryActive(const ns::String& language) const
 }
 
 void VLNDictionary::setWordDatabaseFolder(std::optional<ns::String> folder) {
+    // The spell checker's word indexes are kept beside the word databases.
+    svc::TextChecker::setIndexDirectory(folder ? folder->UTF8String() : std::string());
     std::lock_guard lock(languageMutex_);
     wordDatabaseFolder_ = std::move(folder);
     pExtendedDictionary_.reset();  // reopened from the new folder by the next setLanguage

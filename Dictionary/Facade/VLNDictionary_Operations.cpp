@@ -2,7 +2,6 @@
 // of operations waiting for their delay, and the checker's completions and
 // guesses handed to a lookup from the main thread.
 #include "Dictionary/Facade/VLNDictionary.hpp"
-#include "Dictionary/Facade/VLNMainThread.hpp"
 
 #include "Dictionary/Operation/VLNDictionaryOperation.hpp"
 
@@ -52,11 +51,14 @@ void VLNDictionary::removeWaitingOperation(const VLNDictionaryOperation& operati
 void VLNDictionary::appleDicGetCompletionsThreadSafe(VLNDictionaryOperation& operation) {
     auto search = operation.pSearch();
     if (!search || !search->pWord()) return;
-    VLNOnMainThread([&] { operation.setPRawCompletions(appleDicGetCompletions(*search->pWord())); });
+    // The platform checker answers from any thread (it locks its own
+    // dictionaries): the lookup queue asks it itself, so typing on the main
+    // thread never waits for a lookup.
+    operation.setPRawCompletions(appleDicGetCompletions(*search->pWord()));
 }
 
 void VLNDictionary::appleDicGetSuggestionsThreadSafe(VLNDictionaryOperation& operation) {
     auto search = operation.pSearch();
     if (!search || !search->pWord()) return;
-    VLNOnMainThread([&] { operation.setPRawSuggestions(appleDicGetSuggestions(*search->pWord())); });
+    operation.setPRawSuggestions(appleDicGetSuggestions(*search->pWord()));
 }

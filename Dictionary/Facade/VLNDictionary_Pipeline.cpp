@@ -246,14 +246,17 @@ void VLNDictionary::lookUpOperation(VLNDictionaryOperation& operation) {
     step("corrections");
     VLNDictionaryEntries corrections;
     if (db && !cancelled()) corrections = db->lookUpSuggestions(word);
+    VLNDictionaryEntries guesses;
     if (checker && !cancelled()) {
         if (!operation.pRawSuggestions()) appleDicGetSuggestionsThreadSafe(operation);
         const auto raw = operation.pRawSuggestions().value_or(std::vector<ns::String>());
         operation.setPRawSuggestions(std::nullopt);
-        appendNew(corrections, convertStringsToVLNDictionaryEntries_forWord_withRating(raw, word, -10.0));
+        guesses = convertStringsToVLNDictionaryEntries_forWord_withRating(raw, word, -10.0);
+        appendNew(corrections, guesses);
     }
     if (!cancelled() && !corrections.empty()) {
         postProcessSuggestions_forWord(corrections, word);
+        rankCorrections_withGuesses_forWord(corrections, guesses, word);
         const auto finalCompletions = operation.list(List::Completions);
         removeContained(corrections, {&synonyms, &finalCompletions});
         shortenMutableArray(corrections);

@@ -109,6 +109,8 @@ public:
     void doPredictionMenuActionWithIndex_andSender(ns::Integer index, const ns::ObjectPtr& sender);
     bool usesPredictionMenu() const;
     void switchMenuOn(bool on);
+    // The word at the caret is being looked up (its answer, and so the menu, is still to come).
+    bool isLookingUp() const { return pCurrentWord.has_value() && !pCurrentOperation && lookup_ != nullptr; }
 
     // ---- lookup answers (the dictionary delegate's messages)
     void lookUpDone(VLNDictionaryOperation& operation);

@@ -2,6 +2,7 @@
 
 #include "Dictionary/Prediction/VLNDictionaryPredictionMenu.hpp"
 
+#include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Text/CharacterSet.hpp"
 #include "Platform/UI/StepScript.hpp"
 
@@ -15,6 +16,9 @@ namespace {
 
 using Answer = std::optional<ns::String>;
 const ns::String kSubject = u"menu";
+// How long "dump menu" waits for the lookup of the word at the caret; the
+// lookup runs off the main thread on real time, not on the session's clock.
+constexpr double cLookupWait = 10.0;
 
 }  // namespace
 
@@ -45,6 +49,9 @@ void registerStepVerbs(std::function<void(const std::string&)> print) {
         if (argument.stringByTrimmingCharactersInSet(ns::CharacterSet::whitespaceCharacterSet()) != kSubject)
             return before ? before->run(session, argument) : Answer(u"dump needs \"menu\"");
         session.driver().runUntilIdle();
+        // The menu as the user sees it once the word's lookup has answered.
+        auto menu = VLNDictionaryPredictionMenu::getInstance();
+        ns::RunLoop::main().runUntil([&] { return !menu->isLookingUp(); }, cLookupWait);
         if (print) print(menuJSON());
         return std::nullopt;
     };

@@ -1,6 +1,7 @@
 #include "Dockra/Core/DXLocalStorage.hpp"
 
 #include "Dockra/Core/DXDispatcher.hpp"
+#include "Dockra/Core/DXDockra.hpp"
 #include "Dockra/Core/DXErrors.hpp"
 #include "Dockra/Core/DXFileAttributes.hpp"
 #include "Dockra/Core/DXLog.hpp"
@@ -11,6 +12,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -40,15 +42,53 @@ bool liesInside(const std::string& path, const std::string& folder) {
     return end == root.end();
 }
 
-// "." and empty components dropped, so that ".", "./." or "sub/." name the
-// folder they stand for, never a child of it.
-ns::String withoutDotComponents(const ns::String& path) {
-    ns::String normalized;
+// "." and empty components dropped and each ".." taking back the component
+// before it, so that ".", "./." or "sub/../." name the folder they stand for;
+// nil when a ".." would climb above Documents. Resolved by the names alone:
+// the operation then works on the path that was checked.
+std::optional<ns::String> resolvedRelativePath(const ns::String& path) {
+    std::vector<ns::String> kept;
     for (const ns::String& component : path.componentsSeparatedByString("/")) {
         if (component.isEmpty() || component == ".") continue;
-        normalized = normalized.isEmpty() ? component : normalized.stringByAppendingPathComponent(component);
+        if (component == "..") {
+            if (kept.empty()) return std::nullopt;
+            kept.pop_back();
+            continue;
+        }
+        kept.push_back(component);
     }
+    ns::String normalized;
+    for (const ns::String& component : kept)
+        normalized = normalized.isEmpty() ? component : normalized.stringByAppendingPathComponent(component);
     return normalized;
+}
+
+// Whether the relative path is, or lies inside, an item the app keeps for
+// itself in Documents: the library's "Repository" (unless the user's files
+// still live there), the library's store folder and the folders and files
+// the options hide. No storage operation may list, read or change those.
+bool isPrivatePath(const ns::String& relative) {
+    if (relative.isEmpty()) return false;
+    std::vector<ns::String> owned;
+    ns::Dictionary options;
+    if (DXDockra::isInitialized()) options = DXDockra::sharedKit()->pOptions();
+    const ns::String repository = DXLocalStorage::userRepositoryPath().lastPathComponent();
+    if (options.objectForKey(DXDockraOptionsKeyLocalStorageInitialDirectory).stringValue().value_or(u"") != repository)
+        owned.push_back(repository);
+    if (auto store = options.objectForKey(DXDockraOptionsKeyDatabaseFilesDirectory).stringValue(); store && !store->isEmpty())
+        owned.push_back(*store);
+    for (const ns::String& key : {DXDockraOptionsKeyLocalStorageHiddenFoldersPaths, DXDockraOptionsKeyLocalStorageHiddenFilesPaths}) {
+        if (auto paths = options.objectForKey(key).array())
+            for (const ns::Id& path : *paths)
+                if (auto text = path.stringValue()) owned.push_back(*text);
+    }
+    for (const ns::String& item : owned) {
+        auto own = resolvedRelativePath(item);
+        if (!own || own->isEmpty()) continue;
+        const ns::String stored = own->precomposedStringWithCanonicalMapping();
+        if (relative == stored || relative.hasPrefix(stored.stringByAppendingString(u"/"))) return true;
+    }
+    return false;
 }
 
 // Removes the temporary files of atomic writes that a killed process left
@@ -128,14 +168,18 @@ DXFilePtr DXLocalStorageRequest::fileForItemWithName_andAttributes_inFolder(cons
 std::optional<ns::String> DXLocalStorageRequest::absolutePath(const std::optional<ns::String>& relative, ns::ErrorPtr* error) {
     const ns::String documents = documentsDirectoryPath();
     const ns::String path = relative.value_or("");
-    bool unsafe = path.containsString(ns::String(std::u16string(1, u'\0')));
-    for (const ns::String& component : path.componentsSeparatedByString("/")) unsafe = unsafe || component == "..";
+    const bool unsafe = path.containsString(ns::String(std::u16string(1, u'\0')));
     // Names are stored and compared in NFC, as the platform's file system keeps
     // them: a decomposed spelling of an existing name is that same item.
-    const ns::String normalized = withoutDotComponents(path).precomposedStringWithCanonicalMapping();
+    auto resolved = unsafe ? std::nullopt : resolvedRelativePath(path);
+    const ns::String normalized = resolved ? resolved->precomposedStringWithCanonicalMapping() : ns::String();
     const ns::String absolute = normalized.isEmpty() ? documents : documents.stringByAppendingPathComponent(normalized);
-    if (unsafe || !liesInside(absolute.UTF8String(), documents.UTF8String())) {
+    if (!resolved || !liesInside(absolute.UTF8String(), documents.UTF8String())) {
         if (error) *error = libraryError(ns::stringWithFormat(u"The path \u201c%@\u201d lies outside the storage", path));
+        return std::nullopt;
+    }
+    if (isPrivatePath(normalized)) {
+        if (error) *error = libraryError(ns::stringWithFormat(u"The path \u201c%@\u201d holds the app\u2019s own data and is out of the storage\u2019s reach", path));
         return std::nullopt;
     }
     return absolute;
@@ -269,7 +313,7 @@ void DXLocalStorageRequest::renameItem(const std::shared_ptr<DXItem>& item, cons
                                        Completion completion) {
     const ns::String name = storedName(givenName);
     ns::ErrorPtr error = invalidNameError(name);
-    const ns::String oldRelative = withoutDotComponents(item->pPath().value_or(""));
+    const ns::String oldRelative = resolvedRelativePath(item->pPath().value_or("")).value_or(item->pPath().value_or(""));
     const ns::String newRelative = childPath(oldRelative.stringByDeletingLastPathComponent(), name);
     auto from = error ? std::nullopt : absoluteItemPath(oldRelative, failure, &error);
     auto to = error ? std::nullopt : absolutePath(newRelative, &error);

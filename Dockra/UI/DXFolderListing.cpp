@@ -6,6 +6,7 @@
 #include "Platform/Foundation/Text/DateFormatter.hpp"
 #include "Platform/Foundation/Text/Locale.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
+#include "Toolkit/Text/NSString+NYXAdditions_Display.hpp"
 
 #include <unicode/coll.h>
 
@@ -55,10 +56,6 @@ std::string sortKey(const ns::String& name) {
     return key;
 }
 
-bool isBidiControl(ns::unichar c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
-
-bool isControl(ns::unichar c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
-
 }  // namespace
 
 ns::Array filteredChildren(const ns::Array& items) {
@@ -85,16 +82,7 @@ ns::Array sortedChildren(const ns::Array& items) {
 
 bool namesAscending(const ns::String& a, const ns::String& b) { return sortKey(a) < sortKey(b); }
 
-ns::String displayName(const ns::String& name) {
-    std::u16string shown;
-    shown.reserve(static_cast<std::size_t>(name.length()));
-    for (ns::Integer i = 0; i < name.length(); ++i) {
-        const ns::unichar c = name.characterAtIndex(i);
-        if (isBidiControl(c)) continue;
-        shown.push_back(isControl(c) ? u'\uFFFD' : c);
-    }
-    return ns::String(shown);
-}
+ns::String displayName(const ns::String& name) { return NSString_NYXAdditions::displaySafeString(name); }
 
 ns::String byteCountString(ns::UInteger bytes) {
     if (bytes == 0) return u"Zero KB";

@@ -18,9 +18,10 @@ ns::Array sortedChildren(const ns::Array& items);
 // Whether `a` sorts before `b`.
 bool namesAscending(const ns::String& a, const ns::String& b);
 
-// The name as shown: control characters become U+FFFD, bidirectional
-// embeddings, overrides and isolates are dropped, so a name from a hostile
-// server cannot disguise itself (the item keeps its real name).
+// The name as shown, through the one display filter of names from outside
+// (NSString+NYXAdditions_Display.hpp): control characters become U+FFFD,
+// directional formatting is dropped, so a name from a hostile server cannot
+// disguise itself (the item keeps its real name).
 ns::String displayName(const ns::String& name);
 // A byte count in units of 1024: "Zero KB", "1 byte", "512 bytes", "2 KB", "1.5 MB", "2.25 GB".
 ns::String byteCountString(ns::UInteger bytes);

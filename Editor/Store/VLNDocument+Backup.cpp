@@ -68,7 +68,7 @@ void VLNDocument::saveLocalCopyWithExtension(const ns::String& fallbackExtension
 
     ns::ErrorPtr error;
     auto path = pPath();
-    if (path && contents && contents->writeToFile_options_error(*path, ns::DataWritingAtomic, &error)) {
+    if (path && contents && contents->writeToFile_options_error(*path, ns::DataWritingAtomic | ns::DataWritingFileProtectionComplete, &error)) {
         cancelBackupRetry();
         removeAbandonedBackups();
         return;

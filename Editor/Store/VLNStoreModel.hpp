@@ -11,6 +11,12 @@ inline const ns::String cVLNStoreFileName = u"VelmoraPindle.sqlite";
 // The folder of Documents that holds both stores (and, in older
 // installations, the user's files).
 inline const ns::String cVLNRepositoryFolderName = u"Repository";
+// The folders of Documents that hold the app's own data: the stores, the
+// documents' backup copies ("Auto-Backups") and the EPUB cover picture. The
+// storage library hides them and keeps every operation out of them.
+inline ns::Array VLNPrivateDocumentsFolders() {
+    return ns::Array{ns::Id(cVLNRepositoryFolderName), ns::Id(ns::String(u"Auto-Backups")), ns::Id(ns::String(u"MetaData-CoverImage"))};
+}
 
 class VLNStoreModel {
 public:

@@ -1,5 +1,7 @@
 #include "Editor/Tests/EditorStoreFixture.hpp"
 
+#include <filesystem>
+
 namespace {
 
 class VLNDocumentBackupTest : public EditorStoreTest {
@@ -66,6 +68,17 @@ TEST_F(VLNDocumentBackupTest, ACopyKeepsItsNameUntilDeleted) {
     made->saveLocalCopy();
     ASSERT_TRUE(made->pRelativePath());
     EXPECT_NE(made->pRelativePath(), first);
+}
+
+TEST_F(VLNDocumentBackupTest, ACopyIsReadableByItsOwnerOnlyLikeTheDocuments) {
+    auto made = documentWithText("private words");
+    for (int write = 0; write < 2; ++write) {  // the first copy and its renewal
+        SCOPED_TRACE(write);
+        made->saveLocalCopy();
+        ASSERT_TRUE(made->pPath());
+        const auto mode = std::filesystem::status(made->pPath()->UTF8String()).permissions() & std::filesystem::perms::all;
+        EXPECT_EQ(mode, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    }
 }
 
 TEST_F(VLNDocumentBackupTest, OpenedBytesAreCopiedWhenThereIsNoText) {

@@ -66,6 +66,7 @@ NYXTextConverterPtr NYXTextConverter::initWithAutoDetection(const ns::String& te
 
 ns::MutableAttributedStringPtr NYXTextConverter::attributedString() {
     pDocumentAttributes_.reset();
+    pLastReadError_.reset();
     ns::MutableAttributedStringPtr text;
     if (pRaw_ && pDocumentType_) {
         const std::string bytes = pRaw_->UTF8String();
@@ -77,6 +78,7 @@ ns::MutableAttributedStringPtr NYXTextConverter::attributedString() {
                                                                               &attributes, &error);
         if (text) pDocumentAttributes_ = std::move(attributes);
         else ns::Log(u"NYXTextConverter.attributedString error: %@", error);
+        if (!text) pLastReadError_ = error;
     }
     pRaw_.reset();
     return text;

@@ -60,6 +60,8 @@ public:
     const std::optional<ns::String>& pDocumentType() const { return pDocumentType_; }
     void setPDocumentType(std::optional<ns::String> type) { pDocumentType_ = std::move(type); }
     const std::optional<ns::Dictionary>& pDocumentAttributes() const { return pDocumentAttributes_; }
+    // Why the last attributedString() gave nil (a limit of the reader, or unreadable text).
+    const ns::ErrorPtr& pLastReadError() const { return pLastReadError_; }
     void setPDocumentAttributes(std::optional<ns::Dictionary> attributes) { pDocumentAttributes_ = std::move(attributes); }
 
     ns::String className() const override { return u"NYXTextConverter"; }
@@ -73,4 +75,5 @@ private:
     std::optional<ns::MutableString> pRaw_;
     std::optional<ns::String> pDocumentType_;
     std::optional<ns::Dictionary> pDocumentAttributes_;
+    ns::ErrorPtr pLastReadError_;
 };

@@ -7,9 +7,11 @@
 // Choices made here:
 //   - bytes over cVLNMaxImportBytes are refused before decoding, as text
 //     that cannot be read;
-//   - when the bytes do not decode as text but begin with the zip signature,
-//     the EPUB test is answered on the bytes: the decoder refuses most zip
-//     files, and the book would otherwise never be recognised;
+//   - bytes that begin with the zip signature, and files named as a book,
+//     are never read as text: a
+//     file named as a book, or an archive that holds a book's container, is
+//     read as EPUB (a broken one fails as a book); one named as a DOCX fails
+//     as a DOCX; any other archive is not readable;
 //   - an EPUB without a local copy settles as a book that does not open.
 #include "Formats/Converters/VLNTextConverter.hpp"
 
@@ -20,6 +22,7 @@
 #include "Formats/Converters/VLNEditorStyles.hpp"
 #include "Formats/EPUB/VLNEpubImport.hpp"
 #include "Formats/Extraction/TextParser.hpp"
+#include "Formats/Extraction/ZipPart.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Services/Bundle.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
@@ -119,8 +122,24 @@ void VLNTextConverter::importContent(const std::optional<ns::Data>& content, con
     ns::ErrorPtr error;
     auto decoded = NSString_NYXAdditions::stringWithContentsOfData_usedEncoding_error(&*content, &encoding, &error);
     const ns::String textContent = decoded && !error ? *decoded : ns::String();
-    const bool zipBytes = !decoded && startsWithZipSignature(*content);
-    if (NYXTextConverter::isHTML(textContent)) {
+    const ns::String extension = pImportPath_ ? pImportPath_->pathExtension().lowercaseString() : ns::String();
+    const bool zipBytes = startsWithZipSignature(*content) || NYXTextConverter::isEPUB(textContent) || extension == u"epub";
+    if (zipBytes && pImportPath_ && extension != u"epub" &&
+        !formats::zipHasOpenableEntries(pImportPath_->UTF8String().c_str(), {"META-INF/container.xml"})) {
+        // Not a book: a word-processor file that is not one, or an archive of something else.
+        const bool wordFile = extension == u"docx" || extension == u"doc";
+        NYXAlertView::showSimpleWithTitle_message_withCompletion(
+            text(wordFile ? u"VLN_ConversionError_DOCX_Title" : u"VLN_FileNotReadableTitle"),
+            text(wordFile ? u"VLN_FileErrorNotWordDocument" : u"VLN_FileErrorArchive"), nullptr);
+        pBaseFont_.reset();
+        // The file itself stays reachable as a preview, as after any failed import.
+        setContentUsePreviewFallback(true);
+        return;
+    }
+    if (zipBytes) {
+        showProgressAlert(content->length());
+        setContentFromEPUBForVLNDocument(document);
+    } else if (NYXTextConverter::isHTML(textContent)) {
         showProgressAlert(content->length());
         setContentFromHTML_forVLNDocument(textContent, document);
     } else if (NYXTextConverter::isRTF(textContent)) {
@@ -128,9 +147,6 @@ void VLNTextConverter::importContent(const std::optional<ns::Data>& content, con
         setContentFromRTF_forVLNDocument(textContent, document);
     } else if (NYXTextConverter::isENML2(textContent)) {
         setContentFromEvernote_forVLNDocument(textContent, document);
-    } else if (NYXTextConverter::isEPUB(textContent) || zipBytes) {
-        showProgressAlert(content->length());
-        setContentFromEPUBForVLNDocument(document);
     } else {
         setContentWithEncodingDetection_forVLNDocument(content, document);
         finalizeContentSetup();
@@ -208,6 +224,13 @@ void VLNTextConverter::setContentFromEPUBForVLNDocument(const std::shared_ptr<VL
     std::optional<VLNEpubImport> book;
     if (path && epubReader()) book = epubReader()(*path);
     if (book) setPDocumentType(ui::HTMLTextDocumentType);
+    if (book && book->failure) {
+        // Past a limit: the limit is the message, and there is no preview of the book either.
+        NYXAlertView::showSimpleWithTitle_message_withCompletion(text(u"VLN_ConversionError_EPUB_Title"),
+                                                                 book->failure->localizedDescription(), nullptr);
+        finalizeContentSetup();
+        return;
+    }
     if (!book || !book->text || book->text->length() == 0) {
         showImportFailedAlert(u"VLN_ConversionError_EPUB_Title");
         setContentUsePreviewFallback(true);

@@ -43,6 +43,7 @@ class DispatchQueue;
 // and the PNG bytes of its cover pictures, if any.
 struct VLNEpubImport {
     ns::AttributedStringPtr text;
+    ns::ErrorPtr failure;  // why there is no text: a limit of the book's budget
     std::shared_ptr<VLNExportMetaData> metaData;
     std::vector<ns::Data> coverImages;
 };

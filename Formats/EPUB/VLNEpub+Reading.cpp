@@ -7,11 +7,13 @@
 
 #include "Formats/EPUB/EpubArchive.hpp"
 #include "Formats/EPUB/VLNEpubXMLParser.hpp"
+#include "Formats/Extraction/ReadBudget.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Values/Data.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
 #include "Platform/Foundation/Text/CharacterSet.hpp"
 #include "Platform/Foundation/Text/StringEncoding.hpp"
+#include "Platform/Text/HTMLReader.hpp"
 #include "Platform/Text/StyledTextDocument.hpp"
 #include "Toolkit/Text/NSAttributedString+NYXAdditions_Styles.hpp"
 
@@ -50,7 +52,8 @@ const ns::String cMarkerParagraphs[] = {
     u"<p class=\"h3\"><span class=\"h3\">H3ZV</span></p>",
 };
 
-ns::MutableAttributedString chapterText(const ns::String& content) {
+// `limit` gets the reader's error when a limit of its own refused the page.
+ns::MutableAttributedString chapterText(const ns::String& content, ns::ErrorPtr* limit) {
     ns::String page = content.stringByReplacingOccurrencesOfString_withString(
         u"<span class=\"Apple-converted-space\">\u00A0</span>", u"");
     for (const ns::String& marker : cMarkerParagraphs) {
@@ -65,6 +68,7 @@ ns::MutableAttributedString chapterText(const ns::String& content) {
         {{ui::DocumentTypeDocumentOption, ui::HTMLTextDocumentType},
          {ui::CharacterEncodingDocumentOption, ns::UInteger{ns::UTF8StringEncoding}}},
         nullptr, &error);
+    if (!imported && error && error->code() == ui::cHTMLReaderErrorAttributeTooLong) *limit = error;
     ns::MutableAttributedString text = VLNEpub::cleanupAttributedStringForEPUB(imported ? *imported : ns::AttributedString());
     NSMutableAttributedString_NYXAdditions::replaceOccurrencesOfString_withString_options(text, u"\u2028", u"",
                                                                                        ns::StringCompareOptions{});
@@ -123,18 +127,28 @@ bool VLNEpub::loadFromFile_andViewOnly(const ns::String& path, bool viewOnly) {
     parser.setPBookFolder(pLocationFolder_);
     parser.setPViewOnly(viewOnly);
     if (parser.parse()) return true;
-    return fail(nullptr);
+    return fail(parser.pLimitExceeded() ? parser.pLastError() : nullptr);
 }
 
 ns::AttributedStringPtr VLNEpub::attributedString() const {
     const std::vector<VLNEpubItemPtr> chapters = itemWithType(VLNEpubItemTypeChapter);
     if (chapters.empty()) return nullptr;
     auto text = std::make_shared<ns::MutableAttributedString>();
+    pTextLimit_.reset();
     for (const VLNEpubItemPtr& chapter : chapters) {
-        ns::MutableAttributedString part = chapterText(chapter->pContent().value_or(ns::String()));
+        ns::ErrorPtr limit;
+        ns::MutableAttributedString part = chapterText(chapter->pContent().value_or(ns::String()), &limit);
+        if (limit) {
+            pTextLimit_ = limit->localizedDescription();
+            return nullptr;
+        }
         // The export puts a byte-order mark before plain text; it is no text of the book.
         if (part.length() > 0 && part.string().characterAtIndex(0) == u'\uFEFF') part.deleteCharactersInRange({0, 1});
         text->appendAttributedString(part);
+        if (static_cast<std::size_t>(text->length()) > formats::cDocumentTextLimit) {
+            pTextLimit_ = ns::String(formats::textLimitText());
+            return nullptr;
+        }
     }
     const ns::String plain = text->string();
     if (plain.length() > 0 && plain.characterAtIndex(plain.length() - 1) == u'\n') text->deleteCharactersInRange({plain.length() - 1, 1});

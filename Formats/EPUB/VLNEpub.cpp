@@ -199,6 +199,7 @@ bool VLNEpub::createUniqueTempFolderWithLeadingFoldername_andTrailingFoldername(
 
 void VLNEpub::handleErrorsWithError(const ns::ErrorPtr& error) {
     pLastError_ = error;
+    if (error && error->code() == cVLNEpubLimitErrorCode) pLimitError_ = error;
     ns::Log(u"ERROR: Handling ePub with Error: %@", error ? error->description() : ns::String(u"(null)"));
     if (pErrorHandlingBlock_) {
         // A copy, so that a handler that replaces itself stays alive while it runs.

@@ -20,6 +20,7 @@
 #include "Platform/Foundation/Services/URL.hpp"
 #include "Platform/Foundation/StyledText/MutableAttributedString.hpp"
 
+#include <optional>
 #include <functional>
 #include <vector>
 
@@ -28,6 +29,9 @@ inline constexpr ns::Integer cVLNEpubMetaDataBlockError = 101;
 inline constexpr ns::Integer cVLNEpubManifestBlockError = 102;
 inline constexpr ns::Integer cVLNEpubSpineBlockError = 103;
 inline constexpr ns::Integer cVLNEpubPackageDocumentError = 104;
+
+// The code of the errors that name a limit of a book's budget.
+inline constexpr ns::Integer cVLNEpubLimitErrorCode = 413;
 
 class VLNEpub {
 public:
@@ -150,6 +154,9 @@ public:
     bool loadFromFile_andViewOnly(const ns::String& path, bool viewOnly);
     // The styled text of all chapters; nil without chapters.
     ns::AttributedStringPtr attributedString() const;
+    // The limit that stopped the last attributedString() (which answered
+    // nil): the text budget of a book, or a limit of the page reader.
+    const std::optional<ns::String>& pTextLimit() const { return pTextLimit_; }
 
     // ---- fields
     const std::vector<VLNEpubItemPtr>& pItems() const { return pItems_; }
@@ -158,6 +165,8 @@ public:
     const ns::String& pLocationFolder() const { return pLocationFolder_; }
     const VLNExportMetaDataPtr& pMetaData() const { return pMetaData_; }
     const ns::ErrorPtr& pLastError() const { return pLastError_; }
+    // The error that named a limit of the book's budget, when one stopped it.
+    const ns::ErrorPtr& pLimitError() const { return pLimitError_; }
     bool pTOCNeedsUpdate() const { return pTOCNeedsUpdate_; }
     bool pOPFNeedsUpdate() const { return pOPFNeedsUpdate_; }
 
@@ -174,6 +183,8 @@ private:
     ns::String pLocationFolder_;
     VLNExportMetaDataPtr pMetaData_;
     ns::ErrorPtr pLastError_;
+    ns::ErrorPtr pLimitError_;
+    mutable std::optional<ns::String> pTextLimit_;
     ErrorHandlingBlock pErrorHandlingBlock_;
     bool pTOCNeedsUpdate_ = true;
     bool pOPFNeedsUpdate_ = true;

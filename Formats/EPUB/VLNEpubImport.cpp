@@ -20,6 +20,12 @@ std::optional<VLNEpubImport> VLNEpubImportBookAtPath(const ns::String& path, ns:
         }
         if (imported.text) result = std::move(imported);
     }
+    if (book.pTextLimit()) book.handleErrorsWithError(VLNEpub::customErrorWithMessage_andCode(*book.pTextLimit(), cVLNEpubLimitErrorCode));
+    if (!result && book.pLimitError()) {
+        // A book past its budget: no text, and the limit that stopped it.
+        result = VLNEpubImport{};
+        result->failure = book.pLimitError();
+    }
     if (failure) *failure = book.pLastError();
     ns::FileManager::defaultManager().removeItemAtPath_error(book.pLocationFolder(), nullptr);
     // "openEpubs" itself goes when no other book is open in it.

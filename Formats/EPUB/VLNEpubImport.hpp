@@ -7,6 +7,7 @@
 
 #include <optional>
 
-// Nil when the book does not open or has no chapters; `failure` (may be
-// null) gets the last error the book handled.
+// Nil when the book does not open or has no chapters; a result without text
+// whose failure names the limit when the book is past a limit of its budget.
+// `failure` (may be null) gets the last error the book handled.
 std::optional<VLNEpubImport> VLNEpubImportBookAtPath(const ns::String& path, ns::ErrorPtr* failure = nullptr);

@@ -22,6 +22,10 @@
 namespace {
 
 const ns::String cMediaTypeXHTML = u"application/xhtml+xml";
+// A book's spine names each page once; a longer one repeats pages to amplify.
+constexpr std::size_t cEpubSpineEntriesLimit = 10000;
+// The bytes of all its chapter pages, each read once.
+constexpr std::size_t cEpubChapterBytesLimit = 64u * 1024 * 1024;
 
 struct ParserFree {
     void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
@@ -77,9 +81,13 @@ bool VLNEpubXMLParser::parse() {
     XML_SetEncoding(parser.get(), "UTF-8");
     XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
     XML_SetUserData(parser.get(), this);
+    pExpatParser_ = parser.get();
     XML_SetElementHandler(parser.get(), startElement, endElement);
     XML_SetCharacterDataHandler(parser.get(), characters);
-    if (XML_Parse(parser.get(), document.data(), static_cast<int>(document.size()), XML_TRUE) == XML_STATUS_ERROR) {
+    const auto status = XML_Parse(parser.get(), document.data(), static_cast<int>(document.size()), XML_TRUE);
+    pExpatParser_ = nullptr;
+    if (pLimitExceeded_) return false;
+    if (status == XML_STATUS_ERROR) {
         const ns::String message = ns::stringWithFormat(u"%@ (line %d)", ns::String(XML_ErrorString(XML_GetErrorCode(parser.get()))),
                                                         static_cast<int>(XML_GetCurrentLineNumber(parser.get())));
         handleErrorsWithError(ns::Error::errorWithDomain_code_userInfo(u"NSXMLParserErrorDomain", XML_GetErrorCode(parser.get()),
@@ -96,6 +104,7 @@ void VLNEpubXMLParser::didStartElement(const ns::String& name, const std::map<ns
         const auto found = attributes.find(ns::String(key));
         return found == attributes.end() ? std::nullopt : std::optional<ns::String>(found->second);
     };
+    if (pLimitExceeded_) return;
     if (name == u"dc:date") {
         const auto event = value(u"opf:event");
         pIsPublicationDate_ = !event || *event == u"publication";
@@ -113,6 +122,11 @@ void VLNEpubXMLParser::didStartElement(const ns::String& name, const std::map<ns
             addImageWithHref_andId(*href, *itemID);
         }
     } else if (name == u"itemref") {
+        if (++pSpineEntries_ > cEpubSpineEntriesLimit) {
+            stopAtLimit(ns::stringWithFormat(u"the book's spine has more than the limit of %ld entries",
+                                             static_cast<long>(cEpubSpineEntriesLimit)));
+            return;
+        }
         const ns::String idref = value(u"idref").value_or(ns::String());
         const auto entry = pEPUBManifestItems_.find(idref);
         if (entry == pEPUBManifestItems_.end()) {
@@ -170,8 +184,16 @@ std::optional<ns::String> VLNEpubXMLParser::bookPathOfHref(const ns::String& hre
     return formats::resolvedPathInsideFolder(pBookFolder(), pOPFPath_, decoded);
 }
 
+void VLNEpubXMLParser::stopAtLimit(const ns::String& limit) {
+    pLimitExceeded_ = true;
+    handleErrorsWithError(customErrorWithMessage_andCode(limit, cVLNEpubLimitErrorCode));
+    if (pExpatParser_) XML_StopParser(static_cast<XML_Parser>(pExpatParser_), XML_FALSE);
+}
+
 void VLNEpubXMLParser::addChapterWithHref(const ns::String& href) {
     const std::optional<ns::String> path = bookPathOfHref(href);
+    // A page the spine names again is read once: the first place decides its order.
+    if (path && !pChapterPaths_.insert(*path).second) return;
     const ns::String shown = path.value_or(pOPFPath_.stringByAppendingPathComponent(href));
     ns::FileManager& files = ns::FileManager::defaultManager();
     std::optional<ns::String> html;
@@ -182,6 +204,11 @@ void VLNEpubXMLParser::addChapterWithHref(const ns::String& href) {
     } else {
         ns::ErrorPtr error;
         auto bytes = ns::Data::dataWithContentsOfFile_error(*path, &error);
+        if (bytes && (pChapterBytes_ += static_cast<std::size_t>(bytes->length())) > cEpubChapterBytesLimit) {
+            stopAtLimit(ns::stringWithFormat(u"the book's chapters are larger than the limit of %ld MiB",
+                                             static_cast<long>(cEpubChapterBytesLimit >> 20)));
+            return;
+        }
         if (bytes) html = ns::String::stringWithData_encoding(*bytes, ns::UTF8StringEncoding);
         if (!html) {
             handleErrorsWithError(error ? error : customErrorWithMessage_andCode(u"The file is not UTF-8", 0));

@@ -14,6 +14,7 @@
 #include "Formats/EPUB/VLNEpub.hpp"
 
 #include <map>
+#include <set>
 #include <optional>
 #include <utility>
 
@@ -48,6 +49,8 @@ public:
     bool pIsPublicationDate() const { return pIsPublicationDate_; }
     const std::optional<ns::String>& pXMLCoverImageId() const { return pXMLCoverImageId_; }
     const ns::ErrorPtr& pLastError() const { return pLastError_; }
+    // Whether the parse stopped at a limit of the book's budget (pLastError names it).
+    bool pLimitExceeded() const { return pLimitExceeded_; }
 
     // The date of a dc:date text: "yyyy", "yyyy-MM" or "yyyy-MM-dd" (dots
     // instead of hyphens too), longer texts cut to 10 characters, read in the
@@ -68,5 +71,12 @@ private:
     ns::MutableString pXMLTagContent_;
     std::optional<ns::String> pXMLCoverImageId_;
     std::map<ns::String, std::pair<ns::String, ns::String>> pEPUBManifestItems_;
+    // The budget of one book: spine entries, chapters read once each, their bytes.
+    std::set<ns::String> pChapterPaths_;
+    std::size_t pSpineEntries_ = 0;
+    std::size_t pChapterBytes_ = 0;
+    void* pExpatParser_ = nullptr;
+    bool pLimitExceeded_ = false;
+    void stopAtLimit(const ns::String& limit);
     ns::ErrorPtr pLastError_;
 };

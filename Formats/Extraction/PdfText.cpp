@@ -1,6 +1,8 @@
 // PDF text: stream discovery, bounded inflate and the content scanner.
 #include "Formats/Extraction/PdfText.hpp"
 
+#include "Formats/Extraction/ReadBudget.hpp"
+
 #include "Formats/Extraction/CodePageDecoding.hpp"
 #include "Formats/Extraction/FileBytes.hpp"
 #include "Formats/Extraction/PdfFonts.hpp"
@@ -291,6 +293,7 @@ ns::String pdfExtractText(const ns::String& path, PdfTextReport* report) {
     state.fonts = &fonts;
     long streams = 0;
     long inflatedStreams = 0;
+    std::size_t inflatedTotal = 0;
     std::int64_t start = pdfFindString(data, "stream", remaining);
     std::int64_t end = pdfFindString(data, "endstream", remaining);
     try {
@@ -314,8 +317,12 @@ ns::String pdfExtractText(const ns::String& path, PdfTextReport* report) {
                 if (auto inflated = pdfInflate(data + dataStart, static_cast<std::size_t>(inputLength),
                                                 cPdfInflatedStreamLimit)) {
                     ++inflatedStreams;
+                    // Each stream stays under its own limit; the document as a whole under its budget.
+                    inflatedTotal += inflated->size();
+                    chargeReadBudget(inflatedTotal, cDocumentInflatedBytesLimit, inflatedBytesLimitText());
                     pdfProcessContentStream(output, inflated->data(), inflated->size(), &state);
                     output += u"\r\n";
+                    chargeReadBudget(output.size(), cDocumentTextLimit, textLimitText());
                 }
             }
             std::int64_t advance = std::min(dataEnd + 7, remaining);

@@ -3,6 +3,7 @@
 
 #include "Formats/Extraction/CompoundFile.hpp"
 #include "Formats/Extraction/PdfText.hpp"
+#include "Formats/Extraction/ReadBudget.hpp"
 #include "Formats/Extraction/RtfTextReader.hpp"
 #include "Formats/Extraction/WordDocText.hpp"
 #include "Formats/Extraction/XmlPackageText.hpp"
@@ -53,17 +54,25 @@ std::optional<ns::String> runExtractor(int format, const ns::String& path, std::
     try {
         switch (format) {
         case cTextFormatDOC: text = stringOfUnits(wordDocExtractUnits(fileSystemPath.c_str())); break;
-        case cTextFormatDOCX: text = decodeUtf8(docxExtractText(fileSystemPath.c_str())); break;
+        case cTextFormatDOCX: text = decodeUtf8(docxExtractText(fileSystemPath.c_str(), reason)); break;
         case cTextFormatODT: text = decodeUtf8(odtExtractText(fileSystemPath.c_str(), reason)); break;
         case cTextFormatRTF: text = rtf().parsingText(fileSystemPath.c_str()); break;
         case cTextFormatPDF: text = pdfExtractText(path, &report); break;
         default: break;
         }
+    } catch (const ReadBudgetExceeded& exceeded) {
+        text.reset();
+        if (reason) *reason = exceeded.what();
     } catch (const std::bad_alloc&) {
         // The extractors let an allocation failure rise to here: a file too
         // large or too hostile for memory is a failed extraction, not a crash.
         text.reset();
         if (reason) *reason = "out of memory";
+    }
+    if (text && static_cast<std::size_t>(text->length()) > cDocumentTextLimit) {
+        // Whatever the reader: the conversions after it copy the text several times.
+        text.reset();
+        if (reason) *reason = textLimitText();
     }
     if (!text) ns::Log("TextParser: no text could be read from %@", path);
     if (text && format == cTextFormatPDF && report.textObjects > 0 && !hasVisibleText(*text)) {

@@ -2,6 +2,7 @@
 #include "Formats/Extraction/XmlPackageText.hpp"
 
 #include "Formats/Extraction/OdtContentText.hpp"
+#include "Formats/Extraction/ReadBudget.hpp"
 #include "Formats/Extraction/TextChunk.hpp"
 #include "Formats/Extraction/UtfConversion.hpp"
 #include "Formats/Extraction/ZipPart.hpp"
@@ -10,6 +11,8 @@
 #include <cstring>
 #include <new>
 #include <string_view>
+#include <utility>
+#include <algorithm>
 
 namespace formats {
 
@@ -32,6 +35,8 @@ std::optional<std::vector<std::uint8_t>> decodeJoinedText(const std::vector<std:
     auto length = static_cast<std::int64_t>(joined.size());
     std::int64_t unitCount = utf8ToUtf16(joined.data(), length, nullptr);
     if (unitCount <= 0) return std::nullopt;
+    // The markup holds the text: past the text budget, so is the text.
+    chargeReadBudget(static_cast<std::size_t>(unitCount), cDocumentTextLimit, textLimitText());
     std::vector<char16_t> units(static_cast<std::size_t>(unitCount));
     if (utf8ToUtf16(joined.data(), length, units.data()) != unitCount) return std::nullopt;
     std::int64_t decodedCount = decodeXmlEntities(units.data(), unitCount, nullptr, mapping);
@@ -42,6 +47,43 @@ std::optional<std::vector<std::uint8_t>> decodeJoinedText(const std::vector<std:
     std::vector<std::uint8_t> text(static_cast<std::size_t>(byteCount));
     utf16ToUtf8(decoded.data(), decodedCount, text.data());
     return text;
+}
+
+// The document type declaration of a part, with its internal subset, as
+// [start, end); an empty range when the part has none. Its entity
+// declarations hold markup of their own ("<!ENTITY x '<w:t>'>") that tag
+// removal would otherwise cut in the wrong places; its entities are never
+// expanded, so dropping it loses no text.
+std::pair<std::size_t, std::size_t> doctypeRange(const std::vector<std::uint8_t>& part) {
+    const std::string_view xml(reinterpret_cast<const char*>(part.data()), part.size());
+    std::size_t at = 0;
+    // Only the prolog may hold one: the declaration, comments and processing instructions before it.
+    while ((at = xml.find('<', at)) != std::string_view::npos) {
+        if (xml.compare(at, 9, "<!DOCTYPE") == 0) break;
+        const std::string_view end = xml.compare(at, 4, "<!--") == 0 ? "-->" : xml.compare(at, 2, "<?") == 0 ? "?>" : "";
+        if (end.empty()) return {0, 0};
+        const std::size_t close = xml.find(end, at + 2);
+        if (close == std::string_view::npos) return {0, 0};
+        at = close + end.size();
+    }
+    if (at == std::string_view::npos) return {0, 0};
+    char quote = 0;
+    int subset = 0;  // inside "[ … ]"
+    for (std::size_t i = at + 9; i < xml.size(); ++i) {
+        const char c = xml[i];
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '[') {
+            ++subset;
+        } else if (c == ']' && subset > 0) {
+            --subset;
+        } else if (c == '>' && subset == 0) {
+            return {at, i + 1};
+        }
+    }
+    return {at, xml.size()};  // unclosed: nothing after it is markup of the document
 }
 
 }  // namespace
@@ -97,15 +139,23 @@ std::int64_t docxHasTextRun(const std::uint8_t* part, std::int64_t length, std::
     return -1;
 }
 
-std::optional<std::vector<std::uint8_t>> docxCollectParts(const char* archivePath) {
+std::optional<std::vector<std::uint8_t>> docxCollectParts(const char* archivePath, std::string* failure) {
     TextChunkList chunks;
     ZipReadBudget budget;
     for (std::string_view name : kDocxParts) {
-        ZipPartFailure failure = ZipPartFailure::None;
-        auto part = zipReadPart(archivePath, name, &budget, &failure);
+        ZipPartFailure partFailure = ZipPartFailure::None;
+        auto part = zipReadPart(archivePath, name, &budget, &partFailure);
         // A part past a limit fails the whole extraction: dropping it would lose its text silently.
-        if (failure == ZipPartFailure::OverLimit) return std::nullopt;
+        if (partFailure == ZipPartFailure::OverLimit) {
+            if (failure) *failure = "the part " + std::string(name) + " is larger than allowed (the size, ratio or total limit of a package)";
+            return std::nullopt;
+        }
         if (!part) continue;
+        if (const auto [from, to] = doctypeRange(*part); to > from) {
+            // The zero terminator stays when the declaration runs to the end.
+            part->erase(part->begin() + static_cast<std::ptrdiff_t>(from),
+                        part->begin() + static_cast<std::ptrdiff_t>(std::min(to, part->size() - 1)));
+        }
         auto length = static_cast<std::int64_t>(part->size()) - 1;
         if (length <= 0 || length > INT32_MAX || docxHasTextRun(part->data(), length, 0) < 0) continue;
         if (!chunks.append(part->data(), static_cast<std::int32_t>(length))) return std::nullopt;
@@ -114,8 +164,8 @@ std::optional<std::vector<std::uint8_t>> docxCollectParts(const char* archivePat
     return chunks.join();
 }
 
-std::optional<std::vector<std::uint8_t>> docxExtractText(const char* archivePath) {
-    auto joined = docxCollectParts(archivePath);
+std::optional<std::vector<std::uint8_t>> docxExtractText(const char* archivePath, std::string* failure) {
+    auto joined = docxCollectParts(archivePath, failure);
     if (!joined) return std::nullopt;
     return decodeJoinedText(*joined, XmlEntityMapping::Docx);
 }
@@ -137,6 +187,7 @@ std::optional<std::vector<std::uint8_t>> odtExtractText(const char* archivePath,
     }
     auto text = odtContentText(content->data(), content->size() - 1, failure);
     if (!text) return std::nullopt;
+    chargeReadBudget(text->size(), cDocumentTextLimit, textLimitText());
     return std::vector<std::uint8_t>(text->begin(), text->end());
 }
 

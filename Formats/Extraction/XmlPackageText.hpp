@@ -27,9 +27,10 @@ int isDocxFile(const char* archivePath);
 std::int64_t docxHasTextRun(const std::uint8_t* part, std::int64_t length, std::int64_t start);
 // The parts that hold a text run, in reading order, joined with a line feed
 // between them and a zero byte after the last; none when no part qualifies.
-std::optional<std::vector<std::uint8_t>> docxCollectParts(const char* archivePath);
+// `failure`, when given, gets the reason when a part is past a limit.
+std::optional<std::vector<std::uint8_t>> docxCollectParts(const char* archivePath, std::string* failure = nullptr);
 // UTF-8 text without terminator; none on failure or when it would be empty.
-std::optional<std::vector<std::uint8_t>> docxExtractText(const char* archivePath);
+std::optional<std::vector<std::uint8_t>> docxExtractText(const char* archivePath, std::string* failure = nullptr);
 
 // 1 when the archive holds content, meta and styles parts that open; else 0.
 int isOdtFile(const char* archivePath);

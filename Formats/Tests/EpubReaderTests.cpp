@@ -236,7 +236,7 @@ TEST_F(EpubReader, PackageParserRules) {
     const Case cases[] = {
         {"<package><manifest><item id='a' href='a.xhtml' media-type='application/xhtml+xml'/></manifest>"
          "<spine><itemref idref='a'/><itemref idref='a'/></spine></package>",
-         {"A & B!", "A & B!"}},
+         {"A & B!"}},  // a page the spine repeats is read once
         // Names are compared as written: a prefixed element is no item.
         {"<opf:package xmlns:opf='http://www.idpf.org/2007/opf'><opf:manifest><opf:item id='a' href='a.xhtml' "
          "media-type='application/xhtml+xml'/></opf:manifest><opf:spine><opf:itemref idref='a'/></opf:spine></opf:package>",
@@ -254,6 +254,34 @@ TEST_F(EpubReader, PackageParserRules) {
         std::vector<std::string> names;
         for (const auto& item : epub.itemWithType(VLNEpubItemTypeChapter)) names.push_back(utf8(item->pName()));
         EXPECT_EQ(names, c.chapters) << c.package;
+    }
+}
+
+// A spine past its limit stops the parse with an error that names the limit;
+// at the limit, one page named again and again is still read once.
+TEST_F(EpubReader, SpineEntriesHaveALimitAndRepeatsAreReadOnce) {
+    const std::string folder = sandboxHome() + "/spine";
+    fs::create_directories(folder);
+    writeFileBytes(folder + "/a.xhtml", "<html><head><title>A</title></head><body><p>a</p></body></html>");
+    auto package = [](int entries) {
+        std::string text = "<package><manifest><item id='a' href='a.xhtml' media-type='application/xhtml+xml'/></manifest><spine>";
+        for (int i = 0; i < entries; ++i) text += "<itemref idref='a'/>";
+        return text + "</spine></package>";
+    };
+    for (int entries : {10000, 10001}) {
+        SCOPED_TRACE(entries);
+        VLNEpub epub;
+        epub.addItemWithID_andContent_andType(u"book", ns::String(package(entries)), VLNEpubItemTypeOPF);
+        VLNEpubXMLParser parser(epub);
+        parser.setPOPFPath(ns::String(folder));
+        const bool parsed = parser.parse();
+        EXPECT_EQ(parsed, entries == 10000);
+        EXPECT_EQ(parser.pLimitExceeded(), entries > 10000);
+        if (!parsed) {
+            ASSERT_TRUE(parser.pLastError());
+            EXPECT_EQ(utf8(parser.pLastError()->localizedDescription()), "the book's spine has more than the limit of 10000 entries");
+        }
+        EXPECT_EQ(epub.itemWithType(VLNEpubItemTypeChapter).size(), 1u);
     }
 }
 

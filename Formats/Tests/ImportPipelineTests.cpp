@@ -7,6 +7,7 @@
 #include "Editor/Store/VLNRemoteDocument.hpp"
 #include "Editor/Store/VLNStoreModel.hpp"
 #include "Formats/EPUB/VLNExportMetaData.hpp"
+#include "Formats/Testing/CompoundFileWriter.hpp"
 #include "Platform/Data/Testing/StoreFixture.hpp"
 #include "Platform/Foundation/Runtime/DispatchQueue.hpp"
 #include "Platform/Foundation/Services/Bundle.hpp"
@@ -95,6 +96,9 @@ protected:
     static ns::Data file(const std::string& name) {
         return *ns::Data::dataWithContentsOfFile_error(ns::String(std::string(TEST_DATA_DIR) + "/" + name), nullptr);
     }
+    static ns::Data zipOf(const std::vector<formats::testing::ZipEntry>& entries) {
+        return *ns::Data::dataWithContentsOfFile_error(ns::String(formats::testing::writeTemporaryZip("entries.zip", entries)), nullptr);
+    }
     static ns::String note(const std::string& body) {
         return ns::String("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE en-note SYSTEM \"" +
                           utf8(cVLNENML2SystemIdentifier) + "\">\n<en-note>" + body + "</en-note>");
@@ -134,7 +138,13 @@ TEST_F(ImportPipelineTest, EachKindOfFileSettlesWithItsTypeEncodingAndAlert) {
         // Made by pandoc: read by the book reader, then the question about its metadata.
         {"pandocEpub", "epub", file("extraction/pandoc-book.epub"), VLNContentTypeStyledText, std::nullopt,
          "VLN_EPUB_Title_ImportMetaData", "Some text of the book."},
-        {"brokenDocx", "docx", bytes("PK\x03\x04 no parts"), VLNContentTypePreview, std::nullopt, "VLN_ConversionError_EPUB_Title", ""},
+        // A zip named as a DOCX is reported as a DOCX that cannot be read, never as a book.
+        {"brokenDocx", "docx", bytes("PK\x03\x04 no parts"), VLNContentTypePreview, std::nullopt, "VLN_ConversionError_DOCX_Title", ""},
+        {"zipOfOtherFiles", "zip", zipOf({{"picture.png", "not a book"}, {"notes.txt", "words"}}), VLNContentTypePreview, std::nullopt,
+         "VLN_FileNotReadableTitle", ""},
+        // A book that is no archive at all fails as a book instead of reading as text.
+        {"epubOfPlainWords", "epub", bytes("Some words that are not a book."), VLNContentTypePreview, std::nullopt,
+         "VLN_ConversionError_EPUB_Title", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -46,6 +46,15 @@ TEST(DocxText, JoinsTextBearingPartsInReadingOrder) {
          {{"word/document.xml", "<w:t>&amp;lt;</w:t>"}},
          "<w:t>&lt;</w:t>"},
         {"tableTagsAreNoRuns", {{"word/document.xml", "<w:tbl><w:tr><w:tc/></w:tr></w:tbl>"}}, "<none>"},
+        // An internal subset goes with its declaration; its entities stay unexpanded.
+        {"internalSubsetIsDropped",
+         {{"word/document.xml", "<?xml version=\"1.0\"?><!-- made by hand --><!DOCTYPE w:document [<!ENTITY e \"<w:t>x]>\">"
+                                "<!ENTITY f '>'>]><w:document>" + body + "&e;</w:document>"}},
+         "<?xml version=\"1.0\"?><!-- made by hand --><w:document>" + body + "&e;</w:document>"},
+        {"unclosedDeclarationLeavesNoRun",
+         {{"word/document.xml", "<!DOCTYPE w:document [<!ENTITY e \"" + body + "\">"}}, "<none>"},
+        {"doctypeInTheTextStays",
+         {{"word/document.xml", body + "<!DOCTYPE x>"}}, body + "<!DOCTYPE x>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

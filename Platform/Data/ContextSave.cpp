@@ -11,12 +11,6 @@ namespace cd {
 
 namespace {
 
-ns::Array asArray(const std::vector<ManagedObjectPtr>& objects) {
-    ns::Array out;
-    for (const auto& o : objects) out.push_back(ns::Id(o));
-    return out;
-}
-
 bool hasPartner(const ns::Id& value) { return value.array() ? !value.array()->empty() : !value.isNil(); }
 
 }  // namespace
@@ -145,9 +139,9 @@ bool ManagedObjectContext::save(ns::ErrorPtr* error) {
         detach(*o);
     }
     ns::Dictionary userInfo;
-    userInfo.setObject_forKey(asArray(inserted_), NSInsertedObjectsKey);
-    userInfo.setObject_forKey(asArray(updated_), NSUpdatedObjectsKey);
-    userInfo.setObject_forKey(asArray(deleted_), NSDeletedObjectsKey);
+    userInfo.setObject_forKey(inserted_.asArray(), NSInsertedObjectsKey);
+    userInfo.setObject_forKey(updated_.asArray(), NSUpdatedObjectsKey);
+    userInfo.setObject_forKey(deleted_.asArray(), NSDeletedObjectsKey);
     inserted_.clear();
     updated_.clear();
     deleted_.clear();

@@ -100,6 +100,7 @@ void ManagedObject::fireFault() const {
     auto context = context_.lock();
     if (!rowLoaded_ && context) context->loadRow(*this);
     values_.assign(entity_->properties.size(), ns::Id());
+    toManyEdits_.clear();
     toManyLoaded_.assign(entity_->properties.size(), false);
     undecoded_.assign(entity_->properties.size(), false);
     for (const auto& p : entity_->properties) {
@@ -113,7 +114,24 @@ void ManagedObject::fireFault() const {
     const_cast<ManagedObject*>(this)->awakeFromFetch();
 }
 
+ObjectList& ManagedObject::toManyList(const PropertyDescription& p) {
+    auto [edit, made] = toManyEdits_.try_emplace(p.index);
+    if (made) {
+        if (auto items = values_[p.index].array())
+            for (const auto& item : *items) edit->second.add(item.objectAs<ManagedObject>());
+    }
+    return edit->second;
+}
+
+void ManagedObject::settleToMany(const PropertyDescription& p) const {
+    auto edit = toManyEdits_.find(p.index);
+    if (edit == toManyEdits_.end()) return;
+    values_[p.index] = ns::Id(edit->second.asArray());
+    toManyEdits_.erase(edit);
+}
+
 ns::Id ManagedObject::currentValue(const PropertyDescription& p) const {
+    if (p.toMany) settleToMany(p);
     if (p.index < undecoded_.size() && undecoded_[p.index]) {
         values_[p.index] = ObjectGraph::decodeStored(context_.lock(), p, row_.values[p.index]);
         undecoded_[p.index] = false;
@@ -128,6 +146,7 @@ ns::Id ManagedObject::currentValue(const PropertyDescription& p) const {
 
 void ManagedObject::storeValue(const PropertyDescription& p, ns::Id value) {
     fireFault();
+    toManyEdits_.erase(p.index);
     values_[p.index] = std::move(value);
     undecoded_[p.index] = false;
     if (p.toMany) toManyLoaded_[p.index] = true;
@@ -208,9 +227,8 @@ void ObjectGraph::setToMany(ManagedObject& self, const PropertyDescription& p, c
 void ObjectGraph::removeFromToMany(ManagedObject& owner, const PropertyDescription& p, const ManagedObjectPtr& item) {
     owner.fireFault();
     if (owner.toManyLoaded_[p.index]) {
-        ns::Array items = *owner.values_[p.index].array();
-        items.erase(std::remove(items.begin(), items.end(), ns::Id(item)), items.end());
-        owner.storeValue(p, ns::Id(std::move(items)));
+        owner.toManyList(p).remove(item.get());
+        if (auto context = owner.context_.lock()) context->markUpdated(owner);
     } else if (auto context = owner.context_.lock()) {
         context->markUpdated(owner);
     }
@@ -218,9 +236,8 @@ void ObjectGraph::removeFromToMany(ManagedObject& owner, const PropertyDescripti
 void ObjectGraph::addToToMany(ManagedObject& owner, const PropertyDescription& p, const ManagedObjectPtr& item) {
     owner.fireFault();
     if (owner.toManyLoaded_[p.index]) {
-        ns::Array items = *owner.values_[p.index].array();
-        if (!items.containsObject(ns::Id(item))) items.push_back(ns::Id(item));
-        owner.storeValue(p, ns::Id(std::move(items)));
+        owner.toManyList(p).add(item);
+        if (auto context = owner.context_.lock()) context->markUpdated(owner);
     } else if (auto context = owner.context_.lock()) {
         context->markUpdated(owner);
     }

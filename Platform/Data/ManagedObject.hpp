@@ -10,10 +10,12 @@
 #pragma once
 
 #include "Platform/Data/EntityDescription.hpp"
+#include "Platform/Data/ObjectList.hpp"
 #include "Platform/Data/StoreSchema.hpp"
 
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace cd {
@@ -94,6 +96,10 @@ private:
     void fireFault() const;
     ns::Id currentValue(const PropertyDescription& property) const;
     void storeValue(const PropertyDescription& property, ns::Id value);
+    // The to-many relationship as a list being edited item by item (made
+    // from its array), and its array again once it is read.
+    ObjectList& toManyList(const PropertyDescription& property);
+    void settleToMany(const PropertyDescription& property) const;
 
     std::shared_ptr<const ManagedObjectModel> model_;  // keeps entity_ alive
     const EntityDescription* entity_ = nullptr;
@@ -109,6 +115,10 @@ private:
     // (nil until first computed).
     mutable std::vector<ns::Id> values_;
     mutable std::vector<bool> toManyLoaded_;
+    // To-many relationships with items added or removed since last read, by
+    // property index: their values_ entry is stale until settled, so that a
+    // bulk insert or delete does not copy the array once per item.
+    mutable std::unordered_map<size_t, ObjectList> toManyEdits_;
     // Transformable attributes still in their stored bytes (row_): decoded on
     // first read. Firing a fault for one plain attribute must not unarchive
     // every object the row holds, and an attribute never read is saved back

@@ -12,25 +12,6 @@
 
 namespace cd {
 
-namespace {
-
-void removeFrom(std::vector<ManagedObjectPtr>& list, const ManagedObject* object) {
-    list.erase(std::remove_if(list.begin(), list.end(), [&](const ManagedObjectPtr& o) { return o.get() == object; }),
-               list.end());
-}
-
-bool contains(const std::vector<ManagedObjectPtr>& list, const ManagedObject* object) {
-    return std::any_of(list.begin(), list.end(), [&](const ManagedObjectPtr& o) { return o.get() == object; });
-}
-
-ns::Array asArray(const std::vector<ManagedObjectPtr>& objects) {
-    ns::Array out;
-    for (const auto& o : objects) out.push_back(ns::Id(o));
-    return out;
-}
-
-}  // namespace
-
 ManagedObjectContext::~ManagedObjectContext() { reset(); }
 
 void ManagedObjectContext::checkThread() const {
@@ -43,7 +24,7 @@ PersistentStorePtr ManagedObjectContext::store() const {
 }
 
 std::vector<ManagedObjectPtr> ManagedObjectContext::registeredObjects() const {
-    std::vector<ManagedObjectPtr> out(inserted_);
+    std::vector<ManagedObjectPtr> out(inserted_.objects());
     for (const auto& [entity, rows] : registered_)
         for (const auto& [key, object] : rows) out.push_back(object);
     return out;
@@ -83,7 +64,7 @@ ManagedObjectPtr ManagedObjectContext::insertNewObject(const EntityDescription& 
         }
     }
     object->inserted_ = true;
-    inserted_.push_back(object);
+    inserted_.add(object);
     object->awakeFromInsert();
     noteChange(Change::Inserted, object);
     return object;
@@ -138,13 +119,13 @@ void ManagedObjectContext::markUpdated(ManagedObject& object) {
     if (object.inserted_ || object.deleted_ || object.updated_) return;
     object.updated_ = true;
     auto pointer = std::static_pointer_cast<ManagedObject>(object.shared_from_this());
-    updated_.push_back(pointer);
+    updated_.add(pointer);
     noteChange(Change::Updated, pointer);
 }
 
 void ManagedObjectContext::noteChange(Change change, const ManagedObjectPtr& object) {
     auto& list = change == Change::Inserted ? changedInserted_ : change == Change::Updated ? changedUpdated_ : changedDeleted_;
-    if (!contains(list, object.get())) list.push_back(object);
+    list.add(object);
     if (endOfTurnScheduled_) return;
     std::weak_ptr<ManagedObjectContext> weak = std::static_pointer_cast<ManagedObjectContext>(shared_from_this());
     endOfTurnScheduled_ = true;
@@ -158,10 +139,10 @@ void ManagedObjectContext::processPendingChanges() {
     if (changedInserted_.empty() && changedUpdated_.empty() && changedDeleted_.empty()) return;
     ns::Dictionary userInfo;
     // An object inserted and deleted within the same turn is reported by neither list.
-    for (const auto& o : changedDeleted_) removeFrom(changedInserted_, o.get());
-    if (!changedInserted_.empty()) userInfo.setObject_forKey(asArray(changedInserted_), NSInsertedObjectsKey);
-    if (!changedUpdated_.empty()) userInfo.setObject_forKey(asArray(changedUpdated_), NSUpdatedObjectsKey);
-    if (!changedDeleted_.empty()) userInfo.setObject_forKey(asArray(changedDeleted_), NSDeletedObjectsKey);
+    for (const auto& o : changedDeleted_) changedInserted_.remove(o.get());
+    if (!changedInserted_.empty()) userInfo.setObject_forKey(changedInserted_.asArray(), NSInsertedObjectsKey);
+    if (!changedUpdated_.empty()) userInfo.setObject_forKey(changedUpdated_.asArray(), NSUpdatedObjectsKey);
+    if (!changedDeleted_.empty()) userInfo.setObject_forKey(changedDeleted_.asArray(), NSDeletedObjectsKey);
     changedInserted_.clear();
     changedUpdated_.clear();
     changedDeleted_.clear();
@@ -198,15 +179,15 @@ std::vector<ManagedObjectPtr> ManagedObjectContext::deleteOneObject(const Manage
         }
         object->setValue_forKey(p.toMany ? ns::Id(ns::Array()) : ns::Id(), p.name);
     }
-    removeFrom(updated_, object.get());
+    updated_.remove(object.get());
     object->updated_ = false;
     object->deleted_ = true;
     if (object->inserted_) {
         // Never saved: it simply leaves the context.
         object->inserted_ = false;
-        removeFrom(inserted_, object.get());
+        inserted_.remove(object.get());
     } else {
-        deleted_.push_back(object);
+        deleted_.add(object);
     }
     noteChange(Change::Deleted, object);
     return cascade;
@@ -215,6 +196,7 @@ std::vector<ManagedObjectPtr> ManagedObjectContext::deleteOneObject(const Manage
 void ManagedObjectContext::detach(ManagedObject& object) {
     object.context_.reset();
     object.values_.clear();
+    object.toManyEdits_.clear();
     object.toManyLoaded_.clear();
     object.undecoded_.clear();
     object.row_.values.clear();

@@ -10,6 +10,7 @@
 
 #include "Platform/Data/FetchRequest.hpp"
 #include "Platform/Data/ManagedObject.hpp"
+#include "Platform/Data/ObjectList.hpp"
 #include "Platform/Data/PersistentStoreCoordinator.hpp"
 
 #include <map>
@@ -37,9 +38,9 @@ public:
     // Objects are created with EntityDescription::insertNewObjectForEntityForName_inManagedObjectContext.
     void deleteObject(const ManagedObjectPtr& object);
     bool hasChanges() const { return !inserted_.empty() || !updated_.empty() || !deleted_.empty(); }
-    const std::vector<ManagedObjectPtr>& insertedObjects() const { return inserted_; }
-    const std::vector<ManagedObjectPtr>& updatedObjects() const { return updated_; }
-    const std::vector<ManagedObjectPtr>& deletedObjects() const { return deleted_; }
+    const std::vector<ManagedObjectPtr>& insertedObjects() const { return inserted_.objects(); }
+    const std::vector<ManagedObjectPtr>& updatedObjects() const { return updated_.objects(); }
+    const std::vector<ManagedObjectPtr>& deletedObjects() const { return deleted_.objects(); }
     std::vector<ManagedObjectPtr> registeredObjects() const;
 
     // Writes every change in one transaction. False and an error when there is
@@ -94,8 +95,8 @@ private:
     ConcurrencyType concurrencyType_;
     PersistentStoreCoordinatorPtr coordinator_;
     std::map<const EntityDescription*, std::unordered_map<ns::Integer, ManagedObjectPtr>> registered_;
-    std::vector<ManagedObjectPtr> inserted_, updated_, deleted_;
-    std::vector<ManagedObjectPtr> changedInserted_, changedUpdated_, changedDeleted_;
+    ObjectList inserted_, updated_, deleted_;
+    ObjectList changedInserted_, changedUpdated_, changedDeleted_;
     bool endOfTurnScheduled_ = false;
     ns::UInteger nextTemporaryNumber_ = 1;
 };

@@ -15,6 +15,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,6 +103,9 @@ ErrorPtr CurlTransfer::prepare() {
                             "cannot create the download file: " + std::string(std::strerror(errno)), address());
         }
         downloadPath_ = pattern;
+        // Held until the file is handed over and gone; a killed process loses
+        // it, and the next one removes the file.
+        (void)::flock(downloadFd_, LOCK_EX | LOCK_NB);
     }
     easy_ = curl().easy_init();
     if (!easy_) return urlError(NSURLErrorUnknown, "cannot start a transfer", address());
@@ -358,7 +362,7 @@ std::optional<TransferResult> CurlTransfer::finish(CURLcode code) {
     TransferResult result;
     result.response = std::make_shared<HTTPURLResponse>(url_, status_, responseHeaders_);
     if (task_->kind == TaskKind::Download) {
-        ::close(downloadFd_);
+        result.downloadFd = downloadFd_;
         downloadFd_ = -1;
         result.downloadPath = std::move(downloadPath_);
         downloadPath_.clear();

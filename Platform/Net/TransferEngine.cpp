@@ -5,6 +5,8 @@
 // The engine, its thread and libcurl itself come with the first task.
 #include "Platform/Net/Private/CurlTransfer.hpp"
 
+#include "Platform/Net/NetworkThread.hpp"
+
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
 #include "Platform/Net/RedirectPolicy.hpp"
@@ -20,8 +22,11 @@ namespace ns::net_detail {
 
 namespace {
 
-// Set once the engine below is destroyed (at process exit).
+// Set once the engine below is stopped (before or at process exit); from then
+// on new tasks are not started.
 std::atomic<bool> engineTornDown{false};
+// Set once the engine has been made, so stopping never makes one.
+std::atomic<bool> engineMade{false};
 
 // The longest the thread sleeps in poll; it bounds how late a time-out is noticed.
 const int cPollMilliseconds = 50;
@@ -38,6 +43,8 @@ void complete(const std::shared_ptr<TaskCore>& task, TransferResult result) {
         if (completion) completion(*shared);
         // The handler has moved the file if it wanted to keep it.
         if (!shared->downloadPath.empty()) ::unlink(shared->downloadPath.c_str());
+        if (shared->downloadFd >= 0) ::close(shared->downloadFd);
+        shared->downloadFd = -1;
     });
     RunLoop::main().adjustBackgroundWork(-1);
 }
@@ -61,10 +68,20 @@ class CurlEngine final : public TransferEngine {
 public:
     // libcurl is loaded on the network thread, so the first transfer's caller
     // (the main thread, as often as not) does not wait for the loader.
-    CurlEngine() { thread_ = std::thread([this] { run(); }); }
+    CurlEngine() {
+        thread_ = std::thread([this] { run(); });
+        engineMade = true;
+    }
 
-    ~CurlEngine() override {
+    ~CurlEngine() override { stop(); }
+
+    // Waits for the thread (also while it is still loading libcurl and its TLS
+    // library), then ends the transfers under way. Runs once; later calls
+    // return at once.
+    void stop() override {
         engineTornDown = true;
+        std::lock_guard stopLock(stopMutex_);
+        if (!thread_.joinable()) return;
         CURLM* multi = nullptr;
         {
             std::lock_guard lock(mutex_);
@@ -78,6 +95,7 @@ public:
         for (auto& [handle, transfer] : active_) curl().multi_remove_handle(multi_, handle);
         active_.clear();
         curl().multi_cleanup(multi_);
+        multi_ = nullptr;
     }
 
     // Until its completion is queued, a task is background work the main run
@@ -131,6 +149,7 @@ private:
     }
 
     void run() {
+        removeStaleDownloads();
         std::string reason;
         if (!startCurl(reason)) {
             Log(u"network transfers are unavailable: %@", String(reason));
@@ -280,6 +299,7 @@ private:
 
     CURLM* multi_ = nullptr;  // set once on the network thread, under the mutex
     std::thread thread_;
+    std::mutex stopMutex_;
     std::mutex mutex_;
     std::condition_variable inboxChanged_;  // wakes the thread while libcurl is missing
     bool stopping_ = false;
@@ -296,4 +316,15 @@ TransferEngine& TransferEngine::shared() {
 
 TransferEngine* TransferEngine::sharedWhileRunning() { return engineTornDown ? nullptr : &shared(); }
 
+void TransferEngine::stopShared() {
+    engineTornDown = true;
+    if (engineMade) shared().stop();
+}
+
 }  // namespace ns::net_detail
+
+namespace ns {
+
+void stopNetworkThread() { net_detail::TransferEngine::stopShared(); }
+
+}  // namespace ns

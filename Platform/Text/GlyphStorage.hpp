@@ -20,17 +20,25 @@ class Font;
 // A column of values stored in the narrow type while every value fits it;
 // the first value that does not widens the whole column for good. Reads
 // give the value stored, whichever width holds it.
+//
+// The values are kept with a gap at the last splice, so that typing in one
+// place moves no values at all, and moving the caret moves those between
+// the two places only: a splice costs the edit, not the column.
 template <class Narrow, class Wide> class CompactColumn {
 public:
-    size_t size() const { return wide_ ? wideValues_.size() : narrowValues_.size(); }
-    Wide operator[](size_t index) const { return wide_ ? wideValues_[index] : static_cast<Wide>(narrowValues_[index]); }
+    size_t size() const { return (wide_ ? wideValues_.size() : narrowValues_.size()) - gapLength_; }
+    Wide operator[](size_t index) const {
+        const size_t slot = index < gapStart_ ? index : index + gapLength_;
+        return wide_ ? wideValues_[slot] : static_cast<Wide>(narrowValues_[slot]);
+    }
 
     void set(size_t index, Wide value) {
         if (!wide_ && !fits(value)) widen();
+        const size_t slot = index < gapStart_ ? index : index + gapLength_;
         if (wide_) {
-            wideValues_[index] = value;
+            wideValues_[slot] = value;
         } else {
-            narrowValues_[index] = static_cast<Narrow>(value);
+            narrowValues_[slot] = static_cast<Narrow>(value);
         }
     }
 
@@ -39,6 +47,8 @@ public:
         wide_ = false;
         wideValues_ = {};
         narrowValues_ = std::vector<Narrow>(count);
+        gapStart_ = count;
+        gapLength_ = 0;
     }
 
     // The `oldLength` values at `location` become `newLength` zeros.
@@ -54,25 +64,48 @@ private:
     static bool fits(Wide value) { return static_cast<Wide>(static_cast<Narrow>(value)) == value; }
 
     void widen() {
+        // The gap's slots come along, unread.
         wideValues_.assign(narrowValues_.begin(), narrowValues_.end());
         narrowValues_ = {};
         wide_ = true;
     }
 
-    template <class T> static void spliceValues(std::vector<T>& values, size_t location, size_t oldLength, size_t newLength) {
-        const auto at = values.begin() + static_cast<std::ptrdiff_t>(location);
-        if (newLength > oldLength) {
-            values.insert(at + static_cast<std::ptrdiff_t>(oldLength), newLength - oldLength, T{});
-        } else {
-            values.erase(at + static_cast<std::ptrdiff_t>(newLength), at + static_cast<std::ptrdiff_t>(oldLength));
+    template <class T> void moveGapTo(std::vector<T>& values, size_t location) {
+        const auto begin = values.begin();
+        const auto gap = static_cast<std::ptrdiff_t>(gapLength_);
+        const auto start = static_cast<std::ptrdiff_t>(gapStart_);
+        const auto to = static_cast<std::ptrdiff_t>(location);
+        if (location < gapStart_) {
+            std::move_backward(begin + to, begin + start, begin + start + gap);
+        } else if (location > gapStart_) {
+            std::move(begin + start + gap, begin + to + gap, begin + start);
         }
-        const auto first = values.begin() + static_cast<std::ptrdiff_t>(location);
-        std::fill(first, first + static_cast<std::ptrdiff_t>(std::min(oldLength, newLength)), T{});
+        gapStart_ = location;
+    }
+
+    template <class T> void spliceValues(std::vector<T>& values, size_t location, size_t oldLength, size_t newLength) {
+        moveGapTo(values, location);
+        // The replaced values join the gap; the new ones are taken from it.
+        gapLength_ += oldLength;
+        if (gapLength_ < newLength) {
+            // Room for this splice and many more: growing by a share of the
+            // column keeps the moves of growing in proportion to the typing.
+            const size_t grow = newLength - gapLength_ + 1024 + values.size() / 32;
+            values.insert(values.begin() + static_cast<std::ptrdiff_t>(gapStart_), grow, T{});
+            gapLength_ += grow;
+        }
+        const auto first = values.begin() + static_cast<std::ptrdiff_t>(gapStart_);
+        std::fill(first, first + static_cast<std::ptrdiff_t>(newLength), T{});
+        gapStart_ += newLength;
+        gapLength_ -= newLength;
     }
 
     bool wide_ = false;
     std::vector<Narrow> narrowValues_;
     std::vector<Wide> wideValues_;
+    // Slots [gapStart_, gapStart_ + gapLength_) of the vector hold no value.
+    size_t gapStart_ = 0;
+    size_t gapLength_ = 0;
 };
 
 // Per glyph slot: glyph, property and font. Fonts are kept once in a table

@@ -120,6 +120,13 @@ public:
     }
 
     void startElement(std::string_view name, const xmlChar** attributes) {
+        if (attributeTooLong_) return;
+        for (const xmlChar** pair = attributes; pair && pair[0]; pair += 2) {
+            if (pair[1] && std::strlen(reinterpret_cast<const char*>(pair[1])) > cHTMLMaximumAttributeLength) {
+                attributeTooLong_ = true;
+                return;
+            }
+        }
         // Style blocks and the title count wherever they stand, inside the
         // head too, which otherwise gives no text.
         if (name == "style") ++inStyle_;
@@ -186,6 +193,8 @@ public:
         return builder_.finish();
     }
     const std::string& title() const { return title_; }
+    // Whether an attribute was past the limit: the parse stops there.
+    bool attributeTooLong() const { return attributeTooLong_; }
 
 private:
     // Elements nested deeper than this add no style of their own: their
@@ -322,13 +331,17 @@ private:
     int inTitle_ = 0;
     std::string styleText_;
     std::string title_;
+    bool attributeTooLong_ = false;
     bool haveTitle_ = false;
 };
 
 Walk& walkOf(void* context) { return *static_cast<Walk*>(static_cast<xmlParserCtxtPtr>(context)->_private); }
 
 void onStartElement(void* context, const xmlChar* name, const xmlChar** attributes) {
-    if (name) walkOf(context).startElement(reinterpret_cast<const char*>(name), attributes);
+    if (!name) return;
+    Walk& walk = walkOf(context);
+    walk.startElement(reinterpret_cast<const char*>(name), attributes);
+    if (walk.attributeTooLong()) xmlStopParser(static_cast<xmlParserCtxtPtr>(context));
 }
 
 void onEndElement(void* context, const xmlChar* name) {
@@ -404,6 +417,13 @@ ns::MutableAttributedStringPtr HTMLReader::read(std::string_view utf8, ns::Dicti
             Walk walk(context);
             if (!parseInto(input, walk)) {
                 if (error) *error = readerError(cHTMLReaderErrorUnreadable, ns::String(u"The HTML text could not be read."));
+                return nullptr;
+            }
+            if (walk.attributeTooLong()) {
+                if (error) {
+                    *error = readerError(cHTMLReaderErrorAttributeTooLong,
+                                         ns::String(u"An attribute of the HTML text is longer than the limit of 1 MiB."));
+                }
                 return nullptr;
             }
             text = walk.finish();

@@ -37,6 +37,10 @@ inline const ns::String cHTMLReaderErrorDomain = u"HTMLReaderErrorDomain";
 inline constexpr ns::Integer cHTMLReaderErrorInputTooLarge = 1;  // beyond the size limit; nothing was read
 inline constexpr ns::Integer cHTMLReaderErrorUnreadable = 2;     // the parser gave no document
 inline constexpr ns::Integer cHTMLReaderErrorOutOfMemory = 3;
+inline constexpr ns::Integer cHTMLReaderErrorAttributeTooLong = 4;  // an attribute past cHTMLMaximumAttributeLength
+// No attribute of a page is longer: a style or class of megabytes is no
+// styling but an amplifier (its declarations are parsed and kept per element).
+inline constexpr std::size_t cHTMLMaximumAttributeLength = std::size_t{1} << 20;
 
 struct HTMLReaderOptions {
     // The family, or font name, of text that no rule gives another.

@@ -169,13 +169,17 @@ void HTMLTextBuilder::endParagraph(Edge edge) {
 
 ns::MutableAttributedStringPtr attributedStringFromRuns(
     std::u16string text, const std::vector<std::pair<ns::Integer, ns::AttributeRuns::Attributes>>& runs) {
-    ns::AttributeRuns built(static_cast<ns::Integer>(text.size()), ns::AttributeRuns::emptyAttributes());
+    // Appended in order: linear in the number of runs, however many a page
+    // of alternating styles makes; equal neighbours become one run.
+    ns::AttributeRuns::Appender appender;
     ns::Integer start = 0;
     for (const auto& [end, attributes] : runs) {
-        if (end > start) built.setAttributes(ns::MakeRange(start, end - start), attributes);
-        start = end;
+        if (end > start) appender.append(end - start, attributes);
+        start = std::max(start, end);
     }
-    return std::make_shared<BuiltText>(std::move(text), std::move(built));
+    const auto length = static_cast<ns::Integer>(text.size());
+    if (start < length) appender.append(length - start, ns::AttributeRuns::emptyAttributes());
+    return std::make_shared<BuiltText>(std::move(text), appender.finish());
 }
 
 ns::MutableAttributedStringPtr HTMLTextBuilder::finish() {

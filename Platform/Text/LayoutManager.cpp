@@ -99,8 +99,7 @@ void LayoutManager::invalidateAll() {
     dirtyGlyphs_ = ns::MakeRange(0, length);
     changedSlots_ = ns::Range::none();
     ++layoutGeneration_;
-    fragments_.clear();
-    reusable_.clear();
+    lines_.clear();
     laidUpTo_ = 0;
 }
 
@@ -127,10 +126,14 @@ void LayoutManager::invalidateLayoutOfChangedSlots() {
     if (changed.isNotFound()) return;
     // Lines depend on the slots' properties and fonts, not on the glyphs
     // themselves: glyphs made again equal keep the lines holding them.
+    // Kept lines are in text order: the first ending after the change's start
+    // is the only one that may hold a changed slot first.
+    const ns::Integer laid = lines_.laidCount();
+    const ns::Integer kept = lines_.partitionPoint(lines_.count(), [&](ns::Integer k) {
+        return k < laid || lines_.locationAt(k) + lines_.at(k).glyphRange.length <= changed.location;
+    });
     const bool laidOut = changed.location < laidUpTo_ ||
-                         std::any_of(reusable_.begin(), reusable_.end(), [&](const LineFragment& f) {
-                             return ns::IntersectionRange(f.glyphRange, changed).length > 0;
-                         });
+                         (kept < lines_.count() && ns::IntersectionRange(lines_.at(kept).glyphRange, changed).length > 0);
     if (laidOut) invalidateLayoutFrom(changed, 0);
 }
 
@@ -269,53 +272,32 @@ void LayoutManager::invalidateLayoutFrom(ns::Range range, ns::Integer delta) {
     const ns::Integer c = range.location;
     const bool paragraphEndsAtEdit = c > 0 && static_cast<size_t>(c) <= units.size() &&
                                      (units[static_cast<size_t>(c - 1)] == u'\n' || units[static_cast<size_t>(c - 1)] == 0x2029);
-    auto it = std::lower_bound(fragments_.begin(), fragments_.end(), c,
-                               [](const LineFragment& f, ns::Integer at) { return f.glyphRange.max() < at; });
-    if (it != fragments_.end() && it->glyphRange.max() == c && paragraphEndsAtEdit) ++it;
-    while (it != fragments_.begin() && it != fragments_.end() && !it->startsParagraph) --it;
-    std::vector<LineFragment> removed;
-    if (it != fragments_.end()) {
-        laidUpTo_ = it->glyphRange.location;
-        removed.assign(it, fragments_.end());
-        fragments_.erase(it, fragments_.end());
-    }
+    const ns::Integer laid = lines_.laidCount();
+    ns::Integer first = lines_.partitionPoint(laid, [&](ns::Integer k) {
+        return lines_.locationAt(k) + lines_.at(k).glyphRange.length < c;
+    });
+    if (first < laid && lines_.at(first).glyphRange.max() == c && paragraphEndsAtEdit) ++first;
+    while (first > 0 && first < laid && !lines_.at(first).startsParagraph) --first;
+    if (first < laid) laidUpTo_ = lines_.locationAt(first);
     laidUpTo_ = std::min(laidUpTo_, textLength());
     defaultStyle_.reset();
     ++layoutGeneration_;
 
     // Paragraphs starting after the replaced characters are unchanged: their
-    // lines only move. Both lists are in the text before the edit.
+    // lines only move. The lines are in the text before the edit.
     const ns::Integer oldEnd = range.max() - delta;
-    std::vector<LineFragment> kept;
-    for (const auto* lines : {&removed, &reusable_}) {
-        bool reached = false;
-        for (const auto& fragment : *lines) {
-            reached = reached || (fragment.startsParagraph && fragment.glyphRange.location > oldEnd);
-            if (!reached) continue;
-            kept.push_back(fragment);
-            kept.back().glyphRange.location += delta;
-        }
-    }
-    reusable_ = std::move(kept);
+    const ns::Integer all = lines_.count();
+    ns::Integer end = std::max(first, lines_.partitionPoint(all, [&](ns::Integer k) { return lines_.locationAt(k) <= oldEnd; }));
+    while (end < all && !lines_.at(end).startsParagraph) ++end;
+    lines_.invalidate(first, end, delta);
 }
 
 void LayoutManager::attachReusableLines() {
-    auto passed = std::find_if(reusable_.begin(), reusable_.end(),
-                               [&](const LineFragment& f) { return f.glyphRange.location >= laidUpTo_; });
-    reusable_.erase(reusable_.begin(), passed);
-    if (reusable_.empty() || reusable_.front().glyphRange.location != laidUpTo_ || !reusable_.front().startsParagraph) return;
-    // Kept lines may have a gap that was never laid out: only the run
+    lines_.dropKeptBefore(laidUpTo_);
+    // Kept lines may have a hole that was never laid out: only the run
     // that continues without one is taken now.
-    const double top = fragments_.empty() ? 0 : fragments_.back().rect.maxY();
-    const double dy = top - reusable_.front().rect.minY();
-    auto fragment = reusable_.begin();
-    for (; fragment != reusable_.end() && fragment->glyphRange.location == laidUpTo_; ++fragment) {
-        fragments_.push_back(*fragment);
-        fragments_.back().rect.origin.y += dy;
-        fragments_.back().usedRect.origin.y += dy;
-        laidUpTo_ = fragment->glyphRange.max();
-    }
-    reusable_.erase(reusable_.begin(), fragment);
+    const double top = lines_.hasLaid() ? lines_.lastLaid().rect.maxY() : 0;
+    laidUpTo_ = lines_.attachKeptAt(laidUpTo_, top);
 }
 
 void LayoutManager::processEditingForTextStorage_edited_range_changeInLength_invalidatedRange(
@@ -360,18 +342,17 @@ bool LayoutManager::paragraphStylesMatchLines(ns::Range range) const {
         const auto now = paragraphStyleAt(line.glyphRange.location);
         return now == line.style || (line.style && now->isEqualToParagraphStyle(*line.style));
     };
-    auto first = std::lower_bound(fragments_.begin(), fragments_.end(), range.location,
-                                  [](const LineFragment& f, ns::Integer at) { return f.glyphRange.location < at; });
-    for (auto line = first; line != fragments_.end() && line->glyphRange.location < range.max(); ++line) {
-        if (!matches(*line)) return false;
+    const ns::Integer all = lines_.count();
+    for (ns::Integer k = lines_.partitionPoint(all, [&](ns::Integer m) { return lines_.locationAt(m) < range.location; });
+         k < all && lines_.locationAt(k) < range.max(); ++k) {
+        if (!matches(lines_.at(k))) return false;
     }
-    return std::all_of(reusable_.begin(), reusable_.end(), matches);
+    return true;
 }
 
 void LayoutManager::textContainerChangedGeometry(const TextContainer& /*container*/) {
     ++layoutGeneration_;
-    fragments_.clear();
-    reusable_.clear();
+    lines_.clear();
     laidUpTo_ = 0;
 }
 
@@ -389,10 +370,11 @@ void LayoutManager::layoutWhile(const std::function<bool()>& more) {
     // Room for the lines of a long text at once: growing the list step by
     // step would copy it into fresh memory again and again. Room not used
     // is never touched.
-    if (fragments_.empty()) fragments_.reserve(static_cast<size_t>((length - laidUpTo_) / cCharactersPerLineReserved));
+    if (lines_.count() == 0) lines_.reserve((length - laidUpTo_) / cCharactersPerLineReserved);
     while (laidUpTo_ < length && more()) {
-        const double y = fragments_.empty() ? 0 : fragments_.back().rect.maxY();
-        laidUpTo_ = engine.layoutParagraph(laidUpTo_, y, paragraphStyleAt(laidUpTo_), fragments_);
+        const double y = lines_.hasLaid() ? lines_.lastLaid().rect.maxY() : 0;
+        laidUpTo_ = engine.layoutParagraph(laidUpTo_, y, paragraphStyleAt(laidUpTo_), lines_.appendTarget());
+        lines_.appended();
         attachReusableLines();
     }
 }
@@ -402,7 +384,7 @@ void LayoutManager::layoutUpTo(ns::Integer glyphIndex) {
 }
 
 void LayoutManager::layoutUpToY(double y) {
-    layoutWhile([&] { return fragments_.empty() || fragments_.back().rect.maxY() <= y; });
+    layoutWhile([&] { return !lines_.hasLaid() || lines_.lastLaid().rect.maxY() <= y; });
 }
 
 void LayoutManager::ensureGlyphsForCharacterRange(ns::Range /*range*/) { ensureGlyphs(); }
@@ -415,11 +397,9 @@ void LayoutManager::ensureLayoutForTextContainer(const TextContainer& /*containe
 
 ns::Integer LayoutManager::fragmentIndexForGlyph(ns::Integer glyphIndex) {
     layoutUpTo(glyphIndex);
-    auto it = std::upper_bound(fragments_.begin(), fragments_.end(), glyphIndex,
-                               [](ns::Integer g, const LineFragment& f) { return g < f.glyphRange.location; });
-    if (it == fragments_.begin()) return -1;
-    --it;
-    return it->glyphRange.containsLocation(glyphIndex) ? static_cast<ns::Integer>(it - fragments_.begin()) : -1;
+    const ns::Integer after = lines_.partitionPoint(lines_.laidCount(), [&](ns::Integer k) { return lines_.locationAt(k) <= glyphIndex; });
+    if (after == 0) return -1;
+    return lines_.at(after - 1).glyphRange.containsLocation(glyphIndex) ? after - 1 : -1;
 }
 
 }  // namespace ui

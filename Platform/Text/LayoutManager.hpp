@@ -12,11 +12,13 @@
 #include "Platform/Foundation/Values/Object.hpp"
 #include "Platform/Foundation/Values/Range.hpp"
 #include "Platform/Text/FontMetrics.hpp"
+#include "Platform/Text/LineFragmentList.hpp"
 #include "Platform/Text/ParagraphLayout.hpp"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -170,8 +172,8 @@ private:
     const PlacedLine& placedLine(ns::Integer fragmentIndex);
     double glyphX(ns::Integer glyphIndex);
     double glyphAdvance(ns::Integer glyphIndex);
-    // The fragment holding a glyph of the text, laid out first; null past the text.
-    const LineFragment* fragmentForGlyph(ns::Integer glyphIndex, ns::Range* effectiveGlyphRange);
+    // The fragment holding a glyph of the text, laid out first; none past the text.
+    std::optional<LineFragment> fragmentForGlyph(ns::Integer glyphIndex, ns::Range* effectiveGlyphRange);
     std::shared_ptr<const ParagraphStyle> paragraphStyleAt(ns::Integer index) const;
     std::shared_ptr<const Font> fontAt(ns::Integer index) const;
     TextContainer* container() const;
@@ -186,14 +188,14 @@ private:
     GlyphStorage glyphs_;
     ns::Range dirtyGlyphs_ = ns::Range::none();
     ns::Range changedSlots_ = ns::Range::none();
-    std::vector<LineFragment> fragments_;
+    // The lines laid out, then those kept from before an edit: the lines of
+    // the paragraphs after it, with their glyph ranges moved into the
+    // current text, since those paragraphs did not change.
+    LineFragmentList lines_;
     ns::Integer laidUpTo_ = 0;
     // Counts changes of lines and glyph slots; a placed line of another count is stale.
     std::uint64_t layoutGeneration_ = 0;
     PlacedLine placedLine_;
-    // Lines of the paragraphs after an edit, with their glyph ranges moved
-    // into the current text: kept, since those paragraphs did not change.
-    std::vector<LineFragment> reusable_;
     // The default paragraph style of the current layout pass: it may be
     // made afresh on every request.
     mutable std::shared_ptr<const ParagraphStyle> defaultStyle_;

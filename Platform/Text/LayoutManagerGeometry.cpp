@@ -42,7 +42,7 @@ LayoutManager::ExtraFragment LayoutManager::extraFragment() {
     const auto fontOfLine = font ? std::shared_ptr<const Font>(font) : fontAt(length - 1);
     const auto styleOfLine = style ? std::shared_ptr<const ParagraphStyle>(style) : paragraphStyleAt(length - 1);
     const double height = ParagraphLayout::lineHeightForFont(*fontOfLine, *styleOfLine, *FontMetrics::current());
-    const double y = fragments_.empty() ? 0 : fragments_.back().rect.maxY();
+    const double y = lines_.hasLaid() ? lines_.lastLaid().rect.maxY() : 0;
     extra.exists = true;
     extra.rect = ns::MakeRect(0, y, target->size().width, height);
     extra.usedRect = ns::MakeRect(styleOfLine->firstLineHeadIndent(), y, 2 * target->lineFragmentPadding(), height);
@@ -58,7 +58,7 @@ std::shared_ptr<TextContainer> LayoutManager::extraLineFragmentTextContainer() {
 }
 
 const LayoutManager::PlacedLine& LayoutManager::placedLine(ns::Integer fragmentIndex) {
-    const auto& fragment = fragments_[static_cast<size_t>(fragmentIndex)];
+    const LineFragment fragment = lines_.at(fragmentIndex);
     if (placedLine_.generation == layoutGeneration_ && placedLine_.location == fragment.glyphRange.location) return placedLine_;
     ParagraphLayout engine(text(), glyphs_, *FontMetrics::current(), container()->size().width, container()->lineFragmentPadding());
     engine.placeLine(fragment);
@@ -83,20 +83,20 @@ double LayoutManager::glyphAdvance(ns::Integer glyphIndex) {
     return line.advances[static_cast<size_t>(glyphIndex - line.location)];
 }
 
-const LineFragment* LayoutManager::fragmentForGlyph(ns::Integer glyphIndex, ns::Range* effectiveGlyphRange) {
+std::optional<LineFragment> LayoutManager::fragmentForGlyph(ns::Integer glyphIndex, ns::Range* effectiveGlyphRange) {
     const auto k = glyphIndex >= 0 && glyphIndex < numberOfGlyphs() ? fragmentIndexForGlyph(glyphIndex) : -1;
-    const LineFragment* fragment = k < 0 ? nullptr : &fragments_[static_cast<size_t>(k)];
+    const auto fragment = k < 0 ? std::nullopt : std::optional<LineFragment>(lines_.at(k));
     if (effectiveGlyphRange) *effectiveGlyphRange = fragment ? fragment->glyphRange : ns::MakeRange(0, 0);
     return fragment;
 }
 
 ns::Rect LayoutManager::lineFragmentRectForGlyphAtIndex_effectiveRange(ns::Integer glyphIndex, ns::Range* effectiveGlyphRange) {
-    const auto* fragment = fragmentForGlyph(glyphIndex, effectiveGlyphRange);
+    const auto fragment = fragmentForGlyph(glyphIndex, effectiveGlyphRange);
     return fragment ? fragment->rect : ns::Rect{};
 }
 
 ns::Rect LayoutManager::lineFragmentUsedRectForGlyphAtIndex_effectiveRange(ns::Integer glyphIndex, ns::Range* effectiveGlyphRange) {
-    const auto* fragment = fragmentForGlyph(glyphIndex, effectiveGlyphRange);
+    const auto fragment = fragmentForGlyph(glyphIndex, effectiveGlyphRange);
     return fragment ? fragment->usedRect : ns::Rect{};
 }
 
@@ -112,9 +112,9 @@ void LayoutManager::enumerateLineFragmentsForGlyphRange_usingBlock(ns::Range gly
     const auto range = glyphRangeForCharacterRange_actualCharacterRange(glyphRange, nullptr);
     if (range.length == 0 || !block) return;
     layoutUpTo(range.max() - 1);
-    for (auto k = fragmentIndexForGlyph(range.location); k >= 0 && k < static_cast<ns::Integer>(fragments_.size()); ++k) {
+    for (auto k = fragmentIndexForGlyph(range.location); k >= 0 && k < lines_.laidCount(); ++k) {
         // A copy: the block may ask further questions that lay out more.
-        const LineFragment fragment = fragments_[static_cast<size_t>(k)];
+        const LineFragment fragment = lines_.at(k);
         if (fragment.glyphRange.location >= range.max()) break;
         bool stop = false;
         block(fragment.rect, fragment.usedRect, *textContainers_.front(), fragment.glyphRange, stop);
@@ -123,7 +123,7 @@ void LayoutManager::enumerateLineFragmentsForGlyphRange_usingBlock(ns::Range gly
 }
 
 ns::Point LayoutManager::locationForGlyphAtIndex(ns::Integer glyphIndex) {
-    const auto* fragment = fragmentForGlyph(glyphIndex, nullptr);
+    const auto fragment = fragmentForGlyph(glyphIndex, nullptr);
     return fragment ? ns::Point{glyphX(glyphIndex), fragment->baselineOffset} : ns::Point{};
 }
 
@@ -134,7 +134,7 @@ ns::Rect LayoutManager::boundingRectForGlyphRange_inTextContainer(ns::Range glyp
     if (range.length == 0) {
         const ns::Integer g = range.location;
         if (g < n) {
-            const auto& used = fragments_[static_cast<size_t>(fragmentIndexForGlyph(g))].usedRect;
+            const auto used = lines_.at(fragmentIndexForGlyph(g)).usedRect;
             return ns::MakeRect(glyphX(g), used.minY(), 0, used.height());
         }
         const auto extra = extraFragment();
@@ -142,15 +142,14 @@ ns::Rect LayoutManager::boundingRectForGlyphRange_inTextContainer(ns::Range glyp
             return ns::MakeRect(extra.usedRect.minX() + container()->lineFragmentPadding(), extra.rect.minY(), 0, extra.usedRect.height());
         }
         // The end of a text without a final line break: after its last glyph.
-        const auto& used = fragments_[static_cast<size_t>(fragmentIndexForGlyph(n - 1))].usedRect;
+        const auto used = lines_.at(fragmentIndexForGlyph(n - 1)).usedRect;
         return ns::MakeRect(glyphX(n - 1) + glyphAdvance(n - 1), used.minY(), 0, used.height());
     }
     std::optional<ns::Rect> result;
     layoutUpTo(range.max() - 1);
-    for (auto k = static_cast<size_t>(fragmentIndexForGlyph(range.location));
-         k < fragments_.size() && fragments_[k].glyphRange.location < range.max(); ++k) {
-        const auto& fragment = fragments_[k];
-        const auto& line = placedLine(static_cast<ns::Integer>(k));
+    for (auto k = fragmentIndexForGlyph(range.location); k >= 0 && k < lines_.laidCount() && lines_.locationAt(k) < range.max(); ++k) {
+        const LineFragment fragment = lines_.at(k);
+        const auto& line = placedLine(k);
         const auto first = static_cast<size_t>(std::max(range.location, fragment.glyphRange.location) - line.location);
         const auto last = static_cast<size_t>(std::min(range.max(), fragment.glyphRange.max()) - 1 - line.location);
         const double minX = line.x[first];
@@ -163,7 +162,15 @@ ns::Rect LayoutManager::boundingRectForGlyphRange_inTextContainer(ns::Range glyp
 ns::Rect LayoutManager::usedRectForTextContainer(const TextContainer& /*container*/) {
     layoutUpTo(textLength());
     std::optional<ns::Rect> result;
-    for (const auto& fragment : fragments_) result = unionRect(result, fragment.usedRect);
+    if (lines_.hasLaid() && lines_.allLaid()) {
+        // Lines stack downwards: the first is topmost, the last lowest; the
+        // list keeps the extreme edges, so no line is walked.
+        const double top = lines_.at(0).usedRect.minY();
+        const double bottom = lines_.lastLaid().usedRect.maxY();
+        result = ns::MakeRect(lines_.usedMinX(), top, lines_.usedMaxX() - lines_.usedMinX(), bottom - top);
+    } else {
+        for (ns::Integer k = 0; k < lines_.laidCount(); ++k) result = unionRect(result, lines_.at(k).usedRect);
+    }
     const auto extra = extraFragment();
     if (extra.exists) result = unionRect(result, extra.usedRect);
     return result.value_or(ns::Rect{});
@@ -185,15 +192,17 @@ ns::Integer LayoutManager::glyphIndexForPoint_inTextContainer_fractionOfDistance
     if (numberOfGlyphs() == 0 || !container()) return 0;
     layoutUpToY(point.y);
     // The line under the point; above the text the first, below it the last.
-    auto line = std::upper_bound(fragments_.begin(), fragments_.end(), point.y,
-                                 [](double y, const LineFragment& f) { return y < f.rect.maxY(); });
-    if (line == fragments_.end()) --line;
+    const ns::Integer laid = lines_.laidCount();
+    ns::Integer k = lines_.partitionPoint(laid, [&](ns::Integer m) { return lines_.maxYAt(m) <= point.y; });
+    if (k == laid) --k;
+    const LineFragment fragment = lines_.at(k);
+    const LineFragment* line = &fragment;
     // The glyph whose box holds x, else the nearest: the first before the
     // line's start, the last visible one past its end. Zero-wide glyphs are
     // never hit, except on a line that has no other.
     std::optional<ns::Integer> hit;
     std::optional<ns::Integer> lastWide;
-    const auto& placed = placedLine(static_cast<ns::Integer>(line - fragments_.begin()));
+    const auto& placed = placedLine(k);
     for (ns::Integer i = line->glyphRange.location; i < line->glyphRange.max() && !hit; ++i) {
         const auto slot = static_cast<size_t>(i - placed.location);
         if (placed.advances[slot] <= 0) continue;
@@ -213,7 +222,7 @@ ns::Integer LayoutManager::characterIndexForPoint_inTextContainer_fractionOfDist
     const ns::Integer g = glyphIndexForPoint_inTextContainer_fractionOfDistanceThroughGlyph(point, container, nullptr);
     const ns::Integer n = glyphs_.count();
     if (n == 0) return 0;
-    if (laidUpTo_ >= n && !fragments_.empty() && point.y >= fragments_.back().rect.maxY() && extraFragment().exists) return n;
+    if (laidUpTo_ >= n && lines_.hasLaid() && point.y >= lines_.lastLaid().rect.maxY() && extraFragment().exists) return n;
     // Insertion points lie between composed character sequences.
     auto storage = textStorage_.lock();
     const auto sequence = storage->string().rangeOfComposedCharacterSequenceAtIndex(g);

@@ -158,11 +158,21 @@ void PinPadLockScreen::countFailedAttempt() {
     failed();
 }
 
-void PinPadLockScreen::failed() {
-    int attempt = ++failedAttempts_;
-    int left = allowedAttempts_ - attempt;
+void PinPadLockScreen::resumeFailedAttempts(int count) {
+    if (lockedOut_ || unlocked_ || count <= failedAttempts_) return;
+    failedAttempts_ = count;
+    showAttemptsLeft();
+}
+
+void PinPadLockScreen::showAttemptsLeft() {
+    int left = allowedAttempts_ - failedAttempts_;
     if (allowedAttempts_ > 0 && left > 0)
         setMessage(withNumber(left == 1 ? texts().attemptsLeftSingular : texts().attemptsLeftPlural, left));
+}
+
+void PinPadLockScreen::failed() {
+    int attempt = ++failedAttempts_;
+    showAttemptsLeft();
     auto target = delegate();
     if (target) target->pinPad_unlockFailedAttempt(*this, attempt);
     if (allowedAttempts_ > 0 && attempt >= allowedAttempts_) {

@@ -122,6 +122,11 @@ public:
     bool isLockedOut() const { return lockedOut_; }
     // Counts one failed attempt as a wrong entry would (a failed biometric match).
     void countFailedAttempt();
+    // Starts the count at failures an earlier screen already had (kept
+    // across runs by the delegate), so that closing the screen or the app
+    // never hands out fresh attempts. Tells the delegate nothing; a count at
+    // or past the allowed number is the caller's lock-out to start.
+    void resumeFailedAttempts(int count);
     bool acceptsInput() const override { return !lockedOut_ && !unlocked_; }
     ns::String className() const override { return u"PinPadLockScreen"; }
 
@@ -130,6 +135,7 @@ protected:
 
 private:
     void failed();
+    void showAttemptsLeft();
     int allowedAttempts_ = 0;
     int failedAttempts_ = 0;
     bool lockedOut_ = false;

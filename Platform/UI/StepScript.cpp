@@ -2,6 +2,7 @@
 #include "Platform/UI/StepScript.hpp"
 #include "Platform/Foundation/Text/UTF8.hpp"
 
+#include "Platform/Foundation/Values/Exception.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
 
 namespace ui::testing {
@@ -115,11 +116,24 @@ std::optional<StepScript> StepScript::read(std::string_view bytes, ns::ErrorPtr*
     return script;
 }
 
+std::optional<ns::String> runStepGuarded(const std::function<std::optional<ns::String>()>& work) {
+    try {
+        return work();
+    } catch (const ns::Exception& exception) {
+        return ns::stringWithFormat("%@: %@", exception.name(), exception.reason());
+    } catch (const std::exception& exception) {
+        return ns::String(exception.what());
+    } catch (...) {
+        return ns::String(u"unknown error");
+    }
+}
+
 bool StepScript::runInSession(StepSession& session, ns::ErrorPtr* error) const {
     for (const auto& step : steps_) {
         const StepVerb* verb = verbNamed(step.verb);
         std::optional<ns::String> problem =
-            verb && verb->run ? verb->run(session, step.argument) : std::optional<ns::String>(ns::stringWithFormat("unknown step \"%@\"", step.verb));
+            verb && verb->run ? runStepGuarded([&] { return verb->run(session, step.argument); })
+                              : std::optional<ns::String>(ns::stringWithFormat("unknown step \"%@\"", step.verb));
         if (problem) {
             if (error) *error = lineError(StepScriptStepFailedError, step.line, *problem);
             return false;

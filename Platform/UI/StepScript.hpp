@@ -82,6 +82,12 @@ private:
     std::map<ns::String, Hook> hooks_;
 };
 
+// Runs one step's work so that nothing it throws ends the session: an
+// exception (a platform exception, a failed assertion, any other) becomes
+// the step's message, "NAME: reason" or the exception's text. Hosts wrap
+// the work they do around a step (turning the run loop after it) in it too.
+std::optional<ns::String> runStepGuarded(const std::function<std::optional<ns::String>()>& work);
+
 // A verb: `check` looks at the argument when the script is read, `run`
 // performs the step; each answers nil when fine, else the message.
 struct StepVerb {
@@ -99,7 +105,8 @@ public:
     static std::optional<StepScript> read(std::string_view bytes, ns::ErrorPtr* error);
     const std::vector<Step>& steps() const { return steps_; }
     // Runs every step; false with a "line N: …" error at the first failure
-    // (the steps before it have run).
+    // (the steps before it have run). A step that throws fails like any
+    // other (runStepGuarded); it never ends the process.
     bool runInSession(StepSession& session, ns::ErrorPtr* error) const;
 
     // Adds or replaces a verb of the language.

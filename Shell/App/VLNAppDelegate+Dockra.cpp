@@ -4,6 +4,7 @@
 #include "Dockra/Core/DXDockra.hpp"
 #include "Dockra/Core/DXDockraServiceOptions.hpp"
 #include "Dockra/Core/DXStorageTypes.hpp"
+#include "Editor/Store/VLNStoreModel.hpp"
 #include "Platform/Foundation/Services/Bundle.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Text/CharacterSet.hpp"
@@ -49,8 +50,7 @@ ns::Dictionary VLNAppDelegate::dockraOptions() {
     }
     options.setObject_forKey(ns::Id(storages), DXDockraOptionsKeySupportedStorages);
     options.setObject_forKey(ns::Id(stringArray({u"public.data", u"public.content"})), DXDockraOptionsKeyICloudDriveUTIs);
-    options.setObject_forKey(ns::Id(stringArray({u"Repository", u"Auto-Backups", u"MetaData-CoverImage"})),
-                             DXDockraOptionsKeyLocalStorageHiddenFoldersPaths);
+    options.setObject_forKey(ns::Id(VLNPrivateDocumentsFolders()), DXDockraOptionsKeyLocalStorageHiddenFoldersPaths);
     options.setObject_forKey(ns::Id(stringArray({u"com-facebook-sdk-AppEventsPersistedEvents.json"})),
                              DXDockraOptionsKeyLocalStorageHiddenFilesPaths);
 

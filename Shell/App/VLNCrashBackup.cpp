@@ -53,6 +53,11 @@ bool writeFile(const char* path, const std::uint8_t* bytes, std::size_t length, 
     return ns::RawFile::writeWhole(path, bytes, length, mode);
 }
 
+// Backups are the user's text: readable by the owner only, like the documents.
+constexpr unsigned cBackupMode = 0600;
+// Crashes within one second get "_2", "_3", … up to this number.
+constexpr int cMostBackupsASecond = 999;
+
 // Appends the decimal digits of a non-negative number.
 bool appendNumber(char*& at, char* end, std::int64_t value) {
     char digits[24];
@@ -106,6 +111,36 @@ std::size_t formatFileName(std::int64_t localSeconds, char* out, std::size_t cap
     return static_cast<std::size_t>(at - out);
 }
 
+std::size_t formatNumberedFileName(std::int64_t localSeconds, int number, char* out, std::size_t capacity) {
+    const std::size_t length = formatFileName(localSeconds, out, capacity);
+    if (length == 0 || number <= 1) return length;
+    char* at = out + length - 4;  // before ".txt"
+    char* end = out + capacity - 1;
+    if (!appendText(at, end, "_") || !appendNumber(at, end, number) || !appendText(at, end, ".txt")) return 0;
+    *at = '\0';
+    return static_cast<std::size_t>(at - out);
+}
+
+static bool writeNewBackup(const char* folder, std::int64_t localSeconds, const std::uint8_t* bytes, std::size_t length, char* path,
+                    std::size_t capacity) {
+    if (length == 0) return false;
+    for (int number = 1; number <= cMostBackupsASecond; ++number) {
+        char name[80];
+        char* at = path;
+        char* end = path + capacity - 1;
+        const bool named = formatNumberedFileName(localSeconds, number, name, sizeof name) > 0 && appendText(at, end, folder) &&
+                           appendText(at, end, "/") && appendText(at, end, name);
+        if (!named) return false;
+        *at = '\0';
+        switch (ns::RawFile::writeNew(path, bytes, length, cBackupMode)) {
+        case ns::RawFile::NewFile::Written: return true;
+        case ns::RawFile::NewFile::Exists: continue;
+        case ns::RawFile::NewFile::Failed: return false;
+        }
+    }
+    return false;
+}
+
 ns::String fileNameForNow() {
     const std::time_t now = std::time(nullptr);
     char name[64];
@@ -134,32 +169,34 @@ bool writePreparedFromSignal() {
         say("Current document is not editable - no need for dumping crash backup\n");
         return false;
     }
+    if (prepared->bytes.empty()) {
+        say("Current document has no text - no need for dumping crash backup\n");
+        return false;
+    }
     say("Current document is editable - will dump the crash backup\n");
     struct timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    char name[64];
     char path[PATH_MAX];
-    char* at = path;
-    char* end = path + sizeof path - 1;
-    const bool named = formatFileName(static_cast<std::int64_t>(now.tv_sec) + prepared->utcOffset, name, sizeof name) > 0 &&
-                       appendText(at, end, prepared->documentsFolder.c_str()) && appendText(at, end, "/") && appendText(at, end, name);
-    *at = '\0';
-    if (!named || !writeFile(path, prepared->bytes.data(), prepared->bytes.size(), 0644)) {
+    if (!writeNewBackup(prepared->documentsFolder.c_str(), static_cast<std::int64_t>(now.tv_sec) + prepared->utcOffset,
+                        prepared->bytes.data(), prepared->bytes.size(), path, sizeof path)) {
         say("Failed to save crash backup file\n");
         return false;
     }
     say("Successfuly saved crash backup file: ");
-    say(name);
+    say(std::strrchr(path, '/') + 1);
     say("\n");
     // A record that cannot be written only costs the announcement; the file is in Documents.
-    writeFile(prepared->recordFile.c_str(), reinterpret_cast<const std::uint8_t*>(path), static_cast<std::size_t>(at - path), 0600);
+    writeFile(prepared->recordFile.c_str(), reinterpret_cast<const std::uint8_t*>(path), std::strlen(path), 0600);
     return true;
 }
 
 std::optional<ns::String> writeBackup(const ns::Data& bytes) {
-    const ns::String path = ns::Sandbox::documentsPath().stringByAppendingPathComponent(fileNameForNow());
-    if (!writeFile(path.UTF8String().c_str(), bytes.bytes(), bytes.length(), 0644)) return std::nullopt;
-    return path;
+    const std::time_t now = std::time(nullptr);
+    char path[PATH_MAX];
+    if (!writeNewBackup(ns::Sandbox::documentsPath().UTF8String().c_str(), static_cast<std::int64_t>(now) + utcOffsetNow(now),
+                        bytes.bytes(), bytes.length(), path, sizeof path))
+        return std::nullopt;
+    return ns::String(path);
 }
 
 void adoptRecordedPath() {

@@ -1,5 +1,5 @@
-// The crash backup's files: Documents/backup_<date>.txt with the text of the
-// page being edited, and the record the next start reads to announce it.
+// The crash backup's files: Documents/backup_<date>.txt (backup_<date>_2.txt
+// and on when that name is taken) with the text of the page being edited, and the record the next start reads to announce it.
 // A fatal signal may strike inside the allocator or while a lock is held,
 // so the signal path only writes a copy prepared ahead of time, with plain
 // system calls into buffers made beforehand (writePreparedFromSignal). The
@@ -27,6 +27,9 @@ inline constexpr const char* cRecordFileName = "crash-backup-path";
 // since 1970, NUL-terminated into `out`; its length, 0 when it does not fit.
 // Async-signal-safe.
 std::size_t formatFileName(std::int64_t localSeconds, char* out, std::size_t capacity);
+// The same name with "_N" before ".txt" for N from 2: the names a later
+// crash within the same second takes. Async-signal-safe.
+std::size_t formatNumberedFileName(std::int64_t localSeconds, int number, char* out, std::size_t capacity);
 // The name for now in the local time zone.
 ns::String fileNameForNow();
 
@@ -44,7 +47,9 @@ bool claimDump();
 bool writePreparedFromSignal();
 
 // Writes the bytes to Documents/<name for now> directly (the process is
-// ending); the full path, or nil when the file could not be written.
+// ending); the full path, or nil when the file could not be written or
+// there are no bytes. Like the signal path, it never replaces a file: a
+// taken name gets the next number, and the file is the owner's only (0600).
 std::optional<ns::String> writeBackup(const ns::Data& bytes);
 
 // At start: a path the signal path recorded moves into the defaults key when

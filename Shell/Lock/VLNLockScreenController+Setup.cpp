@@ -10,6 +10,8 @@
 #include "Shell/Lock/VLNPasscodeStore.hpp"
 #include "Toolkit/UIDevice+NYXAdditions.hpp"
 
+#include <algorithm>
+
 void VLNLockScreenController::activate_withSettingsController(bool on,
                                                               const std::shared_ptr<VLNSettingsController>& settings) {
     bool pinSet = isActivated();
@@ -44,6 +46,8 @@ void VLNLockScreenController::switchOffWithSettingsController(const std::shared_
     pSettingsController_ = settings;
     if (ns::ErrorPtr error = VLNPasscodeStore::shared()->remove())
         ns::Log(u"App lock: the PIN could not be removed (%@)", error->localizedDescription());
+    else
+        VLNPasscodeStore::shared()->clearAttempts();
     ns::UserDefaults::standardUserDefaults()->synchronize();
     refreshSettings();
 }
@@ -69,8 +73,16 @@ bool VLNLockScreenController::pinPad_validatePin(ui::PinPadLockScreen&, std::str
 
 void VLNLockScreenController::pinPadUnlockSucceeded(ui::PinPadLockScreen&) { unlockApp(); }
 
-void VLNLockScreenController::pinPad_unlockFailedAttempt(ui::PinPadLockScreen&, int) {
+void VLNLockScreenController::pinPad_unlockFailedAttempt(ui::PinPadLockScreen& screen, int attempt) {
     ui::SystemSounds::playSystemSound(cVLNVibrationSoundID);
+    if (screen.allowedAttempts() <= 0) return;
+    // Kept before the next entry can be judged: ending the run now must not
+    // give the attempt back.
+    auto store = VLNPasscodeStore::shared();
+    VLNLockAttempts attempts = store->readAttempts();
+    attempts.failed = std::max(attempts.failed, attempt);
+    if (ns::ErrorPtr error = store->storeAttempts(attempts))
+        ns::Log(u"App lock: the count of wrong PINs could not be stored (%@)", error->localizedDescription());
 }
 
 void VLNLockScreenController::pinPadAttemptsExpired(ui::PinPadLockScreen&) { blockApp(); }
@@ -98,6 +110,7 @@ void VLNLockScreenController::pinPadSetup_didSetPin(ui::PinPadSetupScreen& scree
         ns::Log(u"App lock: the PIN could not be stored (%@)", error->localizedDescription());
         return;
     }
+    VLNPasscodeStore::shared()->clearAttempts();
     ns::UserDefaults::standardUserDefaults()->synchronize();
     std::weak_ptr<VLNLockScreenController> weak = self();
     dismissScreen(screen, !pIsLockingProcess_, [weak] {

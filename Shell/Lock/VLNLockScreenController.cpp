@@ -82,15 +82,30 @@ double VLNLockScreenController::minutesAway() const {
     return seconds / 60.0;
 }
 
+std::optional<ns::Date> VLNLockScreenController::blockStart() const {
+    VLNLockAttempts kept = VLNPasscodeStore::shared()->readAttempts();
+    auto stored = Defaults::dateForKey(defaults(), cVLN_Settings_AppBlock);
+    if (!kept.blockedSince) return stored;
+    auto start = ns::Date::dateWithTimeIntervalSince1970(*kept.blockedSince);
+    // The later start keeps the lock longer; one in the future restarts it (secondsSinceBlock).
+    if (stored && stored->timeIntervalSinceDate(start) > 0) return stored;
+    return start;
+}
+
+int VLNLockScreenController::failedAttemptsToResume() const {
+    VLNLockAttempts kept = VLNPasscodeStore::shared()->readAttempts();
+    // An ended lock-out gives fresh attempts once the new screen is up (unblockApp).
+    if (blockStart() && !lockOutRemainingSeconds()) return 0;
+    return kept.failed;
+}
+
 std::optional<double> VLNLockScreenController::secondsSinceBlock() {
-    auto start = Defaults::dateForKey(defaults(), cVLN_Settings_AppBlock);
+    auto start = blockStart();
     if (!start) return std::nullopt;
     double seconds = -start->timeIntervalSinceNow();
     if (seconds < 0) {
         // The clock was set back: the lock-out starts over rather than ending early.
-        Defaults::setDateNowForKey(defaults(), cVLN_Settings_AppBlock);
-        defaults().synchronize();
-        blockMonotonic_ = monotonicNow();
+        startLockOut();
         return 0.0;
     }
     if (blockMonotonic_) seconds = std::min(seconds, monotonicNow() - *blockMonotonic_);
@@ -98,7 +113,7 @@ std::optional<double> VLNLockScreenController::secondsSinceBlock() {
 }
 
 std::optional<double> VLNLockScreenController::lockOutRemainingSeconds() const {
-    auto start = Defaults::dateForKey(defaults(), cVLN_Settings_AppBlock);
+    auto start = blockStart();
     if (!start) return std::nullopt;
     double seconds = std::max(0.0, -start->timeIntervalSinceNow());
     if (blockMonotonic_) seconds = std::min(seconds, monotonicNow() - *blockMonotonic_);
@@ -141,6 +156,8 @@ void VLNLockScreenController::lockAppAnimated_surpressBiometricID(bool animated,
     auto screen = std::make_shared<ui::PinPadLockScreen>(std::static_pointer_cast<ui::PinPadDelegate>(self()));
     pLockScreenController_ = screen;
     screen->setAllowedAttempts(securityValue() != 0 ? 3 : 0);
+    // Wrong PINs of earlier screens and runs still count: a new run gives no fresh attempts.
+    if (screen->allowedAttempts() > 0) screen->resumeFailedAttempts(failedAttemptsToResume());
     ui::PinPadTexts texts;
     texts.lockedOutMessage = ns::LocalizedString(u"VLN_Lockscreen_LockedOut");
     texts.attemptsLeftSingular = ns::LocalizedString(u"VLN_Lockscreen_AttemptsLeftSingular");
@@ -172,6 +189,9 @@ void VLNLockScreenController::lockAppAnimated_surpressBiometricID(bool animated,
 
 void VLNLockScreenController::lockScreenDidAppear(const std::shared_ptr<ui::PinPadLockScreen>& screen,
                                                   bool suppressBiometrics) {
+    // The attempts ran out in an earlier run that ended before the lock-out was stored.
+    if (screen->allowedAttempts() > 0 && screen->failedAttempts() >= screen->allowedAttempts() && !blockStart())
+        startLockOut();
     if (auto seconds = secondsSinceBlock()) {
         double minutes = *seconds / 60.0;
         auto security = static_cast<ns::UInteger>(std::max<ns::Integer>(0, securityValue()));
@@ -288,17 +308,28 @@ void VLNLockScreenController::dismissAndLock() {
 }
 
 void VLNLockScreenController::blockApp() {
-    if (Defaults::hasKey(defaults(), cVLN_Settings_AppBlock)) return;
-    Defaults::setDateNowForKey(defaults(), cVLN_Settings_AppBlock);
-    blockMonotonic_ = monotonicNow();
+    if (blockStart()) return;
+    startLockOut();
     auto delay = static_cast<double>(static_cast<long>(static_cast<float>(securityValue()) * 60.0f + 1.0f));
     after(u"retryAfterBlock", delay, [this] { retryAfterBlock(); });
+}
+
+void VLNLockScreenController::startLockOut() {
+    Defaults::setDateNowForKey(defaults(), cVLN_Settings_AppBlock);
+    blockMonotonic_ = monotonicNow();
+    auto store = VLNPasscodeStore::shared();
+    VLNLockAttempts kept = store->readAttempts();
+    kept.blockedSince = ns::Date::now().timeIntervalSince1970();
+    if (ns::ErrorPtr error = store->storeAttempts(kept))
+        ns::Log(u"App lock: the lock-out could not be stored in the keychain (%@)", error->localizedDescription());
     defaults().synchronize();
 }
 
 void VLNLockScreenController::unblockApp() {
     defaults().removeObjectForKey(cVLN_Settings_AppBlock);
     blockMonotonic_.reset();
+    if (ns::ErrorPtr error = VLNPasscodeStore::shared()->clearAttempts())
+        ns::Log(u"App lock: the count of wrong PINs could not be cleared (%@)", error->localizedDescription());
     defaults().synchronize();
 }
 

@@ -19,6 +19,7 @@
 // VLNLockActivation.hpp, which keeps each activation to one call).
 #pragma once
 
+#include "Platform/Foundation/Values/Date.hpp"
 #include "Platform/Foundation/Values/Object.hpp"
 #include "Platform/UI/PinPadScreen.hpp"
 #include "Shell/App/VLNShellServices.hpp"
@@ -102,7 +103,15 @@ private:
     void retryAfterBlock();
     void dismissAndLock();
     void blockApp();
+    // Stores the lock-out's start (keychain and defaults) without scheduling the retry.
+    void startLockOut();
     void unblockApp();
+    // When the running lock-out began: the later of the keychain's record
+    // (which clearing the defaults cannot end) and the defaults' date; nil
+    // without either.
+    std::optional<ns::Date> blockStart() const;
+    // Wrong PINs an earlier screen or run counted, unless their lock-out is over.
+    int failedAttemptsToResume() const;
     void unlockApp();
     void unlockedForSettings();
     void resetBiometricIDInProgress() { pBiometricInProgress_ = 0; }

@@ -2,7 +2,11 @@
 #include "Shell/Lock/VLNPasscodeStore.hpp"
 
 #include "Platform/Foundation/Runtime/SharedInstance.hpp"
+#include "Platform/Foundation/Values/Date.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
+
+#include <charconv>
+#include <cmath>
 
 namespace {
 
@@ -12,6 +16,48 @@ struct SharedStore {
 };
 
 std::string account() { return cVLN_Settings_AppPasscode.UTF8String(); }
+std::string attemptsAccount() { return cVLN_Settings_AppPasscodeAttempts.UTF8String(); }
+
+// The attempts record: "failed N" and, during a lock-out, "blocked SECONDS"
+// (whole seconds since 1970), one a line.
+std::string attemptsRecord(const VLNLockAttempts& attempts) {
+    std::string text = "failed " + std::to_string(attempts.failed) + "\n";
+    if (attempts.blockedSince) text += "blocked " + std::to_string(static_cast<long long>(std::floor(*attempts.blockedSince))) + "\n";
+    return text;
+}
+
+bool readNumber(std::string_view text, long long& value) {
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && value >= 0;
+}
+
+std::optional<VLNLockAttempts> parseAttemptsRecord(std::string_view record) {
+    VLNLockAttempts attempts;
+    bool sawFailed = false;
+    while (!record.empty()) {
+        std::size_t end = record.find('\n');
+        if (end == std::string_view::npos) return std::nullopt;
+        std::string_view line = record.substr(0, end);
+        record.remove_prefix(end + 1);
+        long long value = 0;
+        if (line.rfind("failed ", 0) == 0 && readNumber(line.substr(7), value) && value <= 1000000) {
+            attempts.failed = static_cast<int>(value);
+            sawFailed = true;
+        } else if (line.rfind("blocked ", 0) == 0 && readNumber(line.substr(8), value)) {
+            attempts.blockedSince = static_cast<double>(value);
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!sawFailed) return std::nullopt;
+    return attempts;
+}
+
+VLNLockAttempts lockOutFromNow() {
+    VLNLockAttempts attempts;
+    attempts.blockedSince = ns::Date::now().timeIntervalSince1970();
+    return attempts;
+}
 
 }  // namespace
 
@@ -58,6 +104,36 @@ ns::ErrorPtr VLNPasscodeStore::storePin(std::string_view pin) {
 
 ns::ErrorPtr VLNPasscodeStore::remove() {
     ns::ErrorPtr error = keychain_.deleteItemWithIdentifier(cIdentifier);
+    if (error && error->code() == sec::errSecItemNotFound) return nullptr;
+    return error;
+}
+
+VLNLockAttempts VLNPasscodeStore::readAttempts() {
+    sec::KeychainLookup lookup = keychain_.findItemWithService_account(cService, attemptsAccount());
+    switch (lookup.status) {
+    case sec::KeychainLookupStatus::NotFound: return {};
+    case sec::KeychainLookupStatus::CouldNotRead:
+        ns::Log(u"App lock: the count of wrong PINs could not be read; locked out from now");
+        return lockOutFromNow();
+    case sec::KeychainLookupStatus::Found: break;
+    }
+    auto attempts = parseAttemptsRecord(lookup.item->secret.reveal());
+    if (!attempts) {
+        ns::Log(u"App lock: the count of wrong PINs is damaged; locked out from now");
+        VLNLockAttempts fresh = lockOutFromNow();
+        storeAttempts(fresh);
+        return fresh;
+    }
+    return *attempts;
+}
+
+ns::ErrorPtr VLNPasscodeStore::storeAttempts(const VLNLockAttempts& attempts) {
+    sec::KeychainItem item{cAttemptsIdentifier, cService, attemptsAccount(), sec::SecretData(attemptsRecord(attempts))};
+    return keychain_.storeItem(item);
+}
+
+ns::ErrorPtr VLNPasscodeStore::clearAttempts() {
+    ns::ErrorPtr error = keychain_.deleteItemWithIdentifier(cAttemptsIdentifier);
     if (error && error->code() == sec::errSecItemNotFound) return nullptr;
     return error;
 }

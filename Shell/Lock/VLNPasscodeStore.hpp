@@ -4,6 +4,10 @@
 // keychain failed or the record is damaged). The lock treats the last as a
 // PIN it cannot check: it stays up and refuses every entry.
 //
+// Beside it, a second item (account "VLN_Settings_AppPasscodeAttempts") keeps
+// the wrong PINs counted so far and the start of a running lock-out, so that
+// neither a new run nor a cleared defaults file hands out fresh attempts.
+//
 // Example:
 //   auto read = VLNPasscodeStore::shared()->read();
 //   if (read.state == VLNPasscodeState::Set && read.verifier->matchesPin(pin)) …
@@ -17,12 +21,20 @@
 #include <string_view>
 
 inline const ns::String cVLN_Settings_AppPasscode = u"VLN_Settings_AppPasscode";
+inline const ns::String cVLN_Settings_AppPasscodeAttempts = u"VLN_Settings_AppPasscodeAttempts";
 
 enum class VLNPasscodeState { NotSet, Set, Unreadable };
 
 struct VLNPasscodeRead {
     VLNPasscodeState state = VLNPasscodeState::NotSet;
     std::optional<sec::PinVerifier> verifier;  // when set
+};
+
+// Wrong PINs since the last unlock, and when the lock-out began (seconds
+// since 1970; nil when none runs).
+struct VLNLockAttempts {
+    int failed = 0;
+    std::optional<double> blockedSince;
 };
 
 class VLNPasscodeStore {
@@ -45,10 +57,21 @@ public:
     // Nil when the item is gone (or was never there).
     ns::ErrorPtr remove();
 
+    // The count kept so far. No item: nothing counted. A damaged item is
+    // replaced by a lock-out that begins now, and an unreadable keychain
+    // answers one: spoiling the record must not win fresh attempts.
+    VLNLockAttempts readAttempts();
+    // Nil on success.
+    ns::ErrorPtr storeAttempts(const VLNLockAttempts& attempts);
+    // Forgets the count and the lock-out (an unlock, the lock-out's end, a new
+    // or removed PIN). Nil when the item is gone.
+    ns::ErrorPtr clearAttempts();
+
     sec::Keychain& keychain() { return keychain_; }
 
     static constexpr const char* cService = "org.velmora.pindle";
     static constexpr const char* cIdentifier = "org.velmora.pindle.applock";
+    static constexpr const char* cAttemptsIdentifier = "org.velmora.pindle.applock.attempts";
 
 private:
     sec::Keychain keychain_;

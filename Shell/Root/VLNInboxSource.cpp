@@ -24,6 +24,10 @@ VLNInboxRefusal decidePath(const ns::String& path, const ns::String& inboxFolder
         if (unit == u'\0') return VLNInboxRefusal::NulInPath;
     // Lexically inside, with the folders' links followed...
     if (!svc::isPathInsideFolder(path, inboxFolder)) return VLNInboxRefusal::OutsideInbox;
+    // An Inbox that is itself a link would make "inside the Inbox" mean anywhere.
+    const ns::String inboxResolved = resolvedPath(inboxFolder);
+    if (inboxResolved.isEmpty() || !svc::isPathInsideFolder(inboxResolved, resolvedPath(inboxFolder.stringByDeletingLastPathComponent())))
+        return VLNInboxRefusal::InboxLeadsOutside;
     // ...and the item itself, when it is a link, must lead into the Inbox too.
     const ns::String resolved = resolvedPath(path);
     if (resolved.isEmpty() || !svc::isPathInsideFolder(resolved, inboxFolder)) return VLNInboxRefusal::LinkLeadsOutside;
@@ -47,6 +51,7 @@ const char* describe(VLNInboxRefusal refusal) {
     case VLNInboxRefusal::NulInPath: return "NUL in the path";
     case VLNInboxRefusal::OutsideInbox: return "outside the Inbox folder";
     case VLNInboxRefusal::LinkLeadsOutside: return "a link that leads out of the Inbox folder";
+    case VLNInboxRefusal::InboxLeadsOutside: return "the Inbox folder leads out of Documents";
     }
     return "refused";
 }

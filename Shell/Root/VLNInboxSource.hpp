@@ -1,6 +1,7 @@
 // Which file a URL handed over by another app may name: only a file: URL
 // whose path, with every symbolic link followed, lies inside Documents/Inbox,
-// where the system puts such files. The app copies that file and then removes
+// where the system puts such files, and only while the Inbox itself, links
+// followed, lies inside Documents. The app copies that file and then removes
 // it, so a path anywhere else (the document store, a backup copy, a user's
 // file) must never get this far. Reading the decision touches no file.
 //
@@ -18,6 +19,7 @@ enum class VLNInboxRefusal {
     NulInPath,        // a NUL cuts the path short for the system's calls
     OutsideInbox,     // "..", "%2e%2e%2f" or an absolute path elsewhere
     LinkLeadsOutside, // a symbolic link inside the Inbox pointing out of it
+    InboxLeadsOutside, // the Inbox folder itself (or a folder on its way) leads out of Documents
 };
 
 struct VLNInboxDecision {

@@ -46,7 +46,8 @@ void VLNRootViewController::scheduleCrashSnapshotRefresh() {
 
 void VLNRootViewController::refreshCrashSnapshot() {
     auto page = pCurrentTextDocumentViewController();
-    if (!page || !page->pDocument || !page->pTextView) return VLNCrashBackup::clear();
+    // A page without text has nothing to rescue: no backup, no announcement.
+    if (!page || !page->pDocument || !page->pTextView || page->pTextView->text().length() == 0) return VLNCrashBackup::clear();
     VLNCrashBackup::prepare(currentTextBytes(*page));
 }
 
@@ -54,6 +55,10 @@ void VLNRootViewController::dumpCurrentDocumentContentsAfterCrash() {
     auto page = pCurrentTextDocumentViewController();
     if (!page || !page->pDocument || !page->pTextView) {
         ns::Log("Current document is not editable - no need for dumping crash backup");
+        return;
+    }
+    if (page->pTextView->text().length() == 0) {
+        ns::Log("Current document has no text - no need for dumping crash backup");
         return;
     }
     ns::Log("Current document is editable - will dump the crash backup");

@@ -15,6 +15,7 @@
 #include "Shell/Lock/VLNLockScreenController.hpp"
 #include "Shell/Root/VLNRootViewController.hpp"
 #include "Shell/Services/VLNQuickActionController.hpp"
+#include "Toolkit/Text/NSString+NYXAdditions_Display.hpp"
 
 namespace {
 
@@ -79,7 +80,8 @@ void VLNXCallbackUrlController::handleURLAfterDelay() {
     }
     const VLNXCallbackUrlRequest current = request();
     for (const auto& refused : current.refusedCallbacks)
-        ns::Log("x-callback-url: callback address '%@' refused (not another app's absolute URL)", refused);
+        ns::Log("x-callback-url: callback address '%@' refused (not another app's absolute URL)",
+                NSString_NYXAdditions::displaySafeString(refused));
     if (current.action && !current.isSupportedAction)
         finishWithError(errorWithCode(VLNXCallbackUrlErrorUnsupportedAction, current.action));
     else if (current.textTooLong)
@@ -135,7 +137,10 @@ void VLNXCallbackUrlController::finishWithSuccess() {
 }
 
 void VLNXCallbackUrlController::finishWithError(const ns::ErrorPtr& error) {
-    ns::Log("x-callback-url: %@ ended with error %@: %@", pAction().value_or(u"-"), ns::Id(error->code()), error->localizedDescription());
+    // The action name and the message quote the caller's URL: filtered, so a
+    // newline in them cannot start a log line of its own.
+    ns::Log("x-callback-url: %@ ended with error %@: %@", NSString_NYXAdditions::displaySafeString(pAction().value_or(u"-")),
+            ns::Id(error->code()), NSString_NYXAdditions::displaySafeString(error->localizedDescription()));
     if (auto address = pParamErrorURL()) openCallback(errorCallbackURL(*address, *error));
     finished(error);
 }

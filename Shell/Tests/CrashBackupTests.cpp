@@ -173,6 +173,67 @@ TEST_F(CrashBackupTest, AFatalSignalOrAnUncaughtExceptionWritesOneBackupOfTheEdi
     }
 }
 
+TEST_F(CrashBackupTest, EveryCrashKeepsItsOwnOwnerOnlyBackupAndNoEarlierFileIsReplaced) {
+    auto text = openText("many.txt", "one\n");
+    typeInto(text, "two");
+    driver().setCaret(text->pTextView, text->pTextView->text().length());
+    type("!");
+    advance(0.3);
+    removeBackups();
+    // A user's file already holds the names of the next seconds.
+    const std::time_t now = std::time(nullptr);
+    const auto taken = namesBetween(now, now + 3);
+    for (const auto& name : taken) std::ofstream(documentsFolder() + "/" + name) << "the user's own";
+    const int crashes = 4;
+    for (int crash = 0; crash < crashes; ++crash) EXPECT_TRUE(crashInChild([] { ::raise(SIGSEGV); }));
+    // The exception path takes a free name the same way.
+    auto written = VLNCrashBackup::writeBackup(ns::Data::fromString("by the exception path"));
+    ASSERT_TRUE(written);
+
+    const auto found = backups();
+    ASSERT_EQ(found.size(), taken.size() + crashes + 1);
+    int rescued = 0;
+    for (const auto& path : found) {
+        const std::string contents = contentsOf(path);
+        const std::string name = fs::path(path).filename().string();
+        if (std::find(taken.begin(), taken.end(), name) != taken.end()) {
+            EXPECT_EQ(contents, "the user's own") << name;
+            continue;
+        }
+        EXPECT_TRUE(contents == kBom + "one\ntwo!" || contents == "by the exception path") << name;
+        EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write) << name;
+        ++rescued;
+    }
+    EXPECT_EQ(rescued, crashes + 1);
+}
+
+TEST_F(CrashBackupTest, APageWithoutTextLeavesNoBackupAndNoAnnouncement) {
+    struct Case {
+        const char* name;
+        std::function<void()> crash;
+    };
+    const Case cases[] = {
+        {"segmentation fault", [] { ::raise(SIGSEGV); }},
+        {"uncaught exception", [] { [&]() noexcept { gThrow(); }(); }},
+    };
+    auto text = openText("empty.txt", "");
+    root->manuallyScrollToPage(text->pPage, false);
+    settle();
+    advance(0.3);
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        removeBackups();
+        defaults()->removeObjectForKey(VLNCrashBackup::cCrashBackupFilePathKey);
+        EXPECT_TRUE(crashInChild(each.crash));
+        EXPECT_TRUE(backups().empty());
+        EXPECT_FALSE(fs::exists(recordFile()));
+        defaults()->synchronize();
+        EXPECT_TRUE(defaults()->objectForKey(VLNCrashBackup::cCrashBackupFilePathKey).isNil());
+    }
+    EXPECT_FALSE(VLNCrashBackup::writeBackup(ns::Data()));
+    EXPECT_TRUE(backups().empty());
+}
+
 TEST_F(CrashBackupTest, ABrokenPipeIsNoCrash) {
     auto text = openText("piped.txt", "one\n");
     typeInto(text, "two");

@@ -9,6 +9,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 
 namespace {
@@ -183,6 +184,26 @@ TEST_F(HandedOverFilesTest, URLsThatLeadOutsideTheInboxTouchNoFile) {
     EXPECT_EQ(readFile("Inbox/kept.txt"), "waiting");
     EXPECT_EQ(pages(), pagesBefore);
     EXPECT_EQ(newestAlertTitle(), "");
+}
+
+TEST_F(HandedOverFilesTest, AnInboxThatIsALinkOutOfDocumentsIsNeverReadNorEmptied) {
+    namespace fs = std::filesystem;
+    const fs::path outside = fs::path(documents("").UTF8String()).parent_path() / "Elsewhere";
+    fs::remove_all(documents("Inbox").UTF8String());
+    fs::create_directories(outside);
+    std::ofstream(outside / "secret.txt") << "not the app's";
+    fs::create_directory_symlink(outside, documents("Inbox").UTF8String());
+    const auto pagesBefore = pages();
+    EXPECT_FALSE(delegate->application_openURL_options(ui::Application::sharedApplication(), fileURL("Inbox/secret.txt"), {}));
+    settle();
+    advance(1.5);
+    settle();
+    EXPECT_EQ(VLNInboxSource::decidePath(documents("Inbox/secret.txt"), documents("Inbox")), VLNInboxRefusal::InboxLeadsOutside);
+    EXPECT_TRUE(fs::exists(outside / "secret.txt"));
+    EXPECT_FALSE(exists("secret.txt"));
+    EXPECT_EQ(pages(), pagesBefore);
+    fs::remove(documents("Inbox").UTF8String());
+    fs::remove_all(outside);
 }
 
 TEST(InboxSource, DecidesWithoutTouchingFiles) {

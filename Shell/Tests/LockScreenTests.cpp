@@ -214,6 +214,62 @@ TEST_F(LockScreenTests, ThreeWrongPinsLockOutFor61SecondsThroughLeavingAndRelaun
     EXPECT_FALSE(lock()->isLocked());
 }
 
+// One wrong PIN per run, as a guesser who quits after each would do: the
+// count lives in the keychain beside the verifier, so the third run locks
+// out, and clearing the defaults file neither ends the lock-out nor gives
+// fresh attempts. A right PIN starts the count again.
+TEST_F(LockScreenTests, WrongPinsCountAcrossRunsAndTheLockOutOutlivesClearedDefaults) {
+    setPin("1234");
+    auto relaunchLocked = [&] {
+        launch();
+        ASSERT_TRUE(lock()->isLocked());
+    };
+    relaunchLocked();
+    ASSERT_TRUE(enter("0000"));
+    relaunchLocked();
+    EXPECT_EQ(lock()->pLockScreenController()->failedAttempts(), 1);
+    ASSERT_TRUE(enter("0000"));
+    relaunchLocked();
+    EXPECT_EQ(lock()->lockState(), VLNLockState::Locked);
+    ASSERT_TRUE(enter("0000"));
+    EXPECT_EQ(lock()->lockState(), VLNLockState::LockedOut);
+
+    defaults().removeObjectForKey(cVLN_Settings_AppBlock);
+    defaults().removeObjectForKey(cVLN_Settings_AppNoLock);
+    relaunchLocked();
+    EXPECT_EQ(lock()->lockState(), VLNLockState::LockedOut);
+    EXPECT_FALSE(enter("1234"));
+    ASSERT_TRUE(lock()->lockOutRemainingSeconds());
+
+    // After the 61 s the attempts are fresh; the right PIN clears the count.
+    settle(62);
+    EXPECT_EQ(lock()->lockState(), VLNLockState::Locked);
+    EXPECT_EQ(lock()->pLockScreenController()->failedAttempts(), 0);
+    ASSERT_TRUE(enter("0000"));
+    ASSERT_TRUE(enter("1234"));
+    EXPECT_FALSE(lock()->isLocked());
+    EXPECT_EQ(VLNPasscodeStore::shared()->readAttempts().failed, 0);
+    for (int run = 0; run < 2; ++run) {
+        relaunchLocked();
+        ASSERT_TRUE(enter("0000"));
+    }
+    EXPECT_EQ(lock()->lockState(), VLNLockState::Locked);
+}
+
+// A spoiled count does not win fresh attempts: it reads as a lock-out from now, which ends as usual.
+TEST_F(LockScreenTests, ADamagedCountLocksOutInsteadOfResetting) {
+    setPin("1234");
+    sec::KeychainItem spoiled{VLNPasscodeStore::cAttemptsIdentifier, VLNPasscodeStore::cService,
+                              cVLN_Settings_AppPasscodeAttempts.UTF8String(), sec::SecretData("failed x\n")};
+    EXPECT_EQ(sec::Keychain(keychain).storeItem(spoiled), nullptr);
+    launch();
+    EXPECT_EQ(lock()->lockState(), VLNLockState::LockedOut);
+    settle(62);
+    EXPECT_EQ(lock()->lockState(), VLNLockState::Locked);
+    EXPECT_TRUE(enter("1234"));
+    EXPECT_FALSE(lock()->isLocked());
+}
+
 TEST_F(LockScreenTests, SecurityZeroNeverLocksOut) {
     setPin("1234");
     defaults().setInteger_forKey(0, VLN_Settings_Pass_Security);
@@ -401,8 +457,9 @@ TEST_F(LockScreenTests, AnUnreadableKeychainKeepsTheLockUpAndRefusesEveryPin) {
     keychain->setFailure(sec::keychainError(sec::errSecIO, "disk gone"));
     EXPECT_TRUE(lock()->isActivated());
     launch();
-    EXPECT_EQ(lock()->lockState(), VLNLockState::Locked);
-    EXPECT_TRUE(enter("1234"));
+    // The failure count cannot be read either, so the screen may also hold a lock-out: either way no PIN opens it.
+    EXPECT_TRUE(lock()->lockState() == VLNLockState::Locked || lock()->lockState() == VLNLockState::LockedOut);
+    enter("1234");
     EXPECT_TRUE(lock()->isLocked());
     EXPECT_TRUE(logged("App lock: the keychain could not be read (disk gone); the lock stays up"));
 
@@ -411,7 +468,7 @@ TEST_F(LockScreenTests, AnUnreadableKeychainKeepsTheLockUpAndRefusesEveryPin) {
     sec::Keychain(keychain).storeItem({VLNPasscodeStore::cIdentifier, VLNPasscodeStore::cService,
                                        "VLN_Settings_AppPasscode", sec::SecretData("\x01short")});
     EXPECT_TRUE(lock()->isActivated());
-    EXPECT_TRUE(enter("1234"));
+    enter("1234");
     EXPECT_TRUE(lock()->isLocked());
     EXPECT_TRUE(logged("App lock: the PIN record is damaged (the PIN record has the wrong length)"));
     for (const auto& line : log().lines()) EXPECT_EQ(line.find("short"), std::string::npos);

@@ -44,7 +44,7 @@ TEST_F(RootSavingTest, FinishingEditingActsOnTheStatusTheCheckFinds) {
         {"unchanged file: upload", [] {}, VLNRemoteDocumentStatusNotModified, false, "", "", "\xEF\xBB\xBFone\ntwo"},
         {"changed on the storage: the page's conflict alert",
          [file] { std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + std::chrono::hours(1)); },
-         VLNRemoteDocumentStatusModified, true, "Remote", "", "one\n"},
+         VLNRemoteDocumentStatusModified, true, "File changed elsewhere", "", "one\n"},
         {"removed from the storage: the deleted-file alert", [file] { std::filesystem::remove(file); },
          VLNRemoteDocumentStatusDeleted, true, "", "Document error;", "<missing>"},
     };

@@ -104,6 +104,67 @@ void wrapRunMarkers(ns::MutableString& piece, const ns::Dictionary& attributes, 
     }
 }
 
+struct WriterRun {
+    ns::Range range;
+    ns::AttributeRuns::Attributes attributes;
+    int level = 0;
+};
+
+// The runs of the text cut after every line end, each with its heading
+// level. A heading is a property of a whole line: a line is one only when
+// every run on it (its line end aside) may be of one level; on any other
+// line no run is a heading, whatever its size. Sizes are judged against the
+// body size, a script run against the script sizes of the headings.
+std::vector<WriterRun> writerRunsOfText(const ns::AttributedString& text, const ui::Font& baseFont) {
+    const std::u16string_view units = text.string().view();
+    std::vector<WriterRun> runs;
+    std::vector<unsigned> levels;  // the levels each run's text (without its line end) may have
+    text.runs().forEachRun(ns::MakeRange(0, text.length()), [&](const ns::AttributeRuns::Run& run) {
+        auto runFont = fontAttribute(*run.attributes);
+        const unsigned runLevels = headingLevelsOfRun(runFont ? *runFont : baseFont, baseFont,
+                                                      run.attributes->objectForKey(ns::SuperscriptAttributeName).integerValue());
+        size_t start = static_cast<size_t>(run.range.location);
+        const size_t end = static_cast<size_t>(run.range.max());
+        if (start == end) {
+            runs.push_back({run.range, run.attributes, 0});
+            levels.push_back(1u);
+        }
+        for (size_t i = start; i < end; ++i) {
+            if (!endsLineAt(units, i) && i + 1 < end) continue;
+            runs.push_back({ns::MakeRange(static_cast<ns::Integer>(start), static_cast<ns::Integer>(i + 1 - start)),
+                            run.attributes, 0});
+            levels.push_back(runLevels);
+            start = i + 1;
+        }
+        return true;
+    });
+    // One line after the other: the levels its runs share decide it.
+    auto textLength = [&](ns::Range range) {  // without the line ends that close it
+        ns::Integer length = range.length;
+        while (length > 0 && isLineEnd(units[static_cast<size_t>(range.location + length - 1)])) --length;
+        return length;
+    };
+    size_t first = 0;
+    while (first < runs.size()) {
+        size_t last = first;
+        unsigned shared = ~0u;
+        bool hasText = false;
+        for (;; ++last) {
+            const ns::Range range = runs[last].range;
+            if (textLength(range) > 0) {
+                shared &= levels[last];
+                hasText = true;
+            }
+            if ((range.length > 0 && endsLineAt(units, static_cast<size_t>(range.max() - 1))) || last + 1 == runs.size()) break;
+        }
+        const int lineLevel = hasText ? lowestHeadingLevel(shared) : 0;
+        for (size_t i = first; i <= last; ++i)
+            runs[i].level = runs[i].range.length > 0 && (levels[i] & (1u << lineLevel)) ? lineLevel : 0;
+        first = last + 1;
+    }
+    return runs;
+}
+
 }  // namespace
 
 ns::Integer styledTextToZVMarkdownInsert_And_InString_AtRange_isHeadline(const ns::String& opener, const ns::String& closer,
@@ -148,11 +209,7 @@ ns::Integer styledTextToZVMarkdownInsert_And_InString_AtRange_isHeadline(const n
 
 ns::String styledTextToZVMarkdown(const ns::AttributedString& self, const ui::Font& baseFont) {
     const std::u16string protectedText = protectEscapedCharacters(self.string().utf16());
-    std::vector<ns::AttributeRuns::Run> runs;
-    self.runs().forEachRun(ns::MakeRange(0, self.length()), [&](const ns::AttributeRuns::Run& run) {
-        runs.push_back(run);
-        return true;
-    });
+    const std::vector<WriterRun> runs = writerRunsOfText(self, baseFont);
 
     std::vector<ns::MutableString> pieces(runs.size());
     std::u16string prefix;
@@ -165,7 +222,7 @@ ns::String styledTextToZVMarkdown(const ns::AttributedString& self, const ui::Fo
                                                        static_cast<size_t>(run.range.length)));
         auto runFont = fontAttribute(attributes);
         const ui::Font& font = runFont ? *runFont : baseFont;
-        const int level = run.range.length == 0 ? 0 : headingLevelForSizeDifference(font.pointSize() - baseFont.pointSize());
+        const int level = run.level;
 
         wrapRunMarkers(piece, attributes, font, level);
 

@@ -108,6 +108,23 @@ int headingLevelForSizeDifference(double difference) {
     return static_cast<int>(4 - h);
 }
 
+unsigned headingLevelsOfRun(const ui::Font& font, const ui::Font& baseFont, ns::Integer script) {
+    if (script != -1 && script != 1) return 1u << headingLevelForSizeDifference(font.pointSize() - baseFont.pointSize());
+    unsigned levels = 0;
+    for (int level = 0; level <= 3; ++level) {
+        const double headingSize = level == 0 ? baseFont.pointSize() : headingFontForLevel_baseFont(level, baseFont)->pointSize();
+        if (std::fabs(scriptSizeForSize(headingSize) - font.pointSize()) < 0.01) levels |= 1u << level;
+    }
+    // A script size of no level's font is body text in a size of its own.
+    return levels == 0 ? 1u : levels;
+}
+
+int lowestHeadingLevel(unsigned levels) {
+    for (int level = 0; level <= 3; ++level)
+        if (levels & (1u << level)) return level;
+    return 0;
+}
+
 ui::FontPtr headingFontForLevel_baseFont(int level, const ui::Font& baseFont) {
     switch (level) {
     case 1: return UIFont_NYXAdditions::getBoldFont(*baseFont.fontWithSize(baseFont.pointSize() + 6));

@@ -40,6 +40,14 @@ bool isStyledText(const ns::AttributedString& self, const ui::Font& baseFont);
 // The heading level (1 to 3, 0 for none) of a run whose font is
 // `fontSize - baseSize` points larger, the difference truncated toward zero.
 int headingLevelForSizeDifference(double difference);
+// The heading levels (bit n for level n, 0 to 3) a run may belong to. A run
+// without sub- or superscript has the one level of its size difference; a
+// script run is measured against the script size of each level's font, and
+// on a small body several levels share one script size (at 6 points the
+// body's and the third level's script are both 1 point).
+unsigned headingLevelsOfRun(const ui::Font& font, const ui::Font& baseFont, ns::Integer script);
+// The lowest level of such a set (0 when it holds none).
+int lowestHeadingLevel(unsigned levels);
 // The font a heading of level 1 to 3 takes: the bold face of the base font 6
 // or 4 points larger, or "Copperplate" 2 points larger.
 ui::FontPtr headingFontForLevel_baseFont(int level, const ui::Font& baseFont);

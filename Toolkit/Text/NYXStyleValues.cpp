@@ -23,7 +23,7 @@ NYXStyleValues NYXStyleValuesOfAttributes(const ns::Dictionary& attributes, cons
     }
     const auto script = attributes.objectForKey(ns::SuperscriptAttributeName).integerValue();
     values.script = (script == -1 || script == 1) ? static_cast<int>(script) : 0;
-    values.heading = headingLevelForSizeDifference(font.pointSize() - baseFont.pointSize());
+    values.heading = lowestHeadingLevel(headingLevelsOfRun(font, baseFont, script));
     values.list = isParagraphListStyle(paragraphStyleAttribute(attributes).get());
     return values;
 }

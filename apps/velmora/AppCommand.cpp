@@ -22,8 +22,8 @@ int runApp(const std::string& credentialsPath, const std::function<int(AppSessio
 }
 
 void printPage(const PageReport& report) {
-    std::cout << "page " << report.index << " of " << report.pages << ": " << report.name << " (" << report.kind;
-    if (!report.storage.empty()) std::cout << ", " << report.storage << ":/" << report.path;
+    std::cout << "page " << report.index << " of " << report.pages << ": " << shownName(report.name) << " (" << report.kind;
+    if (!report.storage.empty()) std::cout << ", " << report.storage << ":/" << shownName(report.path);
     std::cout << ")\n---\n";
     if (report.hasText) {
         std::cout << report.text;
@@ -52,7 +52,7 @@ void printPageList(AppSession& app) {
         if (page->pIsEmptyPage()) continue;
         auto document = page->pDocument();
         std::cout << (page == current ? "* " : "  ") << page->pIndex().value_or(0) << ": "
-                  << (document ? document->pDisplayName().UTF8String() : std::string()) << " (" << kindOfPage(app, page) << ")\n";
+                  << shownName(document ? document->pDisplayName().UTF8String() : std::string()) << " (" << kindOfPage(app, page) << ")\n";
     }
 }
 

@@ -121,7 +121,7 @@ int browseLibraryList(const BrowseOptions& options, const ui::testing::StepScrip
         const bool folder = DXLibraryListViewController::itemOfRecord(screen->records()[static_cast<std::size_t>(row)]).objectAs<DXFolder>() != nullptr;
         const std::string title = utf8(cell->textLabel()->text()), detail = utf8(cell->detailTextLabel()->text());
         if (options.json) std::cout << nlohmann::json{{"title", title}, {"detail", detail}, {"folder", folder}}.dump() << "\n";
-        else std::cout << title << (folder ? "/" : "") << "\t" << detail << "\n";
+        else std::cout << shownName(title) << (folder ? "/" : "") << "\t" << shownName(detail) << "\n";
     }
     std::cout.flush();
     std::vector<ns::ObjectPtr> observers;
@@ -164,9 +164,9 @@ int browseCommand(const BrowseOptions& options) {
     if (!script) return fail(stepError->localizedDescription().UTF8String());
     if (!options.list.empty()) return browseLibraryList(options, *script);
 
-    // The app keeps its stores in Documents/Repository and its browser never shows that folder.
+    // The app keeps its own data in folders of Documents that its browser never shows nor reaches.
     initializeLibraryWithEveryStorage(options.caFile, {{DXDockraOptionsKeyLocalStorageHiddenFoldersPaths,
-                                             ns::Id(ns::Array{ns::Id(cVLNRepositoryFolderName)})}});
+                                             ns::Id(VLNPrivateDocumentsFolders())}});
     const DXStorageType type = *named;
 
     auto outcome = std::make_shared<Outcome>();

@@ -2,6 +2,7 @@
 // run that closes the current page (or the page with that index) as the
 // close button does. The flags answer the questions the close may ask: the
 // save question of an untitled text (--save keeps it as Documents/NAME.txt,
+// or under the next free number when that name is taken,
 // --save-as PATH, --discard) and the save-error alert of a storage file
 // whose changes did not reach it (--save retries, --save-as PATH, --discard
 // keeps the file's older contents). Without an answer the question prints
@@ -21,6 +22,9 @@
 #include "Editor/Store/VLNRemoteDocument.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Services/Bundle.hpp"
+#include "Platform/Foundation/Services/FileManager.hpp"
+#include "Platform/Foundation/Services/Sandbox.hpp"
+#include "Platform/Foundation/Values/UUID.hpp"
 #include "Platform/Foundation/Text/DateFormatter.hpp"
 #include "Shell/Root/VLNPageControllerFactory.hpp"
 #include "Shell/Root/VLNPlayedSavePanel.hpp"
@@ -55,6 +59,28 @@ std::optional<ns::Integer> answerFor(const NYXAlertView& alert, const CloseOptio
         if (options.discard) return 3;  // Discard Changes
     }
     return std::nullopt;
+}
+
+// The first name of Documents that no item has, for the file an untitled
+// text is saved to: "Untitled 1.txt" when free, else the number at the end
+// of the name counted on ("Untitled 2.txt", …), else " 2", " 3", … added.
+ns::String freeNameInDocuments(const ns::String& proposed) {
+    auto& files = ns::FileManager::defaultManager();
+    const ns::String documents = ns::Sandbox::documentsPath();
+    auto taken = [&](const ns::String& name) { return files.fileExistsAtPath(documents.stringByAppendingPathComponent(name)); };
+    const ns::String first = proposed.stringByAppendingString(u".txt");
+    if (!taken(first)) return first;
+    const std::string stem = proposed.UTF8String();
+    const auto space = stem.find_last_of(' ');
+    const bool numbered = space != std::string::npos && space + 1 < stem.size() && space + 10 > stem.size() &&
+                          stem.find_first_not_of("0123456789", space + 1) == std::string::npos;
+    const std::string base = numbered ? stem.substr(0, space) : stem;
+    const long start = numbered ? std::stol(stem.substr(space + 1)) + 1 : 2;
+    for (long number = start; number < start + 10000; ++number) {
+        const ns::String candidate(base + " " + std::to_string(number) + ".txt");
+        if (!taken(candidate)) return candidate;
+    }
+    return ns::String(base + " " + ns::UUID().UUIDString().UTF8String() + ".txt");
 }
 
 std::string lineOf(const NYXAlertView& alert) {
@@ -93,6 +119,9 @@ int closePageInApp(AppSession& app, const CloseOptions& options) {
             if (!parent.isEmpty() && !isFolder(parent)) return fail("close: no such folder: " + parent.UTF8String());
             if (!parent.isEmpty()) folder = folderAt(parent);
             fileName = inside->lastPathComponent();
+        } else if (document && !document->pRemoteDocument()) {
+            // An untitled text is saved under its name; a file that has it already is never the answer.
+            fileName = freeNameInDocuments(document->pDisplayName().stringByDeletingPathExtension());
         }
         panels = std::make_shared<std::vector<std::shared_ptr<VLNPlayedSavePanel>>>();
         VLNPlayedSavePanel::playAnswer({false, folder, fileName, false}, panels);
@@ -140,8 +169,8 @@ int closePageInApp(AppSession& app, const CloseOptions& options) {
                   << "\n";
         return 0;
     }
-    std::cout << "closed " << index << ": " << name << " (" << (kept ? "kept" : "deleted") << ")\n";
-    std::cout << "shown " << shown.index << ": " << shown.name << " (" << shown.kind << ")\n";
+    std::cout << "closed " << index << ": " << shownName(name) << " (" << (kept ? "kept" : "deleted") << ")\n";
+    std::cout << "shown " << shown.index << ": " << shownName(shown.name) << " (" << shown.kind << ")\n";
     return 0;
 }
 
@@ -173,7 +202,7 @@ int listClosed(bool json) {
         if (json)
             out.push_back({{"closed", date}, {"name", name}, {"storage", storage}, {"path", path}});
         else
-            std::cout << date << " " << name << " (" << storage << ":/" << path << ")\n";
+            std::cout << date << " " << shownName(name) << " (" << storage << ":/" << shownName(path) << ")\n";
     }
     if (json) std::cout << out.dump(2) << "\n";
     return 0;

@@ -1,7 +1,8 @@
 // "velmora convert IN --to FORMAT": a file read as the app imports it and
 // written as the app exports it: text or markup in a saving encoding, HTML,
 // PDF with the stored print options, note markup, or an EPUB book with the
-// stored book metadata.
+// stored book metadata, the fields given on the command line and defaults
+// for the mandatory fields still missing.
 #include "apps/velmora/EpubExport.hpp"
 #include "apps/velmora/FileImport.hpp"
 #include "apps/velmora/Host.hpp"
@@ -30,7 +31,7 @@ struct ConvertOptions {
     std::string to;
     std::string output;
     std::string encoding = "utf8";
-    std::string title;
+    BookFields book;
     bool lossy = false;
     bool json = false;
 };
@@ -111,8 +112,8 @@ int convertCommand(const ConvertOptions& options) {
         if (!data) return fail("the text cannot be encoded");
         output = {*data, *encoding};
     } else if (options.to == "html") {
-        const ns::String title = options.title.empty() ? ns::String(options.input).lastPathComponent().stringByDeletingPathExtension()
-                                                        : ns::String(options.title);
+        const ns::String title = options.book.title.empty() ? ns::String(options.input).lastPathComponent().stringByDeletingPathExtension()
+                                                             : ns::String(options.book.title);
         const std::string html = NSAttributedString_NYXAdditions::styledTextToHTMLWithTitle_andBaseFont(styled, title, *baseFont).UTF8String();
         output = {ns::Data::fromString(html), ns::UTF8StringEncoding};
     } else if (options.to == "rtf") {
@@ -122,8 +123,10 @@ int convertCommand(const ConvertOptions& options) {
                   std::nullopt};
     } else if (options.to == "epub") {
         std::string error;
-        auto book = exportEpubOfConvertedFile(*converter, options.title, &error);
+        std::vector<std::string> defaultsUsed;
+        auto book = exportEpubOfConvertedFile(*converter, options.book, BookDefaults{options.input, &defaultsUsed}, &error);
         if (!book) return fail(error);
+        for (const auto& line : defaultsUsed) std::cerr << "velmora: convert: default " << line << "\n";
         output = {*book, std::nullopt};
     } else if (options.to == "enml") {
         auto data = converter->getDataForEvernote();
@@ -167,7 +170,10 @@ void registerConvertCommands(CLI::App& app, HostContext& context) {
     convert->add_option("--to", options->to, "txt, markup, html, rtf, pdf, epub or enml")->required();
     convert->add_option("-o", options->output, "The file to write (needed for pdf and epub); stdout otherwise");
     convert->add_option("--encoding", options->encoding, "For txt and markup: utf8 (default), utf16, cp1252, macroman or an encoding number");
-    convert->add_option("--title", options->title, "The HTML title (default: the input's base name); for epub, the book's title instead of the stored one");
+    convert->add_option("--title", options->book.title, "The HTML title (default: the input's base name); for epub, the book's title instead of the stored one");
+    convert->add_option("--language", options->book.language, "For epub: the book's language code instead of the stored one (default: guessed from the text)");
+    convert->add_option("--author", options->book.author, "For epub: the book's author (creator) instead of the stored one");
+    convert->add_option("--identifier", options->book.identifier, "For epub: the book's identifier instead of the stored one (default: a new urn:uuid:)");
     convert->add_flag("--lossy", options->lossy, "Replace characters the encoding cannot represent instead of failing");
     convert->add_flag("--json", options->json, "Print what was read and written as JSON (needs -o)");
     convert->callback([&context, options] { context.action = [options] { return convertCommand(*options); }; });

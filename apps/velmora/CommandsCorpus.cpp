@@ -20,10 +20,9 @@ int add(const std::string& path) {
     std::string error;
     auto decoded = decodeFileAtMost(path, cMaximumTextBytes, &error);
     if (!decoded) return fail(error);
-    auto corpus = VLNDictionaryCorpus::getInstance();
-    corpus->addText(decoded->text);
-    // The app saves 2.0 s after the last add; the command saves at once.
-    corpus->limitCorpusAndSave();
+    // The app saves 2.0 s after the last add; the command saves at once,
+    // holding the corpus file against other runs writing it meanwhile.
+    auto corpus = VLNDictionaryCorpus::addTextToStoredCorpus(decoded->text);
     if (auto saveError = corpus->lastSaveError())
         return fail("the corpus could not be written: " + saveError->localizedDescription().UTF8String());
     std::cout << "corpus: " << corpus->pCorpus().length() << " of " << corpus->pCorpusLimit() << " units\n";

@@ -55,7 +55,10 @@ int readCommand(const EnmlOptions& options) {
     converter.setPRaw(ns::MutableString(decoded->text));
     auto text = converter.convertFromENML2();
     ns::LogStore::removeSink(sink);
-    if (!text) return fail(options.file + " yields no text");
+    if (!text) {
+        const auto& readError = converter.pLastReadError();
+        return fail(options.file + " yields no text" + (readError ? ": " + readError->localizedDescription().UTF8String() : ""));
+    }
 
     const auto baseFont = VLNEditorStyles::getUserSettingsBaseFont();
     Json out = styledTextJSON(*text, *baseFont);

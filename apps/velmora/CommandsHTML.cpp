@@ -109,26 +109,39 @@ int readCommand(const HTMLOptions& options, Format format) {
         if (!text) return fail(options.file + ": " + (error ? error->localizedDescription().UTF8String() : "unreadable HTML"));
     }
 
-    Json runs = Json::array();
+    // Printed run by run, as the whole document's dump(2) would print it: a
+    // page of millions of runs never holds them all as JSON at once.
+    std::cout << "{\n  \"text\": " << Json(text->string().UTF8String()).dump() << ",\n  \"runs\": [";
+    std::optional<Json> pending;  // the run before, still growing while its neighbours are equal
+    std::size_t printed = 0;
+    auto print = [&](const Json& run) {
+        const std::string dumped = run.dump(2);
+        std::cout << (printed++ == 0 ? "\n    " : ",\n    ");
+        for (char c : dumped) {
+            std::cout << c;
+            if (c == '\n') std::cout << "    ";
+        }
+    };
     text->enumerateAttributesInRange_options_usingBlock(
         ns::MakeRange(0, text->length()), static_cast<ns::AttributedStringEnumerationOptions>(0),
         [&](const ns::Dictionary& attributes, ns::Range range, bool&) {
             Json values = runValues(attributes);
-            if (!runs.empty()) {
-                Json& last = runs.back();
-                Json lastValues = last;
+            if (pending) {
+                Json lastValues = *pending;
                 lastValues.erase("location");
                 lastValues.erase("length");
                 if (lastValues == values) {
-                    last["length"] = last["length"].get<ns::Integer>() + range.length;
+                    (*pending)["length"] = (*pending)["length"].get<ns::Integer>() + range.length;
                     return;
                 }
+                print(*pending);
             }
             Json run = {{"location", range.location}, {"length", range.length}};
             run.update(values);
-            runs.push_back(std::move(run));
+            pending = std::move(run);
         });
-    std::cout << Json{{"text", text->string().UTF8String()}, {"runs", runs}}.dump(2) << "\n";
+    if (pending) print(*pending);
+    std::cout << (printed == 0 ? "]\n}\n" : "\n  ]\n}\n");
     return 0;
 }
 

@@ -111,7 +111,7 @@ int routeURL(const HandOverArguments& args, AppSession& app) {
         nlohmann::json out = {{"taken", taken}, {"result", result}, {"opened", opened}, {"alerts", alertsOnScreen()}};
         std::cout << out.dump(2) << "\n";
     } else {
-        std::cout << (taken ? "taken" : "declined") << "\n" << "result: " << result << "\n";
+        std::cout << (taken ? "taken" : "declined") << "\n" << "result: " << shownName(result) << "\n";
         for (const auto& each : opened) std::cout << "opened: " << each << "\n";
     }
     return ok ? 0 : 1;

@@ -4,7 +4,9 @@
 // ("alert: TITLE: MESSAGE"; "announced" in JSON) and dismissed; then its pages are listed ("N: NAME (KIND)", the current one marked
 // "*") and the current page is printed as "open" prints it. With --folders
 // the version and the folders of the home come first, then "locked" when
-// the app lock came up at the start.
+// the app lock came up at the start. With the lock screen up nothing behind
+// it is printed: no page list, no page, just "locked" (JSON: "locked" and
+// "announced" alone).
 #include "apps/velmora/AppCommand.hpp"
 #include "apps/velmora/Host.hpp"
 
@@ -58,18 +60,22 @@ int launch(const LaunchOptions& options, AppSession& app) {
         if (lock->isLocked()) std::cout << "locked\n";
         return 0;
     }
+    if (lock->isLocked()) {
+        if (options.json) std::cout << nlohmann::json{{"locked", true}, {"announced", announced}}.dump(2) << "\n";
+        else std::cout << "locked\n";
+        return 0;
+    }
     const PageReport page = describeCurrentPage(app);
     if (options.json) {
         nlohmann::json out = {{"page", page.index}, {"pages", page.pages}, {"kind", page.kind}, {"name", page.name},
                               {"storage", page.storage}, {"path", page.path}, {"styled", page.styled},
-                              {"text", page.text}, {"locked", lock->isLocked()}, {"alerts", alertsOnScreen()},
+                              {"text", page.text}, {"locked", false}, {"alerts", alertsOnScreen()},
                               {"announced", announced}};
         std::cout << out.dump(2) << "\n";
         return 0;
     }
     printPageList(app);
     printPage(page);
-    if (lock->isLocked()) std::cout << "locked\n";
     return 0;
 }
 

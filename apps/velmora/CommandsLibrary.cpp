@@ -11,6 +11,7 @@
 
 #include "Dockra/Core/DXDockra.hpp"
 #include "Dockra/Core/DXLibraryItems.hpp"
+#include "Dockra/Core/DXLocalStorage.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Services/PropertyListJSON.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
@@ -53,11 +54,17 @@ bool saved(const DXDockraPtr& kit) {
 }
 
 // The item at a path of Documents, which must exist: a folder or a file.
-ns::Id existingLocalItem(const std::string& path) {
+// A path that leaves Documents ("../../etc", a link out of it) is refused
+// with the storage's own error, as every item operation refuses it.
+ns::Id existingLocalItem(const std::string& path, int& status) {
     const ns::String relative = relativePath(path);
-    if (relative.isEmpty() ||
-        !ns::FileManager::defaultManager().fileExistsAtPath(ns::Sandbox::documentsPath().stringByAppendingPathComponent(relative)))
+    ns::ErrorPtr outside;
+    auto absolute = DXLocalStorageRequest::absolutePath(relative, &outside);
+    if (!absolute) {
+        status = fail(outside->localizedDescription().UTF8String());
         return {};
+    }
+    if (relative.isEmpty() || !ns::FileManager::defaultManager().fileExistsAtPath(*absolute)) return {};
     return isFolder(relative) ? ns::Id(folderAt(relative)) : ns::Id(fileAt(relative));
 }
 
@@ -66,7 +73,7 @@ ns::Id existingItem(const LibraryArguments& args, int& status) {
     status = 0;
     if (isLocal(args)) {
         if (!startLibrary()) status = 1;
-        return status ? ns::Id() : existingLocalItem(args.path);
+        return status ? ns::Id() : existingLocalItem(args.path, status);
     }
     ns::Id item;
     status = findRemoteItem(args.storage, args.caFile, args.path, item);
@@ -84,7 +91,7 @@ void print(const ns::Array& rows, bool json) {
         const auto storage = fields.objectForKey("storage").stringValue().value_or("local");
         const bool local = storage == ns::String("local");
         if (!local) std::cout << storage.UTF8String() << ":";
-        std::cout << fields.objectForKey(local ? "path" : "displayPath").stringValue().value_or("").UTF8String()
+        std::cout << shownName(fields.objectForKey(local ? "path" : "displayPath").stringValue().value_or("").UTF8String())
                   << (fields.objectForKey("type").stringValue() == ns::String("folder") ? "/" : "") << "\n";
     }
 }

@@ -5,8 +5,11 @@
 #include "apps/velmora/Host.hpp"
 
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
+#include "Platform/Foundation/Services/UserDefaults.hpp"
 #include "Platform/Net/RedirectPolicy.hpp"
+#include "Platform/Net/URLError.hpp"
 #include "Platform/Net/URLSession.hpp"
+#include "Shell/App/VLNNetSettings.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -25,6 +28,7 @@ struct NetOptions {
     std::string file;
     std::string output;
     std::string caFile;
+    ns::Integer limitMB = 0;
     bool json = false;
 };
 
@@ -43,9 +47,19 @@ std::string shortAddress(const ns::URLPtr& url) {
     return scheme == std::string::npos ? address : address.substr(scheme + 3);
 }
 
+// The download limit in MB: --limit-mb, else the stored setting when it is a
+// positive number, else the default.
+ns::Integer downloadLimitMB(const NetOptions& options) {
+    if (options.limitMB > 0) return options.limitMB;
+    const ns::Id stored = ns::UserDefaults::standardUserDefaults()->objectForKey(VLN_Settings_NetDownloadLimitMB);
+    const ns::Integer limit = stored.isNil() ? 0 : ns::UserDefaults::standardUserDefaults()->integerForKey(VLN_Settings_NetDownloadLimitMB);
+    return limit > 0 ? limit : cVLNNetDownloadLimitMB;
+}
+
 ns::URLSessionConfiguration settingsFor(const NetOptions& options) {
     ns::URLSessionConfiguration settings;
     settings.caFile = options.caFile;
+    settings.maximumDownloadLength = static_cast<std::int64_t>(downloadLimitMB(options)) << 20;
     return settings;
 }
 
@@ -54,6 +68,11 @@ void waitFor(const Transfer& transfer) {
 }
 
 int report(const Transfer& transfer, const ns::URLPtr& url, const NetOptions& options, double seconds) {
+    if (transfer.error && transfer.error->code() == ns::NSURLErrorDataLengthExceedsMaximum) {
+        return fail("net get: " + shortAddress(url) + " sent more than the download limit of " +
+                    std::to_string(downloadLimitMB(options)) + " MB (--limit-mb, or the setting " +
+                    VLN_Settings_NetDownloadLimitMB.UTF8String() + "); nothing was kept");
+    }
     if (transfer.error) return fail(transfer.error->localizedDescription().UTF8String());
     if (transfer.response->statusCode() >= 400) {
         return fail("HTTP " + std::to_string(transfer.response->statusCode()) + " from " + shortAddress(url));
@@ -146,6 +165,8 @@ void registerNetCommands(CLI::App& app, HostContext& context) {
     getCommand->add_option("URL", options.url, "http or https address")->required();
     getCommand->add_option("-o,--output", options.output, "Write the body to FILE once it has arrived whole");
     getCommand->add_option("--cacert", options.caFile, "Trust the certificate authorities of this PEM file instead of the system's");
+    getCommand->add_option("--limit-mb", options.limitMB, "Stop past N MB (default: the setting VLN_Settings_NetDownloadLimitMB, else 2048)")
+        ->check(CLI::PositiveNumber);
     getCommand->add_flag("--json", options.json, "Print {\"status\",\"bytes\",\"seconds\",\"contentType\"} (the body only to -o)");
     getCommand->callback([&context] { context.action = [] { return get(options); }; });
 

@@ -14,6 +14,7 @@
 #include "Editor/Store/VLNRemoteDocument.hpp"
 #include "Formats/Converters/VLNTextConverter.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
+#include "Platform/Foundation/Services/FileLock.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Services/PropertyListJSON.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
@@ -78,8 +79,8 @@ int listPages(const PagesArguments& args) {
     }
     for (const ns::Id& row : rows) {
         const ns::Dictionary& fields = *row.dictionary();
-        std::cout << text(fields.objectForKey("index")) << "\t" << text(fields.objectForKey("name")) << "\t"
-                  << text(fields.objectForKey("storageType")) << "\t" << text(fields.objectForKey("path")) << "\t"
+        std::cout << text(fields.objectForKey("index")) << "\t" << shownName(text(fields.objectForKey("name"))) << "\t"
+                  << text(fields.objectForKey("storageType")) << "\t" << shownName(text(fields.objectForKey("path"))) << "\t"
                   << (fields.objectForKey("dirty").boolValue() ? "dirty" : "clean") << "\t" << text(fields.objectForKey("status"))
                   << "\t" << text(fields.objectForKey("backup")) << "\n";
     }
@@ -93,6 +94,11 @@ bool await(const std::function<bool()>& done) { return ns::RunLoop::main().runUn
 // a document bound to the file with a backup copy of the bytes, the import,
 // and a new page after the last one.
 int addPage(const PagesArguments& args) {
+    // The new page's index follows the pages stored now: no other run may add
+    // or close pages between the count and the save. An app run holds this lock too.
+    ns::FileManager::defaultManager().createDirectoryAtPath_withIntermediateDirectories_error(ns::Sandbox::libraryPath(), true, nullptr);
+    ns::FileLock storeLock(ns::Sandbox::libraryPath().stringByAppendingPathComponent(u"velmora.lock"), ns::FileLock::Busy::Wait);
+    if (!storeLock.held()) return fail("the home's lock file cannot be opened (Library/velmora.lock)");
     // The formats' converter, as an app run imports: styled HTML, RTF, markup,
     // DOC, DOCX and EPUB with the import's marker lines, not the plain stand-in.
     VLNTextConverter::registerAsFactory();

@@ -2,7 +2,10 @@
 // language (type, select, key, menu, undo, tap, alert, setting, wait …) and
 // the app's own: open PATH, close, back, screen, url URL, quit. "#" starts a
 // comment. A failing step prints "velmora: SCRIPT:LINE: message" and ends the
-// run orderly (the store is saved), exit 1. With a terminal on stdin and no
+// run orderly (the store is saved), exit 1; so does a step that throws. While
+// the app lock's screen is up only the lock screen can be tapped (its digits,
+// delete, cancel), "screen" shows the lock alone, and "wait" and "quit" work;
+// every other step fails naming the lock. With a terminal on stdin and no
 // script the session is interactive: a "velmora> " prompt, and errors do not
 // end it.
 #include "apps/velmora/AppCommand.hpp"
@@ -17,11 +20,14 @@
 #include "Editor/Pages/VLNTextDocumentViewController.hpp"
 #include "Editor/TextView/VLNTextView.hpp"
 #include "Editor/TextView/VLNTextViewSteps.hpp"
+#include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Services/URL.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
 #include "Platform/UI/Application.hpp"
 #include "Platform/UI/Driver.hpp"
 #include "Platform/UI/StepScript.hpp"
+#include "Platform/UI/View.hpp"
+#include "Shell/Lock/VLNLockScreenController.hpp"
 
 #include <unistd.h>
 
@@ -72,6 +78,13 @@ void registerAppVerbs() {
                                        }});
     StepScript::registerVerb(u"screen", {[](const ns::String&) -> Answer { return std::nullopt; },
                                          [](StepSession& session, const ns::String&) -> Answer {
+                                             if (auto screen = VLNLockScreenController::getInstance()->pLockScreenController()) {
+                                                 // Nothing behind the lock is shown.
+                                                 std::cout << "locked\n";
+                                                 if (!screen->message().isEmpty()) std::cout << "lock: " << screen->message().UTF8String() << "\n";
+                                                 std::cout << std::flush;
+                                                 return std::nullopt;
+                                             }
                                              std::cout << session.driver().dumpHierarchy();
                                              for (const auto& alert : alertsOnScreen()) std::cout << "alert: " << alert << "\n";
                                              std::cout << std::flush;
@@ -93,6 +106,21 @@ void registerAppVerbs() {
                                        }});
 }
 
+// While a lock screen is up, the steps that cannot reach behind it: taps on
+// the lock screen's own buttons, "screen" (which shows the lock alone),
+// "wait" and "quit". Anything else fails naming the lock.
+Answer refusedByLock(StepSession& session, const ui::testing::Step& step) {
+    auto screen = VLNLockScreenController::getInstance()->pLockScreenController();
+    if (!screen) return std::nullopt;
+    const ns::String refusal = u"the app is locked: enter the PIN on the lock screen first (tap its digits)";
+    if (step.verb == u"wait" || step.verb == u"quit" || step.verb == u"screen") return std::nullopt;
+    if (step.verb != u"tap") return refusal;
+    auto view = session.driver().findViewByAccessibilityIdentifier(step.argument);
+    if (!view) view = session.driver().findViewByAccessibilityLabel(step.argument);
+    if (view && screen->isViewLoaded() && view->isDescendantOfView(screen->view().get())) return std::nullopt;
+    return refusal;
+}
+
 // Runs one line of steps on the session; nil when fine, else the message with its line.
 std::optional<std::string> runLine(StepSession& session, const std::string& line, ns::Integer number) {
     ns::ErrorPtr error;
@@ -104,16 +132,28 @@ std::optional<std::string> runLine(StepSession& session, const std::string& line
         return std::to_string(number) + ": " + text;
     };
     if (!step) return message(error);
+    for (const auto& each : step->steps()) {
+        if (auto refusal = ui::testing::runStepGuarded([&] { return refusedByLock(session, each); }))
+            return std::to_string(number) + ": " + refusal->UTF8String();
+    }
     auto current = gApp->root->pCurrentTextDocumentViewController();
     session.setTextView(current ? current->pTextView : nullptr);
     if (!step->runInSession(session, &error)) return message(error);
-    gApp->settle();
+    // What the step scheduled runs now; a throw there is this step's failure too.
+    if (auto problem = ui::testing::runStepGuarded([] {
+            gApp->settle();
+            return Answer();
+        }))
+        return std::to_string(number) + ": " + problem->UTF8String();
     return std::nullopt;
 }
 
 int runScript(const RunOptions& options, AppSession& app) {
     gApp = &app;
     gQuit = false;
+    // The lock comes up 0.2 s after the start when it does: no step runs before it is decided.
+    auto lock = VLNLockScreenController::getInstance();
+    if (lock->isActivated()) ns::RunLoop::main().runUntil([&] { return lock->isLocked(); }, 0.5);
     ui::testing::Driver driver;
     StepSession session(driver);
     // "save" then "wait 2": the page's quick save, as 2 s after the last change.

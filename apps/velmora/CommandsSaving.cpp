@@ -23,6 +23,7 @@
 #include "Platform/Services/UbiquityContainer.hpp"
 #include "Shell/Root/VLNPlayedSavePanel.hpp"
 #include "Toolkit/Alerts/NYXAlertView.hpp"
+#include "Toolkit/Data/NSManagedObjectContext+NYXAdditions.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -147,8 +148,8 @@ int sync(AppSession& app, bool json) {
             out.push_back({{"page", row.page}, {"name", row.name}, {"path", row.path}, {"result", row.result}, {"error", row.error}});
             continue;
         }
-        std::cout << row.page << ": " << row.name << " " << row.result;
-        if (!row.error.empty()) std::cout << ": " << row.error;
+        std::cout << row.page << ": " << shownName(row.name) << " " << row.result;
+        if (!row.error.empty()) std::cout << ": " << shownName(row.error);
         std::cout << "\n";
     }
     if (json) std::cout << out.dump(2) << "\n";
@@ -199,6 +200,15 @@ int saveAs(AppSession& app, const SaveAsOptions& options) {
     if (!saved) {
         auto problem = panels->empty() ? std::nullopt : panels->front()->pProblem;
         return fail("saveas: " + (problem ? problem->UTF8String() : std::string("nothing was saved")));
+    }
+    // An untitled page takes only the new names from the root; this command
+    // keeps the page open, so it binds the page to the file as well: later
+    // edits, sync and close --save then reach the file written here.
+    if (!document->isDeleted() && !document->pRemoteDocument()) {
+        app.root->createRemoteDocumentWithFile_forDocument(saved->copy(), document);
+        document->setPSourceFileName(saved->pName());
+        if (!NSManagedObjectContext_NYXAdditions::save(app.delegate->managedObjectContext()))
+            return fail("saveas: the file was written but the page could not be bound to it");
     }
     if (auto shown = app.root->pCurrentDocumentViewController()) shown->updatePathLabel();
     if (options.json) {

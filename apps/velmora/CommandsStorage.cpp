@@ -151,7 +151,7 @@ int transferIntoFolder(const std::vector<ns::String>& sources, const ns::String&
         moving ? DXDidMoveFileNotification : DXDidCopyFileNotification, {}, [oldKey, newKey](const ns::Notification& n) {
             auto from = n.userInfo().objectForKey(oldKey).objectAs<DXFile>();
             auto to = n.userInfo().objectForKey(newKey).objectAs<DXFile>();
-            std::cout << from->pPath().value_or("").UTF8String() << " -> " << to->pPath().value_or("").UTF8String() << std::endl;
+            std::cout << shownName(from->pPath().value_or("").UTF8String()) << " -> " << shownName(to->pPath().value_or("").UTF8String()) << std::endl;
         });
     auto controller = std::make_shared<DXFileController>(files, folder, *children,
                                                          moving ? DXFileOperationTypeMove : DXFileOperationTypeCopy);
@@ -197,7 +197,11 @@ int transfer(const StorageArguments& args, bool moving) {
 
 int removeItem(const StorageArguments& args) {
     const ns::String target = relativePath(args.path);
-    if (target.isEmpty()) return fail("the storage's own folder (Documents) is never removed");
+    // "sub/../." names Documents as much as "." does.
+    ns::ErrorPtr pathError;
+    auto absolute = DXLocalStorageRequest::absolutePath(target, &pathError);
+    if (!absolute) return failWith(pathError);
+    if (*absolute == DXLocalStorageRequest::documentsDirectoryPath()) return fail("the storage's own folder (Documents) is never removed");
     auto outcome = std::make_shared<Outcome>();
     auto folder = isFolder(target) ? folderAt(target) : nullptr;
     auto file = folder ? nullptr : fileAt(target);
@@ -227,7 +231,7 @@ int info(const StorageArguments& args) {
         std::cout << JSONTextFromPropertyList(ns::Id(row), true).value_or("{}") << "\n";
         return 0;
     }
-    for (const auto& [key, value] : row) std::cout << key.UTF8String() << ": " << value.description().UTF8String() << "\n";
+    for (const auto& [key, value] : row) std::cout << key.UTF8String() << ": " << shownName(value.description().UTF8String()) << "\n";
     return 0;
 }
 
@@ -317,6 +321,7 @@ void registerStorageCommands(CLI::App& app, HostContext& context) {
                 types.push_back(ns::Id(DXStorageTypeLocal));
                 types.push_back(ns::Id(DXStorageTypeICloud));
                 options.setObject_forKey(ns::Id(types), DXDockraOptionsKeySupportedStorages);
+                options.setObject_forKey(ns::Id(VLNPrivateDocumentsFolders()), DXDockraOptionsKeyLocalStorageHiddenFoldersPaths);
                 if (VLNStoreFiles::flagIsSet(cVLNUserDefaultsKeyCoreDataFilesMovedSuccessfuly))
                     options.setObject_forKey(ns::Id(cVLNRepositoryFolderName), DXDockraOptionsKeyDatabaseFilesDirectory);
                 DXDockra::initializeWithOptions(options);

@@ -1,13 +1,14 @@
-// "velmora text search|replace": the search row's controller on a headless
-// text view holding a file, as the toolbar searches and replaces all.
+// "velmora text search|replace": the search row's search and replace all
+// over a file's text, as the toolbar finds and replaces. The text is searched
+// as a string: nothing is shown, so nothing is laid out.
 #include "apps/velmora/CommandsTextSearch.hpp"
 #include "apps/velmora/TextFiles.hpp"
 
-#include "Accessory/Search/VLNAccessorySearchViewController.hpp"
+#include "Accessory/Search/VLNAccessoryReplaceAll.hpp"
+#include "Accessory/Search/VLNAccessorySearchPattern.hpp"
 #include "Editor/TextView/VLNEditorServices.hpp"
-#include "Editor/TextView/VLNTextView.hpp"
 #include "Platform/Foundation/Text/UTF8.hpp"
-#include "Platform/UI/Device.hpp"
+#include "Toolkit/Text/NSString+NYXAdditions_Markup.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -29,61 +30,90 @@ struct SearchOptions {
     bool caseSensitive = false, words = false, asJSON = false;
 };
 
-// The controller in its two-field form, bound to a text view holding the file.
-struct Searcher {
-    std::shared_ptr<VLNTextView> view;
-    std::shared_ptr<VLNAccessorySearchViewController> search;
+// The file's text as a page shows it, and the hits of the pattern in it.
+struct SearchedText {
+    ns::String text;
+    std::vector<ns::Range> hits;
 };
 
-std::optional<Searcher> makeSearcher(const SearchOptions& options, std::string* error) {
-    auto decoded = decodeFileAtMost(options.path, kLargestFile, error);
-    if (!decoded) return std::nullopt;
-    VLNEditorServices::registerSettingsDefaults();
-    ui::Device::setProfile(ui::DeviceProfile::tablet());
-    Searcher out;
-    out.view = VLNTextView::textViewWithFrame(ui::MakeRect(0, 0, 1024, 768));
-    out.view->setText(decoded->text);
-    out.search = VLNAccessorySearchViewController::initWithNibName_bundle();
-    if (!out.search) {
-        *error = "the search row did not load";
+// The text a page holding the file shows: markup tagged as the editor's own
+// is shown styled, without its marks.
+ns::String shownText(ns::String decoded) {
+    if (!NSString_NYXAdditions::isZVMarkdownByTag(decoded)) return decoded;
+    const ns::String body = NSString_NYXAdditions::removeZVMarkdownTag(decoded).value_or(decoded);
+    return NSString_NYXAdditions::markdownToStyledTextWithAttributes(body, {}).string();
+}
+
+// The hits as the search row finds them (an empty pattern finds nothing);
+// the exit code of the failure otherwise.
+std::optional<SearchedText> searchFile(const SearchOptions& options, int* exitCode) {
+    std::string error;
+    auto decoded = decodeFileAtMost(options.path, kLargestFile, &error);
+    if (!decoded) {
+        *exitCode = fail(error);
         return std::nullopt;
     }
-    out.search->setupSearchBarFor_withToolbar(out.view, std::make_shared<ui::Toolbar>(ui::MakeRect(0, 0, 1024, 44)));
-    out.search->pSearchField->setText(ns::String(options.pattern));
-    out.search->pReplaceField->setText(ns::String(options.replacement));
-    out.search->pCaseSensitive = options.caseSensitive;
-    out.search->pEntireWord = options.words;
+    SearchedText out{shownText(std::move(decoded->text)), {}};
+    const ns::String pattern(options.pattern);
+    if (pattern.length() == 0) return out;
+    const auto compiled = VLNAccessorySearchPattern::compile(pattern, {options.caseSensitive, options.words});
+    if (!compiled.expression) {
+        *exitCode = fail(VLNAccessorySearchPattern::describe(compiled.failure, compiled.offset).UTF8String());
+        return std::nullopt;
+    }
+    auto found = VLNAccessorySearchPattern::hits(*compiled.expression, out.text, options.words);
+    if (found.failure != VLNAccessorySearchFailure::None) {
+        *exitCode = fail(VLNAccessorySearchPattern::describe(found.failure, 0).UTF8String());
+        return std::nullopt;
+    }
+    out.hits = std::move(found.ranges);
     return out;
 }
 
-int failure(const VLNAccessorySearchViewController& search) {
-    return fail(VLNAccessorySearchPattern::describe(search.pLastFailure, search.pLastFailureOffset).UTF8String());
-}
-
 int runSearch(const SearchOptions& options) {
-    std::string error;
-    auto searcher = makeSearcher(options, &error);
-    if (!searcher) return fail(error);
-    auto hits = searcher->search->currentHits();
-    if (!hits) return failure(*searcher->search);
-    const ns::String text = searcher->view->text();
+    int exitCode = 0;
+    const auto searched = searchFile(options, &exitCode);
+    if (!searched) return exitCode;
     ordered_json list = ordered_json::array();
-    for (const ns::Range& hit : *hits) {
-        const std::string found = text.substringWithRange(hit).UTF8String();
-        if (options.asJSON) list.push_back(ordered_json{{"location", hit.location}, {"length", hit.length}, {"text", found}});
-        else std::cout << hit.location << "\t" << hit.length << "\t" << found << "\n";
+    std::string lines;
+    for (const ns::Range& hit : searched->hits) {
+        const std::string found = searched->text.substringWithRange(hit).UTF8String();
+        if (options.asJSON) {
+            list.push_back(ordered_json{{"location", hit.location}, {"length", hit.length}, {"text", found}});
+        } else {
+            lines += std::to_string(hit.location) + "\t" + std::to_string(hit.length) + "\t" + found + "\n";
+        }
     }
     if (options.asJSON) std::cout << list.dump() << "\n";
+    else std::cout << lines;
     return 0;
 }
 
+// The text with every hit replaced as replace all does (keeping each hit's
+// letter case unless the case is matched).
+ns::String replacedText(const SearchOptions& options, const SearchedText& searched) {
+    if (searched.hits.empty()) return searched.text;
+    VLNEditorServices::registerSettingsDefaults();
+    const ns::Locale locale(VLNEditorServices::dictionary().getCurrentLanguage());
+    const auto plan = VLNAccessoryReplaceAll::plan(searched.text, searched.hits, ns::String(options.replacement),
+                                                   options.caseSensitive ? nullptr : &locale);
+    const std::u16string_view old = searched.text.view();
+    const auto from = static_cast<size_t>(plan.range.location);
+    const auto to = static_cast<size_t>(plan.range.max());
+    std::u16string out;
+    out.reserve(old.size());
+    out.append(old.substr(0, from));
+    out.append(VLNAccessoryReplaceAll::buildString(plan, searched.text).view());
+    out.append(old.substr(to));
+    return ns::String(std::move(out));
+}
+
 int runReplace(const SearchOptions& options) {
-    std::string error;
-    auto searcher = makeSearcher(options, &error);
-    if (!searcher) return fail(error);
-    const ns::UInteger replaced = searcher->search->replaceAllNow();
-    if (searcher->search->pLastFailure != VLNAccessorySearchFailure::None) return failure(*searcher->search);
-    const ns::String text = searcher->view->text();
+    int exitCode = 0;
+    const auto searched = searchFile(options, &exitCode);
+    if (!searched) return exitCode;
+    const ns::String text = replacedText(options, *searched);
+    const auto replaced = static_cast<ns::UInteger>(searched->hits.size());
     if (options.out.empty()) {
         ns::utf8::write(std::cout, text.view());
     } else {

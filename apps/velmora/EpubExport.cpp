@@ -5,6 +5,11 @@
 #include "Editor/TextView/VLNTextView.hpp"
 #include "Formats/Converters/VLNEditorStyles.hpp"
 #include "Formats/Share/VLNShareViewController.hpp"
+#include "Platform/Foundation/Values/UUID.hpp"
+#include "Platform/Text/LanguageGuesser.hpp"
+
+#include <algorithm>
+#include <cctype>
 
 namespace velmora {
 
@@ -27,18 +32,58 @@ std::string missingFields(const VLNExportMetaData& record) {
     return missing;
 }
 
+void applyGivenFields(VLNExportMetaData& record, const BookFields& fields) {
+    if (!fields.title.empty()) record.setTitle(ns::String(fields.title));
+    if (!fields.language.empty()) record.setLanguage(ns::String(fields.language));
+    if (!fields.identifier.empty()) record.setIdentifier(ns::String(fields.identifier));
+    if (!fields.author.empty()) {
+        record.setCreator(ns::String(fields.author));
+        record.setEnabledForKey_andEnabled(cVLN_MetaDataKey_Creator, true);
+    }
+}
+
+// Fills the mandatory fields still empty; a text without a language clue
+// leaves the language empty, so the check below names it.
+void applyBookDefaults(VLNExportMetaData& record, const VLNTextConverter& converter, const BookDefaults& defaults) {
+    auto used = [&](const std::string& line) {
+        if (defaults.used) defaults.used->push_back(line);
+    };
+    if (record.getTitle().isEmpty()) {
+        const ns::String name = ns::String(defaults.inputPath).lastPathComponent().stringByDeletingPathExtension();
+        if (!name.isEmpty()) {
+            record.setTitle(name);
+            used("title \"" + name.UTF8String() + "\" (the input's base name)");
+        }
+    }
+    if (record.getLanguage().isEmpty()) {
+        const auto styled = converter.getAttributedString();
+        if (auto code = ui::LanguageGuesser::dominantLanguageOfString(styled ? styled->string() : ns::String())) {
+            record.setLanguage(*code);
+            used("language \"" + code->UTF8String() + "\" (guessed from the text)");
+        }
+    }
+    if (record.getIdentifier().isEmpty()) {
+        std::string uuid = ns::UUID().UUIDString().UTF8String();
+        std::transform(uuid.begin(), uuid.end(), uuid.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        record.setIdentifier(ns::String("urn:uuid:" + uuid));
+        used("identifier \"urn:uuid:" + uuid + "\" (new)");
+    }
+}
+
 }  // namespace
 
-std::optional<ns::Data> exportEpubOfConvertedFile(const VLNTextConverter& converter, const std::string& title,
-                                                  std::string* error) {
+std::optional<ns::Data> exportEpubOfConvertedFile(const VLNTextConverter& converter, const BookFields& fields,
+                                                  const std::optional<BookDefaults>& defaults, std::string* error) {
     auto record = storedBookMetaData();
-    if (!title.empty()) record->setTitle(ns::String(title));
+    applyGivenFields(*record, fields);
+    if (defaults) applyBookDefaults(*record, converter, *defaults);
     // A record the metadata editor never saw splits at every heading, the editor's default.
     if (!record->metaDataIsSetForKey(cVLN_MetaDataKey_AutoChapterSplit)) {
         record->setMetaValue_forKey(ns::Id(ns::String(u"h1,h2,h3")), cVLN_MetaDataKey_AutoChapterSplit);
     }
     if (const std::string missing = missingFields(*record); !missing.empty()) {
         *error = "missing book metadata: " + missing;
+        if (defaults) *error += " (the text gives no clue to its language: use --language)";
         return std::nullopt;
     }
 

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace velmora {
 
@@ -15,10 +16,29 @@ namespace velmora {
 // record its languages (a stored display name resolves through them first).
 VLNExportMetaDataPtr storedBookMetaData();
 
+// Values given on the command line for one book; an empty one leaves the
+// stored value (or, with defaults on, the default) in place.
+struct BookFields {
+    std::string title;
+    std::string language;
+    std::string author;
+    std::string identifier;
+};
+
+// Where neither the command line nor the stored record gives a mandatory
+// field, a converter fills it instead of refusing: the input's base name,
+// the language the guesser finds in the text, a new "urn:uuid:" identifier.
+struct BookDefaults {
+    std::string inputPath;
+    // One line per default used ("title \"notes\" (the input's base name)").
+    std::vector<std::string>* used = nullptr;
+};
+
 // The book's bytes; nil after a failure with *error set ("missing book
-// metadata: title, language" names the missing mandatory fields). A title
-// that is not empty replaces the stored one for this book only.
-std::optional<ns::Data> exportEpubOfConvertedFile(const VLNTextConverter& converter, const std::string& title,
-                                                  std::string* error);
+// metadata: title, language" names the missing mandatory fields). The given
+// fields replace the stored ones for this book only; without defaults the
+// stored record must hold every mandatory field, as the app's export asks.
+std::optional<ns::Data> exportEpubOfConvertedFile(const VLNTextConverter& converter, const BookFields& fields,
+                                                  const std::optional<BookDefaults>& defaults, std::string* error);
 
 }  // namespace velmora

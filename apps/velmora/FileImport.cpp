@@ -3,6 +3,7 @@
 
 #include "Formats/Converters/VLNEditorStyles.hpp"
 #include "Formats/Extraction/TextParser.hpp"
+#include "Formats/Extraction/ZipPart.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Toolkit/Alerts/NYXAlertView.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Encoding.hpp"
@@ -38,7 +39,10 @@ std::string importFormatOf(const ns::Data& bytes, const std::string& path) {
     if (NYXTextConverter::isHTML(decoded)) return "html";
     if (NYXTextConverter::isRTF(decoded)) return "rtf";
     if (NYXTextConverter::isENML2(decoded)) return "enml";
-    if (NYXTextConverter::isEPUB(decoded) || (!text && hasPrefix(bytes, "PK\x03\x04"))) return "epub";
+    if (NYXTextConverter::isEPUB(decoded) || hasPrefix(bytes, "PK\x03\x04") || extension == u"epub") {
+        const bool book = extension == u"epub" || formats::zipHasOpenableEntries(path.c_str(), {"META-INF/container.xml"});
+        return book ? "epub" : "zip";
+    }
     if (text && NSString_NYXAdditions::isZVMarkdownByTag(decoded)) return "markup";
     return "text";
 }

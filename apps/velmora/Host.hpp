@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace velmora {
 
@@ -16,10 +17,18 @@ struct HostContext {
     // The chosen subcommand's work, run after the home folder is ready.
     // Returns the exit status.
     std::function<int()> action;
+    // Commands that only print (help) leave the home folder alone.
+    bool needsHome = true;
 };
 
-// Prints "velmora: <message>" on stderr and returns the failure status.
+// Prints "velmora: <message>" on stderr and returns the failure status. The
+// message goes through shownName: whatever names it quotes, it stays one line.
 int fail(const std::string& message);
+
+// A name from outside (a file, a server's listing, a document) as every
+// command prints it: the one display filter of names (control characters
+// become U+FFFD, directional formatting is dropped).
+std::string shownName(std::string_view name);
 
 // Runs a subcommand's work as a block of the main run loop and turns the
 // loop until it is done; returns its exit status.

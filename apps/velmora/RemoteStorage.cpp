@@ -216,7 +216,7 @@ int removeItem(const RemoteStorageArguments& args) {
     if (int status = await(outcome, kRemoteAnswerSeconds)) return status;
     // Deleting on Google Drive moves to the trash: say so.
     if (gType == DXStorageTypeGoogleDrive) {
-        std::cout << "trashed " << found.item.objectAs<DXItem>()->pHumanRedablePath().value_or("").UTF8String() << "\n";
+        std::cout << "trashed " << shownName(found.item.objectAs<DXItem>()->pHumanRedablePath().value_or("").UTF8String()) << "\n";
     }
     return 0;
 }
@@ -237,7 +237,7 @@ int info(const RemoteStorageArguments& args) {
         std::cout << JSONTextFromPropertyList(ns::Id(row), true).value_or("{}") << "\n";
         return 0;
     }
-    for (const auto& [key, value] : row) std::cout << key.UTF8String() << ": " << value.description().UTF8String() << "\n";
+    for (const auto& [key, value] : row) std::cout << key.UTF8String() << ": " << shownName(value.description().UTF8String()) << "\n";
     return 0;
 }
 

@@ -84,7 +84,7 @@ int printChildren(const std::shared_ptr<DXFolder>& folder, double seconds, bool 
         return 0;
     }
     for (const ns::Id& child : *children) {
-        std::cout << child.objectAs<DXItem>()->pName().value_or("").UTF8String() << (child.objectAs<DXFolder>() ? "/" : "")
+        std::cout << shownName(child.objectAs<DXItem>()->pName().value_or("").UTF8String()) << (child.objectAs<DXFolder>() ? "/" : "")
                   << "\n";
     }
     return 0;

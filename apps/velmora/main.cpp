@@ -3,6 +3,7 @@
 // so its timers, delayed calls and results of background work are served as
 // in the app.
 #include "App/AppStart.hpp"
+#include "apps/velmora/CommandHelp.hpp"
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/HostLog.hpp"
 
@@ -10,6 +11,9 @@
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
+#include "Platform/Net/NetworkThread.hpp"
+#include "Toolkit/NYXReachability.hpp"
+#include "Toolkit/Text/NSString+NYXAdditions_Display.hpp"
 
 #include <algorithm>
 #include <csignal>
@@ -25,9 +29,11 @@
 namespace velmora {
 
 int fail(const std::string& message) {
-    std::cerr << "velmora: " << message << "\n";
+    std::cerr << "velmora: " << shownName(message) << "\n";
     return 1;
 }
+
+std::string shownName(std::string_view name) { return NSString_NYXAdditions::displaySafeUTF8(name); }
 
 namespace {
 std::vector<std::pair<const char*, Registrar>>& groups() {
@@ -99,6 +105,8 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
+        // Every command's --help is its page of the reference.
+        if (const int status = velmora::printCommandHelp(app); status >= 0) return status;
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
         return app.exit(e);
@@ -109,15 +117,17 @@ int main(int argc, char** argv) {
         return 2;  // usage
     }
 
+    if (!context.action) return velmora::printCommandHelp(app) < 0 ? 1 : 0;
+    if (!context.needsHome) return velmora::runInMainLoop(context.action);
     ns::Sandbox::setHome(context.home.empty() ? ns::Sandbox::defaultHome() : ns::String(context.home));
     if (auto error = ns::Sandbox::createFolders()) return velmora::fail(error->localizedDescription().UTF8String());
     velmora::routeHostLog(verbose);
 
-    if (!context.action) {
-        std::cout << app.help();
-        return 0;
-    }
     const int status = velmora::runInMainLoop(context.action);
+    // The threads that may be loading or using libcurl and its TLS library
+    // end here, before exit runs those libraries' own clean-up under them.
+    NYXReachability::stopSharedInstance();
+    ns::stopNetworkThread();
     velmora::closeDocumentStore();
     return status;
 }

@@ -10,6 +10,7 @@
 #include "Dockra/Providers/OwnCloud/DXOwnCloudStorage.hpp"
 #include "Dockra/Providers/WebDAV/DXWebDAVStorageRequest.hpp"
 #include "Dockra/Providers/WebDAV/DXWebDAVVersions.hpp"
+#include "Dockra/Providers/WebDAV/DXWebDAVWeakTagCheck.hpp"
 
 namespace {
 
@@ -93,21 +94,27 @@ void DXOwnCloudStorageRequest::uploadContents_forFile_withCompletion(const ns::D
                                                                      Completion completion) {
     const std::optional<std::string> stored = dx_webdav::storedTagOf(*file);
     if (!stored || !dx_webdav::isWeakTag(*stored)) return putVersioned(contents, file, stored, completion);
-    // A weak tag never matches If-Match: compare it with the server's current one first.
+    // A weak tag never matches If-Match: wait for the server's tag to turn strong (see DXWebDAVWeakTagCheck).
     std::weak_ptr<DXOwnCloudStorageRequest> weak = weakSelf();
-    watched([&] {
-        pCommunication_->readFile(
-            addressOf(file->pPath().value_or("")).UTF8String(),
-            [weak, contents, file, stored, completion](const std::vector<ns::OwnCloudEntry>& entries) {
-                auto request = weak.lock();
-                if (!request) return;
-                auto condition = dx_webdav::uploadConditionFor(*stored, entries.empty() ? std::nullopt : entries.front().etag);
-                if (condition.changedOnServer) {
-                    return request->finishWithOutput_error_callback(ns::Id(), dx_webdav::changedOnServerError(*file), completion);
-                }
-                request->putVersioned(contents, file, condition.ifMatch, completion);
-            },
-            failWith(ItemKind::File, file, completion));
+    auto read = [weak, file, completion](std::function<void(std::optional<std::string>)> answer) {
+        auto request = weak.lock();
+        if (!request) return;
+        request->watched([&] {
+            request->pCommunication_->readFile(
+                request->addressOf(file->pPath().value_or("")).UTF8String(),
+                [weak, answer](const std::vector<ns::OwnCloudEntry>& entries) {
+                    if (weak.lock()) answer(entries.empty() ? std::nullopt : entries.front().etag);
+                },
+                request->failWith(ItemKind::File, file, completion));
+        });
+    };
+    dx_webdav::checkWeakTag(*stored, read, [weak, contents, file, completion](dx_webdav::CheckedUpload checked) {
+        auto request = weak.lock();
+        if (!request) return;
+        if (checked.changedOnServer) {
+            return request->finishWithOutput_error_callback(ns::Id(), dx_webdav::changedOnServerError(*file), completion);
+        }
+        request->putVersioned(contents, file, checked.ifMatch, completion);
     });
 }
 

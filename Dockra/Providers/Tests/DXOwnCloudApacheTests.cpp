@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
 using dockra::testing::ownCloudFile;
 using dockra::testing::ownCloudFolder;
@@ -212,6 +213,45 @@ TEST_F(DXOwnCloudApacheTest, UploadKeepsTheObjectWithTheNewDateAndInfoOnAGoneFil
     auto info = run([&](DXStorageRequest& r, auto done) { r.loadInfoForFile_withCompletion(file, std::move(done)); });
     ASSERT_TRUE(info.error);
     EXPECT_EQ(info.error->code(), DXErrorCodeFileDoesNotExist);
+}
+
+TEST_F(DXOwnCloudApacheTest, QuickSavesCarryAStrongTagAndAnotherClientsWriteIsRefused) {
+    ns::testing::writeFile(onDisk("w.txt"), "one");
+    auto firstFile = [&](const std::shared_ptr<DXOwnCloudStorage>& storage) {
+        auto listed = dockra::testing::runWebDAVRequest(*storage, [&](DXStorageRequest& r, auto done) {
+            r.listFolder_withCompletion(root_, std::move(done));
+        });
+        EXPECT_FALSE(listed.error);
+        return listed.error ? nullptr : listed.output.array()->at(0).objectAs<DXFile>();
+    };
+    auto upload = [&](const std::shared_ptr<DXOwnCloudStorage>& storage, const DXFilePtr& file, const char* text) {
+        return dockra::testing::runWebDAVRequest(*storage, [&](DXStorageRequest& r, auto done) {
+            r.uploadContents_forFile_withCompletion(ns::Data::fromString(text), file, std::move(done));
+        });
+    };
+    DXFilePtr mine = firstFile(storage_);
+    ASSERT_TRUE(mine);
+    // The second save starts from the weak tag the first one brought back.
+    for (const char* text : {"two", "three"}) ASSERT_FALSE(upload(storage_, mine, text).error) << text;
+    // Another client reads and writes the same length within the second; our next save must not replace it.
+    auto other = dockra::testing::makeOpenOwnCloudStorage(server_.server(), cPassword, server_.authority->certificateFile());
+    DXFilePtr theirs = firstFile(other);
+    ASSERT_TRUE(theirs);
+    ASSERT_FALSE(upload(other, theirs, "THREE").error);
+    auto refused = upload(storage_, mine, "mine!");
+    ASSERT_TRUE(refused.error);
+    EXPECT_EQ(refused.error->code(), DXErrorCodeWriteFailed);
+    EXPECT_EQ(ns::testing::readFile(onDisk("w.txt")), "THREE");
+    std::istringstream requests(server_.apache->requestLog());
+    int puts = 0;
+    for (std::string line; std::getline(requests, line);) {
+        if (!line.starts_with("PUT /cloud/remote.php/webdav/w.txt ")) continue;
+        ++puts;
+        // A strong tag: a header there, without the weak marker.
+        EXPECT_EQ(line.find("if-match=-"), std::string::npos) << line;
+        EXPECT_EQ(line.find("W/"), std::string::npos) << line;
+    }
+    EXPECT_EQ(puts, 3);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 using dockra::testing::RequestResult;
 using dockra::testing::StorageContractTest;
 using dockra::testing::runWebDAVRequest;
@@ -182,6 +184,22 @@ TEST_F(DXWebDAVApacheTest, SavesInQuickSuccessionPassAndAChangeByAnotherClientIs
     EXPECT_EQ(refused.error->code(), DXErrorCodeWriteFailed);
     EXPECT_EQ(refused.error->localizedDescription(), ns::String("File changed on the server: /a.txt"));
     EXPECT_EQ(ns::testing::readFile(apache_->davFolder() + "/a.txt"), "their change, longer");
+    // No upload over the file went without a strong If-Match, so a write by
+    // another client between our check and our PUT is refused by the server too.
+    std::istringstream requests(apache_->requestLog());
+    int overwrites = 0;
+    for (std::string line; std::getline(requests, line);) {
+        // A creation (201) overwrites nothing; a request turned away for its
+        // credentials (401) never reached the file and is sent again with them.
+        if (!line.starts_with("PUT /dav/a.txt ") || line.find(" 201 ") != std::string::npos ||
+            line.find(" 401 ") != std::string::npos)
+            continue;
+        ++overwrites;
+        // A strong tag: a header there, without the weak marker.
+        EXPECT_EQ(line.find("if-match=-"), std::string::npos) << line;
+        EXPECT_EQ(line.find("W/"), std::string::npos) << line;
+    }
+    EXPECT_EQ(overwrites, 4);
 }
 
 TEST_F(DXWebDAVApacheTest, DigestAndHTTPSWithTheTestAuthority) {

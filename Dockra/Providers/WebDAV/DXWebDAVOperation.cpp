@@ -4,6 +4,10 @@
 #include "Dockra/Core/DXErrors.hpp"
 #include "Dockra/Providers/WebDAV/DXWebDAVStorage.hpp"
 #include "Platform/Foundation/Runtime/DispatchQueue.hpp"
+#include "Platform/Foundation/Services/FileManager.hpp"
+#include "Platform/Foundation/Services/Sandbox.hpp"
+#include "Platform/Foundation/Values/UUID.hpp"
+
 
 ns::String DXWebDAVOperation::checkCorrectFolderOrFile(const ns::String& path) const {
     auto storage = pStorage_.lock();
@@ -64,12 +68,52 @@ void DXWebDAVOperation::downloadContentsForFile_withCompletion(const ns::String&
     start(std::move(callback), [target](ns::WebDAVClient& client, auto done) { return client.get(target, std::move(done)); });
 }
 
+namespace {
+
+// The body of an upload as a file in the sandbox's tmp folder, streamed up
+// from there: held in memory it would be copied into the request and the
+// task. The file goes when the last copy of the holder does.
+struct DXWebDAVUploadFile {
+    ns::String path;
+    DXWebDAVUploadFile() = default;
+    DXWebDAVUploadFile(const DXWebDAVUploadFile&) = delete;
+    DXWebDAVUploadFile& operator=(const DXWebDAVUploadFile&) = delete;
+    ~DXWebDAVUploadFile() {
+        if (!path.isEmpty()) ns::FileManager::defaultManager().removeItemAtPath_error(path, nullptr);
+    }
+};
+
+std::shared_ptr<DXWebDAVUploadFile> writeUploadFile(const ns::Data& data) {
+    const ns::String folder = ns::Sandbox::temporaryPath();
+    ns::FileManager::defaultManager().createDirectoryAtPath_withIntermediateDirectories_error(folder, true, nullptr);
+    auto file = std::make_shared<DXWebDAVUploadFile>();
+    file->path = folder.stringByAppendingPathComponent(ns::String(u"upload-").stringByAppendingString(ns::UUID().UUIDString()));
+    if (!data.writeToFile_atomically(file->path, true)) {
+        file->path = ns::String();
+        return nullptr;
+    }
+    return file;
+}
+
+}  // namespace
+
 void DXWebDAVOperation::uploadFileWithData_toDestinationFilePath_withCompletion(const ns::Data& data, const ns::String& path,
                                                                                 const ns::WebDAVPreconditions& conditions,
                                                                                 Callback callback) {
     std::string target = checkCorrectFolderOrFile(path).UTF8String();
-    start(std::move(callback), [target, &data, conditions](ns::WebDAVClient& client, auto done) {
-        return client.put(target, data, conditions, std::move(done));
+    auto file = writeUploadFile(data);
+    if (!file) {
+        // No room for the file: the body goes from memory.
+        start(std::move(callback), [target, &data, conditions](ns::WebDAVClient& client, auto done) {
+            return client.put(target, data, conditions, std::move(done));
+        });
+        return;
+    }
+    Callback holding = [file, callback = std::move(callback)](ns::WebDAVResult result, const ns::ErrorPtr& error) mutable {
+        callback(std::move(result), error);
+    };
+    start(std::move(holding), [target, file, conditions](ns::WebDAVClient& client, auto done) {
+        return client.putFile(target, ns::String(file->path), conditions, std::move(done));
     });
 }
 

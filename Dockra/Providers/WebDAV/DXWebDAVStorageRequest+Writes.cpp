@@ -7,6 +7,7 @@
 #include "Dockra/Providers/WebDAV/DXWebDAVOperation.hpp"
 #include "Dockra/Providers/WebDAV/DXWebDAVStorage.hpp"
 #include "Dockra/Providers/WebDAV/DXWebDAVVersions.hpp"
+#include "Dockra/Providers/WebDAV/DXWebDAVWeakTagCheck.hpp"
 
 using dx_webdav::changedOnServerError;
 using dx_webdav::destinationExistsError;
@@ -29,20 +30,27 @@ void DXWebDAVStorageRequest::uploadContents_forFile_withCompletion(const ns::Dat
                                                                    Completion completion) {
     const std::optional<std::string> stored = storedTagOf(*file);
     if (!stored || !isWeakTag(*stored)) return putVersioned(contents, file, stored, completion);
-    // A weak tag never matches If-Match: compare it with the server's current
-    // tag first, and send If-Match only when that one is strong.
+    // A weak tag never matches If-Match: wait for the server's tag to turn strong (see DXWebDAVWeakTagCheck).
     const ns::String path = file->pPath().value_or("");
     std::weak_ptr<DXWebDAVStorageRequest> weak = weakSelf();
-    pOperation_->getFile_callback(path, [weak, contents, file, path, stored, completion](const ns::WebDAVResult& result,
-                                                                                        const ns::ErrorPtr& error) {
+    auto read = [weak, path, completion](std::function<void(std::optional<std::string>)> answer) {
+        auto reader = weak.lock();
+        if (!reader) return;
+        reader->pOperation_->getFile_callback(path, [weak, path, completion, answer](const ns::WebDAVResult& result,
+                                                                                 const ns::ErrorPtr& error) {
+            auto request = weak.lock();
+            if (!request) return;
+            if (error) return request->finishWithOutput_error_callback(ns::Id(), libraryError(error, ItemKind::File, path), completion);
+            answer(result.items.empty() ? std::nullopt : result.items.front().etag);
+        });
+    };
+    dx_webdav::checkWeakTag(*stored, read, [weak, contents, file, completion](dx_webdav::CheckedUpload checked) {
         auto request = weak.lock();
         if (!request) return;
-        if (error) return request->finishWithOutput_error_callback(ns::Id(), libraryError(error, ItemKind::File, path), completion);
-        auto condition = dx_webdav::uploadConditionFor(*stored, result.items.empty() ? std::nullopt : result.items.front().etag);
-        if (condition.changedOnServer) {
+        if (checked.changedOnServer) {
             return request->finishWithOutput_error_callback(ns::Id(), changedOnServerError(*file), completion);
         }
-        request->putVersioned(contents, file, condition.ifMatch, completion);
+        request->putVersioned(contents, file, checked.ifMatch, completion);
     });
 }
 

@@ -5,9 +5,10 @@
 //
 // Versions: a file read from the server carries its entity tag in the
 // extras (DXWebDAVStorageExtraKeyETag). An upload over it sends If-Match
-// with a strong tag; a weak one (the server's answer within a second of a
-// write) is first compared with the server's current tag. A file changed on
-// the server is refused with code 12 and nothing is written.
+// with a strong tag; after a weak one (the server's answer within a second
+// of a write) it waits until the server's current tag is strong and sends
+// that (DXWebDAVWeakTagCheck). A file changed on the server is refused with
+// code 12 and nothing is written.
 #pragma once
 
 #include "Dockra/Core/DXStorage.hpp"

@@ -37,9 +37,4 @@ ns::ErrorPtr destinationExistsError(ns::Integer code, const ns::String& path) {
     return NSError_Additions::dockraErrorWithCode_andMessage(code, ns::stringWithFormat("The destination exists: %@", path));
 }
 
-UploadCondition uploadConditionFor(const std::string& storedWeakTag, const std::optional<std::string>& currentTag) {
-    if (currentTag && opaqueTag(*currentTag) != opaqueTag(storedWeakTag)) return {true, std::nullopt};
-    return {false, currentTag && !isWeakTag(*currentTag) ? currentTag : std::nullopt};
-}
-
 }  // namespace dx_webdav

@@ -1,8 +1,7 @@
 // Versions of files on a WebDAV server (the WebDAV and ownCloud storages
-// share them): the entity tag last read is kept in the file's extras, an
-// upload over the file sends it as If-Match, and a weak tag (mod_dav's
-// answer within the second after a write) is first compared with the
-// server's current one, since If-Match never matches a weak tag.
+// share them): the entity tag last read is kept in the file's extras and an
+// upload over the file sends it as If-Match; a weak tag (mod_dav's answer
+// within the second after a write) goes through DXWebDAVWeakTagCheck first.
 #pragma once
 
 #include "Dockra/Core/DXFile.hpp"
@@ -25,13 +24,5 @@ void forgetVersion(const DXFilePtr& file);
 ns::ErrorPtr changedOnServerError(const DXItem& file);
 // A copy, move or exclusive create onto a taken name (code 7 or 8).
 ns::ErrorPtr destinationExistsError(ns::Integer code, const ns::String& path);
-
-// What an upload over `file` must send as If-Match, decided from the kept tag
-// and (for a weak one) the server's current tag.
-struct UploadCondition {
-    bool changedOnServer = false;
-    std::optional<std::string> ifMatch;
-};
-UploadCondition uploadConditionFor(const std::string& storedWeakTag, const std::optional<std::string>& currentTag);
 
 }  // namespace dx_webdav

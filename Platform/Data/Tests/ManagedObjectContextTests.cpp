@@ -272,6 +272,43 @@ TEST_F(ManagedObjectContext, RollbackAndResetForgetUnsavedWork) {
     EXPECT_EQ(again[0]->stringForKey("pName"), ns::String("Book 0"));
 }
 
+TEST_F(ManagedObjectContext, ManyInsertsAndDeletesKeepTheListsInOrder) {
+    // Deletions leave holes in the change lists and in a to-many list being
+    // edited; what is read afterwards is in insertion order, without the
+    // deleted objects, and an object added back goes to the end.
+    auto shelf = insert("Shelf");
+    shelf->setValue_forKey("Shelf", "pName");
+    std::vector<cd::ManagedObjectPtr> books;
+    for (int i = 0; i < 30; ++i) {
+        books.push_back(insert("Book"));
+        books.back()->setValue_forKey(ns::stringWithFormat("Book %d", i), "pName");
+        books.back()->setValue_forKey(shelf, "pShelf");
+    }
+    std::vector<cd::ManagedObjectPtr> kept{shelf};
+    std::vector<std::string> onShelf;
+    for (int i = 0; i < 30; ++i) {
+        if (i % 3 == 0) {
+            context->deleteObject(books[static_cast<size_t>(i)]);
+        } else {
+            kept.push_back(books[static_cast<size_t>(i)]);
+            if (i != 4) onShelf.push_back("Book " + std::to_string(i));
+        }
+    }
+    books[4]->setValue_forKey(ns::Id(), "pShelf");
+    books[4]->setValue_forKey(shelf, "pShelf");
+    onShelf.push_back("Book 4");
+    EXPECT_EQ(context->insertedObjects(), kept);
+    EXPECT_TRUE(context->deletedObjects().empty());  // never saved: they simply left
+    EXPECT_EQ(names(shelf->objectsForKey<cd::ManagedObject>("pBooks")), onShelf);
+    runLoop().runOnce();
+    ASSERT_EQ(notifications.size(), 1u);
+    EXPECT_EQ(notifications[0].count(cd::NSInsertedObjectsKey), kept.size());
+    ASSERT_TRUE(save());
+    context->reset();
+    auto saved = fetch("Shelf")[0];
+    EXPECT_EQ(saved->objectsForKey<cd::ManagedObject>("pBooks").size(), onShelf.size());
+}
+
 TEST_F(ManagedObjectContext, NotifiesChangesAtTheEndOfTheTurnAndAroundSaves) {
     runLoop().enqueueBlock([&] {
         auto shelf = insert("Shelf");

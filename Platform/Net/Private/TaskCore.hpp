@@ -21,6 +21,9 @@ struct TransferResult {
     HTTPURLResponsePtr response;
     Data body;
     std::string downloadPath;  // download tasks: the file, until the completion returns
+    // Download tasks: the file's descriptor, whose lock marks the file as in
+    // use (see removeStaleDownloads) until the completion returns.
+    int downloadFd = -1;
     ErrorPtr error;
 };
 
@@ -60,6 +63,11 @@ struct TaskCore {
     std::atomic<std::int64_t> sent{0};
 };
 
+// Removes the download files of the sandbox's tmp folder that no living
+// transfer holds (left by a process that was killed), except files touched
+// in the last few seconds, which may belong to a transfer just starting.
+void removeStaleDownloads();
+
 // The network thread.
 class TransferEngine {
 public:
@@ -68,7 +76,10 @@ public:
     // sessions held by other statics are destroyed after it and cancel their
     // tasks then.
     static TransferEngine* sharedWhileRunning();
+    // Stops the shared engine's thread, if it was ever started, and waits for it.
+    static void stopShared();
     virtual ~TransferEngine() = default;
+    virtual void stop() = 0;
     virtual void start(std::shared_ptr<TaskCore> task) = 0;
     virtual void cancel(std::shared_ptr<TaskCore> task) = 0;
 };

@@ -1,10 +1,17 @@
 #include "Platform/Foundation/Services/Sandbox.hpp"
+#include "Platform/Net/Private/TaskCore.hpp"
 #include "Platform/Net/URLError.hpp"
 #include "Platform/Net/Tests/NetTestSupport.hpp"
 #include "Platform/Testing/Net/LoopbackServer.hpp"
 #include "Platform/Testing/TestFiles.hpp"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -110,6 +117,30 @@ TEST_F(DownloadUploadTests, UploadStreamsTheFileUp) {
     EXPECT_EQ(sent.text(), std::to_string(bytes.size()));
     EXPECT_EQ(server.requests().at(0).body, bytes);
     EXPECT_EQ(missing.errorCode(), ns::NSURLErrorFileDoesNotExist);
+}
+
+TEST_F(DownloadUploadTests, DownloadFilesOfKilledProcessesAreRemovedAndLiveOnesKept) {
+    std::filesystem::create_directories(tmp());
+    auto make = [&](const std::string& name, bool old) {
+        const std::string path = tmp() + "/" + name;
+        ns::testing::writeFile(path, "partial body");
+        if (old) std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+        return path;
+    };
+    const std::string stale = make("download-stale1", true);
+    const std::string young = make("download-young1", false);
+    const std::string held = make("download-held01", true);
+    const std::string other = make("notes-kept.txt", true);
+    // A living transfer holds its file's lock, as this descriptor does.
+    const int fd = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    ns::net_detail::removeStaleDownloads();
+    ::close(fd);
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_TRUE(std::filesystem::exists(young));
+    EXPECT_TRUE(std::filesystem::exists(held));
+    EXPECT_TRUE(std::filesystem::exists(other));
 }
 
 }  // namespace

@@ -76,6 +76,7 @@ TEST_F(WebDAVClientTests, FailuresCarryTheStatusOrCodeZero) {
     server.serve("GET", "/dav/moved", {301, {{"Location", "https://elsewhere.example:8443/dav/moved"}}, ""});
     server.serve("PROPFIND", "/dav/portal", {200, {{"Content-Type", "text/html"}}, "<html>sign in</html>"});
     server.serve("PROPFIND", "/dav/garbled", {207, {}, "<D:multistatus xmlns:D=\"DAV:\"><D:response>"});
+    server.serve("PROPFIND", "/dav/huge", {207, {}, std::string(ns::cWebDAVListingLimit + 1, ' ')});
     struct Case {
         const char* name;
         bool listing;
@@ -90,6 +91,7 @@ TEST_F(WebDAVClientTests, FailuresCarryTheStatusOrCodeZero) {
         {"redirect", false, "/moved", 301, "https://elsewhere.example:8443"},
         {"2xx that is no listing", true, "/portal", 0, "no WebDAV listing"},
         {"truncated listing", true, "/garbled", 0, "cannot be read"},
+        {"listing past its cap", true, "/huge", 0, "listing is larger than 64 MB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,7 +105,7 @@ TEST_F(WebDAVClientTests, FailuresCarryTheStatusOrCodeZero) {
         EXPECT_NE(answer.error->localizedDescription().UTF8String().find(c.words), std::string::npos)
             << answer.error->localizedDescription().UTF8String();
     }
-    EXPECT_EQ(server.requests().size(), 6u);  // the redirect was not followed
+    EXPECT_EQ(server.requests().size(), 7u);  // the redirect was not followed
 }
 
 TEST_F(WebDAVClientTests, WritesSendTheirHeaders) {

@@ -121,6 +121,8 @@ WebDAVClient::WebDAVClient(URLPtr server, std::string user, std::string password
     // listings are bounded by their reader.
     configuration.maximumBodyLength = 1ll << 30;
     session_ = std::make_shared<URLSession>(configuration);
+    configuration.maximumBodyLength = cWebDAVListingLimit;
+    listingSession_ = std::make_shared<URLSession>(configuration);
 }
 
 std::string WebDAVClient::origin() const { return server_ ? originOfURL(*server_) : std::string(); }
@@ -146,6 +148,12 @@ void answer(const URLPtr& server, std::optional<WebDAVDepth> listing, WebDAVList
     }
     if (result.status >= 300) {
         return completion(std::move(result), webDAVStatusError(result.status, response->valueForHTTPHeaderField("Location")));
+    }
+    if (listing && error && error->domain() == NSURLErrorDomain && error->code() == NSURLErrorDataLengthExceedsMaximum) {
+        return completion(std::move(result), Error::errorWithDomain_code_message(
+                                                  WebDAVErrorDomain, WebDAVErrorCodeUnreadableAnswer,
+                                                  stringWithFormat("The server's listing is larger than %lld MB",
+                                                                   static_cast<long long>(cWebDAVListingLimit >> 20))));
     }
     if (error) return completion(std::move(result), error);
     if (listing) {
@@ -185,7 +193,8 @@ WebDAVRequestPtr failUnconfigured(const WebDAVClient::Completion& completion) {
 WebDAVRequestPtr WebDAVClient::send(const URLRequest& request, std::optional<WebDAVDepth> listing,
                                     const std::string& path, Completion completion) {
     if (!server_) return failUnconfigured(completion);
-    auto task = session_->dataTaskWithRequest_completionHandler(
+    auto& session = listing ? listingSession_ : session_;
+    auto task = session->dataTaskWithRequest_completionHandler(
         request, [server = server_, listing, filter = listing_, requested = webDAVServerPath(*server_, path), completion](
                      std::optional<Data> body, HTTPURLResponsePtr response, ErrorPtr error) {
             answer(server, listing, filter, requested, completion, std::move(body), response, error);

@@ -8,6 +8,8 @@
 //   code = the HTTP status for 3xx and for 400 and more (a redirect names its host);
 //   code 0 for a listing that is no readable multistatus (or a 2xx other than 207);
 //   code -1 for a cancelled request. Transport failures keep the platform's error.
+//   A listing's answer past cWebDAVListingLimit bytes fails with code 0 and
+//   "The server's listing is larger than 64 MB", before it is read.
 //
 // Example:
 //   auto client = std::make_shared<ns::WebDAVClient>(ns::URL::URLWithString(u"https://host/dav/"), "ann", password);
@@ -25,6 +27,9 @@
 namespace ns {
 
 enum class WebDAVDepth { Zero, One };
+
+// The most a listing's answer may hold (about 100,000 entries).
+inline constexpr std::int64_t cWebDAVListingLimit = 64ll << 20;
 
 enum : Integer {
     WebDAVErrorCodeUnreadableAnswer = 0,
@@ -128,6 +133,7 @@ private:
     std::string user_;
     WebDAVListing listing_;
     std::shared_ptr<URLSession> session_;
+    std::shared_ptr<URLSession> listingSession_;  // the same, with the listing's smaller body cap
 };
 
 using WebDAVClientPtr = std::shared_ptr<WebDAVClient>;

@@ -1,5 +1,6 @@
 #include "Platform/Services/TextChecker/LearnedWords.hpp"
 
+#include "Platform/Foundation/Services/FileLock.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
 #include "Platform/Services/TextChecker/SpellingWords.hpp"
@@ -67,6 +68,28 @@ bool LearnedWords::write(const std::string& path, const std::vector<std::string>
         if (error) *error = ns::Error::posixError(failure, ns::String(path));
     }
     return ok;
+}
+
+std::optional<std::vector<std::string>> LearnedWords::update(const std::string& path,
+                                                             const std::function<void(std::vector<std::string>&)>& change,
+                                                             ns::ErrorPtr* error) {
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    ns::FileLock lock(ns::String(path + ".lock"), ns::FileLock::Busy::Wait);
+    if (!lock.held()) {
+        if (error) *error = ns::Error::posixError(EACCES, ns::String(path + ".lock"));
+        return std::nullopt;
+    }
+    ns::ErrorPtr readError;
+    std::vector<std::string> words = read(path, &readError);
+    if (readError) {
+        if (error) *error = readError;
+        return std::nullopt;
+    }
+    const std::vector<std::string> before = words;
+    change(words);
+    if (words != before && !write(path, words, error)) return std::nullopt;
+    return words;
 }
 
 }  // namespace svc

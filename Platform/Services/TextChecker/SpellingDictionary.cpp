@@ -1,11 +1,13 @@
 #include "Platform/Services/TextChecker/SpellingDictionary.hpp"
 
 #include "Platform/Services/TextChecker/SpellingGuesses.hpp"
+#include "Platform/Services/TextChecker/SpellingIndexFile.hpp"
 
 #include <hunspell.hxx>
 #include <unicode/ucnv.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 namespace svc {
@@ -27,18 +29,32 @@ std::string convert(const std::string& bytes, const char* to, const char* from) 
 }  // namespace
 
 std::shared_ptr<SpellingDictionary> SpellingDictionary::open(const std::string& directory,
-                                                             const std::string& language) {
+                                                             const std::string& language,
+                                                             const std::string& indexDirectory) {
     if (language.empty() || language.find('/') != std::string::npos || language.find("..") != std::string::npos)
         return nullptr;
     std::string aff = directory + "/" + language + ".aff", dic = directory + "/" + language + ".dic";
     std::error_code ec;
     if (!std::filesystem::is_regular_file(aff, ec) || !std::filesystem::is_regular_file(dic, ec)) return nullptr;
     auto hunspell = std::make_unique<Hunspell>(aff.c_str(), dic.c_str());
-    return std::shared_ptr<SpellingDictionary>(new SpellingDictionary(std::move(hunspell), dic, language));
+    // The dictionary folder is part of the name: two folders may hold one language.
+    std::string indexPath;
+    if (!indexDirectory.empty()) {
+        char folder[17];
+        std::snprintf(folder, sizeof folder, "%016llx",
+                      static_cast<unsigned long long>(std::hash<std::string>{}(directory)));
+        indexPath = indexDirectory + "/Spelling_" + language + "_" + folder + ".idx";
+    }
+    return std::shared_ptr<SpellingDictionary>(
+        new SpellingDictionary(std::move(hunspell), dic, language, std::move(indexPath)));
 }
 
-SpellingDictionary::SpellingDictionary(std::unique_ptr<Hunspell> hunspell, std::string dicPath, std::string language)
-    : hunspell_(std::move(hunspell)), dicPath_(std::move(dicPath)), language_(std::move(language)) {
+SpellingDictionary::SpellingDictionary(std::unique_ptr<Hunspell> hunspell, std::string dicPath, std::string language,
+                                       std::string indexPath)
+    : hunspell_(std::move(hunspell)),
+      dicPath_(std::move(dicPath)),
+      indexPath_(std::move(indexPath)),
+      language_(std::move(language)) {
     encoding_ = hunspell_->get_dict_encoding();
 }
 
@@ -65,10 +81,13 @@ bool SpellingDictionary::spell(const std::string& word) {
 
 const SpellingWords& SpellingDictionary::wordsLocked() {
     if (!words_) {
-        std::vector<std::string> words = SpellingWords::readDicWords(dicPath_);
-        if (!isUTF8(encoding_))
-            for (auto& w : words) w = fromDictionary(w);
-        words_ = std::make_unique<SpellingWords>(std::move(words), language_);
+        std::string aff = dicPath_.substr(0, dicPath_.size() - 4) + ".aff";
+        words_ = SpellingIndexFile::load(indexPath_, {dicPath_, aff}, [this] {
+            std::vector<std::string> words = SpellingWords::readDicWords(dicPath_);
+            if (!isUTF8(encoding_))
+                for (auto& w : words) w = fromDictionary(w);
+            return SpellingWords(std::move(words), language_);
+        });
     }
     return *words_;
 }

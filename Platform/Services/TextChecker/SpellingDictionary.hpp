@@ -16,7 +16,9 @@ namespace svc {
 class SpellingDictionary {
 public:
     // Nil when the language's ".aff"/".dic" pair is missing from `directory`.
-    static std::shared_ptr<SpellingDictionary> open(const std::string& directory, const std::string& language);
+    // The word index is kept in `indexDirectory` (none: built in memory).
+    static std::shared_ptr<SpellingDictionary> open(const std::string& directory, const std::string& language,
+                                                    const std::string& indexDirectory = {});
     ~SpellingDictionary();
 
     static constexpr size_t cMaximumWordBytes = 100;
@@ -30,7 +32,8 @@ public:
     void unlearn(const std::string& word);
 
 private:
-    SpellingDictionary(std::unique_ptr<Hunspell> hunspell, std::string dicPath, std::string language);
+    SpellingDictionary(std::unique_ptr<Hunspell> hunspell, std::string dicPath, std::string language,
+                       std::string indexPath);
     bool spellLocked(const std::string& word);
     const SpellingWords& wordsLocked();
     std::string toDictionary(const std::string& utf8) const;
@@ -39,6 +42,7 @@ private:
     std::mutex mutex_;
     std::unique_ptr<Hunspell> hunspell_;
     std::string dicPath_;
+    std::string indexPath_;
     std::string language_;
     std::string encoding_;
     std::unique_ptr<SpellingWords> words_;

@@ -5,12 +5,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace svc {
 
 namespace {
 
 constexpr double cTooFar = 2.5;
+constexpr double cExtraLetter = 1.1;    // in the typed word, not in the guess
+constexpr double cMissingLetter = 0.9;  // in the guess, not in the typed word
 
 struct KeyPosition {
     int row;
@@ -35,31 +38,38 @@ const std::unordered_map<char32_t, KeyPosition>& keyboard(const std::string& lan
     return qwerty;
 }
 
+bool neighbouringKeys(char32_t a, char32_t b, const std::unordered_map<char32_t, KeyPosition>& keys) {
+    auto ka = keys.find(a), kb = keys.find(b);
+    return ka != keys.end() && kb != keys.end() && std::abs(ka->second.row - kb->second.row) <= 1 &&
+           std::abs(ka->second.column - kb->second.column) <= 1;
+}
+
 double substitutionCost(char32_t a, char32_t b, const SpellingWords* words,
                         const std::unordered_map<char32_t, KeyPosition>& keys) {
     if (a == b) return 0;
     if (words && words->sameLetter(a, b)) return 0.3;
-    auto ka = keys.find(a), kb = keys.find(b);
-    if (ka != keys.end() && kb != keys.end() && std::abs(ka->second.row - kb->second.row) <= 1 &&
-        std::abs(ka->second.column - kb->second.column) <= 1)
-        return 0.7;
-    return 1;
+    return neighbouringKeys(a, b, keys) ? 0.7 : 1;
 }
 
-double weightedDistance(const std::u32string& a, const std::u32string& b, const SpellingWords* words,
+double weightedDistance(std::u32string_view a, std::u32string_view b, const SpellingWords* words,
                         const std::string& language) {
     const auto& keys = keyboard(language);
     const size_t n = a.size(), m = b.size();
     if ((n > m ? n - m : m - n) > 2) return cTooFar;
     std::vector<std::vector<double>> d(n + 1, std::vector<double>(m + 1, 0));
-    // A letter typed twice or once too few costs half.
-    auto indel = [](const std::u32string& s, size_t i) { return i > 0 && s[i] == s[i - 1] ? 0.5 : 1.0; };
-    for (size_t i = 1; i <= n; ++i) d[i][0] = d[i - 1][0] + indel(a, i - 1);
-    for (size_t j = 1; j <= m; ++j) d[0][j] = d[0][j - 1] + indel(b, j - 1);
+    // A letter typed twice or once too few costs half; otherwise a letter
+    // left out is a likelier slip than one typed too many.
+    auto indel = [](std::u32string_view s, size_t i, double plain) {
+        return i > 0 && s[i] == s[i - 1] ? 0.5 : plain;
+    };
+    auto extra = [&](size_t i) { return indel(a, i, cExtraLetter); };
+    auto missing = [&](size_t j) { return indel(b, j, cMissingLetter); };
+    for (size_t i = 1; i <= n; ++i) d[i][0] = d[i - 1][0] + extra(i - 1);
+    for (size_t j = 1; j <= m; ++j) d[0][j] = d[0][j - 1] + missing(j - 1);
     for (size_t i = 1; i <= n; ++i) {
         double rowBest = cTooFar;
         for (size_t j = 1; j <= m; ++j) {
-            double best = std::min({d[i - 1][j] + indel(a, i - 1), d[i][j - 1] + indel(b, j - 1),
+            double best = std::min({d[i - 1][j] + extra(i - 1), d[i][j - 1] + missing(j - 1),
                                     d[i - 1][j - 1] + substitutionCost(a[i - 1], b[j - 1], words, keys)});
             if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1] && a[i - 1] != a[i - 2])
                 best = std::min(best, d[i - 2][j - 2] + 0.6);
@@ -87,6 +97,10 @@ std::u32string withCapitalisationOf(const std::u32string& word, std::u32string g
 
 }  // namespace
 
+bool areKeyboardNeighbours(char32_t a, char32_t b, const std::string& language) {
+    return a != b && neighbouringKeys(a, b, keyboard(language));
+}
+
 double spellingDistance(const std::u32string& a, const std::u32string& b, const std::string& language) {
     return weightedDistance(a, b, nullptr, language);
 }
@@ -98,42 +112,63 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
     struct Scored {
         double cost;
         std::u32string text;
+        bool caseAsTyped;  // a capital where the typed word has one
     };
+    auto isCapital = [](char32_t c) { return uppercased(c) == c && lowercased(std::u32string(1, c))[0] != c; };
     std::vector<Scored> scored;
-    auto consider = [&](const std::u32string& candidate, const std::u32string& candidateKey) {
+    auto consider = [&](const std::u32string& candidate, std::u32string_view candidateKey) {
         if (candidateKey == key && candidate == word) return;
         double cost = words.fold(candidateKey) == words.fold(key) ? 0.25
                                                                   : weightedDistance(key, candidateKey, &words, language);
         if (cost >= cTooFar) return;
-        scored.push_back({cost, candidate});
+        const bool asTyped = candidate.empty() || word.empty() || isCapital(candidate[0]) == isCapital(word[0]);
+        scored.push_back({cost, candidate, asTyped});
     };
     for (uint32_t i : words.candidatesNear(key)) consider(utf32FromUTF8(words.word(i)), words.key(i));
-    // Single edits that hunspell accepts reach the affixed forms.
-    if (key.size() <= 30 && scored.size() < limit) {
-        std::vector<std::u32string> edits;
-        for (size_t i = 0; i <= key.size(); ++i) {
-            if (i < key.size()) edits.push_back(key.substr(0, i) + key.substr(i + 1));
-            if (i + 1 < key.size()) {
-                std::u32string t = key;
-                std::swap(t[i], t[i + 1]);
-                edits.push_back(t);
-            }
-            for (char32_t c : words.alphabet()) {
-                edits.push_back(key.substr(0, i) + c + key.substr(i));
-                if (i < key.size() && key[i] != c) {
+    // Single edits that hunspell accepts reach the affixed forms; an affixed
+    // form one edit away beats a stem two edits away. The cheap slips (swaps,
+    // doubled letters, neighbouring keys, accents) are always tried; a left-out
+    // or extra letter only when nothing found so far costs less than such an
+    // edit, since each try is a question to hunspell (other replaced letters
+    // are left to the index's stems).
+    if (key.size() <= 30) {
+        std::unordered_set<std::u32string> tried;
+        auto tryEdit = [&](std::u32string e) {
+            if (e.empty() || e == key || !tried.insert(e).second) return;
+            std::u32string form = withCapitalisationOf(word, e);
+            if (spell(utf8FromUTF32(form))) consider(form, e);
+        };
+        const auto& keys = keyboard(language);
+        auto isSlip = [&](char32_t a, char32_t b) { return words.sameLetter(a, b) || neighbouringKeys(a, b, keys); };
+        auto edits = [&](bool everyLetter) {
+            for (size_t i = 0; i <= key.size(); ++i) {
+                const bool doubled = i < key.size() && ((i > 0 && key[i] == key[i - 1]) ||
+                                                        (i + 1 < key.size() && key[i] == key[i + 1]));
+                if (i < key.size() && (doubled || everyLetter)) tryEdit(key.substr(0, i) + key.substr(i + 1));
+                if (i + 1 < key.size()) {
                     std::u32string t = key;
-                    t[i] = c;
-                    edits.push_back(t);
+                    std::swap(t[i], t[i + 1]);
+                    tryEdit(t);
+                }
+                if (i < key.size()) tryEdit(key.substr(0, i) + key[i] + key.substr(i));  // a letter doubled
+                for (char32_t c : words.alphabet()) {
+                    if (everyLetter) tryEdit(key.substr(0, i) + c + key.substr(i));
+                    if (i < key.size() && key[i] != c && !everyLetter && isSlip(key[i], c)) {
+                        std::u32string t = key;
+                        t[i] = c;
+                        tryEdit(t);
+                    }
                 }
             }
-        }
-        for (const auto& e : edits) {
-            std::u32string form = withCapitalisationOf(word, e);
-            if (!e.empty() && spell(utf8FromUTF32(form))) consider(form, e);
-        }
+        };
+        edits(false);
+        double best = cTooFar;
+        for (const auto& c : scored) best = std::min(best, c.cost);
+        if (best > cMissingLetter) edits(true);
     }
     std::stable_sort(scored.begin(), scored.end(), [&](const Scored& x, const Scored& y) {
         if (x.cost != y.cost) return x.cost < y.cost;
+        if (x.caseAsTyped != y.caseAsTyped) return x.caseAsTyped;  // "lady" before "Lady" for "llady"
         size_t dx = x.text.size() > word.size() ? x.text.size() - word.size() : word.size() - x.text.size();
         size_t dy = y.text.size() > word.size() ? y.text.size() - word.size() : word.size() - y.text.size();
         if (dx != dy) return dx < dy;

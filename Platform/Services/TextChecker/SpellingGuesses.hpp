@@ -20,6 +20,10 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
                                          const std::string& language,
                                          const std::function<bool(const std::string&)>& spell, size_t limit = 10);
 
+// Whether two lower-case letters sit next to each other on the language's
+// usual keyboard (the same row or the row above or below, one column apart).
+bool areKeyboardNeighbours(char32_t a, char32_t b, const std::string& language);
+
 // The weighted distance between two lower-cased words (2.5 and more: too far).
 double spellingDistance(const std::u32string& a, const std::u32string& b, const std::string& language);
 

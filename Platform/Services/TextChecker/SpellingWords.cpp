@@ -4,6 +4,8 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <unordered_map>
@@ -98,28 +100,69 @@ char32_t decomposedBase(char32_t c) {
     return static_cast<char32_t>(decomposition.char32At(0));
 }
 
-uint64_t hashOf(const std::u32string& s) {
+uint64_t hashOf(std::u32string_view s) {
     uint64_t h = 1469598103934665603ULL;
     for (char32_t c : s) h = (h ^ static_cast<uint64_t>(c)) * 1099511628211ULL;
     return h;
 }
 
-void addDeletions(const std::u32string& key, uint32_t index, std::vector<std::pair<uint64_t, uint32_t>>& into) {
-    into.emplace_back(hashOf(key), index);
+using HashEntry = SpellingWords::HashEntry;
+
+void addDeletions(const std::u32string& key, uint32_t index, std::vector<HashEntry>& into) {
+    into.push_back({hashOf(key), index, 0});
     std::u32string d;
     for (size_t i = 0; i < key.size(); ++i) {
         if (i > 0 && key[i] == key[i - 1]) continue;  // the same deletion twice
         d.assign(key, 0, i);
         d.append(key, i + 1);
-        into.emplace_back(hashOf(d), index);
+        into.push_back({hashOf(d), index, 0});
     }
+}
+
+bool hashBefore(const HashEntry& a, const HashEntry& b) { return a.hash != b.hash ? a.hash < b.hash : a.index < b.index; }
+
+// The head of an index image; the sections follow it in this order, each
+// starting on 8 bytes: word offsets (count + 1), word bytes, key offsets
+// (count + 1), key letters, key order (count), deletion hashes, fold hashes,
+// alphabet.
+struct ImageHead {
+    uint32_t magic;
+    uint32_t german;
+    uint32_t count;
+    uint32_t wordBytes;
+    uint32_t keyLetters;
+    uint32_t deletions;
+    uint32_t folds;
+    uint32_t alphabet;
+};
+
+constexpr uint32_t cImageMagic = 0x58495753;  // "SWIX"
+
+size_t aligned(size_t n) { return (n + 7) & ~size_t(7); }
+
+// The byte offsets of the sections after the head, and the image's size.
+std::array<size_t, 9> sectionOffsets(const ImageHead& h) {
+    const size_t sizes[8] = {(size_t(h.count) + 1) * 4, h.wordBytes, (size_t(h.count) + 1) * 4,
+                             size_t(h.keyLetters) * 4, size_t(h.count) * 4, size_t(h.deletions) * sizeof(HashEntry),
+                             size_t(h.folds) * sizeof(HashEntry), size_t(h.alphabet) * 4};
+    std::array<size_t, 9> at{};
+    at[0] = aligned(sizeof(ImageHead));
+    for (size_t i = 0; i < 8; ++i) at[i + 1] = aligned(at[i] + sizes[i]);
+    return at;
+}
+
+bool offsetsRise(const uint32_t* offsets, uint32_t count, uint32_t total) {
+    if (offsets[0] != 0 || offsets[count] != total) return false;
+    for (uint32_t i = 0; i < count; ++i)
+        if (offsets[i] > offsets[i + 1]) return false;
+    return true;
 }
 
 }  // namespace
 
 bool SpellingWords::sameLetter(char32_t a, char32_t b) { return baseLetter(a) == baseLetter(b); }
 
-std::u32string SpellingWords::fold(const std::u32string& key) const {
+std::u32string SpellingWords::fold(std::u32string_view key) const {
     std::u32string out;
     out.reserve(key.size() + 2);
     for (size_t i = 0; i < key.size(); ++i) {
@@ -144,16 +187,18 @@ std::u32string SpellingWords::fold(const std::u32string& key) const {
     return out;
 }
 
-SpellingWords::SpellingWords(std::vector<std::string> words, const std::string& language)
-    : words_(std::move(words)), german_(language.rfind("de", 0) == 0) {
-    keys_.reserve(words_.size());
+SpellingWords::SpellingWords(std::vector<std::string> words, const std::string& language) {
+    german_ = language.rfind("de", 0) == 0;
+    std::vector<std::u32string> keys;
+    keys.reserve(words.size());
+    std::vector<HashEntry> byDeletion, byFold;
     std::map<char32_t, size_t> letters;
-    for (uint32_t i = 0; i < words_.size(); ++i) {
-        keys_.push_back(lowercased(utf32FromUTF8(words_[i])));
-        const std::u32string& k = keys_.back();
+    for (uint32_t i = 0; i < words.size(); ++i) {
+        keys.push_back(lowercased(utf32FromUTF8(words[i])));
+        const std::u32string& k = keys.back();
         for (char32_t c : k) ++letters[c];
-        addDeletions(k, i, byDeletion_);
-        byFold_.emplace_back(hashOf(fold(k)), i);
+        addDeletions(k, i, byDeletion);
+        byFold.push_back({hashOf(fold(k)), i, 0});
         if (german_) {
             // Umlauts also as their spelled-out vowels ("ü" as "ue").
             std::u32string spelled;
@@ -165,19 +210,101 @@ SpellingWords::SpellingWords(std::vector<std::string> words, const std::string& 
                     spelled.push_back(c);
                 }
             }
-            if (spelled != k) byFold_.emplace_back(hashOf(spelled), i);
+            if (spelled != k) byFold.push_back({hashOf(spelled), i, 0});
         }
     }
-    std::sort(byDeletion_.begin(), byDeletion_.end());
-    std::sort(byFold_.begin(), byFold_.end());
-    sorted_.resize(words_.size());
-    for (uint32_t i = 0; i < sorted_.size(); ++i) sorted_[i] = i;
-    std::sort(sorted_.begin(), sorted_.end(), [&](uint32_t a, uint32_t b) { return keys_[a] < keys_[b]; });
+    std::sort(byDeletion.begin(), byDeletion.end(), hashBefore);
+    std::sort(byFold.begin(), byFold.end(), hashBefore);
+    std::vector<uint32_t> sorted(words.size());
+    for (uint32_t i = 0; i < sorted.size(); ++i) sorted[i] = i;
+    std::sort(sorted.begin(), sorted.end(), [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
     std::vector<std::pair<size_t, char32_t>> byCount;
     for (auto [c, n] : letters)
         if (u_isalpha(static_cast<UChar32>(c)) || c == U'\'' || c == U'-') byCount.emplace_back(n, c);
     std::sort(byCount.begin(), byCount.end(), std::greater<>());
-    for (size_t i = 0; i < byCount.size() && i < 48; ++i) alphabet_.push_back(byCount[i].second);
+    std::u32string alphabet;
+    for (size_t i = 0; i < byCount.size() && i < 48; ++i) alphabet.push_back(byCount[i].second);
+
+    ImageHead head{cImageMagic, german_ ? 1u : 0u, static_cast<uint32_t>(words.size()), 0, 0,
+                   static_cast<uint32_t>(byDeletion.size()), static_cast<uint32_t>(byFold.size()),
+                   static_cast<uint32_t>(alphabet.size())};
+    std::vector<uint32_t> wordOffsets{0}, keyOffsets{0};
+    for (uint32_t i = 0; i < words.size(); ++i) {
+        head.wordBytes += static_cast<uint32_t>(words[i].size());
+        head.keyLetters += static_cast<uint32_t>(keys[i].size());
+        wordOffsets.push_back(head.wordBytes);
+        keyOffsets.push_back(head.keyLetters);
+    }
+    const auto at = sectionOffsets(head);
+    // 8-byte words keep every section aligned for the reads through pointers.
+    auto buffer = std::make_shared<std::vector<uint64_t>>(at[8] / 8);
+    char* base = reinterpret_cast<char*>(buffer->data());
+    std::memcpy(base, &head, sizeof head);
+    std::memcpy(base + at[0], wordOffsets.data(), wordOffsets.size() * 4);
+    for (uint32_t i = 0; i < words.size(); ++i) std::memcpy(base + at[1] + wordOffsets[i], words[i].data(), words[i].size());
+    std::memcpy(base + at[2], keyOffsets.data(), keyOffsets.size() * 4);
+    for (uint32_t i = 0; i < keys.size(); ++i)
+        std::memcpy(base + at[3] + size_t(keyOffsets[i]) * 4, keys[i].data(), keys[i].size() * 4);
+    std::memcpy(base + at[4], sorted.data(), sorted.size() * 4);
+    std::memcpy(base + at[5], byDeletion.data(), byDeletion.size() * sizeof(HashEntry));
+    std::memcpy(base + at[6], byFold.data(), byFold.size() * sizeof(HashEntry));
+    std::memcpy(base + at[7], alphabet.data(), alphabet.size() * 4);
+    owner_ = buffer;
+    attach({base, at[8]});
+}
+
+std::unique_ptr<SpellingWords> SpellingWords::fromImage(std::shared_ptr<const void> owner, std::string_view image) {
+    auto words = std::make_unique<SpellingWords>();
+    if (!words->attach(image)) return nullptr;
+    words->owner_ = std::move(owner);
+    return words;
+}
+
+bool SpellingWords::attach(std::string_view image) {
+    ImageHead head;
+    if (image.size() < sizeof head || reinterpret_cast<uintptr_t>(image.data()) % 8 != 0) return false;
+    std::memcpy(&head, image.data(), sizeof head);
+    if (head.magic != cImageMagic || head.count == UINT32_MAX) return false;
+    const auto at = sectionOffsets(head);
+    if (at[8] != image.size()) return false;
+    const char* base = image.data();
+    auto words = reinterpret_cast<const uint32_t*>(base + at[0]);
+    auto keyOffsets = reinterpret_cast<const uint32_t*>(base + at[2]);
+    auto sorted = reinterpret_cast<const uint32_t*>(base + at[4]);
+    auto byDeletion = reinterpret_cast<const HashEntry*>(base + at[5]);
+    auto byFold = reinterpret_cast<const HashEntry*>(base + at[6]);
+    // A damaged file must not lead a read outside the image.
+    if (!offsetsRise(words, head.count, head.wordBytes) || !offsetsRise(keyOffsets, head.count, head.keyLetters))
+        return false;
+    for (uint32_t i = 0; i < head.count; ++i)
+        if (sorted[i] >= head.count) return false;
+    for (uint32_t i = 0; i < head.deletions; ++i)
+        if (byDeletion[i].index >= head.count) return false;
+    for (uint32_t i = 0; i < head.folds; ++i)
+        if (byFold[i].index >= head.count) return false;
+    image_ = image;
+    german_ = head.german != 0;
+    count_ = head.count;
+    wordOffsets_ = words;
+    wordBytes_ = base + at[1];
+    keyOffsets_ = keyOffsets;
+    keys_ = reinterpret_cast<const char32_t*>(base + at[3]);
+    sorted_ = sorted;
+    byDeletion_ = byDeletion;
+    deletionCount_ = head.deletions;
+    byFold_ = byFold;
+    foldCount_ = head.folds;
+    alphabet_ = reinterpret_cast<const char32_t*>(base + at[7]);
+    alphabetCount_ = head.alphabet;
+    return true;
+}
+
+std::string SpellingWords::word(uint32_t index) const {
+    return std::string(wordBytes_ + wordOffsets_[index], wordOffsets_[index + 1] - wordOffsets_[index]);
+}
+
+std::u32string_view SpellingWords::key(uint32_t index) const {
+    return {keys_ + keyOffsets_[index], keyOffsets_[index + 1] - keyOffsets_[index]};
 }
 
 std::vector<std::string> SpellingWords::readDicWords(const std::string& dicPath) {
@@ -207,25 +334,26 @@ std::vector<std::string> SpellingWords::readDicWords(const std::string& dicPath)
     return words;
 }
 
-std::vector<uint32_t> SpellingWords::wordsWithPrefix(const std::u32string& prefix) const {
-    auto first = std::lower_bound(sorted_.begin(), sorted_.end(), prefix,
-                                  [&](uint32_t i, const std::u32string& p) { return keys_[i] < p; });
+std::vector<uint32_t> SpellingWords::wordsWithPrefix(std::u32string_view prefix) const {
+    auto first = std::lower_bound(sorted_, sorted_ + count_, prefix,
+                                  [&](uint32_t i, std::u32string_view p) { return key(i) < p; });
     std::vector<uint32_t> found;
-    for (auto it = first; it != sorted_.end() && keys_[*it].compare(0, prefix.size(), prefix) == 0; ++it)
+    for (auto it = first; it != sorted_ + count_ && key(*it).substr(0, prefix.size()) == prefix; ++it)
         found.push_back(*it);
     return found;
 }
 
-void SpellingWords::find(const HashIndex& index, const std::u32string& variant, std::vector<uint32_t>& into) {
-    uint64_t h = hashOf(variant);
-    auto it = std::lower_bound(index.begin(), index.end(), std::make_pair(h, uint32_t(0)));
-    for (; it != index.end() && it->first == h; ++it) into.push_back(it->second);
+void SpellingWords::find(const HashEntry* index, size_t count, const std::u32string& variant,
+                         std::vector<uint32_t>& into) {
+    const uint64_t h = hashOf(variant);
+    auto it = std::lower_bound(index, index + count, h, [](const HashEntry& e, uint64_t v) { return e.hash < v; });
+    for (; it != index + count && it->hash == h; ++it) into.push_back(it->index);
 }
 
 std::vector<uint32_t> SpellingWords::candidatesNear(const std::u32string& key) const {
     std::vector<uint32_t> found;
-    find(byFold_, fold(key), found);
-    find(byFold_, key, found);
+    find(byFold_, foldCount_, fold(key), found);
+    find(byFold_, foldCount_, key, found);
     std::unordered_set<std::u32string> deletions{key};
     for (size_t i = 0; i < key.size(); ++i) {
         std::u32string d = key;
@@ -241,7 +369,7 @@ std::vector<uint32_t> SpellingWords::candidatesNear(const std::u32string& key) c
                 deletions.insert(d);
             }
     }
-    for (const auto& d : deletions) find(byDeletion_, d, found);
+    for (const auto& d : deletions) find(byDeletion_, deletionCount_, d, found);
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
     return found;

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,42 +26,64 @@ public:
     SpellingWords() = default;
     // `language` chooses the sound folding (German umlauts also as ae, oe, ue).
     SpellingWords(std::vector<std::string> words, const std::string& language);
+    // The index laid out in `image` (as `image()` gave it), which `owner`
+    // keeps alive (a mapped file, a buffer); nil when the layout is damaged.
+    static std::unique_ptr<SpellingWords> fromImage(std::shared_ptr<const void> owner, std::string_view image);
 
     // The stems of a hunspell ".dic" file: each line's word before its flags,
     // without the count line, comments and unescaping "\/".
     static std::vector<std::string> readDicWords(const std::string& dicPath);
 
-    const std::string& word(uint32_t index) const { return words_[index]; }
-    const std::u32string& key(uint32_t index) const { return keys_[index]; }
-    size_t count() const { return words_.size(); }
+    std::string word(uint32_t index) const;
+    std::u32string_view key(uint32_t index) const;
+    size_t count() const { return count_; }
 
     // Indexes of the words whose key begins with `prefix` (lower-cased), in
     // key order.
-    std::vector<uint32_t> wordsWithPrefix(const std::u32string& prefix) const;
+    std::vector<uint32_t> wordsWithPrefix(std::u32string_view prefix) const;
     // Indexes of the words that may lie within two edits of `key` or share
     // its folded form; unique, unordered.
     std::vector<uint32_t> candidatesNear(const std::u32string& key) const;
     // The letters of the language, most frequent first (for edits of affixed
     // forms that are not stems).
-    const std::u32string& alphabet() const { return alphabet_; }
+    std::u32string_view alphabet() const { return {alphabet_, alphabetCount_}; }
 
     // The sound folding of a lower-cased key: marks dropped, æ/œ/ß spelled out,
     // and for German ae/oe/ue read as the plain vowel.
-    std::u32string fold(const std::u32string& key) const;
+    std::u32string fold(std::u32string_view key) const;
     // Whether two lower-case letters differ by accents only ("e", "é").
     static bool sameLetter(char32_t a, char32_t b);
 
+    // The whole index as one block of bytes, to be kept in a file and read
+    // back with `fromImage` on a machine of the same byte order.
+    std::string_view image() const { return image_; }
+
+    // (hash of a key variant, word index), sorted by hash; a hash collision
+    // only adds a candidate that the distance then rejects.
+    struct HashEntry {
+        uint64_t hash;
+        uint32_t index;
+        uint32_t unused;
+    };
+
 private:
-    std::vector<std::string> words_;
-    std::vector<std::u32string> keys_;
-    std::vector<uint32_t> sorted_;  // word indexes in key order
-    // (hash of a key variant, word index), sorted; a hash collision only adds
-    // a candidate that the distance then rejects.
-    using HashIndex = std::vector<std::pair<uint64_t, uint32_t>>;
-    static void find(const HashIndex& index, const std::u32string& variant, std::vector<uint32_t>& into);
-    HashIndex byDeletion_;
-    HashIndex byFold_;
-    std::u32string alphabet_;
+    bool attach(std::string_view image);
+    static void find(const HashEntry* index, size_t count, const std::u32string& variant, std::vector<uint32_t>& into);
+
+    std::shared_ptr<const void> owner_;
+    std::string_view image_;
+    uint32_t count_ = 0;
+    const uint32_t* wordOffsets_ = nullptr;
+    const char* wordBytes_ = nullptr;
+    const uint32_t* keyOffsets_ = nullptr;
+    const char32_t* keys_ = nullptr;
+    const uint32_t* sorted_ = nullptr;  // word indexes in key order
+    const HashEntry* byDeletion_ = nullptr;
+    size_t deletionCount_ = 0;
+    const HashEntry* byFold_ = nullptr;
+    size_t foldCount_ = 0;
+    const char32_t* alphabet_ = nullptr;
+    size_t alphabetCount_ = 0;
     bool german_ = false;
 };
 

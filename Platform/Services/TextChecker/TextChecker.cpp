@@ -17,6 +17,7 @@ namespace {
 struct Registry {
     std::mutex mutex;
     std::string directory = "/usr/share/hunspell";
+    std::string indexDirectory;  // empty: word indexes built in memory
     std::map<std::string, std::shared_ptr<SpellingDictionary>> dictionaries;  // nil: not available
     std::string learnedPathOverride;
     std::string learnedPath;  // the file the list below was read from
@@ -40,11 +41,21 @@ struct Registry {
             if (d)
                 for (const auto& w : learned) d->learn(w);
     }
+    // Takes the list as the file holds it now (another process may have changed it).
+    void adoptLearned(std::vector<std::string> words) {
+        for (auto& [_, d] : dictionaries)
+            if (d)
+                for (const auto& w : learned) d->unlearn(w);
+        learned = std::move(words);
+        for (auto& [_, d] : dictionaries)
+            if (d)
+                for (const auto& w : learned) d->learn(w);
+    }
     std::shared_ptr<SpellingDictionary> dictionary(const std::string& language) {
         loadLearned();
         auto it = dictionaries.find(language);
         if (it != dictionaries.end()) return it->second;
-        auto d = SpellingDictionary::open(directory, language);
+        auto d = SpellingDictionary::open(directory, language, indexDirectory);
         if (d)
             for (const auto& w : learned) d->learn(w);
         dictionaries[language] = d;
@@ -133,13 +144,10 @@ void TextChecker::learnWord(const ns::String& word) {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
     r.loadLearned();
-    if (std::find(r.learned.begin(), r.learned.end(), w) != r.learned.end()) return;
-    std::vector<std::string> next = r.learned;
-    next.push_back(w);
-    if (!LearnedWords::write(r.learnedPath, next, &r.learnedError)) return;
-    r.learned = std::move(next);
-    for (auto& [_, d] : r.dictionaries)
-        if (d) d->learn(w);
+    auto stored = LearnedWords::update(r.learnedPath, [&w](std::vector<std::string>& words) {
+        if (std::find(words.begin(), words.end(), w) == words.end()) words.push_back(w);
+    }, &r.learnedError);
+    if (stored) r.adoptLearned(std::move(*stored));
 }
 
 void TextChecker::unlearnWord(const ns::String& word) {
@@ -147,14 +155,10 @@ void TextChecker::unlearnWord(const ns::String& word) {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
     r.loadLearned();
-    auto it = std::find(r.learned.begin(), r.learned.end(), w);
-    if (it == r.learned.end()) return;
-    std::vector<std::string> next = r.learned;
-    next.erase(next.begin() + (it - r.learned.begin()));
-    if (!LearnedWords::write(r.learnedPath, next, &r.learnedError)) return;
-    r.learned = std::move(next);
-    for (auto& [_, d] : r.dictionaries)
-        if (d) d->unlearn(w);
+    auto stored = LearnedWords::update(r.learnedPath, [&w](std::vector<std::string>& words) {
+        words.erase(std::remove(words.begin(), words.end(), w), words.end());
+    }, &r.learnedError);
+    if (stored) r.adoptLearned(std::move(*stored));
 }
 
 bool TextChecker::hasLearnedWord(const ns::String& word) {
@@ -199,6 +203,14 @@ void TextChecker::setDictionaryDirectory(const std::string& directory) {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
     r.directory = directory;
+    r.dictionaries.clear();
+}
+
+void TextChecker::setIndexDirectory(const std::string& directory) {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    if (r.indexDirectory == directory) return;
+    r.indexDirectory = directory;
     r.dictionaries.clear();
 }
 

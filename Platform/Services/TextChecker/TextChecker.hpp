@@ -8,8 +8,8 @@
 // misspelled. Words reach hunspell as UTF-8 (lone surrogates replaced) and at
 // most 100 bytes long; a longer word is misspelled and gets no guesses.
 // Guesses and completions come from an index of the dictionary's words built
-// at the first question (hunspell's own suggestions only when the index finds
-// nothing). Every call is safe from any thread.
+// at the first question or mapped from the index folder (hunspell's own
+// suggestions only when the index finds nothing). Every call is safe from any thread.
 //
 // Example:
 //   svc::TextChecker checker;
@@ -65,6 +65,11 @@ public:
     // Where dictionaries are looked for; loaded dictionaries are dropped.
     static void setDictionaryDirectory(const std::string& directory);
     static std::string dictionaryDirectory();
+    // Where the word indexes of the dictionaries are kept between processes
+    // ("Spelling_<language>_<folder hash>.idx", rebuilt when a dictionary
+    // changes); empty (the default) builds them in memory at first use.
+    // Loaded dictionaries are dropped when the folder changes.
+    static void setIndexDirectory(const std::string& directory);
     // The learned-words file; empty restores Library/LearnedWords.txt of the home.
     static void setLearnedWordsPath(const std::string& path);
 };

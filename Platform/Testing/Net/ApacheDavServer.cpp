@@ -81,6 +81,13 @@ std::string ApacheDavServer::url(const std::string& path) const {
     return std::string(secure ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) + path;
 }
 
+std::string ApacheDavServer::requestLog() const {
+    std::ifstream file(folder_ + "/logs/requests.log");
+    std::ostringstream out;
+    out << file.rdbuf();
+    return out.str();
+}
+
 std::string ApacheDavServer::errorLog() const {
     std::ostringstream out;
     for (const char* name : {"/logs/error.log", "/logs/console.log"}) {
@@ -112,6 +119,8 @@ void ApacheDavServer::writeConfiguration() {
          << "Mutex file:" << folder_ << "/run default\n"
          << "ErrorLog \"" << folder_ << "/logs/error.log\"\n"
          << "LogLevel warn\n"
+         << "LogFormat \"%m %U %>s if-match=%{If-Match}i\" requests\n"
+         << "CustomLog \"" << folder_ << "/logs/requests.log\" requests\n"
          << "Listen 127.0.0.1:" << port_ << "\n"
          << "ServerName 127.0.0.1\n";
     for (const char* module : {"mpm_event", "authz_core", "authz_user", "authn_core", "authn_file", "auth_basic",

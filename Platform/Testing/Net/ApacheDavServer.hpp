@@ -46,6 +46,8 @@ public:
     std::string davFolder() const { return folder_ + "/data/dav"; }
     std::string cloudFolder() const { return folder_ + "/data/cloud"; }
     std::string errorLog() const;
+    // One line a request: "METHOD /path STATUS if-match=<If-Match or ->".
+    std::string requestLog() const;
 
 private:
     void writeConfiguration();

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace {
@@ -43,6 +45,33 @@ TEST(GlyphStorage, ValuesPastTheNarrowWidthsReadBackUnchanged) {
             EXPECT_EQ(storage.propertyAt(i), expectedProperties[static_cast<size_t>(i)]) << i;
         }
     }
+}
+
+TEST(GlyphStorage, SplicesAnywhereKeepTheSlotsOfAPlainList) {
+    // Splices at random places, some growing past the room kept between
+    // them, and a widening half-way: every slot reads as in a plain list
+    // spliced alike. A fixed seed keeps the run repeatable.
+    ui::GlyphStorage storage;
+    storage.reset(50);
+    std::vector<ui::Glyph> model(50, 0);
+    std::mt19937 random(5);
+    for (int step = 0; step < 400; ++step) {
+        SCOPED_TRACE(step);
+        const auto count = static_cast<size_t>(storage.count());
+        const size_t at = random() % (count + 1);
+        const size_t removed = std::min<size_t>(count - at, random() % 4);
+        const size_t added = step % 50 == 0 ? 3000 : random() % 5;
+        storage.splice(static_cast<ns::Integer>(at), static_cast<ns::Integer>(removed), static_cast<ns::Integer>(added));
+        model.erase(model.begin() + static_cast<std::ptrdiff_t>(at), model.begin() + static_cast<std::ptrdiff_t>(at + removed));
+        model.insert(model.begin() + static_cast<std::ptrdiff_t>(at), added, 0);
+        // Mark the new slots, past 16 bits once half-way.
+        std::vector<ui::Glyph> values(added);
+        for (size_t i = 0; i < added; ++i) values[i] = static_cast<ui::Glyph>(step * 10 + (step > 200 ? 0x10000 : 0));
+        storage.setGlyphs(static_cast<ns::Integer>(at), values);
+        std::copy(values.begin(), values.end(), model.begin() + static_cast<std::ptrdiff_t>(at));
+        ASSERT_EQ(static_cast<size_t>(storage.count()), model.size());
+    }
+    for (size_t i = 0; i < model.size(); ++i) ASSERT_EQ(storage.glyphAt(static_cast<ns::Integer>(i)), model[i]) << i;
 }
 
 TEST(GlyphStorage, EqualFontsShareOneIndexAndManyFontsWidenTheIndexes) {

@@ -101,12 +101,6 @@ const HostileCase kHostileCases[] = {
      [](const ns::AttributedString& text) { EXPECT_EQ(text.string().UTF8String(), "deep\n"); }},
     {"DeeplyNestedInlineElements", [] { return repeated("<b><i>", 100000) + "x"; },
      [](const ns::AttributedString& text) { EXPECT_EQ(text.string().UTF8String().back(), '\n'); }},
-    {"TenMegabyteAttributes",
-     [] {
-         const std::string big(10 << 20, 'A');
-         return "<p title=\"" + big + "\" style=\"color: red; " + big + ": 1; x" + big + "\">x</p>";
-     },
-     [](const ns::AttributedString& text) { EXPECT_EQ(text.string().UTF8String(), "x\n"); }},
     {"UnterminatedCSS",
      [] { return std::string("<style>p { font-size: 20px; color: rgb(1, 2 /* never closed <p style='font: 30px \"Cour>x"); },
      [](const ns::AttributedString& text) { EXPECT_LE(text.length(), 2); }},
@@ -162,3 +156,15 @@ TEST(HTMLReaderSafety, InputBeyondTheLimitIsRefused) {
 }
 
 }  // namespace
+
+// An attribute past the reader's budget stops the read with an error that says
+// why, instead of holding the page's text hostage to one huge value.
+TEST(HTMLReaderSafety, TenMegabyteAttributesStopTheReadWithAnError) {
+    const std::string big(10 << 20, 'A');
+    ns::ErrorPtr error;
+    auto text = ui::HTMLReader().read("<p title=\"" + big + "\" style=\"color: red; " + big + ": 1; x" + big + "\">x</p>",
+                                      nullptr, &error);
+    EXPECT_FALSE(text);
+    ASSERT_TRUE(error);
+    EXPECT_FALSE(error->description().UTF8String().empty());
+}

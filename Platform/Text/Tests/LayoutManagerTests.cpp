@@ -343,6 +343,38 @@ TEST_F(LayoutManagerTests, ManyMixedEditsKeepLayoutEqualToAFreshOne) {
     }
 }
 
+TEST_F(LayoutManagerTests, EditsBetweenLayoutsKeepLinesAndUsedRectEqualToAFreshLayout) {
+    // Several edits before any question leave holes among the kept lines
+    // (paragraphs edited earlier and not laid out again); layout must take
+    // back only the runs without a hole, and the used rectangle, kept
+    // without walking the lines, must stay that of a fresh layout.
+    std::u16string text;
+    for (int paragraph = 0; paragraph < 40; ++paragraph)
+        text += u"paragraph " + std::u16string(static_cast<size_t>(paragraph % 7) * 6, u'x') + u" end\n";
+    setText(text);
+    manager->ensureLayoutForTextContainer(*container);
+    std::mt19937 random(11);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        for (int edit = 0; edit < 1 + round % 4; ++edit) {
+            const auto length = storage->length();
+            const ns::Integer at = static_cast<ns::Integer>(random() % static_cast<unsigned>(length + 1));
+            const ns::Integer removed = std::min<ns::Integer>(length - at, static_cast<ns::Integer>(random() % 3));
+            const char16_t* pieces[] = {u"w", u"wide words ", u"\n", u"" };
+            storage->replaceCharactersInRange_withString(MakeRange(at, removed), ns::String(pieces[random() % 4]));
+        }
+        // Half the rounds lay out only up to the middle first.
+        if (round % 2) manager->lineFragmentRectForGlyphAtIndex_effectiveRange(storage->length() / 2, nullptr);
+        const auto incremental = layoutNow();
+        const auto used = manager->usedRectForTextContainer(*container);
+        const ns::AttributedString now(*storage);
+        storage = std::make_shared<ui::TextStorage>(now);
+        storage->addLayoutManager(manager);
+        ASSERT_EQ(incremental, layoutNow());
+        ASSERT_EQ(used, manager->usedRectForTextContainer(*container));
+    }
+}
+
 TEST_F(LayoutManagerTests, DrawnAttributesKeepTheLinesAndLaidOutOnesLayOutAgain) {
     auto withIndent = std::make_shared<ui::MutableParagraphStyle>();
     withIndent->setHeadIndent(12);

@@ -1,4 +1,5 @@
 // The step language: each verb on a small text, and each error with its line.
+#include "Platform/Foundation/Values/Exception.hpp"
 #include "Platform/Foundation/Runtime/NotificationCenter.hpp"
 #include "Platform/Text/Font.hpp"
 #include "Platform/UI/Application.hpp"
@@ -9,6 +10,7 @@
 #include "Platform/UI/TextView.hpp"
 #include "Platform/UI/Window.hpp"
 
+#include <stdexcept>
 #include <gtest/gtest.h>
 
 namespace {
@@ -122,6 +124,45 @@ TEST_F(StepScriptSessionTests, HooksAndRegisteredVerbsExtendTheLanguage) {
     EXPECT_FALSE(script->runInSession(session, &error));
     EXPECT_EQ(saves, 2);
     EXPECT_EQ(error->localizedDescription(), ns::String(u"line 4: pong refused"));
+}
+
+// A step that throws (a platform exception, a failed assertion, anything
+// else) fails with one line at its own line; the session goes on to report,
+// never ends the process, and the steps after it do not run.
+TEST_F(StepScriptSessionTests, AStepThatThrowsIsThatStepsFailure) {
+    struct Case {
+        const char* name;
+        std::function<void()> raise;
+        const char16_t* message;
+    };
+    const Case cases[] = {
+        {"exception", [] { ns::Exception::raise(ns::NSInternalInconsistencyException, u"no root path"); },
+         u"line 2: NSInternalInconsistencyException: no root path"},
+        {"assertion", [] { NS_ASSERT(1 + 1 == 3, "the bar is not bound"); },
+         u"line 2: NSInternalInconsistencyException: the bar is not bound"},
+        {"standard", [] { throw std::out_of_range("index 9 past 3"); }, u"line 2: index 9 past 3"},
+        {"other", [] { throw 42; }, u"line 2: unknown error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int after = 0;
+        StepScript::registerVerb(u"explode", {nullptr, [&](StepSession&, const ns::String&) -> std::optional<ns::String> {
+                                                  c.raise();
+                                                  return std::nullopt;
+                                              }});
+        StepSession session(driver());
+        session.setHook(u"save", [&]() -> std::optional<ns::String> {
+            ++after;
+            return std::nullopt;
+        });
+        ns::ErrorPtr error;
+        auto script = StepScript::read("wait 0.1\nexplode\nsave\n", &error);
+        ASSERT_TRUE(script);
+        EXPECT_FALSE(script->runInSession(session, &error));
+        EXPECT_EQ(error->code(), ui::testing::StepScriptStepFailedError);
+        EXPECT_EQ(error->localizedDescription(), ns::String(c.message));
+        EXPECT_EQ(after, 0);
+    }
 }
 
 TEST_F(StepScriptSessionTests, AMemoryWarningReachesTheAppsObservers) {

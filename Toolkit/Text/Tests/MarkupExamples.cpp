@@ -64,9 +64,11 @@ ui::FontPtr baseFont() { return ui::Font::fontWithName_size("HelveticaNeue", 18)
 
 ns::Dictionary baseAttributes() { return {{ns::FontAttributeName, baseFont()}}; }
 
-std::string dumpRuns(const ns::AttributedString& text) {
+std::string dumpRuns(const ns::AttributedString& text) { return dumpRuns(text, *baseFont()); }
+
+std::string dumpRuns(const ns::AttributedString& text, const ui::Font& base) {
     std::string out;
-    for (const auto& run : NYXStyledRunsOfText(text, *baseFont())) {
+    for (const auto& run : NYXStyledRunsOfText(text, base)) {
         const auto& v = run.values;
         out += quoted(text.string().substringWithRange(run.range).UTF8String());
         if (v.bold) out += " bold";

@@ -37,6 +37,8 @@ std::vector<Example> loadExamples(const std::vector<std::string>& files);
 ui::FontPtr baseFont();
 ns::Dictionary baseAttributes();
 std::string dumpRuns(const ns::AttributedString& text);
+// The same against another base font.
+std::string dumpRuns(const ns::AttributedString& text, const ui::Font& base);
 // The styled text a dump describes, with the attributes the system sets.
 ns::MutableAttributedString styledTextFromDump(const std::string& dump);
 

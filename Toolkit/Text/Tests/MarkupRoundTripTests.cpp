@@ -15,7 +15,8 @@ namespace {
 
 class StyledTextGenerator {
 public:
-    explicit StyledTextGenerator(unsigned seed) : random_(seed) {}
+    explicit StyledTextGenerator(unsigned seed, ui::FontPtr base = markup_testing::baseFont())
+        : random_(seed), base_(std::move(base)) {}
 
     struct Sample {
         ns::MutableAttributedString original;
@@ -51,9 +52,9 @@ public:
                 start = end;
             }
         }
-        Sample sample{NYXStyledTextFromRuns(ns::String(text), runs, *markup_testing::baseFont()), {}};
+        Sample sample{NYXStyledTextFromRuns(ns::String(text), runs, *base_), {}};
         sample.expected = sample.original;
-        for (const ns::Range& end : lineEnds) sample.expected.setAttributes_range(markup_testing::baseAttributes(), end);
+        for (const ns::Range& end : lineEnds) sample.expected.setAttributes_range({{ns::FontAttributeName, base_}}, end);
         return sample;
     }
 
@@ -99,7 +100,20 @@ private:
     }
 
     std::mt19937 random_;
+    ui::FontPtr base_;
 };
+
+// What the writer then the reader make of a styled text over a base font.
+ns::MutableAttributedString writtenAndReadBack(const ns::AttributedString& original, const ui::FontPtr& base, std::string* markup) {
+    const ns::String written = NSAttributedString_NYXAdditions::styledTextToZVMarkdown(original, *base);
+    if (markup) *markup = written.UTF8String();
+    return NSString_NYXAdditions::markdownToStyledTextWithAttributes(*NSString_NYXAdditions::removeZVMarkdownTag(written),
+                                                                     {{ns::FontAttributeName, base}});
+}
+
+// The body sizes from the smallest the editor offers to a large one: headings
+// and scripts are judged against the body size at each of them.
+constexpr double cBodySizes[] = {6, 9, 12, 24, 48};
 
 TEST(MarkupRoundTrip, WriterThenReaderGivesBackTextAndRuns) {
     StyledTextGenerator generator(20261214);
@@ -112,6 +126,90 @@ TEST(MarkupRoundTrip, WriterThenReaderGivesBackTextAndRuns) {
         ASSERT_EQ(markup_testing::dumpRuns(read), markup_testing::dumpRuns(expected))
             << "case " << i << ", markup:\n" << markup.UTF8String();
         ASSERT_TRUE(read.isEqualToAttributedString(expected)) << "case " << i;
+    }
+}
+
+TEST(MarkupRoundTrip, GeneratedTextsSurviveAtEveryBodySize) {
+    for (double size : cBodySizes) {
+        SCOPED_TRACE("body size " + std::to_string(size));
+        auto base = ui::Font::fontWithName_size("HelveticaNeue", size);
+        StyledTextGenerator generator(20261216 + static_cast<unsigned>(size), base);
+        for (int i = 0; i < 200; ++i) {
+            const auto [original, expected] = generator.next();
+            std::string markup;
+            const auto read = writtenAndReadBack(original, base, &markup);
+            ASSERT_EQ(markup_testing::dumpRuns(read, *base), markup_testing::dumpRuns(expected, *base))
+                << "case " << i << ", markup:\n" << markup;
+            ASSERT_TRUE(read.isEqualToAttributedString(expected)) << "case " << i << ", markup:\n" << markup;
+        }
+    }
+}
+
+// Every style once as a whole paragraph and once as a part of one, between
+// plain words, at every body size: same text, same runs.
+TEST(MarkupRoundTrip, EveryStyleAtEveryBodySize) {
+    struct Style {
+        const char* name;
+        NYXStyleValues values;
+    };
+    auto with = [](auto set) {
+        NYXStyleValues values;
+        set(values);
+        return values;
+    };
+    const Style styles[] = {
+        {"bold", with([](NYXStyleValues& v) { v.bold = true; })},
+        {"italic", with([](NYXStyleValues& v) { v.italic = true; })},
+        {"bold italic", with([](NYXStyleValues& v) { v.bold = v.italic = true; })},
+        {"underline", with([](NYXStyleValues& v) { v.underline = true; })},
+        {"strike", with([](NYXStyleValues& v) { v.strikethrough = true; })},
+        {"yellow", with([](NYXStyleValues& v) { v.highlight = 1; })},
+        {"green", with([](NYXStyleValues& v) { v.highlight = 2; })},
+        {"blue", with([](NYXStyleValues& v) { v.highlight = 3; })},
+        {"sub", with([](NYXStyleValues& v) { v.script = -1; })},
+        {"sup", with([](NYXStyleValues& v) { v.script = 1; })},
+        {"h1", with([](NYXStyleValues& v) { v.heading = 1; })},
+        {"h2", with([](NYXStyleValues& v) { v.heading = 2; })},
+        {"h3", with([](NYXStyleValues& v) { v.heading = 3; })},
+        {"h1 sub", with([](NYXStyleValues& v) { v.heading = 1; v.script = -1; })},
+        {"h2 sup", with([](NYXStyleValues& v) { v.heading = 2; v.script = 1; })},
+        {"list", with([](NYXStyleValues& v) { v.list = true; })},
+    };
+    for (double size : cBodySizes) {
+        auto base = ui::Font::fontWithName_size("HelveticaNeue", size);
+        for (const Style& style : styles) {
+            SCOPED_TRACE(std::string(style.name) + " at " + std::to_string(size) + " pt");
+            const bool wholeLineOnly = style.values.heading != 0 || style.values.list;
+            // The styled line alone, then (for inline styles) inside a line of plain words.
+            const std::u16string line = style.values.list ? u"\u2022 item" : u"styled";
+            std::vector<std::pair<std::u16string, std::vector<NYXStyledRun>>> cases;
+            cases.push_back({u"before\n" + line + u"\nafter", {{ns::MakeRange(7, static_cast<ns::Integer>(line.size())), style.values}}});
+            if (!wholeLineOnly) cases.push_back({u"plain styled plain", {{ns::MakeRange(6, 6), style.values}}});
+            for (const auto& [text, runs] : cases) {
+                const auto original = NYXStyledTextFromRuns(ns::String(text), runs, *base);
+                std::string markup;
+                const auto read = writtenAndReadBack(original, base, &markup);
+                EXPECT_EQ(markup_testing::dumpRuns(read, *base), markup_testing::dumpRuns(original, *base)) << markup;
+                EXPECT_TRUE(read.isEqualToAttributedString(original)) << markup;
+            }
+        }
+    }
+}
+
+// "H2O" whose 2 is subscript, on a small body: the small script size is no
+// heading, and a run inside a line never makes the line one.
+TEST(MarkupRoundTrip, ASubscriptOnASmallBodyStaysInItsLine) {
+    for (double size : cBodySizes) {
+        SCOPED_TRACE(size);
+        auto base = ui::Font::fontWithName_size("HelveticaNeue", size);
+        NYXStyleValues sub;
+        sub.script = -1;
+        const auto original = NYXStyledTextFromRuns(ns::String(u"H2O"), {{ns::MakeRange(1, 1), sub}}, *base);
+        std::string markup;
+        const auto read = writtenAndReadBack(original, base, &markup);
+        EXPECT_EQ(markup.substr(0, markup.find('\n')), "H{sub#2#}O");
+        EXPECT_EQ(read.string().UTF8String(), "H2O");
+        EXPECT_EQ(markup_testing::dumpRuns(read, *base), "\"H\"\n\"2\" sub\n\"O\"\n");
     }
 }
 

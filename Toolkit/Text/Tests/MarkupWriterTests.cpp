@@ -104,7 +104,8 @@ TEST(MarkupWriter, HeadingLinesGetTheirPrefixes) {
     const Row rows[] = {
         {"FirstLineWithItsLineFeed", "Title\nbody", {0, 6}, 24, "# Title\nbody"},
         {"TwoLinesOfOneRun", "one\ntwo\nbody", {0, 8}, 22, "## one\n## two\nbody"},
-        {"StartsInMidLine", "intro Title\nbody", {6, 6}, 24, "intro \n# Title\nbody"},
+        // A run that is not its whole line is no heading: the line stays one line, the run keeps its face.
+        {"StartsInMidLineIsNoHeading", "intro Title\nbody", {6, 6}, 24, "intro **Title**\nbody"},
         {"AtTheEnd", "intro\nEnd", {6, 3}, 24, "intro\n# End"},
         {"NineLargerIsNoHeadingButBold", "big", {0, 3}, 27, "**big**"},
     };

@@ -1,6 +1,7 @@
 #include "Platform/Foundation/Values/Log.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/Printers.hpp"
+#include "Toolkit/Text/NSString+NYXAdditions_Display.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Strings.hpp"
 
 #include <gtest/gtest.h>
@@ -129,4 +130,28 @@ TEST(Tokenising, CharactersWordsAndFields) {
     NSMutableString_NYXAdditions::replaceAllCharactersOfSet_With(
         self, CharacterSet::characterSetWithCharactersInString(u"a"), u"ab");
     EXPECT_EQ(self, ns::String(u"abab"));
+}
+
+// Names from outside as every command and log line shows them: nothing that
+// moves the terminal, starts a line or turns the text around gets through.
+TEST(StringTests, DisplaySafeNamesKeepOneLineAndTheirDirection) {
+    struct Row {
+        const char16_t* name;
+        const char16_t* shown;
+    };
+    const Row rows[] = {
+        {u"Notes 2024.txt", u"Notes 2024.txt"},
+        {u"\u00dcber \u2013 \u011f\u00fc\u00e7 \u65e5\u672c.txt", u"\u00dcber \u2013 \u011f\u00fc\u00e7 \u65e5\u672c.txt"},
+        {u"\u001b[2Jwiped.txt", u"\uFFFD[2Jwiped.txt"},  // a terminal escape
+        {u"a\u009b31mred", u"a\uFFFD31mred"},             // the one-character CSI
+        {u"line\nforged: ok", u"line\uFFFDforged: ok"},
+        {u"cr\rtab\tdel\u007f", u"cr\uFFFDtab\uFFFDdel\uFFFD"},
+        {u"para\u2029sep\u2028x", u"para\uFFFDsep\uFFFDx"},
+        {u"invoice\u202Etxt.exe", u"invoicetxt.exe"},  // right-to-left override
+        {u"\u2066iso\u2069\u200Fmark\u200E\u061C", u"isomark"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(displaySafeString(ns::String(row.name)), ns::String(row.shown)) << ns::String(row.name).UTF8String();
+    }
+    EXPECT_EQ(displaySafeUTF8("a\nb"), "a\xEF\xBF\xBD" "b");
 }

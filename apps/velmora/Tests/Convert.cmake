@@ -6,6 +6,9 @@ set(convert_out ${CMAKE_CURRENT_BINARY_DIR}/convert-out)
 file(MAKE_DIRECTORY ${convert_out})
 # A text with a character Windows-1252 lacks (a snowman).
 file(WRITE ${convert_out}/snowman.txt "café ☃\n")
+# A text that gives no clue to its language, and an English one.
+file(WRITE ${convert_out}/figures.txt "2024 - 12 / 31 ☃\n")
+file(WRITE ${convert_out}/notes.md "# Notes\n\nThe weather was fine this morning, and the children walked to school along the river.\n")
 
 # name | arguments | what the output must show
 set(convert_cases
@@ -21,6 +24,8 @@ set(convert_cases
   "importDocx|import ${convert_data}/typical.docx|content type: 2 \\(styled text\\)"
   "importEpubAsStyledText|import --json ${convert_data}/pandoc-book.epub|\"contentType\": 2"
   "epubToText|convert ${convert_data}/pandoc-book.epub --to txt|One\nSome text of the book\\."
+  "epubDefaultsNamed|convert ${convert_out}/notes.md --to epub -o ${convert_out}/notes.epub|^velmora: convert: default title \"notes\" \\(the input's base name\\)\nvelmora: convert: default language \"en\" \\(guessed from the text\\)\nvelmora: convert: default identifier \"urn:uuid:[0-9a-f]+-[0-9a-f]+-4[0-9a-f]+-[0-9a-f]+-[0-9a-f]+\" \\(new\\)\n$"
+  "epubFieldsGiven|convert ${convert_out}/notes.md --to epub -o ${convert_out}/given.epub --title Given --language de --author Ann --identifier urn:isbn:123|^$"
   "htmlToRtfAsTheEditorExports|convert ${CMAKE_CURRENT_SOURCE_DIR}/Tests/data/html_sample.html --to rtf|^{\\\\rtf1.*Plain \\\\b bold\\\\b0 "
 )
 foreach(case IN LISTS convert_cases)
@@ -36,10 +41,11 @@ foreach(case IN LISTS convert_cases)
 endforeach()
 
 # Exit statuses: unrepresentable characters 3, pdf or epub without -o 2, an
-# unreadable input 1, a book without its mandatory metadata 1.
+# unreadable input 1, a book whose language neither the options, the stored
+# metadata nor the text give 1.
 set(convert_exit_cases
   "unrepresentableFails|3|convert ${convert_out}/snowman.txt --to txt --encoding cp1252 -o ${convert_out}/never.txt"
-  "epubWithoutMetadata|1|convert ${convert_out}/snowman.txt --to epub -o ${convert_out}/never.epub"
+  "epubWithoutLanguageClue|1|convert ${convert_out}/figures.txt --to epub -o ${convert_out}/never.epub"
   "epubNeedsOutput|2|convert ${convert_out}/snowman.txt --to epub"
   "pdfNeedsOutput|2|convert ${convert_out}/snowman.txt --to pdf"
   "missingInput|1|convert ${convert_out}/missing.txt --to txt"
@@ -59,3 +65,8 @@ endforeach()
 # No partial file is left by a refused conversion.
 add_test(NAME velmora.convert.refusedLeavesNoFile COMMAND ${CMAKE_COMMAND} -E cat ${convert_out}/never.txt)
 set_tests_properties(velmora.convert.refusedLeavesNoFile PROPERTIES WILL_FAIL TRUE DEPENDS velmora.convert.unrepresentableFails)
+# The given fields are the book's: read back from its package document.
+add_test(NAME velmora.convert.epubFieldsReadBack COMMAND ${CMAKE_COMMAND} -DCOMMAND=$<TARGET_FILE:velmora>
+         "-DARGS=--home;${convert_home};epub;info;${convert_out}/given.epub;--json" -DSTATUS=0
+         "-DMATCH=Creator\": \"Ann\".*Identifier\": \"urn:isbn:123\".*Language\": \"de\".*Title\": \"Given\"" -P ${PROJECT_SOURCE_DIR}/cmake/CheckCommand.cmake)
+set_tests_properties(velmora.convert.epubFieldsReadBack PROPERTIES DEPENDS velmora.convert.epubFieldsGiven RESOURCE_LOCK velmora-convert-home)

@@ -4,3 +4,7 @@
 add_test(NAME velmora.lock.session
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/lock-session.sh $<TARGET_FILE:velmora> ${CMAKE_CURRENT_BINARY_DIR}/lock-session)
 set_tests_properties(velmora.lock.session PROPERTIES PASS_REGULAR_EXPRESSION "lock session passed" ENVIRONMENT "VELMORA_LOG=0" TIMEOUT 180)
+# A guesser with one PIN per run, and the lock screen in front of launch and run.
+add_test(NAME velmora.lock.guard
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/lock-guard-session.sh $<TARGET_FILE:velmora> ${CMAKE_CURRENT_BINARY_DIR}/lock-guard-session)
+set_tests_properties(velmora.lock.guard PROPERTIES PASS_REGULAR_EXPRESSION "lock guard session passed" ENVIRONMENT "VELMORA_LOG=0" TIMEOUT 180)

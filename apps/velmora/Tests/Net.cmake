@@ -18,11 +18,22 @@ set_tests_properties(velmora.net.getMissing PROPERTIES
 # A body cut off mid-way fails, and leaves no partial file behind.
 add_test(NAME velmora.net.getTruncated COMMAND sh -c
   "! \"$0\" \"$@\" && ! test -e ${NET_HOME}/half.bin" ${NET_SERVE} net get {url}/half -o ${NET_HOME}/half.bin)
+# An endless body stops at the download limit (a setting) with a clear error
+# and keeps nothing, neither the output nor the temporary file.
+set(NET_LIMIT_HOME ${CMAKE_CURRENT_BINARY_DIR}/net-limit-home)
+add_test(NAME velmora.net.getPastTheLimit COMMAND sh -c
+  "rm -rf ${NET_LIMIT_HOME} && mkdir -p ${NET_LIMIT_HOME} && ! \"$0\" \"$@\" 2>${NET_LIMIT_HOME}/error && grep -q 'sent more than the download limit of 2 MB (--limit-mb, or the setting VLN_Settings_NetDownloadLimitMB); nothing was kept' ${NET_LIMIT_HOME}/error && ! test -e ${NET_LIMIT_HOME}/endless.bin && test -z \"$(ls ${NET_LIMIT_HOME}/tmp)\""
+  $<TARGET_FILE:velmora-loopback-serve> -- $<TARGET_FILE:velmora> --home ${NET_LIMIT_HOME} net get {url}/endless --limit-mb 2 -o ${NET_LIMIT_HOME}/endless.bin)
+# A temporary download left by a killed process goes at the next transfer.
+set(NET_STALE_HOME ${CMAKE_CURRENT_BINARY_DIR}/net-stale-home)
+add_test(NAME velmora.net.staleDownloadsGo COMMAND sh -c
+  "rm -rf ${NET_STALE_HOME} && mkdir -p ${NET_STALE_HOME}/tmp && echo partial > ${NET_STALE_HOME}/tmp/download-Ab12Cd && touch -d '1 hour ago' ${NET_STALE_HOME}/tmp/download-Ab12Cd && \"$0\" \"$@\" >/dev/null && ! test -e ${NET_STALE_HOME}/tmp/download-Ab12Cd"
+  $<TARGET_FILE:velmora-loopback-serve> -- $<TARGET_FILE:velmora> --home ${NET_STALE_HOME} net get {url}/hello.txt)
 add_test(NAME velmora.net.put COMMAND ${NET_SERVE} net put ${CMAKE_CURRENT_SOURCE_DIR}/Tests/Net.cmake {url}/upload --json)
 set_tests_properties(velmora.net.put PROPERTIES PASS_REGULAR_EXPRESSION "^\\{\"status\":201,\"bytes\":[1-9][0-9]*,")
 add_test(NAME velmora.net.refusesOtherSchemes COMMAND velmora --home ${NET_HOME} net get file:///etc/passwd)
 set_tests_properties(velmora.net.refusesOtherSchemes PROPERTIES PASS_REGULAR_EXPRESSION "only http and https")
 # The request log lines go to stderr; these checks read stdout and the error line only.
-foreach(name get getJson getMissing getTruncated put refusesOtherSchemes)
+foreach(name get getJson getMissing getTruncated getPastTheLimit staleDownloadsGo put refusesOtherSchemes)
   set_tests_properties(velmora.net.${name} PROPERTIES ENVIRONMENT "VELMORA_LOG=0")
 endforeach()

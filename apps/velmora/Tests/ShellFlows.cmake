@@ -41,3 +41,7 @@ foreach(step IN LISTS shell_save_steps)
   string(REGEX REPLACE "\\|.*" "" name "${step}")
   set_tests_properties(velmora.shellOverviewSave.${name} PROPERTIES ENVIRONMENT "VELMORA_LOG=0")
 endforeach()
+# No step of an app run aborts it: a step that cannot act fails with its line; every storage row of the open panel can be tapped.
+add_test(NAME velmora.run.stepFailures
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/step-failures-session.sh $<TARGET_FILE:velmora> ${CMAKE_CURRENT_BINARY_DIR}/step-failures-home)
+set_tests_properties(velmora.run.stepFailures PROPERTIES PASS_REGULAR_EXPRESSION "step failures session passed" ENVIRONMENT "VELMORA_LOG=0" TIMEOUT 240)

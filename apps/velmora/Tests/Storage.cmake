@@ -105,3 +105,8 @@ velmora_batch_step(cancelAfterMove failure "^Cancelled at W.txt.Notes/W.txt -> T
   storage mv Notes/W.txt Notes/V.txt Target --cancel-at 1)
 velmora_batch_step(cancelAfterMoveRecents 0 "^Target/W.txt.$" recents)
 velmora_batch_step(cancelAfterMoveLeftTheNext 0 "V.txt" storage ls Notes)
+
+# Hostile names in listings, lists, error lines and the log; paths leaving the storage in favourites and recents.
+add_test(NAME velmora.storage.hostileNames
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/hostile-names-session.sh $<TARGET_FILE:velmora> ${CMAKE_CURRENT_BINARY_DIR}/hostile-names-home)
+set_tests_properties(velmora.storage.hostileNames PROPERTIES PASS_REGULAR_EXPRESSION "hostile names session passed" ENVIRONMENT "VELMORA_LOG=0" TIMEOUT 120)

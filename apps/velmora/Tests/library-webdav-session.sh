@@ -24,7 +24,7 @@ expect 0 '^webdav:/Notes/a.txt$' V recents
 # The list screens and the open panel take the stored items as they are.
 expect 0 '^a.txt	WebDAV: /Notes$' V browse --list recent
 expect 0 "^/Notes/a.txt EditOriginalFile FavouriteFile $bytes\$" sh -c \
-    "printf 'tap-row a.txt\ntap-tool DX_Open\nwait 1\n' | '$velmora' --home '$home' panel open --initial favourites --script -"
+    "printf 'tap-row a.txt\ntap-tool Open\nwait 1\n' | '$velmora' --home '$home' panel open --initial favourites --script -"
 
 # Removing needs no server: the item is found by storage and display path.
 expect 0 '' V favourites remove --storage webdav /Notes/a.txt

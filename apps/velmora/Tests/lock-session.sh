@@ -10,13 +10,6 @@ export XDG_CONFIG_HOME="$scratch/config"
 set -- "$velmora" "$scratch/home" /dev/null
 . "$(dirname "$0")/session-expect.sh"
 
-# expectIn STATUS PATTERN INPUT COMMAND…: as expect, with INPUT on stdin.
-expectIn() {
-    want=$1 pattern=$2 input=$3
-    shift 3
-    printf "$input" | expect "$want" "$pattern" "$@" || exit 1
-}
-
 expect 0 '^activated no$' V lock status
 expect 0 'biometrics (none|touch|face)' V lock status
 expectIn 1 'velmora: lock: the PIN must be 4 digits' '12a4\n12a4\n' V lock set-pin

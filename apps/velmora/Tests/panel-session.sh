@@ -12,7 +12,7 @@ bytes=$(wc -c <"$sample" | tr -d ' ')
 open() { printf "$1" | V panel open --script -; }
 save() { printf "$1" | V panel save --name Notes --ext txt --from "$sample" --script -; }
 
-expect 0 '^/Notes/a.txt EditOriginalFile None 5$' open 'tap-row #2\nwait 0.5\ntap-row Notes\nwait 0.5\ntap-row a.txt\ntap-tool DX_Open\nwait 1\n'
+expect 0 '^/Notes/a.txt EditOriginalFile None 5$' open 'tap-row #2\nwait 0.5\ntap-row Notes\nwait 0.5\ntap-row a.txt\ntap-tool Open\nwait 1\n'
 expect 0 '"context":"None","mode":"Copy"' sh -c "printf 'tap-row #2\nwait 0.5\ntap-row Notes\nwait 0.5\ntap-row a.txt\ntap-tool DX_OpenCopy\nwait 1\n' | '$velmora' --home '$home' panel open --script - --json -o '$home/copy.txt'"
 expect 0 '' cmp "$home/copy.txt" "$docs/Notes/a.txt"
 # A file the app cannot edit is previewed; declining the download gives no bytes.
@@ -22,12 +22,12 @@ expect 1 'the panel is still open after the script' sh -c "printf 'wait 0\n' | '
 expect 1 '^velmora: line 1: ' sh -c "printf 'tap-tool Nothing\n' | '$velmora' --home '$home' panel open --script -"
 
 # Save: a new file, then the overwrite question (cancelled: nothing written; confirmed: overwritten).
-expect 0 "^SAVED /Notes/Notes.txt $bytes\$" save 'tap-row #0\nwait 0.5\ntap-row Notes\nwait 0.5\ntap-tool DX_SaveAs\nalert 1\nwait 2\n'
+expect 0 "^SAVED /Notes/Notes.txt $bytes\$" save 'tap-row #0\nwait 0.5\ntap-row Notes\nwait 0.5\ntap-tool Save As\nalert 1\nwait 2\n'
 expect 0 '' cmp "$docs/Notes/Notes.txt" "$sample"
 printf old >"$docs/Notes/Notes.txt"
-expect 1 'still open' save 'tap-row #0\nwait 0.5\ntap-row Notes\nwait 0.5\ntap-tool DX_SaveAs\nalert 1\nwait 2\nalert 0\n'
+expect 1 'still open' save 'tap-row #0\nwait 0.5\ntap-row Notes\nwait 0.5\ntap-tool Save As\nalert 1\nwait 2\nalert 0\n'
 expect 0 '' test "$(cat "$docs/Notes/Notes.txt")" = old
-expect 0 '"overwritten":true' sh -c "printf 'tap-row #0\nwait 0.5\ntap-row Notes\nwait 0.5\ntap-tool DX_SaveAs\nalert 1\nwait 2\nalert 1\nwait 1\n' | '$velmora' --home '$home' panel save --name Notes --ext txt --from '$sample' --script - --json"
+expect 0 '"overwritten":true' sh -c "printf 'tap-row #0\nwait 0.5\ntap-row Notes\nwait 0.5\ntap-tool Save As\nalert 1\nwait 2\nalert 1\nwait 1\n' | '$velmora' --home '$home' panel save --name Notes --ext txt --from '$sample' --script - --json"
 expect 0 '' cmp "$docs/Notes/Notes.txt" "$sample"
 expect 1 '^cancelled$' save 'tap-item Cancel\n'
 expect 1 'unknown storage type floppy' V panel save --name N --ext txt --from "$sample" --disabled floppy

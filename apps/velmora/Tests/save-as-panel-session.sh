@@ -11,7 +11,7 @@ expect 0 '' V storage put "$sample" note.txt
 # A copy opens as an untitled page whose text lives only in the app.
 expect 0 '' V open note.txt --mode copy
 # Rows of the save panel's storage list: this device #0 (no favourites or recent items).
-expect 0 '' sh -c "printf 'key shift+cmd+s\nwait 1\ntap-row #0\nwait 0.5\ntap-row Letters\nwait 0.5\ntap-tool DX_SaveAs\nfill Reply\nalert 1\nwait 2\n' | '$velmora' --home '$home' run -"
+expect 0 '' sh -c "printf 'key shift+cmd+s\nwait 1\ntap-row #0\nwait 0.5\ntap-row Letters\nwait 0.5\ntap-tool Save As\nfill Reply\nalert 1\nwait 2\n' | '$velmora' --home '$home' run -"
 # The page's text in the app's saving encoding: UTF-8 behind its byte-order mark.
 expect 0 '' sh -c "tail -c +4 '$home/Documents/Letters/Reply.txt' | cmp - '$sample'"
 # The page is now bound to the saved file.

@@ -24,6 +24,13 @@ expect() {
     fi
 }
 
+# expectIn STATUS PATTERN INPUT COMMAND…: as expect, with INPUT (printf escapes) on stdin.
+expectIn() {
+    want=$1 pattern=$2 input=$3
+    shift 3
+    printf "$input" | expect "$want" "$pattern" "$@" || exit 1
+}
+
 # Fails the session when the password shows in any output or log line.
 checkNoPassword() {
     if grep -q -- "$DAV_PASSWORD" "$transcript"; then

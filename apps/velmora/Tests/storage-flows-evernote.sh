@@ -8,7 +8,7 @@
 . "$(dirname "$0")/storage-flows-signin.sh"
 command -v curl >/dev/null 2>&1 || { echo "curl is missing: skipped"; exit 77; }
 
-printf 'tap-row Evernote\nwait 2\ntap-row Notes\nwait 2\ntap-row hello\ntap-tool DX_Open\nwait 1\n' >"$home.open-steps"
+printf 'tap-row Evernote\nwait 2\ntap-row Notes\nwait 2\ntap-row hello\ntap-tool Open\nwait 1\n' >"$home.open-steps"
 signInPanel "$home.open-steps" open --endpoint "evernote=$EVERNOTE_URL" -o "$home/hello.enml" ||
     { echo "FAILED: the open panel's sign-in (exit $?)"; echo "$panelOut"; echo "$panelErr"; exit 1; }
 printf '%s\n' "$panelOut" | grep -q '^/Notes/hello EditOriginalFile None [0-9]*$' || { echo "FAILED: not opened: $panelOut $panelErr"; exit 1; }

@@ -5,7 +5,7 @@
 
 # The local storage first, then the cloud storages by name, open ones first (files picked in iCloud Drive
 # need no sign-in); iCloud waits for its account.
-expect 0 ' local open iCloud Drive icloud-drive open Box box closed Dropbox dropbox closed Evernote evernote closed Google Drive googledrive closed iCloud icloud disabled DX_iCloudNotActivated OneDrive onedrive closed ownCloud owncloud closed WebDAV webdav closed $' \
+expect 0 ' local open iCloud Drive icloud-drive open Box box closed Dropbox dropbox closed Evernote evernote closed Google Drive googledrive closed iCloud icloud disabled Not signed in OneDrive onedrive closed ownCloud owncloud closed WebDAV webdav closed $' \
   sh -c "'$velmora' --home '$home' storages | tr '\n' ' '"
 expect 0 '"enabled": false' V storages --disabled webdav --json
 expect 0 'WebDAV webdav disabled' V storages --disabled webdav

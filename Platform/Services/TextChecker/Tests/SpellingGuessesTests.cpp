@@ -35,6 +35,8 @@ TEST(SpellingGuessesTests, TheLikeliestCorrectionComesFirst) {
         {"en_US", {"the", "ten"}, "Teh", "The"},                          // capital kept
         {"en_US", {"the", "ten"}, "TEH", "THE"},                          // all capitals kept
         {"en_US", {"necessary", "accessory"}, "neccesary", "necessary"},  // two edits
+        {"en_US", {"Lady", "lady", "lacy"}, "llady", "lady"},             // no capital where none was typed
+        {"en_US", {"ho", "hose"}, "hoe", "hose"},                         // a letter left out before one too many
     };
     for (const auto& c : cases) {
         auto guesses = guess(c);
@@ -52,6 +54,17 @@ TEST(SpellingGuessesTests, WordsFartherThanTwoEditsAreNoGuesses) {
 
 TEST(SpellingGuessesTests, AffixedFormsTheCheckerAcceptsAreGuessedToo) {
     auto guesses = guess({"en_US", {"walk"}, "walsk", ""}, {"walks"});
+    ASSERT_FALSE(guesses.empty());
+    EXPECT_EQ(guesses[0], "walks");
+}
+
+TEST(SpellingGuessesTests, AnAffixedFormBeatsStemsFoundInTheIndexEvenWhenTheyAreMany) {
+    // Ten stems within two edits of the typed word; the affixed form one swap away still leads.
+    auto guesses = guess({"en_US",
+                          {"walk", "wals", "wask", "alsk", "wlsk", "walsh", "walse", "walsa", "walsky", "salsk",
+                           "walst"},
+                          "walsk", ""},
+                         {"walks"});
     ASSERT_FALSE(guesses.empty());
     EXPECT_EQ(guesses[0], "walks");
 }

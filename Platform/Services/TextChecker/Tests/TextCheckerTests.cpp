@@ -4,6 +4,9 @@
 #include "Platform/Testing/TestData.hpp"
 
 #include <algorithm>
+#include <filesystem>
+
+#include <unistd.h>
 
 namespace {
 
@@ -115,6 +118,27 @@ TEST_F(TextCheckerTests, SystemDictionariesCorrectAccentsAndLigatures) {
     svc::TextChecker::learnWord(u"Velmora");
     for (const char* language : {"de_DE", "en_US"})
         EXPECT_TRUE(misspelled(u"Velmora", ns::String(language)).isNotFound()) << language;
+}
+
+TEST_F(TextCheckerTests, TheWordIndexIsKeptInTheIndexFolderAndServesTheNextLoad) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("checker-index-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    svc::TextChecker::setDictionaryDirectory(TEST_DATA_DIR);
+    svc::TextChecker::setIndexDirectory(folder.string());
+    const auto first = guesses(u"Hauss", u"xx_TEST");
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(folder)) kept.push_back(entry.path());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].filename().string().rfind("Spelling_xx_TEST_", 0), 0u) << kept[0];
+    const auto written = fs::last_write_time(kept[0]);
+    svc::TextChecker::setIndexDirectory("");  // drops the loaded dictionary
+    svc::TextChecker::setIndexDirectory(folder.string());
+    EXPECT_EQ(guesses(u"Hauss", u"xx_TEST"), first);
+    EXPECT_TRUE(contains(first, u"Haus"));
+    EXPECT_EQ(fs::last_write_time(kept[0]), written);  // mapped, not built again
+    svc::TextChecker::setIndexDirectory("");
+    fs::remove_all(folder);
 }
 
 }  // namespace

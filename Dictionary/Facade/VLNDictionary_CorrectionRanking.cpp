@@ -1,0 +1,62 @@
+// The order of the corrections after their filter: the spell checker's guesses
+// that pass it lead, in the checker's own order, since its first guess is
+// right far more often than the fuzzy score's; the word database's candidates
+// follow. Only a plainly
+// better candidate, the typed word with two neighbouring letters swapped or
+// one key off, goes before it.
+#include "Dictionary/Facade/VLNDictionary.hpp"
+
+#include "Platform/Services/TextChecker/SpellingGuesses.hpp"
+
+namespace {
+
+std::u16string lowerUnits(const ns::String& s) { return s.lowercaseString().utf16(); }
+
+// Whether `candidate` is `typed` with one pair of neighbouring letters swapped
+// or one letter replaced by a keyboard neighbour (letters compared lower-case).
+bool isPlainSlip(const ns::String& candidate, const ns::String& typed, const std::string& language) {
+    const std::u16string a = lowerUnits(candidate), b = lowerUnits(typed);
+    if (a.size() != b.size() || a == b) return false;
+    std::size_t first = 0;
+    while (a[first] == b[first]) ++first;
+    std::size_t last = a.size() - 1;
+    while (a[last] == b[last]) --last;
+    if (first == last) return svc::areKeyboardNeighbours(a[first], b[first], language);
+    return last == first + 1 && a[first] == b[last] && a[last] == b[first];
+}
+
+ns::String wordOf(const VLNDictionaryEntryPtr& entry) { return entry->pWord().value_or(ns::String()); }
+
+}  // namespace
+
+void VLNDictionary::rankCorrections_withGuesses_forWord(VLNDictionaryEntries& corrections,
+                                                        const VLNDictionaryEntries& guesses, const ns::String& word) {
+    const ns::String lower = word.lowercaseString();
+    const std::string language = getCurrentLanguage().UTF8String();
+    VLNDictionaryEntries ranked;
+    for (const auto& guess : guesses) {
+        const ns::String text = wordOf(guess);
+        if (text.lowercaseString() == lower || VLNDictionaryEntriesContain(ranked, *guess)) continue;
+        // The filtered entry keeps its score and source.
+        auto kept = std::find_if(corrections.begin(), corrections.end(),
+                                 [&](const VLNDictionaryEntryPtr& e) { return wordOf(e) == text; });
+        if (kept != corrections.end()) ranked.push_back(*kept);
+    }
+    for (const auto& entry : corrections)
+        if (!VLNDictionaryEntriesContain(ranked, *entry)) ranked.push_back(entry);
+    if (!ranked.empty() && !isPlainSlip(wordOf(ranked.front()), word, language)) {
+        // The checker already weighs slips: a slip beats its first guess only
+        // when that guess lies farther from the word (a candidate the checker
+        // did not know, from the word database).
+        auto distance = [&](const ns::String& candidate) {
+            return svc::spellingDistance(svc::utf32FromUTF8(lower.UTF8String()),
+                                         svc::utf32FromUTF8(candidate.lowercaseString().UTF8String()), language);
+        };
+        const double first = distance(wordOf(ranked.front()));
+        auto slip = std::find_if(ranked.begin() + 1, ranked.end(), [&](const VLNDictionaryEntryPtr& e) {
+            return isPlainSlip(wordOf(e), word, language) && distance(wordOf(e)) < first;
+        });
+        if (slip != ranked.end()) std::rotate(ranked.begin(), slip, slip + 1);
+    }
+    corrections = std::move(ranked);
+}

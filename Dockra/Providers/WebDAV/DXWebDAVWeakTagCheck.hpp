@@ -1,0 +1,42 @@
+// The check before an upload over a file whose kept entity tag is weak.
+// If-Match compares strongly, so a weak tag never matches it (mod_dav
+// answers 412), and an upload without If-Match would replace whatever
+// another client wrote between our check and our write. mod_dav's tags are
+// weak only within the second after a write and keep their value when they
+// turn strong: the check reads the server's tag until it is strong and then
+// uploads with If-Match. A tag that changed is a conflict at once; a server
+// whose tags stay weak is checked right before the upload, which then goes
+// without a condition.
+#pragma once
+
+#include "Platform/Foundation/Values/Block.hpp"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace dx_webdav {
+
+// Reads of the server's current tag before giving up on a strong one.
+inline constexpr int cWeakTagReads = 8;
+// Real seconds between two reads (the tags turn strong one second after a write).
+inline constexpr double cWeakTagReadInterval = 0.3;
+
+// What the upload sends, or that the file changed on the server.
+struct CheckedUpload {
+    bool changedOnServer = false;
+    std::optional<std::string> ifMatch;
+};
+
+// Hands the server's current tag (nil when it gives none) to its block; on a
+// failed read it reports the error itself and never calls the block.
+using ReadServerTag = std::function<void(std::function<void(std::optional<std::string>)>)>;
+
+// Runs `read` until the answer decides, then `decided` once, on the main thread.
+void checkWeakTag(const std::string& storedWeakTag, ReadServerTag read, std::function<void(CheckedUpload)> decided);
+
+// One step of the check: the decision, or nil to read again.
+std::optional<CheckedUpload> decideOnServerTag(const std::string& storedWeakTag, const std::optional<std::string>& currentTag,
+                                               int readsSoFar);
+
+}  // namespace dx_webdav

@@ -1,0 +1,119 @@
+#include "Platform/Services/TextChecker/SpellingIndexFile.hpp"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
+namespace svc {
+
+namespace {
+
+constexpr char cIndexMagic[8] = {'V', 'L', 'N', 'S', 'P', 'I', 'X', '1'};
+constexpr size_t cIndexHeadBytes = 128;  // magic, stamp length, image length, stamps; the image starts after it
+constexpr size_t cMaximumStampBytes = cIndexHeadBytes - 8 - 4 - 8;
+
+struct IndexHead {
+    char magic[8];
+    uint32_t stampBytes;
+    uint64_t imageBytes;
+};
+
+// One source's stamp: size and modification time in nanoseconds.
+bool appendStamp(const std::string& path, std::string& into) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    const int64_t fields[2] = {static_cast<int64_t>(st.st_size),
+                               static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    into.append(reinterpret_cast<const char*>(fields), sizeof fields);
+    return true;
+}
+
+bool writeAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string SpellingIndexFile::stampsOf(const std::vector<std::string>& sources) {
+    std::string stamps;
+    for (const auto& s : sources)
+        if (!appendStamp(s, stamps)) return {};
+    return stamps.size() <= cMaximumStampBytes ? stamps : std::string();
+}
+
+std::unique_ptr<SpellingWords> SpellingIndexFile::mapIfCurrent(const std::string& indexPath,
+                                                               const std::vector<std::string>& sources) {
+    const std::string stamps = stampsOf(sources);
+    if (stamps.empty()) return nullptr;
+    int fd = ::open(indexPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_size < static_cast<off_t>(cIndexHeadBytes)) {
+        ::close(fd);
+        return nullptr;
+    }
+    const auto size = static_cast<size_t>(st.st_size);
+    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (mapped == MAP_FAILED) return nullptr;
+    std::shared_ptr<const void> owner(mapped, [size](const void* p) { ::munmap(const_cast<void*>(p), size); });
+    const char* bytes = static_cast<const char*>(mapped);
+    IndexHead head;
+    std::memcpy(&head, bytes, sizeof head);
+    if (std::memcmp(head.magic, cIndexMagic, sizeof cIndexMagic) != 0 || head.stampBytes != stamps.size() ||
+        std::memcmp(bytes + sizeof head, stamps.data(), stamps.size()) != 0 ||
+        head.imageBytes != size - cIndexHeadBytes)
+        return nullptr;
+    return SpellingWords::fromImage(std::move(owner), {bytes + cIndexHeadBytes, size - cIndexHeadBytes});
+}
+
+bool SpellingIndexFile::write(const std::string& indexPath, const std::string& stamps, const SpellingWords& words) {
+    if (stamps.empty() || stamps.size() > cMaximumStampBytes) return false;
+    static std::atomic<unsigned> serial{0};
+    const std::string temporary =
+        indexPath + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(serial.fetch_add(1));
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    char head[cIndexHeadBytes] = {};
+    IndexHead fields{};
+    std::memcpy(fields.magic, cIndexMagic, sizeof cIndexMagic);
+    fields.stampBytes = static_cast<uint32_t>(stamps.size());
+    fields.imageBytes = words.image().size();
+    std::memcpy(head, &fields, sizeof fields);
+    std::memcpy(head + sizeof fields, stamps.data(), stamps.size());
+    bool ok = writeAll(fd, head, sizeof head) && writeAll(fd, words.image().data(), words.image().size());
+    ok = ::close(fd) == 0 && ok;
+    // The rename replaces a file another process may have put there meanwhile:
+    // both are whole and built from the same sources.
+    if (!ok || std::rename(temporary.c_str(), indexPath.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<SpellingWords> SpellingIndexFile::load(const std::string& indexPath,
+                                                       const std::vector<std::string>& sources,
+                                                       const std::function<SpellingWords()>& build) {
+    if (!indexPath.empty())
+        if (auto mapped = mapIfCurrent(indexPath, sources)) return mapped;
+    // Stamped before reading, so a source changed during the build makes the
+    // file stale rather than wrong.
+    const std::string stamps = stampsOf(sources);
+    auto built = std::make_unique<SpellingWords>(build());
+    if (!indexPath.empty()) write(indexPath, stamps, *built);
+    return built;
+}
+
+}  // namespace svc

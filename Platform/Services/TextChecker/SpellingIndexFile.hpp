@@ -1,0 +1,40 @@
+// The spelling index of a dictionary kept in a file, so that a process maps
+// it instead of building it from the ".dic" file at every start.
+//
+// The file records the size and modification time of every source it was
+// built from; when one of them differs, or the file is missing or damaged, the
+// index is built afresh and the file replaced. A new file is written under a
+// name of its own and renamed into place, so two processes that build at the
+// same time each leave a whole file and a reader never sees half of one.
+//
+// Example:
+//   auto words = svc::SpellingIndexFile::load("/res/Spelling_en_US.idx",
+//       {"/usr/share/hunspell/en_US.dic", "/usr/share/hunspell/en_US.aff"},
+//       [] { return svc::SpellingWords(words, "en_US"); });
+#pragma once
+
+#include "Platform/Services/TextChecker/SpellingWords.hpp"
+
+#include <functional>
+
+namespace svc {
+
+class SpellingIndexFile {
+public:
+    // The index mapped from `indexPath` when it is up to date with `sources`;
+    // otherwise `build()`, written to `indexPath` when that is possible (a
+    // folder that cannot be written only costs the next process the build).
+    static std::unique_ptr<SpellingWords> load(const std::string& indexPath, const std::vector<std::string>& sources,
+                                               const std::function<SpellingWords()>& build);
+
+    // The mapped index when `indexPath` is up to date with `sources`, else nil.
+    static std::unique_ptr<SpellingWords> mapIfCurrent(const std::string& indexPath,
+                                                       const std::vector<std::string>& sources);
+    // Writes `words` with `stamps`, the sources' stamps taken before the build;
+    // false when the file could not be written (nothing is left behind).
+    static bool write(const std::string& indexPath, const std::string& stamps, const SpellingWords& words);
+    // The stamps of the sources as the file records them (empty when one is missing).
+    static std::string stampsOf(const std::vector<std::string>& sources);
+};
+
+}  // namespace svc

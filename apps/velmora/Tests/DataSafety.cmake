@@ -1,0 +1,11 @@
+# End-to-end checks that no run loses or exposes the user's data: the app's
+# own folders are out of the storage commands' and the browser's reach; a
+# page saved under a new name stays bound to that file; runs writing the
+# same store at once lose nothing (each script says what it runs).
+foreach(check "privateStores|private-stores" "saveasBinds|saveas-binds" "parallelWriters|parallel-writers")
+  string(REPLACE "|" ";" check "${check}")
+  list(GET check 0 name)
+  list(GET check 1 script)
+  add_test(NAME velmora.data.${name}
+    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/${script}.sh $<TARGET_FILE:velmora> ${CMAKE_CURRENT_BINARY_DIR}/data-${script}-home)
+endforeach()

@@ -1,0 +1,57 @@
+#!/bin/sh
+# The app's own data in Documents (the stores in Repository, the backup
+# copies in Auto-Backups) is out of reach of the storage commands and the
+# browser: each try below exits 1 with one line saying why, and afterwards
+# every file there is as it was and the page is still stored.
+# usage: private-stores.sh VELMORA HOME
+set -u
+velmora=$1
+home=$2
+rm -rf "$home" "$home".*
+mkdir -p "$home/Documents"
+printf 'kept words\n' > "$home/Documents/x.txt"
+printf 'intruder\n' > "$home.in"
+"$velmora" --home "$home" pages add x.txt >/dev/null || exit 1
+"$velmora" --home "$home" storage mkdir sub >/dev/null || exit 1
+snapshot() { (cd "$home/Documents" && find Repository Auto-Backups -type f -exec md5sum {} + | sort); }
+before=$(snapshot)
+[ -n "$before" ] || { echo "no store files to protect"; exit 1; }
+
+failed=0
+# try EXPECTED ARGS…: the run must exit 1 and print one line matching EXPECTED.
+try() {
+  expected=$1
+  shift
+  out=$("$velmora" --home "$home" "$@" 2>&1)
+  status=$?
+  lines=$(printf '%s\n' "$out" | grep -c .)
+  if [ $status -ne 1 ] || [ "$lines" -ne 1 ] || ! printf '%s' "$out" | grep -q "$expected"; then
+    echo "velmora $*: exit $status, output: $out"
+    failed=1
+  fi
+}
+own="holds the app.s own data"
+try "$own" storage rm Repository
+try "$own" storage rm Repository/VelmoraPindle.sqlite
+try "$own" storage rm ./Repository/.
+try "$own" storage rm sub/../Repository
+try "$own" storage rm Auto-Backups
+try "$own" storage rename Repository Other
+try "$own" storage rename x.txt Repository
+try "$own" storage put "$home.in" Repository/VelmoraPindle.sqlite
+try "$own" storage put "$home.in" Auto-Backups/new.txt
+try "$own" storage mkdir Repository/sub
+try "$own" storage cp x.txt Repository/y.txt
+try "$own" storage mv x.txt Auto-Backups/x.txt
+try "$own" storage cat Repository/VelmoraPindle.sqlite
+try "$own" storage ls Repository
+try "$own" browse /Repository
+# Documents itself, however the path spells it.
+try "the storage's own folder (Documents) is never removed" storage rm sub/../.
+
+after=$(snapshot)
+[ "$before" = "$after" ] || { echo "the app's files changed"; failed=1; }
+[ -f "$home/Documents/x.txt" ] || { echo "x.txt is gone"; failed=1; }
+"$velmora" --home "$home" pages | grep -q 'x.txt' || { echo "the page is gone"; failed=1; }
+rm -f "$home.in"
+[ "$failed" -eq 0 ]
