@@ -128,3 +128,13 @@ function(velmora_program_include_root target)
   velmora_mirror_folder(${root} ${folder} "")
   target_include_directories(${target} PRIVATE ${root})
 endfunction()
+
+# A program that compiles a source of another program's folder (a test that
+# fills a home as a benchmark does) also reads that folder's headers.
+function(velmora_program_reads_folder target folder)
+  set(root ${VELMORA_INCLUDE_ROOTS}/${target}+${folder})
+  file(REMOVE_RECURSE ${root})
+  file(MAKE_DIRECTORY ${root})
+  velmora_mirror_folder(${root} ${folder} "")
+  target_include_directories(${target} PRIVATE ${root})
+endfunction()
