@@ -6,16 +6,7 @@
 # anything, each refusal one line naming the lock; the PIN on the lock
 # screen opens it and the steps work again.
 # Arguments: the velmora program and a scratch folder.
-velmora=$1
-scratch=$2
-rm -rf "$scratch"
-mkdir -p "$scratch/config"
-export XDG_CONFIG_HOME="$scratch/config"
-set -- "$velmora" "$scratch/home" /dev/null
-. "$(dirname "$0")/session-expect.sh"
-
-# runSteps STEPS: one app run of STEPS (printf escapes).
-runSteps() { printf "$1" | "$velmora" --home "$home" run -; }
+. "$(dirname "$0")/scratch-config-session.sh"
 
 # A page with text the lock must hide.
 expect 0 '' V launch

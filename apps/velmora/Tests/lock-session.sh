@@ -2,13 +2,7 @@
 # launch on one home, then a search of every output, the log (Library/Logs),
 # the defaults files and the configuration folder for the PINs' digits.
 # Arguments: the velmora program and a scratch folder.
-velmora=$1
-scratch=$2
-rm -rf "$scratch"
-mkdir -p "$scratch/config"
-export XDG_CONFIG_HOME="$scratch/config"
-set -- "$velmora" "$scratch/home" /dev/null
-. "$(dirname "$0")/session-expect.sh"
+. "$(dirname "$0")/scratch-config-session.sh"
 
 expect 0 '^activated no$' V lock status
 expect 0 'biometrics (none|touch|face)' V lock status

@@ -9,6 +9,8 @@ sample=$3
 transcript=$home.transcript
 rm -rf "$home" "$transcript"
 V() { "$velmora" --home "$home" "$@"; }
+# runSteps STEPS: one app run of STEPS (printf escapes) on the home.
+runSteps() { printf "$1" | "$velmora" --home "$home" run -; }
 
 # expect STATUS PATTERN COMMAND…: the command exits with STATUS (0 or 1) and prints PATTERN (stdout or stderr).
 expect() {

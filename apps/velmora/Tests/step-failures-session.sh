@@ -6,7 +6,6 @@
 # Arguments: the velmora program and a home folder.
 set -- "$1" "$2" /dev/null
 . "$(dirname "$0")/session-expect.sh"
-runSteps() { printf "$1" | "$velmora" --home "$home" run -; }
 
 expect 0 '' V launch
 printf 'Kept words here\n' >"$home/Documents/n.txt"
