@@ -69,6 +69,11 @@ std::optional<std::string> runAppSession(const std::string& credentialsPath, con
     app.delegate = sharedAppDelegate();
     app.root = std::make_shared<VLNRootViewController>();
     assembleApp(app.delegate, app.root, std::make_shared<ui::Window>());
+    // Whichever way the run ends (a store that cannot be opened included),
+    // the shared bar and menu go with it, before the process's exit.
+    struct Disassembly {
+        ~Disassembly() { disassembleApp(); }
+    } disassembly;
 
     auto& application = ui::Application::sharedApplication();
     application.setDelegate(app.delegate);
@@ -93,7 +98,6 @@ std::optional<std::string> runAppSession(const std::string& credentialsPath, con
         if (!loop.runUntil([&] { return tasks.runningCount() == 0; }, cBackgroundGrace)) tasks.expireAll();
     }
     if (auto context = app.delegate->managedObjectContext()) NSManagedObjectContext_NYXAdditions::save(context);
-    disassembleApp();
     return std::nullopt;
 }
 
