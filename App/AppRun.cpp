@@ -29,6 +29,8 @@ namespace {
 
 // The background task gets this long on the run loop's clock before it expires.
 constexpr double cBackgroundGrace = 30.0;
+// The longest an opened file's import may take before the open counts as failed.
+constexpr double cConversionWait = 120.0;
 
 std::string storageName(const std::optional<ns::String>& type) {
     if (!type) return "";
@@ -67,6 +69,11 @@ std::optional<std::string> runAppSession(const std::string& credentialsPath, con
     app.delegate = sharedAppDelegate();
     app.root = std::make_shared<VLNRootViewController>();
     assembleApp(app.delegate, app.root, std::make_shared<ui::Window>());
+    // Whichever way the run ends (a store that cannot be opened included),
+    // the shared bar and menu go with it, before the process's exit.
+    struct Disassembly {
+        ~Disassembly() { disassembleApp(); }
+    } disassembly;
 
     auto& application = ui::Application::sharedApplication();
     application.setDelegate(app.delegate);
@@ -91,7 +98,6 @@ std::optional<std::string> runAppSession(const std::string& credentialsPath, con
         if (!loop.runUntil([&] { return tasks.runningCount() == 0; }, cBackgroundGrace)) tasks.expireAll();
     }
     if (auto context = app.delegate->managedObjectContext()) NSManagedObjectContext_NYXAdditions::save(context);
-    disassembleApp();
     return std::nullopt;
 }
 
@@ -156,6 +162,13 @@ std::optional<ns::String> pathInsideStorage(const std::string& path) {
     return normalised;
 }
 
+ns::Integer offeredOpenMode(const std::string& path) {
+    const ns::String extension = ns::String(path).pathExtension();
+    if (VLNRootViewController::canEditFileWithExtension(extension)) return VLNOpenFileModeEditOriginalFile;
+    if (VLNRootViewController::canImportFileWithExtension(extension)) return VLNOpenFileModeImport;
+    return VLNOpenFileModePreview;
+}
+
 std::optional<std::string> openInApp(AppSession& app, const std::string& path, ns::Integer mode) {
     // Paths leading out of Documents are refused before anything is read;
     // "." and ".." are resolved, so a/../x.txt is the file x.txt.
@@ -166,6 +179,8 @@ std::optional<std::string> openInApp(AppSession& app, const std::string& path, n
     bool folder = false;
     if (relative.isEmpty() || !ns::FileManager::defaultManager().fileExistsAtPath_isDirectory(full, &folder) || folder)
         return "open: no such file: " + path;
+    if ((mode == VLNOpenFileModeEditOriginalFile || mode == VLNOpenFileModeCopy) && offeredOpenMode(path) != VLNOpenFileModeEditOriginalFile)
+        return "open: " + path + " is not editable text: import or preview it";
 
     auto& loop = ns::RunLoop::main();
     DXFilePtr file;
@@ -200,7 +215,15 @@ std::optional<std::string> openInApp(AppSession& app, const std::string& path, n
         return "open: the file cannot be read: " + path;
     }
     const auto pagesBefore = describeCurrentPage(app).pages;
+    const auto alertsBefore = ui::Application::sharedApplication().shownAlerts().size();
     app.root->handleOpenFile(file, bytes, mode, 0);
+    // The import runs on a worker (a DOCX takes a while): the page comes when
+    // it ends, or the "file not readable" alert does.
+    auto landed = [&] {
+        return describeCurrentPage(app).pages != pagesBefore || app.root->pageShowingFile(file) ||
+               ui::Application::sharedApplication().shownAlerts().size() > alertsBefore;
+    };
+    loop.runUntil(landed, cConversionWait);
     app.settle();
     if (describeCurrentPage(app).pages == pagesBefore && !app.root->pageShowingFile(file)) return "open: the file could not be opened: " + path;
     return std::nullopt;

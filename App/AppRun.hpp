@@ -62,8 +62,15 @@ std::vector<std::string> alertsOnScreen();
 // "/"); nil when it starts at "/" or leads out of the storage's root.
 std::optional<ns::String> pathInsideStorage(const std::string& path);
 
+// The mode the open panel's main choices give a file of that name, as its
+// buttons offer them: edit for editable text, import for the importable
+// formats (DOCX, RTF, HTML …), else preview.
+ns::Integer offeredOpenMode(const std::string& path);
+
 // Opens PATH (relative to Documents) on a new page as the open panel would
-// hand it over; nil on success, else the one-line error.
+// hand it over; nil on success, else the one-line error. Edit and copy are
+// refused for a file that is not editable text: the panel never offers them,
+// and saving its text back would overwrite a Word or HTML file with text.
 std::optional<std::string> openInApp(AppSession& app, const std::string& path, ns::Integer mode);
 
 }  // namespace velmora

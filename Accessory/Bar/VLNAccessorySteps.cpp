@@ -388,16 +388,4 @@ void registerStepVerbs(std::function<void(const std::string&)> print) {
         });
 }
 
-void unbind() { VLNAccessoryViewController::releaseInstance(); }
-
-std::shared_ptr<ui::LayoutConstraint> bindTextView(const std::shared_ptr<VLNTextView>& view) {
-    VLNAccessoryViewController::registerWithEditor();
-    auto accessory = bar();
-    auto bottom = ui::LayoutConstraint::constraintWithItem_attribute_relatedBy_toItem_attribute_multiplier_constant(
-        view, ui::LayoutAttribute::Bottom, ui::LayoutRelation::Equal, view->superview(), ui::LayoutAttribute::Bottom, 1, 0);
-    accessory->setDocumentViewController(std::make_shared<VLNAccessoryTextPage>(view));
-    accessory->setTextView_andBottomLayoutConstraint_andConstraintRestoreValue(view, bottom, 0);
-    return bottom;
-}
-
 }  // namespace VLNAccessorySteps

@@ -34,7 +34,7 @@
 //
 // Example:
 //   VLNAccessorySteps::registerStepVerbs([](const std::string& line) { std::cout << line << "\n"; });
-//   auto session = VLNAccessorySteps::bindTextView(view);   // the bar serves the view
+//   // (inside an app run, whose text page binds the bar)
 //   auto script = ui::testing::StepScript::read("bar tap cursor\ndump bar\n", &error);
 #pragma once
 
@@ -44,7 +44,6 @@
 #include <string>
 #include <vector>
 
-class VLNTextView;
 class VLNAccessoryViewController;
 
 namespace ns {
@@ -52,22 +51,10 @@ class String;
 }
 class VLNAccessoryChildViewController;
 
-namespace ui {
-class LayoutConstraint;
-}
-
 namespace VLNAccessorySteps {
 
 // Adds the verbs; `print` receives what "dump bar" prints (one JSON text).
 void registerStepVerbs(std::function<void(const std::string&)> print);
-
-// Binds the shared bar to a text view that fills its window, as a text page
-// does: the bar becomes the editor's accessory, a plain page ends editing on
-// the view itself, and the bottom constraint starts at 0. Answers the constraint.
-std::shared_ptr<ui::LayoutConstraint> bindTextView(const std::shared_ptr<VLNTextView>& view);
-
-// Ends the binding: the bar goes before the process ends.
-void unbind();
 
 // The bar as "dump bar" prints it.
 std::string barJSON(const VLNAccessoryViewController& bar);

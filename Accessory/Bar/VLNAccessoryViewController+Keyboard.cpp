@@ -58,7 +58,13 @@ void VLNAccessoryViewController::keyboardWillChange(const ns::Notification& noti
 }
 
 void VLNAccessoryViewController::keyboardDidChange(const ns::Notification& notification) {
-    if (!pTextView || !pTextView->isFirstResponder() || pIsResizing) return;
+    if (!pTextView || !pTextView->isFirstResponder()) return;
+    if (pIsResizing) {
+        // The size transition reopens the panel itself; the text's bottom
+        // edge still follows the keyboard of the new size.
+        followKeyboardTop();
+        return;
+    }
     const bool before = pLastExternalKeyboardState;
     keyboardWillChange(notification);
     const bool after = isExternalKeyboard();
@@ -73,6 +79,11 @@ void VLNAccessoryViewController::keyboardDidChange(const ns::Notification& notif
         }
         return;
     }
+    // The keyboard's top may have moved without a show: a hardware keyboard
+    // connected or taken away posts only this frame change. The text's
+    // bottom edge follows it first, so a panel reopened below pushes up from
+    // where the text now ends.
+    followKeyboardTop();
     if (!pTextView->inputAccessoryView()) {
         setupToolbarForTextView(*pTextView);
     } else if (before != after) {
@@ -91,11 +102,26 @@ void VLNAccessoryViewController::addSafeAreaToKeyboardAccessory() {
     pAccessoryView->setFrame(ui::MakeRect(frame.minX(), y, frame.width(), frame.height()));
 }
 
+double VLNAccessoryViewController::keyboardTopConstraintValue() const {
+    const double target = pKeyboardFullHeight - cRowHeight - VLNAccessoryEnvironment::current().rootBottomSafeAreaInset();
+    return std::max(target, pConstraintRestoreValue);
+}
+
+void VLNAccessoryViewController::followKeyboardTop() {
+    if (!pTextViewBottomLayoutConstraint) return;
+    // A push-up in force keeps the text above its panel; the close returns
+    // to where the keyboard now ends.
+    if (pPushupActive) {
+        pConstraintPushupRestoreValue = keyboardTopConstraintValue();
+        return;
+    }
+    pTextViewBottomLayoutConstraint->setConstant(keyboardTopConstraintValue());
+    layoutPage();
+}
+
 void VLNAccessoryViewController::keyboardWillShow(const ns::Notification& notification) {
     pKeyboardIsMoving = true;
-    double target = pKeyboardFullHeight - cRowHeight - VLNAccessoryEnvironment::current().rootBottomSafeAreaInset();
-    if (pConstraintRestoreValue > target) target = pConstraintRestoreValue;
-    animateConstraint(target, duration(notification));
+    animateConstraint(keyboardTopConstraintValue(), duration(notification));
 }
 
 void VLNAccessoryViewController::keyboardWillHide(const ns::Notification& notification) {

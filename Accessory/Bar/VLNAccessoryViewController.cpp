@@ -59,6 +59,8 @@ namespace {
 
 // Whether the shared bar has been made in this process (VLNAccessoryRootServices.hpp).
 std::atomic<bool> gBarMade{false};
+// The shared bar while it lives, for its release (which must not make one).
+std::weak_ptr<VLNAccessoryViewController> gSharedBar;
 
 }  // namespace
 
@@ -78,6 +80,7 @@ std::shared_ptr<VLNAccessoryViewController> VLNAccessoryViewController::getInsta
     auto bar = ns::SharedInstance<VLNAccessoryViewController>::get();
     if (!bar->constructed_) {
         bar->constructed_ = true;
+        gSharedBar = bar;
         bar->construct();
     }
     return bar;
@@ -86,6 +89,12 @@ std::shared_ptr<VLNAccessoryViewController> VLNAccessoryViewController::getInsta
 void VLNAccessoryViewController::releaseInstance() {
     VLNEditorServices::setAccessory(nullptr);
     VLNDictionaryPredictionMenu::setBar(nullptr);
+    // Delayed work the bar scheduled on itself (the end of a rotation, a
+    // second row's switch, the caret's scroll) holds it on the main loop:
+    // dropped here, the bar goes now, while the sound table it hands its
+    // beep back to still exists, not at the process's exit after it.
+    if (auto bar = gSharedBar.lock()) ns::RunLoop::main().cancelPreviousPerformRequestsWithTarget(bar);
+    gSharedBar.reset();
     ns::SharedInstance<VLNAccessoryViewController>::reset();
 }
 

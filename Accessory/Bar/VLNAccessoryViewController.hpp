@@ -282,6 +282,10 @@ public:
     void keyboardDidChange(const ns::Notification& notification);
     void addSafeAreaToKeyboardAccessory();
     void scrollAfterKeyboardAnimation();
+    // The bottom constraint's constant that ends the text at the docked
+    // keyboard's top (never below the resting value), and moving it there.
+    double keyboardTopConstraintValue() const;
+    void followKeyboardTop();
 
 private:
     void construct();

@@ -149,6 +149,21 @@ TEST_F(BarBindingTests, BeepPlaysTheBundledSoundAndTheCaretFlashes) {
     EXPECT_TRUE(played.back().path.hasSuffix(u"Beep.aiff"));
 }
 
+TEST_F(BarBindingTests, ReleasingTheBarWithDelayedWorkPendingLetsItAndItsSoundGoAtOnce) {
+    // A rotation leaves the end of the resize pending for a second; the
+    // keyboard's show leaves the caret's scroll pending.
+    bar->willTransitionToSize({1024, 768});
+    bar->didTransitionToSize({1024, 768});
+    const ui::SystemSoundID beep = bar->pSoundIDBeep;
+    ASSERT_NE(beep, 0u);
+    ASSERT_TRUE(ui::SystemSounds::isRegistered(beep));
+    std::weak_ptr<VLNAccessoryViewController> weak = bar;
+    bar = nullptr;
+    VLNAccessoryViewController::releaseInstance();
+    EXPECT_TRUE(weak.expired());
+    EXPECT_FALSE(ui::SystemSounds::isRegistered(beep));
+}
+
 TEST_F(BarBindingTests, PadDisablesTheRootToolbarAndTheFirstKeyboardLanguageIsKept) {
     driver().hideKeyboard();
     advanceBy(0.3);

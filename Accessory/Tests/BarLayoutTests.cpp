@@ -114,22 +114,25 @@ TEST_F(BarLayoutTests, SecondRowDoublesTheContainerAndTellsTheTextView) {
     useScreen(ui::UserInterfaceIdiom::Pad, 1024, 768);
     bind();
     showKeyboard();
+    const double oneRow = bottom->constant();
     countNotifications();
     driver().tapBarButtonItem(bar->pQuickControlsToolbarButton);
     advanceBy(0.3);
     EXPECT_EQ(bar->pAccessoryView->frame().height(), 88);
+    // The keyboard grew by the row: the text ends above the row, not behind it.
+    EXPECT_EQ(bottom->constant(), oneRow + 44);
     EXPECT_EQ(bar->pToolbar->frame().minY(), 44);
     EXPECT_EQ(bar->pQuickControlsToolbar->frame().minY(), 0);
     EXPECT_EQ(view->inputAccessoryView(), bar->pAccessoryView);
     EXPECT_EQ(notifications, 1);
     EXPECT_EQ(environment->reports.back(), "EDIT/EDIT_QuickControls/open");
-    // The search row takes the quick controls' place.
-    const double before = bottom->constant();
+    // The search row takes the quick controls' place: two rows still, so the
+    // text's bottom edge ends where it did.
     bar->toggleSearchToolbar(nullptr);
     advanceBy(0.6);
     EXPECT_EQ(bar->secondRow(), bar->pSearchToolbar);
     EXPECT_EQ(notifications, 3);
-    EXPECT_EQ(bottom->constant(), before - 44);
+    EXPECT_EQ(bottom->constant(), oneRow + 44);
     // Rotating below 600 hides the quick controls; the search row stays.
     bar->toggleQuickControls(nullptr);
     advanceBy(0.6);
@@ -137,6 +140,7 @@ TEST_F(BarLayoutTests, SecondRowDoublesTheContainerAndTellsTheTextView) {
     advanceBy(0.3);
     EXPECT_FALSE(bar->secondRow());
     EXPECT_EQ(bar->pAccessoryView->frame().height(), 44);
+    EXPECT_EQ(bottom->constant(), oneRow);
 }
 
 TEST_F(BarLayoutTests, SecondRowWithAnExternalKeyboardOnThePhoneIsInstalledAtOnceWithoutNotification) {

@@ -82,6 +82,23 @@ TEST_F(KeyboardTrackingTests, ConstraintFollowsTheKeyboardAndKeepsALargerResting
     EXPECT_EQ(bottom->constant(), 400);
 }
 
+TEST_F(KeyboardTrackingTests, ConstraintFollowsAHardwareKeyboardConnectedAndTakenAwayWhileShown) {
+    // The switch posts frame changes only, never a show or a hide.
+    useScreen(ui::UserInterfaceIdiom::Phone, 375, 667);
+    bind(0);
+    showKeyboard();
+    ASSERT_EQ(bottom->constant(), 216);
+    auto keyboard = ui::Keyboard::sharedKeyboard();
+    keyboard->setHardwareKeyboardConnected(true);
+    advanceBy(0.3);
+    EXPECT_TRUE(bar->isExternalKeyboard());
+    EXPECT_EQ(bottom->constant(), 0);
+    keyboard->setHardwareKeyboardConnected(false);
+    advanceBy(0.3);
+    EXPECT_FALSE(bar->isExternalKeyboard());
+    EXPECT_EQ(bottom->constant(), 216);
+}
+
 TEST_F(KeyboardTrackingTests, PhoneBarStandsAboveTheHomeIndicatorWithAnExternalKeyboard) {
     useScreen(ui::UserInterfaceIdiom::Phone, 375, 812);
     environment->safeAreaInset = 34;

@@ -61,8 +61,11 @@ TEST_F(PanelPopoverTests, ConnectingAHardwareKeyboardReopensTheOpenPanelDownward
     EXPECT_EQ(bar->openPanel(), panel);
     EXPECT_TRUE(bar->isPopoverArrowDown());
     EXPECT_EQ(bottom->constant(), 370);
+    // The on-screen keys are gone: the close returns the text's bottom edge
+    // to the bar alone, not to where the keys ended.
     bar->closeKeyboardPopover();
-    EXPECT_EQ(bottom->constant(), docked);
+    EXPECT_EQ(bottom->constant(), 0);
+    EXPECT_GT(docked, 0);
 }
 
 TEST_F(PanelPopoverTests, AnchorMovesTwentyTwoTowardsTheArrow) {

@@ -170,27 +170,38 @@ int addPage(const PagesArguments& args) {
 
 struct OpenArguments {
     std::string path;
-    std::string mode = "edit";
+    std::string mode;  // empty: as the open panel offers the file
     bool json = false;
 };
 
-ns::Integer openMode(const std::string& name) {
+ns::Integer openMode(const std::string& name, const std::string& path) {
+    if (name.empty()) return offeredOpenMode(path);
     if (name == "copy") return VLNOpenFileModeCopy;
     if (name == "preview") return VLNOpenFileModePreview;
     if (name == "import") return VLNOpenFileModeImport;
     return VLNOpenFileModeEditOriginalFile;
 }
 
+const char* openModeName(ns::Integer mode) {
+    switch (mode) {
+    case VLNOpenFileModeCopy: return "copy";
+    case VLNOpenFileModePreview: return "preview";
+    case VLNOpenFileModeImport: return "import";
+    default: return "edit";
+    }
+}
+
 // "velmora open PATH": one app run that opens the file of Documents on a new
 // page (or slides to the page that shows it already) and prints that page.
 int openFile(const OpenArguments& args, AppSession& app) {
-    auto problem = openInApp(app, args.path, openMode(args.mode));
+    const ns::Integer mode = openMode(args.mode, args.path);
+    auto problem = openInApp(app, args.path, mode);
     for (const auto& alert : alertsOnScreen()) std::cerr << "velmora: alert: " << alert << "\n";
     if (problem) return fail(*problem);
     const PageReport page = describeCurrentPage(app);
     if (args.json) {
         nlohmann::json out = {{"page", page.index}, {"pages", page.pages}, {"kind", page.kind}, {"name", page.name},
-                              {"storage", page.storage}, {"path", page.path}, {"mode", args.mode}, {"styled", page.styled},
+                              {"storage", page.storage}, {"path", page.path}, {"mode", openModeName(mode)}, {"styled", page.styled},
                               {"text", page.text}, {"alerts", alertsOnScreen()}};
         std::cout << out.dump(2) << "\n";
         return 0;
@@ -203,7 +214,7 @@ void registerOpenCommand(CLI::App& app, HostContext& context) {
     static OpenArguments args;
     auto* open = app.add_subcommand("open", "Run the app once and open a file of Documents on a new page");
     open->add_option("PATH", args.path, "PATH (relative to Documents)")->required();
-    open->add_option("--mode", args.mode, "edit (default), copy, preview or import")
+    open->add_option("--mode", args.mode, "edit, copy, preview or import (default: as the open panel offers the file: edit for text, import for DOCX, RTF, HTML …, else preview)")
         ->check(CLI::IsMember({"edit", "copy", "preview", "import"}));
     open->add_flag("--json", args.json, "Print the page as JSON");
     open->callback([&context] {

@@ -59,7 +59,7 @@ Answer needs(const ns::String& argument, const char* what) {
 void registerAppVerbs() {
     StepScript::registerVerb(u"open", {[](const ns::String& argument) { return needs(argument, "open needs a path"); },
                                        [](StepSession&, const ns::String& argument) -> Answer {
-                                           if (auto problem = openInApp(*gApp, argument.UTF8String(), VLNOpenFileModeEditOriginalFile))
+                                           if (auto problem = openInApp(*gApp, argument.UTF8String(), offeredOpenMode(argument.UTF8String())))
                                                return ns::String(*problem);
                                            return std::nullopt;
                                        }});

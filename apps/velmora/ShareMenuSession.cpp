@@ -8,11 +8,7 @@ namespace velmora {
 std::shared_ptr<VLNShareViewController> presentShareMenuForFile(AppSession& app, const std::string& path, std::string* problem) {
     auto menu = std::make_shared<VLNShareViewController>();
     if (!path.empty()) {
-        const ns::String extension = ns::String(path).pathExtension();
-        const ns::Integer mode = VLNRootViewController::canEditFileWithExtension(extension)     ? VLNOpenFileModeEditOriginalFile
-                                 : VLNRootViewController::canImportFileWithExtension(extension) ? VLNOpenFileModeImport
-                                                                                                : VLNOpenFileModePreview;
-        if (auto failure = openInApp(app, path, mode)) {
+        if (auto failure = openInApp(app, path, offeredOpenMode(path))) {
             *problem = *failure;
             return nullptr;
         }

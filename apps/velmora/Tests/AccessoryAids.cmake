@@ -6,10 +6,11 @@
 set(AIDS_HOME ${CMAKE_CURRENT_BINARY_DIR}/aids-home)
 set(VELMORA_AIDS "$<TARGET_FILE:velmora> --home ${AIDS_HOME}")
 
-# German and French active: brackets „...“ stand at place 3, and é at place
-# 6 of the accented letters (the shift key first on a phone).
+# German and French active (the device's English, active by default, switched
+# off): brackets „...“ stand at place 3, and é at place 6 of the accented
+# letters (the shift key first on a phone).
 add_test(NAME velmora.edit.panelsWrapASentenceAndAccentALetter COMMAND sh -c
-  "rm -rf ${AIDS_HOME}/wrap && mkdir -p ${AIDS_HOME}/wrap && ${VELMORA_AIDS}/wrap settings set VLN_Settings_Lang_DE yes && ${VELMORA_AIDS}/wrap settings set VLN_Settings_Lang_FR yes && printf 'Hallo Welt. Noch was.\\n' > ${AIDS_HOME}/wrap/a.md && printf 'caret 3\\nbar tap magic\\npanel tap 37\\npanel tap 3\\nselect 8 1\\nbar tap magic\\npanel tap 36\\ndump panel\\npanel tap 6\\nsave\\n' | ${VELMORA_AIDS}/wrap edit ${AIDS_HOME}/wrap/a.md --steps - >/dev/null && cat ${AIDS_HOME}/wrap/a.md")
+  "rm -rf ${AIDS_HOME}/wrap && mkdir -p ${AIDS_HOME}/wrap && ${VELMORA_AIDS}/wrap settings set VLN_Settings_Lang_DE yes && ${VELMORA_AIDS}/wrap settings set VLN_Settings_Lang_FR yes && ${VELMORA_AIDS}/wrap settings set VLN_Settings_Lang_US no && printf 'Hallo Welt. Noch was.\\n' > ${AIDS_HOME}/wrap/a.md && printf 'caret 3\\nbar tap magic\\npanel tap 37\\npanel tap 3\\nselect 8 1\\nbar tap magic\\npanel tap 36\\ndump panel\\npanel tap 6\\nsave\\n' | ${VELMORA_AIDS}/wrap edit ${AIDS_HOME}/wrap/a.md --steps - >/dev/null && cat ${AIDS_HOME}/wrap/a.md")
 set_tests_properties(velmora.edit.panelsWrapASentenceAndAccentALetter PROPERTIES PASS_REGULAR_EXPRESSION
   "„Hallo Wélt.“ Noch was.")
 

@@ -107,13 +107,14 @@ set_tests_properties(velmora.edit.unknownFormIsRefused PROPERTIES PASS_REGULAR_E
 # The session is a text page on the home's document store. A file of
 # Documents is bound to the local storage: typing runs the quick save on the
 # virtual clock (the backup copy has the text after "wait 2"), the page stays
-# in the store for "velmora pages", and the same page opens again next time.
+# in the store for "velmora pages" (after the app's own first page), and the
+# same page opens again next time.
 set(EDIT_PAGES_HOME ${CMAKE_CURRENT_BINARY_DIR}/edit-pages-home)
 set(VELMORA_PAGES_EDIT "$<TARGET_FILE:velmora> --home ${EDIT_PAGES_HOME}")
 add_test(NAME velmora.edit.pageOfTheStoreWithQuickSave COMMAND sh -c
   "rm -rf ${EDIT_PAGES_HOME} && mkdir -p ${EDIT_PAGES_HOME}/Documents && printf 'first words' > ${EDIT_PAGES_HOME}/Documents/quick.txt && printf 'caret end\\ntype !\\nwait 2\\n' | ${VELMORA_PAGES_EDIT} edit quick.txt --steps - --json && grep -rq 'first words!' ${EDIT_PAGES_HOME}/Documents/Auto-Backups && printf 'caret end\\ntype ?\\n' | ${VELMORA_PAGES_EDIT} edit quick.txt --steps - > /dev/null && ${VELMORA_PAGES_EDIT} pages")
 set_tests_properties(velmora.edit.pageOfTheStoreWithQuickSave PROPERTIES PASS_REGULAR_EXPRESSION
-  "\"dirty\": true,[^}]*\"encoding\": 4\n}\n0\tquick.txt\tDXStorageTypeLocal\tquick.txt\tdirty[^\n]*\n$")
+  "\"dirty\": true,[^}]*\"encoding\": 4\n}\n0\t[^\n]*\n1\tquick.txt\tDXStorageTypeLocal\tquick.txt\tdirty[^\n]*\n$")
 # save ends the editing and uploads: a Windows-1252 file keeps its encoding
 # while its text fits and becomes UTF-8 with its mark, never losing a
 # character, when an emoji is typed; the document is clean after the upload.

@@ -24,7 +24,14 @@ set(app_steps
   "pagesKinds|velmora --home ${app_home} pages --json"
   "run|velmora --home ${app_home} run ${CMAKE_CURRENT_SOURCE_DIR}/Tests/data/run_sample.steps"
   "runBadStep|velmora --home ${app_home} run ${CMAKE_CURRENT_SOURCE_DIR}/Tests/data/run_bad_step.steps"
-  "secondRunRefused|sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/app-run-lock.sh $<TARGET_FILE:velmora> ${app_home}")
+  "secondRunRefused|sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/app-run-lock.sh $<TARGET_FILE:velmora> ${app_home}"
+  # A Word file opens as the panel offers it: imported on a page of its own once the worker's import ended;
+  # opening it for editing is refused, so no save can write text over it.
+  "putWord|velmora --home ${app_home} storage put ${PROJECT_SOURCE_DIR}/Formats/Tests/data/extraction/typical.docx typical.docx"
+  "openWord|velmora --home ${app_home} open typical.docx"
+  "editWordRefused|velmora --home ${app_home} open typical.docx --mode edit"
+  "editSessionOnWordRefused|velmora --home ${app_home} edit typical.docx --steps ${CMAKE_CURRENT_SOURCE_DIR}/Tests/data/edit_bold_and_save.steps"
+  "wordUntouched|${CMAKE_COMMAND} -E compare_files ${PROJECT_SOURCE_DIR}/Formats/Tests/data/extraction/typical.docx ${app_home}/Documents/typical.docx")
 velmora_session(app ${app_steps})
 foreach(step IN LISTS app_steps)
   string(REGEX REPLACE "\\|.*" "" name "${step}")
@@ -36,6 +43,9 @@ set_tests_properties(velmora.app.open PROPERTIES PASS_REGULAR_EXPRESSION
   "^page 1 of 2: Welcome.md \\(text, local:/Welcome.md\\)\n---\nWelcome to Velmora Pindle\n")
 set_tests_properties(velmora.app.openAgain PROPERTIES PASS_REGULAR_EXPRESSION "\"page\": 1,\n  \"pages\": 2,")
 set_tests_properties(velmora.app.openMissing velmora.app.openOutside velmora.app.runBadStep PROPERTIES WILL_FAIL TRUE)
+set_tests_properties(velmora.app.openWord PROPERTIES PASS_REGULAR_EXPRESSION
+  "^page [0-9]+ of [0-9]+: Untitled [0-9]+ \\(text\\)\n---\n<<<Header Begin>>>\nRunning head\n<<<Header End>>>\nPlain first paragraph\.\n")
+set_tests_properties(velmora.app.editWordRefused velmora.app.editSessionOnWordRefused PROPERTIES WILL_FAIL TRUE)
 set_tests_properties(velmora.app.launchAgain PROPERTIES PASS_REGULAR_EXPRESSION "  0: Untitled \\(start\\)\n\\* 1: Welcome.md \\(text\\)\n")
 set_tests_properties(velmora.app.pagesKinds PROPERTIES PASS_REGULAR_EXPRESSION
   "\"index\": 0,[^}]*\"kind\": \"start\".*\"index\": 1,[^}]*\"kind\": \"text\"")
