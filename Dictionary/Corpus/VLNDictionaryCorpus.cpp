@@ -19,6 +19,7 @@
 #include "Toolkit/Text/NYXFuzzy.hpp"
 #include "Toolkit/UIDevice+NYXAdditions.hpp"
 
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -31,6 +32,20 @@ const ns::String cCleanupSelector = u"cleanupCorpus";
 struct SharedCorpus {
     std::shared_ptr<VLNDictionaryCorpus> corpus;
 };
+
+// The corpus's non-empty lines, without their line feeds.
+std::vector<std::u16string> linesOfCorpus(const ns::String& corpus) {
+    std::vector<std::u16string> lines;
+    const std::u16string& units = corpus.utf16();
+    std::size_t start = 0;
+    while (start < units.size()) {
+        std::size_t end = units.find(u'\n', start);
+        if (end == std::u16string::npos) end = units.size();
+        if (end > start) lines.emplace_back(units, start, end - start);
+        start = end + 1;
+    }
+    return lines;
+}
 
 }  // namespace
 
@@ -68,8 +83,8 @@ ns::String VLNDictionaryCorpus::persistencePath() {
 }
 
 std::shared_ptr<VLNDictionaryCorpus> VLNDictionaryCorpus::addTextToStoredCorpus(const ns::String& text) {
-    ns::FileManager::defaultManager().createDirectoryAtPath_withIntermediateDirectories_error(ns::Sandbox::libraryPath(), true, nullptr);
-    ns::FileLock lock(persistencePath().stringByAppendingString(u".lock"), ns::FileLock::Busy::Wait);
+    // The save holds the file's lock and takes in what other writers stored
+    // since this load, so the load itself needs no lock.
     auto corpus = make();
     corpus->addText(text);
     corpus->limitCorpusAndSave();
@@ -101,6 +116,8 @@ void VLNDictionaryCorpus::load() {
     const ns::String path = persistencePath();
     if (auto data = ns::Data::dataWithContentsOfFile_error(path, nullptr)) {
         setPCorpus(ns::String(data->asStringView()));
+        std::lock_guard lock(pCorpusLock_);
+        storedCorpus_ = pCorpus_;
         return;
     }
     // An older version kept the corpus among the settings: move it into its
@@ -109,17 +126,53 @@ void VLNDictionaryCorpus::load() {
     auto stored = defaults->stringForKey(cPersistenceID);
     if (!stored) return;
     setPCorpus(*stored);
+    std::lock_guard lock(pCorpusLock_);
+    StoredCorpusLock fileLock;
+    takeInLinesStoredMeanwhile();
     if (save()) defaults->removeObjectForKey(cPersistenceID);
 }
 
+VLNDictionaryCorpus::StoredCorpusLock::StoredCorpusLock() {
+    ns::FileManager::defaultManager().createDirectoryAtPath_withIntermediateDirectories_error(ns::Sandbox::libraryPath(),
+                                                                                           true, nullptr);
+    lock_ = std::make_unique<ns::FileLock>(persistencePath().stringByAppendingString(u".lock"), ns::FileLock::Busy::Wait);
+}
+
+VLNDictionaryCorpus::StoredCorpusLock::~StoredCorpusLock() = default;
+
+void VLNDictionaryCorpus::takeInLinesStoredMeanwhile() {
+    auto data = ns::Data::dataWithContentsOfFile_error(persistencePath(), nullptr);
+    if (!data) return;
+    const ns::String stored(data->asStringView());
+    if (stored == storedCorpus_) return;
+    // Lines another process (the command line, another run) stored since
+    // this corpus last read or wrote the file are kept, newest first as
+    // there; lines this corpus dropped itself stay dropped.
+    std::unordered_set<std::u16string> known;
+    for (const auto& line : linesOfCorpus(storedCorpus_)) known.insert(line);
+    for (const auto& line : linesOfCorpus(pCorpus_)) known.insert(line);
+    ns::MutableString taken;
+    for (const auto& line : linesOfCorpus(stored)) {
+        if (!known.insert(line).second) continue;
+        taken.appendString(ns::String(line));
+        taken.appendString(u"\n");
+    }
+    if (taken.length() > 0) {
+        pCorpus_.insertString_atIndex(taken, 0);
+        pNeedsCleanup_ = true;
+    }
+}
+
 bool VLNDictionaryCorpus::save() {
-    const ns::Data data = ns::Data::fromString(pCorpus().UTF8String());
+    const ns::String corpus = pCorpus();
+    const ns::Data data = ns::Data::fromString(corpus.UTF8String());
     ns::ErrorPtr error;
     ns::FileManager::defaultManager().createDirectoryAtPath_withIntermediateDirectories_error(ns::Sandbox::libraryPath(),
                                                                                            true, nullptr);
     const bool written = data.writeToFile_options_error(
         persistencePath(), ns::DataWritingAtomic | ns::DataWritingFileProtectionComplete, &error);
     if (!written) ns::Log(u"VLNDictionaryCorpus: save failed: %@", error ? error->localizedDescription() : ns::String());
+    if (written) storedCorpus_ = corpus;
     std::lock_guard lock(errorMutex_);
     lastSaveError_ = written ? nullptr : error;
     return written;
@@ -177,6 +230,10 @@ bool VLNDictionaryCorpus::limitCorpusAndSave() {
     Protection protection(*this);
     std::unique_lock lock(pCorpusLock_, std::try_to_lock);
     if (!lock.owns_lock()) return postpone();
+    // Other processes of the home write the same file: read, merge and write
+    // under its lock, so that neither side's lines are lost.
+    StoredCorpusLock fileLock;
+    takeInLinesStoredMeanwhile();
     bool cut = false;
     const ns::Integer limit = static_cast<ns::Integer>(pCorpusLimit());
     if (pCorpus_.length() > limit) {

@@ -44,6 +44,9 @@
 #include <vector>
 
 class VLNDictionary;
+namespace ns {
+class FileLock;
+}
 
 class VLNDictionaryCorpus final : public ns::Object {
 public:
@@ -138,8 +141,24 @@ private:
     private:
         VLNDictionaryCorpus& corpus_;
     };
+    // The lock of the stored corpus ("….lock" beside the file), shared with
+    // the other processes of the home; held from reading the file to writing it.
+    class StoredCorpusLock {
+    public:
+        StoredCorpusLock();
+        ~StoredCorpusLock();
+        StoredCorpusLock(const StoredCorpusLock&) = delete;
+        StoredCorpusLock& operator=(const StoredCorpusLock&) = delete;
+
+    private:
+        std::unique_ptr<ns::FileLock> lock_;
+    };
     std::shared_ptr<VLNDictionary> dictionary() const;
     void load();
+    // Under the file's lock and the corpus lock: puts the lines that others
+    // stored since this corpus last read or wrote the file in front.
+    void takeInLinesStoredMeanwhile();
+    // Under the file's lock and the corpus lock.
     bool save();
     // The checker's verdict on a candidate; called without the lock.
     bool passesWordCheck(const ns::String& word, const ns::CharacterSet& oneCharacterWords);
@@ -155,6 +174,8 @@ private:
     bool sharedDictionary_;
     mutable std::recursive_mutex pCorpusLock_;
     ns::MutableString pCorpus_;
+    // What the file held when this corpus last read or wrote it.
+    ns::String storedCorpus_;
     std::atomic<ns::UInteger> pCorpusLimit_;
     std::atomic<bool> pCleanupInProgress_{false};
     std::atomic<int> pProtectCorpus_{0};

@@ -18,6 +18,14 @@ const ns::String cTempWordsKey = u"VLN_Dic_TempWords";
 const ns::String cTempWordsDateKey = u"VLN_Dic_TempWordsDate";
 const ns::String cCleanupSelector = u"appleDicLearn1hCleanup";
 
+std::vector<ns::String> storedOneHourWords(const ns::UserDefaults& suite) {
+    std::vector<ns::String> words;
+    if (auto stored = suite.arrayForKey(cTempWordsKey))
+        for (const auto& item : *stored)
+            if (auto w = item.stringValue()) words.push_back(*w);
+    return words;
+}
+
 // The shared facade, dropped with the other shared instances between tests.
 struct SharedDictionary {
     std::shared_ptr<VLNDictionary> dictionary;
@@ -51,10 +59,7 @@ VLNDictionary::VLNDictionary(std::shared_ptr<svc::TextChecker> checker)
     : pAppleDictionary_(std::move(checker)), pLookupQueue_(std::make_shared<ns::OperationQueue>()) {
     pLookupQueue_->setMaxConcurrentOperationCount(1);
     pLookupQueue_->setName(u"VLNDictionary.lookups");
-    auto defaults = ns::UserDefaults::standardUserDefaults();
-    if (auto stored = defaults->arrayForKey(cTempWordsKey))
-        for (const auto& item : *stored)
-            if (auto w = item.stringValue()) pLearned1h_.push_back(*w);
+    pLearned1h_ = storedOneHourWords(*ns::UserDefaults::standardUserDefaults());
 }
 
 VLNDictionary::~VLNDictionary() = default;
@@ -156,12 +161,22 @@ void VLNDictionary::appleDicUnlearn(const ns::String& word) {
 
 void VLNDictionary::appleDicLearn1h(const ns::String& word) {
     if (appleDicHasLearned(word)) return;
-    if (std::find(pLearned1h_.begin(), pLearned1h_.end(), word) == pLearned1h_.end()) pLearned1h_.push_back(word);
-    auto defaults = ns::UserDefaults::standardUserDefaults();
-    ns::Array stored;
-    for (const auto& w : pLearned1h_) stored.push_back(ns::Id(w));
-    defaults->setObject_forKey(ns::Id(stored), cTempWordsKey);
-    NSUserDefaults_NYXAdditions::setDateNowForKey(*defaults, cTempWordsDateKey);
+    // Every run of the home learns into the same list: it is read and written
+    // in one locked update, since a word dropped from it by another run's
+    // write would never be unlearned.
+    // A word the list cannot keep is not learned at all: it would stay learned for good.
+    const bool listed = ns::UserDefaults::standardUserDefaults()->performLockedUpdate([&](ns::UserDefaults& suite) {
+        pLearned1h_ = storedOneHourWords(suite);
+        if (std::find(pLearned1h_.begin(), pLearned1h_.end(), word) == pLearned1h_.end()) pLearned1h_.push_back(word);
+        ns::Array stored;
+        for (const auto& w : pLearned1h_) stored.push_back(ns::Id(w));
+        suite.setObject_forKey(ns::Id(stored), cTempWordsKey);
+        NSUserDefaults_NYXAdditions::setDateNowForKey(suite, cTempWordsDateKey);
+    });
+    if (!listed) {
+        ns::Log(u"appleDicLearn1h: the one-hour words cannot be stored; %@ is not learned", word);
+        return;
+    }
     appleDicLearn(word);
 }
 
@@ -173,11 +188,27 @@ void VLNDictionary::appleDicLearn1hCleanup() {
     auto defaults = ns::UserDefaults::standardUserDefaults();
     double elapsed = NSUserDefaults_NYXAdditions::periodInSecondsForKey(*defaults, cTempWordsDateKey);
     double next = 0;
+    std::vector<ns::String> expired;
     if (elapsed >= cLearningPeriod) {
-        for (const auto& w : pLearned1h_) appleDicUnlearn(w);
+        // The list as stored now, under its lock: another run may have learned
+        // a word (and started a new hour) since this one read it.
+        expired = pLearned1h_;
+        defaults->performLockedUpdate([&](ns::UserDefaults& suite) {
+            elapsed = NSUserDefaults_NYXAdditions::periodInSecondsForKey(suite, cTempWordsDateKey);
+            if (elapsed < cLearningPeriod) {
+                expired.clear();
+                pLearned1h_ = storedOneHourWords(suite);
+                return;
+            }
+            for (const auto& w : storedOneHourWords(suite))
+                if (std::find(expired.begin(), expired.end(), w) == expired.end()) expired.push_back(w);
+            suite.setObject_forKey(ns::Id(ns::Array{}), cTempWordsKey);
+            suite.removeObjectForKey(cTempWordsDateKey);
+        });
+    }
+    if (elapsed >= cLearningPeriod) {
+        for (const auto& w : expired) appleDicUnlearn(w);
         pLearned1h_.clear();
-        defaults->setObject_forKey(ns::Id(ns::Array{}), cTempWordsKey);
-        defaults->removeObjectForKey(cTempWordsDateKey);
         next = cLearningPeriod;
     } else {
         // 3605 - elapsed seconds: five seconds after the hour is up (3606 without a date).

@@ -79,6 +79,20 @@ TEST_F(DictionaryCorpusTests, ABurstOfAddsIsSavedOnceTwoSecondsAfterTheLastIntoA
     EXPECT_EQ(VLNDictionaryCorpus::make(dictionary_)->pCorpus(), ns::String(u"second line\nfirst line\n"));
 }
 
+TEST_F(DictionaryCorpusTests, ASaveKeepsWhatAnotherWriterStoredMeanwhileAndNotWhatItDroppedItself) {
+    corpus_->addText(u"a line of the app run");
+    // The command line stores a line while the run's save is pending.
+    VLNDictionaryCorpus::addTextToStoredCorpus(u"a line of the command line");
+    EXPECT_EQ(fileText(), "a line of the command line\n");
+    advanceBy(2.1);
+    EXPECT_EQ(fileText(), "a line of the command line\na line of the app run\n");
+    EXPECT_EQ(corpus_->pCorpus(), ns::String(u"a line of the command line\na line of the app run\n"));
+    // A line this corpus removed (its clean-up, its limit) does not come back from the file.
+    corpus_->setPCorpus(u"a line of the app run\n");
+    corpus_->limitCorpusAndSave();
+    EXPECT_EQ(fileText(), "a line of the app run\n");
+}
+
 TEST_F(DictionaryCorpusTests, ACorpusInTheSettingsMovesIntoItsFileOnce) {
     auto defaults = ns::UserDefaults::standardUserDefaults();
     defaults->setObject_forKey(ns::Id(ns::String(u"older text\n")), u"cVLNDictionaryCorpusPersistenceID");

@@ -6,10 +6,22 @@
 
 #include "Editor/Store/VLNApplication.hpp"
 #include "Formats/Converters/VLNTextConverter.hpp"
+#include "Platform/Foundation/Services/FileLock.hpp"
+#include "Platform/Foundation/Services/FileManager.hpp"
+#include "Platform/Foundation/Services/Sandbox.hpp"
 
 #include <iostream>
 
 namespace velmora {
+
+std::unique_ptr<ns::FileLock> holdHomeLock() {
+    ns::FileManager::defaultManager().createDirectoryAtPath_withIntermediateDirectories_error(ns::Sandbox::libraryPath(), true, nullptr);
+    auto lock = std::make_unique<ns::FileLock>(ns::Sandbox::libraryPath().stringByAppendingPathComponent(u"velmora.lock"),
+                                               ns::FileLock::Busy::Wait);
+    if (lock->held()) return lock;
+    fail("the home's lock file cannot be opened (Library/velmora.lock)");
+    return nullptr;
+}
 
 int runApp(const std::string& credentialsPath, const std::function<int(AppSession&)>& command, AppRunManner manner) {
     // The host stands in for the browser of the services that sign in there:

@@ -7,7 +7,19 @@
 
 #include "App/AppRun.hpp"
 
+#include <memory>
+
+namespace ns {
+class FileLock;
+}
+
 namespace velmora {
+
+// The home's lock (Library/velmora.lock), which an app run holds from start
+// to end, for a command that reads the document store or Documents outside
+// a run: it waits while a run or another such command holds the home. Nil,
+// after printing the one-line reason, when the lock file cannot be opened.
+std::unique_ptr<ns::FileLock> holdHomeLock();
 
 // Runs the command inside one app run; its status, or 1 with a one-line
 // error when the run cannot start.

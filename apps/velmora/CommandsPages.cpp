@@ -65,6 +65,9 @@ ns::Dictionary describePage(const VLNPagePtr& page, bool startPageEnabled) {
 std::string text(const ns::Id& value) { return value.isNil() ? "-" : value.description().UTF8String(); }
 
 int listPages(const PagesArguments& args) {
+    // The start's set-up may move files and stores: never beside a run doing the same.
+    auto homeLock = holdHomeLock();
+    if (!homeLock) return 1;
     std::string failure;
     auto context = openDocumentStore(&failure);
     if (!context) return fail(failure);
@@ -95,10 +98,9 @@ bool await(const std::function<bool()>& done) { return ns::RunLoop::main().runUn
 // and a new page after the last one.
 int addPage(const PagesArguments& args) {
     // The new page's index follows the pages stored now: no other run may add
-    // or close pages between the count and the save. An app run holds this lock too.
-    ns::FileManager::defaultManager().createDirectoryAtPath_withIntermediateDirectories_error(ns::Sandbox::libraryPath(), true, nullptr);
-    ns::FileLock storeLock(ns::Sandbox::libraryPath().stringByAppendingPathComponent(u"velmora.lock"), ns::FileLock::Busy::Wait);
-    if (!storeLock.held()) return fail("the home's lock file cannot be opened (Library/velmora.lock)");
+    // or close pages between the count and the save.
+    auto homeLock = holdHomeLock();
+    if (!homeLock) return 1;
     // The formats' converter, as an app run imports: styled HTML, RTF, markup,
     // DOC, DOCX and EPUB with the import's marker lines, not the plain stand-in.
     VLNTextConverter::registerAsFactory();

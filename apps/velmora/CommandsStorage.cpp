@@ -2,6 +2,7 @@
 // driven through the storage library's item operations (paths are relative
 // to Documents). Errors print the library's code and message.
 #include "apps/velmora/AlertAnswerer.hpp"
+#include "apps/velmora/AppCommand.hpp"
 #include "App/DocumentStore.hpp"
 #include "apps/velmora/Host.hpp"
 #include "App/LocalItems.hpp"
@@ -15,6 +16,7 @@
 #include "Editor/Store/VLNStoreFiles.hpp"
 #include "Editor/Store/VLNStoreModel.hpp"
 #include "Platform/Data/ManagedObjectContext.hpp"
+#include "Platform/Foundation/Services/FileLock.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
 #include "Platform/Foundation/Runtime/NotificationCenter.hpp"
@@ -313,6 +315,10 @@ void registerStorageCommands(CLI::App& app, HostContext& context) {
                     return runRemoteStorageCommand(remote);
                 }
                 if (args->html) return fail("--html is for notes of the note service (--storage evernote)");
+                // The start's set-up below may move files and stores: reading a
+                // file waits for a run of the home, as `pages add` does.
+                std::unique_ptr<ns::FileLock> homeLock;
+                if (run == cat && !(homeLock = holdHomeLock())) return 1;
                 initializeDataIfNeeded();  // the layout of the app's start: the stores in Repository
                 DXDockra::initializeOptionsConstants();
                 if (args->storage == "icloud" && run != list) return fail("only ls works on the iCloud storage");

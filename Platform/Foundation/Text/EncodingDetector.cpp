@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <strings.h>
 
 namespace ns {
 
@@ -47,6 +48,10 @@ std::optional<StringEncoding> statisticalGuess(const Data& bytes) {
     uchardet_data_end(detector.get());
     const char* name = uchardet_get_charset(detector.get());
     if (!name || !*name) return std::nullopt;
+    // Korean comes back as "UHC", the Windows code page that extends EUC-KR:
+    // text within EUC-KR, most Korean text, decodes strictly as EUC-KR, and
+    // that strict decode refuses the rest.
+    if (strcasecmp(name, "UHC") == 0) return EUCKRStringEncoding;
     return stringEncodingForName(name);
 }
 

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Twenty processes write the same store at the same moment, for each writer
-# of a file or store the runs of one home share: learned words, the text
-# corpus and the document store's pages. Every run must exit 0, nothing any
+# of a file or store the runs of one home share: learned words, the list of
+# words learned for one hour (a word missing from it is never unlearned), the
+# text corpus and the document store's pages. Every run must exit 0, nothing any
 # run wrote may be lost, and the pages' indexes must stay unique.
 # usage: parallel-writers.sh VELMORA HOME
 set -u
@@ -38,14 +39,17 @@ parallel() {
 
 failed=0
 parallel dict learn zqxword@
+parallel dict learn --hour zqxhour@
 parallel corpus add "$home.corpus@"
 parallel pages add page@.txt
 
 learned=$("$velmora" --home "$home" dict learned | grep -c '^zqxword[0-9]*$')
+hourLearned=$("$velmora" --home "$home" dict learned | grep -c '^zqxhour[0-9]*$')
+hourListed=$(cat "$home"/Library/Preferences/*.json | grep -o '"zqxhour[0-9]*"' | sort -u | grep -c .)
 lines=$("$velmora" --home "$home" corpus show | grep -c '^a corpus line from run [0-9]*$')
 pages=$("$velmora" --home "$home" pages | cut -f1 | sort -n)
 added=$(printf '%s\n' "$pages" | grep -c .)
 distinct=$(printf '%s\n' "$pages" | sort -nu | grep -c .)
-echo "learned $learned of $count, corpus lines $lines of $count, pages $added with $distinct distinct indexes"
+echo "learned $learned of $count, for an hour $hourLearned listed $hourListed, corpus lines $lines of $count, pages $added with $distinct distinct indexes"
 rm -f "$home".corpus*
-[ "$failed" -eq 0 ] && [ "$learned" -eq $count ] && [ "$lines" -eq $count ] && [ "$added" -eq $count ] && [ "$distinct" -eq $count ]
+[ "$failed" -eq 0 ] && [ "$learned" -eq $count ] && [ "$hourLearned" -eq $count ] && [ "$hourListed" -eq $count ] && [ "$lines" -eq $count ] && [ "$added" -eq $count ] && [ "$distinct" -eq $count ]

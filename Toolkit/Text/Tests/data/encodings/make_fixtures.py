@@ -53,6 +53,9 @@ TEXTS = {
         "私たちは朝早く橋を渡り、丘の上に太陽が昇るのを見ました。木々は緑で、通りは静かで、遠くから鐘の音が聞こえました。\n"
         "それからお茶を飲み、焼きたてのパンとチーズを食べました。誰も急いでいなかったので、昼まで日なたに座って旅の話をしました。\n"
     ),
+    # Korean in ISO-2022-KR: 7-bit bytes that read as ASCII unless the
+    # escape of its double-byte set is noticed.
+    "korean_sentence": "우리는 아침 일찍 다리를 건너 언덕 위로 해가 뜨는 것을 보았습니다.\n",
     # ASCII text: its UTF-16 without a byte-order mark is valid UTF-8 too.
     "english_sentence": "We crossed the bridge early in the morning, while the sun rose over the hills.\n",
     "english_paragraphs": (
@@ -92,6 +95,7 @@ ENCODINGS = {
     "czech": [("windows1250", "cp1250", b""), ("utf16le_bom", "utf-16-le", codecs.BOM_UTF16_LE)],
     "japanese": [("shiftjis", "shift_jis", b""), ("utf8_bom", "utf-8", codecs.BOM_UTF8),
                  ("iso2022jp", "iso2022_jp", b"")],
+    "korean": [("iso2022kr", "iso2022_kr", b""), ("euckr", "euc_kr", b"")],
     "english": [("utf16le", "utf-16-le", b""), ("utf16be", "utf-16-be", b"")],
 }
 QUOTES = [("windows1252", "cp1252", b""), ("macroman", "mac_roman", b""), ("utf16le", "utf-16-le", b"")]
