@@ -26,9 +26,8 @@ VLNTextConverter::ImportQueueFactory& importQueueFactory() {
 
 void VLNTextConverter::setImportQueueFactory(ImportQueueFactory factory) { importQueueFactory() = std::move(factory); }
 
-void VLNTextConverter::startWordProcessorImport(const ns::String& path, int format, ns::Integer byteCount,
-                                                const std::shared_ptr<VLNDocument>& document) {
-    const bool isDOC = format == formats::cTextFormatDOC;
+void VLNTextConverter::startWordProcessorImport(const ns::Data& content, bool isDOC, const std::shared_ptr<VLNDocument>& document) {
+    const ns::Integer byteCount = content.length();
     pImportQueue_ = importQueueFactory() ? importQueueFactory()(cImportQueueLabel) : ns::DispatchQueue::serial(cImportQueueLabel);
     if (!pImportQueue_) {
         setContentThreadFinalize(isDOC ? cDOCFailureTitle : cDOCXFailureTitle);
@@ -36,9 +35,13 @@ void VLNTextConverter::startWordProcessorImport(const ns::String& path, int form
     }
     showProgressAlert(byteCount);
     auto self = sharedSelf();
-    pImportQueue_->async([self, path, isDOC, document] {
+    // The worker reads the bytes the import was given, not the file again.
+    auto bytes = std::make_shared<const ns::Data>(content);
+    const ns::String name = pImportPath_.value_or(ns::String());
+    pImportQueue_->async([self, bytes, name, isDOC, document] {
         formats::TextParser parser;
-        ns::String extracted = isDOC ? parser.getPlainTextOfDOCFile(path) : parser.getPlainTextOfDOCXFile(path);
+        ns::String extracted =
+            parser.getPlainTextOfBytes(*bytes, isDOC ? formats::cTextFormatDOC : formats::cTextFormatDOCX, name).value_or(ns::String());
         std::optional<ns::String> text;
         // Moved, not copied: a long document's text is large.
         if (!extracted.isEmpty()) text = std::move(extracted);

@@ -28,6 +28,7 @@
 #include "Editor/Store/VLNTextConverting.hpp"
 #include "Formats/Converters/VLNEvernote.hpp"
 #include "Formats/Converters/VLNSavingSettingsKeys.hpp"
+#include "Formats/Extraction/DocumentFormat.hpp"
 
 #include <atomic>
 #include <functional>
@@ -100,9 +101,13 @@ public:
                                                   Completion completion);
     // The same import for a file outside the document store (the command-line
     // conversions): the path stands for the document's local copy, and no
-    // encoding is stored anywhere but in pDetectedEncoding.
+    // encoding is stored anywhere but in pDetectedEncoding. A format the
+    // caller already decided for these bytes is taken as it is.
     void setContent_forFileAtPath_withCompletion(const std::optional<ns::Data>& content, const std::optional<ns::String>& path,
-                                                 Completion completion);
+                                                 Completion completion, const formats::DocumentFormatDecision* decided = nullptr);
+    // The format the last import read the bytes as (the table's answer, or
+    // text for a file read as text under another format's name).
+    formats::DocumentFormat pImportedFormat() const { return pImportedFormat_; }
     // The encoding the last text import detected (4 for absent bytes); nil for other formats.
     std::optional<ns::StringEncoding> pDetectedEncoding() const { return pDetectedEncoding_; }
     // Text with encoding detection; the completion is the caller's.
@@ -112,6 +117,8 @@ public:
     void setContentFromRTF_forVLNDocument(const ns::String& text, const std::shared_ptr<VLNDocument>& document);
     void setContentFromEvernote_forVLNDocument(const ns::String& text, const std::shared_ptr<VLNDocument>& document);
     void setContentFromEPUBForVLNDocument(const std::shared_ptr<VLNDocument>& document);
+    // The same from the book's bytes the import was given.
+    void setContentFromEPUB(const ns::Data& bytes, const std::shared_ptr<VLNDocument>& document);
     // On the import worker: the extracted text (nil: none) post-processed,
     // then handed to the main thread. Nothing more after a cancel.
     void setContentFromDOC_forVLNDocument(const std::optional<ns::String>& text, const std::shared_ptr<VLNDocument>& document);
@@ -128,9 +135,10 @@ public:
     // The RTF rewrite before reading: list levels as tabs, highlights as background colours.
     static ns::String rewriteRTFForImport(const ns::String& rtf);
 
-    // Reads an EPUB book for the import; nil when it does not open. The book
-    // reader of Formats/EPUB unless another is registered; nil restores it.
-    using EpubReader = std::function<std::optional<VLNEpubImport>(const ns::String& path)>;
+    // Reads an EPUB book for the import from its bytes (the path names the
+    // document's local copy); nil when it does not open. The book reader of
+    // Formats/EPUB unless another is registered; nil restores it.
+    using EpubReader = std::function<std::optional<VLNEpubImport>(const ns::String& path, const ns::Data& bytes)>;
     static void registerEpubReader(EpubReader reader);
     // Makes the serial queue of each DOC or DOCX import (nil: it cannot be
     // made); tests hand out queues in step mode. Nil restores the default.
@@ -182,14 +190,17 @@ private:
     std::shared_ptr<NYXAlertView> pProgessAlert_;
     std::optional<ns::String> pImportPath_;
     std::optional<ns::StringEncoding> pDetectedEncoding_;
+    formats::DocumentFormat pImportedFormat_ = formats::DocumentFormat::Text;
     std::shared_ptr<ns::DispatchQueue> pImportQueue_;
 
     std::shared_ptr<VLNTextConverter> sharedSelf();
-    void importContent(const std::optional<ns::Data>& content, const std::shared_ptr<VLNDocument>& document, Completion completion);
+    void importContent(const std::optional<ns::Data>& content, const std::shared_ptr<VLNDocument>& document, Completion completion,
+                       const formats::DocumentFormatDecision* decided = nullptr);
+    void setContentFromDecodedText(const std::optional<ns::String>& decoded, ns::StringEncoding encoding, const ns::ErrorPtr& error,
+                                   const std::shared_ptr<VLNDocument>& document);
     void settleStyledText(const ns::MutableAttributedStringPtr& text, const ns::String& failureTitle);
     void showImportFailedAlert(const ns::String& title);
-    void startWordProcessorImport(const ns::String& path, int format, ns::Integer byteCount,
-                                  const std::shared_ptr<VLNDocument>& document);
+    void startWordProcessorImport(const ns::Data& content, bool isDOC, const std::shared_ptr<VLNDocument>& document);
     void finishWorkerImport(std::optional<std::u16string> text, bool isDOC);
     void askEpubQuestions(const VLNEpubImport& book);
 };

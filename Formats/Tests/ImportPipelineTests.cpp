@@ -320,7 +320,7 @@ TEST_F(ImportPipelineTest, RtfRewriteTurnsListLevelsIntoTabsAndHighlightsIntoBac
 
 TEST_F(ImportPipelineTest, EpubQuestionsTakeTheMetadataAndTheCover) {
     const std::string png("\x89PNG\r\n\x1a\n-picture-", 17);
-    VLNTextConverter::registerEpubReader([png](const ns::String&) {
+    VLNTextConverter::registerEpubReader([png](const ns::String&, const ns::Data&) {
         VLNEpubImport book;
         book.text = std::make_shared<ns::AttributedString>(ns::String(u"Chapter one."));
         book.metaData = std::make_shared<VLNExportMetaData>();
@@ -350,7 +350,7 @@ TEST_F(ImportPipelineTest, EpubQuestionsTakeTheMetadataAndTheCover) {
 }
 
 TEST_F(ImportPipelineTest, EpubWithoutLocalCopySettlesAsABookThatDoesNotOpen) {
-    VLNTextConverter::registerEpubReader([](const ns::String&) -> std::optional<VLNEpubImport> {
+    VLNTextConverter::registerEpubReader([](const ns::String&, const ns::Data&) -> std::optional<VLNEpubImport> {
         ADD_FAILURE() << "no path to read";
         return std::nullopt;
     });

@@ -2,20 +2,16 @@
 #include "apps/velmora/FileImport.hpp"
 
 #include "Formats/Converters/VLNEditorStyles.hpp"
+#include "Formats/Extraction/DocumentFormat.hpp"
 #include "Formats/Extraction/TextParser.hpp"
-#include "Formats/Extraction/ZipPart.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Toolkit/Alerts/NYXAlertView.hpp"
-#include "Toolkit/Text/NSString+NYXAdditions_Encoding.hpp"
-#include "Toolkit/Text/NSString+NYXAdditions_Markup.hpp"
 
 #include <limits>
 
 namespace velmora {
 
 namespace {
-
-bool hasPrefix(const ns::Data& bytes, std::string_view prefix) { return bytes.asStringView().substr(0, prefix.size()) == prefix; }
 
 std::string oneLine(std::string text) {
     for (char& c : text)
@@ -26,25 +22,7 @@ std::string oneLine(std::string text) {
 }  // namespace
 
 std::string importFormatOf(const ns::Data& bytes, const std::string& path) {
-    formats::TextParser parser;
-    const ns::String extension = ns::String(path).pathExtension().lowercaseString();
-    const int format = parser.getTextFormatOfFile(ns::String(path));
-    if ((extension == u"doc" || extension == u"docx") && format == formats::cTextFormatDOC) return "doc";
-    if ((extension == u"doc" || extension == u"docx") && format == formats::cTextFormatDOCX) return "docx";
-    if (hasPrefix(bytes, "%PDF-")) return "pdf";
-    if (format == formats::cTextFormatODT) return "odt";
-    ns::StringEncoding encoding = ns::UTF8StringEncoding;
-    auto text = NSString_NYXAdditions::stringWithContentsOfData_usedEncoding_error(&bytes, &encoding, nullptr);
-    const ns::String decoded = text.value_or(ns::String());
-    if (NYXTextConverter::isHTML(decoded)) return "html";
-    if (NYXTextConverter::isRTF(decoded)) return "rtf";
-    if (NYXTextConverter::isENML2(decoded)) return "enml";
-    if (NYXTextConverter::isEPUB(decoded) || hasPrefix(bytes, "PK\x03\x04") || extension == u"epub") {
-        const bool book = extension == u"epub" || formats::zipHasOpenableEntries(path.c_str(), {"META-INF/container.xml"});
-        return book ? "epub" : "zip";
-    }
-    if (text && NSString_NYXAdditions::isZVMarkdownByTag(decoded)) return "markup";
-    return "text";
+    return formats::documentFormatName(formats::decideDocumentFormat(ns::String(path), bytes).format);
 }
 
 std::string newestAlertText(std::size_t before) {
@@ -62,10 +40,12 @@ std::string newestAlertText(std::size_t before) {
 
 ImportedFile importFile(const ns::Data& bytes, const std::string& path) {
     ImportedFile result;
-    result.format = importFormatOf(bytes, path);
+    // Decided once, on the bytes read once; the readers below take both.
+    const formats::DocumentFormatDecision decision = formats::decideDocumentFormat(ns::String(path), bytes);
+    result.format = formats::documentFormatName(decision.format);
     result.converter = std::make_shared<VLNTextConverter>();
-    if (result.format == "pdf" || result.format == "odt") {
-        formats::TextExtraction extraction = formats::TextParser().extractTextOfFile(ns::String(path));
+    if (decision.format == formats::DocumentFormat::PDF || decision.format == formats::DocumentFormat::ODT) {
+        formats::TextExtraction extraction = formats::TextParser().extractTextOfBytes(bytes, ns::String(path), &decision);
         if (extraction.error) {
             result.failure = extraction.error->localizedDescription().UTF8String();
             return result;
@@ -79,9 +59,10 @@ ImportedFile importFile(const ns::Data& bytes, const std::string& path) {
     }
     const std::size_t alertsBefore = NYXAlertView::getShownAlertViewsList().size();
     bool settled = false;
-    result.converter->setContent_forFileAtPath_withCompletion(bytes, ns::String(path),
-                                                              [&settled](const VLNTextConverting::ConverterPtr&) { settled = true; });
+    result.converter->setContent_forFileAtPath_withCompletion(
+        bytes, ns::String(path), [&settled](const VLNTextConverting::ConverterPtr&) { settled = true; }, &decision);
     ns::RunLoop::main().runUntil([&settled] { return settled; }, std::numeric_limits<double>::infinity());
+    result.format = formats::documentFormatName(result.converter->pImportedFormat());
     if (result.converter->pContentType() != VLNContentTypeStyledText) {
         result.failure = newestAlertText(alertsBefore);
         if (result.failure.empty()) result.failure = "the " + result.format + " file cannot be read as editable text";
