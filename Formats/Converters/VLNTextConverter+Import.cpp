@@ -85,6 +85,8 @@ void VLNTextConverter::importContent(const std::optional<ns::Data>& content, con
                                      Completion completion, const formats::DocumentFormatDecision* decided) {
     pCompletion_ = std::move(completion);
     pDetectedEncoding_.reset();
+    pImportResult_ = VLNImportResult{};
+    pExtractionFailure_.reset();
     pContentType_ = VLNContentTypeNone;
     pAttributed_.reset();
     pBaseFont_ = VLNEditorStyles::getUserSettingsBaseFont();
@@ -130,9 +132,9 @@ void VLNTextConverter::importContent(const std::optional<ns::Data>& content, con
     }
     if (archive) {
         // Not a book: a word-processor file that is not one, or an archive of something else.
-        NYXAlertView::showSimpleWithTitle_message_withCompletion(
-            text(wordName ? u"VLN_ConversionError_DOCX_Title" : u"VLN_FileNotReadableTitle"),
-            text(wordName ? u"VLN_FileErrorNotWordDocument" : u"VLN_FileErrorArchive"), nullptr);
+        failImport(wordName ? VLNImportError::NotWordDocument : VLNImportError::Archive,
+                   wordName ? u"VLN_ConversionError_DOCX_Title" : u"VLN_FileNotReadableTitle",
+                   text(wordName ? u"VLN_FileErrorNotWordDocument" : u"VLN_FileErrorArchive"));
         pBaseFont_.reset();
         // The file itself stays reachable as a preview, as after any failed import.
         setContentUsePreviewFallback(true);
@@ -178,7 +180,7 @@ void VLNTextConverter::setContentFromDecodedText(const std::optional<ns::String>
                 error ? error->localizedDescription() : ns::String(u"no text"));
         const ns::String message = error && !error->localizedDescription().isEmpty() ? error->localizedDescription()
                                                                                      : text(u"VLN_FileErrorEncoding");
-        NYXAlertView::showSimpleWithTitle_message_withCompletion(text(u"VLN_FileNotReadableTitle"), message, nullptr);
+        failImport(VLNImportError::NotText, u"VLN_FileNotReadableTitle", message);
         pBaseFont_.reset();
         return;
     }
@@ -195,8 +197,14 @@ void VLNTextConverter::setContentFromDecodedText(const std::optional<ns::String>
 }
 
 void VLNTextConverter::showImportFailedAlert(const ns::String& title) {
-    NYXAlertView::showSimpleWithTitle_message_withCompletion(text(title), text(u"VLN_ImportFailedFallbackMessage"),
-                                                             nullptr);
+    const VLNImportError code = title == u"VLN_ConversionError_HTML_Title"   ? VLNImportError::HTMLUnreadable
+                                : title == u"VLN_ConversionError_RTF_Title"  ? VLNImportError::RTFUnreadable
+                                : title == u"VLN_ConversionError_EPUB_Title" ? VLNImportError::BookUnreadable
+                                : title == u"VLN_ConversionError_DOC_Title"  ? VLNImportError::DOCUnreadable
+                                                                              : VLNImportError::DOCXUnreadable;
+    const std::optional<ns::String> reason =
+        code == VLNImportError::HTMLUnreadable || code == VLNImportError::RTFUnreadable ? readerFailureReason() : pExtractionFailure_;
+    failImport(code, title, text(u"VLN_ImportFailedFallbackMessage"), reason);
 }
 
 void VLNTextConverter::settleStyledText(const ns::MutableAttributedStringPtr& styled, const ns::String& failureTitle) {
@@ -248,8 +256,8 @@ void VLNTextConverter::setContentFromEPUB(const ns::Data& bytes, const std::shar
     if (book) setPDocumentType(ui::HTMLTextDocumentType);
     if (book && book->failure) {
         // Past a limit: the limit is the message, and there is no preview of the book either.
-        NYXAlertView::showSimpleWithTitle_message_withCompletion(text(u"VLN_ConversionError_EPUB_Title"),
-                                                                 book->failure->localizedDescription(), nullptr);
+        failImport(VLNImportError::BookPastLimit, u"VLN_ConversionError_EPUB_Title", book->failure->localizedDescription(),
+                   book->failure->localizedDescription());
         finalizeContentSetup();
         return;
     }
@@ -296,6 +304,7 @@ void VLNTextConverter::setContentUsePreviewFallback(bool fallback) {
 }
 
 void VLNTextConverter::finalizeContentSetup() {
+    completeImportResult();
     auto self = sharedSelf();
     ns::callOnceAndClear(pCompletion_, ConverterPtr(self));
 }

@@ -27,6 +27,7 @@
 
 #include "Editor/Store/VLNTextConverting.hpp"
 #include "Formats/Converters/VLNEvernote.hpp"
+#include "Formats/Converters/VLNImportResult.hpp"
 #include "Formats/Converters/VLNSavingSettingsKeys.hpp"
 #include "Formats/Extraction/DocumentFormat.hpp"
 
@@ -108,6 +109,14 @@ public:
     // The format the last import read the bytes as (the table's answer, or
     // text for a file read as text under another format's name).
     formats::DocumentFormat pImportedFormat() const { return pImportedFormat_; }
+    // The record of the last import, complete once it settled: what the
+    // callers report instead of reading alerts.
+    const VLNImportResult& pImportResult() const { return pImportResult_; }
+    // Turns a failed import's record into what the person sees; the app's
+    // alert (the record's title and message) unless another is set, and
+    // again after nil. The import calls it before its completion.
+    using FailurePresenter = std::function<void(const VLNImportResult&)>;
+    static void setFailurePresenter(FailurePresenter presenter);
     // The encoding the last text import detected (4 for absent bytes); nil for other formats.
     std::optional<ns::StringEncoding> pDetectedEncoding() const { return pDetectedEncoding_; }
     // Text with encoding detection; the completion is the caller's.
@@ -191,6 +200,10 @@ private:
     std::optional<ns::String> pImportPath_;
     std::optional<ns::StringEncoding> pDetectedEncoding_;
     formats::DocumentFormat pImportedFormat_ = formats::DocumentFormat::Text;
+    VLNImportResult pImportResult_;
+    // Why the worker's extraction gave no text; written by the worker before
+    // the hand-over, read on the main thread after it.
+    std::optional<ns::String> pExtractionFailure_;
     std::shared_ptr<ns::DispatchQueue> pImportQueue_;
 
     std::shared_ptr<VLNTextConverter> sharedSelf();
@@ -200,6 +213,12 @@ private:
                                    const std::shared_ptr<VLNDocument>& document);
     void settleStyledText(const ns::MutableAttributedStringPtr& text, const ns::String& failureTitle);
     void showImportFailedAlert(const ns::String& title);
+    // Records a failed import and hands the record to the failure presenter.
+    void failImport(VLNImportError code, const ns::String& titleKey, const ns::String& alertMessage,
+                    const std::optional<ns::String>& reason = std::nullopt);
+    // The last reader's error, as a reason for the record; nil without one.
+    std::optional<ns::String> readerFailureReason() const;
+    void completeImportResult();
     void startWordProcessorImport(const ns::Data& content, bool isDOC, const std::shared_ptr<VLNDocument>& document);
     void finishWorkerImport(std::optional<std::u16string> text, bool isDOC);
     void askEpubQuestions(const VLNEpubImport& book);

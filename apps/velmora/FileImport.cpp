@@ -5,37 +5,13 @@
 #include "Formats/Extraction/DocumentFormat.hpp"
 #include "Formats/Extraction/TextParser.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
-#include "Toolkit/Alerts/NYXAlertView.hpp"
 
 #include <limits>
 
 namespace velmora {
 
-namespace {
-
-std::string oneLine(std::string text) {
-    for (char& c : text)
-        if (c == '\n' || c == '\r') c = ' ';
-    return text;
-}
-
-}  // namespace
-
 std::string importFormatOf(const ns::Data& bytes, const std::string& path) {
     return formats::documentFormatName(formats::decideDocumentFormat(ns::String(path), bytes).format);
-}
-
-std::string newestAlertText(std::size_t before) {
-    const auto& shown = NYXAlertView::getShownAlertViewsList();
-    for (std::size_t i = shown.size(); i-- > before;) {
-        auto alert = std::dynamic_pointer_cast<NYXAlertView>(shown[i]);
-        if (!alert) continue;
-        std::string text = alert->title().value_or(u"").UTF8String();
-        const std::string message = alert->message().value_or(u"").UTF8String();
-        if (!message.empty()) text += (text.empty() ? "" : ": ") + message;
-        return oneLine(text);
-    }
-    return "";
 }
 
 ImportedFile importFile(const ns::Data& bytes, const std::string& path) {
@@ -57,14 +33,15 @@ ImportedFile importFile(const ns::Data& bytes, const std::string& path) {
             std::make_shared<ns::AttributedString>(extraction.text, ns::Dictionary{{ns::FontAttributeName, ns::Id(font)}}), font);
         return result;
     }
-    const std::size_t alertsBefore = NYXAlertView::getShownAlertViewsList().size();
     bool settled = false;
     result.converter->setContent_forFileAtPath_withCompletion(
         bytes, ns::String(path), [&settled](const VLNTextConverting::ConverterPtr&) { settled = true; }, &decision);
     ns::RunLoop::main().runUntil([&settled] { return settled; }, std::numeric_limits<double>::infinity());
     result.format = formats::documentFormatName(result.converter->pImportedFormat());
+    const VLNImportResult& record = result.converter->pImportResult();
+    for (const ns::String& warning : record.warnings) result.warnings.push_back(warning.UTF8String());
     if (result.converter->pContentType() != VLNContentTypeStyledText) {
-        result.failure = newestAlertText(alertsBefore);
+        result.failure = record.message.UTF8String();
         if (result.failure.empty()) result.failure = "the " + result.format + " file cannot be read as editable text";
     }
     return result;
