@@ -10,10 +10,6 @@
 
 namespace velmora {
 
-std::string importFormatOf(const ns::Data& bytes, const std::string& path) {
-    return formats::documentFormatName(formats::decideDocumentFormat(ns::String(path), bytes).format);
-}
-
 ImportedFile importFile(const ns::Data& bytes, const std::string& path) {
     ImportedFile result;
     // Decided once, on the bytes read once; the readers below take both.
