@@ -1,8 +1,10 @@
 // The import: the bytes of a file become editable styled text, a read-only
-// preview, or nothing. DOC and DOCX files are recognised by their extension
-// and content and read on a worker queue; everything else is decoded and
-// tested as HTML, RTF, note markup and EPUB in that order, else read as text
-// (markup when it carries the markup tag).
+// preview, or nothing. The format table (DocumentFormat.hpp) decides the
+// format once, on the bytes given: DOC and DOCX files under their own
+// extensions are read on a worker queue; books are read from the same bytes;
+// the text formats go on with the text the table decoded (HTML, RTF, note
+// markup, else text, markup when it carries the markup tag). Nothing here
+// reads the file again.
 //
 // Choices made here:
 //   - bytes over cVLNMaxImportBytes are refused before decoding, as text
@@ -21,8 +23,7 @@
 #include "Formats/Converters/MarkupRewriting.hpp"
 #include "Formats/Converters/VLNEditorStyles.hpp"
 #include "Formats/EPUB/VLNEpubImport.hpp"
-#include "Formats/Extraction/TextParser.hpp"
-#include "Formats/Extraction/ZipPart.hpp"
+#include "Formats/Extraction/DocumentFormat.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Services/Bundle.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
@@ -41,13 +42,8 @@ constexpr ns::Integer cVLNProgressAlertMinimumBytes = 51201;
 
 ns::String text(const ns::String& key) { return ns::LocalizedString(key); }
 
-bool startsWithZipSignature(const ns::Data& bytes) {
-    const auto* b = static_cast<const unsigned char*>(bytes.bytes());
-    return bytes.length() >= 4 && b[0] == 'P' && b[1] == 'K' && b[2] == 3 && b[3] == 4;
-}
-
 VLNTextConverter::EpubReader defaultEpubReader() {
-    return [](const ns::String& path) { return VLNEpubImportBookAtPath(path); };
+    return [](const ns::String& path, const ns::Data& bytes) { return VLNEpubImportBookFromBytes(formats::byteViewOf(bytes), path); };
 }
 
 VLNTextConverter::EpubReader& epubReader() {
@@ -79,15 +75,18 @@ void VLNTextConverter::setContent_forVLNDocument_withCompletion(const std::optio
 }
 
 void VLNTextConverter::setContent_forFileAtPath_withCompletion(const std::optional<ns::Data>& content,
-                                                               const std::optional<ns::String>& path, Completion completion) {
+                                                               const std::optional<ns::String>& path, Completion completion,
+                                                               const formats::DocumentFormatDecision* decided) {
     pImportPath_ = path;
-    importContent(content, nullptr, std::move(completion));
+    importContent(content, nullptr, std::move(completion), decided);
 }
 
 void VLNTextConverter::importContent(const std::optional<ns::Data>& content, const std::shared_ptr<VLNDocument>& document,
-                                     Completion completion) {
+                                     Completion completion, const formats::DocumentFormatDecision* decided) {
     pCompletion_ = std::move(completion);
     pDetectedEncoding_.reset();
+    pImportResult_ = VLNImportResult{};
+    pExtractionFailure_.reset();
     pContentType_ = VLNContentTypeNone;
     pAttributed_.reset();
     pBaseFont_ = VLNEditorStyles::getUserSettingsBaseFont();
@@ -107,49 +106,60 @@ void VLNTextConverter::importContent(const std::optional<ns::Data>& content, con
         return;
     }
 
-    if (auto path = pImportPath_) {
-        const ns::String extension = path->pathExtension().lowercaseString();
-        if (extension == u"docx" || extension == u"doc") {
-            const int format = formats::TextParser().getTextFormatOfFile(*path);
-            if (format == formats::cTextFormatDOC || format == formats::cTextFormatDOCX) {
-                startWordProcessorImport(*path, format, content->length(), document);
-                return;
-            }
+    const ns::String name = pImportPath_.value_or(ns::String());
+    formats::DocumentFormatDecision decision = decided ? *decided : formats::decideDocumentFormat(name, *content);
+    pImportedFormat_ = decision.format;
+    const ns::String extension = name.pathExtension().lowercaseString();
+    const bool wordName = pImportPath_ && (extension == u"docx" || extension == u"doc");
+    switch (decision.format) {
+    case formats::DocumentFormat::DOC:
+    case formats::DocumentFormat::DOCX:
+        // Word-processor files are read as such only under their own extensions.
+        if (wordName) {
+            startWordProcessorImport(*content, decision.format == formats::DocumentFormat::DOC, document);
+            return;
         }
+        break;
+    default: break;
     }
-
-    ns::StringEncoding encoding = ns::UTF8StringEncoding;
-    ns::ErrorPtr error;
-    auto decoded = NSString_NYXAdditions::stringWithContentsOfData_usedEncoding_error(&*content, &encoding, &error);
-    const ns::String textContent = decoded && !error ? *decoded : ns::String();
-    const ns::String extension = pImportPath_ ? pImportPath_->pathExtension().lowercaseString() : ns::String();
-    const bool zipBytes = startsWithZipSignature(*content) || NYXTextConverter::isEPUB(textContent) || extension == u"epub";
-    if (zipBytes && pImportPath_ && extension != u"epub" &&
-        !formats::zipHasOpenableEntries(pImportPath_->UTF8String().c_str(), {"META-INF/container.xml"})) {
+    const bool archive = decision.format == formats::DocumentFormat::DOCX || decision.format == formats::DocumentFormat::ODT ||
+                         decision.format == formats::DocumentFormat::Zip;
+    if (decision.format == formats::DocumentFormat::EPUB || (archive && !pImportPath_)) {
+        pImportedFormat_ = formats::DocumentFormat::EPUB;
+        showProgressAlert(content->length());
+        setContentFromEPUB(*content, document);
+        return;
+    }
+    if (archive) {
         // Not a book: a word-processor file that is not one, or an archive of something else.
-        const bool wordFile = extension == u"docx" || extension == u"doc";
-        NYXAlertView::showSimpleWithTitle_message_withCompletion(
-            text(wordFile ? u"VLN_ConversionError_DOCX_Title" : u"VLN_FileNotReadableTitle"),
-            text(wordFile ? u"VLN_FileErrorNotWordDocument" : u"VLN_FileErrorArchive"), nullptr);
+        failImport(wordName ? VLNImportError::NotWordDocument : VLNImportError::Archive,
+                   wordName ? u"VLN_ConversionError_DOCX_Title" : u"VLN_FileNotReadableTitle",
+                   text(wordName ? u"VLN_FileErrorNotWordDocument" : u"VLN_FileErrorArchive"));
         pBaseFont_.reset();
         // The file itself stays reachable as a preview, as after any failed import.
         setContentUsePreviewFallback(true);
         return;
     }
-    if (zipBytes) {
+    if (!decision.text && decision.format != formats::DocumentFormat::Unreadable) {
+        // A Word 97 file under another name, or a PDF: read as text, as any other file.
+        decision.text = NSString_NYXAdditions::stringWithContentsOfData_usedEncoding_error(&*content, &decision.encoding,
+                                                                                       &decision.decodingError);
+        pImportedFormat_ = formats::DocumentFormat::Text;
+    }
+    switch (decision.format) {
+    case formats::DocumentFormat::HTML:
         showProgressAlert(content->length());
-        setContentFromEPUBForVLNDocument(document);
-    } else if (NYXTextConverter::isHTML(textContent)) {
+        setContentFromHTML_forVLNDocument(*decision.text, document);
+        return;
+    case formats::DocumentFormat::RTF:
         showProgressAlert(content->length());
-        setContentFromHTML_forVLNDocument(textContent, document);
-    } else if (NYXTextConverter::isRTF(textContent)) {
-        showProgressAlert(content->length());
-        setContentFromRTF_forVLNDocument(textContent, document);
-    } else if (NYXTextConverter::isENML2(textContent)) {
-        setContentFromEvernote_forVLNDocument(textContent, document);
-    } else {
-        setContentWithEncodingDetection_forVLNDocument(content, document);
+        setContentFromRTF_forVLNDocument(*decision.text, document);
+        return;
+    case formats::DocumentFormat::ENML: setContentFromEvernote_forVLNDocument(*decision.text, document); return;
+    default:
+        setContentFromDecodedText(decision.text, decision.encoding, decision.decodingError, document);
         finalizeContentSetup();
+        return;
     }
 }
 
@@ -160,12 +170,17 @@ void VLNTextConverter::setContentWithEncodingDetection_forVLNDocument(const std:
     std::optional<ns::String> decoded;
     if (content && content->length() <= cVLNMaxImportBytes)
         decoded = NSString_NYXAdditions::stringWithContentsOfData_usedEncoding_error(&*content, &encoding, &error);
+    setContentFromDecodedText(decoded, encoding, error, document);
+}
+
+void VLNTextConverter::setContentFromDecodedText(const std::optional<ns::String>& decoded, ns::StringEncoding encoding,
+                                                 const ns::ErrorPtr& error, const std::shared_ptr<VLNDocument>& document) {
     if (!decoded || error) {
         ns::Log("Can not read encoding. (%ld: %@)", error ? error->code() : 0,
                 error ? error->localizedDescription() : ns::String(u"no text"));
         const ns::String message = error && !error->localizedDescription().isEmpty() ? error->localizedDescription()
                                                                                      : text(u"VLN_FileErrorEncoding");
-        NYXAlertView::showSimpleWithTitle_message_withCompletion(text(u"VLN_FileNotReadableTitle"), message, nullptr);
+        failImport(VLNImportError::NotText, u"VLN_FileNotReadableTitle", message);
         pBaseFont_.reset();
         return;
     }
@@ -182,8 +197,14 @@ void VLNTextConverter::setContentWithEncodingDetection_forVLNDocument(const std:
 }
 
 void VLNTextConverter::showImportFailedAlert(const ns::String& title) {
-    NYXAlertView::showSimpleWithTitle_message_withCompletion(text(title), text(u"VLN_ImportFailedFallbackMessage"),
-                                                             nullptr);
+    const VLNImportError code = title == u"VLN_ConversionError_HTML_Title"   ? VLNImportError::HTMLUnreadable
+                                : title == u"VLN_ConversionError_RTF_Title"  ? VLNImportError::RTFUnreadable
+                                : title == u"VLN_ConversionError_EPUB_Title" ? VLNImportError::BookUnreadable
+                                : title == u"VLN_ConversionError_DOC_Title"  ? VLNImportError::DOCUnreadable
+                                                                              : VLNImportError::DOCXUnreadable;
+    const std::optional<ns::String> reason =
+        code == VLNImportError::HTMLUnreadable || code == VLNImportError::RTFUnreadable ? readerFailureReason() : pExtractionFailure_;
+    failImport(code, title, text(u"VLN_ImportFailedFallbackMessage"), reason);
 }
 
 void VLNTextConverter::settleStyledText(const ns::MutableAttributedStringPtr& styled, const ns::String& failureTitle) {
@@ -221,13 +242,22 @@ void VLNTextConverter::setContentFromEvernote_forVLNDocument(const ns::String& e
 void VLNTextConverter::setContentFromEPUBForVLNDocument(const std::shared_ptr<VLNDocument>& document) {
     // The book is read from the document's local copy (the import's path).
     const auto path = document ? document->pPath() : pImportPath_;
+    std::optional<ns::Data> bytes;
+    if (path) bytes = ns::Data::dataWithContentsOfFile_error(*path, nullptr);
+    setContentFromEPUB(bytes.value_or(ns::Data()), document);
+}
+
+void VLNTextConverter::setContentFromEPUB(const ns::Data& bytes, const std::shared_ptr<VLNDocument>& document) {
+    // A book is only read for a document with a local copy (the import's path),
+    // from the bytes the import was given.
+    const auto path = document ? document->pPath() : pImportPath_;
     std::optional<VLNEpubImport> book;
-    if (path && epubReader()) book = epubReader()(*path);
+    if (path && epubReader()) book = epubReader()(*path, bytes);
     if (book) setPDocumentType(ui::HTMLTextDocumentType);
     if (book && book->failure) {
         // Past a limit: the limit is the message, and there is no preview of the book either.
-        NYXAlertView::showSimpleWithTitle_message_withCompletion(text(u"VLN_ConversionError_EPUB_Title"),
-                                                                 book->failure->localizedDescription(), nullptr);
+        failImport(VLNImportError::BookPastLimit, u"VLN_ConversionError_EPUB_Title", book->failure->localizedDescription(),
+                   book->failure->localizedDescription());
         finalizeContentSetup();
         return;
     }
@@ -274,6 +304,7 @@ void VLNTextConverter::setContentUsePreviewFallback(bool fallback) {
 }
 
 void VLNTextConverter::finalizeContentSetup() {
+    completeImportResult();
     auto self = sharedSelf();
     ns::callOnceAndClear(pCompletion_, ConverterPtr(self));
 }

@@ -9,7 +9,6 @@
 #include "Platform/Foundation/Runtime/DispatchQueue.hpp"
 #include "Platform/Foundation/Services/Bundle.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
-#include "Toolkit/Alerts/NYXAlertView.hpp"
 
 namespace {
 
@@ -26,9 +25,8 @@ VLNTextConverter::ImportQueueFactory& importQueueFactory() {
 
 void VLNTextConverter::setImportQueueFactory(ImportQueueFactory factory) { importQueueFactory() = std::move(factory); }
 
-void VLNTextConverter::startWordProcessorImport(const ns::String& path, int format, ns::Integer byteCount,
-                                                const std::shared_ptr<VLNDocument>& document) {
-    const bool isDOC = format == formats::cTextFormatDOC;
+void VLNTextConverter::startWordProcessorImport(const ns::Data& content, bool isDOC, const std::shared_ptr<VLNDocument>& document) {
+    const ns::Integer byteCount = content.length();
     pImportQueue_ = importQueueFactory() ? importQueueFactory()(cImportQueueLabel) : ns::DispatchQueue::serial(cImportQueueLabel);
     if (!pImportQueue_) {
         setContentThreadFinalize(isDOC ? cDOCFailureTitle : cDOCXFailureTitle);
@@ -36,12 +34,19 @@ void VLNTextConverter::startWordProcessorImport(const ns::String& path, int form
     }
     showProgressAlert(byteCount);
     auto self = sharedSelf();
-    pImportQueue_->async([self, path, isDOC, document] {
+    // The worker reads the bytes the import was given, not the file again.
+    auto bytes = std::make_shared<const ns::Data>(content);
+    const ns::String name = pImportPath_.value_or(ns::String());
+    formats::DocumentFormatDecision decided;
+    decided.format = isDOC ? formats::DocumentFormat::DOC : formats::DocumentFormat::DOCX;
+    pImportQueue_->async([self, bytes, name, isDOC, document, decided] {
         formats::TextParser parser;
-        ns::String extracted = isDOC ? parser.getPlainTextOfDOCFile(path) : parser.getPlainTextOfDOCXFile(path);
+        formats::TextExtraction extracted = parser.extractTextOfBytes(*bytes, name, &decided);
         std::optional<ns::String> text;
         // Moved, not copied: a long document's text is large.
-        if (!extracted.isEmpty()) text = std::move(extracted);
+        if (!extracted.text.isEmpty()) text = std::move(extracted.text);
+        // The extractor's reason (a limit, say) goes into the import's record.
+        if (extracted.error) self->pExtractionFailure_ = extracted.error->localizedDescription();
         if (isDOC) self->setContentFromDOC_forVLNDocument(text, document);
         else self->setContentFromDOCX_forVLNDocument(text, document);
     });
@@ -75,8 +80,7 @@ void VLNTextConverter::setContentThreadFinalize(const ns::String& alertTitle) {
     pImportQueue_.reset();
     ns::Log("setContentThreadFinalize: Cancel = %@", ns::String(pImportCancel_ ? u"YES" : u"NO"));
     if (!pAttributed_) {
-        NYXAlertView::showSimpleWithTitle_message_withCompletion(ns::LocalizedString(alertTitle),
-                                                                 ns::LocalizedString(u"VLN_ImportFailedFallbackMessage"), nullptr);
+        showImportFailedAlert(alertTitle);
         setContentUsePreviewFallback(true);
         return;
     }

@@ -27,7 +27,9 @@
 
 #include "Editor/Store/VLNTextConverting.hpp"
 #include "Formats/Converters/VLNEvernote.hpp"
+#include "Formats/Converters/VLNImportResult.hpp"
 #include "Formats/Converters/VLNSavingSettingsKeys.hpp"
+#include "Formats/Extraction/DocumentFormat.hpp"
 
 #include <atomic>
 #include <functional>
@@ -100,9 +102,21 @@ public:
                                                   Completion completion);
     // The same import for a file outside the document store (the command-line
     // conversions): the path stands for the document's local copy, and no
-    // encoding is stored anywhere but in pDetectedEncoding.
+    // encoding is stored anywhere but in pDetectedEncoding. A format the
+    // caller already decided for these bytes is taken as it is.
     void setContent_forFileAtPath_withCompletion(const std::optional<ns::Data>& content, const std::optional<ns::String>& path,
-                                                 Completion completion);
+                                                 Completion completion, const formats::DocumentFormatDecision* decided = nullptr);
+    // The format the last import read the bytes as (the table's answer, or
+    // text for a file read as text under another format's name).
+    formats::DocumentFormat pImportedFormat() const { return pImportedFormat_; }
+    // The record of the last import, complete once it settled: what the
+    // callers report instead of reading alerts.
+    const VLNImportResult& pImportResult() const { return pImportResult_; }
+    // Turns a failed import's record into what the person sees; the app's
+    // alert (the record's title and message) unless another is set, and
+    // again after nil. The import calls it before its completion.
+    using FailurePresenter = std::function<void(const VLNImportResult&)>;
+    static void setFailurePresenter(FailurePresenter presenter);
     // The encoding the last text import detected (4 for absent bytes); nil for other formats.
     std::optional<ns::StringEncoding> pDetectedEncoding() const { return pDetectedEncoding_; }
     // Text with encoding detection; the completion is the caller's.
@@ -112,6 +126,8 @@ public:
     void setContentFromRTF_forVLNDocument(const ns::String& text, const std::shared_ptr<VLNDocument>& document);
     void setContentFromEvernote_forVLNDocument(const ns::String& text, const std::shared_ptr<VLNDocument>& document);
     void setContentFromEPUBForVLNDocument(const std::shared_ptr<VLNDocument>& document);
+    // The same from the book's bytes the import was given.
+    void setContentFromEPUB(const ns::Data& bytes, const std::shared_ptr<VLNDocument>& document);
     // On the import worker: the extracted text (nil: none) post-processed,
     // then handed to the main thread. Nothing more after a cancel.
     void setContentFromDOC_forVLNDocument(const std::optional<ns::String>& text, const std::shared_ptr<VLNDocument>& document);
@@ -128,9 +144,10 @@ public:
     // The RTF rewrite before reading: list levels as tabs, highlights as background colours.
     static ns::String rewriteRTFForImport(const ns::String& rtf);
 
-    // Reads an EPUB book for the import; nil when it does not open. The book
-    // reader of Formats/EPUB unless another is registered; nil restores it.
-    using EpubReader = std::function<std::optional<VLNEpubImport>(const ns::String& path)>;
+    // Reads an EPUB book for the import from its bytes (the path names the
+    // document's local copy); nil when it does not open. The book reader of
+    // Formats/EPUB unless another is registered; nil restores it.
+    using EpubReader = std::function<std::optional<VLNEpubImport>(const ns::String& path, const ns::Data& bytes)>;
     static void registerEpubReader(EpubReader reader);
     // Makes the serial queue of each DOC or DOCX import (nil: it cannot be
     // made); tests hand out queues in step mode. Nil restores the default.
@@ -182,14 +199,27 @@ private:
     std::shared_ptr<NYXAlertView> pProgessAlert_;
     std::optional<ns::String> pImportPath_;
     std::optional<ns::StringEncoding> pDetectedEncoding_;
+    formats::DocumentFormat pImportedFormat_ = formats::DocumentFormat::Text;
+    VLNImportResult pImportResult_;
+    // Why the worker's extraction gave no text; written by the worker before
+    // the hand-over, read on the main thread after it.
+    std::optional<ns::String> pExtractionFailure_;
     std::shared_ptr<ns::DispatchQueue> pImportQueue_;
 
     std::shared_ptr<VLNTextConverter> sharedSelf();
-    void importContent(const std::optional<ns::Data>& content, const std::shared_ptr<VLNDocument>& document, Completion completion);
+    void importContent(const std::optional<ns::Data>& content, const std::shared_ptr<VLNDocument>& document, Completion completion,
+                       const formats::DocumentFormatDecision* decided = nullptr);
+    void setContentFromDecodedText(const std::optional<ns::String>& decoded, ns::StringEncoding encoding, const ns::ErrorPtr& error,
+                                   const std::shared_ptr<VLNDocument>& document);
     void settleStyledText(const ns::MutableAttributedStringPtr& text, const ns::String& failureTitle);
     void showImportFailedAlert(const ns::String& title);
-    void startWordProcessorImport(const ns::String& path, int format, ns::Integer byteCount,
-                                  const std::shared_ptr<VLNDocument>& document);
+    // Records a failed import and hands the record to the failure presenter.
+    void failImport(VLNImportError code, const ns::String& titleKey, const ns::String& alertMessage,
+                    const std::optional<ns::String>& reason = std::nullopt);
+    // The last reader's error, as a reason for the record; nil without one.
+    std::optional<ns::String> readerFailureReason() const;
+    void completeImportResult();
+    void startWordProcessorImport(const ns::Data& content, bool isDOC, const std::shared_ptr<VLNDocument>& document);
     void finishWorkerImport(std::optional<std::u16string> text, bool isDOC);
     void askEpubQuestions(const VLNEpubImport& book);
 };

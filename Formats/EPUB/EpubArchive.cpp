@@ -2,6 +2,7 @@
 #include "Formats/EPUB/EpubArchive.hpp"
 
 #include "Formats/EPUB/ZipWriter.hpp"
+#include "Formats/Extraction/ZipPart.hpp"
 
 #include <minizip/unzip.h>
 
@@ -106,7 +107,15 @@ UnpackResult unpackEntry(unzFile archive, const std::string& root, const std::st
 }  // namespace
 
 UnpackResult unpackArchive(const ns::String& archivePath, const ns::String& folder, const UnpackLimits& limits) {
-    std::unique_ptr<void, ArchiveCloser> archive(unzOpen64(archivePath.UTF8String().c_str()));
+    return unpackOpenedArchive(unzOpen64(archivePath.UTF8String().c_str()), folder, limits);
+}
+
+UnpackResult unpackArchive(ByteView bytes, const ns::String& folder, const UnpackLimits& limits) {
+    return unpackOpenedArchive(zipOpenInMemory(bytes), folder, limits);
+}
+
+UnpackResult unpackOpenedArchive(void* opened, const ns::String& folder, const UnpackLimits& limits) {
+    std::unique_ptr<void, ArchiveCloser> archive(opened);
     if (!archive) return UnpackResult::NotAnArchive;
     unzFile zip = static_cast<unzFile>(archive.get());
     const std::string root = folder.UTF8String();

@@ -4,6 +4,7 @@
 // the user.
 #pragma once
 
+#include "Formats/Extraction/FileBytes.hpp"
 #include "Platform/Foundation/Values/String.hpp"
 
 #include <cstdint>
@@ -33,6 +34,10 @@ enum class UnpackResult {
 // the folder (absolute, a drive letter, a "." or ".." component) are skipped.
 // Links and folders in the way of a file are never written through.
 UnpackResult unpackArchive(const ns::String& archivePath, const ns::String& folder, const UnpackLimits& limits = {});
+// The same from the archive's bytes in memory.
+UnpackResult unpackArchive(ByteView bytes, const ns::String& folder, const UnpackLimits& limits = {});
+// The same from an archive minizip opened (an unzFile, closed here; null: not an archive).
+UnpackResult unpackOpenedArchive(void* archive, const ns::String& folder, const UnpackLimits& limits = {});
 
 // The absolute path of `relative` (percent escapes already decoded) below
 // `base`, when that path, with every link resolved, lies inside `root`; nil

@@ -93,6 +93,15 @@ std::shared_ptr<VLNEpub> VLNEpub::ePubWithFile_andErrorHandling(const ns::String
 }
 
 bool VLNEpub::loadFromFile_andViewOnly(const ns::String& path, bool viewOnly) {
+    return loadUnpacked([&path](const ns::String& folder) { return formats::unpackArchive(path, folder); }, path, viewOnly);
+}
+
+bool VLNEpub::loadFromBytes_named_andViewOnly(formats::ByteView bytes, const ns::String& name, bool viewOnly) {
+    return loadUnpacked([bytes](const ns::String& folder) { return formats::unpackArchive(bytes, folder); }, name, viewOnly);
+}
+
+bool VLNEpub::loadUnpacked(const std::function<formats::UnpackResult(const ns::String& folder)>& unpack, const ns::String& path,
+                           bool viewOnly) {
     ns::FileManager& files = ns::FileManager::defaultManager();
     pLocationFolder_ = files.temporaryDirectory().stringByAppendingPathComponent(cOpenEpubsFolder).stringByAppendingPathComponent(
         pUniqueTempFoldername_);
@@ -103,7 +112,7 @@ bool VLNEpub::loadFromFile_andViewOnly(const ns::String& path, bool viewOnly) {
     };
     if (!createUniqueTempFolderWithLeadingFoldername_andTrailingFoldername(cOpenEpubsFolder, u"")) return fail(nullptr);
 
-    const formats::UnpackResult unpacked = formats::unpackArchive(path, pLocationFolder_);
+    const formats::UnpackResult unpacked = unpack(pLocationFolder_);
     if (unpacked != formats::UnpackResult::Done) {
         ns::Log(u"EPUB unpacking stopped (%d): %@", static_cast<int>(unpacked), path);
         return fail(nullptr);

@@ -14,6 +14,7 @@
 //   if (!book.saveAs_andPath(u"export", folder)) report(book.pLastError());
 #pragma once
 
+#include "Formats/EPUB/EpubArchive.hpp"
 #include "Formats/EPUB/VLNEpubItem.hpp"
 #include "Formats/EPUB/VLNExportMetaData.hpp"
 
@@ -152,6 +153,8 @@ public:
     // package document into items and metadata. Every path the book names is
     // kept inside the unpacked folder.
     bool loadFromFile_andViewOnly(const ns::String& path, bool viewOnly);
+    // The same from the book's bytes, already read; `name` names it in the log.
+    bool loadFromBytes_named_andViewOnly(formats::ByteView bytes, const ns::String& name, bool viewOnly);
     // The styled text of all chapters; nil without chapters.
     ns::AttributedStringPtr attributedString() const;
     // The limit that stopped the last attributedString() (which answered
@@ -171,6 +174,8 @@ public:
     bool pOPFNeedsUpdate() const { return pOPFNeedsUpdate_; }
 
 private:
+    bool loadUnpacked(const std::function<formats::UnpackResult(const ns::String& folder)>& unpack, const ns::String& name,
+                      bool viewOnly);
     VLNEpubItemPtr appendNewItem(const ns::String& itemID, std::int32_t type);
     void markChanged() { pTOCNeedsUpdate_ = true; pOPFNeedsUpdate_ = true; }
     bool writeWorkingFile(const ns::String& relativePath, const ns::String& text);

@@ -5,9 +5,27 @@
 
 #include <filesystem>
 
+namespace {
+
+std::optional<VLNEpubImport> importLoadedBook(VLNEpub& book, bool loaded, ns::ErrorPtr* failure);
+
+}  // namespace
+
 std::optional<VLNEpubImport> VLNEpubImportBookAtPath(const ns::String& path, ns::ErrorPtr* failure) {
     VLNEpub book;
     const bool loaded = book.loadFromFile_andViewOnly(path, false);
+    return importLoadedBook(book, loaded, failure);
+}
+
+std::optional<VLNEpubImport> VLNEpubImportBookFromBytes(formats::ByteView bytes, const ns::String& name, ns::ErrorPtr* failure) {
+    VLNEpub book;
+    const bool loaded = book.loadFromBytes_named_andViewOnly(bytes, name, false);
+    return importLoadedBook(book, loaded, failure);
+}
+
+namespace {
+
+std::optional<VLNEpubImport> importLoadedBook(VLNEpub& book, bool loaded, ns::ErrorPtr* failure) {
     std::optional<VLNEpubImport> result;
     if (loaded) {
         VLNEpubImport imported;
@@ -33,3 +51,5 @@ std::optional<VLNEpubImport> VLNEpubImportBookAtPath(const ns::String& path, ns:
     std::filesystem::remove(std::filesystem::path(book.pLocationFolder().UTF8String()).parent_path(), ignored);
     return result;
 }
+
+}  // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Formats/Converters/VLNTextConverter.hpp"
+#include "Formats/Extraction/FileBytes.hpp"
 
 #include <optional>
 
@@ -11,3 +12,6 @@
 // whose failure names the limit when the book is past a limit of its budget.
 // `failure` (may be null) gets the last error the book handled.
 std::optional<VLNEpubImport> VLNEpubImportBookAtPath(const ns::String& path, ns::ErrorPtr* failure = nullptr);
+// The same from the book's bytes, already read; `name` names it in the log.
+std::optional<VLNEpubImport> VLNEpubImportBookFromBytes(formats::ByteView bytes, const ns::String& name,
+                                                        ns::ErrorPtr* failure = nullptr);

@@ -18,6 +18,13 @@ constexpr std::uint32_t kEntriesPerSector = cCompoundSectorSize / 4;  // 128 sec
 constexpr std::uint32_t kMaximumStreamNameLength = 31;
 
 bool readAt(CompoundFile& file, std::int64_t offset, std::uint8_t* destination, std::size_t count) {
+    if (!file.file) {
+        if (offset < 0 || static_cast<std::uint64_t>(offset) > file.memory.size() ||
+            count > file.memory.size() - static_cast<std::uint64_t>(offset))
+            return false;
+        if (count > 0) std::memcpy(destination, file.memory.data() + offset, count);
+        return true;
+    }
     if (std::fseek(file.file, static_cast<long>(offset), SEEK_SET) != 0) return false;
     return std::fread(destination, 1, count, file.file) == count;
 }
@@ -99,25 +106,23 @@ std::vector<std::uint32_t> CompoundFile::chain(std::uint32_t start, std::size_t 
     return sectors;
 }
 
-std::unique_ptr<CompoundFile> compoundFileOpen(const char* path) {
-    if (!path) return nullptr;
-    auto compound = std::make_unique<CompoundFile>();
-    compound->file = std::fopen(path, "rb");
-    if (!compound->file) return nullptr;
-    if (std::fseek(compound->file, 0, SEEK_END) != 0) return nullptr;
-    compound->fileSize = std::ftell(compound->file);
+namespace {
+
+bool headerIsAccepted(const std::uint8_t* header) {
+    return std::memcmp(header, kSignature, sizeof kSignature) == 0 && readU16LE(header + 30) == 9 && readU16LE(header + 26) == 3;
+}
+
+// Reads the header of a compound file whose size and source are set.
+std::unique_ptr<CompoundFile> readHeader(std::unique_ptr<CompoundFile> compound) {
     std::uint8_t header[cCompoundSectorSize];
     if (compound->fileSize < static_cast<std::int64_t>(sizeof header) ||
         !readAt(*compound, 0, header, sizeof header)) {
         return nullptr;
     }
+    if (!headerIsAccepted(header)) return nullptr;
     std::uint16_t sectorShift = readU16LE(header + 30);
     std::uint16_t miniSectorShift = readU16LE(header + 32);
     compound->majorVersion = readU16LE(header + 26);
-    if (std::memcmp(header, kSignature, sizeof kSignature) != 0 || sectorShift != 9 ||
-        compound->majorVersion != 3) {
-        return nullptr;
-    }
     compound->sectorSize = 1u << sectorShift;
     // Mini sectors larger than a sector cannot be placed inside one.
     compound->miniSectorSize = miniSectorShift <= sectorShift ? 1u << miniSectorShift : 0;
@@ -131,6 +136,29 @@ std::unique_ptr<CompoundFile> compoundFileOpen(const char* path) {
     compound->scratch.assign(cCompoundSectorSize, 0);
     readExtraDifat(*compound);
     return compound;
+}
+
+}  // namespace
+
+std::unique_ptr<CompoundFile> compoundFileOpen(const char* path) {
+    if (!path) return nullptr;
+    auto compound = std::make_unique<CompoundFile>();
+    compound->file = std::fopen(path, "rb");
+    if (!compound->file) return nullptr;
+    if (std::fseek(compound->file, 0, SEEK_END) != 0) return nullptr;
+    compound->fileSize = std::ftell(compound->file);
+    return readHeader(std::move(compound));
+}
+
+std::unique_ptr<CompoundFile> compoundFileOpen(ByteView bytes) {
+    auto compound = std::make_unique<CompoundFile>();
+    compound->memory = bytes;
+    compound->fileSize = static_cast<std::int64_t>(bytes.size());
+    return readHeader(std::move(compound));
+}
+
+bool hasCompoundFileHeader(ByteView bytes) {
+    return bytes.size() >= cCompoundSectorSize && headerIsAccepted(bytes.data());
 }
 
 void compoundFileClose(std::unique_ptr<CompoundFile> file) { file.reset(); }
@@ -207,7 +235,15 @@ void readMiniStream(CompoundFile& file, std::uint32_t rootStart, std::uint32_t s
 
 std::optional<CompoundStream> CompoundStream::open(const char* path, const char* name) {
     if (!name) return std::nullopt;
-    auto file = compoundFileOpen(path);
+    return openIn(compoundFileOpen(path), name);
+}
+
+std::optional<CompoundStream> CompoundStream::open(ByteView bytes, const char* name) {
+    if (!name) return std::nullopt;
+    return openIn(compoundFileOpen(bytes), name);
+}
+
+std::optional<CompoundStream> CompoundStream::openIn(std::unique_ptr<CompoundFile> file, const char* name) {
     if (!file) return std::nullopt;
     CompoundDirectoryEntry root = compoundFileDirectoryEntry(*file, 0);
     CompoundDirectoryEntry entry = compoundFileFindEntry(*file, name);
@@ -267,6 +303,12 @@ std::vector<std::uint8_t> CompoundStream::bytes(std::uint64_t offset, std::uint6
 
 std::optional<std::vector<std::uint8_t>> compoundFileReadStream(const char* path, const char* name) {
     auto stream = CompoundStream::open(path, name);
+    if (!stream) return std::nullopt;
+    return stream->bytes(0, stream->size());
+}
+
+std::optional<std::vector<std::uint8_t>> compoundFileReadStream(ByteView bytes, const char* name) {
+    auto stream = CompoundStream::open(bytes, name);
     if (!stream) return std::nullopt;
     return stream->bytes(0, stream->size());
 }

@@ -3,6 +3,8 @@
 // number, chain and size read from the file is checked before it is used.
 #pragma once
 
+#include "Formats/Extraction/FileBytes.hpp"
+
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +27,9 @@ using CompoundDirectoryEntry = std::array<std::uint8_t, cCompoundDirectoryEntryS
 // extra ones) and the chains that lookups walk again and again.
 struct CompoundFile {
     std::FILE* file = nullptr;
+    // Or the file's bytes, already in memory (owned by the caller, who keeps
+    // them alive while the compound file or its streams are used).
+    ByteView memory;
     std::int64_t fileSize = 0;
     std::uint16_t majorVersion = 0;
     std::uint32_t sectorSize = 0;
@@ -64,6 +69,8 @@ struct CompoundFile {
 // Opens a compound file; null unless it has the signature, major version 3
 // and 512-byte sectors, or when memory runs out.
 std::unique_ptr<CompoundFile> compoundFileOpen(const char* path);
+// The same over bytes in memory; nothing is read from the file system.
+std::unique_ptr<CompoundFile> compoundFileOpen(ByteView bytes);
 void compoundFileClose(std::unique_ptr<CompoundFile> file);
 // The 128-byte entry at `index`, all zero when it cannot be read or when its
 // size does not fit in 32 bits.
@@ -80,6 +87,8 @@ public:
     // None when the file does not open, the name is longer than 31
     // characters, the stream is missing or empty.
     static std::optional<CompoundStream> open(const char* path, const char* name);
+    // The same over the file's bytes in memory, which must outlive the stream.
+    static std::optional<CompoundStream> open(ByteView bytes, const char* name);
 
     // The declared size, capped at the file's size.
     std::uint64_t size() const { return size_; }
@@ -90,6 +99,7 @@ public:
     std::vector<std::uint8_t> bytes(std::uint64_t offset, std::uint64_t count);
 
 private:
+    static std::optional<CompoundStream> openIn(std::unique_ptr<CompoundFile> file, const char* name);
     std::unique_ptr<CompoundFile> file_;
     std::uint64_t size_ = 0;
     bool inMiniStream_ = false;
@@ -101,7 +111,11 @@ private:
 // cannot be read stay zero); none when the file does not open, the name is
 // longer than 31 characters, the stream is missing or empty.
 std::optional<std::vector<std::uint8_t>> compoundFileReadStream(const char* path, const char* name);
+std::optional<std::vector<std::uint8_t>> compoundFileReadStream(ByteView bytes, const char* name);
 // 1 when the file opens as a compound file, else 0.
 int isCompoundDocFile(const char* path);
+// Whether the bytes begin with a header compoundFileOpen accepts: the
+// signature, major version 3 and 512-byte sectors.
+bool hasCompoundFileHeader(ByteView bytes);
 
 }  // namespace formats

@@ -3,10 +3,15 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace formats {
+
+// A file's bytes as the readers take them: read once by the caller, who keeps
+// them alive while a reader works on them.
+using ByteView = std::span<const std::uint8_t>;
 
 // Files larger than this are no documents these readers take.
 inline constexpr std::int64_t cMaximumDocumentFileSize = 1024ll * 1024 * 1024;

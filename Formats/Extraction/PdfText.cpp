@@ -285,10 +285,15 @@ ns::String pdfExtractText(const ns::String& path, PdfTextReport* report) {
     auto file = readWholeFile(path.UTF8String());
     ns::Log("convertPDF: %ld", static_cast<long>(file ? 1 : 0));
     if (!file) return ns::String();
+    return pdfExtractText(ByteView(*file), path, report);
+}
+
+ns::String pdfExtractText(ByteView bytes, const ns::String& name, PdfTextReport* report) {
+    const ns::String& path = name;
     std::u16string output;
-    const std::uint8_t* data = file->data();
-    auto remaining = static_cast<std::int64_t>(file->size());
-    const PdfFontTable fonts = pdfFontReadings(data, file->size());
+    const std::uint8_t* data = bytes.data();
+    auto remaining = static_cast<std::int64_t>(bytes.size());
+    const PdfFontTable fonts = pdfFontReadings(data, bytes.size());
     PdfContentState state;
     state.fonts = &fonts;
     long streams = 0;

@@ -3,6 +3,7 @@
 // and spacing guessed from the positioning operators.
 #pragma once
 
+#include "Formats/Extraction/FileBytes.hpp"
 #include "Formats/Extraction/PdfFonts.hpp"
 #include "Formats/Extraction/PdfObjects.hpp"
 #include "Platform/Foundation/Values/String.hpp"
@@ -41,6 +42,8 @@ struct PdfContentState {
 // Windows-1252. Literal strings are read whatever their font; hex strings
 // only for fonts with a map or a simple encoding.
 ns::String pdfExtractText(const ns::String& path, PdfTextReport* report = nullptr);
+// The same from the file's bytes in memory; `name` names it in the log.
+ns::String pdfExtractText(ByteView bytes, const ns::String& name, PdfTextReport* report = nullptr);
 
 // First position p where `text` occurs with p + its length < `length`; -1
 // when none.

@@ -567,9 +567,26 @@ bool rtf::isRtf(const char* path) {
 std::optional<ns::String> rtf::parsingText(const char* path) {
     if (!path) return ns::String();
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), &std::fclose);
-    if (!file || std::fseek(file.get(), 0, SEEK_END) != 0) return ns::String();
-    const long fileSize = std::ftell(file.get());
+    return parsingTextOfFile(file.get(), path);
+}
+
+std::optional<ns::String> rtf::parsingText(ByteView bytes) {
+    if (bytes.empty()) return ns::String();
+    // The reader works through a stream; one over the bytes in memory reads
+    // nothing from the file system.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
+        fmemopen(const_cast<std::uint8_t*>(bytes.data()), bytes.size(), "rb"), &std::fclose);
+    return parsingTextOfFile(file.get(), "the document");
+}
+
+std::optional<ns::String> rtf::parsingTextOfFile(std::FILE* opened, const char* path) {
+    if (!opened || std::fseek(opened, 0, SEEK_END) != 0) return ns::String();
+    const long fileSize = std::ftell(opened);
     if (fileSize <= 0 || fileSize > cMaximumDocumentFileSize) return ns::String();
+    struct Borrowed {
+        std::FILE* handle;
+        std::FILE* get() const { return handle; }
+    } file{opened};
     codeType = codeTypeOfFile(file.get(), fileSize);
     codePage = SingleByteCodePage::forEncoding(codeType);
     initTagTable();

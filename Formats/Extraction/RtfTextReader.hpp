@@ -9,11 +9,13 @@
 // the extraction layer, which the platform's reader cannot depend on.
 #pragma once
 
+#include "Formats/Extraction/FileBytes.hpp"
 #include "Platform/Foundation/Values/LargeBuffer.hpp"
 #include "Platform/Foundation/Values/Object.hpp"
 #include "Platform/Foundation/Values/String.hpp"
 
 #include <array>
+#include <cstdio>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -72,10 +74,14 @@ public:
     // unreadable file, nil for a malformed one (a group closed that was never
     // opened), with a log line.
     std::optional<ns::String> parsingText(const char* path);
+    // The same from the file's bytes in memory.
+    std::optional<ns::String> parsingText(ByteView bytes);
 
     ns::String className() const override { return u"rtf"; }
 
 private:
+    // The main loop over an open stream; `path` names it in log lines.
+    std::optional<ns::String> parsingTextOfFile(std::FILE* file, const char* path);
     struct bracketBlock {
         int rtfDestinationState;
         int rtfInternalState;

@@ -2,6 +2,8 @@
 #include "Formats/Extraction/TextParser.hpp"
 
 #include "Formats/Extraction/CompoundFile.hpp"
+#include "Formats/Extraction/DocumentFormat.hpp"
+#include "Formats/Extraction/FileBytes.hpp"
 #include "Formats/Extraction/PdfText.hpp"
 #include "Formats/Extraction/ReadBudget.hpp"
 #include "Formats/Extraction/RtfTextReader.hpp"
@@ -43,21 +45,20 @@ Result withoutAllocationFailure(const ns::String& path, Result fallback, Work wo
     }
 }
 
-// Runs one extractor; none (and a log line) when it fails, with the reason
-// when the extractor gives one. For a PDF whose text objects gave no text,
-// `unreadable` is set.
-std::optional<ns::String> runExtractor(int format, const ns::String& path, std::string* reason = nullptr,
+// Runs one extractor over the file's bytes; none (and a log line) when it
+// fails, with the reason when the extractor gives one. For a PDF whose text
+// objects gave no text, `unreadable` is set.
+std::optional<ns::String> runExtractor(int format, ByteView bytes, const ns::String& path, std::string* reason = nullptr,
                                        bool* unreadable = nullptr) {
     PdfTextReport report;
-    std::string fileSystemPath = path.UTF8String();
     std::optional<ns::String> text;
     try {
         switch (format) {
-        case cTextFormatDOC: text = stringOfUnits(wordDocExtractUnits(fileSystemPath.c_str())); break;
-        case cTextFormatDOCX: text = decodeUtf8(docxExtractText(fileSystemPath.c_str(), reason)); break;
-        case cTextFormatODT: text = decodeUtf8(odtExtractText(fileSystemPath.c_str(), reason)); break;
-        case cTextFormatRTF: text = rtf().parsingText(fileSystemPath.c_str()); break;
-        case cTextFormatPDF: text = pdfExtractText(path, &report); break;
+        case cTextFormatDOC: text = stringOfUnits(wordDocExtractUnits(bytes)); break;
+        case cTextFormatDOCX: text = decodeUtf8(docxExtractText(bytes, reason)); break;
+        case cTextFormatODT: text = decodeUtf8(odtExtractText(bytes, reason)); break;
+        case cTextFormatRTF: text = rtf().parsingText(bytes); break;
+        case cTextFormatPDF: text = pdfExtractText(bytes, path, &report); break;
         default: break;
         }
     } catch (const ReadBudgetExceeded& exceeded) {
@@ -82,24 +83,42 @@ std::optional<ns::String> runExtractor(int format, const ns::String& path, std::
     return text;
 }
 
-// PDF and RTF files are known by how they begin.
-int otherTextFormat(const ns::String& path) {
-    std::FILE* file = std::fopen(path.UTF8String().c_str(), "rb");
-    if (!file) return cTextFormatOther;
-    char head[5] = {};
-    std::size_t read = std::fread(head, 1, sizeof head, file);
-    std::fclose(file);
-    if (read == 5 && std::memcmp(head, "%PDF-", 5) == 0) return cTextFormatPDF;
-    return rtf().isRtf(path.UTF8String().c_str()) ? cTextFormatRTF : cTextFormatOther;
+// The file read once; an empty buffer when it cannot be read (the readers
+// then find no text, as for an empty file). An allocation failure counts as
+// unreadable.
+std::vector<std::uint8_t> fileBytes(const ns::String& path) {
+    try {
+        return readWholeFile(path.UTF8String()).value_or(std::vector<std::uint8_t>());
+    } catch (const std::bad_alloc&) {
+        ns::Log("TextParser: out of memory while reading %@", path);
+        return {};
+    }
+}
+
+std::optional<ns::String> extractFromFile(int format, const ns::String& path) {
+    const std::vector<std::uint8_t> bytes = fileBytes(path);
+    return runExtractor(format, ByteView(bytes), path);
+}
+
+// The facade's numbers of the table's formats; the others are no formats
+// the extractors read.
+int textFormatOf(DocumentFormat format) {
+    switch (format) {
+    case DocumentFormat::DOC: return cTextFormatDOC;
+    case DocumentFormat::DOCX: return cTextFormatDOCX;
+    case DocumentFormat::ODT: return cTextFormatODT;
+    case DocumentFormat::RTF: return cTextFormatRTF;
+    case DocumentFormat::PDF: return cTextFormatPDF;
+    default: return cTextFormatOther;
+    }
 }
 
 }  // namespace
 
 int TextParser::getTextFormatOfFile(const ns::String& path) const {
-    if (isDocFile(path)) return cTextFormatDOC;
-    if (isDocXFile(path)) return cTextFormatDOCX;
-    if (isODTFile(path)) return cTextFormatODT;
-    return cTextFormatOther;
+    const std::vector<std::uint8_t> bytes = fileBytes(path);
+    const int format = textFormatOf(decideDocumentFormat(path, ByteView(bytes)).format);
+    return format == cTextFormatDOC || format == cTextFormatDOCX || format == cTextFormatODT ? format : cTextFormatOther;
 }
 
 int TextParser::isDocFile(const ns::String& path) const {
@@ -126,31 +145,47 @@ int TextParser::isRTFFile(const ns::String& path) const {
 }
 
 ns::String TextParser::getPlainTextOfDOCFile(const ns::String& path) const {
-    return runExtractor(cTextFormatDOC, path).value_or(ns::String());
+    return extractFromFile(cTextFormatDOC, path).value_or(ns::String());
 }
 
 ns::String TextParser::getPlainTextOfDOCXFile(const ns::String& path) const {
-    return runExtractor(cTextFormatDOCX, path).value_or(ns::String());
+    return extractFromFile(cTextFormatDOCX, path).value_or(ns::String());
 }
 
 ns::String TextParser::getPlainTextOfODTFile(const ns::String& path) const {
-    return runExtractor(cTextFormatODT, path).value_or(ns::String());
+    return extractFromFile(cTextFormatODT, path).value_or(ns::String());
 }
 
 std::optional<ns::String> TextParser::getPlainTextOfRTFFile(const ns::String& path) const {
-    return runExtractor(cTextFormatRTF, path);
+    return extractFromFile(cTextFormatRTF, path);
 }
 
 std::optional<ns::String> TextParser::getPlainTextOfPDFFile(const ns::String& path) const {
-    return runExtractor(cTextFormatPDF, path);
+    return extractFromFile(cTextFormatPDF, path);
+}
+
+std::optional<ns::String> TextParser::getPlainTextOfBytes(const ns::Data& bytes, int format, const ns::String& name) const {
+    return runExtractor(format, byteViewOf(bytes), name);
 }
 
 TextExtraction TextParser::extractTextOfFile(const ns::String& path) const {
+    // Moved, not copied: the bytes are read once and handed on.
+    return extractTextOfBytes(ns::Data(fileBytes(path)), path);
+}
+
+TextExtraction TextParser::extractTextOfBytes(const ns::Data& bytes, const ns::String& name,
+                                              const DocumentFormatDecision* decided) const {
     TextExtraction result;
-    result.format = getTextFormatOfFile(path);
-    if (result.format == cTextFormatOther) {
-        result.format = withoutAllocationFailure(path, int(cTextFormatOther), [&] { return otherTextFormat(path); });
+    const ns::String& path = name;
+    DocumentFormat format = decided ? decided->format : DocumentFormat::Unreadable;
+    if (!decided) {
+        try {
+            format = decideDocumentFormat(name, bytes).format;
+        } catch (const std::bad_alloc&) {
+            ns::Log("TextParser: out of memory while reading %@", path);
+        }
     }
+    result.format = textFormatOf(format);
     if (result.format == cTextFormatOther) {
         result.error = ns::Error::errorWithDomain_code_message(
             cTextParserErrorDomain, cTextParserErrorUnknownFormat,
@@ -159,7 +194,7 @@ TextExtraction TextParser::extractTextOfFile(const ns::String& path) const {
     }
     std::string reason;
     bool unreadable = false;
-    auto text = runExtractor(result.format, path, &reason, &unreadable);
+    auto text = runExtractor(result.format, byteViewOf(bytes), path, &reason, &unreadable);
     if (!text) {
         ns::String message = ns::String::stringWithFormat("no text could be read from %@", path);
         if (!reason.empty()) message = ns::String::stringWithFormat("%@: %s", message, reason.c_str());

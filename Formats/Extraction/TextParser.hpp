@@ -2,6 +2,7 @@
 // DOC, DOCX, ODT, RTF and PDF files. Stateless; create one for each use.
 #pragma once
 
+#include "Platform/Foundation/Values/Data.hpp"
 #include "Platform/Foundation/Values/Error.hpp"
 #include "Platform/Foundation/Values/Object.hpp"
 #include "Platform/Foundation/Values/String.hpp"
@@ -9,6 +10,8 @@
 #include <optional>
 
 namespace formats {
+
+struct DocumentFormatDecision;
 
 // Answers of getTextFormatOfFile.
 inline constexpr int cTextFormatOther = 0;
@@ -37,8 +40,8 @@ struct TextExtraction {
 
 class TextParser : public ns::Object {
 public:
-    // 1 DOC, else 2 DOCX, else 3 ODT, else 0: tested in this order, the first
-    // that holds wins. A missing file is 0.
+    // 1 DOC, else 2 DOCX, else 3 ODT, else 0, as the format table decides
+    // (DocumentFormat.hpp). A missing file is 0.
     int getTextFormatOfFile(const ns::String& path) const;
     int isDocFile(const ns::String& path) const;
     int isDocXFile(const ns::String& path) const;
@@ -58,10 +61,21 @@ public:
     // file cannot be read or holds none.
     std::optional<ns::String> getPlainTextOfPDFFile(const ns::String& path) const;
 
-    // Tests the format (DOC, DOCX, ODT, then a file beginning "%PDF-", then one
-    // beginning "{\rtf") and runs its extractor, keeping failure apart from a
-    // document without text (for callers that report to a person).
+    // The text of bytes already read, by the extractor of `format` (one of
+    // the cTextFormat numbers); nil when it cannot be read, with a log line
+    // naming `name`.
+    std::optional<ns::String> getPlainTextOfBytes(const ns::Data& bytes, int format, const ns::String& name) const;
+
+    // Reads the file once, lets the format table decide (DOC, DOCX, ODT, PDF
+    // or RTF; anything else is an unknown format) and runs the format's
+    // extractor, keeping failure apart from a document without text (for
+    // callers that report to a person).
     TextExtraction extractTextOfFile(const ns::String& path) const;
+    // The same for bytes already read; `name` gives the extension the table
+    // reads and names the file in messages. A decision the caller already has
+    // is taken instead of deciding again.
+    TextExtraction extractTextOfBytes(const ns::Data& bytes, const ns::String& name,
+                                      const DocumentFormatDecision* decided = nullptr) const;
 
     ns::String className() const override { return u"TextParser"; }
 };

@@ -394,18 +394,23 @@ void wordFilterSpecialChars(std::u16string& text) {
     }
 }
 
-std::optional<std::u16string> wordDocExtractUnits(const char* path) {
-    auto stream = CompoundStream::open(path, "WordDocument");
+namespace {
+
+// The text from the two streams, however they are reached; `name` names the
+// file in log lines.
+template <class Source>
+std::optional<std::u16string> wordDocUnitsFrom(const Source& source, const char* name) {
+    auto stream = CompoundStream::open(source, "WordDocument");
     if (!stream || stream->size() <= 36) return std::nullopt;
     WordStream word(*stream);
     const std::vector<std::uint8_t> head = fibBytes(word);
     if (readU16LE(head.data()) != kWordIdent) return std::nullopt;
     auto fib = readFib(head);
     if (!fib) {
-        ns::Log("DOC: the file information block of %s is cut short", path);
+        ns::Log("DOC: the file information block of %s is cut short", name);
         return std::nullopt;
     }
-    auto table = compoundFileReadStream(path, fib->tableStreamIsOne ? "1Table" : "0Table");
+    auto table = compoundFileReadStream(source, fib->tableStreamIsOne ? "1Table" : "0Table");
     if (!table) return std::nullopt;
 
     const std::uint8_t* clx = nullptr;
@@ -423,6 +428,12 @@ std::optional<std::u16string> wordDocExtractUnits(const char* path) {
     markHeaderSection(text, *fib);
     return text;
 }
+
+}  // namespace
+
+std::optional<std::u16string> wordDocExtractUnits(const char* path) { return wordDocUnitsFrom(path, path); }
+
+std::optional<std::u16string> wordDocExtractUnits(ByteView bytes) { return wordDocUnitsFrom(bytes, "the document"); }
 
 std::optional<std::vector<std::uint8_t>> wordDocExtractText(const char* path) {
     auto text = wordDocExtractUnits(path);

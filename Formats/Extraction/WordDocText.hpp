@@ -2,6 +2,8 @@
 // read through the piece table, with table, list, note and header marks.
 #pragma once
 
+#include "Formats/Extraction/FileBytes.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -41,5 +43,7 @@ std::optional<std::vector<std::uint8_t>> wordDocExtractText(const char* path);
 // The same text as UTF-16 units, for readers that want a string: no byte
 // buffer is made on the way.
 std::optional<std::u16string> wordDocExtractUnits(const char* path);
+// The same from the file's bytes in memory.
+std::optional<std::u16string> wordDocExtractUnits(ByteView bytes);
 
 }  // namespace formats

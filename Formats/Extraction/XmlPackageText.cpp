@@ -13,6 +13,7 @@
 #include <string_view>
 #include <utility>
 #include <algorithm>
+#include <type_traits>
 
 namespace formats {
 
@@ -121,12 +122,22 @@ std::int64_t decodeXmlEntities(const char16_t* units, std::int64_t count, char16
     return written;
 }
 
-int isDocxFile(const char* archivePath) {
-    return zipHasOpenableEntries(archivePath,
-                                 {"word/document.xml", "word/settings.xml", "word/styles.xml", "[Content_Types].xml"})
-               ? 1
-               : 0;
+namespace {
+
+template <class Source>
+bool holdsAllOpenable(const Source& source, std::span<const std::string_view> names) {
+    if constexpr (std::is_same_v<Source, ByteView>) {
+        const auto seen = zipOpenableEntries(source, names);
+        return std::all_of(seen.begin(), seen.end(), [](bool s) { return s; });
+    } else {
+        return names.size() == 4 ? zipHasOpenableEntries(source, {names[0], names[1], names[2], names[3]})
+                                 : zipHasOpenableEntries(source, {names[0], names[1], names[2]});
+    }
 }
+
+}  // namespace
+
+int isDocxFile(const char* archivePath) { return holdsAllOpenable(archivePath, cDocxPackageEntries) ? 1 : 0; }
 
 std::int64_t docxHasTextRun(const std::uint8_t* part, std::int64_t length, std::int64_t start) {
     if (!part || start < 0) return -1;
@@ -139,7 +150,10 @@ std::int64_t docxHasTextRun(const std::uint8_t* part, std::int64_t length, std::
     return -1;
 }
 
-std::optional<std::vector<std::uint8_t>> docxCollectParts(const char* archivePath, std::string* failure) {
+namespace {
+
+template <class Source>
+std::optional<std::vector<std::uint8_t>> collectDocxParts(const Source& archivePath, std::string* failure) {
     TextChunkList chunks;
     ZipReadBudget budget;
     for (std::string_view name : kDocxParts) {
@@ -164,17 +178,33 @@ std::optional<std::vector<std::uint8_t>> docxCollectParts(const char* archivePat
     return chunks.join();
 }
 
-std::optional<std::vector<std::uint8_t>> docxExtractText(const char* archivePath, std::string* failure) {
-    auto joined = docxCollectParts(archivePath, failure);
+template <class Source>
+std::optional<std::vector<std::uint8_t>> extractDocxText(const Source& archivePath, std::string* failure) {
+    auto joined = collectDocxParts(archivePath, failure);
     if (!joined) return std::nullopt;
     return decodeJoinedText(*joined, XmlEntityMapping::Docx);
 }
 
-int isOdtFile(const char* archivePath) {
-    return zipHasOpenableEntries(archivePath, {"content.xml", "meta.xml", "styles.xml"}) ? 1 : 0;
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> docxCollectParts(const char* archivePath, std::string* failure) {
+    return collectDocxParts(archivePath, failure);
 }
 
-std::optional<std::vector<std::uint8_t>> odtExtractText(const char* archivePath, std::string* failure) {
+std::optional<std::vector<std::uint8_t>> docxExtractText(const char* archivePath, std::string* failure) {
+    return extractDocxText(archivePath, failure);
+}
+
+std::optional<std::vector<std::uint8_t>> docxExtractText(ByteView archive, std::string* failure) {
+    return extractDocxText(archive, failure);
+}
+
+int isOdtFile(const char* archivePath) { return holdsAllOpenable(archivePath, cOdtPackageEntries) ? 1 : 0; }
+
+namespace {
+
+template <class Source>
+std::optional<std::vector<std::uint8_t>> extractOdtText(const Source& archivePath, std::string* failure) {
     ZipReadBudget budget;
     ZipPartFailure partFailure = ZipPartFailure::None;
     auto content = zipReadPart(archivePath, "content.xml", &budget, &partFailure);
@@ -189,6 +219,16 @@ std::optional<std::vector<std::uint8_t>> odtExtractText(const char* archivePath,
     if (!text) return std::nullopt;
     chargeReadBudget(text->size(), cDocumentTextLimit, textLimitText());
     return std::vector<std::uint8_t>(text->begin(), text->end());
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> odtExtractText(const char* archivePath, std::string* failure) {
+    return extractOdtText(archivePath, failure);
+}
+
+std::optional<std::vector<std::uint8_t>> odtExtractText(ByteView archive, std::string* failure) {
+    return extractOdtText(archive, failure);
 }
 
 }  // namespace formats

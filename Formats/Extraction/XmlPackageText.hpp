@@ -2,9 +2,12 @@
 // of DOCX documents, and the paragraphs of ODT documents.
 #pragma once
 
+#include "Formats/Extraction/FileBytes.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace formats {
@@ -19,6 +22,11 @@ enum class XmlEntityMapping { Docx, Odt };
 // decoding and writes them when `output` is given.
 std::int64_t decodeXmlEntities(const char16_t* units, std::int64_t count, char16_t* output, XmlEntityMapping mapping);
 
+// The entries a package must hold, each openable, to be a DOCX or an ODT.
+inline constexpr std::string_view cDocxPackageEntries[] = {"word/document.xml", "word/settings.xml", "word/styles.xml",
+                                                           "[Content_Types].xml"};
+inline constexpr std::string_view cOdtPackageEntries[] = {"content.xml", "meta.xml", "styles.xml"};
+
 // 1 when the archive holds the main document, settings, styles and content
 // types, each of which can be opened; else 0.
 int isDocxFile(const char* archivePath);
@@ -31,6 +39,8 @@ std::int64_t docxHasTextRun(const std::uint8_t* part, std::int64_t length, std::
 std::optional<std::vector<std::uint8_t>> docxCollectParts(const char* archivePath, std::string* failure = nullptr);
 // UTF-8 text without terminator; none on failure or when it would be empty.
 std::optional<std::vector<std::uint8_t>> docxExtractText(const char* archivePath, std::string* failure = nullptr);
+// The same from the package's bytes in memory.
+std::optional<std::vector<std::uint8_t>> docxExtractText(ByteView archive, std::string* failure = nullptr);
 
 // 1 when the archive holds content, meta and styles parts that open; else 0.
 int isOdtFile(const char* archivePath);
@@ -38,5 +48,6 @@ int isOdtFile(const char* archivePath);
 // without terminator (see odtContentText); none when the part cannot be read
 // or is refused, with the reason in `failure` when given.
 std::optional<std::vector<std::uint8_t>> odtExtractText(const char* archivePath, std::string* failure = nullptr);
+std::optional<std::vector<std::uint8_t>> odtExtractText(ByteView archive, std::string* failure = nullptr);
 
 }  // namespace formats

@@ -1,6 +1,7 @@
 // Zip entries through minizip: a lookup by exact name and a bounded read.
 #include "Formats/Extraction/ZipPart.hpp"
 
+#include <minizip/ioapi.h>
 #include <minizip/unzip.h>
 
 #include <algorithm>
@@ -70,15 +71,60 @@ std::optional<std::vector<std::uint8_t>> readCurrentEntry(void* archive, std::ui
     return bytes;
 }
 
-}  // namespace
+// minizip reads an archive in memory through these: the stream is a cursor
+// over the bytes, which the caller keeps alive.
+struct MemoryCursor {
+    ByteView bytes;
+    std::uint64_t at = 0;
+};
 
-std::optional<std::vector<std::uint8_t>> zipReadPart(const char* archivePath, std::string_view entryName, ZipReadBudget* budget,
-                                                     ZipPartFailure* failure) {
+voidpf ZCALLBACK memoryOpen(voidpf, const void* source, int mode) {
+    if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ || !source) return nullptr;
+    return new (std::nothrow) MemoryCursor{*static_cast<const ByteView*>(source), 0};
+}
+
+uLong ZCALLBACK memoryRead(voidpf, voidpf stream, void* buffer, uLong size) {
+    auto* cursor = static_cast<MemoryCursor*>(stream);
+    const std::uint64_t left = cursor->at < cursor->bytes.size() ? cursor->bytes.size() - cursor->at : 0;
+    const auto count = static_cast<uLong>(std::min<std::uint64_t>(size, left));
+    if (count > 0) std::memcpy(buffer, cursor->bytes.data() + cursor->at, count);
+    cursor->at += count;
+    return count;
+}
+
+uLong ZCALLBACK memoryWrite(voidpf, voidpf, const void*, uLong) { return 0; }
+
+ZPOS64_T ZCALLBACK memoryTell(voidpf, voidpf stream) { return static_cast<MemoryCursor*>(stream)->at; }
+
+long ZCALLBACK memorySeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+    auto* cursor = static_cast<MemoryCursor*>(stream);
+    std::uint64_t base = 0;
+    if (origin == ZLIB_FILEFUNC_SEEK_CUR) base = cursor->at;
+    else if (origin == ZLIB_FILEFUNC_SEEK_END) base = cursor->bytes.size();
+    else if (origin != ZLIB_FILEFUNC_SEEK_SET) return -1;
+    if (offset > cursor->bytes.size() || base > cursor->bytes.size() - offset) return -1;
+    cursor->at = base + offset;
+    return 0;
+}
+
+int ZCALLBACK memoryClose(voidpf, voidpf stream) {
+    delete static_cast<MemoryCursor*>(stream);
+    return 0;
+}
+
+int ZCALLBACK memoryError(voidpf, voidpf) { return 0; }
+
+ArchivePtr openArchive(ByteView bytes) { return ArchivePtr(zipOpenInMemory(bytes)); }
+
+ArchivePtr openArchive(const char* archivePath) { return ArchivePtr(archivePath ? unzOpen64(archivePath) : nullptr); }
+
+template <class Source>
+std::optional<std::vector<std::uint8_t>> readPart(const Source& source, std::string_view entryName, ZipReadBudget* budget,
+                                                  ZipPartFailure* failure) {
     ZipPartFailure ignored;
     ZipPartFailure& why = failure ? *failure : ignored;
     why = ZipPartFailure::Unreadable;
-    if (!archivePath) return std::nullopt;
-    ArchivePtr archive(unzOpen64(archivePath));
+    ArchivePtr archive = openArchive(source);
     if (!archive) return std::nullopt;
     unz_global_info64 global;
     if (unzGetGlobalInfo64(archive.get(), &global) != UNZ_OK) return std::nullopt;
@@ -103,14 +149,16 @@ std::optional<std::vector<std::uint8_t>> zipReadPart(const char* archivePath, st
     return std::nullopt;
 }
 
-bool zipHasOpenableEntries(const char* archivePath, std::initializer_list<std::string_view> names) {
-    if (!archivePath) return false;
-    ArchivePtr archive(unzOpen64(archivePath));
-    if (!archive) return false;
-    unz_global_info64 global;
-    if (unzGetGlobalInfo64(archive.get(), &global) != UNZ_OK || global.number_entry == 0) return false;
-    if (unzGoToFirstFile(archive.get()) != UNZ_OK) return false;
+// Which of the names the archive holds as entries that open, in one walk of
+// its directory; a failed open ends the walk.
+template <class Source>
+std::vector<bool> openableEntries(const Source& source, std::span<const std::string_view> names) {
     std::vector<bool> seen(names.size(), false);
+    ArchivePtr archive = openArchive(source);
+    if (!archive) return seen;
+    unz_global_info64 global;
+    if (unzGetGlobalInfo64(archive.get(), &global) != UNZ_OK || global.number_entry == 0) return seen;
+    if (unzGoToFirstFile(archive.get()) != UNZ_OK) return seen;
     for (std::uint64_t i = 0; i < global.number_entry; ++i) {
         char name[kNameBufferSize];
         unz_file_info64 info;
@@ -118,7 +166,7 @@ bool zipHasOpenableEntries(const char* archivePath, std::initializer_list<std::s
             std::size_t index = 0;
             for (std::string_view wanted : names) {
                 if (nameEquals(name, info, wanted)) {
-                    if (unzOpenCurrentFile(archive.get()) != UNZ_OK) return false;
+                    if (unzOpenCurrentFile(archive.get()) != UNZ_OK) return seen;
                     unzCloseCurrentFile(archive.get());
                     seen[index] = true;
                 }
@@ -127,7 +175,40 @@ bool zipHasOpenableEntries(const char* archivePath, std::initializer_list<std::s
         }
         if (unzGoToNextFile(archive.get()) != UNZ_OK) break;
     }
-    return std::all_of(seen.begin(), seen.end(), [](bool s) { return s; });
+    return seen;
+}
+
+bool allSeen(const std::vector<bool>& seen) {
+    return !seen.empty() && std::all_of(seen.begin(), seen.end(), [](bool s) { return s; });
+}
+
+}  // namespace
+
+void* zipOpenInMemory(ByteView bytes) {
+    zlib_filefunc64_def functions{memoryOpen, memoryRead, memoryWrite, memoryTell, memorySeek, memoryClose, memoryError, nullptr};
+    return unzOpen2_64(&bytes, &functions);
+}
+
+std::optional<std::vector<std::uint8_t>> zipReadPart(const char* archivePath, std::string_view entryName, ZipReadBudget* budget,
+                                                     ZipPartFailure* failure) {
+    return readPart(archivePath, entryName, budget, failure);
+}
+
+std::optional<std::vector<std::uint8_t>> zipReadPart(ByteView archive, std::string_view entryName, ZipReadBudget* budget,
+                                                     ZipPartFailure* failure) {
+    return readPart(archive, entryName, budget, failure);
+}
+
+bool zipHasOpenableEntries(const char* archivePath, std::initializer_list<std::string_view> names) {
+    return names.size() > 0 && allSeen(openableEntries(archivePath, std::span<const std::string_view>(names.begin(), names.size())));
+}
+
+bool zipHasOpenableEntries(ByteView archive, std::initializer_list<std::string_view> names) {
+    return names.size() > 0 && allSeen(openableEntries(archive, std::span<const std::string_view>(names.begin(), names.size())));
+}
+
+std::vector<bool> zipOpenableEntries(ByteView archive, std::span<const std::string_view> names) {
+    return openableEntries(archive, names);
 }
 
 }  // namespace formats

@@ -2,9 +2,12 @@
 // which entries an archive holds.
 #pragma once
 
+#include "Formats/Extraction/FileBytes.hpp"
+
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +30,10 @@ struct ZipReadBudget {
     std::uint64_t remaining = cZipTotalSizeLimit;
 };
 
+// A minizip archive (unzFile) over bytes in memory, which must outlive it;
+// closed with unzClose. Null when the bytes do not open as an archive.
+void* zipOpenInMemory(ByteView bytes);
+
 // Why zipReadPart gave nothing.
 enum class ZipPartFailure { None, Missing, Unreadable, OverLimit };
 
@@ -37,9 +44,17 @@ enum class ZipPartFailure { None, Missing, Unreadable, OverLimit };
 // budget, when given, is charged with what was read; the failure says why.
 std::optional<std::vector<std::uint8_t>> zipReadPart(const char* archivePath, std::string_view entryName,
                                                      ZipReadBudget* budget = nullptr, ZipPartFailure* failure = nullptr);
+// The same from an archive held in memory.
+std::optional<std::vector<std::uint8_t>> zipReadPart(ByteView archive, std::string_view entryName,
+                                                     ZipReadBudget* budget = nullptr, ZipPartFailure* failure = nullptr);
 
 // Whether the archive holds every one of the names as an entry that can be
 // opened. An archive that does not open or has no entries fails.
 bool zipHasOpenableEntries(const char* archivePath, std::initializer_list<std::string_view> names);
+bool zipHasOpenableEntries(ByteView archive, std::initializer_list<std::string_view> names);
+// Which of the names an archive in memory holds as entries that open, found
+// in one walk of its directory (a failed open ends the walk); all false when
+// it does not open.
+std::vector<bool> zipOpenableEntries(ByteView archive, std::span<const std::string_view> names);
 
 }  // namespace formats

@@ -48,6 +48,7 @@ protected:
     void TearDown() override {
         VLNTextConverter::setImportQueueFactory(nullptr);
         VLNTextConverter::registerEpubReader(nullptr);
+        VLNTextConverter::setFailurePresenter(nullptr);
         NYXAlertView::getShownAlertViewsList().clear();
         ns::Bundle::setMainBundlePath(u"");
         StoreFixture::TearDown();
@@ -320,7 +321,7 @@ TEST_F(ImportPipelineTest, RtfRewriteTurnsListLevelsIntoTabsAndHighlightsIntoBac
 
 TEST_F(ImportPipelineTest, EpubQuestionsTakeTheMetadataAndTheCover) {
     const std::string png("\x89PNG\r\n\x1a\n-picture-", 17);
-    VLNTextConverter::registerEpubReader([png](const ns::String&) {
+    VLNTextConverter::registerEpubReader([png](const ns::String&, const ns::Data&) {
         VLNEpubImport book;
         book.text = std::make_shared<ns::AttributedString>(ns::String(u"Chapter one."));
         book.metaData = std::make_shared<VLNExportMetaData>();
@@ -350,7 +351,7 @@ TEST_F(ImportPipelineTest, EpubQuestionsTakeTheMetadataAndTheCover) {
 }
 
 TEST_F(ImportPipelineTest, EpubWithoutLocalCopySettlesAsABookThatDoesNotOpen) {
-    VLNTextConverter::registerEpubReader([](const ns::String&) -> std::optional<VLNEpubImport> {
+    VLNTextConverter::registerEpubReader([](const ns::String&, const ns::Data&) -> std::optional<VLNEpubImport> {
         ADD_FAILURE() << "no path to read";
         return std::nullopt;
     });
@@ -358,6 +359,58 @@ TEST_F(ImportPipelineTest, EpubWithoutLocalCopySettlesAsABookThatDoesNotOpen) {
     EXPECT_EQ(outcome.completions, 1);
     EXPECT_EQ(outcome.converter->pContentType(), VLNContentTypePreview);
     EXPECT_EQ(alertTitle(), utf8(localized("VLN_ConversionError_EPUB_Title")));
+}
+
+}  // namespace
+
+namespace {
+
+// Every import leaves a record: the format it read, the encoding, the text,
+// and for a failure the code and a one-line message, which names the
+// reader's own reason (a limit) when there is one. The record is what the
+// failure presenter gets; with another presenter set, no alert is shown.
+TEST_F(ImportPipelineTest, ImportRecordCarriesFormatEncodingAndFailure) {
+    std::vector<VLNImportResult> presented;
+    VLNTextConverter::setFailurePresenter([&presented](const VLNImportResult& record) { presented.push_back(record); });
+    struct Case {
+        const char* name;
+        std::string extension;
+        ns::Data bytes;
+        formats::DocumentFormat format;
+        VLNImportError error;
+        std::string message;  // a piece of the record's message
+    };
+    const std::string deepRtf = "{\\rtf1\\ansi " + std::string(2000, '{') + "x" + std::string(2000, '}') + "}";
+    const Case cases[] = {
+        {"plainText", "txt", bytes("Plain words."), formats::DocumentFormat::Text, VLNImportError::None, ""},
+        {"html", "html", bytes("<html><body>Hi</body></html>"), formats::DocumentFormat::HTML, VLNImportError::None, ""},
+        {"archive", "zip", zipOf({{"picture.png", "p"}}), formats::DocumentFormat::Zip, VLNImportError::Archive,
+         utf8(localized("VLN_FileNotReadableTitle")) + ": " + utf8(localized("VLN_FileErrorArchive"))},
+        {"notText", "bin", ns::Data("\x00\xa2\xa3\xa4\xa5\xa6\xa8\xa9\xb0\xb1\x00", 11), formats::DocumentFormat::Unreadable,
+         VLNImportError::NotText, utf8(localized("VLN_FileNotReadableTitle")) + ": "},
+        {"rtfPastTheReadersLimit", "rtf", bytes(deepRtf), formats::DocumentFormat::RTF, VLNImportError::RTFUnreadable,
+         "the document passes a limit of the reader: groups nested deeper than"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        presented.clear();
+        NYXAlertView::getShownAlertViewsList().clear();
+        Outcome outcome = import(c.bytes, document(c.extension, c.bytes));
+        const VLNImportResult& record = outcome.converter->pImportResult();
+        EXPECT_EQ(record.format, c.format);
+        EXPECT_EQ(record.error, c.error);
+        EXPECT_NE(utf8(record.message).find(c.message), std::string::npos) << utf8(record.message);
+        EXPECT_EQ(utf8(record.message).find('\n'), std::string::npos);
+        EXPECT_TRUE(NYXAlertView::getShownAlertViewsList().empty());
+        if (c.error == VLNImportError::None) {
+            EXPECT_TRUE(presented.empty());
+            ASSERT_TRUE(record.text);
+            EXPECT_EQ(record.encoding.has_value(), c.format == formats::DocumentFormat::Text);
+        } else {
+            ASSERT_EQ(presented.size(), 1u);
+            EXPECT_EQ(presented.front().error, c.error);
+        }
+    }
 }
 
 }  // namespace

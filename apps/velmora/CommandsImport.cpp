@@ -96,7 +96,6 @@ int importCommand(const ImportOptions& options) {
     document->setPRemoteDocument(remote);
     document->saveLocalCopy();  // the raw bytes under the file's extension, which the import reads DOC, DOCX and EPUB from
 
-    const std::size_t alertsBefore = NYXAlertView::getShownAlertViewsList().size();
     const std::size_t photosBefore = svc::PhotoLibrary::sharedLibrary().imagePaths().size();
     bool settled = false;
     auto converter = VLNTextConverter::initWithContent_forVLNDocument_withCompletion(
@@ -106,7 +105,12 @@ int importCommand(const ImportOptions& options) {
         });
     document->setPTextConverter(converter);
     ns::RunLoop::main().runUntil([&settled] { return settled; }, std::numeric_limits<double>::infinity());
-    const std::string alert = newestAlertText(alertsBefore);
+    // What went wrong comes from the import's record, not from the alert on screen.
+    const VLNImportResult& record = converter->pImportResult();
+    std::string alert = record.message.UTF8String();
+    // A note kept as a preview without a failure says what it would lose.
+    for (const ns::String& warning : record.warnings)
+        if (alert.empty()) alert = warning.UTF8String();
 
     if (converter->pContentType() == VLNContentTypeNone) {
         context->deleteObject(document);

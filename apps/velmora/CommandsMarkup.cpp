@@ -8,7 +8,7 @@
 
 #include "Editor/TextView/VLNEditorServices.hpp"
 #include "Editor/TextView/VLNTextView.hpp"
-#include "Formats/Converters/NYXTextConverter.hpp"
+#include "Formats/Extraction/DocumentFormat.hpp"
 #include "Platform/Foundation/Values/Data.hpp"
 #include "Platform/Text/Font.hpp"
 #include "Platform/Text/StyledTextDocument.hpp"
@@ -190,12 +190,14 @@ int cleanCommand(const MarkupOptions& options) {
     ns::ErrorPtr error;
     auto data = ns::Data::dataWithContentsOfFile_error(ns::String(options.file), &error);
     if (!data) return fail("cannot read " + options.file);
-    const ns::String head(data->asStringView().substr(0, 4096));
+    const formats::DocumentFormat format = formats::decideDocumentFormat(ns::String(options.file), *data).format;
     const ns::String extension = ns::String(options.file).pathExtension().lowercaseString();
+    const bool text = format == formats::DocumentFormat::Text || format == formats::DocumentFormat::Markup;
     ns::String type;
-    if (NYXTextConverter::isRTF(head)) {
+    if (format == formats::DocumentFormat::RTF) {
         type = ui::RTFTextDocumentType;
-    } else if (NYXTextConverter::isHTML(head) || extension == u"html" || extension == u"htm") {
+    } else if (format == formats::DocumentFormat::HTML || (text && (extension == u"html" || extension == u"htm"))) {
+        // A page named as one is read as one even when it never says "<html".
         type = ui::HTMLTextDocumentType;
     } else {
         return fail(options.file + " is neither HTML nor RTF");

@@ -1,6 +1,6 @@
 // A file read as the app's import reads it, for the conversion commands:
 // the converter after the import settled, the input's format, and the
-// failure alert's text when the import failed.
+// import record's message when the import failed.
 #pragma once
 
 #include "Formats/Converters/VLNTextConverter.hpp"
@@ -14,20 +14,16 @@ struct ImportedFile {
     VLNTextConverterObjectPtr converter;
     std::string format;  // doc, docx, odt, pdf, html, rtf, enml, epub, markup, text
     std::vector<std::string> warnings;
-    // "Title: message" of the failure alert, when the import shows one.
+    // The import record's one-line message when the import failed: the
+    // reader's reason (a limit) or the failure alert's "Title: message".
     std::string failure;
 };
 
-// The input format the import pipeline recognises for the bytes and path.
-std::string importFormatOf(const ns::Data& bytes, const std::string& path);
-
 // Imports the bytes of the file at `path` through the converter's import
-// (the EPUB questions stay unanswered, which leaves everything as it was).
+// (the EPUB questions stay unanswered, which leaves everything as it was);
+// the warnings include the import record's (lossy styles or content).
 // PDF and ODT files, which the app only previews, take the extraction
 // facade's plain text with a warning. Waits on the main run loop.
 ImportedFile importFile(const ns::Data& bytes, const std::string& path);
-
-// The text of the newest alert shown since `before` alerts were on the list, on one line.
-std::string newestAlertText(std::size_t before);
 
 }  // namespace velmora

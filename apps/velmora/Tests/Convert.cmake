@@ -70,3 +70,10 @@ add_test(NAME velmora.convert.epubFieldsReadBack COMMAND ${CMAKE_COMMAND} -DCOMM
          "-DARGS=--home;${convert_home};epub;info;${convert_out}/given.epub;--json" -DSTATUS=0
          "-DMATCH=Creator\": \"Ann\".*Identifier\": \"urn:isbn:123\".*Language\": \"de\".*Title\": \"Given\"" -P ${PROJECT_SOURCE_DIR}/cmake/CheckCommand.cmake)
 set_tests_properties(velmora.convert.epubFieldsReadBack PROPERTIES DEPENDS velmora.convert.epubFieldsGiven RESOURCE_LOCK velmora-convert-home)
+# Every format's input is opened once by a conversion (skipped without strace).
+add_test(NAME velmora.convert.readsItsInputOnce
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/read-once.sh $<TARGET_FILE:velmora> ${convert_home}
+          ${convert_data}/typical-cairo.pdf ${convert_data}/typical.docx ${convert_data}/typical.odt
+          ${convert_data}/pandoc-book.epub ${convert_data}/typical.doc ${convert_data}/typical.rtf
+          ${CMAKE_CURRENT_SOURCE_DIR}/Tests/data/html_sample.html ${convert_out}/snowman.txt)
+set_tests_properties(velmora.convert.readsItsInputOnce PROPERTIES SKIP_RETURN_CODE 77 RESOURCE_LOCK velmora-convert-home)

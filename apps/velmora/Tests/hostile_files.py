@@ -127,8 +127,7 @@ def make(case, work):
     if case == 'docxTextRunsFillTheBudget':
         path = os.path.join(work, case + '.docx')
         docx(path, '<w:document><w:body>' + '<w:p><w:r><w:t>' + 'a' * (200 << 20) + '</w:t></w:r></w:p></w:body></w:document>')
-        # The import's refusal is the app's alert ("DOCX could not be converted"): no limit named.
-        return [['extract', path], ['convert', path, '--to', 'txt', '-o', out, NO_LIMIT_NAMED]], out
+        return [['extract', path], ['convert', path, '--to', 'txt', '-o', out]], out
     if case == 'odtLongParagraph':
         path = os.path.join(work, case + '.odt')
         odt(path, '<office:document-content><office:body><office:text><text:p>' + 'a' * (200 << 20) +
@@ -137,7 +136,7 @@ def make(case, work):
     if case == 'rtfNestedGroupsAndUnicode':
         path = os.path.join(work, case + '.rtf')
         write(path, '{\\rtf1\\ansi ' + '{\\b ' * 100000 + '\\u8364?' * 2000000 + '}' * 100000 + '}')
-        return [['extract', path], ['convert', path, '--to', 'txt', '-o', out, NO_LIMIT_NAMED]], out
+        return [['extract', path], ['convert', path, '--to', 'txt', '-o', out]], out
     raise SystemExit('unknown case ' + case)
 
 
