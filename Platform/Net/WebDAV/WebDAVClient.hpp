@@ -60,7 +60,7 @@ struct WebDAVResult {
 struct WebDAVPreconditions {
     std::optional<std::string> ifMatch;
     bool ifNoneMatchAny = false;
-    std::optional<Date> ifUnmodifiedSince;
+    std::optional<Date> ifUnmodifiedSince = std::nullopt;
 };
 
 class WebDAVRequest {

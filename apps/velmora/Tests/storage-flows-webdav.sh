@@ -9,7 +9,6 @@
 # Arguments: the velmora program, a home folder, a file (unused).
 . "$(dirname "$0")/session-expect.sh"
 command -v curl >/dev/null 2>&1 || { echo "curl is missing: skipped"; exit 77; }
-command -v flock >/dev/null 2>&1 || { echo "flock is missing: skipped"; exit 77; }
 mkdir -p "$home"
 # The files are made and changed through the server, as another client would.
 dav() { curl -sf -u "ann:$DAV_PASSWORD" "$@"; }
@@ -28,24 +27,18 @@ run open "tap Open\nwait 1\ntap-row WebDAV\nwait 1\nerase-field server\ntype-fie
 serverHas memo.txt | grep -q 'Typed in the app' || { echo "FAILED: the server does not hold the typed text: $(serverHas memo.txt)"; exit 1; }
 expect 0 'page 1 of 2: memo.txt \(text, webdav://dav/Notes/memo.txt\)' V launch
 
-# Another client writes while a run edits the page, after the run's own
-# check at its start (the run holds the home's lock from its first moment; the
-# check follows the launch within a second): the end of the editing asks, and
-# nothing is overwritten unasked.
-lock=$home/Library/velmora.lock
+# Another client writes while the next run edits the page, 4 s after the
+# run begins: after the run's own check at its start (within a second or two
+# of the launch) and well before the end of the editing (over 10 s in). The
+# end of the editing asks, and nothing is overwritten unasked.
 changeDuringNextRun() {
     (
-        tries=0
-        while flock -n "$lock" true && [ $tries -lt 600 ]; do
-            sleep 0.05
-            tries=$((tries + 1))
-        done
-        sleep 2.5
+        sleep 4
         printf '%s\n' "$1" | dav -T - "${DAV_URL}Notes/memo.txt" >/dev/null
     ) &
     writer=$!
 }
-edit="tap Edit\ncaret end\ntype  %s\nwait 2.5\nwait 5\nbar tap close\nwait 3\nscreen\n"
+edit="tap Edit\ncaret end\ntype  %s\nwait 2.5\nwait 8\nbar tap close\nwait 3\nscreen\n"
 
 # Save As keeps both texts.
 changeDuringNextRun "Other client"
