@@ -18,6 +18,27 @@ const ns::String kHandleRemoteSelector = u"handleRemoteDocumentChanged";
 
 enum RemoteChangeChoice : ns::Integer { kCancel = 0, kDownload = 1, kSaveAs = 2, kOverwrite = 3 };
 
+// The question each page has on screen: a page asks once until it is
+// answered (two stacked questions could be answered both ways, one
+// overwriting what the other loaded).
+std::vector<std::pair<std::weak_ptr<VLNTextDocumentViewController>, std::weak_ptr<NYXAlertView>>>& remoteChangeQuestions() {
+    static std::vector<std::pair<std::weak_ptr<VLNTextDocumentViewController>, std::weak_ptr<NYXAlertView>>> questions;
+    return questions;
+}
+
+bool isAskingAboutRemoteChange(const VLNTextDocumentViewController& page) {
+    auto& questions = remoteChangeQuestions();
+    std::erase_if(questions, [](const auto& entry) { return entry.first.expired() || entry.second.expired(); });
+    const auto visible = NYXAlertView::visibleAlertViews();
+    for (const auto& [asker, alert] : questions) {
+        if (asker.lock().get() != &page) continue;
+        auto shown = alert.lock();
+        for (const auto& each : visible)
+            if (each.get() == shown.get()) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void VLNTextDocumentViewController::remoteDocumentWasChanged() {
@@ -45,6 +66,7 @@ void VLNTextDocumentViewController::handleRemoteDocumentChanged() {
         });
         return;
     }
+    if (isAskingAboutRemoteChange(*this)) return;
     ns::Log("Ready for alert after %@ postpones!", ns::Id(pAlertPostponed));
     pAlertPostponed = 0;
     auto alert = NYXAlertView::initWithTitle_message_cancelButtonTitle_otherButtonTitles(
@@ -52,6 +74,7 @@ void VLNTextDocumentViewController::handleRemoteDocumentChanged() {
         ns::LocalizedString(u"VLN_Dialog_Cancel"),
         {ns::LocalizedString(u"VLN_Doc_DownloadNewContents"), ns::LocalizedString(u"VLN_Dialog_SaveAs"),
          ns::LocalizedString(u"VLN_Doc_Btn_OverwriteContents")});
+    remoteChangeQuestions().emplace_back(weak, alert);
     alert->showWithCompletion([weak](ns::Object&, ns::Integer index) {
         auto page = weak.lock();
         if (!page) return;

@@ -41,6 +41,20 @@ void dump(const View& view, int depth, std::string& out) {
     if (auto id = view.accessibilityIdentifier()) out += " id=" + id->UTF8String();
     if (auto label = view.accessibilityLabel()) out += " label=\"" + label->UTF8String() + "\"";
     out += "\n";
+    // A table's rows are made on demand, not kept as subviews: they are
+    // listed by title under the table, as a user reads the list.
+    if (auto* table = dynamic_cast<const TableView*>(&view)) {
+        auto& rows = const_cast<TableView&>(*table);
+        const std::string indent(static_cast<size_t>(depth + 1) * 2, ' ');
+        for (ns::Integer section = 0; section < rows.numberOfSections(); ++section) {
+            for (ns::Integer row = 0; row < rows.numberOfRowsInSection(section); ++row) {
+                auto cell = rows.displayRowAtIndexPath({section, row});
+                auto title = cell ? cell->textLabel()->text() : std::nullopt;
+                out += indent + "row " + std::to_string(section) + "." + std::to_string(row) + ": " +
+                       (title ? title->UTF8String() : std::string()) + "\n";
+            }
+        }
+    }
     for (const auto& child : view.subviews()) dump(*child, depth + 1, out);
 }
 

@@ -12,9 +12,12 @@
 //   fill TEXT             replaces the text of the top alert's field by TEXT (escapes as type)
 //   type-field NAME TEXT  types TEXT (escapes as type) into the text field NAME
 //                         (accessibility identifier or label), tapping it first
+//   erase-field NAME      empties the text field NAME with backspaces, tapping it first
 //   return NAME           the Return key in the text field NAME
 //
-// Rows are found in every section of the table; "#N" counts them in order.
+// Rows are found in every section of the table; "#N" counts them in order. A
+// row not shown yet is waited for up to 3 s (a list still loading).
+#include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Text/CharacterSet.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
 #include "Platform/UI/AlertView.hpp"
@@ -31,6 +34,9 @@ namespace ui::testing {
 namespace {
 
 using Answer = std::optional<ns::String>;
+
+// How long a row that is not shown yet is waited for.
+constexpr double cRowWait = 3.0;
 
 Answer needsArgument(const ns::String& verb, const ns::String& argument) {
     if (argument.stringByTrimmingCharactersInSet(ns::CharacterSet::whitespaceCharacterSet()).length() == 0)
@@ -73,12 +79,23 @@ std::optional<IndexPath> findRow(StepSession& session, const ns::String& argumen
     return std::nullopt;
 }
 
+// The row, waited for as a user waits for a list still coming in (a sign-in
+// that is being tested, a screen sliding in, a listing on its way): the
+// table is looked at again on every turn for at most cRowWait seconds.
+std::optional<IndexPath> awaitRow(StepSession& session, const ns::String& argument, std::shared_ptr<TableView>& table,
+                                  Answer* problem) {
+    if (auto row = findRow(session, argument, table, problem)) return row;
+    std::optional<IndexPath> found;
+    ns::RunLoop::main().runUntil([&] { return (found = findRow(session, argument, table, problem)).has_value(); }, cRowWait);
+    return found;
+}
+
 StepVerb rowVerb(const ns::String& verb, bool deleting) {
     return {[verb](const ns::String& argument) { return needsArgument(verb, argument); },
             [deleting](StepSession& session, const ns::String& argument) -> Answer {
                 Answer problem;
                 std::shared_ptr<TableView> table;
-                auto row = findRow(session, argument, table, &problem);
+                auto row = awaitRow(session, argument, table, &problem);
                 if (!row) return problem;
                 if (deleting ? session.driver().deleteRow(table, *row) : session.driver().tapRow(table, *row)) return std::nullopt;
                 return ns::stringWithFormat(deleting ? "the row \"%@\" has no delete control now" : "the row \"%@\" takes no tap now",
@@ -211,6 +228,20 @@ StepVerb typeFieldVerb() {
             }};
 }
 
+StepVerb eraseFieldVerb() {
+    return {[](const ns::String& argument) { return needsArgument(u"erase-field", argument); },
+            [](StepSession& session, const ns::String& argument) -> Answer {
+                auto field = findField(session, argument);
+                if (!field) return ns::stringWithFormat("no text field \"%@\" on screen", argument);
+                if (!field->isEditing() && !session.driver().tap(field))
+                    return ns::stringWithFormat("the text field \"%@\" takes no tap now", argument);
+                // Backspace until nothing is left, as a user clears what the field put there itself.
+                while (field->text().length() > 0)
+                    if (!field->deleteBackward()) return ns::stringWithFormat("the text field \"%@\" keeps its text", argument);
+                return std::nullopt;
+            }};
+}
+
 StepVerb returnVerb() {
     return {[](const ns::String& argument) { return needsArgument(u"return", argument); },
             [](StepSession& session, const ns::String& argument) -> Answer {
@@ -233,6 +264,7 @@ void registerScreenStepVerbs(std::map<ns::String, StepVerb>& table) {
     table[u"alert"] = alertVerb();
     table[u"fill"] = fillVerb();
     table[u"type-field"] = typeFieldVerb();
+    table[u"erase-field"] = eraseFieldVerb();
     table[u"return"] = returnVerb();
 }
 

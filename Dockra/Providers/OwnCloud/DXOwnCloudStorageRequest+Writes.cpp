@@ -96,14 +96,19 @@ void DXOwnCloudStorageRequest::uploadContents_forFile_withCompletion(const ns::D
     if (!stored || !dx_webdav::isWeakTag(*stored)) return putVersioned(contents, file, stored, completion);
     // A weak tag never matches If-Match: wait for the server's tag to turn strong (see DXWebDAVWeakTagCheck).
     std::weak_ptr<DXOwnCloudStorageRequest> weak = weakSelf();
-    auto read = [weak, file, completion](std::function<void(std::optional<std::string>)> answer) {
+    auto read = [weak, file, completion](std::function<void(dx_webdav::ServerVersion)> answer) {
         auto request = weak.lock();
         if (!request) return;
         request->watched([&] {
             request->pCommunication_->readFile(
                 request->addressOf(file->pPath().value_or("")).UTF8String(),
                 [weak, answer](const std::vector<ns::OwnCloudEntry>& entries) {
-                    if (weak.lock()) answer(entries.empty() ? std::nullopt : entries.front().etag);
+                    if (!weak.lock()) return;
+                    if (entries.empty()) return answer({});
+                    const auto& entry = entries.front();
+                    answer({entry.etag, entry.date > 0 ? std::optional<ns::Date>(ns::Date::dateWithTimeIntervalSince1970(
+                                                             static_cast<ns::TimeInterval>(entry.date)))
+                                                       : std::nullopt});
                 },
                 request->failWith(ItemKind::File, file, completion));
         });
@@ -114,16 +119,17 @@ void DXOwnCloudStorageRequest::uploadContents_forFile_withCompletion(const ns::D
         if (checked.changedOnServer) {
             return request->finishWithOutput_error_callback(ns::Id(), dx_webdav::changedOnServerError(*file), completion);
         }
-        request->putVersioned(contents, file, checked.ifMatch, completion);
+        request->putVersioned(contents, file, checked.ifMatch, completion, checked.ifUnmodifiedSince);
     });
 }
 
 void DXOwnCloudStorageRequest::putVersioned(const ns::Data& contents, const DXFilePtr& file, std::optional<std::string> ifMatch,
-                                            const Completion& completion) {
+                                            const Completion& completion, std::optional<ns::Date> ifUnmodifiedSince) {
     const ns::String address = addressOf(file->pPath().value_or(""));
     std::weak_ptr<DXOwnCloudStorageRequest> weak = weakSelf();
     ns::WebDAVPreconditions conditions;
     conditions.ifMatch = std::move(ifMatch);
+    conditions.ifUnmodifiedSince = ifUnmodifiedSince;
     putTemporaryFile(
         contents, address, conditions,
         [file](ns::Integer status, const ns::ErrorPtr& error) {

@@ -84,8 +84,9 @@ private:
     void putTemporaryFile(const ns::Data& contents, const ns::String& address, const ns::WebDAVPreconditions& conditions,
                           ns::Block<ns::ErrorPtr(ns::Integer status, const ns::ErrorPtr& error)> translate,
                           ns::Block<void()> onSuccess, const Completion& completion);
+    // The upload guarded by the tag (If-Match) or, where no strong tag can, by the date.
     void putVersioned(const ns::Data& contents, const DXFilePtr& file, std::optional<std::string> ifMatch,
-                      const Completion& completion);
+                      const Completion& completion, std::optional<ns::Date> ifUnmodifiedSince = std::nullopt);
     void removeItem(ItemKind kind, const std::shared_ptr<DXItem>& item, const ns::Id& output, const Completion& completion);
     void transferTo(const DXFilePtr& file, const DXFolderPtr& folder, const ns::String& name, bool copying,
                     const Completion& completion);

@@ -4,6 +4,7 @@
 #include "Dockra/Providers/Tests/WebDAVTestSupport.hpp"
 #include "Dockra/Providers/WebDAV/DXWebDAVConnectionTest.hpp"
 #include "Dockra/Providers/WebDAV/DXWebDAVStorageRequest.hpp"
+#include "Dockra/Providers/WebDAV/DXWebDAVVersions.hpp"
 #include "Platform/Testing/Net/ScriptedDavServer.hpp"
 
 #include <gtest/gtest.h>
@@ -20,13 +21,13 @@ using ns::testing::LoopbackResponse;
 
 namespace {
 
-std::string multistatus(const std::vector<std::string>& hrefs) {
+std::string multistatus(const std::vector<std::string>& hrefs, const std::string& etag = "\"e1\"") {
     std::string body = "<?xml version=\"1.0\"?><D:multistatus xmlns:D=\"DAV:\">";
     for (const std::string& href : hrefs) {
         const bool folder = href.back() == '/';
         body += "<D:response><D:href>" + href + "</D:href><D:propstat><D:prop>" +
                 (folder ? "<D:resourcetype><D:collection/></D:resourcetype>" : "<D:resourcetype/><D:getcontentlength>4</D:getcontentlength>") +
-                "<D:getlastmodified>Mon, 14 Dec 2026 18:00:00 GMT</D:getlastmodified><D:getetag>\"e1\"</D:getetag>"
+                "<D:getlastmodified>Mon, 14 Dec 2026 18:00:00 GMT</D:getlastmodified><D:getetag>" + etag + "</D:getetag>"
                 "</D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response>";
     }
     return body + "</D:multistatus>";
@@ -203,6 +204,53 @@ TEST_F(DXWebDAVScriptedTest, AFirstCancelDuringTheConfirmationIsIgnoredASecondSi
             EXPECT_TRUE(request->pIsCancelled());
             runUntil([&] { return calls > 0; }, 1.0);
             EXPECT_EQ(calls, 0);
+        }
+    }
+}
+
+// A server whose tags stay weak (a proxy that rewrites them, a file system
+// without fine times): the upload over a file read with a weak tag is never
+// sent blind. It goes with the date the last read gave, so another client's
+// write in between fails it; a tag that changed stops it before any PUT.
+TEST_F(DXWebDAVScriptedTest, UploadsOverAWeakTagAreGuardedByTheServersDate) {
+    struct Case {
+        const char* name;
+        const char* serverTag;
+        int putStatus;
+        bool conflict;
+    };
+    const Case cases[] = {
+        {"the tag stays weak and nobody wrote", "W/\"e1\"", 204, false},
+        {"the tag stays weak, another client wrote just before the PUT", "W/\"e1\"", 412, true},
+        {"the tag changed since it was read", "W/\"e2\"", 204, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ns::testing::ScriptedDavServer weakServer;
+        auto weakStorage = dockra::testing::makeOpenWebDAVStorage(weakServer.url("/dav/"), "ann", "fixture-dav-password");
+        weakServer.serve("PROPFIND", "/dav/a.txt", {207, {{"Content-Type", "application/xml"}}, multistatus({"/dav/a.txt"}, c.serverTag)});
+        weakServer.serve("PUT", "/dav/a.txt", {c.putStatus, {}, ""});
+        auto weakFile = webDAVFile("/dav/a.txt", "/a.txt");
+        dx_webdav::storeTag(weakFile, "W/\"e1\"");
+        auto result = runWebDAVRequest(*weakStorage, [&](DXStorageRequest& r, auto done) {
+            r.uploadContents_forFile_withCompletion(ns::Data::fromString("mine"), weakFile, std::move(done));
+        });
+        EXPECT_EQ(result.calls, 1);
+        std::vector<ns::testing::RecordedRequest> puts;
+        for (const auto& request : weakServer.requests())
+            if (request.method == "PUT") puts.push_back(request);
+        if (std::string(c.serverTag) != "W/\"e1\"") {
+            EXPECT_TRUE(puts.empty()) << "a changed tag is a conflict before any write";
+        } else {
+            ASSERT_EQ(puts.size(), 1u);
+            EXPECT_EQ(puts[0].header("If-Match"), std::nullopt) << "a weak tag never matches If-Match";
+            EXPECT_EQ(puts[0].header("If-Unmodified-Since"), "Mon, 14 Dec 2026 18:00:00 GMT");
+        }
+        if (c.conflict) {
+            ASSERT_TRUE(result.error);
+            EXPECT_EQ(result.error->code(), DXErrorCodeWriteFailed);
+        } else {
+            EXPECT_FALSE(result.error);
         }
     }
 }

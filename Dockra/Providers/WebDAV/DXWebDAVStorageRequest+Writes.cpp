@@ -33,7 +33,7 @@ void DXWebDAVStorageRequest::uploadContents_forFile_withCompletion(const ns::Dat
     // A weak tag never matches If-Match: wait for the server's tag to turn strong (see DXWebDAVWeakTagCheck).
     const ns::String path = file->pPath().value_or("");
     std::weak_ptr<DXWebDAVStorageRequest> weak = weakSelf();
-    auto read = [weak, path, completion](std::function<void(std::optional<std::string>)> answer) {
+    auto read = [weak, path, completion](std::function<void(dx_webdav::ServerVersion)> answer) {
         auto reader = weak.lock();
         if (!reader) return;
         reader->pOperation_->getFile_callback(path, [weak, path, completion, answer](const ns::WebDAVResult& result,
@@ -41,7 +41,8 @@ void DXWebDAVStorageRequest::uploadContents_forFile_withCompletion(const ns::Dat
             auto request = weak.lock();
             if (!request) return;
             if (error) return request->finishWithOutput_error_callback(ns::Id(), libraryError(error, ItemKind::File, path), completion);
-            answer(result.items.empty() ? std::nullopt : result.items.front().etag);
+            if (result.items.empty()) return answer({});
+            answer({result.items.front().etag, result.items.front().lastModified});
         });
     };
     dx_webdav::checkWeakTag(*stored, read, [weak, contents, file, completion](dx_webdav::CheckedUpload checked) {
@@ -50,12 +51,12 @@ void DXWebDAVStorageRequest::uploadContents_forFile_withCompletion(const ns::Dat
         if (checked.changedOnServer) {
             return request->finishWithOutput_error_callback(ns::Id(), changedOnServerError(*file), completion);
         }
-        request->putVersioned(contents, file, checked.ifMatch, completion);
+        request->putVersioned(contents, file, checked.ifMatch, completion, checked.ifUnmodifiedSince);
     });
 }
 
 void DXWebDAVStorageRequest::putVersioned(const ns::Data& contents, const DXFilePtr& file, std::optional<std::string> ifMatch,
-                                          const Completion& completion) {
+                                          const Completion& completion, std::optional<ns::Date> ifUnmodifiedSince) {
     const ns::String path = file->pPath().value_or("");
     std::weak_ptr<DXWebDAVStorageRequest> weak = weakSelf();
     auto translate = [file](ns::Integer status) -> ns::ErrorPtr {
@@ -72,6 +73,7 @@ void DXWebDAVStorageRequest::putVersioned(const ns::Data& contents, const DXFile
     };
     ns::WebDAVPreconditions conditions;
     conditions.ifMatch = std::move(ifMatch);
+    conditions.ifUnmodifiedSince = ifUnmodifiedSince;
     pOperation_->uploadFileWithData_toDestinationFilePath_withCompletion(
         contents, path, conditions, afterWrite(ItemKind::File, path, translate, confirm, completion));
 }

@@ -88,8 +88,9 @@ private:
                     const Completion& completion);
     // A failure that comes before any request, in a later turn.
     void finishLater(const ns::ErrorPtr& error, const Completion& completion);
+    // The upload guarded by the tag (If-Match) or, where no strong tag can, by the date.
     void putVersioned(const ns::Data& contents, const DXFilePtr& file, std::optional<std::string> ifMatch,
-                      const Completion& completion);
+                      const Completion& completion, std::optional<ns::Date> ifUnmodifiedSince = std::nullopt);
     std::shared_ptr<DXWebDAVStorageRequest> self() { return std::static_pointer_cast<DXWebDAVStorageRequest>(shared_from_this()); }
     std::weak_ptr<DXWebDAVStorageRequest> weakSelf() { return self(); }
 

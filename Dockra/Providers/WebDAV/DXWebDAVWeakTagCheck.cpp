@@ -1,6 +1,7 @@
 // Reads the server's entity tag until it can guard an upload (see the header).
 #include "Dockra/Providers/WebDAV/DXWebDAVWeakTagCheck.hpp"
 
+#include "Dockra/Core/DXLog.hpp"
 #include "Dockra/Providers/WebDAV/DXWebDAVVersions.hpp"
 #include "Platform/Foundation/Runtime/DispatchQueue.hpp"
 
@@ -20,7 +21,7 @@ struct WeakTagCheck {
 };
 
 void readOnce(const std::shared_ptr<WeakTagCheck>& check) {
-    check->read([check](std::optional<std::string> current) {
+    check->read([check](ServerVersion current) {
         ++check->reads;
         if (auto decision = decideOnServerTag(check->stored, current, check->reads)) return check->decided(*decision);
         // The server's second passes in real time, also under a test's clock:
@@ -34,13 +35,16 @@ void readOnce(const std::shared_ptr<WeakTagCheck>& check) {
 
 }  // namespace
 
-std::optional<CheckedUpload> decideOnServerTag(const std::string& storedWeakTag, const std::optional<std::string>& currentTag,
-                                               int readsSoFar) {
-    if (currentTag && opaqueTag(*currentTag) != opaqueTag(storedWeakTag)) return CheckedUpload{true, std::nullopt};
-    if (!currentTag) return CheckedUpload{false, std::nullopt};  // a server without tags: nothing to compare
-    if (!isWeakTag(*currentTag)) return CheckedUpload{false, currentTag};
-    if (readsSoFar < cWeakTagReads) return std::nullopt;
-    return CheckedUpload{false, std::nullopt};
+std::optional<CheckedUpload> decideOnServerTag(const std::string& storedWeakTag, const ServerVersion& current, int readsSoFar) {
+    const auto& currentTag = current.tag;
+    if (currentTag && opaqueTag(*currentTag) != opaqueTag(storedWeakTag)) return CheckedUpload{true, std::nullopt, std::nullopt};
+    if (currentTag && !isWeakTag(*currentTag)) return CheckedUpload{false, currentTag, std::nullopt};
+    if (currentTag && readsSoFar < cWeakTagReads) return std::nullopt;
+    // No strong tag to come (or none at all): the date the read just gave
+    // guards the write; a server that gives neither leaves nothing to compare.
+    if (!current.modified)
+        DXLogWarning("The server gives no strong entity tag and no date: the upload goes without a condition");
+    return CheckedUpload{false, std::nullopt, current.modified};
 }
 
 void checkWeakTag(const std::string& storedWeakTag, ReadServerTag read, std::function<void(CheckedUpload)> decided) {

@@ -6,10 +6,13 @@
 // turn strong: the check reads the server's tag until it is strong and then
 // uploads with If-Match. A tag that changed is a conflict at once; a server
 // whose tags stay weak is checked right before the upload, which then goes
-// without a condition.
+// with If-Unmodified-Since and the modification date that read gave, so a
+// write by another client in between still fails the upload (412) instead of
+// being replaced.
 #pragma once
 
 #include "Platform/Foundation/Values/Block.hpp"
+#include "Platform/Foundation/Values/Date.hpp"
 
 #include <functional>
 #include <optional>
@@ -26,17 +29,23 @@ inline constexpr double cWeakTagReadInterval = 0.3;
 struct CheckedUpload {
     bool changedOnServer = false;
     std::optional<std::string> ifMatch;
+    std::optional<ns::Date> ifUnmodifiedSince;
 };
 
-// Hands the server's current tag (nil when it gives none) to its block; on a
-// failed read it reports the error itself and never calls the block.
-using ReadServerTag = std::function<void(std::function<void(std::optional<std::string>)>)>;
+// What one read of the file on the server gave.
+struct ServerVersion {
+    std::optional<std::string> tag;
+    std::optional<ns::Date> modified;
+};
+
+// Hands the server's current tag and date (nil when it gives none) to its
+// block; on a failed read it reports the error itself and never calls the block.
+using ReadServerTag = std::function<void(std::function<void(ServerVersion)>)>;
 
 // Runs `read` until the answer decides, then `decided` once, on the main thread.
 void checkWeakTag(const std::string& storedWeakTag, ReadServerTag read, std::function<void(CheckedUpload)> decided);
 
 // One step of the check: the decision, or nil to read again.
-std::optional<CheckedUpload> decideOnServerTag(const std::string& storedWeakTag, const std::optional<std::string>& currentTag,
-                                               int readsSoFar);
+std::optional<CheckedUpload> decideOnServerTag(const std::string& storedWeakTag, const ServerVersion& current, int readsSoFar);
 
 }  // namespace dx_webdav

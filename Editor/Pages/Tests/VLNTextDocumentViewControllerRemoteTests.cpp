@@ -72,6 +72,27 @@ TEST_F(RemotePageTest, TheAlertsChoicesDownloadSaveAsAndOverwrite) {
     EXPECT_FALSE(page->pDocument->pRemoteDocument()->pDirty());
 }
 
+TEST_F(RemotePageTest, APageAsksOnceUntilItsQuestionIsAnswered) {
+    open("mine", "r.txt", ns::UTF8StringEncoding);
+    page->beginEditing();
+    type("!");
+    changeFileOnStorage("r.txt", "theirs");
+    auto questions = [&] {
+        auto titles = alertTitles();
+        return std::count(titles.begin(), titles.end(), ns::LocalizedString(u"VLN_Doc_RemoteModification_Title").UTF8String());
+    };
+    const auto before = questions();
+    // The check when the page showed and the one at the end of editing both find the change.
+    page->handleRemoteDocumentChanged();
+    page->handleRemoteDocumentChanged();
+    EXPECT_EQ(questions(), before + 1);
+    ASSERT_TRUE(driver().tapAlertButton(0));  // cancel
+    advance(0.5);
+    EXPECT_EQ(questions(), before);
+    page->handleRemoteDocumentChanged();
+    EXPECT_EQ(questions(), before + 1) << "answered, the next change asks again";
+}
+
 TEST_F(RemotePageTest, BytesTheConverterCannotReadKeepTheLocalText) {
     open("local words", "r.txt", ns::UTF8StringEncoding);
     page->beginEditing();

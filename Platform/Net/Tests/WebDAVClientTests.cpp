@@ -113,7 +113,10 @@ TEST_F(WebDAVClientTests, WritesSendTheirHeaders) {
     Answer put, create, copy, move;
     client->put("/a b.txt", ns::Data::fromString("abc"), {.ifMatch = "\"tag\""}, into(put));
     wait(put);
-    client->put("/dav/a b.txt", ns::Data::fromString("abc"), {.ifMatch = std::nullopt, .ifNoneMatchAny = true}, into(create));
+    // A date guards a write where no strong tag can: an HTTP date in whole seconds.
+    client->put("/dav/a b.txt", ns::Data::fromString("abc"),
+                {.ifMatch = std::nullopt, .ifNoneMatchAny = true, .ifUnmodifiedSince = ns::Date::dateWithTimeIntervalSince1970(1797271200.75)},
+                into(create));
     wait(create);
     client->copy("/a b.txt", "/Sub/c#.txt", into(copy));
     wait(copy);
@@ -130,6 +133,8 @@ TEST_F(WebDAVClientTests, WritesSendTheirHeaders) {
     EXPECT_EQ(requests[0].header("If-None-Match"), std::nullopt);
     EXPECT_EQ(requests[1].header("If-None-Match"), "*");
     EXPECT_EQ(requests[1].header("If-Match"), std::nullopt);
+    EXPECT_EQ(requests[0].header("If-Unmodified-Since"), std::nullopt);
+    EXPECT_EQ(requests[1].header("If-Unmodified-Since"), "Mon, 14 Dec 2026 18:00:00 GMT");
     EXPECT_EQ(requests[2].header("Destination"), server.url("/dav/Sub/c%23.txt"));
     EXPECT_EQ(requests[2].header("Overwrite"), "F");
     EXPECT_EQ(requests[3].header("Destination"), server.url("/dav/d.txt"));

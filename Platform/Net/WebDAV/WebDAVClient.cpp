@@ -10,6 +10,10 @@
 #include "Platform/Net/URLError.hpp"
 #include "Platform/Net/WebDAV/WebDAVPaths.hpp"
 
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
 namespace ns {
 
 namespace {
@@ -173,10 +177,26 @@ void answer(const URLPtr& server, std::optional<WebDAVDepth> listing, WebDAVList
     completion(std::move(result), nullptr);
 }
 
+// An HTTP date ("Tue, 15 Dec 2026 18:00:00 GMT"), whole seconds as servers keep them.
+std::string httpDateOf(const Date& date) {
+    const auto seconds = static_cast<std::time_t>(std::floor(date.timeIntervalSince1970()));
+    std::tm parts{};
+    gmtime_r(&seconds, &parts);
+    // The names are HTTP's, whatever the process's locale.
+    static const char* const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    char text[64];
+    std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", days[parts.tm_wday % 7], parts.tm_mday,
+                  months[parts.tm_mon % 12], parts.tm_year + 1900, parts.tm_hour, parts.tm_min, parts.tm_sec);
+    return text;
+}
+
 void setUploadHeaders(URLRequest& request, const WebDAVPreconditions& conditions) {
     request.setValue_forHTTPHeaderField("application/octet-stream", "Content-Type");
     if (conditions.ifMatch) request.setValue_forHTTPHeaderField(*conditions.ifMatch, "If-Match");
     if (conditions.ifNoneMatchAny) request.setValue_forHTTPHeaderField("*", "If-None-Match");
+    if (conditions.ifUnmodifiedSince)
+        request.setValue_forHTTPHeaderField(httpDateOf(*conditions.ifUnmodifiedSince), "If-Unmodified-Since");
 }
 
 // An unconfigured client answers like a failed request, in a later turn.

@@ -55,10 +55,12 @@ struct WebDAVResult {
 };
 
 // Conditions of a PUT: If-Match with an entity tag, or If-None-Match "*"
-// (create only when nothing is there).
+// (create only when nothing is there); If-Unmodified-Since with the file's
+// modification date where no strong tag can guard the write.
 struct WebDAVPreconditions {
     std::optional<std::string> ifMatch;
     bool ifNoneMatchAny = false;
+    std::optional<Date> ifUnmodifiedSince = std::nullopt;
 };
 
 class WebDAVRequest {

@@ -18,3 +18,12 @@ add_test(NAME velmora.storageflows.evernote
   COMMAND velmora-evernote-serve -- sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/storage-flows-evernote.sh
           $<TARGET_FILE:velmora> ${CMAKE_CURRENT_BINARY_DIR}/storageflows-evernote-home ${CMAKE_CURRENT_SOURCE_DIR}/Tests/EvernoteServe.cpp)
 set_tests_properties(velmora.storageflows.evernote PROPERTIES SKIP_RETURN_CODE 77 PASS_REGULAR_EXPRESSION "storage flows evernote session passed")
+
+# WebDAV inside app runs against a fresh Apache: sign-in from the open
+# panel's login form, open, type and save back; a copy changed on the server
+# meanwhile asks (Save As keeps both, Overwrite replaces); Save As of a new page.
+add_test(NAME velmora.storageflows.webdav
+  COMMAND velmora-dav-serve ${CMAKE_CURRENT_BINARY_DIR}/storageflows-webdav-apache -- sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/storage-flows-webdav.sh
+          $<TARGET_FILE:velmora> ${CMAKE_CURRENT_BINARY_DIR}/storageflows-webdav-home ${CMAKE_CURRENT_SOURCE_DIR}/Tests/DavServe.cpp)
+set_tests_properties(velmora.storageflows.webdav PROPERTIES SKIP_RETURN_CODE 77 PASS_REGULAR_EXPRESSION "storage flows webdav session passed"
+  ENVIRONMENT "VELMORA_LOG=0" TIMEOUT 300)
