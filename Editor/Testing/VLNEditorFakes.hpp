@@ -9,7 +9,7 @@
 #pragma once
 
 #include "Editor/TextView/VLNEditorServices.hpp"
-#include "Editor/TextRules/VLNEditorSettings.hpp"
+#include "Editor/TextView/VLNTextView.hpp"
 
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Text/CharacterSet.hpp"

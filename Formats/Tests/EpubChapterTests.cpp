@@ -6,6 +6,7 @@
 #include "Editor/TextRules/VLNEditorSettings.hpp"
 #include "Platform/Foundation/Services/UserDefaults.hpp"
 #include "Platform/Testing/Printers.hpp"
+#include "Platform/Text/Color.hpp"
 #include "Platform/Text/Font.hpp"
 #include "Toolkit/Text/NSAttributedString+NYXAdditions_Styles.hpp"
 
