@@ -16,7 +16,7 @@
 #include "Dictionary/Prediction/VLNDictionaryPredictionMenu.hpp"
 #include "Editor/TextView/VLNEditorServices.hpp"
 #include "Editor/TextView/VLNRTFPasteboardCodec.hpp"
-#include "Editor/TextView/VLNTextView.hpp"
+#include "Editor/TextRules/VLNTextRules.hpp"
 #include "Formats/Converters/VLNTextConverter.hpp"
 #include "Formats/EPUB/VLNEpubPreviewReader.hpp"
 #include "Platform/Foundation/Runtime/NotificationCenter.hpp"
@@ -49,7 +49,7 @@ public:
 void wireEditor(const std::shared_ptr<VLNRootViewController>& root) {
     VLNEditorServices::setAppShell(std::make_shared<AppEditorServices>());
     // Every paragraph style the app asks for by default is the editor's (tab stops every 38 pt).
-    VLNTextView::installDefaultParagraphStyle();
+    VLNTextRules::installDefaultParagraphStyle();
     VLNPageServicesRegistry::setShared(std::make_shared<AppPageServices>(root));
     // Drops over the editor close and reopen the page's keyboard and stop page swiping.
     VLNTextDropServicesRegistry::setShared(std::make_shared<VLNRootTextDropServices>(root));

@@ -7,7 +7,7 @@
 #include "bench/BenchmarkSupport.hpp"
 #include "bench/ChildProcess.hpp"
 
-#include "Editor/TextView/VLNTextView.hpp"
+#include "Editor/TextRules/VLNTextRules.hpp"
 #include "Formats/Converters/VLNTextConverter.hpp"
 #include "Platform/Foundation/Services/UserDefaults.hpp"
 #include "Platform/Foundation/Text/StringEncoding.hpp"
@@ -78,7 +78,7 @@ Figures run(std::size_t target, const std::string& pandoc) {
     const double exportMB = megabytes(exported ? exported->UTF8String().size() : 0);
     std::printf("  ENML export   %8.3f s  %8.1f MB/s of note\n", figures.exportSeconds, exportMB / figures.exportSeconds);
 
-    converter.updateAttributedString_withBaseFont(text, VLNTextView::getUserSettingsBaseFont());
+    converter.updateAttributedString_withBaseFont(text, VLNTextRules::getUserSettingsBaseFont());
     const struct {
         const char* name;
         ns::StringEncoding encoding;

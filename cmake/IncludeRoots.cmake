@@ -31,6 +31,11 @@ function(velmora_read_layers)
       continue()
     endif()
     list(POP_FRONT fields layer library)
+    # Only LAYER LIBRARY FOLDER… lines own folders (the check's other lines
+    # begin with a word).
+    if(NOT layer MATCHES "^[0-9]+$")
+      continue()
+    endif()
     foreach(folder IN LISTS fields)
       string(REGEX REPLACE "/+$" "" folder "${folder}")
       list(APPEND owned "${folder}|${library}")

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes, read as UTF-8, to the note-markup import. Nothing
 // may crash; a note that imports must export again, and the exported note
 // must import again.
-#include "Editor/TextView/VLNTextView.hpp"
+#include "Editor/TextRules/VLNEditorSettings.hpp"
 #include "Formats/Converters/VLNEvernote.hpp"
 #include "Platform/Foundation/Services/UserDefaults.hpp"
 

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the EPUB reader as a book file: opened in full
 // and for viewing, its styled text taken. Nothing may crash, every chapter
 // file must lie inside the unpacked folder, and the folder is removed after.
-#include "Editor/TextView/VLNTextView.hpp"
+#include "Editor/TextRules/VLNEditorSettings.hpp"
 #include "Formats/EPUB/VLNEpub.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Services/UserDefaults.hpp"

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the package parser as the package document of a
 // book whose folder holds one chapter. Nothing may crash, and every chapter
 // or picture it adds must be a file inside that folder.
-#include "Editor/TextView/VLNTextView.hpp"
+#include "Editor/TextRules/VLNEditorSettings.hpp"
 #include "Formats/EPUB/VLNEpub.hpp"
 #include "Formats/EPUB/VLNEpubXMLParser.hpp"
 #include "Platform/Foundation/Services/UserDefaults.hpp"

@@ -3,7 +3,7 @@
 // else ".doc" or ".txt" by the length, so plain text under a word-processor
 // extension is tried too), imported, and the main loop turned until the
 // import settled. Nothing may crash and the completion must come.
-#include "Editor/TextView/VLNTextView.hpp"
+#include "Editor/TextRules/VLNEditorSettings.hpp"
 #include "Formats/Converters/VLNTextConverter.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Services/UserDefaults.hpp"

@@ -3,6 +3,7 @@
 #include "Editor/Pages/VLNPageServices.hpp"
 #include "Editor/Pages/VLNTextDocumentViewController.hpp"
 #include "Editor/Store/VLNDocument.hpp"
+#include "Editor/TextView/VLNTextView.hpp"
 
 VLNAccessoryDocumentPage::VLNAccessoryDocumentPage(const std::shared_ptr<VLNTextDocumentViewController>& page)
     : VLNAccessoryTextPage(page ? page->pTextView : nullptr), page_(page) {}

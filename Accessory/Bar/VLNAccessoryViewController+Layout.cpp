@@ -2,7 +2,7 @@
 // row and the More panel's actions.
 #include "Accessory/Bar/VLNAccessoryViewController.hpp"
 
-#include "Editor/TextView/VLNTextView.hpp"
+#include "Editor/TextRules/VLNEditorSettings.hpp"
 #include "Platform/Foundation/Runtime/NotificationCenter.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Services/Bundle.hpp"

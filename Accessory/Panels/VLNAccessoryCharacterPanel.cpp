@@ -1,7 +1,7 @@
 // The character panels' base: views, theme flag, appearance, entries.
 #include "Accessory/Panels/VLNAccessoryCharacterPanel.hpp"
 
-#include "Editor/TextView/VLNTextView.hpp"
+#include "Editor/TextRules/VLNEditorSettings.hpp"
 #include "Platform/Foundation/Runtime/NotificationCenter.hpp"
 #include "Platform/UI/ScrollView.hpp"
 

@@ -8,12 +8,12 @@
 
 #include "Editor/TextView/VLNTextView.hpp"
 #include "Platform/Foundation/Services/Bundle.hpp"
+#include "Platform/Foundation/Text/Collator.hpp"
 #include "Platform/Foundation/Undo/UndoManager.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
 #include "Platform/UI/Device.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Strings.hpp"
 
-#include <unicode/ucol.h>
 
 #include <algorithm>
 #include <memory>
@@ -145,17 +145,10 @@ void VLNDictionaryPredictionMenu::applyWidthBudget(VLNDictionaryEntries& words, 
 }
 
 void VLNDictionaryPredictionMenu::sortByWord(VLNDictionaryEntries& entries) {
-    UErrorCode status = U_ZERO_ERROR;
-    const std::string locale = VLNDictionary::getInstance()->getCurrentLanguage().UTF8String();
-    std::unique_ptr<UCollator, decltype(&ucol_close)> collator(ucol_open(locale.c_str(), &status), &ucol_close);
-    if (U_FAILURE(status) || !collator) return;
     // Primary strength: neither case nor accents order the words.
-    ucol_setStrength(collator.get(), UCOL_PRIMARY);
+    const ns::Collator collator(VLNDictionary::getInstance()->getCurrentLanguage(), ns::CollatorStrength::Primary);
     std::stable_sort(entries.begin(), entries.end(), [&](const VLNDictionaryEntryPtr& a, const VLNDictionaryEntryPtr& b) {
-        const auto& x = wordOf(a);
-        const auto& y = wordOf(b);
-        return ucol_strcoll(collator.get(), reinterpret_cast<const UChar*>(x.view().data()), static_cast<int32_t>(x.length()),
-                            reinterpret_cast<const UChar*>(y.view().data()), static_cast<int32_t>(y.length())) == UCOL_LESS;
+        return collator.localizedCaseInsensitiveCompare(wordOf(a), wordOf(b)) == ns::OrderedAscending;
     });
 }
 

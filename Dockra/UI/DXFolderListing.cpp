@@ -3,12 +3,11 @@
 
 #include "Dockra/Core/DXDockra.hpp"
 #include "Dockra/Core/DXFolder.hpp"
+#include "Platform/Foundation/Text/Collator.hpp"
 #include "Platform/Foundation/Text/DateFormatter.hpp"
 #include "Platform/Foundation/Text/Locale.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Display.hpp"
-
-#include <unicode/coll.h>
 
 #include <algorithm>
 #include <cmath>
@@ -24,37 +23,24 @@ ns::String nameOf(const ns::Id& item) {
     return object && object->pName() ? *object->pName() : ns::String();
 }
 
-// The collator of the current locale, made once per thread and locale.
-icu::Collator* collator() {
+// The collator of the current locale, made once per thread and locale:
+// accents order, case does not, and numbers in names order as numbers.
+const ns::Collator& collator() {
     thread_local std::string localeName;
-    thread_local std::unique_ptr<icu::Collator> made;
+    thread_local std::unique_ptr<ns::Collator> made;
     // The POSIX locale orders by code point, which is no order people read
     // names in; it takes the root collation instead.
     std::string wanted = ns::Locale::currentLocale().icuName();
     if (wanted.find("POSIX") != std::string::npos) wanted.clear();
-    if (made && localeName == wanted) return made.get();
-    UErrorCode status = U_ZERO_ERROR;
-    made.reset(icu::Collator::createInstance(icu::Locale(wanted.c_str()), status));
-    if (U_FAILURE(status) || !made) {
-        made.reset();
-        return nullptr;
+    if (!made || localeName != wanted) {
+        made = std::make_unique<ns::Collator>(ns::String(wanted), ns::CollatorStrength::Secondary,
+                                              ns::CollatorDigits::AsNumbers);
+        localeName = wanted;
     }
-    made->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
-    made->setStrength(icu::Collator::SECONDARY);
-    localeName = wanted;
-    return made.get();
+    return *made;
 }
 
-std::string sortKey(const ns::String& name) {
-    icu::Collator* c = collator();
-    const auto* text = reinterpret_cast<const UChar*>(name.view().data());
-    const auto length = static_cast<int32_t>(name.length());
-    if (!c) return name.lowercaseString().UTF8String();
-    int32_t size = c->getSortKey(text, length, nullptr, 0);
-    std::string key(static_cast<std::size_t>(std::max(size, 0)), '\0');
-    if (size > 0) c->getSortKey(text, length, reinterpret_cast<uint8_t*>(key.data()), size);
-    return key;
-}
+std::string sortKey(const ns::String& name) { return collator().sortKey(name); }
 
 }  // namespace
 

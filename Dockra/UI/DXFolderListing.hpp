@@ -1,6 +1,6 @@
 // What the folder browser makes of a listing: the filter (names beginning
 // with "." and hidden local paths go), the sort (by name as people read
-// numbers: ICU's collator with numeric collation at secondary strength, so
+// numbers: the platform collator with numbers as numbers at secondary strength, so
 // case does not order names; one sort key per item, so ten thousand items
 // sort in n log n comparisons of bytes), and the texts of a row: the name
 // made safe to show and the detail of date and size.

@@ -11,6 +11,7 @@
 #include "Platform/UI/Screen.hpp"
 #include "Toolkit/UIDevice+NYXAdditions.hpp"
 #include "Toolkit/UIScreen+NYXAdditions.hpp"
+#include "Editor/TextView/VLNTextView.hpp"
 
 namespace {
 

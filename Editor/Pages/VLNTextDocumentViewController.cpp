@@ -15,6 +15,7 @@
 #include "Platform/UI/Screen.hpp"
 #include "Toolkit/Text/NSAttributedString+NYXAdditions_Styles.hpp"
 #include "Toolkit/UIDevice+NYXAdditions.hpp"
+#include "Editor/TextView/VLNTextView.hpp"
 
 namespace {
 

@@ -14,13 +14,18 @@
 #pragma once
 
 #include "Editor/Pages/VLNDocumentViewController.hpp"
-#include "Editor/TextView/VLNTextView.hpp"
 #include "Platform/Foundation/Text/StringEncoding.hpp"
 #include "Platform/Foundation/Values/Block.hpp"
+#include "Platform/UI/TextView.hpp"
 
 #include <optional>
 
+class VLNTextView;
 class NYXAlertView;
+
+namespace ns {
+class Notification;
+}
 
 // Posted (object: the page) just before the page is deleted.
 inline const ns::String cVLN_PrepareDocumentClosing_Notification = u"VLN_PrepareDocumentClosing_Notification";

@@ -7,7 +7,7 @@
 #include "Editor/Pages/VLNPageServices.hpp"
 #include "Editor/Pages/VLNPreviewLinks.hpp"
 #include "Editor/Store/VLNStoredGeometry.hpp"
-#include "Editor/TextView/VLNTextView.hpp"
+#include "Editor/TextRules/VLNEditorSettings.hpp"
 #include "Platform/Foundation/Runtime/NotificationCenter.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Services/Bundle.hpp"

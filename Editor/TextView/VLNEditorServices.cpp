@@ -26,7 +26,11 @@ VLNAppShellServices& appShell() { return current<VLNAppShellServices>(); }
 VLNDictionaryServices& dictionary() { return current<VLNDictionaryServices>(); }
 VLNAccessoryServices& accessory() { return current<VLNAccessoryServices>(); }
 
-void setAppShell(std::shared_ptr<VLNAppShellServices> services) { slot<VLNAppShellServices>() = std::move(services); }
+void setAppShell(std::shared_ptr<VLNAppShellServices> services) {
+    slot<VLNAppShellServices>() = std::move(services);
+    // The automatic base font of every styled text follows the shell's body size.
+    VLNTextRules::setPreferredBodyFontPointSizeProvider([] { return appShell().preferredBodyFontPointSize(); });
+}
 void setDictionary(std::shared_ptr<VLNDictionaryServices> services) { slot<VLNDictionaryServices>() = std::move(services); }
 void setAccessory(std::shared_ptr<VLNAccessoryServices> services) { slot<VLNAccessoryServices>() = std::move(services); }
 

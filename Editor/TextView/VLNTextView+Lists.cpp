@@ -64,14 +64,7 @@ ns::Range VLNTextView::paragraphAtRange(ns::Range range) {
     return NSString_NYXAdditions::paragraphRangeAt(text, range);
 }
 
-ns::Dictionary VLNTextView::getParagraphListStyle() {
-    ns::Dictionary attributes = NSAttributedString_NYXAdditions::getParagraphListStyle();
-    auto style = std::make_shared<ui::MutableParagraphStyle>(
-        *NSAttributedString_NYXAdditions::paragraphStyleAttribute(attributes));
-    style->setParagraphSpacing(0);
-    attributes[ns::ParagraphStyleAttributeName] = std::static_pointer_cast<const ui::ParagraphStyle>(style);
-    return attributes;
-}
+ns::Dictionary VLNTextView::getParagraphListStyle() { return VLNTextRules::getParagraphListStyle(); }
 
 bool VLNTextView::isParagraphListStyleAtRange(ns::Range range) {
     const ns::Range paragraph = paragraphAtRange(range);

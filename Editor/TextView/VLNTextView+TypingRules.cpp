@@ -18,11 +18,6 @@
 
 namespace {
 
-// A line's prefix: tabs or spaces around dashes, bullets, check boxes,
-// heading marks and sentence marks; or indentation alone. The check boxes
-// are two units each (with U+FE0F), so the selector is in the class.
-const ns::String kPrefixPattern = u"[\t ]*[-\u2043\u2013:!?.#\u25E6\u2022\u2611\uFE0F\u25FB\uFE0F]+[\t ]*|[\t ]*";
-
 // The short list paragraph loses its typing style a little later, once the
 // return has been applied.
 constexpr double kClearListStyleDelay = 0.2;
@@ -36,8 +31,6 @@ bool endsWithBlank(const ns::String& text) {
 }
 
 }  // namespace
-
-const ns::String VLNTextView::cListBullet = u"\u2022\t";
 
 // ---- the should-change answer
 
@@ -129,7 +122,7 @@ bool VLNTextView::shouldChangeForReturn(ns::Range range) {
     const ns::String own = text.substringWithRange(ownRange);
     if (own == u"\n" || !ns::UserDefaults::standardUserDefaults()->boolForKey(VLN_Settings_AutoPrefix)) return true;
     static const auto prefix = ns::RegularExpression::regularExpressionWithPattern_options_error(
-        kPrefixPattern, static_cast<ns::RegularExpressionOptions>(0), nullptr);
+        VLNTextRules::cPrefixPattern, static_cast<ns::RegularExpressionOptions>(0), nullptr);
     if (!prefix) return true;
     const ns::Range match = prefix->rangeOfFirstMatchInString_options_range(own, {}, {0, own.length()});
     if (match.location != 0 || match.length == 0) return true;

@@ -12,10 +12,8 @@
 #include "Platform/Foundation/Values/Log.hpp"
 #include "Platform/Text/Font.hpp"
 #include "Platform/Text/TextStorage.hpp"
-#include "Platform/Text/TextTab.hpp"
 #include "Platform/UI/Application.hpp"
 #include "Platform/UI/GestureRecognizer.hpp"
-#include "Toolkit/Text/UIFont+NYXAdditions.hpp"
 
 #include <cmath>
 
@@ -23,7 +21,6 @@ namespace {
 
 constexpr char16_t kNoBreakSpace = 0x00A0;
 const ns::String kMiddleDot = u"\u00B7";
-const ns::String kDefaultFontFace = u"HelveticaNeue";
 
 ns::Id storedValue(const ns::String& key) { return ns::UserDefaults::standardUserDefaults()->objectForKey(key); }
 
@@ -173,59 +170,17 @@ void VLNTextView::toolbarDidChange(const ns::Notification&) { VLNEditorServices:
 
 // ---- fonts and the paragraph style
 
-ui::FontPtr VLNTextView::getUserSettingsBaseFont() {
-    auto defaults = ns::UserDefaults::standardUserDefaults();
-    ns::Integer size = defaults->integerForKey(VLN_Settings_FontSize);
-    if (size == 0) {
-        size = static_cast<ns::Integer>(VLNEditorServices::appShell().preferredBodyFontPointSize() + 1);
-        if (size < cMinimumAutomaticFontSize) size = cMinimumAutomaticFontSize;
-    }
-    auto face = defaults->stringForKey(VLN_Settings_FontFace);
-    if (!face) {
-        ns::Log(u"!!! VLN_Settings_FontFace was nil. Why does this happen?");
-        defaults->setObject_forKey(kDefaultFontFace, VLN_Settings_FontFace);
-        defaults->synchronize();
-        face = kDefaultFontFace;
-    }
-    return ui::Font::fontWithName_size(*face, static_cast<double>(size));
-}
-
-double VLNTextView::getUserSettingsLineSpacing() {
-    return getUserSettingsBaseFont()->pointSize() * ns::UserDefaults::standardUserDefaults()->floatForKey(VLN_Settings_LineSpacing);
-}
-
-double VLNTextView::getUserSettingsParagraphSpacing() {
-    return getUserSettingsBaseFont()->pointSize() *
-           ns::UserDefaults::standardUserDefaults()->floatForKey(VLN_Settings_ParagraphSpacing);
-}
-
+ui::FontPtr VLNTextView::getUserSettingsBaseFont() { return VLNTextRules::getUserSettingsBaseFont(); }
+double VLNTextView::getUserSettingsLineSpacing() { return VLNTextRules::getUserSettingsLineSpacing(); }
+double VLNTextView::getUserSettingsParagraphSpacing() { return VLNTextRules::getUserSettingsParagraphSpacing(); }
 void VLNTextView::addDefaultTabsToParagraphStyle(ui::MutableParagraphStyle& style) {
-    std::vector<ui::TextTabPtr> tabs;
-    for (int i = 1; i <= cTabCount; ++i)
-        tabs.push_back(std::make_shared<ui::TextTab>(ui::TextAlignmentLeft, i * cTabInterval));
-    style.setTabStops(tabs);
-    style.setDefaultTabInterval(cTabInterval);
+    VLNTextRules::addDefaultTabsToParagraphStyle(style);
 }
-
 ui::FontPtr VLNTextView::getHeadlineFont_withBaseFont(ns::Integer level, const ui::FontPtr& baseFont) {
-    const double size = baseFont->pointSize();
-    switch (level) {
-    case 1: return UIFont_NYXAdditions::getBoldFont(*baseFont->fontWithSize(size + 6));
-    case 2: return UIFont_NYXAdditions::getBoldFont(*baseFont->fontWithSize(size + 4));
-    case 3: return ui::Font::fontWithName_size(u"Copperplate", size + 2);
-    default: return baseFont;
-    }
+    return VLNTextRules::getHeadlineFont_withBaseFont(level, baseFont);
 }
-
-ui::ParagraphStylePtr VLNTextView::defaultParagraphStyle() {
-    auto style = std::make_shared<ui::MutableParagraphStyle>(*ui::ParagraphStyle::platformDefaultParagraphStyle());
-    style->setParagraphSpacing(getUserSettingsParagraphSpacing());
-    style->setLineSpacing(getUserSettingsLineSpacing());
-    addDefaultTabsToParagraphStyle(*style);
-    return style;
-}
-
-void VLNTextView::installDefaultParagraphStyle() { ui::ParagraphStyle::setDefaultParagraphStyleProvider(&defaultParagraphStyle); }
+ui::ParagraphStylePtr VLNTextView::defaultParagraphStyle() { return VLNTextRules::defaultParagraphStyle(); }
+void VLNTextView::installDefaultParagraphStyle() { VLNTextRules::installDefaultParagraphStyle(); }
 
 // ---- take breath
 

@@ -22,6 +22,7 @@
 //   view->undoManager()->undo();   // "Hello world", the old selection back
 #pragma once
 
+#include "Editor/TextRules/VLNTextRules.hpp"
 #include "Editor/TextView/VLNTextViewHighlightLayer.hpp"
 #include "Platform/Foundation/Values/Data.hpp"
 #include "Platform/Foundation/Values/Date.hpp"
@@ -60,23 +61,6 @@ enum VLNTextViewCursorMove : ns::UInteger {
     VLNTextViewCursorMoveKeepSelection = 4,
 };
 
-// The settings keys the editor reads, and the broadcast of a changed one
-// (its object is the key).
-inline const ns::String kAppSettingChanged = u"kAppSettingChanged";
-inline const ns::String VLN_Settings_FontFace = u"VLN_Settings_FontFace";
-inline const ns::String VLN_Settings_FontFaceExtended = u"VLN_Settings_FontFaceExtended";
-inline const ns::String VLN_Settings_FontSize = u"VLN_Settings_FontSize";
-inline const ns::String VLN_Settings_ParagraphSpacing = u"VLN_Settings_ParagraphSpacing";
-inline const ns::String VLN_Settings_LineSpacing = u"VLN_Settings_LineSpacing";
-inline const ns::String VLN_Settings_AutoCapital = u"VLN_Settings_AutoCapital";
-inline const ns::String VLN_Settings_AutoCorrect = u"VLN_Settings_AutoCorrect";
-inline const ns::String VLN_Settings_PredictionMenu = u"VLN_Settings_PredictionMenu";
-inline const ns::String VLN_Settings_AllowFontSizePinching = u"VLN_Settings_AllowFontSizePinching";
-inline const ns::String VLN_Settings_ShowNBSP = u"VLN_Settings_ShowNBSP";
-inline const ns::String VLN_Settings_AutoPrefix = u"VLN_Settings_AutoPrefix";
-inline const ns::String VLNAccessoryToolbarDidChangeNotification = u"VLNAccessoryToolbarDidChangeNotification";
-inline const ns::String VLNThemeManagerDidChangeThemeNotification = u"VLNThemeManagerDidChangeThemeNotification";
-
 class VLNTextView : public ui::TextView,
                     public ui::LayoutManagerDelegate,
                     public ui::TextDragDelegate,
@@ -89,11 +73,10 @@ public:
     static constexpr double cTakeBreathInterval = 600.0;
     static constexpr double cTakeBreathCleanupDelay = 7.5;
     static constexpr double cTakeBreathDoneDelay = 5.0;
-    // Tab stops every cTabInterval points, cTabCount of them.
-    static constexpr double cTabInterval = 38.0;
-    static constexpr int cTabCount = 54;
-    // Smallest automatic base font size.
-    static constexpr ns::Integer cMinimumAutomaticFontSize = 8;
+    // Tab stops, the smallest automatic font size: the text rules'.
+    static constexpr double cTabInterval = VLNTextRules::cTabInterval;
+    static constexpr int cTabCount = VLNTextRules::cTabCount;
+    static constexpr ns::Integer cMinimumAutomaticFontSize = VLNTextRules::cMinimumAutomaticFontSize;
     // How often a scroll with completion looks whether scrolling came to rest.
     static constexpr double cScrollCompletionPoll = 0.1;
     // The progress overlay of a massive undo hides this long after the group closed.
@@ -149,7 +132,7 @@ public:
     void toolbarDidChange(const ns::Notification& notification);
     void onThemeDidChangeNotification(const ns::Notification&) {}
 
-    // ---- class operations
+    // ---- class operations: the text rules (VLNTextRules), under the view's names
     static ui::FontPtr getUserSettingsBaseFont();
     static double getUserSettingsLineSpacing();
     static double getUserSettingsParagraphSpacing();
@@ -384,7 +367,7 @@ public:
 
     // ---- typing rules (VLNTextView+TypingRules.cpp)
     // The bullet of a new list item.
-    static const ns::String cListBullet;
+    static inline const ns::String& cListBullet = VLNTextRules::cListBullet;
     // NO when a rule made its own change (or refused a re-entrant one).
     bool shouldChangeTextInRange_replacementText(ns::Range range, const ns::String& text);
     void sendtextViewDidChange(ui::TextView& view);

@@ -1,7 +1,7 @@
 // The editor's styles as the converters use them.
 #include "Formats/Converters/VLNEditorStyles.hpp"
 
-#include "Editor/TextView/VLNTextView.hpp"
+#include "Editor/TextRules/VLNTextRules.hpp"
 #include "Toolkit/Text/NSAttributedString+NYXAdditions_Styles.hpp"
 
 namespace VLNEditorStyles {
@@ -18,12 +18,12 @@ void setSettingsFontOverride(const ui::FontPtr& font) { settingsFontOverride() =
 ui::FontPtr getUserSettingsBaseFont() {
     if (auto font = settingsFontOverride()) return font;
     // A face the font catalog lacks still gives text a font to build on.
-    if (auto font = VLNTextView::getUserSettingsBaseFont()) return font;
+    if (auto font = VLNTextRules::getUserSettingsBaseFont()) return font;
     return ui::Font::systemFontOfSize(18);
 }
 
 ui::FontPtr getHeadlineFont_withBaseFont(ns::Integer level, const ui::FontPtr& baseFont) {
-    return VLNTextView::getHeadlineFont_withBaseFont(level, baseFont);
+    return VLNTextRules::getHeadlineFont_withBaseFont(level, baseFont);
 }
 
 ns::Dictionary getParagraphListStyle() {

@@ -1,8 +1,6 @@
-// The editor's class operations the converters build styled text with: the
-// user's settings font, the heading fonts and the list paragraph style. The
-// formats layer sits above the editor, so these are the editor's own
-// operations, gathered here to keep the text view's header out of the
-// converters.
+// The editor's text rules the converters build styled text with: the user's
+// settings font (or the host's stand-in for it), the heading fonts and the
+// list paragraph style.
 #pragma once
 
 #include "Platform/Foundation/StyledText/MutableAttributedString.hpp"

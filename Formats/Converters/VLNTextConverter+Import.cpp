@@ -19,7 +19,7 @@
 
 #include "Editor/Store/VLNDocument.hpp"
 #include "Editor/Store/VLNRemoteDocument.hpp"
-#include "Editor/TextView/VLNTextView.hpp"
+#include "Editor/TextRules/VLNTextRules.hpp"
 #include "Formats/Converters/MarkupRewriting.hpp"
 #include "Formats/Converters/VLNEditorStyles.hpp"
 #include "Formats/EPUB/VLNEpubImport.hpp"
@@ -213,7 +213,7 @@ void VLNTextConverter::settleStyledText(const ns::MutableAttributedStringPtr& st
         setContentUsePreviewFallback(true);
         return;
     }
-    pAttributed_ = std::make_shared<ns::MutableAttributedString>(VLNTextView::cleanupAttributedStringForZV(*styled));
+    pAttributed_ = std::make_shared<ns::MutableAttributedString>(VLNTextRules::cleanupAttributedStringForZV(*styled));
     setContentUsePreviewFallback(false);
 }
 

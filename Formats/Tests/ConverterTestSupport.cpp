@@ -1,7 +1,7 @@
 // Test support for the converters.
 #include "ConverterTestSupport.hpp"
 
-#include "Editor/TextView/VLNTextView.hpp"
+#include "Editor/TextRules/VLNEditorSettings.hpp"
 #include "Platform/Foundation/Services/UserDefaults.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Markup.hpp"
 

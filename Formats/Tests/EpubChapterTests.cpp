@@ -3,9 +3,10 @@
 #include "Formats/EPUB/VLNEpub.hpp"
 #include "Formats/Tests/EpubTestSupport.hpp"
 
-#include "Editor/TextView/VLNTextView.hpp"
+#include "Editor/TextRules/VLNEditorSettings.hpp"
 #include "Platform/Foundation/Services/UserDefaults.hpp"
 #include "Platform/Testing/Printers.hpp"
+#include "Platform/Text/Color.hpp"
 #include "Platform/Text/Font.hpp"
 #include "Toolkit/Text/NSAttributedString+NYXAdditions_Styles.hpp"
 

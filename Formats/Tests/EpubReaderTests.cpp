@@ -6,7 +6,7 @@
 #include "Formats/EPUB/VLNEpubXMLParser.hpp"
 #include "Formats/Tests/EpubTestSupport.hpp"
 
-#include "Editor/TextView/VLNTextView.hpp"
+#include "Editor/TextRules/VLNEditorSettings.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Services/UserDefaults.hpp"
 #include "Platform/Foundation/Text/DateFormatter.hpp"

@@ -21,7 +21,7 @@
 #include "Toolkit/Alerts/NYXAlertView.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Encoding.hpp"
 #include "Toolkit/Text/ZVMarkdownConstants.hpp"
-#include "Editor/TextView/VLNTextView.hpp"
+#include "Editor/TextRules/VLNEditorSettings.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The registered settings and the launch bookkeeping of every start.
 #include "Shell/App/VLNAppDelegate.hpp"
 
-#include "Editor/TextView/VLNTextView.hpp"
+#include "Editor/TextRules/VLNEditorSettings.hpp"
 #include "Platform/Foundation/Services/Bundle.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
 #include "Shell/App/VLNSettingsKeys.hpp"

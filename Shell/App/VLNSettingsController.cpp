@@ -1,7 +1,7 @@
 // Hidden rows, dependent settings and passcode buttons of the settings screen.
 #include "Shell/App/VLNSettingsController.hpp"
 
-#include "Editor/TextView/VLNTextView.hpp"
+#include "Editor/TextRules/VLNEditorSettings.hpp"
 #include "Platform/Foundation/Services/UserDefaults.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
 #include "Platform/Text/Font.hpp"

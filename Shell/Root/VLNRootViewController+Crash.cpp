@@ -13,6 +13,7 @@
 #include "Platform/Foundation/Values/Log.hpp"
 #include "Shell/App/VLNCrashBackup.hpp"
 #include "Toolkit/Alerts/NYXAlertView.hpp"
+#include "Editor/TextView/VLNTextView.hpp"
 
 namespace {
 

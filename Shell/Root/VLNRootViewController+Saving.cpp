@@ -13,6 +13,7 @@
 #include "Shell/App/VLNAnalytics.hpp"
 #include "Toolkit/Alerts/NYXAlertView.hpp"
 #include "Toolkit/Data/NSManagedObjectContext+NYXAdditions.hpp"
+#include "Editor/TextView/VLNTextView.hpp"
 
 namespace {
 

@@ -3,6 +3,7 @@
 
 #include "Editor/Pages/VLNTextDocumentViewController.hpp"
 #include "Editor/Store/VLNRemoteDocument.hpp"
+#include "Editor/TextRules/VLNTextRules.hpp"
 #include "Editor/TextView/VLNTextView.hpp"
 #include "Formats/Converters/VLNTextConverter.hpp"
 #include "Platform/Foundation/Runtime/NotificationCenter.hpp"
@@ -26,7 +27,7 @@ constexpr double cUnlockRetryInterval = 0.5;
 
 ns::MutableAttributedString cleanedContent(const VLNExtensionItem& item) {
     auto content = item.pContentText();
-    return VLNTextView::cleanupAttributedStringForZV(content ? *content : ns::AttributedString(ns::String()));
+    return VLNTextRules::cleanupAttributedStringForZV(content ? *content : ns::AttributedString(ns::String()));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The registered settings and the launch bookkeeping across starts, updates and locales.
-#include "Editor/TextView/VLNTextView.hpp"
+#include "Editor/TextRules/VLNEditorSettings.hpp"
 #include "Platform/Foundation/Services/UserDefaults.hpp"
 #include "Platform/Testing/TestFiles.hpp"
 #include "Shell/App/VLNAppDelegate.hpp"

@@ -1,6 +1,6 @@
 // The settings screen's delegate: hidden rows on every kind of device,
 // dependent settings, the font re-post, languages and the passcode buttons.
-#include "Editor/TextView/VLNTextView.hpp"
+#include "Editor/TextRules/VLNEditorSettings.hpp"
 #include "Platform/Foundation/Services/UserDefaults.hpp"
 #include "Platform/Testing/NotificationRecorder.hpp"
 #include "Platform/UI/NavigationController.hpp"

@@ -1,6 +1,6 @@
 // Settings edited from outside the screen: listing, typed values, refusals,
 // dependent rules and resets.
-#include "Editor/TextView/VLNTextView.hpp"
+#include "Editor/TextRules/VLNEditorSettings.hpp"
 #include "Platform/Foundation/Services/UserDefaults.hpp"
 #include "Platform/Testing/NotificationRecorder.hpp"
 #include "Platform/UI/Settings/SettingsListController.hpp"

@@ -1,6 +1,6 @@
 // The app's hooks on the settings screen: the Done rule, rows in their own
 // face, the pane summaries, the passcode check and per-language web pages.
-#include "Editor/TextView/VLNTextView.hpp"
+#include "Editor/TextRules/VLNEditorSettings.hpp"
 #include "Platform/Foundation/Runtime/NotificationCenter.hpp"
 #include "Platform/Foundation/Services/UserDefaults.hpp"
 #include "Platform/UI/NavigationController.hpp"

@@ -10,7 +10,7 @@
 //   manager->useThemeWithID(VLNThemeIDSepia);   // YES; observers re-colour
 #pragma once
 
-#include "Editor/TextView/VLNTextView.hpp"
+#include "Editor/TextRules/VLNEditorSettings.hpp"
 #include "Platform/Foundation/Values/Object.hpp"
 #include "Platform/Foundation/Values/String.hpp"
 #include "Shell/Themes/VLNTheme.hpp"

@@ -8,7 +8,7 @@
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/PdfOutput.hpp"
 
-#include "Editor/TextView/VLNTextView.hpp"
+#include "Editor/TextRules/VLNTextRules.hpp"
 #include "Formats/Converters/VLNEditorStyles.hpp"
 #include "Platform/Text/RTFWriter.hpp"
 #include "Platform/Foundation/Text/StringEncoding.hpp"
@@ -118,8 +118,8 @@ int convertCommand(const ConvertOptions& options) {
         output = {ns::Data::fromString(html), ns::UTF8StringEncoding};
     } else if (options.to == "rtf") {
         // As the editor exports it: cleaned up to what the editor keeps, colours from its fixed table.
-        const auto cleaned = VLNTextView::cleanupAttributedStringForZV(styled);
-        output = {ns::Data::fromString(ui::RTFWriter::documentFromAttributedString(cleaned, VLNTextView::rtfColorTable())),
+        const auto cleaned = VLNTextRules::cleanupAttributedStringForZV(styled);
+        output = {ns::Data::fromString(ui::RTFWriter::documentFromAttributedString(cleaned, VLNTextRules::rtfColorTable())),
                   std::nullopt};
     } else if (options.to == "epub") {
         std::string error;

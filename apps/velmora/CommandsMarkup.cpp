@@ -7,8 +7,9 @@
 #include "apps/velmora/TextFiles.hpp"
 
 #include "Editor/TextView/VLNEditorServices.hpp"
-#include "Editor/TextView/VLNTextView.hpp"
+#include "Editor/TextRules/VLNTextRules.hpp"
 #include "Formats/Extraction/DocumentFormat.hpp"
+#include "Platform/Foundation/Text/UTF8.hpp"
 #include "Platform/Foundation/Values/Data.hpp"
 #include "Platform/Text/Font.hpp"
 #include "Platform/Text/StyledTextDocument.hpp"
@@ -18,7 +19,6 @@
 #include "Toolkit/Text/NYXStyleValues.hpp"
 
 #include <nlohmann/json.hpp>
-#include <unicode/ustring.h>
 
 #include <filesystem>
 #include <iostream>
@@ -52,11 +52,8 @@ std::optional<ns::String> readTextFile(const std::string& path, int* status) {
         *status = fail("cannot read " + path + ": " + (error ? error->localizedDescription().UTF8String() : "unknown error"));
         return std::nullopt;
     }
-    UErrorCode code = U_ZERO_ERROR;
-    int32_t length = 0;
     const auto bytes = data->asStringView();
-    u_strFromUTF8(nullptr, 0, &length, bytes.data(), static_cast<int32_t>(bytes.size()), &code);
-    if (code == U_INVALID_CHAR_FOUND || code == U_ILLEGAL_CHAR_FOUND) {
+    if (!ns::utf8::isValid(bytes)) {
         *status = fail(path + " is not UTF-8 text");
         return std::nullopt;
     }
@@ -210,9 +207,9 @@ int cleanCommand(const MarkupOptions& options) {
     }
     // The editor's settings decide the base font, as in the app.
     VLNEditorServices::registerSettingsDefaults();
-    VLNTextView::installDefaultParagraphStyle();
-    const auto cleaned = VLNTextView::cleanupAttributedStringForZV(*styled);
-    const auto base = VLNTextView::getUserSettingsBaseFont();
+    VLNTextRules::installDefaultParagraphStyle();
+    const auto cleaned = VLNTextRules::cleanupAttributedStringForZV(*styled);
+    const auto base = VLNTextRules::getUserSettingsBaseFont();
     if (options.asJSON) {
         std::cout << styledTextJSON(cleaned, *base).dump(2) << "\n";
     } else {

@@ -29,6 +29,7 @@
 #include "Platform/UI/Testing/UITest.hpp"
 #include "Platform/UI/Window.hpp"
 #include "Toolkit/Alerts/NYXAlertView.hpp"
+#include "Editor/TextView/VLNTextView.hpp"
 
 #include <gtest/gtest.h>
 

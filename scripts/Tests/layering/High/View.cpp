@@ -1,2 +1,3 @@
 #include "High/View.hpp"
 #include <vector>
+#include <libxml/parser.h>

@@ -1,2 +1,4 @@
 #include "Low/Store.hpp"
 #include <unistd.h>
+#include <unicode/coll.h>
+#include "High/Screens/Panel.hpp"

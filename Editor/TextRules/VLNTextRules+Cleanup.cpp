@@ -1,0 +1,128 @@
+// The clean-up that brings styled text from elsewhere into the editor's
+// styles, and the colour table of the editor's RTF.
+#include "Editor/TextRules/VLNTextRules.hpp"
+
+#include "Platform/Text/Color.hpp"
+#include "Platform/Text/RTFWriter.hpp"
+#include "Toolkit/Additions/UIColor+NYXAdditions.hpp"
+#include "Toolkit/Text/NSAttributedString+NYXAdditions_Markup.hpp"
+#include "Toolkit/Text/NSAttributedString+NYXAdditions_Styles.hpp"
+#include "Toolkit/Text/NSString+NYXAdditions_Markup.hpp"
+#include "Toolkit/Text/NYXHighlightColorTable.hpp"
+#include "Toolkit/Text/UIFont+NYXAdditions.hpp"
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+// How close a background must be to a marker colour to become that marker.
+constexpr double kMarkerPrecision = 0.125;
+
+// The attributes foreign text keeps; every other one is dropped.
+const std::vector<ns::String>& keptAttributes() {
+    static const std::vector<ns::String> kept = {ns::FontAttributeName,          ns::ParagraphStyleAttributeName,
+                                                 ns::StrikethroughStyleAttributeName, ns::UnderlineStyleAttributeName,
+                                                 ns::BackgroundColorAttributeName, ns::SuperscriptAttributeName};
+    return kept;
+}
+
+// The heading level of a size above the body: the three sizes nearest the
+// body are levels 3, 2 and 1 (fewer sizes count from level 1 downwards), all
+// larger ones level 1.
+ns::Integer headingLevel(const std::vector<double>& sizesAboveBody, double size) {
+    const auto position = std::find(sizesAboveBody.begin(), sizesAboveBody.end(), size) - sizesAboveBody.begin() + 1;
+    const auto levels = std::min<ns::Integer>(static_cast<ns::Integer>(sizesAboveBody.size()), 3);
+    return std::max<ns::Integer>(1, levels + 1 - position);
+}
+
+}  // namespace
+
+const ui::RTFColorTable& VLNTextRules::rtfColorTable() {
+    // Black first ... silver: other apps read the markers as the standard
+    // highlight colours of this table, yellow 7, green 4 and blue as cyan 3;
+    // a run that leaves a marker goes back to white 8. The writer numbers
+    // its references into this table, so they need no rewriting afterwards.
+    static const ui::RTFColorTable table = {
+        {{0, 0, 0},
+         {0, 0, 255},
+         {0, 255, 255},
+         {0, 255, 0},
+         {255, 0, 255},
+         {255, 0, 0},
+         {255, 255, 0},
+         {255, 255, 255},
+         {0, 0, 128},
+         {0, 128, 128},
+         {0, 128, 0},
+         {128, 0, 128},
+         {128, 0, 0},
+         {128, 128, 0},
+         {128, 128, 128},
+         {192, 192, 192}},
+        {7, 4, 3},
+        8,
+    };
+    return table;
+}
+
+ns::MutableAttributedString VLNTextRules::cleanupAttributedStringForZV(const ns::AttributedString& text) {
+    const ui::FontPtr base = getUserSettingsBaseFont();
+    ns::MutableAttributedString copy(text);
+    const ns::Range whole{0, copy.length()};
+
+    // The body size is the one most characters have; a run without a font counts at 0.
+    std::map<double, ns::Integer> countBySize;
+    copy.enumerateAttributesInRange_options_usingBlock(
+        whole, ns::AttributedStringEnumerationLongestEffectiveRangeNotRequired,
+        [&](const ns::Dictionary& attributes, ns::Range range, bool&) {
+            const auto font = NSAttributedString_NYXAdditions::fontAttribute(attributes);
+            countBySize[font ? font->pointSize() : 0.0] += range.length;
+        });
+    double bodySize = 0;
+    ns::Integer most = -1;
+    for (const auto& [size, count] : countBySize)
+        if (count > most) most = count, bodySize = size;
+    std::vector<double> sizesAboveBody;
+    for (const auto& [size, count] : countBySize)
+        if (size > bodySize) sizesAboveBody.push_back(size);
+
+    const auto& markers = NYXHighlightColorTable();
+    const std::vector<ui::ColorPtr> markerColors(markers.begin() + 1, markers.end());
+    std::vector<std::pair<ns::Range, ns::Dictionary>> runs;
+    copy.enumerateAttributesInRange_options_usingBlock(
+        whole, ns::AttributedStringEnumerationLongestEffectiveRangeNotRequired,
+        [&](const ns::Dictionary& attributes, ns::Range range, bool&) {
+            ns::Dictionary cleaned;
+            for (const auto& key : keptAttributes()) {
+                const ns::Id value = attributes.objectForKey(key);
+                if (!value.isNil()) cleaned[key] = value;
+            }
+            if (auto font = NSAttributedString_NYXAdditions::fontAttribute(attributes)) {
+                ui::FontPtr target = base;
+                if (font->pointSize() > bodySize)
+                    target = getHeadlineFont_withBaseFont(headingLevel(sizesAboveBody, font->pointSize()), base);
+                ui::FontPtr converted =
+                    UIFont_NYXAdditions::convertToFontWithFamilyName_andSize(*font, target->familyName(), target->pointSize());
+                if (!converted) converted = target;
+                if (attributes.objectForKey(ns::SuperscriptAttributeName).integerValue() != 0)
+                    converted = NSAttributedString_NYXAdditions::scriptFontForFont(*converted);
+                cleaned[ns::FontAttributeName] = converted;
+            }
+            cleaned[ns::ParagraphStyleAttributeName] =
+                std::static_pointer_cast<const ui::ParagraphStyle>(ui::ParagraphStyle::defaultParagraphStyle()->mutableCopy());
+            cleaned.removeObjectForKey(ns::BackgroundColorAttributeName);
+            if (auto background = attributes.objectForKey(ns::BackgroundColorAttributeName).objectAs<const ui::Color>()) {
+                if (auto marker = UIColor_NYXAdditions::getClosestColorFrom_withPrecision(*background, markerColors, kMarkerPrecision))
+                    cleaned[ns::BackgroundColorAttributeName] = marker;
+            }
+            runs.emplace_back(range, std::move(cleaned));
+        });
+    for (const auto& [range, attributes] : runs) copy.setAttributes_range(attributes, range);
+
+    // Through the markup and back: only what the markup can say survives,
+    // and bullet lines become list paragraphs again.
+    const ns::String markup = NSAttributedString_NYXAdditions::styledTextToZVMarkdown(copy, *base);
+    const ns::String body = NSString_NYXAdditions::removeZVMarkdownTag(markup).value_or(markup);
+    return NSString_NYXAdditions::markdownToStyledTextWithAttributes(body, {{ns::FontAttributeName, base}});
+}
