@@ -40,7 +40,13 @@ void VLNDictionary::rankCorrections_withGuesses_forWord(VLNDictionaryEntries& co
         // The filtered entry keeps its score and source.
         auto kept = std::find_if(corrections.begin(), corrections.end(),
                                  [&](const VLNDictionaryEntryPtr& e) { return wordOf(e) == text; });
-        if (kept != corrections.end()) ranked.push_back(*kept);
+        if (kept != corrections.end()) {
+            ranked.push_back(*kept);
+        } else if (ranked.empty()) {
+            // The checker's first guess is never lost to the fuzzy filter:
+            // sound-alike folding can score it low ("hosue" and "house").
+            ranked.push_back(guess);
+        }
     }
     for (const auto& entry : corrections)
         if (!VLNDictionaryEntriesContain(ranked, *entry)) ranked.push_back(entry);

@@ -176,7 +176,13 @@ void VLNExtendedDictionary::handleMemoryWarning() {
 bool VLNExtendedDictionary::executeSQL_logResult(const ns::String& sql, bool log) {
     std::lock_guard lock(pMutex_);
     if (!pSQLiteDB_) return false;
-    pIndex_.clear();  // any statement may change the rows
+    // Any script but a single setting (the LIKE case before every word
+    // query) may change the rows.
+    const ns::String script = sql.stringByTrimmingCharactersInSet(ns::CharacterSet::whitespaceAndNewlineCharacterSet());
+    const ns::Range separator = script.rangeOfString(u";");
+    const bool oneSetting = script.uppercaseString().hasPrefix(u"PRAGMA ") &&
+                            (separator.isNotFound() || separator.location == script.length() - 1);
+    if (!oneSetting) pIndex_.clear();
     if (log) ns::Log("executeSQL '%@'", sql);
     cd::SQLiteDatabase::RowCallback printRow;
     if (log) {
