@@ -11,8 +11,6 @@
 #include <memory>
 #include <vector>
 
-#include <sys/types.h>
-
 namespace formats {
 
 namespace {
