@@ -20,6 +20,7 @@
 #include "Formats/Converters/VLNTextConverter.hpp"
 #include "Formats/EPUB/VLNEpubPreviewReader.hpp"
 #include "Platform/Foundation/Runtime/NotificationCenter.hpp"
+#include "Platform/Foundation/Services/Bundle.hpp"
 #include "Platform/UI/Application.hpp"
 #include "Platform/UI/Window.hpp"
 #include "Shell/App/VLNAppDelegate.hpp"
@@ -68,6 +69,9 @@ void wireAccessoryBar(const std::shared_ptr<VLNRootViewController>& root) {
 
 void wireDictionary(const std::shared_ptr<VLNRootViewController>& root) {
     auto dictionary = VLNDictionary::getInstance();
+    // The word databases are the resources'; the spell checker's word indexes
+    // are built once beside them and mapped by every later start.
+    if (!dictionary->wordDatabaseFolder()) dictionary->setWordDatabaseFolder(ns::Bundle::mainBundle()->resourcePath());
     dictionary->retrieveCurrentLanguage();
     VLNDictionary::registerServices();
     // Lookups read the text page on screen.

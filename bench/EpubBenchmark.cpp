@@ -5,11 +5,13 @@
 // "pandoc -f epub -t plain"; then the same text exported by the share menu's
 // export (split at headings) beside pandoc's plain text to EPUB 2.
 //
-//   epub_benchmark [--folder DIR] [--ours-only]
+//   epub_benchmark [--folder DIR] [--ours-only] [--sizes 1,8,32] [--export-only]
 //
 // Makes the pages in DIR (default /tmp/velmora-bench-epub), then runs each
 // step in a child process and prints seconds, MB/s of XHTML and the child's
-// peak resident memory. Every time should grow linearly with the size.
+// peak resident memory. Every time should grow linearly with the size: the
+// export rows also print the peak as a multiple of the markup's size (goal at
+// most 10) and the time over the previous size's against the linear ratio.
 #include "Editor/TextView/VLNTextView.hpp"
 #include "Formats/EPUB/VLNEpub.hpp"
 #include "Formats/EPUB/VLNEpubImport.hpp"
@@ -17,12 +19,15 @@
 #include "Platform/Foundation/Services/UserDefaults.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
+#include "Platform/Text/TextStorage.hpp"
 #include "bench/ChildProcess.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -105,15 +110,23 @@ int exportText(const fs::path& home, const fs::path& markup, const fs::path& out
     ns::Sandbox::setHome(ns::String(home.string()));
     if (ns::Sandbox::createFolders()) return 1;
     ns::UserDefaults::standardUserDefaults()->setObject_forKey(ns::String(u"HelveticaNeue"), VLN_Settings_FontFace);
-    std::ifstream in(markup, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
+    // The file's bytes go once they are decoded, as a converter's would.
+    std::optional<ns::String> text;
+    {
+        std::ifstream in(markup, std::ios::binary);
+        std::string bytes(static_cast<std::size_t>(fs::file_size(markup)), '\0');
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        text = ns::String(bytes);
+    }
     const ui::FontPtr font = ui::Font::fontWithName_size(u"HelveticaNeue", 12);
     auto view = VLNTextView::textViewWithFrame(ui::MakeRect(0, 0, 320, 480));
+    // As "velmora convert --to epub" does: the view is never shown and lays nothing out.
+    view->textStorage()->removeLayoutManager(view->layoutManager());
     view->setFont(font);
     view->pBaseFont = font;
     view->setAllowsEditingTextAttributes(true);
-    view->setTextWithZVMarkdown(ns::String(text.str()));
+    view->setTextWithZVMarkdown(text);
+    text.reset();
     auto record = std::make_shared<VLNExportMetaData>();
     record->setTitle(ns::String(u"Benchmark"));
     record->setLanguage(ns::String(u"en"));
@@ -140,10 +153,23 @@ fs::path markupOfPages(const fs::path& folder, const std::vector<std::string>& p
     return markup;
 }
 
-void measure(const std::string& label, double megabytes, std::vector<std::string> command) {
+bench::ChildRun measure(const std::string& label, double megabytes, std::vector<std::string> command) {
     const bench::ChildRun run = bench::runChildQuietly(std::move(command));
     std::printf("%-26s %5.1f MB XHTML  %7.2f s  %8.1f MB/s  peak %7.1f MB%s\n", label.c_str(), megabytes, run.seconds,
                 megabytes / run.seconds, run.peakMegabytes, run.succeeded ? "" : "  (failed)");
+    return run;
+}
+
+std::vector<int> parseSizes(const char* list) {
+    std::vector<int> sizes;
+    for (const char* at = list; *at;) {
+        char* end = nullptr;
+        const long size = std::strtol(at, &end, 10);
+        if (end == at) break;
+        if (size > 0) sizes.push_back(static_cast<int>(size));
+        at = *end == ',' ? end + 1 : end;
+    }
+    return sizes;
 }
 
 }  // namespace
@@ -155,14 +181,17 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--import") == 0) return importBook(argv[2], argv[3]);
     if (argc == 5 && std::strcmp(argv[1], "--export") == 0) return exportText(argv[2], argv[3], argv[4]);
     fs::path folder = "/tmp/velmora-bench-epub";
-    bool oursOnly = false;
+    bool oursOnly = false, exportOnly = false;
+    std::vector<int> sizes = {1, 8};
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--folder") == 0 && i + 1 < argc) folder = argv[++i];
         if (std::strcmp(argv[i], "--ours-only") == 0) oursOnly = true;
+        if (std::strcmp(argv[i], "--export-only") == 0) exportOnly = true;
+        if (std::strcmp(argv[i], "--sizes") == 0 && i + 1 < argc) sizes = parseSizes(argv[++i]);
     }
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     const std::string pandoc = oursOnly ? std::string() : bench::findTool("pandoc");
-    for (int megabytes : {1, 8}) {
+    for (int megabytes : exportOnly ? std::vector<int>() : sizes) {
         const fs::path pagesFolder = folder / (std::to_string(megabytes) + "mb");
         std::vector<std::string> pages;
         for (const fs::path& page : makePages(pagesFolder, megabytes)) pages.push_back(page.string());
@@ -176,9 +205,11 @@ int main(int argc, char** argv) {
         theirs.insert(theirs.end(), pages.begin(), pages.end());
         measure("pandoc -f html -t epub2", megabytes, theirs);
     }
-    for (int megabytes : {1, 8}) {
+    double lastSeconds = 0, lastMegabytes = 0;
+    for (int megabytes : sizes) {
         const std::string size = std::to_string(megabytes) + "mb";
         for (const char* maker : {"velmora", "pandoc"}) {
+            if (exportOnly) break;
             const fs::path book = folder / (std::string(maker) + "-" + size + ".epub");
             if (!fs::exists(book)) continue;
             measure(std::string("velmora import (") + maker + ")", megabytes, {self, "--import", (folder / "home").string(), book.string()});
@@ -187,8 +218,15 @@ int main(int argc, char** argv) {
         std::vector<std::string> pages;
         for (const fs::path& page : makePages(folder / size, megabytes)) pages.push_back(page.string());
         const fs::path markup = markupOfPages(folder / size, pages);
-        measure("velmora export (split)", megabytes,
-                {self, "--export", (folder / "home").string(), markup.string(), (folder / ("export-" + size + ".epub")).string()});
+        const bench::ChildRun exported = measure(
+            "velmora export (split)", megabytes,
+            {self, "--export", (folder / "home").string(), markup.string(), (folder / ("export-" + size + ".epub")).string()});
+        const double markupMegabytes = static_cast<double>(fs::file_size(markup)) / (1024.0 * 1024.0);
+        std::printf("%-26s %5.1f MB markup  peak %.1f x the markup", "", markupMegabytes, exported.peakMegabytes / markupMegabytes);
+        if (lastSeconds > 0) std::printf("  time %.2f x the previous size's (linear %.2f)", exported.seconds / lastSeconds, markupMegabytes / lastMegabytes);
+        std::printf("\n");
+        lastSeconds = exported.seconds;
+        lastMegabytes = markupMegabytes;
         if (!pandoc.empty()) {
             measure("pandoc -f markdown -t epub2", megabytes,
                     {pandoc, "-f", "markdown", "-t", "epub2", "-o", (folder / ("pandoc-export-" + size + ".epub")).string(), markup.string()});

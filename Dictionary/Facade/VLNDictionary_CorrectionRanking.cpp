@@ -8,6 +8,8 @@
 
 #include "Platform/Services/TextChecker/SpellingGuesses.hpp"
 
+#include <algorithm>
+
 namespace {
 
 std::u16string lowerUnits(const ns::String& s) { return s.lowercaseString().utf16(); }
@@ -34,13 +36,25 @@ void VLNDictionary::rankCorrections_withGuesses_forWord(VLNDictionaryEntries& co
     const ns::String lower = word.lowercaseString();
     const std::string language = getCurrentLanguage().UTF8String();
     VLNDictionaryEntries ranked;
+    // A word that guesses go on from is most likely still being typed: its
+    // completions speak for it, and the first guess keeps no place of its own.
+    const bool typingOn = std::any_of(guesses.begin(), guesses.end(), [&](const VLNDictionaryEntryPtr& guess) {
+        const ns::String text = wordOf(guess).lowercaseString();
+        return text.length() > lower.length() && text.hasPrefix(lower);
+    });
     for (const auto& guess : guesses) {
         const ns::String text = wordOf(guess);
         if (text.lowercaseString() == lower || VLNDictionaryEntriesContain(ranked, *guess)) continue;
         // The filtered entry keeps its score and source.
         auto kept = std::find_if(corrections.begin(), corrections.end(),
                                  [&](const VLNDictionaryEntryPtr& e) { return wordOf(e) == text; });
-        if (kept != corrections.end()) ranked.push_back(*kept);
+        if (kept != corrections.end()) {
+            ranked.push_back(*kept);
+        } else if (ranked.empty() && !typingOn) {
+            // The checker's first guess is never lost to the fuzzy filter:
+            // sound-alike folding can score it low ("hosue" and "house").
+            ranked.push_back(guess);
+        }
     }
     for (const auto& entry : corrections)
         if (!VLNDictionaryEntriesContain(ranked, *entry)) ranked.push_back(entry);

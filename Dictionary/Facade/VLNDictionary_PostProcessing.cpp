@@ -44,18 +44,17 @@ void VLNDictionary::postProcessSuggestions_forWord(VLNDictionaryEntries& entries
     const ns::CharacterSet oneLetterWords = knownOneCharacterWords();
     NYXFuzzy fuzzy;  // one per run: a prepared matcher is never shared between threads
     fuzzy.fastFuzzyComparePrepare_languageFolding(word, getCurrentLanguage());
-    for (auto i = static_cast<ns::Integer>(entries.size()) - 1; i >= 0; --i) {
-        auto& entry = *entries[i];
+    // One pass that keeps the survivors: a correction weighs thousands of
+    // database rows, and erasing them one by one would move the rest each time.
+    std::erase_if(entries, [&](const VLNDictionaryEntryPtr& pointer) {
+        auto& entry = *pointer;
         const ns::String candidate = entry.pWord().value_or(ns::String());
-        bool drop = candidate.length() < shortest || candidate.length() > longest ||
-                    candidate.lowercaseString() == lower ||
-                    (candidate.length() == 1 && !oneLetterWords.characterIsMember(candidate.characterAtIndex(0)));
-        if (!drop) {
-            entry.setPActualRating(fuzzy.fastFuzzyCompare(candidate) + entry.pActualRating());
-            drop = entry.pActualRating() < cCorrectionThreshold;
-        }
-        if (drop) entries.erase(entries.begin() + i);
-    }
+        if (candidate.length() < shortest || candidate.length() > longest || candidate.lowercaseString() == lower ||
+            (candidate.length() == 1 && !oneLetterWords.characterIsMember(candidate.characterAtIndex(0))))
+            return true;
+        entry.setPActualRating(fuzzy.fastFuzzyCompare(candidate) + entry.pActualRating());
+        return entry.pActualRating() < cCorrectionThreshold;
+    });
     std::stable_sort(entries.begin(), entries.end(), [](const VLNDictionaryEntryPtr& a, const VLNDictionaryEntryPtr& b) {
         if (a->pActualRating() != b->pActualRating()) return a->pActualRating() > b->pActualRating();
         return a->pWord().value_or(ns::String()).localizedStandardCompare(b->pWord().value_or(ns::String())) ==

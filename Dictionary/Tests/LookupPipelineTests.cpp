@@ -200,6 +200,18 @@ TEST_F(LookupPipelineTests, ALongerGuessMovesFromTheCorrectionsToTheCompletions)
     EXPECT_FALSE(op->pRawSuggestions());
 }
 
+// Sound-alike folding scores "house" far from "hosue"; the checker's first
+// guess leads all the same, and its later guesses still face the filter.
+TEST_F(LookupPipelineTests, TheCheckersFirstGuessSurvivesTheFuzzyFilter) {
+    checker_->misspelled = {"hosue"};
+    checker_->guesses = {u"house", u"hose", u"xylophone"};
+    auto op = lookUp(u"hosue");
+    const auto corrections = wordsOf(op->list(VLNDictionaryList::Suggestions));
+    ASSERT_FALSE(corrections.empty());
+    EXPECT_EQ(corrections.front(), ns::String(u"house"));
+    EXPECT_EQ(std::count(corrections.begin(), corrections.end(), ns::String(u"xylophone")), 0);
+}
+
 TEST_F(LookupPipelineTests, APredictionStopsAskingTheCheckerAtTheCap) {
     checker_->guesses = {u"helium"};
     const struct {

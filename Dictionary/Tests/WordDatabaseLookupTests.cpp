@@ -101,6 +101,45 @@ TEST_F(WordDatabaseLookupTests, NextWordsComeFromStoredPhrases) {
     EXPECT_EQ(*entry.pWord(), u"r the cat");
 }
 
+// The words inside phrases are answered from memory: the answer is the one the
+// file's LIKE "%_ word _%" gives, and a phrase written later is seen at once.
+TEST_F(WordDatabaseLookupTests, WordsInsidePhrasesAnswerAsTheFileDoes) {
+    buildDatabase("de", "Ende\n", "",
+                  "vor über dem Tal\nvor Über dem Berg\nhin und her und zurück\nund dann\nsie  und  er\n"
+                  "rein in\na_b o_ d e\nMORGEN UND abend\n");
+    VLNExtendedDictionary database(u"de_DE", nullptr, databasePath("de"), false);
+    const struct {
+        const char* word;
+        std::vector<std::string> following;
+    } cases[] = {
+        {"über", {"dem Tal"}},  // letters beyond A to Z keep their case
+        {"Über", {"dem Berg"}},
+        {"und", {"abend", "er", "her und zurück"}},  // any case of A to Z, double spaces, once per phrase
+        {"o_", {"d e"}},                            // the word's own wildcards are plain characters
+        {"in", {}},                                 // last words have nothing after them
+        {"hin", {}},                                // first words have nothing before them
+        {"dann", {}},
+    };
+    auto ids = [](const VLNDictionaryEntries& entries) {
+        std::vector<std::int32_t> out;
+        for (const auto& e : entries) out.push_back(e->pExtDBIndex());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        const ns::String word(c.word);
+        const auto found = database.lookUpAdjacents2(word);
+        EXPECT_EQ(sorted(words(found)), sorted(c.following));
+        const ns::String pattern = ns::String(u"%_ ").stringByAppendingString(VLNExtendedDictionary::escapeLikePattern(word))
+                                       .stringByAppendingString(u" _%");
+        EXPECT_EQ(ids(found), ids(database.queryWord_caseSensitive(pattern, false)));
+    }
+    VLNDictionaryEntry added(ns::String(u"nach und nach"));
+    ASSERT_TRUE(database.insertWord(added));
+    EXPECT_EQ(sorted(words(database.lookUpAdjacents2(u"und"))), (std::vector<std::string>{"abend", "er", "her und zurück", "nach"}));
+}
+
 TEST_F(WordDatabaseLookupTests, CorrectionsBySoundThenLengthWithoutDuplicates) {
     buildDatabase("en", "Robert\nRupert\nRobin\nrabbit\nrobot\nRob\nRoberta\nrobbery\n");
     VLNExtendedDictionary database(u"en_EN", nullptr);
@@ -109,6 +148,17 @@ TEST_F(WordDatabaseLookupTests, CorrectionsBySoundThenLengthWithoutDuplicates) {
     EXPECT_EQ(found, (std::vector<std::string>{"Robert", "Rupert", "Roberta", "Robin", "rabbit", "robot"}));
     EXPECT_TRUE(database.lookUpSuggestions(u"R").empty());
     EXPECT_TRUE(database.lookUpSuggestions(u"").empty());
+}
+
+TEST_F(WordDatabaseLookupTests, CorrectionsSeeWordsWrittenAndRemovedLater) {
+    buildDatabase("en", "Robert\nrabbit\n");
+    VLNExtendedDictionary database(u"en_EN", nullptr, databasePath("en"), false);
+    EXPECT_EQ(sorted(words(database.lookUpSuggestions(u"Robrt"))), (std::vector<std::string>{"Robert", "rabbit"}));
+    VLNDictionaryEntry added(ns::String(u"rebut"));
+    ASSERT_TRUE(database.insertWord(added));
+    EXPECT_EQ(sorted(words(database.lookUpSuggestions(u"Robrt"))), (std::vector<std::string>{"Robert", "rabbit", "rebut"}));
+    ASSERT_TRUE(database.deleteWordID(static_cast<std::uint32_t>(added.pExtDBIndex())));
+    EXPECT_EQ(sorted(words(database.lookUpSuggestions(u"Robrt"))), (std::vector<std::string>{"Robert", "rabbit"}));
 }
 
 TEST_F(WordDatabaseLookupTests, RawIdListsInTheirOrder) {

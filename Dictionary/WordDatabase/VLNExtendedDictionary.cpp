@@ -24,6 +24,7 @@ const char* const kSelectWordLengthFast =
     "SELECT wid, wwo FROM Words WHERE length(wwo) >= ? AND length(wwo) <= ? LIMIT 9000";
 const char* const kSelectWordLengthSlow =
     "SELECT wid, wwo FROM Words WHERE length(wwo) >= ? AND length(wwo) <= ? LIMIT 3000";
+const char* const kSelectPhrases = "SELECT wid, wwo FROM Words WHERE instr(wwo, ' ') > 0";
 
 ns::Id integerValue(std::int64_t value) { return ns::Id(static_cast<ns::Integer>(value)); }
 
@@ -146,6 +147,7 @@ void VLNExtendedDictionary::finalizeStatements() {
 
 void VLNExtendedDictionary::closeDB() {
     std::lock_guard lock(pMutex_);
+    pIndex_.clear();
     finalizeStatements();
     if (pSQLiteDB_) {
         const int result = pSQLiteDB_->close();
@@ -157,6 +159,7 @@ void VLNExtendedDictionary::closeDB() {
 
 void VLNExtendedDictionary::handleMemoryWarning() {
     std::lock_guard lock(pMutex_);
+    pIndex_.clear();
     if (pUsingExtendedCaches_) {
         executeSQL(u"PRAGMA cache_size=250;");
         pUsingExtendedCaches_ = false;
@@ -173,6 +176,13 @@ void VLNExtendedDictionary::handleMemoryWarning() {
 bool VLNExtendedDictionary::executeSQL_logResult(const ns::String& sql, bool log) {
     std::lock_guard lock(pMutex_);
     if (!pSQLiteDB_) return false;
+    // Any script but a single setting (the LIKE case before every word
+    // query) may change the rows.
+    const ns::String script = sql.stringByTrimmingCharactersInSet(ns::CharacterSet::whitespaceAndNewlineCharacterSet());
+    const ns::Range separator = script.rangeOfString(u";");
+    const bool oneSetting = script.uppercaseString().hasPrefix(u"PRAGMA ") &&
+                            (separator.isNotFound() || separator.location == script.length() - 1);
+    if (!oneSetting) pIndex_.clear();
     if (log) ns::Log("executeSQL '%@'", sql);
     cd::SQLiteDatabase::RowCallback printRow;
     if (log) {
@@ -254,9 +264,42 @@ VLNDictionaryEntries VLNExtendedDictionary::querySoundex(std::int32_t soundex) {
 VLNDictionaryEntries VLNExtendedDictionary::queryWordLengthFrom_to(std::int32_t from, std::int32_t to) {
     std::lock_guard lock(pMutex_);
     if (!pSelectWordLength_) return {};
-    pSelectWordLength_->bind(1, integerValue(from));
-    pSelectWordLength_->bind(2, integerValue(to));
-    return rowsOf(*pSelectWordLength_, false);
+    // Every word of a length asks for the same window: it is read once.
+    const auto& rows = pIndex_.lengthWindow(from, to, [&] {
+        std::vector<VLNWordDatabaseIndex::Row> read;
+        pSelectWordLength_->bind(1, integerValue(from));
+        pSelectWordLength_->bind(2, integerValue(to));
+        while (pSelectWordLength_->step(nullptr))
+            read.push_back({static_cast<std::int32_t>(pSelectWordLength_->integerAt(0)), pSelectWordLength_->stringAt(1)});
+        pSelectWordLength_->reset();
+        return read;
+    });
+    VLNDictionaryEntries entries;
+    entries.reserve(rows.size());
+    for (const auto& row : rows) {
+        auto entry = VLNDictionaryEntry::entryWithWord(row.word, VLNDictionaryEntrySource::Database);
+        entry->setPExtDBIndex(row.wordID);
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+VLNDictionaryEntries VLNExtendedDictionary::phrasesWithInnerWord(const ns::String& word) {
+    std::lock_guard lock(pMutex_);
+    if (!pSQLiteDB_ || !pSelectWordIDExt_) return {};
+    if (!pIndex_.hasPhrases()) {
+        auto statement = pSQLiteDB_->prepare(kSelectPhrases, nullptr);
+        if (!statement) return {};
+        std::vector<VLNWordDatabaseIndex::Row> phrases;
+        while (statement->step(nullptr))
+            phrases.push_back({static_cast<std::int32_t>(statement->integerAt(0)), statement->stringAt(1)});
+        pIndex_.setPhrases(phrases);
+    }
+    VLNDictionaryEntries entries;
+    for (const std::int32_t id : pIndex_.phrasesWithInnerWord(word)) {
+        if (auto entry = rowWithID(pSelectWordIDExt_.get(), static_cast<std::uint32_t>(id), true)) entries.push_back(std::move(entry));
+    }
+    return entries;
 }
 
 // ---- writing ------------------------------------------------------------------
@@ -292,6 +335,7 @@ bool VLNExtendedDictionary::insertWord(VLNDictionaryEntry& entry) {
         ns::Log("Insert to DB failed: %s", pSQLiteDB_->errorMessage());
         return false;
     }
+    pIndex_.clear();
     insert->bind(1, integerValue(*wordID));
     insert->bind(2, ns::Id(word));
     insert->bind(3, integerValue(getSoundex_debug(word, false)));
@@ -311,5 +355,6 @@ bool VLNExtendedDictionary::insertWord(VLNDictionaryEntry& entry) {
 bool VLNExtendedDictionary::deleteWordID(std::uint32_t wordID) {
     std::lock_guard lock(pMutex_);
     if (pReadOnly_ || !pSQLiteDB_) return false;
+    pIndex_.clear();
     return pSQLiteDB_->execute("DELETE FROM Words WHERE wid = ?", {integerValue(wordID)}, nullptr);
 }

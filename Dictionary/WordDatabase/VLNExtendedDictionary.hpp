@@ -18,6 +18,7 @@
 
 #include "Dictionary/VLNDictionaryEntry.hpp"
 #include "Dictionary/WordDatabase/VLNSoundexCoder.hpp"
+#include "Dictionary/WordDatabase/VLNWordDatabaseIndex.hpp"
 
 #include "Platform/Foundation/Text/CharacterSet.hpp"
 #include "Platform/Foundation/Values/String.hpp"
@@ -131,6 +132,8 @@ protected:
 
 private:
     VLNDictionaryEntries rowsOf(cd::SQLiteStatement& statement, bool withRelatedIDs);
+    // The rows with related ids of the phrases that hold the word between two others.
+    VLNDictionaryEntries phrasesWithInnerWord(const ns::String& word);
     VLNDictionaryEntryPtr rowWithID(cd::SQLiteStatement* statement, std::uint32_t wordID, bool withRelatedIDs);
     bool prepareStatements(std::string* errorMessage);
     void finalizeStatements();
@@ -151,5 +154,6 @@ private:
     std::unique_ptr<cd::SQLiteStatement> pSelectWordLength_;
     std::optional<std::int32_t> pNextFreeWordID_;
     std::int32_t pLengthQueryRowCap_ = 9000;
+    VLNWordDatabaseIndex pIndex_;  // forgotten at every change of the file
     mutable std::recursive_mutex pMutex_;
 };

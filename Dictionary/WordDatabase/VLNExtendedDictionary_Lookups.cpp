@@ -112,6 +112,8 @@ VLNDictionaryEntries VLNExtendedDictionary::lookUpAdjacents1(const ns::String& w
 }
 
 VLNDictionaryEntries VLNExtendedDictionary::lookUpAdjacents2(const ns::String& word) {
+    // The pattern starts with a wildcard and would read the whole table.
+    if (VLNWordDatabaseIndex::isIndexableWord(word)) return followingWords(phrasesWithInnerWord(word), word);
     const String pattern = String(u"%_ ").stringByAppendingString(escapeLikePattern(word)).stringByAppendingString(u" _%");
     return followingWords(queryWord_caseSensitive(pattern, false), word);
 }

@@ -194,7 +194,7 @@ ns::String VLNEpub::getValidHTMLFromHTML_andCustomMetaString(const ns::String& h
 
 // ---- splitting at headings ----------------------------------------------------------
 
-void VLNEpub::addChaptersWithHTML_andSplitByTags(const ns::String& html, const std::vector<ns::String>& tags) {
+void VLNEpub::addChaptersWithHTML_andSplitByTags(ns::String html, const std::vector<ns::String>& tags) {
     ns::String body;
     const ns::Range open = html.rangeOfString(u"<body>");
     if (!open.isNotFound()) {
@@ -202,6 +202,10 @@ void VLNEpub::addChaptersWithHTML_andSplitByTags(const ns::String& html, const s
             html.rangeOfString_options_range(u"</body>", ns::StringCompareOptions{}, {open.max(), html.length() - open.max()});
         body = html.substringWithRange({open.max(), (close.isNotFound() ? html.length() : close.location) - open.max()});
     }
+    // The page goes once its body is cut out: a long document's text is held
+    // once while its chapters are made, and each chapter goes to the working
+    // folder as soon as it is made.
+    { const ns::String dropped = std::move(html); }
     for (const char16_t* tag : {u"h1", u"h2", u"h3"}) {
         body = replacing(body, joined({u"<", tag, u">\n</", tag, u">"}), u"");
     }

@@ -25,6 +25,10 @@ VLNEpub::VLNEpub()
       pLocationFolder_(temporaryDirectory().stringByAppendingPathComponent(pUniqueTempFoldername_)),
       pMetaData_(std::make_shared<VLNExportMetaData>()) {}
 
+VLNEpub::~VLNEpub() {
+    if (pHasWorkingFiles_) removeWorkingFolder();
+}
+
 void VLNEpub::setMetaData(VLNExportMetaDataPtr metaData) {
     pMetaData_ = metaData ? std::move(metaData) : std::make_shared<VLNExportMetaData>();
     markChanged();
@@ -54,7 +58,19 @@ VLNEpubItemPtr VLNEpub::addContentWithID_andName_andHTML_andType(const ns::Strin
 VLNEpubItemPtr VLNEpub::addChapterWithName_andXHTML(const ns::String& name, const ns::String& xhtml) {
     ++pChapterCount_;
     const ns::String itemID = ns::stringWithFormat(u"Chapter-%lld", static_cast<long long>(pChapterCount_));
-    return addContentWithID_andName_andHTML_andType(itemID, name, xhtml, VLNEpubItemTypeChapter);
+    VLNEpubItemPtr item = addContentWithID_andName_andHTML_andType(itemID, name, xhtml, VLNEpubItemTypeChapter);
+    moveChapterToWorkingFolder(*item);
+    return item;
+}
+
+void VLNEpub::moveChapterToWorkingFolder(VLNEpubItem& item) {
+    // No error is handled here: a page that cannot be written now stays in
+    // memory, and the save reports what still fails then.
+    ns::ErrorPtr error;
+    const ns::String folder = getTempPathWithFilename(item.pFilename().stringByDeletingLastPathComponent())->path();
+    if (!ns::FileManager::defaultManager().createDirectoryAtPath_withIntermediateDirectories_error(folder, true, &error)) return;
+    pHasWorkingFiles_ = true;
+    item.moveContentToFolder(pUniqueTempFoldername_);
 }
 
 VLNEpubItemPtr VLNEpub::addFrontCoverPageWithName_andHTML(const ns::String& name, const ns::String& html) {

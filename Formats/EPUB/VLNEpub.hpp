@@ -41,6 +41,9 @@ public:
     // Empty: no items, chapter count 0, a new working folder name, an empty
     // record, both update flags set. Nothing is created on disk.
     VLNEpub();
+    // Removes the working folder when chapters were written to it and no save
+    // removed it yet.
+    ~VLNEpub();
     VLNEpub(const VLNEpub&) = delete;
     VLNEpub& operator=(const VLNEpub&) = delete;
 
@@ -55,6 +58,9 @@ public:
                                                             const ns::String& html, std::int32_t type);
     // A chapter of ready XHTML, added as it is: the chapter count goes up by one
     // and names it "Chapter-<count>". The chapter adders that convert HTML end here.
+    // The page goes straight to the working folder (kept in memory only when
+    // the folder cannot be made), so that a book holds one chapter at a time;
+    // the save removes the folder, so a book is saved once.
     VLNEpubItemPtr addChapterWithName_andXHTML(const ns::String& name, const ns::String& xhtml);
     VLNEpubItemPtr addFrontCoverPageWithName_andHTML(const ns::String& name, const ns::String& html);
     VLNEpubItemPtr addTitlePageWithName_andHTML(const ns::String& name, const ns::String& html);
@@ -139,7 +145,8 @@ public:
     // One chapter per section of the page's body that starts with one of the
     // heading tags ("h1", "h2", "h3"); text before the first heading is a
     // chapter without a name.
-    void addChaptersWithHTML_andSplitByTags(const ns::String& html, const std::vector<ns::String>& tags);
+    // The page is taken by value: callers that move it in free it early.
+    void addChaptersWithHTML_andSplitByTags(ns::String html, const std::vector<ns::String>& tags);
     // A copy in the base font with at most three heading levels, the three
     // highlight colours and no styling beyond font, underline, strike-through,
     // highlight and sub- or superscript.
@@ -179,6 +186,7 @@ private:
     VLNEpubItemPtr appendNewItem(const ns::String& itemID, std::int32_t type);
     void markChanged() { pTOCNeedsUpdate_ = true; pOPFNeedsUpdate_ = true; }
     bool writeWorkingFile(const ns::String& relativePath, const ns::String& text);
+    void moveChapterToWorkingFolder(VLNEpubItem& item);
     bool writeZip(const ns::String& archivePath);
     void removeWorkingFolder();
 
@@ -193,4 +201,5 @@ private:
     ErrorHandlingBlock pErrorHandlingBlock_;
     bool pTOCNeedsUpdate_ = true;
     bool pOPFNeedsUpdate_ = true;
+    bool pHasWorkingFiles_ = false;
 };

@@ -43,6 +43,38 @@ ns::String VLNEpubItem::getMimetype() const {
     }
 }
 
+std::optional<ns::String> VLNEpubItem::pContent() const {
+    if (pContent_ || pWrittenFile_.isEmpty()) return pContent_;
+    std::optional<ns::Data> bytes = ns::Data::dataWithContentsOfFile_error(pWrittenFile_, nullptr);
+    if (!bytes) return std::nullopt;
+    return ns::String(std::string(reinterpret_cast<const char*>(bytes->bytes()), bytes->vector().size()));
+}
+
+void VLNEpubItem::setPContent(std::optional<ns::String> value) {
+    if (!pWrittenFile_.isEmpty()) {
+        ns::FileManager::defaultManager().removeItemAtPath_error(pWrittenFile_, nullptr);
+        pWrittenFile_ = ns::String();
+    }
+    pContent_ = std::move(value);
+}
+
+ns::ErrorPtr VLNEpubItem::moveContentToFolder(const ns::String& folderName) {
+    const ns::String destination = ns::FileManager::defaultManager()
+                                       .temporaryDirectory()
+                                       .stringByAppendingPathComponent(folderName)
+                                       .stringByAppendingPathComponent(pFilename_);
+    if (!pContent_ || !staysInsideFolder(folderName) || !hasFilenameInsideBook()) {
+        return saveError(ns::String(u"Error while saving VLNEpubItem to: ").stringByAppendingString(destination));
+    }
+    {
+        const std::string utf8 = pContent_->UTF8String();
+        if (ns::ErrorPtr error = writeData(ns::Data(utf8.data(), utf8.size()), destination)) return error;
+    }
+    pContent_.reset();
+    pWrittenFile_ = destination;
+    return nullptr;
+}
+
 ns::ErrorPtr VLNEpubItem::saveToFolder(const ns::String& folderName) const {
     ns::FileManager& files = ns::FileManager::defaultManager();
     const ns::String destination =
@@ -50,6 +82,12 @@ ns::ErrorPtr VLNEpubItem::saveToFolder(const ns::String& folderName) const {
     const ns::String failure = ns::String(u"Error while saving VLNEpubItem to: ").stringByAppendingString(destination);
     if (!staysInsideFolder(folderName) || !hasFilenameInsideBook()) return saveError(failure);
     if (files.fileExistsAtPath(destination)) return nullptr;
+    // Text moved out under another name or folder is copied to where it belongs now.
+    if (!pContent_ && !pWrittenFile_.isEmpty()) {
+        ns::ErrorPtr error;
+        if (files.copyItemAtPath_toPath_error(pWrittenFile_, destination, &error)) return nullptr;
+        return error ? error : saveError(failure);
+    }
     try {
         switch (pType_) {
         case VLNEpubItemTypeImage:

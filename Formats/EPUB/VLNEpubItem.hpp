@@ -40,9 +40,11 @@ public:
     void setPName(ns::String value) { pName_ = std::move(value); }
     std::int32_t pType() const { return pType_; }
     void setPType(std::int32_t value) { pType_ = value; }
-    // Nil for items that carry no text.
-    const std::optional<ns::String>& pContent() const { return pContent_; }
-    void setPContent(std::optional<ns::String> value) { pContent_ = std::move(value); }
+    // Nil for items that carry no text. The text of an item moved to its
+    // book's working folder is read back from there (nil once the folder is gone).
+    std::optional<ns::String> pContent() const;
+    // Replaces the text; a copy in the working folder is removed with it.
+    void setPContent(std::optional<ns::String> value);
     const ui::ImagePtr& pImage() const { return pImage_; }
     void setPImage(ui::ImagePtr value) { pImage_ = std::move(value); }
     const ns::String& pSourceFile() const { return pSourceFile_; }
@@ -68,12 +70,19 @@ public:
     // else an error of code 201 (or the copy's or the write's own error). A
     // file name that would lead out of the folder is refused.
     ns::ErrorPtr saveToFolder(const ns::String& folderName) const;
+    // Writes the text to temporary directory / folder name / pFilename as
+    // UTF-8 (replacing a file there) and lets go of it in memory, so that a
+    // long book holds one page at a time; saveToFolder then keeps that file.
+    // Nil on success; on an error the text stays in memory.
+    ns::ErrorPtr moveContentToFolder(const ns::String& folderName);
 
 private:
     ns::String pID_;
     ns::String pName_;
     std::int32_t pType_ = VLNEpubItemTypeChapter;
     std::optional<ns::String> pContent_;
+    // Where moveContentToFolder put the text; empty while it is in memory.
+    ns::String pWrittenFile_;
     ui::ImagePtr pImage_;
     ns::String pSourceFile_;
     ns::String pFilename_;

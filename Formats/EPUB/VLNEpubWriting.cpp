@@ -72,6 +72,7 @@ bool VLNEpub::writeZip(const ns::String& archivePath) {
 }
 
 void VLNEpub::removeWorkingFolder() {
+    pHasWorkingFiles_ = false;
     ns::ErrorPtr error;
     const ns::String folder = getTempPathWithFilename(ns::String())->path();
     if (!ns::FileManager::defaultManager().fileExistsAtPath(folder)) return;

@@ -6,7 +6,10 @@
 #include <minizip/zip.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
+#include <memory>
+#include <vector>
 
 namespace formats {
 
@@ -69,8 +72,11 @@ bool ZipWriter::addFile(const ns::String& filePath, const ns::String& entryName,
     std::optional<ns::Dictionary> attributes =
         ns::FileManager::defaultManager().attributesOfItemAtPath_error(filePath, &error);
     if (!attributes || attributes->objectForKey(ns::NSFileType) != ns::Id(ns::NSFileTypeRegular)) return false;
-    std::optional<ns::Data> contents = ns::Data::dataWithContentsOfFile_error(filePath, &error);
-    if (!contents) return false;
+    // The file is read a slice at a time: a book's entries never sit in memory whole.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(filePath.UTF8String().c_str(), "rb"), &std::fclose);
+    if (!file || fseeko(file.get(), 0, SEEK_END) != 0) return false;
+    const off_t size = ftello(file.get());
+    if (size < 0 || fseeko(file.get(), 0, SEEK_SET) != 0) return false;
 
     std::time_t modified = std::time(nullptr);
     const ns::Id date = attributes->objectForKey(ns::NSFileModificationDate);
@@ -79,8 +85,7 @@ bool ZipWriter::addFile(const ns::String& filePath, const ns::String& entryName,
     }
     const zip_fileinfo info = infoForModificationTime(modified);
     const bool stored = compression == ZipCompression::Stored;
-    const std::size_t size = contents->vector().size();
-    const int large = size >= cClassicZipLimit ? 1 : 0;
+    const int large = static_cast<unsigned long long>(size) >= cClassicZipLimit ? 1 : 0;
     auto archive = static_cast<zipFile>(archive_);
     if (zipOpenNewFileInZip4_64(archive, entryName.UTF8String().c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
                                 stored ? 0 : Z_DEFLATED, stored ? 0 : Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS,
@@ -89,9 +94,12 @@ bool ZipWriter::addFile(const ns::String& filePath, const ns::String& entryName,
         return false;
     }
     bool ok = true;
-    for (std::size_t offset = 0; ok && offset < size; offset += cWriteSlice) {
-        const std::size_t count = std::min(cWriteSlice, size - offset);
-        ok = zipWriteInFileInZip(archive, contents->bytes() + offset, static_cast<unsigned>(count)) == ZIP_OK;
+    std::vector<char> slice(static_cast<std::size_t>(std::min<off_t>(size, static_cast<off_t>(cWriteSlice))));
+    for (off_t left = size; ok && left > 0;) {
+        const std::size_t count = std::min(slice.size(), static_cast<std::size_t>(left));
+        ok = std::fread(slice.data(), 1, count, file.get()) == count &&
+             zipWriteInFileInZip(archive, slice.data(), static_cast<unsigned>(count)) == ZIP_OK;
+        left -= static_cast<off_t>(count);
     }
     if (zipCloseFileInZip(archive) != ZIP_OK) ok = false;
     if (!ok) failed_ = true;

@@ -58,9 +58,10 @@ void addWholeDocument(VLNEpub& book, VLNTextView& view, const std::optional<ns::
 }
 
 void addSplitDocument(VLNEpub& book, const VLNTextView& view, const ns::String& splitOption) {
-    const ns::String page = NSString_NYXAdditions::markdownToHTMLWithTitle_andFont_andInlineStyledTabs(
+    ns::String page = NSString_NYXAdditions::markdownToHTMLWithTitle_andFont_andInlineStyledTabs(
         view.getZVMarkdown(), u"", *VLNEditorStyles::getUserSettingsBaseFont(), true);
-    book.addChaptersWithHTML_andSplitByTags(page, NSString_NYXAdditions::tokenizeTrimmedWithSeparator_allowEmpty(splitOption, u",", false));
+    book.addChaptersWithHTML_andSplitByTags(std::move(page),
+                                            NSString_NYXAdditions::tokenizeTrimmedWithSeparator_allowEmpty(splitOption, u",", false));
 }
 
 void showFailureAlert(const ns::ErrorPtr& lastError) {

@@ -178,6 +178,47 @@ TEST_F(EpubWriter, AFolderInTheTargetsPlaceIsKept) {
     EXPECT_EQ(outFiles(), std::vector<std::string>{"export.epub"});
 }
 
+// Chapters wait in the working folder, not in memory: the page is there as
+// soon as it is added, reads back unchanged, goes when its text is replaced,
+// and the folder leaves with a book that is never saved.
+TEST_F(EpubWriter, ChaptersWaitInTheWorkingFolderAndLeaveWithTheBook) {
+    const std::string page = "<p>Kapitel \xC3\xBC</p>";
+    VLNEpubItemPtr chapter = book_->addChapterWithName_andXHTML(u"Eins", ns::String(page));
+    const std::string file = book_->pLocationFolder().UTF8String() + "/OEBPS/Chapter-1.html";
+    EXPECT_EQ(readFileBytes(file), page);
+    EXPECT_EQ(chapter->pContent(), ns::String(page));
+    chapter->setPContent(ns::String(u"<p>new</p>"));
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(chapter->pContent(), ns::String(u"<p>new</p>"));
+    book_->addChapterWithName_andXHTML(u"Zwei", u"<p>two</p>");
+    ASSERT_TRUE(book_->saveAs_andPath(u"export", ns::String(out_)));
+    const std::vector<ZipEntryInfo> entries = readZipEntries(out_ + "/export.epub");
+    ASSERT_GE(entries.size(), 3u);
+    EXPECT_EQ(entries[1].bytes, "<p>new</p>");
+    EXPECT_EQ(entries[2].bytes, "<p>two</p>");
+
+    auto unsaved = std::make_unique<VLNEpub>();
+    unsaved->addChapterWithName_andXHTML(u"Eins", u"<p>one</p>");
+    EXPECT_FALSE(fs::is_empty(tmp()));
+    unsaved.reset();
+    EXPECT_TRUE(fs::is_empty(tmp()));
+}
+
+// Entries are read in slices: one that spans several comes out whole.
+TEST_F(EpubWriter, AnEntryLargerThanOneSliceIsZippedWhole) {
+    std::string bytes(2u * 1024 * 1024 + 12345, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + (i * 7919) % 26);
+    const std::string file = sandboxHome() + "/large.html";
+    writeFileBytes(file, bytes);
+    const std::string archive = sandboxHome() + "/large.zip";
+    formats::ZipWriter zip{ns::String(archive)};
+    ASSERT_TRUE(zip.addFile(ns::String(file), u"OEBPS/large.html", formats::ZipCompression::Deflated));
+    ASSERT_TRUE(zip.close());
+    const std::vector<ZipEntryInfo> entries = readZipEntries(archive);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].bytes, bytes);
+}
+
 }  // namespace
 
 namespace {

@@ -208,7 +208,10 @@ ns::Integer styledTextToZVMarkdownInsert_And_InString_AtRange_isHeadline(const n
 }
 
 ns::String styledTextToZVMarkdown(const ns::AttributedString& self, const ui::Font& baseFont) {
-    const std::u16string protectedText = protectEscapedCharacters(self.string().utf16());
+    // A long text passes through here as a whole several times over: each
+    // copy goes as soon as the next one is made, so that no more than two
+    // are held at once.
+    std::u16string protectedText = protectEscapedCharacters(self.string().utf16());
     const std::vector<WriterRun> runs = writerRunsOfText(self, baseFont);
 
     std::vector<ns::MutableString> pieces(runs.size());
@@ -243,8 +246,12 @@ ns::String styledTextToZVMarkdown(const ns::AttributedString& self, const ui::Fo
         if (run.range.location == 0 && level > 0) prefix = headingPrefix(level);
     }
 
+    std::u16string().swap(protectedText);
+    std::size_t total = prefix.size();
+    for (const auto& piece : pieces) total += piece.utf16().size() + cEmptySeparator.size();
     std::u16string markup = prefix;
-    for (const auto& piece : pieces) {
+    markup.reserve(total);
+    for (auto& piece : pieces) {
         // Two emphasised runs side by side would make one row of asterisks
         // that the reader pairs differently ("**a***b***c**" reads the middle
         // word bold-italic); an empty underline pair between them keeps them
@@ -253,6 +260,7 @@ ns::String styledTextToZVMarkdown(const ns::AttributedString& self, const ui::Fo
             markup += cEmptySeparator;
         }
         markup += piece.utf16();
+        std::u16string().swap(piece.mutableUTF16());
     }
     markup = escapePlaceholders(markup);
     markup += u"\n\n";

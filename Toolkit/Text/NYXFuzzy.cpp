@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 
 using ns::Integer;
 using ns::String;
@@ -54,6 +57,52 @@ String foldForLanguage(const String& s, const String& language) {
 }
 
 String withoutHyphens(const String& s) { return s.stringByReplacingOccurrencesOfString_withString(u"-", u""); }
+
+// A candidate's compared forms: lower-cased without hyphens, and folded by
+// its language's rules when that leaves more than two characters.
+struct FuzzyCandidateForms {
+    String compare;
+    std::optional<String> folded;
+};
+
+FuzzyCandidateForms fuzzyFormsOf(const String& word, const String& language) {
+    FuzzyCandidateForms forms{withoutHyphens(word.lowercaseString()), std::nullopt};
+    String folded = foldForLanguage(forms.compare, language);
+    if (folded.length() > 2) forms.folded = std::move(folded);
+    return forms;
+}
+
+// Folding runs some thirty replacement passes over a word, and a correction
+// compares the same few thousand database words again at every lookup: the
+// forms of short words are kept, per language, for every later lookup. The
+// cache stops growing at a bound (a language's word database fits), after
+// which new words are folded each time.
+class FuzzyFoldedFormsCache {
+public:
+    static FuzzyFoldedFormsCache& shared() {
+        static FuzzyFoldedFormsCache* cache = new FuzzyFoldedFormsCache();  // never destroyed: lookups may run at exit
+        return *cache;
+    }
+    std::shared_ptr<const FuzzyCandidateForms> formsOf(const String& word, const String& language) {
+        if (word.length() > cLongestCachedWord) return std::make_shared<const FuzzyCandidateForms>(fuzzyFormsOf(word, language));
+        {
+            std::lock_guard lock(mutex_);
+            auto& forms = byLanguage_[language];
+            if (auto found = forms.find(word); found != forms.end()) return found->second;
+        }
+        auto made = std::make_shared<const FuzzyCandidateForms>(fuzzyFormsOf(word, language));
+        std::lock_guard lock(mutex_);
+        if (count_ < cMostCachedWords && byLanguage_[language].emplace(word, made).second) ++count_;
+        return made;
+    }
+
+private:
+    static constexpr Integer cLongestCachedWord = 40;
+    static constexpr std::size_t cMostCachedWords = 150000;
+    std::mutex mutex_;
+    std::unordered_map<String, std::unordered_map<String, std::shared_ptr<const FuzzyCandidateForms>>> byLanguage_;
+    std::size_t count_ = 0;
+};
 
 // The n-gram similarity of the compared forms r and c; `reference` and
 // `candidate` are the unchanged words for the capitalisation test.
@@ -116,16 +165,12 @@ void NYXFuzzy::fastFuzzyComparePrepare_languageFolding(const String& word, const
 
 double NYXFuzzy::fastFuzzyCompare(const String& word) const {
     if (!pFastFuzzyStringCompare_ || !pFastFuzzyString_) return 0;
-    String reference = *pFastFuzzyStringCompare_;
-    String candidate = withoutHyphens(word.lowercaseString());
-    if (pFastFuzzyStringFolded_) {
-        String folded = foldForLanguage(candidate, pFastFuzzyLanguage_.value_or(String()));
-        if (folded.length() > 2) {
-            reference = *pFastFuzzyStringFolded_;
-            candidate = std::move(folded);
-        }
+    if (!pFastFuzzyStringFolded_) {
+        return similarity(*pFastFuzzyStringCompare_, withoutHyphens(word.lowercaseString()), *pFastFuzzyString_, word);
     }
-    return similarity(reference, candidate, *pFastFuzzyString_, word);
+    const auto forms = FuzzyFoldedFormsCache::shared().formsOf(word, pFastFuzzyLanguage_.value_or(String()));
+    if (forms->folded) return similarity(*pFastFuzzyStringFolded_, *forms->folded, *pFastFuzzyString_, word);
+    return similarity(*pFastFuzzyStringCompare_, forms->compare, *pFastFuzzyString_, word);
 }
 
 double NYXFuzzy::fuzzyCompare_withString_lowerOption_languageFolding(const String& a, const String& b, bool lower,

@@ -7,6 +7,7 @@
 #include "Formats/Share/VLNShareViewController.hpp"
 #include "Platform/Foundation/Values/UUID.hpp"
 #include "Platform/Text/LanguageGuesser.hpp"
+#include "Platform/Text/TextStorage.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -91,6 +92,10 @@ std::optional<ns::Data> exportEpubOfConvertedFile(const VLNTextConverter& conver
     VLNTextView::installDefaultParagraphStyle();
     const ui::FontPtr baseFont = VLNEditorStyles::getUserSettingsBaseFont();
     auto view = VLNTextView::textViewWithFrame(ui::MakeRect(0, 0, 320, 480));
+    // The view only carries the text to the share menu's export and is never
+    // shown: without its layout manager it lays nothing out, which for a long
+    // text would be most of the export's memory.
+    view->textStorage()->removeLayoutManager(view->layoutManager());
     view->setFont(baseFont);
     view->pBaseFont = baseFont;
     const auto styled = converter.getAttributedString();

@@ -66,10 +66,15 @@ void MutableAttributedString::replaceCharactersInRange_withString(Range range, c
 
 void MutableAttributedString::replaceCharactersInRange_withAttributedString(Range range, const AttributedString& text) {
     checkRangeInText(range, "replaceCharactersInRange:withAttributedString:");
-    // Copies first: `text` may be this very string.
-    String string = text.string();
-    AttributeRuns runs = text.runs();
-    replaceRuns(range, string, runs, TextStorageEditedCharacters | TextStorageEditedAttributes);
+    // Copies first when `text` is this very string; any other text is read
+    // in place, which spares a whole copy of a long text being loaded.
+    if (&text == this) {
+        String string = text.string();
+        AttributeRuns runs = text.runs();
+        replaceRuns(range, string, runs, TextStorageEditedCharacters | TextStorageEditedAttributes);
+        return;
+    }
+    replaceRuns(range, text.string(), text.runs(), TextStorageEditedCharacters | TextStorageEditedAttributes);
 }
 
 void MutableAttributedString::insertAttributedString_atIndex(const AttributedString& text, Integer index) {

@@ -76,3 +76,32 @@ TEST(NYXFuzzy, PreparedComparisonFoldsByLanguage) {
                                                                                    String(u"it")),
                      100.0 - 100.0 * static_cast<double>(0.01f));
 }
+
+// Candidates' folded forms are kept between comparisons, per language: a
+// word compared under one language's rules and then another scores as the
+// one-shot comparison does under each, however often it is asked.
+TEST(NYXFuzzy, KeptFoldedFormsBelongToTheirLanguage) {
+    const struct {
+        const char16_t* reference;
+        const char16_t* language;
+        const char16_t* candidate;
+    } rows[] = {
+        {u"Filosofie", u"de", u"Philosophie"}, {u"Filosofie", u"en", u"Philosophie"},
+        {u"schule", u"de", u"shule"},          {u"schule", u"en", u"shule"},
+        {u"Haus", u"fr", u"house"},            {u"Haus", u"de", u"house"},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(String(row.candidate).UTF8String() + " in " + String(row.language).UTF8String());
+            NYXFuzzy fuzzy;
+            fuzzy.fastFuzzyComparePrepare_languageFolding(row.reference, String(row.language));
+            EXPECT_DOUBLE_EQ(fuzzy.fastFuzzyCompare(row.candidate),
+                             NYXFuzzy::fuzzyCompare_withString_lowerOption_languageFolding(row.reference, row.candidate,
+                                                                                           true, String(row.language)));
+        }
+    }
+    NYXFuzzy german, english;
+    german.fastFuzzyComparePrepare_languageFolding(u"schule", String(u"de"));
+    english.fastFuzzyComparePrepare_languageFolding(u"schule", String(u"en"));
+    EXPECT_NE(german.fastFuzzyCompare(u"shule"), english.fastFuzzyCompare(u"shule"));
+}
