@@ -2,6 +2,7 @@
 // format tests.
 #include "Formats/Converters/NYXTextConverter.hpp"
 
+#include "Formats/Extraction/TextSignatures.hpp"
 #include "Platform/Foundation/Text/StringEncoding.hpp"
 #include "Platform/Foundation/Values/Data.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
@@ -10,16 +11,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr auto kSearch = static_cast<ns::StringCompareOptions>(ns::CaseInsensitiveSearch | ns::LiteralSearch);
-
-// Whether the marker lies wholly within the first `window` characters.
-bool occursWithin(const ns::String& text, const ns::String& marker, ns::Integer window) {
-    window = std::min(window, text.length());
-    return !text.rangeOfString_options_range(marker, kSearch, ns::MakeRange(0, window)).isNotFound();
-}
-
-bool occurs(const ns::String& text, const ns::String& marker) { return occursWithin(text, marker, text.length()); }
 
 template <class Test>
 NYXTextConverterPtr makeIfAccepted(const ns::String& text, Test test, const ns::String& documentType) {
@@ -97,26 +88,13 @@ std::optional<ns::String> NYXTextConverter::getHTML4(const ns::AttributedString&
     return ns::String(data->asStringView());
 }
 
-bool NYXTextConverter::isENML2(const ns::String& text) {
-    if (text.length() < 110) return false;
-    // Line breaks stay: only blanks and tabs are trimmed. The declarations
-    // are looked for in the trimmed text's first 110 characters, taken
-    // without copying the whole text; the markers themselves neither begin
-    // nor end with a blank, so untrimmed text finds them just the same.
-    const auto lead = text.view().find_first_not_of(u" \t");
-    if (lead == std::u16string_view::npos) return false;
-    const ns::String head(text.view().substr(lead, 110));
-    return occursWithin(head, u"<?xml", 50) && occursWithin(head, u"<!DOCTYPE en-note SYSTEM", 110) &&
-           occurs(text, u"<en-note") && occurs(text, u"</en-note>");
-}
+bool NYXTextConverter::isENML2(const ns::String& text) { return formats::textLooksLikeENML(text); }
 
-bool NYXTextConverter::isHTML(const ns::String& text) { return text.length() >= 6 && occurs(text, u"<html"); }
+bool NYXTextConverter::isHTML(const ns::String& text) { return formats::textLooksLikeHTML(text); }
 
-bool NYXTextConverter::isRTF(const ns::String& text) { return text.length() >= 5 && occursWithin(text, u"{\\rtf", 5); }
+bool NYXTextConverter::isRTF(const ns::String& text) { return formats::textLooksLikeRTF(text); }
 
-bool NYXTextConverter::isEPUB(const ns::String& text) {
-    return text.length() >= 5 && occursWithin(text, ns::String(std::u16string_view(u"PK\u0003\u0004", 4)), 4);
-}
+bool NYXTextConverter::isEPUB(const ns::String& text) { return formats::textLooksLikeZip(text); }
 
 bool NYXTextConverter::isHTML4(const ns::String&) { return false; }
 

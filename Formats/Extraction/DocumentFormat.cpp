@@ -2,8 +2,8 @@
 // the text formats on the decoded text.
 #include "Formats/Extraction/DocumentFormat.hpp"
 
-#include "Formats/Converters/NYXTextConverter.hpp"
 #include "Formats/Extraction/CompoundFile.hpp"
+#include "Formats/Extraction/TextSignatures.hpp"
 #include "Formats/Extraction/XmlPackageText.hpp"
 #include "Formats/Extraction/ZipPart.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Encoding.hpp"
@@ -77,10 +77,10 @@ void decideOnText(DocumentFormatDecision& decision, const ns::String& name, cons
     }
     // A zip's signature can also show after decoding (behind a byte-order
     // mark): the archive is looked into as one.
-    if (NYXTextConverter::isEPUB(*text)) decision.format = archiveFormat(name, bytes);
-    else if (NYXTextConverter::isHTML(*text)) decision.format = DocumentFormat::HTML;
-    else if (NYXTextConverter::isRTF(*text)) decision.format = DocumentFormat::RTF;
-    else if (NYXTextConverter::isENML2(*text)) decision.format = DocumentFormat::ENML;
+    if (textLooksLikeZip(*text)) decision.format = archiveFormat(name, bytes);
+    else if (textLooksLikeHTML(*text)) decision.format = DocumentFormat::HTML;
+    else if (textLooksLikeRTF(*text)) decision.format = DocumentFormat::RTF;
+    else if (textLooksLikeENML(*text)) decision.format = DocumentFormat::ENML;
     else if (NSString_NYXAdditions::isZVMarkdownByTag(*text)) decision.format = DocumentFormat::Markup;
     else decision.format = DocumentFormat::Text;
     decision.text = std::move(*text);
