@@ -31,6 +31,9 @@ namespace {
 constexpr double cBackgroundGrace = 30.0;
 // The longest an opened file's import may take before the open counts as failed.
 constexpr double cConversionWait = 120.0;
+// The longest the app may take to settle, or a store to answer, before the
+// command goes on without it.
+constexpr double cAnswerWait = 120.0;
 
 std::string storageName(const std::optional<ns::String>& type) {
     if (!type) return "";
@@ -52,7 +55,7 @@ void AppSession::settle() {
         return !root->isViewLoaded() || root->view()->isUserInteractionEnabled();
     };
     for (int round = 0; round < 4; ++round) {
-        loop.runUntil(settled, 120.0);
+        loop.runUntil(settled, cAnswerWait);
         loop.runUntilIdle();
     }
 }
@@ -189,7 +192,7 @@ std::optional<std::string> openInApp(AppSession& app, const std::string& path, n
         file = fresh;
         answered = true;
     });
-    loop.runUntil([&] { return answered; }, 120.0);
+    loop.runUntil([&] { return answered; }, cAnswerWait);
     if (!file) {
         app.root->showCouldNotOpenFileAlert();
         return "open: the file cannot be read: " + path;
@@ -208,7 +211,7 @@ std::optional<std::string> openInApp(AppSession& app, const std::string& path, n
             answered = true;
         },
         [&](const ns::ErrorPtr&) { answered = true; });
-    loop.runUntil([&] { return answered; }, 120.0);
+    loop.runUntil([&] { return answered; }, cAnswerWait);
     if (!bytes) {
         // The file went away between the choice and the read: no page, no document.
         app.root->showCouldNotOpenFileAlert();
