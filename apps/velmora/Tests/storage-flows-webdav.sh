@@ -31,8 +31,16 @@ run() {
     expect 0 '' V run $trust "$home.$1.steps"
 }
 
+signIn="tap Open\nwait 1\ntap-row $row\nwait 1\nerase-field server\ntype-field server $server\ntype-field user ann\ntype-field password $DAV_PASSWORD\ntap-row Connect\n"
+# The certificate is always checked: without the test authority the sign-in fails.
+if [ -n "$trust" ]; then
+    printf "${signIn}wait 2\nscreen\n" >"$home.untrusted.steps"
+    expect 0 '^alert: Error: Signing in failed' V run "$home.untrusted.steps"
+    expect 0 "^owncloud owncloud .* closed$" V accounts list
+fi
+
 # Sign in from the open panel (the form puts "https://" in the empty server field).
-run open "tap Open\nwait 1\ntap-row $row\nwait 1\nerase-field server\ntype-field server $server\ntype-field user ann\ntype-field password $DAV_PASSWORD\ntap-row Connect\ntap-row Notes\ntap-row memo.txt\ntap-tool Open\nwait 1\ntap Edit\ncaret end\ntype Typed in the app\nbar tap close\nwait 3\n"
+run open "${signIn}tap-row Notes\ntap-row memo.txt\ntap-tool Open\nwait 1\ntap Edit\ncaret end\ntype Typed in the app\nbar tap close\nwait 3\n"
 serverHas memo.txt | grep -q 'Typed in the app' || { echo "FAILED: the server does not hold the typed text: $(serverHas memo.txt)"; exit 1; }
 expect 0 "page 1 of 2: memo.txt \\(text, $shownPath/memo.txt\\)" V launch
 
