@@ -81,5 +81,10 @@ serverHas Fresh.txt | grep -q 'Fresh page' || { echo "FAILED: Save As did not re
 run export "key shift+cmd+e\nwait 1\nalert 2\nwait 1\ntap-row $row\ntap-row Notes\nwait 1\ntap-tool Save As\nwait 1\nfill Exported\nalert 1\nwait 3\n"
 serverHas Exported.html | grep -q 'Fresh page' || { echo "FAILED: Export did not reach the server: $(serverHas Exported.html)"; exit 1; }
 serverHas Exported.html | grep -qi '<html' || { echo "FAILED: the export is no HTML: $(serverHas Exported.html)"; exit 1; }
+# sync asks the server about each bound page (the edited pages were all written back).
+expect 0 '^[0-9]+: memo.txt unchanged$' V sync $trust
+if [ -n "$trust" ]; then
+    expect 1 '^[0-9]+: memo.txt failed: ' V sync
+fi
 checkNoPassword
 echo "storage flows $kind session passed"
