@@ -4,6 +4,7 @@
 
 #include "App/AppAssembly.hpp"
 #include "App/AppStart.hpp"
+#include "App/CloudStorages.hpp"
 #include "App/LocalItems.hpp"
 
 #include "Editor/Pages/VLNTextDocumentViewController.hpp"
@@ -72,6 +73,7 @@ std::optional<std::string> runAppSession(const std::string& credentialsPath, con
     app.delegate = sharedAppDelegate();
     app.root = std::make_shared<VLNRootViewController>();
     assembleApp(app.delegate, app.root, std::make_shared<ui::Window>());
+    app.delegate->pHooks.storageOptions = [caFile = manner.caFile](ns::Dictionary& options) { addCertificateAuthorities(options, caFile); };
     // Whichever way the run ends (a store that cannot be opened included),
     // the shared bar and menu go with it, before the process's exit.
     struct Disassembly {

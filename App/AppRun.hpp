@@ -28,7 +28,7 @@ struct AppSession {
     void settle();
 };
 
-// How a run meets its home and how it ends.
+// How a run meets its home, which servers it trusts and how it ends.
 struct AppRunManner {
     // Another run holds the home: refuse at once, or wait until it has ended
     // (scripted sessions that may start while another is running).
@@ -38,6 +38,9 @@ struct AppRunManner {
     // that is quit while a page is being edited (the text is in the store;
     // nothing uploads that the command did not upload itself).
     enum class Ending { EntersBackground, StaysInForeground } ending = Ending::EntersBackground;
+    // A PEM file of authorities the run's server and cloud storages trust
+    // instead of the system's (a server with its own authority); empty for the system's.
+    std::string caFile;
 };
 
 // Runs the command inside one app run and leaves its status in `status`;

@@ -39,14 +39,7 @@ void initializeCloudLibrary(const std::string& caFile, const std::string& dropbo
     types.push_back(ns::Id(DXStorageTypeEvernote));
     types.push_back(ns::Id(DXStorageTypeOneDrive));
     options.setObject_forKey(ns::Id(types), DXDockraOptionsKeySupportedStorages);
-    if (!caFile.empty()) {
-        options.setObject_forKey(ns::Id(ns::String(caFile)), DXWebDAVStorageOptionsKeyCertificateAuthorities);
-        options.setObject_forKey(ns::Id(ns::String(caFile)), DXOwnCloudStorageOptionsKeyCertificateAuthorities);
-        options.setObject_forKey(ns::Id(ns::String(caFile)), DXDropboxStorageOptionsKeyCertificateAuthorities);
-        options.setObject_forKey(ns::Id(ns::String(caFile)), DXGoogleDriveStorageOptionsKeyCertificateAuthorities);
-        options.setObject_forKey(ns::Id(ns::String(caFile)), DXBoxStorageOptionsKeyCertificateAuthorities);
-        options.setObject_forKey(ns::Id(ns::String(caFile)), DXEvernoteStorageOptionsKeyCertificateAuthorities);
-    }
+    addCertificateAuthorities(options, caFile);
     if (!dropboxEndpoint.empty()) options.setObject_forKey(ns::Id(ns::String(dropboxEndpoint)), DXDropboxStorageOptionsKeyEndpoint);
     options = DXDockraServiceOptions::optionsWithServiceSettings(options, settings);
     if (options.objectForKey(DXDockraOptionsKeyLocalStorageHiddenFoldersPaths).isNil())
@@ -54,6 +47,14 @@ void initializeCloudLibrary(const std::string& caFile, const std::string& dropbo
     if (VLNStoreFiles::flagIsSet(cVLNUserDefaultsKeyCoreDataFilesMovedSuccessfuly))
         options.setObject_forKey(ns::Id(cVLNRepositoryFolderName), DXDockraOptionsKeyDatabaseFilesDirectory);
     DXDockra::initializeWithOptions(options);
+}
+
+void addCertificateAuthorities(ns::Dictionary& options, const std::string& caFile) {
+    if (caFile.empty()) return;
+    for (const auto* key : {&DXWebDAVStorageOptionsKeyCertificateAuthorities, &DXOwnCloudStorageOptionsKeyCertificateAuthorities,
+                            &DXDropboxStorageOptionsKeyCertificateAuthorities, &DXGoogleDriveStorageOptionsKeyCertificateAuthorities,
+                            &DXBoxStorageOptionsKeyCertificateAuthorities, &DXEvernoteStorageOptionsKeyCertificateAuthorities})
+        options.setObject_forKey(ns::Id(ns::String(caFile)), *key);
 }
 
 std::shared_ptr<DXWebDAVStorage> webDAVStorage() {

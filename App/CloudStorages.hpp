@@ -28,6 +28,10 @@ void registerCloudStorageFactories();
 // settings (environment or services.json), never from the program.
 void initializeCloudLibrary(const std::string& caFile, const std::string& dropboxEndpoint = {},
                             const ns::Dictionary& extraOptions = {});
+// Puts `caFile` (a PEM file of authorities; nothing when empty) into the
+// options as the authorities every server and cloud storage's client trusts
+// instead of the system's.
+void addCertificateAuthorities(ns::Dictionary& options, const std::string& caFile);
 // The facade's Dropbox storage (initializeCloudLibrary first).
 std::shared_ptr<DXDropboxStorage> dropboxStorage();
 // The facade's Google Drive storage (initializeCloudLibrary first).

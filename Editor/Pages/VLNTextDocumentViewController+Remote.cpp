@@ -107,7 +107,10 @@ void VLNTextDocumentViewController::synchronizeWithRemoteContents() {
         showSynchronizationErrorAlert();
         return;
     }
-    file->loadInfoWithCompletion([weak, alert, remote, file](const DXFilePtr& fresh, const ns::ErrorPtr& error) {
+    // Text typed while the download runs is never replaced by it: the page
+    // keeps it and asks instead, as for any change on both sides.
+    const ns::UInteger changesBefore = remote->pChangeCount();
+    file->loadInfoWithCompletion([weak, alert, remote, file, changesBefore](const DXFilePtr& fresh, const ns::ErrorPtr& error) {
         auto informed = weak.lock();
         if (!informed) return;
         if (error || !fresh) {
@@ -118,31 +121,38 @@ void VLNTextDocumentViewController::synchronizeWithRemoteContents() {
         auto oldFile = remote->pRemoteFile();
         remote->setPRemoteFile(fresh);
         file->downloadContentsWithSuccessBlock_andFailureBlock(
-            [weak, alert, remote, oldFile](const ns::Data& bytes) {
+            [weak, alert, remote, oldFile, changesBefore](const ns::Data& bytes) {
                 auto downloaded = weak.lock();
                 if (!downloaded) return;
                 auto document = downloaded->pDocument;
                 auto oldContents = document->pContents();
                 auto oldConverter = document->pTextConverter();
-                document->setPContents(bytes);
-                auto restore = [weak, alert, remote, oldFile, oldContents, oldConverter] {
+                // Put back what the page had; then either the failure is shown,
+                // or (text typed meanwhile) the question about both versions.
+                auto restore = [weak, alert, remote, oldFile, oldContents, oldConverter](bool failed) {
                     auto restored = weak.lock();
                     if (!restored) return;
                     restored->pDocument->setPTextConverter(oldConverter);
                     restored->pDocument->setPContents(oldContents);
                     remote->setPRemoteFile(oldFile);
                     alert->dismissAnimated(true);
-                    restored->showSynchronizationErrorAlert();
+                    if (failed)
+                        restored->showSynchronizationErrorAlert();
+                    else
+                        restored->handleRemoteDocumentChanged();
                 };
+                auto typedMeanwhile = [remote, changesBefore] { return remote->pChangeCount() != changesBefore; };
+                if (typedMeanwhile()) return restore(false);
+                document->setPContents(bytes);
                 // The import may finish before the factory returns: then its result stands.
                 auto settled = std::make_shared<bool>(false);
                 auto converter = VLNTextConverting::initWithContent_forVLNDocument_withCompletion(
-                    bytes, document, [weak, alert, remote, restore, settled](const VLNTextConverterPtr& result) {
+                    bytes, document, [weak, alert, remote, restore, typedMeanwhile, settled](const VLNTextConverterPtr& result) {
                         *settled = true;
                         auto converted = weak.lock();
                         if (!converted) return;
-                        if (!result || result->pContentType() != VLNContentTypeStyledText) {
-                            restore();
+                        if (!result || result->pContentType() != VLNContentTypeStyledText || typedMeanwhile()) {
+                            restore(!typedMeanwhile());
                             return;
                         }
                         remote->setPRemoteStatus(VLNRemoteDocumentStatusNotModified);
@@ -156,7 +166,7 @@ void VLNTextDocumentViewController::synchronizeWithRemoteContents() {
                         alert->dismissAnimated(true);
                     });
                 if (!converter) {
-                    restore();
+                    restore(!typedMeanwhile());
                     return;
                 }
                 if (!*settled) document->setPTextConverter(converter);

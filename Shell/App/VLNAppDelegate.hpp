@@ -51,6 +51,9 @@ struct VLNAppDelegateHooks {
     // URL routing takers, asked in order until one answers YES.
     std::function<bool(const ns::URLPtr&)> storageLibraryOpenURL;
     std::function<bool(const ns::URLPtr&)> callbackOpenURL;
+    // The host's additions to the storage library's options, applied last
+    // (the authorities a run's server storages are told to trust).
+    std::function<void(ns::Dictionary&)> storageOptions;
 };
 
 class VLNAppDelegate : public ui::ApplicationDelegate,

@@ -288,7 +288,7 @@ int editCommand(const EditOptions& options, const std::string& credentials) {
     // app quit while its page is edited: the text is in the store, and only
     // "save" uploads it.
     return runApp(credentials, [&](AppSession& app) { return editSession(app, options, path, *decoded, *bytes, *script); },
-                  {AppRunManner::BusyHome::Wait, AppRunManner::Ending::StaysInForeground});
+                  {AppRunManner::BusyHome::Wait, AppRunManner::Ending::StaysInForeground, {}});
 }
 
 void registerEditCommands(CLI::App& app, HostContext& context) {

@@ -45,6 +45,7 @@ using ui::testing::StepVerb;
 
 struct RunOptions {
     std::string script;
+    std::string caFile;
 };
 
 // The app run the app's verbs work on while a script runs.
@@ -200,6 +201,8 @@ void registerRunCommands(CLI::App& app, HostContext& context) {
     static RunOptions options;
     auto* run = app.add_subcommand("run", "Run the app once, driven by steps (open, tap, type, screen, setting, wait, quit …)");
     run->add_option("SCRIPT", options.script, "File of steps, or - for stdin (a terminal gives a prompt)");
+    run->add_option("--cacert", options.caFile, "Server storages: trust the certificate authorities of this PEM file instead of the system's")
+        ->check(CLI::ExistingFile);
     run->callback([&context] {
         context.action = [&context] {
             VLNTextViewSteps::registerStepVerbs();
@@ -208,7 +211,9 @@ void registerRunCommands(CLI::App& app, HostContext& context) {
             AppSteps::registerStepVerbs([](const std::string& text) { std::cout << text << "\n" << std::flush; });
             registerAppVerbs();
             registerToolbarStepVerbs([] { return gApp ? gApp->root : nullptr; });
-            return runApp(context.credentials, [](AppSession& session) { return runScript(options, session); });
+            AppRunManner manner;
+            manner.caFile = options.caFile;
+            return runApp(context.credentials, [](AppSession& session) { return runScript(options, session); }, manner);
         };
     });
 }

@@ -226,8 +226,15 @@ void registerSavingCommands(CLI::App& app, HostContext& context) {
     static bool syncJson = false;
     auto* syncCommand = app.add_subcommand("sync", "Run the app once and write every storage-bound page back to its file");
     syncCommand->add_flag("--json", syncJson, "Print the pages' results as JSON");
+    static std::string syncCaFile;
+    syncCommand->add_option("--cacert", syncCaFile, "Server storages: trust the certificate authorities of this PEM file instead of the system's")
+        ->check(CLI::ExistingFile);
     syncCommand->callback([&context] {
-        context.action = [&context] { return runApp(context.credentials, [](AppSession& session) { return sync(session, syncJson); }); };
+        context.action = [&context] {
+            AppRunManner manner;
+            manner.caFile = syncCaFile;
+            return runApp(context.credentials, [](AppSession& session) { return sync(session, syncJson); }, manner);
+        };
     });
 
     static SaveAsOptions options;

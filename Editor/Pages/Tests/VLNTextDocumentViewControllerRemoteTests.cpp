@@ -39,6 +39,29 @@ TEST_F(RemotePageTest, AChangeSeenWhileNotEditingWaitsForEditingThenDownloadsSil
     EXPECT_TRUE(NYXAlertView::visibleAlertViews().empty()) << "the synchronizing alert is gone, nothing was asked";
 }
 
+// Typing while the silent download runs (behind its Synchronizing alert): the
+// download never replaces what was typed. The page keeps the text, asks about
+// both versions, and the server's file stays as the other client left it;
+// the question's Download then brings the server's text.
+TEST_F(RemotePageTest, TextTypedWhileTheDownloadRunsIsKeptAndTheQuestionAsked) {
+    open("old text", "r.txt", ns::UTF8StringEncoding);
+    changeFileOnStorage("r.txt", "new text");
+    page->checkRemoteDocumentStatus();
+    ASSERT_TRUE(await([&] { return page->pRemoteDocumentChanged; }));
+    page->beginEditing();
+    ASSERT_TRUE(contains(alertTitles(), u"VLN_Doc_SynchronizingTitle")) << "the download is under way";
+    type("typed ");
+    ASSERT_TRUE(await([&] { return contains(alertTitles(), u"VLN_Doc_RemoteModification_Title"); })) << page->pTextView->text().UTF8String();
+    advance(0.5);
+    EXPECT_FALSE(contains(alertTitles(), u"VLN_Doc_SynchronizingTitle"));
+    EXPECT_NE(page->pTextView->text().UTF8String().find("typed "), std::string::npos) << page->pTextView->text().UTF8String();
+    EXPECT_NE(page->pTextView->text().UTF8String().find("old text"), std::string::npos) << page->pTextView->text().UTF8String();
+    EXPECT_TRUE(page->pDocument->pRemoteDocument()->pDirty());
+    EXPECT_EQ(readFile("r.txt"), "new text");
+    ASSERT_TRUE(driver().tapAlertButton(1));  // download
+    ASSERT_TRUE(await([&] { return page->pTextView->text() == ns::String("new text"); })) << page->pTextView->text().UTF8String();
+}
+
 TEST_F(RemotePageTest, WithLocalChangesTheAlertWaitsForTheKeyboardAtMostSixteenTimes) {
     open("mine", "r.txt", ns::UTF8StringEncoding);
     page->beginEditing();

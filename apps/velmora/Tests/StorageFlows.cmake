@@ -27,3 +27,19 @@ add_test(NAME velmora.storageflows.webdav
           $<TARGET_FILE:velmora> ${CMAKE_CURRENT_BINARY_DIR}/storageflows-webdav-home ${CMAKE_CURRENT_SOURCE_DIR}/Tests/DavServe.cpp)
 set_tests_properties(velmora.storageflows.webdav PROPERTIES SKIP_RETURN_CODE 77 PASS_REGULAR_EXPRESSION "storage flows webdav session passed"
   ENVIRONMENT "VELMORA_LOG=0" TIMEOUT 300)
+
+# The same for ownCloud's layout over HTTPS: the runs trust the server's test
+# authority (run --cacert), the login form signs in with the server's "/cloud/".
+add_test(NAME velmora.storageflows.owncloud
+  COMMAND velmora-dav-serve ${CMAKE_CURRENT_BINARY_DIR}/storageflows-owncloud-apache --https -- sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/storage-flows-webdav.sh
+          $<TARGET_FILE:velmora> ${CMAKE_CURRENT_BINARY_DIR}/storageflows-owncloud-home ${CMAKE_CURRENT_SOURCE_DIR}/Tests/DavServe.cpp owncloud)
+set_tests_properties(velmora.storageflows.owncloud PROPERTIES SKIP_RETURN_CODE 77 PASS_REGULAR_EXPRESSION "storage flows owncloud session passed"
+  ENVIRONMENT "VELMORA_LOG=0" TIMEOUT 300)
+
+# iCloud Drive inside app runs: Save As and Export through the save panel
+# into the drive's folder, and the saved file opened and edited again.
+add_test(NAME velmora.storageflows.icloud
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/storage-flows-icloud.sh $<TARGET_FILE:velmora> ${CMAKE_CURRENT_BINARY_DIR}/storageflows-icloud-home
+          ${CMAKE_CURRENT_SOURCE_DIR}/Tests/DavServe.cpp)
+set_tests_properties(velmora.storageflows.icloud PROPERTIES PASS_REGULAR_EXPRESSION "storage flows icloud session passed"
+  ENVIRONMENT "VELMORA_LOG=0" TIMEOUT 120)
