@@ -11,7 +11,12 @@
 // rclone runs when installed, with the remote taken from the environment
 // (RCLONE_CONFIG_BENCH_* variables are set here); otherwise "absent".
 //
+// With --storage-megabytes N only the storage request's transfers of an N MB
+// file run: as data, and to and from a file (goal: within 64 MB of peak at
+// any size).
+//
 //   bench/WebDAVBenchmark            # needs apache2, apache2-utils and curl
+//   bench/WebDAVBenchmark --storage-megabytes 400
 #include "Dockra/Providers/WebDAV/DXWebDAVStorage.hpp"
 #include "Dockra/Providers/WebDAV/DXWebDAVStorageRequest.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
@@ -47,7 +52,7 @@ int child(const std::string& mode, const std::string& server, const std::string&
     };
     auto finishItem = [&](const DXStorageRequestPtr&, const ns::Id& output, const ns::ErrorPtr& error) {
         ok = !error && !output.isNil();
-        if (ok && output.data()) ok = std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(output.data()->bytes()),
+        if (ok && output.data() && file != "-") ok = std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(output.data()->bytes()),
                                                                                  output.data()->length()).good();
         done = true;
     };
@@ -65,6 +70,12 @@ int child(const std::string& mode, const std::string& server, const std::string&
     });
     else if (mode == "put") storage->pWebDAVClient()->putFile(path, ns::String(file), {}, finish);
     else if (mode == "item-get") request->downloadContentsForFile_withCompletion(item, finishItem);
+    else if (mode == "item-get-file") request->downloadContentsForFile_toPath_withCompletion(item, ns::String(file), finishItem);
+    else if (mode == "item-put") {
+        auto bytes = ns::Data::dataWithContentsOfFile_error(ns::String(file), nullptr);
+        if (!bytes) return 1;
+        request->uploadContents_forFile_withCompletion(*bytes, item, finishItem);
+    } else if (mode == "item-put-file") request->uploadContentsOfFile_forFile_withCompletion(ns::String(file), item, finishItem);
     else return 2;
     ns::RunLoop::main().runUntil([&] { return done; }, std::numeric_limits<double>::infinity());
     return ok ? 0 : 1;
@@ -94,8 +105,36 @@ std::string rate(std::size_t megabytes, const bench::ChildRun& run, bool present
 
 }  // namespace
 
+// The storage request's transfers of one large file, each in a child of its
+// own: the contents as data (held whole by their interface) beside the
+// file-based download and upload, which stream.
+void printStorageTransfers(const ns::testing::ApacheDavServer& apache, const std::string& folder, std::size_t megabytes) {
+    const std::string self = std::filesystem::canonical("/proc/self/exe").string();
+    const std::string server = apache.url("/dav/"), name = std::to_string(megabytes) + "mb.bin", source = folder + "/" + name;
+    makeFile(source, megabytes);
+    std::filesystem::copy_file(source, apache.davFolder() + "/" + name);
+    struct Way {
+        const char* label;
+        const char* mode;
+        std::string file;
+    };
+    const Way ways[] = {
+        {"download as data", "item-get", "-"},
+        {"download to a file", "item-get-file", folder + "/down-" + name},
+        {"upload from data", "item-put", source},
+        {"upload from a file", "item-put-file", source},
+    };
+    std::printf("storage request, %zu MB file: peak RSS of the child\n", megabytes);
+    for (const Way& way : ways) {
+        auto run = bench::runChildQuietly({self, "--child", way.mode, server, "/dav/" + name, way.file});
+        std::printf("  %-20s %10s %10.1f MB\n", way.label, rate(megabytes, run).c_str(), run.peakMegabytes);
+    }
+}
+
 int main(int argc, char** argv) {
     if (argc == 6 && std::string(argv[1]) == "--child") return child(argv[2], argv[3], argv[4], argv[5]);
+    // "--storage-megabytes N": only the storage request's transfers of an N MB file.
+    const std::size_t storageMegabytes = argc == 3 && std::string(argv[1]) == "--storage-megabytes" ? std::stoul(argv[2]) : 0;
     if (!ns::testing::ApacheDavServer::isAvailable()) {
         std::fprintf(stderr, "apache2 is not installed\n");
         return 1;
@@ -111,62 +150,65 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", apache.errorLog().c_str());
             return 1;
         }
-        const std::string self = std::filesystem::canonical("/proc/self/exe").string();
-        const std::string server = apache.url("/dav/");
-        const std::string curl = bench::findTool("curl"), rclone = bench::findTool("rclone");
-        const std::string credentials = std::string(cUser) + ":" + cPassword;
-        // rclone's remote "bench:" from the environment, its password obscured by rclone itself.
-        std::string obscured;
-        if (!rclone.empty()) {
-            if (std::FILE* pipe = popen((rclone + " obscure " + cPassword).c_str(), "r")) {
-                char line[256] = {};
-                if (std::fgets(line, sizeof line, pipe)) obscured = line;
-                pclose(pipe);
-                while (!obscured.empty() && obscured.back() == '\n') obscured.pop_back();
+        if (storageMegabytes) printStorageTransfers(apache, folder, storageMegabytes);
+        else {
+            const std::string self = std::filesystem::canonical("/proc/self/exe").string();
+            const std::string server = apache.url("/dav/");
+            const std::string curl = bench::findTool("curl"), rclone = bench::findTool("rclone");
+            const std::string credentials = std::string(cUser) + ":" + cPassword;
+            // rclone's remote "bench:" from the environment, its password obscured by rclone itself.
+            std::string obscured;
+            if (!rclone.empty()) {
+                if (std::FILE* pipe = popen((rclone + " obscure " + cPassword).c_str(), "r")) {
+                    char line[256] = {};
+                    if (std::fgets(line, sizeof line, pipe)) obscured = line;
+                    pclose(pipe);
+                    while (!obscured.empty() && obscured.back() == '\n') obscured.pop_back();
+                }
+                setenv("RCLONE_CONFIG_BENCH_TYPE", "webdav", 1);
+                setenv("RCLONE_CONFIG_BENCH_URL", server.c_str(), 1);
+                setenv("RCLONE_CONFIG_BENCH_USER", cUser, 1);
+                setenv("RCLONE_CONFIG_BENCH_PASS", obscured.c_str(), 1);
             }
-            setenv("RCLONE_CONFIG_BENCH_TYPE", "webdav", 1);
-            setenv("RCLONE_CONFIG_BENCH_URL", server.c_str(), 1);
-            setenv("RCLONE_CONFIG_BENCH_USER", cUser, 1);
-            setenv("RCLONE_CONFIG_BENCH_PASS", obscured.c_str(), 1);
-        }
-        const bool hasRclone = !rclone.empty() && !obscured.empty();
+            const bool hasRclone = !rclone.empty() && !obscured.empty();
 
-        std::filesystem::create_directories(apache.davFolder() + "/many");
-        for (int i = 0; i < 10000; ++i) std::ofstream(apache.davFolder() + "/many/file-" + std::to_string(i) + ".txt") << i;
-        auto listClient = bench::runChildQuietly({self, "--child", "list-client", server, "/many", "-"});
-        auto listItems = bench::runChildQuietly({self, "--child", "list-items", server, "/dav/many", "-"});
-        auto listCurl = bench::runChildQuietly({curl, "-s", "-f", "-u", credentials, "-X", "PROPFIND", "-H", "Depth: 1", "-o", "/dev/null",
-                                                apache.url("/dav/many/")});
-        bench::ChildRun listRclone;
-        if (hasRclone) listRclone = bench::runChildQuietly({rclone, "lsf", "bench:many"});
-        std::printf("listing 10000 entries: client %s (%.1f MB), items %s (%.1f MB), curl %s, rclone %s",
-                    seconds(listClient).c_str(), listClient.peakMegabytes, seconds(listItems).c_str(), listItems.peakMegabytes,
-                    seconds(listCurl).c_str(), seconds(listRclone, hasRclone).c_str());
-        if (hasRclone && listRclone.succeeded) std::printf("; items/rclone %.2f (goal <= 1.5)", listItems.seconds / listRclone.seconds);
-        std::printf("\n");
+            std::filesystem::create_directories(apache.davFolder() + "/many");
+            for (int i = 0; i < 10000; ++i) std::ofstream(apache.davFolder() + "/many/file-" + std::to_string(i) + ".txt") << i;
+            auto listClient = bench::runChildQuietly({self, "--child", "list-client", server, "/many", "-"});
+            auto listItems = bench::runChildQuietly({self, "--child", "list-items", server, "/dav/many", "-"});
+            auto listCurl = bench::runChildQuietly({curl, "-s", "-f", "-u", credentials, "-X", "PROPFIND", "-H", "Depth: 1", "-o", "/dev/null",
+                                                    apache.url("/dav/many/")});
+            bench::ChildRun listRclone;
+            if (hasRclone) listRclone = bench::runChildQuietly({rclone, "lsf", "bench:many"});
+            std::printf("listing 10000 entries: client %s (%.1f MB), items %s (%.1f MB), curl %s, rclone %s",
+                        seconds(listClient).c_str(), listClient.peakMegabytes, seconds(listItems).c_str(), listItems.peakMegabytes,
+                        seconds(listCurl).c_str(), seconds(listRclone, hasRclone).c_str());
+            if (hasRclone && listRclone.succeeded) std::printf("; items/rclone %.2f (goal <= 1.5)", listItems.seconds / listRclone.seconds);
+            std::printf("\n");
 
-        std::printf("%-7s %-9s %14s %14s %14s %14s %10s\n", "size", "way", "client", "curl", "rclone", "items", "client MB");
-        for (std::size_t megabytes : {10, 100}) {
-            const std::string name = std::to_string(megabytes) + "mb.bin";
-            const std::string source = folder + "/" + name;
-            makeFile(source, megabytes);
-            std::filesystem::copy_file(source, apache.davFolder() + "/" + name);
-            auto down = bench::runChildQuietly({self, "--child", "get", server, "/" + name, folder + "/client-" + name});
-            auto downCurl = bench::runChildQuietly({curl, "-s", "-f", "-u", credentials, "-o", folder + "/curl-" + name, apache.url("/dav/" + name)});
-            bench::ChildRun downRclone, upRclone;
-            if (hasRclone) downRclone = bench::runChildQuietly({rclone, "copyto", "bench:" + name, folder + "/rclone-" + name});
-            auto downItems = bench::runChildQuietly({self, "--child", "item-get", server, "/dav/" + name, folder + "/items-" + name});
-            auto up = bench::runChildQuietly({self, "--child", "put", server, "/up-client-" + name, source});
-            auto upCurl = bench::runChildQuietly({curl, "-s", "-f", "-o", "/dev/null", "-u", credentials, "-T", source,
-                                                  apache.url("/dav/up-curl-" + name)});
-            if (hasRclone) upRclone = bench::runChildQuietly({rclone, "copyto", source, "bench:up-rclone-" + name});
-            std::printf("%-7s %-9s %14s %14s %14s %14s %10.1f\n", (std::to_string(megabytes) + " MB").c_str(), "down",
-                        rate(megabytes, down).c_str(), rate(megabytes, downCurl).c_str(), rate(megabytes, downRclone, hasRclone).c_str(),
-                        rate(megabytes, downItems).c_str(), down.peakMegabytes);
-            std::printf("%-7s %-9s %14s %14s %14s %14s %10.1f\n", "", "up", rate(megabytes, up).c_str(), rate(megabytes, upCurl).c_str(),
-                        rate(megabytes, upRclone, hasRclone).c_str(), "-", up.peakMegabytes);
-            std::printf("%-7s peak RSS: client down %.1f MB, up %.1f MB; items down %.1f MB; curl down %.1f MB\n", "",
-                        down.peakMegabytes, up.peakMegabytes, downItems.peakMegabytes, downCurl.peakMegabytes);
+            std::printf("%-7s %-9s %14s %14s %14s %14s %10s\n", "size", "way", "client", "curl", "rclone", "items", "client MB");
+            for (std::size_t megabytes : {10, 100}) {
+                const std::string name = std::to_string(megabytes) + "mb.bin";
+                const std::string source = folder + "/" + name;
+                makeFile(source, megabytes);
+                std::filesystem::copy_file(source, apache.davFolder() + "/" + name);
+                auto down = bench::runChildQuietly({self, "--child", "get", server, "/" + name, folder + "/client-" + name});
+                auto downCurl = bench::runChildQuietly({curl, "-s", "-f", "-u", credentials, "-o", folder + "/curl-" + name, apache.url("/dav/" + name)});
+                bench::ChildRun downRclone, upRclone;
+                if (hasRclone) downRclone = bench::runChildQuietly({rclone, "copyto", "bench:" + name, folder + "/rclone-" + name});
+                auto downItems = bench::runChildQuietly({self, "--child", "item-get", server, "/dav/" + name, folder + "/items-" + name});
+                auto up = bench::runChildQuietly({self, "--child", "put", server, "/up-client-" + name, source});
+                auto upCurl = bench::runChildQuietly({curl, "-s", "-f", "-o", "/dev/null", "-u", credentials, "-T", source,
+                                                      apache.url("/dav/up-curl-" + name)});
+                if (hasRclone) upRclone = bench::runChildQuietly({rclone, "copyto", source, "bench:up-rclone-" + name});
+                std::printf("%-7s %-9s %14s %14s %14s %14s %10.1f\n", (std::to_string(megabytes) + " MB").c_str(), "down",
+                            rate(megabytes, down).c_str(), rate(megabytes, downCurl).c_str(), rate(megabytes, downRclone, hasRclone).c_str(),
+                            rate(megabytes, downItems).c_str(), down.peakMegabytes);
+                std::printf("%-7s %-9s %14s %14s %14s %14s %10.1f\n", "", "up", rate(megabytes, up).c_str(), rate(megabytes, upCurl).c_str(),
+                            rate(megabytes, upRclone, hasRclone).c_str(), "-", up.peakMegabytes);
+                std::printf("%-7s peak RSS: client down %.1f MB, up %.1f MB; items down %.1f MB; curl down %.1f MB\n", "",
+                            down.peakMegabytes, up.peakMegabytes, downItems.peakMegabytes, downCurl.peakMegabytes);
+            }
         }
     }
     std::filesystem::remove_all(folder);

@@ -35,6 +35,12 @@ public:
     using DataSuccess = ns::Block<void(const ns::Data& contents)>;
     using FileCompletion = ns::Block<void(const DXFilePtr& file, const ns::ErrorPtr& error)>;
     void downloadContentsWithSuccessBlock_andFailureBlock(DataSuccess success, Failure failure);
+    // The contents streamed into the file at `path`, which holds them whole on
+    // success and is left as it was on failure (DXStorageRequest). Like the
+    // download above it opens the storage and cancels a download still running.
+    void downloadContentsToPath_withSuccessBlock_andFailureBlock(const ns::String& path, Success success, Failure failure);
+    // The upload with the local file's contents, read as they are sent.
+    void uploadContentsOfFile_withSuccessBlock_andFailureBlock(const ns::String& localPath, Success success, Failure failure);
     void loadInfoWithCompletion(FileCompletion completion) { loadInfoAndOpenStorageIfNeeded_withCompletion(true, std::move(completion)); }
     // The storage's refreshed file (may be a new object; this one is not changed).
     void loadInfoAndOpenStorageIfNeeded_withCompletion(bool open, FileCompletion completion);
@@ -93,6 +99,11 @@ public:
 private:
     DXFilePtr self() { return std::static_pointer_cast<DXFile>(shared_from_this()); }
     void transfer(bool moving, const DXFolderPtr& folder, const ns::String& name, FileCompletion completion);
+    // Starts the upload on the request; `done` is the request's completion.
+    using RequestDone = ns::Block<void(const DXStorageRequestPtr&, const ns::Id&, const ns::ErrorPtr&)>;
+    using StartUpload = ns::Block<void(DXStorageRequest& request, const DXFilePtr& file, RequestDone done)>;
+    void startUpload_openStorageIfNeeded_withSuccessBlock_andFailureBlock(StartUpload start, bool open, Success success,
+                                                                          Failure failure);
 
     DXStorageRequestPtr pDownloadContentsRequest_;
     DXStorageRequestPtr pUploadContentsRequest_;

@@ -28,6 +28,21 @@ void DXFile::downloadContentsWithSuccessBlock_andFailureBlock(DataSuccess succes
     });
 }
 
+void DXFile::downloadContentsToPath_withSuccessBlock_andFailureBlock(const ns::String& path, Success success, Failure failure) {
+    std::weak_ptr<DXFile> weak = self();
+    openStorageIfNeededWithFailureBlock_andSuccessBlock(failure, [weak, path, success, failure] {
+        auto file = weak.lock();
+        if (!file) return;
+        file->cancelContentsDownload();
+        startRequest<DXFile>(
+            file, &DXFile::pDownloadContentsRequest_, KeepAliveList::Files, "Failed to download file contents with error: %@",
+            [file, path](DXStorageRequest& r, DXStorageRequest::Completion done) {
+                r.downloadContentsForFile_toPath_withCompletion(file, path, std::move(done));
+            },
+            dockra_detail::successOrFailure(success, failure));
+    });
+}
+
 void DXFile::loadInfoAndOpenStorageIfNeeded_withCompletion(bool open, FileCompletion completion) {
     std::weak_ptr<DXFile> weak = self();
     auto run = [weak, completion] {
@@ -50,16 +65,32 @@ void DXFile::loadInfoAndOpenStorageIfNeeded_withCompletion(bool open, FileComple
 
 void DXFile::uploadContents_openStorageIfNeeded_withSuccessBlock_andFailureBlock(const ns::Data& contents, bool open,
                                                                                  Success success, Failure failure) {
+    auto held = std::make_shared<const ns::Data>(contents);  // one copy, however often the start is passed on
+    startUpload_openStorageIfNeeded_withSuccessBlock_andFailureBlock(
+        [held](DXStorageRequest& r, const DXFilePtr& file, DXStorageRequest::Completion done) {
+            r.uploadContents_forFile_withCompletion(*held, file, std::move(done));
+        },
+        open, std::move(success), std::move(failure));
+}
+
+void DXFile::uploadContentsOfFile_withSuccessBlock_andFailureBlock(const ns::String& localPath, Success success, Failure failure) {
+    startUpload_openStorageIfNeeded_withSuccessBlock_andFailureBlock(
+        [localPath](DXStorageRequest& r, const DXFilePtr& file, DXStorageRequest::Completion done) {
+            r.uploadContentsOfFile_forFile_withCompletion(localPath, file, std::move(done));
+        },
+        true, std::move(success), std::move(failure));
+}
+
+void DXFile::startUpload_openStorageIfNeeded_withSuccessBlock_andFailureBlock(StartUpload start, bool open, Success success,
+                                                                              Failure failure) {
     std::weak_ptr<DXFile> weak = self();
-    auto run = [weak, contents, success, failure] {
+    auto run = [weak, start, success, failure] {
         auto file = weak.lock();
         if (!file) return;
         file->cancelContentsUpload();
         startRequest<DXFile>(
             file, &DXFile::pUploadContentsRequest_, KeepAliveList::Files, "Failed to upload file contents with error: %@",
-            [file, contents](DXStorageRequest& r, DXStorageRequest::Completion done) {
-                r.uploadContents_forFile_withCompletion(contents, file, std::move(done));
-            },
+            [file, start](DXStorageRequest& r, DXStorageRequest::Completion done) { start(r, file, std::move(done)); },
             dockra_detail::successOrFailure(success, failure));
     };
     if (open) return openStorageIfNeededWithFailureBlock_andSuccessBlock(failure, run);

@@ -35,6 +35,9 @@ public:
     void listChildrenWithSuccessBlock_andFailureBlock(ChildrenSuccess success, Failure failure);
     void createFileWithName_andContents_withSuccessBlock_andFailureBlock(const ns::String& name, const ns::Data& contents,
                                                                          FileSuccess success, Failure failure);
+    // The new file's contents read from the local file as they are sent.
+    void createFileWithName_andContentsOfFile_withSuccessBlock_andFailureBlock(const ns::String& name, const ns::String& localPath,
+                                                                               FileSuccess success, Failure failure);
     void createChildFolderWithName_successBlock_andFailureBlock(const ns::String& name, FolderSuccess success, Failure failure);
     // On success this folder carries the new name and path.
     void renameTo_withSuccessBlock_andFailureBlock(const ns::String& name, Success success, Failure failure);
@@ -63,6 +66,9 @@ public:
 
 private:
     DXFolderPtr self() { return std::static_pointer_cast<DXFolder>(shared_from_this()); }
+    using RequestDone = ns::Block<void(const DXStorageRequestPtr&, const ns::Id&, const ns::ErrorPtr&)>;
+    using StartCreate = ns::Block<void(DXStorageRequest& request, const DXFolderPtr& folder, RequestDone done)>;
+    void startFileCreation(StartCreate start, FileSuccess success, Failure failure);
 
     DXStorageRequestPtr pListChildrenRequest_;
     DXStorageRequestPtr pCreateFileRequest_;

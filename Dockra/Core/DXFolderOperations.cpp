@@ -34,16 +34,32 @@ void DXFolder::listChildrenWithSuccessBlock_andFailureBlock(ChildrenSuccess succ
 
 void DXFolder::createFileWithName_andContents_withSuccessBlock_andFailureBlock(const ns::String& name, const ns::Data& contents,
                                                                                FileSuccess success, Failure failure) {
+    auto held = std::make_shared<const ns::Data>(contents);  // one copy, however often the start is passed on
+    startFileCreation(
+        [name, held](DXStorageRequest& r, const DXFolderPtr& folder, DXStorageRequest::Completion done) {
+            r.createFileWithName_andData_inFolder_withCompletion(name, *held, folder, std::move(done));
+        },
+        std::move(success), std::move(failure));
+}
+
+void DXFolder::createFileWithName_andContentsOfFile_withSuccessBlock_andFailureBlock(const ns::String& name, const ns::String& localPath,
+                                                                                     FileSuccess success, Failure failure) {
+    startFileCreation(
+        [name, localPath](DXStorageRequest& r, const DXFolderPtr& folder, DXStorageRequest::Completion done) {
+            r.createFileWithName_andContentsOfFile_inFolder_withCompletion(name, localPath, folder, std::move(done));
+        },
+        std::move(success), std::move(failure));
+}
+
+void DXFolder::startFileCreation(StartCreate start, FileSuccess success, Failure failure) {
     std::weak_ptr<DXFolder> weak = self();
-    openStorageIfNeededWithFailureBlock_andSuccessBlock(failure, [weak, name, contents, success, failure] {
+    openStorageIfNeededWithFailureBlock_andSuccessBlock(failure, [weak, start, success, failure] {
         auto folder = weak.lock();
         if (!folder) return;
         std::weak_ptr<DXFolder> parent = folder;
         startRequest<DXFolder>(
             folder, &DXFolder::pCreateFileRequest_, KeepAliveList::Folders, "Failed to create child file with error: %@",
-            [folder, name, contents](DXStorageRequest& r, DXStorageRequest::Completion done) {
-                r.createFileWithName_andData_inFolder_withCompletion(name, contents, folder, std::move(done));
-            },
+            [folder, start](DXStorageRequest& r, DXStorageRequest::Completion done) { start(r, folder, std::move(done)); },
             [parent, success, failure](const ns::Id& output, const ns::ErrorPtr& error) {
                 if (error) {
                     if (failure) failure(error);

@@ -45,6 +45,18 @@ public:
                                                                     const DXFolderPtr& folder, Completion completion) = 0;
     // Output: the whole contents as data.
     virtual void downloadContentsForFile_withCompletion(const DXFilePtr& file, Completion completion) = 0;
+    // Output: the path, which then holds the whole contents. The bytes are
+    // written to a file beside it as they arrive and renamed onto it when
+    // whole, so a failed, cut or cancelled download leaves the path as it was.
+    // Storages that download into memory write the data there at the end.
+    virtual void downloadContentsForFile_toPath_withCompletion(const DXFilePtr& file, const ns::String& path,
+                                                               Completion completion);
+    // As the upload and the file creation with data, the body read from the
+    // local file as it is sent where the storage can stream it.
+    virtual void uploadContentsOfFile_forFile_withCompletion(const ns::String& localPath, const DXFilePtr& file,
+                                                             Completion completion);
+    virtual void createFileWithName_andContentsOfFile_inFolder_withCompletion(const ns::String& name, const ns::String& localPath,
+                                                                              const DXFolderPtr& folder, Completion completion);
     // Output: an array of new files and folders (their parents are set by the caller).
     virtual void listFolder_withCompletion(const DXFolderPtr& folder, Completion completion) = 0;
     // Output: the same file object, renamed in place.
@@ -67,6 +79,11 @@ public:
 
     // The given error, else a library error with code 0 and the message.
     static ns::ErrorPtr validateError_withNewErrorMessage(const ns::ErrorPtr& error, const ns::String& message);
+
+    // Puts a finished download at `path` in one rename (a copy beside it
+    // first when it lies on another file system); the downloaded file is
+    // gone afterwards. NO with the error when nothing could be put there.
+    static bool placeDownloadedFile_atPath_error(const ns::String& downloaded, const ns::String& path, ns::ErrorPtr* error);
 
 protected:
     // Delivers the result in a later turn of the main thread, never inside the

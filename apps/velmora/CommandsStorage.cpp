@@ -78,15 +78,17 @@ int cat(const StorageArguments& args) {
     return printContents(fileAt(relativePath(args.path)), kLocalAnswerSeconds);
 }
 
+int getFile(const StorageArguments& args) {
+    return downloadContentsToFile(fileAt(relativePath(args.path)), kLocalAnswerSeconds, args.second);
+}
+
 int put(const StorageArguments& args) {
-    ns::ErrorPtr readError;
-    auto contents = ns::Data::dataWithContentsOfFile_error(ns::String(args.path), &readError);
-    if (!contents) return failWith(readError);
+    if (int status = checkReadableLocalFile(args.path)) return status;
     const ns::String target = relativePath(args.second);
     auto outcome = std::make_shared<Outcome>();
     auto folder = folderAt(target.stringByDeletingLastPathComponent());
-    folder->createFileWithName_andContents_withSuccessBlock_andFailureBlock(
-            target.lastPathComponent(), *contents, [outcome](const DXFilePtr&) { outcome->done = true; }, failureInto(outcome));
+    folder->createFileWithName_andContentsOfFile_withSuccessBlock_andFailureBlock(
+            target.lastPathComponent(), ns::String(args.path), [outcome](const DXFilePtr&) { outcome->done = true; }, failureInto(outcome));
     return await(outcome, kLocalAnswerSeconds);
 }
 
@@ -261,6 +263,7 @@ void registerStorageCommands(CLI::App& app, HostContext& context) {
         {"ls", "List a folder (default: Documents)", "PATH", nullptr, true, list},
         {"cat", "Print a file's contents", "PATH", nullptr, false, cat},
         {"put", "Store a local file at PATH (replacing a file there)", "LOCALFILE", "PATH", false, put},
+        {"get", "Download a file to LOCALFILE, written whole or not at all", "PATH", "LOCALFILE", false, getFile},
         {"mkdir", "Create a folder (its parent must exist)", "PATH", nullptr, false, makeFolder},
         {"rename", "Rename a file or folder", "PATH", "NAME", false, renameItem},
         {"cp", "Copy files into a folder (SRC… DESTDIR), or one file to a new name", nullptr, nullptr, false,
@@ -318,7 +321,7 @@ void registerStorageCommands(CLI::App& app, HostContext& context) {
                 // The start's set-up below may move files and stores: reading a
                 // file waits for a run of the home, as `pages add` does.
                 std::unique_ptr<ns::FileLock> homeLock;
-                if (run == cat && !(homeLock = holdHomeLock())) return 1;
+                if ((run == cat || run == getFile) && !(homeLock = holdHomeLock())) return 1;
                 initializeDataIfNeeded();  // the layout of the app's start: the stores in Repository
                 DXDockra::initializeOptionsConstants();
                 if (args->storage == "icloud" && run != list) return fail("only ls works on the iCloud storage");

@@ -130,10 +130,16 @@ int cat(const RemoteStorageArguments& args) {
     return printContents(file, kRemoteAnswerSeconds);
 }
 
+int getFile(const RemoteStorageArguments& args) {
+    DXFilePtr file;
+    if (int status = existingFile(args.path, file)) return status;
+    return downloadContentsToFile(file, kRemoteAnswerSeconds, args.second);
+}
+
 int put(const RemoteStorageArguments& args) {
-    ns::ErrorPtr readError;
-    auto contents = ns::Data::dataWithContentsOfFile_error(ns::String(args.path), &readError);
-    if (!contents) return failWith(readError);
+    // The file is sent as it is read (streamed where the storage can); one
+    // that cannot be read fails before any request.
+    if (int status = checkReadableLocalFile(args.path)) return status;
     Found found;
     if (int status = resolve(args.second, found)) return status;
     auto outcome = std::make_shared<Outcome>();
@@ -146,12 +152,13 @@ int put(const RemoteStorageArguments& args) {
             extra.setObject_forKey(ns::Id(ns::String(args.expectVersion)), versionKey());
             file->setPExtra(extra);
         }
-        file->uploadContents_withSuccessBlock_andFailureBlock(*contents, [outcome] { outcome->done = true; }, failureInto(outcome));
+        file->uploadContentsOfFile_withSuccessBlock_andFailureBlock(ns::String(args.path), [outcome] { outcome->done = true; },
+                                                                    failureInto(outcome));
         return await(outcome, kRemoteAnswerSeconds);
     }
     if (!found.item.isNil()) return fail(args.second + " is a folder");
-    found.parent->createFileWithName_andContents_withSuccessBlock_andFailureBlock(
-        ns::String(args.second).lastPathComponent(), *contents, [outcome](const DXFilePtr&) { outcome->done = true; },
+    found.parent->createFileWithName_andContentsOfFile_withSuccessBlock_andFailureBlock(
+        ns::String(args.second).lastPathComponent(), ns::String(args.path), [outcome](const DXFilePtr&) { outcome->done = true; },
         failureInto(outcome));
     return await(outcome, kRemoteAnswerSeconds);
 }
@@ -296,6 +303,7 @@ int runRemoteStorageCommand(const RemoteStorageArguments& args) {
     if (c == "ls") return list(args);
     if (c == "cat") return cat(args);
     if (c == "put") return put(args);
+    if (c == "get") return getFile(args);
     if (c == "mkdir") return makeFolder(args);
     if (c == "rename") return renameItem(args);
     if (c == "cp") return transfer(args, false);

@@ -5,12 +5,18 @@
 #include "Dockra/Core/DXErrors.hpp"
 #include "Dockra/Core/DXFile.hpp"
 #include "Dockra/Core/DXFolder.hpp"
+#include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Services/PropertyListJSON.hpp"
+#include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Values/Data.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
+#include "Platform/Foundation/Values/UUID.hpp"
 
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <vector>
 
 namespace velmora {
 
@@ -59,11 +65,44 @@ int downloadContents(const std::shared_ptr<DXFile>& file, double seconds, ns::Da
     return 0;
 }
 
+int checkReadableLocalFile(const std::string& path) {
+    std::error_code failure;
+    if (std::filesystem::is_regular_file(path, failure) && std::ifstream(path, std::ios::binary).is_open()) return 0;
+    // The platform's own file error names what is wrong (missing, a folder, no permission).
+    ns::ErrorPtr readError;
+    if (!ns::Data::dataWithContentsOfFile_error(ns::String(path), &readError) && readError) return failWith(readError);
+    return fail(path + " cannot be read");
+}
+
+int downloadContentsToFile(const std::shared_ptr<DXFile>& file, double seconds, const std::string& localPath) {
+    auto outcome = std::make_shared<Outcome>();
+    file->downloadContentsToPath_withSuccessBlock_andFailureBlock(ns::String(localPath), [outcome] { outcome->done = true; },
+                                                                 failureInto(outcome));
+    const int status = await(outcome, seconds);
+    // A download given up on stops here, so nothing arrives at the path later.
+    if (!outcome->done) file->cancelContentsDownload();
+    return status;
+}
+
 int printContents(const std::shared_ptr<DXFile>& file, double seconds) {
-    ns::Data contents;
-    if (int status = downloadContents(file, seconds, contents)) return status;
-    std::cout << contents.asStringView();
-    return 0;
+    // Through a file of the working folder, printed a slice at a time: a
+    // large file is never held whole. The name goes as soon as the file is
+    // open, so a print cut short leaves nothing behind.
+    const ns::String folder = ns::Sandbox::temporaryPath();
+    ns::FileManager::defaultManager().createDirectoryAtPath_withIntermediateDirectories_error(folder, true, nullptr);
+    const std::string path =
+        folder.stringByAppendingPathComponent(ns::String(u"cat-").stringByAppendingString(ns::UUID().UUIDString())).UTF8String();
+    if (int status = downloadContentsToFile(file, seconds, path)) return status;
+    std::ifstream in(path, std::ios::binary);
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    if (!in) return fail("the downloaded contents could not be read");
+    std::vector<char> slice(1 << 20);
+    while (in.read(slice.data(), static_cast<std::streamsize>(slice.size())) || in.gcount() > 0) {
+        std::cout.write(slice.data(), in.gcount());
+    }
+    std::cout.flush();
+    return std::cout ? 0 : fail("the contents could not be written to the output");
 }
 
 int printChildren(const std::shared_ptr<DXFolder>& folder, double seconds, bool json,

@@ -40,7 +40,14 @@ ns::Block<void(const ns::ErrorPtr&)> failureInto(const std::shared_ptr<Outcome>&
 
 // Downloads the file's contents into `contents`; 0 or the failure status.
 int downloadContents(const std::shared_ptr<DXFile>& file, double seconds, ns::Data& contents);
-// Downloads the file's contents and writes them to stdout; 0 or the failure status.
+// 0 when the local file is a regular file that can be read; else the
+// failure status after the file's error line.
+int checkReadableLocalFile(const std::string& path);
+// Downloads the file's contents into the local file, written whole or not
+// at all (a failure leaves the path as it was); 0 or the failure status.
+int downloadContentsToFile(const std::shared_ptr<DXFile>& file, double seconds, const std::string& localPath);
+// Downloads the file's contents and writes them to stdout, through a file
+// of the working folder, never whole in memory; 0 or the failure status.
 int printContents(const std::shared_ptr<DXFile>& file, double seconds);
 
 // Lists the folder's children and prints them, one name a line (folders end

@@ -1,5 +1,10 @@
 #include "Dockra/Core/Testing/StorageContract.hpp"
 
+#include "Platform/Testing/TestFiles.hpp"
+
+#include <fstream>
+#include <sstream>
+
 using ns::Id;
 using ns::String;
 
@@ -114,6 +119,60 @@ TEST_P(StorageContractTest, UploadUpdatesTheSameFileObject) {
     auto info = run([&](DXStorageRequest& r, auto done) { r.loadInfoForFile_withCompletion(file, std::move(done)); });
     ASSERT_FALSE(info.error);
     EXPECT_EQ(info.output.objectAs<DXFile>()->pSizeInBytes(), 12u);
+}
+
+// The file-based transfers answer as their in-memory forms do: a download
+// to a path leaves the whole file there or, failing, the path as it was; an
+// upload or a creation from a local file gives the storage its bytes, and a
+// local file that cannot be read fails without touching the storage.
+TEST_P(StorageContractTest, FilesGoDownToAPathAndUpFromALocalFile) {
+    auto file = createFile(folder_, "a.txt", "alpha");
+    ASSERT_TRUE(file);
+    const std::string got = ns::testing::homePath("got.txt"), kept = ns::testing::homePath("kept.txt");
+    std::ofstream(got) << "what was there";
+    std::ofstream(kept) << "what was there";
+    auto readLocal = [](const std::string& path) {
+        std::stringstream bytes;
+        bytes << std::ifstream(path, std::ios::binary).rdbuf();
+        return bytes.str();
+    };
+
+    auto down = run([&](DXStorageRequest& r, auto done) { r.downloadContentsForFile_toPath_withCompletion(file, String(got), std::move(done)); });
+    ASSERT_FALSE(down.error) << down.error->description().UTF8String();
+    EXPECT_EQ(down.output.stringValue(), String(got));
+    EXPECT_EQ(readLocal(got), "alpha");
+    auto missing = run([&](DXStorageRequest& r, auto done) {
+        r.downloadContentsForFile_toPath_withCompletion(harness_->missingFile(), String(kept), std::move(done));
+    });
+    ASSERT_TRUE(missing.error);
+    EXPECT_EQ(missing.error->code(), DXErrorCodeFileDoesNotExist);
+    EXPECT_EQ(readLocal(kept), "what was there");
+
+    const std::string local = ns::testing::homePath("local.txt");
+    std::ofstream(local) << "new contents";
+    auto up = run([&](DXStorageRequest& r, auto done) { r.uploadContentsOfFile_forFile_withCompletion(String(local), file, std::move(done)); });
+    ASSERT_FALSE(up.error) << up.error->description().UTF8String();
+    EXPECT_EQ(up.output.objectAs<DXFile>(), file);
+    EXPECT_EQ(file->pSizeInBytes(), 12u);
+    EXPECT_EQ(download(file), "new contents");
+    auto made = run([&](DXStorageRequest& r, auto done) {
+        r.createFileWithName_andContentsOfFile_inFolder_withCompletion("b.txt", String(local), folder_, std::move(done));
+    });
+    ASSERT_FALSE(made.error) << made.error->description().UTF8String();
+    ASSERT_TRUE(made.output.objectAs<DXFile>());
+    EXPECT_EQ(download(made.output.objectAs<DXFile>()), "new contents");
+
+    const std::size_t listed = list(folder_).size();
+    for (const std::string& unreadable : {local + ".none", ns::testing::homePath("")}) {
+        SCOPED_TRACE(unreadable);
+        auto refused = run([&](DXStorageRequest& r, auto done) {
+            r.createFileWithName_andContentsOfFile_inFolder_withCompletion("c.txt", String(unreadable), folder_, std::move(done));
+        });
+        EXPECT_TRUE(refused.error);
+        EXPECT_TRUE(refused.output.isNil());
+    }
+    EXPECT_EQ(list(folder_).size(), listed);
+    EXPECT_EQ(download(file), "new contents");
 }
 
 TEST_P(StorageContractTest, MissingItemsReportTheirCodes) {

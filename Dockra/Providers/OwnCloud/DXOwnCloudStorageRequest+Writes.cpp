@@ -61,29 +61,34 @@ DXFilePtr writtenFile(const ns::OwnCloudEntry* entry, const ns::String& path, co
 
 // ---- files ----------------------------------------------------------------------------------
 
-void DXOwnCloudStorageRequest::putTemporaryFile(const ns::Data& contents, const ns::String& address,
-                                                const ns::WebDAVPreconditions& conditions,
-                                                ns::Block<ns::ErrorPtr(ns::Integer, const ns::ErrorPtr&)> translate,
-                                                ns::Block<void()> onSuccess, const Completion& completion) {
+DXUploadSourcePtr DXOwnCloudStorageRequest::temporarySourceWithData(const ns::Data& contents) {
     std::optional<std::string> temp = tempFilePath();
     if (!temp || !contents.writeToFile_atomically(ns::String(*temp), true)) {
         if (temp) deleteTempFileAtPath(*temp);
+        return nullptr;
+    }
+    return DXUploadSource::sourceWithTemporaryFile(ns::String(*temp), static_cast<ns::UInteger>(contents.length()));
+}
+
+void DXOwnCloudStorageRequest::putSource(const DXUploadSourcePtr& contents, const ns::String& address,
+                                         const ns::WebDAVPreconditions& conditions,
+                                         ns::Block<ns::ErrorPtr(ns::Integer, const ns::ErrorPtr&)> translate,
+                                         ns::Block<void()> onSuccess, const Completion& completion) {
+    if (!contents) {
         return finishLater(NSError_Additions::dockraErrorWithCode_andMessageFormat(
                                DXErrorCodeWriteFailed, "ownColoud - Could not write data to temporary file"),
                            completion);
     }
-    const std::string path = *temp;
     std::weak_ptr<DXOwnCloudStorageRequest> weak = weakSelf();
-    auto failed = [weak, path, translate, completion](const ns::ErrorPtr& error, ns::Integer status) {
-        deleteTempFileAtPath(path);
+    // The source (and its temporary file) is held until the upload has answered.
+    auto failed = [weak, contents, translate, completion](const ns::ErrorPtr& error, ns::Integer status) {
         auto request = weak.lock();
         if (!request) return;
         request->finishWithOutput_error_callback(ns::Id(), translate(status, error), completion);
     };
     pRequestOperation_ = pCommunication_->upload(
-        path, address.UTF8String(), conditions,
-        [weak, path, onSuccess](const ns::WebDAVResult&) {
-            deleteTempFileAtPath(path);
+        contents->pPath().UTF8String(), address.UTF8String(), conditions,
+        [weak, contents, onSuccess](const ns::WebDAVResult&) {
             if (weak.lock()) onSuccess();
         },
         [failed](ns::Integer status, const ns::ErrorPtr& error) { failed(error, status); },
@@ -92,6 +97,19 @@ void DXOwnCloudStorageRequest::putTemporaryFile(const ns::Data& contents, const 
 
 void DXOwnCloudStorageRequest::uploadContents_forFile_withCompletion(const ns::Data& contents, const DXFilePtr& file,
                                                                      Completion completion) {
+    uploadSource_forFile(temporarySourceWithData(contents), file, completion);
+}
+
+void DXOwnCloudStorageRequest::uploadContentsOfFile_forFile_withCompletion(const ns::String& localPath, const DXFilePtr& file,
+                                                                           Completion completion) {
+    DXUploadSource::withFile(
+        localPath, [&](const DXUploadSourcePtr& source) { uploadSource_forFile(source, file, completion); },
+        [&](const ns::ErrorPtr& error) { finishLater(error, completion); });
+}
+
+void DXOwnCloudStorageRequest::uploadSource_forFile(const DXUploadSourcePtr& contents, const DXFilePtr& file,
+                                                    const Completion& completion) {
+    if (!contents) return putVersioned(contents, file, std::nullopt, completion);  // fails: nothing to send
     const std::optional<std::string> stored = dx_webdav::storedTagOf(*file);
     if (!stored || !dx_webdav::isWeakTag(*stored)) return putVersioned(contents, file, stored, completion);
     // A weak tag never matches If-Match: wait for the server's tag to turn strong (see DXWebDAVWeakTagCheck).
@@ -123,20 +141,20 @@ void DXOwnCloudStorageRequest::uploadContents_forFile_withCompletion(const ns::D
     });
 }
 
-void DXOwnCloudStorageRequest::putVersioned(const ns::Data& contents, const DXFilePtr& file, std::optional<std::string> ifMatch,
+void DXOwnCloudStorageRequest::putVersioned(const DXUploadSourcePtr& contents, const DXFilePtr& file, std::optional<std::string> ifMatch,
                                             const Completion& completion, std::optional<ns::Date> ifUnmodifiedSince) {
     const ns::String address = addressOf(file->pPath().value_or(""));
     std::weak_ptr<DXOwnCloudStorageRequest> weak = weakSelf();
     ns::WebDAVPreconditions conditions;
     conditions.ifMatch = std::move(ifMatch);
     conditions.ifUnmodifiedSince = ifUnmodifiedSince;
-    putTemporaryFile(
+    putSource(
         contents, address, conditions,
         [file](ns::Integer status, const ns::ErrorPtr& error) {
             if (status == 412) return dx_webdav::changedOnServerError(*file);
             return libraryError(error, ItemKind::File, *file);
         },
-        [weak, file, address, size = static_cast<ns::UInteger>(contents.length()), completion] {
+        [weak, file, address, size = contents ? contents->pLength() : 0, completion] {
             if (auto request = weak.lock()) {
                 request->confirmWrite(address, [file, size](const ns::OwnCloudEntry* entry) {
                     // The same object, with the server's date and the size just written.
@@ -151,12 +169,27 @@ void DXOwnCloudStorageRequest::putVersioned(const ns::Data& contents, const DXFi
 
 void DXOwnCloudStorageRequest::createFileWithName_andData_inFolder_withCompletion(const ns::String& name, const ns::Data& contents,
                                                                                   const DXFolderPtr& folder, Completion completion) {
+    createFileWithName_andSource_inFolder(name, temporarySourceWithData(contents), folder, completion);
+}
+
+void DXOwnCloudStorageRequest::createFileWithName_andContentsOfFile_inFolder_withCompletion(const ns::String& name,
+                                                                                            const ns::String& localPath,
+                                                                                            const DXFolderPtr& folder,
+                                                                                            Completion completion) {
+    DXUploadSource::withFile(
+        localPath,
+        [&](const DXUploadSourcePtr& source) { createFileWithName_andSource_inFolder(name, source, folder, completion); },
+        [&](const ns::ErrorPtr& error) { finishLater(error, completion); });
+}
+
+void DXOwnCloudStorageRequest::createFileWithName_andSource_inFolder(const ns::String& name, const DXUploadSourcePtr& contents,
+                                                                     const DXFolderPtr& folder, const Completion& completion) {
     const ns::String path = joinPath(folder->pPath().value_or("/"), name);
     const ns::String address = addressOf(path);
     std::weak_ptr<DXOwnCloudStorageRequest> weak = weakSelf();
     ns::WebDAVPreconditions conditions;
     conditions.ifNoneMatchAny = true;
-    putTemporaryFile(
+    putSource(
         contents, address, conditions,
         [folder, path](ns::Integer status, const ns::ErrorPtr& error) {
             if (status == 412) return dx_webdav::destinationExistsError(DXErrorCodeCopyDestinationExists, path);

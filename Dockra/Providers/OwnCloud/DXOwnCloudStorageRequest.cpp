@@ -188,7 +188,9 @@ void DXOwnCloudStorageRequest::loadInfoForFile_withCompletion(const DXFilePtr& f
     });
 }
 
-void DXOwnCloudStorageRequest::downloadContentsForFile_withCompletion(const DXFilePtr& file, Completion completion) {
+void DXOwnCloudStorageRequest::downloadToTemporaryFile(
+    const DXFilePtr& file, const Completion& completion,
+    ns::Block<void(const std::shared_ptr<DXOwnCloudStorageRequest>&, const std::string& path)> take) {
     std::optional<std::string> temp = tempFilePath();
     if (!temp) {
         return finishLater(NSError_Additions::dockraErrorWithCode_andMessageFormat(
@@ -201,24 +203,43 @@ void DXOwnCloudStorageRequest::downloadContentsForFile_withCompletion(const DXFi
     pDownloadTempFile_ = path;
     pRequestOperation_ = pCommunication_->download(
         address.UTF8String(), path,
-        [weak, path, completion](const ns::WebDAVResult&) {
+        [weak, path, take](const ns::WebDAVResult&) {
             auto request = weak.lock();
-            ns::ErrorPtr readError;
-            auto bytes = ns::Data::dataWithContentsOfFile_error(ns::String(path), &readError);
-            deleteTempFileAtPath(path);
-            if (!request) return;
-            if (!bytes) {
-                return request->finishWithOutput_error_callback(
-                    ns::Id(),
-                    NSError_Additions::dockraErrorWithCode_andMessageFormat(
-                        DXErrorCodeWriteFailed, "ownCloud - Could not read the downloaded temporary file: %@",
-                        readError ? readError->localizedDescription() : ns::String("unknown")),
-                    completion);
-            }
-            request->finishWithOutput_error_callback(ns::Id(std::move(*bytes)), nullptr, completion);
+            if (!request) return deleteTempFileAtPath(path);
+            take(request, path);
         },
         [path, fail = failWith(ItemKind::File, file, completion)](ns::Integer status, const ns::ErrorPtr& error) {
             deleteTempFileAtPath(path);
             fail(status, error);
         });
+}
+
+void DXOwnCloudStorageRequest::downloadContentsForFile_withCompletion(const DXFilePtr& file, Completion completion) {
+    downloadToTemporaryFile(file, completion, [completion](const std::shared_ptr<DXOwnCloudStorageRequest>& request, const std::string& path) {
+        ns::ErrorPtr readError;
+        auto bytes = ns::Data::dataWithContentsOfFile_error(ns::String(path), &readError);
+        deleteTempFileAtPath(path);
+        if (!bytes) {
+            return request->finishWithOutput_error_callback(
+                ns::Id(),
+                NSError_Additions::dockraErrorWithCode_andMessageFormat(
+                    DXErrorCodeWriteFailed, "ownCloud - Could not read the downloaded temporary file: %@",
+                    readError ? readError->localizedDescription() : ns::String("unknown")),
+                completion);
+        }
+        request->finishWithOutput_error_callback(ns::Id(std::move(*bytes)), nullptr, completion);
+    });
+}
+
+void DXOwnCloudStorageRequest::downloadContentsForFile_toPath_withCompletion(const DXFilePtr& file, const ns::String& target,
+                                                                             Completion completion) {
+    downloadToTemporaryFile(file, completion, [target, completion](const std::shared_ptr<DXOwnCloudStorageRequest>& request,
+                                                                   const std::string& path) {
+        ns::ErrorPtr placeError;
+        if (!placeDownloadedFile_atPath_error(ns::String(path), target, &placeError)) {
+            deleteTempFileAtPath(path);
+            return request->finishWithOutput_error_callback(ns::Id(), placeError, completion);
+        }
+        request->finishWithOutput_error_callback(ns::Id(target), nullptr, completion);
+    });
 }

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "Dockra/Core/DXStorage.hpp"
+#include "Dockra/Providers/WebDAV/DXUploadSource.hpp"
 #include "Platform/Net/OwnCloud/OwnCloudClient.hpp"
 
 class DXOwnCloudStorage;
@@ -28,6 +29,11 @@ public:
     void cancel() override;
     void loadInfoForFile_withCompletion(const DXFilePtr& file, Completion completion) override;
     void uploadContents_forFile_withCompletion(const ns::Data& contents, const DXFilePtr& file, Completion completion) override;
+    void uploadContentsOfFile_forFile_withCompletion(const ns::String& localPath, const DXFilePtr& file, Completion completion) override;
+    void createFileWithName_andContentsOfFile_inFolder_withCompletion(const ns::String& name, const ns::String& localPath,
+                                                                      const DXFolderPtr& folder, Completion completion) override;
+    // Into a temporary file, which is then renamed onto the path.
+    void downloadContentsForFile_toPath_withCompletion(const DXFilePtr& file, const ns::String& path, Completion completion) override;
     void createFileWithName_andData_inFolder_withCompletion(const ns::String& name, const ns::Data& contents,
                                                             const DXFolderPtr& folder, Completion completion) override;
     void downloadContentsForFile_withCompletion(const DXFilePtr& file, Completion completion) override;
@@ -81,11 +87,20 @@ private:
     void stopObservingNetworkOperationsArray();
     // 0.1 s later on the main loop, while the first cancel is not honoured: read the target, then finish.
     void confirmWrite(const ns::String& address, Confirmed confirmed, const Completion& completion);
-    void putTemporaryFile(const ns::Data& contents, const ns::String& address, const ns::WebDAVPreconditions& conditions,
-                          ns::Block<ns::ErrorPtr(ns::Integer status, const ns::ErrorPtr& error)> translate,
-                          ns::Block<void()> onSuccess, const Completion& completion);
+    // The bytes in a new temporary file, written atomically; nil when that fails.
+    static DXUploadSourcePtr temporarySourceWithData(const ns::Data& contents);
+    // Uploads the source's file; a nil source (its bytes could not be written) fails with code 12.
+    void putSource(const DXUploadSourcePtr& contents, const ns::String& address, const ns::WebDAVPreconditions& conditions,
+                   ns::Block<ns::ErrorPtr(ns::Integer status, const ns::ErrorPtr& error)> translate,
+                   ns::Block<void()> onSuccess, const Completion& completion);
+    void uploadSource_forFile(const DXUploadSourcePtr& contents, const DXFilePtr& file, const Completion& completion);
+    void createFileWithName_andSource_inFolder(const ns::String& name, const DXUploadSourcePtr& contents, const DXFolderPtr& folder,
+                                               const Completion& completion);
+    // Downloads into a new temporary file, then hands its path to `take`, which finishes.
+    void downloadToTemporaryFile(const DXFilePtr& file, const Completion& completion,
+                                 ns::Block<void(const std::shared_ptr<DXOwnCloudStorageRequest>&, const std::string& path)> take);
     // The upload guarded by the tag (If-Match) or, where no strong tag can, by the date.
-    void putVersioned(const ns::Data& contents, const DXFilePtr& file, std::optional<std::string> ifMatch,
+    void putVersioned(const DXUploadSourcePtr& contents, const DXFilePtr& file, std::optional<std::string> ifMatch,
                       const Completion& completion, std::optional<ns::Date> ifUnmodifiedSince = std::nullopt);
     void removeItem(ItemKind kind, const std::shared_ptr<DXItem>& item, const ns::Id& output, const Completion& completion);
     void transferTo(const DXFilePtr& file, const DXFolderPtr& folder, const ns::String& name, bool copying,

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 using dockra::testing::RequestResult;
@@ -228,6 +230,95 @@ TEST_F(DXWebDAVApacheTest, DigestAndHTTPSWithTheTestAuthority) {
         r.downloadContentsForFile_withCompletion(made.output.objectAs<DXFile>(), std::move(done));
     });
     EXPECT_EQ(read.output.data()->asStringView(), "digest");
+}
+
+// The process's peak resident memory (VmHWM) in bytes, after setting the
+// peak back to what is resident now where the kernel allows it, so that what
+// follows is measured on its own.
+std::int64_t residentPeakBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
+    }
+    return 0;
+}
+
+std::int64_t resetResidentPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return residentPeakBytes();
+}
+
+// The file's bytes at a few places, marked before the transfer.
+std::string bytesAt(const std::string& path, const std::vector<std::uintmax_t>& offsets) {
+    std::ifstream in(path, std::ios::binary);
+    std::string found;
+    for (std::uintmax_t offset : offsets) {
+        char piece[8] = {};
+        in.seekg(static_cast<std::streamoff>(offset));
+        in.read(piece, sizeof piece);
+        found.append(piece, static_cast<std::size_t>(in.gcount()));
+    }
+    return found;
+}
+
+// A 256 MB file goes down to a path and up from it (new, and over itself
+// with its version) while the process grows by far less than the file:
+// the body streams through files, never whole through memory.
+TEST_F(DXWebDAVApacheTest, ALargeFileGoesDownAndUpThroughFilesInBoundedMemory) {
+    start();
+    auto storage = dockra::testing::makeOpenWebDAVStorage(apache_->url("/dav/"), "ann", cPassword);
+    const std::uintmax_t size = 256ull << 20;
+    const std::int64_t bound = 64ll << 20;
+    const std::vector<std::uintmax_t> offsets = {0, size / 2, size - 8};
+    const std::string served = apache_->davFolder() + "/big.bin";
+    {
+        std::ofstream out(served, std::ios::binary);
+        for (std::uintmax_t offset : offsets) {
+            out.seekp(static_cast<std::streamoff>(offset));
+            out << "m@" << offset % 1000000;
+        }
+    }
+    std::filesystem::resize_file(served, size);  // sparse between the marks
+    const std::string marks = bytesAt(served, offsets);
+    const std::string local = ns::testing::homePath("big.bin");
+
+    std::int64_t before = resetResidentPeak();
+    auto down = run(*storage, [&](DXStorageRequest& r, auto done) {
+        r.downloadContentsForFile_toPath_withCompletion(webDAVFile("/dav/big.bin", "/big.bin"), ns::String(local), std::move(done));
+    });
+    const std::int64_t downGrowth = residentPeakBytes() - before;
+    ASSERT_FALSE(down.error) << down.error->localizedDescription().UTF8String();
+    EXPECT_EQ(down.output.stringValue(), ns::String(local));
+    EXPECT_EQ(std::filesystem::file_size(local), size);
+    EXPECT_EQ(bytesAt(local, offsets), marks);
+    EXPECT_LT(downGrowth, bound) << "the download grew the process by " << (downGrowth >> 20) << " MB";
+
+    before = resetResidentPeak();
+    auto made = run(*storage, [&](DXStorageRequest& r, auto done) {
+        r.createFileWithName_andContentsOfFile_inFolder_withCompletion("up.bin", ns::String(local), webDAVFolder("/dav/", "/"),
+                                                                       std::move(done));
+    });
+    const std::int64_t upGrowth = residentPeakBytes() - before;
+    ASSERT_FALSE(made.error) << made.error->localizedDescription().UTF8String();
+    EXPECT_EQ(std::filesystem::file_size(apache_->davFolder() + "/up.bin"), size);
+    EXPECT_EQ(bytesAt(apache_->davFolder() + "/up.bin", offsets), marks);
+    EXPECT_LT(upGrowth, bound) << "the upload grew the process by " << (upGrowth >> 20) << " MB";
+
+    before = resetResidentPeak();
+    auto over = run(*storage, [&](DXStorageRequest& r, auto done) {
+        r.uploadContentsOfFile_forFile_withCompletion(ns::String(local), made.output.objectAs<DXFile>(), std::move(done));
+    });
+    const std::int64_t overGrowth = residentPeakBytes() - before;
+    ASSERT_FALSE(over.error) << over.error->localizedDescription().UTF8String();
+    EXPECT_EQ(std::filesystem::file_size(apache_->davFolder() + "/up.bin"), size);
+    EXPECT_LT(overGrowth, bound) << "the upload over the file grew the process by " << (overGrowth >> 20) << " MB";
+
+    auto missing = run(*storage, [&](DXStorageRequest& r, auto done) {
+        r.uploadContentsOfFile_forFile_withCompletion(ns::String(local + ".none"), made.output.objectAs<DXFile>(), std::move(done));
+    });
+    ASSERT_TRUE(missing.error) << "a local file that cannot be read fails before any request";
+    EXPECT_EQ(std::filesystem::file_size(apache_->davFolder() + "/up.bin"), size);
 }
 
 }  // namespace

@@ -5,11 +5,18 @@
 #include "Dockra/Providers/WebDAV/DXWebDAVConnectionTest.hpp"
 #include "Dockra/Providers/WebDAV/DXWebDAVStorageRequest.hpp"
 #include "Dockra/Providers/WebDAV/DXWebDAVVersions.hpp"
+#include "Platform/Testing/Net/LoopbackServer.hpp"
 #include "Platform/Testing/Net/ScriptedDavServer.hpp"
+#include "Platform/Testing/TestFiles.hpp"
+#include "Platform/Foundation/Services/Sandbox.hpp"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
 #include <condition_variable>
 #include <mutex>
 
@@ -252,6 +259,87 @@ TEST_F(DXWebDAVScriptedTest, UploadsOverAWeakTagAreGuardedByTheServersDate) {
         } else {
             EXPECT_FALSE(result.error);
         }
+    }
+}
+
+// A download to a path is all or nothing: the path gets the whole body, or
+// keeps what it held when the transfer is cut, refused or cancelled, and no
+// partial file stays beside it or in the working folder.
+TEST_F(DXWebDAVScriptedTest, ADownloadToAPathLandsWholeOrLeavesThePathAsItWas) {
+    struct Case {
+        const char* name;
+        ns::testing::LoopbackFault fault;
+        bool cancel;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"the whole body", ns::testing::LoopbackFault::None, false, true},
+        {"the connection closes halfway", ns::testing::LoopbackFault::CloseMidBody, false, false},
+        {"the server announces more than it sends", ns::testing::LoopbackFault::LyingContentLength, false, false},
+        {"the server refuses (404)", ns::testing::LoopbackFault::None, false, false},
+        {"the download is cancelled mid-way", ns::testing::LoopbackFault::Stall, true, false},
+    };
+    const std::string body(256 * 1024, 'b');
+    const std::string folder = ns::testing::homePath("downloads");
+    std::filesystem::create_directories(folder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ns::testing::LoopbackServer loopback;
+        auto loopStorage = dockra::testing::makeOpenWebDAVStorage(loopback.url("/dav/"), "ann", "fixture-dav-password");
+        const bool refused = std::string(c.name).find("404") != std::string::npos;
+        if (!refused) loopback.serve("GET", "/dav/a.bin", {200, {}, body});
+        if (c.fault != ns::testing::LoopbackFault::None) loopback.setFault("/dav/a.bin", c.fault, 0, {}, body);
+        const std::string target = folder + "/a.bin";
+        std::ofstream(target, std::ios::trunc) << "what was there";
+
+        auto request = loopStorage->createStorageRequest();
+        RequestResult result;
+        request->downloadContentsForFile_toPath_withCompletion(
+            webDAVFile("/dav/a.bin", "/a.bin"), ns::String(target),
+            [&](const DXStorageRequestPtr&, const ns::Id& output, const ns::ErrorPtr& error) {
+                result.completed = true;
+                ++result.calls;
+                result.output = output;
+                result.error = error;
+            });
+        if (c.cancel) {
+            ASSERT_TRUE(loopback.waitForRequestCount(1, 30));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));  // a few bytes are in the file by now
+            runUntilIdle();
+            request->cancel();
+            runUntil([&] { return result.completed; }, 1.0);
+            EXPECT_FALSE(result.completed) << "a cancelled request reports nothing";
+        } else {
+            ASSERT_TRUE(runUntil([&] { return result.completed; }, 120));
+            EXPECT_EQ(result.calls, 1);
+        }
+        std::stringstream held;
+        held << std::ifstream(target, std::ios::binary).rdbuf();
+        if (c.whole) {
+            EXPECT_FALSE(result.error);
+            EXPECT_EQ(result.output.stringValue(), ns::String(target));
+            EXPECT_EQ(held.str(), body);
+        } else {
+            if (!c.cancel) {
+                EXPECT_TRUE(result.error);
+            }
+            EXPECT_TRUE(result.output.isNil());
+            EXPECT_EQ(held.str(), "what was there");
+        }
+        // Neither beside the target nor in the working folder is anything left
+        // of the transfer, once the network thread has let go of it.
+        auto leftOver = [&] {
+            std::vector<std::string> left;
+            for (const auto& dir : {folder, std::string(ns::Sandbox::temporaryPath().UTF8String())}) {
+                std::error_code ignored;
+                for (const auto& entry : std::filesystem::directory_iterator(dir, ignored))
+                    if (entry.path() != target) left.push_back(entry.path().filename().string());
+            }
+            return left;
+        };
+        for (int wait = 0; wait < 100 && !leftOver().empty(); ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const auto left = leftOver();
+        EXPECT_TRUE(left.empty()) << left.size() << " files left, the first " << (left.empty() ? "" : left.front());
     }
 }
 

@@ -4,9 +4,6 @@
 #include "Dockra/Core/DXErrors.hpp"
 #include "Dockra/Providers/WebDAV/DXWebDAVStorage.hpp"
 #include "Platform/Foundation/Runtime/DispatchQueue.hpp"
-#include "Platform/Foundation/Services/FileManager.hpp"
-#include "Platform/Foundation/Services/Sandbox.hpp"
-#include "Platform/Foundation/Values/UUID.hpp"
 
 
 ns::String DXWebDAVOperation::checkCorrectFolderOrFile(const ns::String& path) const {
@@ -64,56 +61,42 @@ void DXWebDAVOperation::listFolder_callback(const ns::String& path, Callback cal
 }
 
 void DXWebDAVOperation::downloadContentsForFile_withCompletion(const ns::String& path, Callback callback) {
+    // Streamed to a file and read from there at the size it has: a body
+    // gathered in memory would grow by doubling and be copied on.
+    downloadContentsForFile_toFile_withCompletion(path, [callback](ns::WebDAVResult result, const ns::ErrorPtr& error) {
+        if (!callback) return;
+        if (error || !result.downloadedFile) return callback(std::move(result), error);
+        ns::ErrorPtr readError;
+        auto body = ns::Data::dataWithContentsOfFile_error(*result.downloadedFile, &readError);
+        result.downloadedFile = std::nullopt;
+        if (!body) return callback(std::move(result), readError);
+        result.body = std::move(body);
+        callback(std::move(result), nullptr);
+    });
+}
+
+void DXWebDAVOperation::downloadContentsForFile_toFile_withCompletion(const ns::String& path, Callback callback) {
     std::string target = checkCorrectFolderOrFile(path).UTF8String();
-    start(std::move(callback), [target](ns::WebDAVClient& client, auto done) { return client.get(target, std::move(done)); });
+    start(std::move(callback), [target](ns::WebDAVClient& client, auto done) { return client.downloadToFile(target, std::move(done)); });
 }
-
-namespace {
-
-// The body of an upload as a file in the sandbox's tmp folder, streamed up
-// from there: held in memory it would be copied into the request and the
-// task. The file goes when the last copy of the holder does.
-struct DXWebDAVUploadFile {
-    ns::String path;
-    DXWebDAVUploadFile() = default;
-    DXWebDAVUploadFile(const DXWebDAVUploadFile&) = delete;
-    DXWebDAVUploadFile& operator=(const DXWebDAVUploadFile&) = delete;
-    ~DXWebDAVUploadFile() {
-        if (!path.isEmpty()) ns::FileManager::defaultManager().removeItemAtPath_error(path, nullptr);
-    }
-};
-
-std::shared_ptr<DXWebDAVUploadFile> writeUploadFile(const ns::Data& data) {
-    const ns::String folder = ns::Sandbox::temporaryPath();
-    ns::FileManager::defaultManager().createDirectoryAtPath_withIntermediateDirectories_error(folder, true, nullptr);
-    auto file = std::make_shared<DXWebDAVUploadFile>();
-    file->path = folder.stringByAppendingPathComponent(ns::String(u"upload-").stringByAppendingString(ns::UUID().UUIDString()));
-    if (!data.writeToFile_atomically(file->path, true)) {
-        file->path = ns::String();
-        return nullptr;
-    }
-    return file;
-}
-
-}  // namespace
 
 void DXWebDAVOperation::uploadFileWithData_toDestinationFilePath_withCompletion(const ns::Data& data, const ns::String& path,
                                                                                 const ns::WebDAVPreconditions& conditions,
                                                                                 Callback callback) {
+    uploadSource_toDestinationFilePath_withCompletion(DXUploadSource::sourceWithData(data), path, conditions, std::move(callback));
+}
+
+void DXWebDAVOperation::uploadSource_toDestinationFilePath_withCompletion(const DXUploadSourcePtr& source, const ns::String& path,
+                                                                          const ns::WebDAVPreconditions& conditions,
+                                                                          Callback callback) {
     std::string target = checkCorrectFolderOrFile(path).UTF8String();
-    auto file = writeUploadFile(data);
-    if (!file) {
-        // No room for the file: the body goes from memory.
-        start(std::move(callback), [target, &data, conditions](ns::WebDAVClient& client, auto done) {
-            return client.put(target, data, conditions, std::move(done));
-        });
-        return;
-    }
-    Callback holding = [file, callback = std::move(callback)](ns::WebDAVResult result, const ns::ErrorPtr& error) mutable {
-        callback(std::move(result), error);
+    // The source (and a temporary file of it) lives until the answer is handed on.
+    Callback holding = [source, callback = std::move(callback)](ns::WebDAVResult result, const ns::ErrorPtr& error) mutable {
+        if (callback) callback(std::move(result), error);
     };
-    start(std::move(holding), [target, file, conditions](ns::WebDAVClient& client, auto done) {
-        return client.putFile(target, ns::String(file->path), conditions, std::move(done));
+    start(std::move(holding), [target, source, conditions](ns::WebDAVClient& client, auto done) {
+        if (source->pData()) return client.put(target, *source->pData(), conditions, std::move(done));
+        return client.putFile(target, source->pPath(), conditions, std::move(done));
     });
 }
 

@@ -4,6 +4,7 @@
 // Cancelling stops the client request and silences the callback.
 #pragma once
 
+#include "Dockra/Providers/WebDAV/DXUploadSource.hpp"
 #include "Platform/Net/WebDAV/WebDAVClient.hpp"
 
 #include <memory>
@@ -19,9 +20,15 @@ public:
 
     void getFile_callback(const ns::String& path, Callback callback);
     void listFolder_callback(const ns::String& path, Callback callback);
+    // The body comes as result.body, read from the file it was streamed to.
     void downloadContentsForFile_withCompletion(const ns::String& path, Callback callback);
+    // The body streamed to a file: result.downloadedFile, there until the callback returns.
+    void downloadContentsForFile_toFile_withCompletion(const ns::String& path, Callback callback);
     void uploadFileWithData_toDestinationFilePath_withCompletion(const ns::Data& data, const ns::String& path,
                                                                  const ns::WebDAVPreconditions& conditions, Callback callback);
+    // The source is held until the callback has run.
+    void uploadSource_toDestinationFilePath_withCompletion(const DXUploadSourcePtr& source, const ns::String& path,
+                                                           const ns::WebDAVPreconditions& conditions, Callback callback);
     void copyFile_toDestination_completion(const ns::String& path, const ns::String& destination, Callback callback);
     void moveFileOrFilder_toDestination_completion(const ns::String& path, const ns::String& destination, Callback callback);
     void createFolderWithName_inFolder_withCompletion(const ns::String& name, const ns::String& parent, Callback callback);

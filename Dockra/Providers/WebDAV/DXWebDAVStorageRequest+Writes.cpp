@@ -28,6 +28,18 @@ ns::ErrorPtr missingFolderError(const ns::String& path) {
 
 void DXWebDAVStorageRequest::uploadContents_forFile_withCompletion(const ns::Data& contents, const DXFilePtr& file,
                                                                    Completion completion) {
+    uploadSource_forFile(DXUploadSource::sourceWithData(contents), file, completion);
+}
+
+void DXWebDAVStorageRequest::uploadContentsOfFile_forFile_withCompletion(const ns::String& localPath, const DXFilePtr& file,
+                                                                         Completion completion) {
+    DXUploadSource::withFile(
+        localPath, [&](const DXUploadSourcePtr& source) { uploadSource_forFile(source, file, completion); },
+        [&](const ns::ErrorPtr& error) { finishLater(error, completion); });
+}
+
+void DXWebDAVStorageRequest::uploadSource_forFile(const DXUploadSourcePtr& contents, const DXFilePtr& file,
+                                                  const Completion& completion) {
     const std::optional<std::string> stored = storedTagOf(*file);
     if (!stored || !isWeakTag(*stored)) return putVersioned(contents, file, stored, completion);
     // A weak tag never matches If-Match: wait for the server's tag to turn strong (see DXWebDAVWeakTagCheck).
@@ -55,7 +67,7 @@ void DXWebDAVStorageRequest::uploadContents_forFile_withCompletion(const ns::Dat
     });
 }
 
-void DXWebDAVStorageRequest::putVersioned(const ns::Data& contents, const DXFilePtr& file, std::optional<std::string> ifMatch,
+void DXWebDAVStorageRequest::putVersioned(const DXUploadSourcePtr& contents, const DXFilePtr& file, std::optional<std::string> ifMatch,
                                           const Completion& completion, std::optional<ns::Date> ifUnmodifiedSince) {
     const ns::String path = file->pPath().value_or("");
     std::weak_ptr<DXWebDAVStorageRequest> weak = weakSelf();
@@ -74,12 +86,27 @@ void DXWebDAVStorageRequest::putVersioned(const ns::Data& contents, const DXFile
     ns::WebDAVPreconditions conditions;
     conditions.ifMatch = std::move(ifMatch);
     conditions.ifUnmodifiedSince = ifUnmodifiedSince;
-    pOperation_->uploadFileWithData_toDestinationFilePath_withCompletion(
+    pOperation_->uploadSource_toDestinationFilePath_withCompletion(
         contents, path, conditions, afterWrite(ItemKind::File, path, translate, confirm, completion));
 }
 
 void DXWebDAVStorageRequest::createFileWithName_andData_inFolder_withCompletion(const ns::String& name, const ns::Data& contents,
                                                                                 const DXFolderPtr& folder, Completion completion) {
+    createFileWithName_andSource_inFolder(name, DXUploadSource::sourceWithData(contents), folder, completion);
+}
+
+void DXWebDAVStorageRequest::createFileWithName_andContentsOfFile_inFolder_withCompletion(const ns::String& name,
+                                                                                          const ns::String& localPath,
+                                                                                          const DXFolderPtr& folder,
+                                                                                          Completion completion) {
+    DXUploadSource::withFile(
+        localPath,
+        [&](const DXUploadSourcePtr& source) { createFileWithName_andSource_inFolder(name, source, folder, completion); },
+        [&](const ns::ErrorPtr& error) { finishLater(error, completion); });
+}
+
+void DXWebDAVStorageRequest::createFileWithName_andSource_inFolder(const ns::String& name, const DXUploadSourcePtr& contents,
+                                                                   const DXFolderPtr& folder, const Completion& completion) {
     const ns::String target = joinPath(folder->pPath().value_or("/"), name);
     std::weak_ptr<DXWebDAVStorageRequest> weak = weakSelf();
     auto translate = [target](ns::Integer status) -> ns::ErrorPtr {
@@ -99,7 +126,7 @@ void DXWebDAVStorageRequest::createFileWithName_andData_inFolder_withCompletion(
     };
     ns::WebDAVPreconditions conditions;
     conditions.ifNoneMatchAny = true;
-    pOperation_->uploadFileWithData_toDestinationFilePath_withCompletion(
+    pOperation_->uploadSource_toDestinationFilePath_withCompletion(
         contents, target, conditions, afterWrite(ItemKind::Folder, target, translate, confirm, completion));
 }
 

@@ -155,3 +155,21 @@ void DXWebDAVStorageRequest::downloadContentsForFile_withCompletion(const DXFile
         request->finishWithOutput_error_callback(ns::Id(result.body ? std::move(*result.body) : ns::Data()), nullptr, completion);
     });
 }
+
+void DXWebDAVStorageRequest::downloadContentsForFile_toPath_withCompletion(const DXFilePtr& file, const ns::String& target,
+                                                                           Completion completion) {
+    const ns::String path = file->pPath().value_or("");
+    std::weak_ptr<DXWebDAVStorageRequest> weak = weakSelf();
+    pOperation_->downloadContentsForFile_toFile_withCompletion(path, [weak, path, target, completion](ns::WebDAVResult result,
+                                                                                                     const ns::ErrorPtr& error) {
+        auto request = weak.lock();
+        if (!request) return;
+        if (error) return request->finishWithOutput_error_callback(ns::Id(), libraryError(error, ItemKind::File, path), completion);
+        ns::ErrorPtr placeError;
+        if (!result.downloadedFile || !placeDownloadedFile_atPath_error(*result.downloadedFile, target, &placeError)) {
+            return request->finishWithOutput_error_callback(
+                ns::Id(), DXStorageRequest::validateError_withNewErrorMessage(placeError, u"The download brought no file"), completion);
+        }
+        request->finishWithOutput_error_callback(ns::Id(target), nullptr, completion);
+    });
+}

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "Dockra/Core/DXStorage.hpp"
+#include "Dockra/Providers/WebDAV/DXUploadSource.hpp"
 #include "Platform/Net/WebDAV/WebDAVClient.hpp"
 
 class DXWebDAVStorage;
@@ -28,6 +29,12 @@ public:
     void createFileWithName_andData_inFolder_withCompletion(const ns::String& name, const ns::Data& contents,
                                                             const DXFolderPtr& folder, Completion completion) override;
     void downloadContentsForFile_withCompletion(const DXFilePtr& file, Completion completion) override;
+    // The body streamed to a file beside the path as it arrives, renamed onto the path when whole.
+    void downloadContentsForFile_toPath_withCompletion(const DXFilePtr& file, const ns::String& path, Completion completion) override;
+    // The local file streamed up as the body, with the versions and refusals of the uploads above.
+    void uploadContentsOfFile_forFile_withCompletion(const ns::String& localPath, const DXFilePtr& file, Completion completion) override;
+    void createFileWithName_andContentsOfFile_inFolder_withCompletion(const ns::String& name, const ns::String& localPath,
+                                                                      const DXFolderPtr& folder, Completion completion) override;
     void listFolder_withCompletion(const DXFolderPtr& folder, Completion completion) override;
     void renameFile_to_withCompletion(const DXFilePtr& file, const ns::String& name, Completion completion) override;
     void deleteFile_withCompletion(const DXFilePtr& file, Completion completion) override;
@@ -89,8 +96,11 @@ private:
     // A failure that comes before any request, in a later turn.
     void finishLater(const ns::ErrorPtr& error, const Completion& completion);
     // The upload guarded by the tag (If-Match) or, where no strong tag can, by the date.
-    void putVersioned(const ns::Data& contents, const DXFilePtr& file, std::optional<std::string> ifMatch,
+    void putVersioned(const DXUploadSourcePtr& contents, const DXFilePtr& file, std::optional<std::string> ifMatch,
                       const Completion& completion, std::optional<ns::Date> ifUnmodifiedSince = std::nullopt);
+    void uploadSource_forFile(const DXUploadSourcePtr& contents, const DXFilePtr& file, const Completion& completion);
+    void createFileWithName_andSource_inFolder(const ns::String& name, const DXUploadSourcePtr& contents, const DXFolderPtr& folder,
+                                               const Completion& completion);
     std::shared_ptr<DXWebDAVStorageRequest> self() { return std::static_pointer_cast<DXWebDAVStorageRequest>(shared_from_this()); }
     std::weak_ptr<DXWebDAVStorageRequest> weakSelf() { return self(); }
 

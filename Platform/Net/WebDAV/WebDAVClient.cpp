@@ -121,12 +121,10 @@ WebDAVClient::WebDAVClient(URLPtr server, std::string user, std::string password
         settings.preemptiveBasic ? URLSessionAuthentication::BasicPreemptive : URLSessionAuthentication::AnswerChallenge;
     configuration.credential = {user_, std::move(password)};
     configuration.redirects = URLSessionRedirects::None;
-    // Files read whole into memory (the storage's downloads) may be large;
-    // listings are bounded by their reader.
-    configuration.maximumBodyLength = 1ll << 30;
-    session_ = std::make_shared<URLSession>(configuration);
+    // Answers held in memory (listings, get, the writes' answers) are
+    // bounded; files of any size come down through downloadToFile.
     configuration.maximumBodyLength = cWebDAVListingLimit;
-    listingSession_ = std::make_shared<URLSession>(configuration);
+    session_ = std::make_shared<URLSession>(configuration);
 }
 
 std::string WebDAVClient::origin() const { return server_ ? originOfURL(*server_) : std::string(); }
@@ -213,8 +211,7 @@ WebDAVRequestPtr failUnconfigured(const WebDAVClient::Completion& completion) {
 WebDAVRequestPtr WebDAVClient::send(const URLRequest& request, std::optional<WebDAVDepth> listing,
                                     const std::string& path, Completion completion) {
     if (!server_) return failUnconfigured(completion);
-    auto& session = listing ? listingSession_ : session_;
-    auto task = session->dataTaskWithRequest_completionHandler(
+    auto task = session_->dataTaskWithRequest_completionHandler(
         request, [server = server_, listing, filter = listing_, requested = webDAVServerPath(*server_, path), completion](
                      std::optional<Data> body, HTTPURLResponsePtr response, ErrorPtr error) {
             answer(server, listing, filter, requested, completion, std::move(body), response, error);

@@ -9,7 +9,9 @@
 //   code 0 for a listing that is no readable multistatus (or a 2xx other than 207);
 //   code -1 for a cancelled request. Transport failures keep the platform's error.
 //   A listing's answer past cWebDAVListingLimit bytes fails with code 0 and
-//   "The server's listing is larger than 64 MB", before it is read.
+//   "The server's listing is larger than 64 MB", before it is read. Other
+//   answers held in memory (get, the writes) have the same bound and fail
+//   with the transport's error past it: files go through downloadToFile.
 //
 // Example:
 //   auto client = std::make_shared<ns::WebDAVClient>(ns::URL::URLWithString(u"https://host/dav/"), "ann", password);
@@ -110,6 +112,7 @@ public:
     // Depth 1 leaves out the listed collection itself, every entry not
     // directly inside it and names beginning with ".".
     WebDAVRequestPtr propfind(const std::string& path, WebDAVDepth depth, Completion completion);
+    // The body in memory (at most cWebDAVListingLimit bytes).
     WebDAVRequestPtr get(const std::string& path, Completion completion);
     // The body streamed into a file (result.downloadedFile), for large files.
     WebDAVRequestPtr downloadToFile(const std::string& path, Completion completion);
@@ -135,7 +138,6 @@ private:
     std::string user_;
     WebDAVListing listing_;
     std::shared_ptr<URLSession> session_;
-    std::shared_ptr<URLSession> listingSession_;  // the same, with the listing's smaller body cap
 };
 
 using WebDAVClientPtr = std::shared_ptr<WebDAVClient>;

@@ -24,6 +24,12 @@ expect 0 '"file":"/Notes/b.txt","name":"DXDidRenameFileNotification"' sh -c \
 expect 0 '"file":"/Notes/a.txt","name":"DXDidRenameFileNotification"' sh -c \
     "printf 'tap-item Edit\ntap-row b.txt\nfill a\nalert 1\nwait 2\n' | '$velmora' --home '$home' browse --storage webdav /Notes --script -"
 expect 0 'velmora-dav-serve' V storage --storage webdav cat /Notes/a.txt
+# get: the file lands whole at the local path; a failed get leaves the path as it was.
+expect 0 '' V storage --storage webdav get /Notes/a.txt "$home/got.txt"
+cmp -s "$home/got.txt" "$sample" || { echo "FAILED: get did not bring the file"; exit 1; }
+expect 1 '^velmora: error 6: ' V storage --storage webdav get /Notes/none.txt "$home/got.txt"
+cmp -s "$home/got.txt" "$sample" || { echo "FAILED: a failed get changed the local file"; exit 1; }
+[ -z "$(ls "$home/tmp" 2>/dev/null)" ] || { echo "FAILED: transfers left files in $home/tmp: $(ls "$home/tmp")"; exit 1; }
 expect 0 '"version": ' V storage --storage webdav info /Notes/a.txt --json
 # Saving again over the file carries the version just read.
 expect 0 '' V storage --storage webdav put "$sample" /Notes/a.txt
