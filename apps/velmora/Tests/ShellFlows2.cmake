@@ -50,3 +50,10 @@ set_tests_properties(velmora.pagesAddImport.unbound PROPERTIES PASS_REGULAR_EXPR
   "1\tUntitled 1\t-\t-\t[a-z]+\t-\tAuto-Backups/[^\n]*\n2\tUntitled 2\t-\t-\t")
 set_tests_properties(velmora.pagesAddImport.typedKept PROPERTIES PASS_REGULAR_EXPRESSION
   "page 1 of 3: Untitled 1 \\(text\\)\n---\n<<<Header Begin>>>.*Typed on the import")
+
+# "url -" takes the address from stdin only when the steps come from a file.
+add_test(NAME velmora.run.urlFromStdinNeedsStepsFromAFile
+  COMMAND sh -c "rm -rf \"$1\" && printf 'url -\\n' | \"$0\" --home \"$1\" run -"
+          $<TARGET_FILE:velmora> ${CMAKE_CURRENT_BINARY_DIR}/url-stdin-home)
+set_tests_properties(velmora.run.urlFromStdinNeedsStepsFromAFile PROPERTIES ENVIRONMENT "VELMORA_LOG=0"
+  PASS_REGULAR_EXPRESSION "velmora: -:1: url - reads the address from stdin: the steps came from there, or it has ended")
