@@ -12,6 +12,7 @@
 #include "Accessory/Bar/VLNAccessoryRootServices.hpp"
 #include "Accessory/Bar/VLNAccessoryViewController.hpp"
 #include "Dictionary/External/VLNDictionaryExternalLookups.hpp"
+#include "Dockra/Core/DXDockra.hpp"
 #include "Dictionary/Facade/VLNDictionary.hpp"
 #include "Dictionary/Prediction/VLNDictionaryPredictionMenu.hpp"
 #include "Editor/TextView/VLNEditorServices.hpp"
@@ -99,6 +100,15 @@ void assembleApp(const std::shared_ptr<VLNAppDelegate>& delegate, const std::sha
     delegate->setPRootViewController(root);
     delegate->pHooks.prepareData = [] { initializeDataIfNeeded(); };
     delegate->pHooks.startDictionary = [](const std::shared_ptr<VLNRootViewController>& shown) { wireDictionary(shown); };
+    // A compatible server for a service's sign-ins comes from the run's settings,
+    // and the redirect a sign-in page sends back is the library's to take.
+    delegate->pHooks.storageLibraryOptions = [](ns::Dictionary& options, const sec::ServiceSettings& settings) {
+        addServiceEndpoints(options, settings);
+    };
+    delegate->pHooks.storageLibraryOpenURL = [](const ns::URLPtr& url) {
+        auto kit = DXDockra::sharedKit();
+        return kit && kit->handleOpenUrl(url);
+    };
     delegate->pHooks.finishLaunching = [window, root] {
         // The window shows the root as the main storyboard would.
         window->setRootViewController(root);

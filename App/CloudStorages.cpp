@@ -42,6 +42,7 @@ void initializeCloudLibrary(const std::string& caFile, const std::string& dropbo
     addCertificateAuthorities(options, caFile);
     if (!dropboxEndpoint.empty()) options.setObject_forKey(ns::Id(ns::String(dropboxEndpoint)), DXDropboxStorageOptionsKeyEndpoint);
     options = DXDockraServiceOptions::optionsWithServiceSettings(options, settings);
+    addServiceEndpoints(options, settings);
     if (options.objectForKey(DXDockraOptionsKeyLocalStorageHiddenFoldersPaths).isNil())
         options.setObject_forKey(ns::Id(VLNPrivateDocumentsFolders()), DXDockraOptionsKeyLocalStorageHiddenFoldersPaths);
     if (VLNStoreFiles::flagIsSet(cVLNUserDefaultsKeyCoreDataFilesMovedSuccessfuly))
@@ -55,6 +56,26 @@ void addCertificateAuthorities(ns::Dictionary& options, const std::string& caFil
                             &DXDropboxStorageOptionsKeyCertificateAuthorities, &DXGoogleDriveStorageOptionsKeyCertificateAuthorities,
                             &DXBoxStorageOptionsKeyCertificateAuthorities, &DXEvernoteStorageOptionsKeyCertificateAuthorities})
         options.setObject_forKey(ns::Id(ns::String(caFile)), *key);
+}
+
+void addServiceEndpoints(ns::Dictionary& options, const sec::ServiceSettings& settings) {
+    const std::pair<const char*, const ns::String*> endpoints[] = {
+        {"dropbox", &DXDropboxStorageOptionsKeyEndpoint},
+        {"box", &DXBoxStorageOptionsKeyEndpoint},
+        {"googledrive", &DXGoogleDriveStorageOptionsKeyEndpoint},
+        {"evernote", &DXDockraOptionsKeyEvernoteSessionHost},
+    };
+    for (const auto& [service, key] : endpoints) {
+        if (!options.objectForKey(*key).isNil()) continue;
+        auto value = settings.valueForService_key(service, "endpoint");
+        if (!value) continue;
+        const std::string address(value->reveal());
+        if (address.rfind("http://", 0) != 0 && address.rfind("https://", 0) != 0) {
+            DXLogWarning(u"Service settings: the endpoint of %@ is no http or https address", ns::String(service));
+            continue;
+        }
+        options.setObject_forKey(ns::Id(ns::String(address)), *key);
+    }
 }
 
 std::shared_ptr<DXWebDAVStorage> webDAVStorage() {

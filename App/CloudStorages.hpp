@@ -10,6 +10,8 @@
 #include "Dockra/Providers/OwnCloud/DXOwnCloudStorage.hpp"
 #include "Dockra/Providers/WebDAV/DXWebDAVStorage.hpp"
 
+#include "Platform/Security/ServiceSettings.hpp"
+
 #include <string>
 
 namespace velmora {
@@ -32,6 +34,11 @@ void initializeCloudLibrary(const std::string& caFile, const std::string& dropbo
 // options as the authorities every server and cloud storage's client trusts
 // instead of the system's.
 void addCertificateAuthorities(ns::Dictionary& options, const std::string& caFile);
+// Fills in, where the options name none, the compatible server that a
+// service's new sign-ins go to from the service settings' "endpoint" of
+// dropbox, box, googledrive and evernote (VELMORA_BOX_ENDPOINT …); an
+// address that is no http or https URL is left out with a warning.
+void addServiceEndpoints(ns::Dictionary& options, const sec::ServiceSettings& settings);
 // The facade's Dropbox storage (initializeCloudLibrary first).
 std::shared_ptr<DXDropboxStorage> dropboxStorage();
 // The facade's Google Drive storage (initializeCloudLibrary first).

@@ -38,7 +38,9 @@ ns::Dictionary VLNAppDelegate::dockraOptions() {
     ns::Dictionary options = DXDockraServiceOptions::optionsWithServiceSettings({}, pServiceSettings_);
     for (const auto* key : kCredentialKeys)
         if (options.objectForKey(*key).isNil()) options.setObject_forKey(ns::Id(ns::String()), *key);
-    options.setObject_forKey(ns::Id(DXEvernoteSessionHostProduction), DXDockraOptionsKeyEvernoteSessionHost);
+    if (pHooks.storageLibraryOptions) pHooks.storageLibraryOptions(options, pServiceSettings_);
+    if (options.objectForKey(DXDockraOptionsKeyEvernoteSessionHost).isNil())
+        options.setObject_forKey(ns::Id(DXEvernoteSessionHostProduction), DXDockraOptionsKeyEvernoteSessionHost);
 
     ns::Array storages;
     for (const auto* type : {&DXStorageTypeBox, &DXStorageTypeDropbox, &DXStorageTypeEvernote, &DXStorageTypeGoogleDrive,
@@ -68,7 +70,12 @@ void VLNAppDelegate::initializeDockra() {
     DXDockra::initializeOptionsConstants();
     ns::Log(u"!!! THIS VERSION IS WORKING ON EVERNOTE PRODUCTION SERVER !!!");
     DXDockra::initializeWithOptions(dockraOptions());
+    handFileExtensionListsToDockra();
+}
+
+void VLNAppDelegate::handFileExtensionListsToDockra() {
     auto kit = DXDockra::sharedKit();
+    if (!kit) return;
     kit->setPEditableFilesExtensions(loadEditableFileExtensionList());
     kit->setPImportableFilesExtensions(stringArray({u"epub", u"htm", u"html", u"rtf", u"rtfd", u"doc", u"docx"}));
 }

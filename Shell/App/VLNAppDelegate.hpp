@@ -48,6 +48,10 @@ struct VLNAppDelegateHooks {
     std::function<void(const std::shared_ptr<VLNRootViewController>&)> startDictionary;
     // Launch steps of system search, quick actions and the share hand-off.
     std::function<void()> finishLaunching;
+    // The host's own storage library options (a compatible server for a
+    // service's new sign-ins), added to the start options before the
+    // service's own defaults; given the run's service settings.
+    std::function<void(ns::Dictionary&, const sec::ServiceSettings&)> storageLibraryOptions;
     // URL routing takers, asked in order until one answers YES.
     std::function<bool(const ns::URLPtr&)> storageLibraryOpenURL;
     std::function<bool(const ns::URLPtr&)> callbackOpenURL;
@@ -157,8 +161,12 @@ public:
     void initializeDockra();
     // The options dictionary initializeDockra hands over (credentials, storages, folders).
     ns::Dictionary dockraOptions();
+    // Hands the shared storage library the app's editable and importable file
+    // extensions (what the open panel offers to edit or to import); also for
+    // commands that use the library without starting the app.
+    static void handFileExtensionListsToDockra();
     // The lines of the bundle resource "ZV_Ext_ED.txt"; empty when it is missing.
-    ns::Array loadEditableFileExtensionList();
+    static ns::Array loadEditableFileExtensionList();
     // The file's lines, split at every newline character, kept as they are
     // (a CR LF pair leaves an empty entry); empty (and a log line) when unreadable.
     static ns::Array loadExtensionsListFromFilePath(const ns::String& path);

@@ -209,10 +209,14 @@ void VLNRootViewController::openNewPageWithDocument(const VLNDocumentPtr& docume
 }
 
 void VLNRootViewController::handleImportSuccessfulForDocument(const VLNDocumentPtr& document) {
+    detachImportedDocument(document, pManagedObjectContext(), pStartPageEnabled);
+}
+
+void VLNRootViewController::detachImportedDocument(const VLNDocumentPtr& document, const cd::ContextPtr& context, bool startPageEnabled) {
     auto remote = document->pRemoteDocument();
     document->setPRemoteDocument(nullptr);
-    if (remote) pManagedObjectContext()->deleteObject(remote);
-    document->setPName(uniqueUntitledDocumentName());
+    if (remote) context->deleteObject(remote);
+    document->setPName(uniqueUntitledDocumentNameInContext(context, startPageEnabled));
     document->deleteLocalCopy();
     document->saveLocalCopy();
 }
@@ -295,9 +299,13 @@ void VLNRootViewController::showCouldNotOpenFileAlert() {
 }
 
 ns::String VLNRootViewController::uniqueUntitledDocumentName() {
+    return uniqueUntitledDocumentNameInContext(pManagedObjectContext(), pStartPageEnabled);
+}
+
+ns::String VLNRootViewController::uniqueUntitledDocumentNameInContext(const cd::ContextPtr& context, bool startPageEnabled) {
     std::vector<ns::String> names;
-    for (const auto& page : VLNPage::fetchAllFromManagedObjectContext(pManagedObjectContext()).value_or(std::vector<VLNPagePtr>{})) {
-        if (page->pIsEmptyPage() || (pStartPageEnabled && page->pIsFirstPage())) continue;
+    for (const auto& page : VLNPage::fetchAllFromManagedObjectContext(context).value_or(std::vector<VLNPagePtr>{})) {
+        if (page->pIsEmptyPage() || (startPageEnabled && page->pIsFirstPage())) continue;
         auto document = page->pDocument();
         if (document && !document->pRemoteDocument()) names.push_back(document->pDisplayName());
     }

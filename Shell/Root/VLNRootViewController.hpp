@@ -184,12 +184,18 @@ public:
     void openNewPageWithDocument(const VLNDocumentPtr& document, ns::Integer mode, PageCompletion completion = nullptr);
     void openNewPageWithDocumentFinalize(const VLNDocumentPtr& document, PageCompletion completion);
     void handleImportSuccessfulForDocument(const VLNDocumentPtr& document);
+    // An imported document stands alone: unbound from the file it came from
+    // (a save never writes its text over a Word or HTML file), named as the
+    // next untitled document of the store, its backup copy written again.
+    static void detachImportedDocument(const VLNDocumentPtr& document, const cd::ContextPtr& context, bool startPageEnabled);
     void openNewPageWithTextContent(const std::optional<ns::String>& text, PageCompletion completion = nullptr);
     void showCouldNotOpenFileAlert();
     // A note of the note service shown as a preview: its markup becomes an
     // HTML page with its pictures (the facade's conversion), then the page.
     void convertEvernoteDocumentToHTMLDocument(const VLNDocumentPtr& document);
     ns::String uniqueUntitledDocumentName();
+    // The next "Untitled N" among the local documents on the store's pages.
+    static ns::String uniqueUntitledDocumentNameInContext(const cd::ContextPtr& context, bool startPageEnabled);
     static bool canEditFileWithExtension(const ns::String& extension);
     static bool canImportFileWithExtension(const ns::String& extension);
     static bool canEditFile(const DXFile& file);

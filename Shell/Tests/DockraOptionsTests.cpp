@@ -58,6 +58,23 @@ TEST_F(DockraOptionsTests, FreshLayoutListsDocumentsAndKeepsTheStoreInRepository
     EXPECT_EQ(options.objectForKey(DXDockraOptionsKeyOneDriveClientId), ns::Id(u""));
 }
 
+// The host's own options (a compatible server for new sign-ins) are made
+// from the run's settings and are not overwritten by the service defaults.
+TEST_F(DockraOptionsTests, TheHostsOwnOptionsComeFromTheSettingsAndOutrankTheNoteServiceDefault) {
+    VLNAppDelegate app;
+    EXPECT_EQ(app.dockraOptions().objectForKey(DXDockraOptionsKeyEvernoteSessionHost), ns::Id(DXEvernoteSessionHostProduction));
+    app.setPServiceSettings(fakeCredentials());
+    std::string seenKey;
+    const ns::String host = u"http://127.0.0.1:9/";
+    app.pHooks.storageLibraryOptions = [&](ns::Dictionary& options, const sec::ServiceSettings& settings) {
+        if (auto key = settings.valueForService_key("dropbox", "app_key")) seenKey = std::string(key->reveal());
+        options.setObject_forKey(ns::Id(host), DXDockraOptionsKeyEvernoteSessionHost);
+    };
+    auto options = app.dockraOptions();
+    EXPECT_EQ(seenKey, kFakeKey);
+    EXPECT_EQ(options.objectForKey(DXDockraOptionsKeyEvernoteSessionHost), ns::Id(host));
+}
+
 TEST_F(DockraOptionsTests, OldLayoutKeepsRepositoryAsTheLocalRoot) {
     auto options = VLNAppDelegate().dockraOptions();
     EXPECT_EQ(options.objectForKey(DXDockraOptionsKeyLocalStorageInitialDirectory), ns::Id(u"Repository"));

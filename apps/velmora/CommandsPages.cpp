@@ -19,6 +19,7 @@
 #include "Platform/Foundation/Services/PropertyListJSON.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/Foundation/Text/StringEncoding.hpp"
+#include "Shell/App/VLNAppDelegate.hpp"
 #include "Shell/Root/VLNPageControllerFactory.hpp"
 #include "Shell/Root/VLNRootViewController.hpp"
 
@@ -94,8 +95,8 @@ int listPages(const PagesArguments& args) {
 bool await(const std::function<bool()>& done) { return ns::RunLoop::main().runUntil(done, 120.0) && done(); }
 
 // Opens the file as the root screen does: fresh file information, the bytes,
-// a document bound to the file with a backup copy of the bytes, the import,
-// and a new page after the last one.
+// a document bound to the file with a backup copy of the bytes, the import
+// (which unbinds a file the panel would import), and a new page after the last one.
 int addPage(const PagesArguments& args) {
     // The new page's index follows the pages stored now: no other run may add
     // or close pages between the count and the save.
@@ -149,12 +150,18 @@ int addPage(const PagesArguments& args) {
     };
     if (!converter || !await([&] { return answered; }) || !converted) return undo("the file could not be imported");
     document->setPTextConverter(converted);
+    // A Word, RTF or HTML file arrives as the open panel's import makes it: a
+    // new untitled document (named before its page counts), so no save writes
+    // its text over the file.
+    VLNAppDelegate::handFileExtensionListsToDockra();
+    const bool imported = offeredOpenMode(args.path) == VLNOpenFileModeImport && converted->pContentType() == VLNContentTypeStyledText;
+    if (imported) VLNRootViewController::detachImportedDocument(document, context, VLNRootViewController::startPageEnabledInSettings());
+    else document->saveLocalCopy();
     auto page = VLNPage::insertNextPageIntoManagedObjectContext(context);
     page->setPDocument(document);
     auto application = VLNApplication::fetchFromManagedObjectContext(context);
     if (!application) application = VLNApplication::insertIntoManagedObjectContext(context);
     if (!application->pCurrentPage()) application->setPCurrentPage(page);
-    document->saveLocalCopy();
     if (!saveDocumentStore(context, &failure)) return undo(failure);
     if (!args.json) {
         std::cout << page->pIndex().value_or(0) << "\n";

@@ -1,7 +1,8 @@
 // "velmora run [SCRIPT|-]": one app run driven by steps of the driver's step
 // language (type, select, key, menu, undo, tap, alert, setting, wait …) and
-// the app's own: open PATH, close, back, screen, url URL, quit. "#" starts a
-// comment. A failing step prints "velmora: SCRIPT:LINE: message" and ends the
+// the app's own: open PATH, close, back, screen, url URL, quit. "url -" takes
+// the address from a line of stdin when the steps come from a file (the
+// redirect a sign-in page sends the browser to). "#" starts a comment. A failing step prints "velmora: SCRIPT:LINE: message" and ends the
 // run orderly (the store is saved), exit 1; so does a step that throws. While
 // the app lock's screen is up only the lock screen can be tapped (its digits,
 // delete, cancel), "screen" shows the lock alone, and "wait" and "quit" work;
@@ -52,6 +53,18 @@ struct RunOptions {
 AppSession* gApp = nullptr;
 bool gQuit = false;
 
+// Steps from a file leave stdin to whoever drives the run (a browser
+// handing back a sign-in's redirect).
+bool gInputFree = false;
+
+// The next line of stdin, trimmed; nil when the steps come from there or it has ended.
+std::optional<ns::String> lineOfInput() {
+    std::string line;
+    if (!gInputFree || !std::getline(std::cin, line)) return std::nullopt;
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    return ns::String(line);
+}
+
 Answer needs(const ns::String& argument, const char* what) {
     if (argument.isEmpty()) return ns::String(what);
     return std::nullopt;
@@ -93,8 +106,14 @@ void registerAppVerbs() {
                                          }});
     StepScript::registerVerb(u"url", {[](const ns::String& argument) { return needs(argument, "url needs a URL"); },
                                       [](StepSession&, const ns::String& argument) -> Answer {
-                                          auto url = ns::URL::URLWithString(argument);
-                                          if (!url) return ns::stringWithFormat("not a URL: %@", argument);
+                                          auto address = argument;
+                                          if (argument == ns::String(u"-")) {
+                                              auto line = lineOfInput();
+                                              if (!line) return ns::String(u"url - reads the address from stdin: the steps came from there, or it has ended");
+                                              address = *line;
+                                          }
+                                          auto url = ns::URL::URLWithString(address);
+                                          if (!url) return ns::stringWithFormat("not a URL: %@", address);
                                           auto& application = ui::Application::sharedApplication();
                                           if (!gApp->delegate->application_openURL_options(application, url, {}))
                                               return ns::String(u"no part of the app takes this URL (not available yet)");
@@ -165,6 +184,7 @@ int runScript(const RunOptions& options, AppSession& app) {
         return std::nullopt;
     });
     const bool interactive = (options.script.empty() || options.script == "-") && ::isatty(STDIN_FILENO);
+    gInputFree = !options.script.empty() && options.script != "-";
     if (interactive) {
         std::string line;
         ns::Integer number = 0;
