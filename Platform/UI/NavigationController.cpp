@@ -115,8 +115,19 @@ void NavigationController::transition(const ViewControllerPtr& from, const ViewC
     };
     bool onScreen = isViewLoaded() && appearance() == Appearance::Appeared && to && from != to;
     if (!onScreen) {
+        // A screen pushed while the stack itself is still appearing (an
+        // animated presentation under way) appears with the stack; the one
+        // it covers leaves without having appeared.
+        const bool withStack = isViewLoaded() && appearance() == Appearance::Appearing && to && from != to;
         showTopView();
         finishMoves();
+        if (withStack) {
+            if (from && from->appearance() == Appearance::Appearing) {
+                from->beginAppearanceTransition(false, false);
+                from->endAppearanceTransition();
+            }
+            to->beginAppearanceTransition(true, appearanceAnimated_);
+        }
         return;
     }
     Transitions::run([self, from, to, animated, leaving, finishMoves] {
