@@ -122,11 +122,13 @@ void NavigationController::transition(const ViewControllerPtr& from, const ViewC
         showTopView();
         finishMoves();
         if (withStack) {
+            if (auto d = delegate()) d->navigationController_willShowViewController_animated(*this, *to, false);
             if (from && from->appearance() == Appearance::Appearing) {
                 from->beginAppearanceTransition(false, false);
                 from->endAppearanceTransition();
             }
             to->beginAppearanceTransition(true, appearanceAnimated_);
+            if (auto d = delegate()) d->navigationController_didShowViewController_animated(*this, *to, false);
         }
         return;
     }
