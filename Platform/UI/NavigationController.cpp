@@ -115,8 +115,21 @@ void NavigationController::transition(const ViewControllerPtr& from, const ViewC
     };
     bool onScreen = isViewLoaded() && appearance() == Appearance::Appeared && to && from != to;
     if (!onScreen) {
+        // A screen pushed while the stack itself is still appearing (an
+        // animated presentation under way) appears with the stack; the one
+        // it covers leaves without having appeared.
+        const bool withStack = isViewLoaded() && appearance() == Appearance::Appearing && to && from != to;
         showTopView();
         finishMoves();
+        if (withStack) {
+            if (auto d = delegate()) d->navigationController_willShowViewController_animated(*this, *to, false);
+            if (from && from->appearance() == Appearance::Appearing) {
+                from->beginAppearanceTransition(false, false);
+                from->endAppearanceTransition();
+            }
+            to->beginAppearanceTransition(true, appearanceAnimated_);
+            if (auto d = delegate()) d->navigationController_didShowViewController_animated(*this, *to, false);
+        }
         return;
     }
     Transitions::run([self, from, to, animated, leaving, finishMoves] {

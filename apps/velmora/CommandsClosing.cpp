@@ -13,6 +13,7 @@
 //
 // "velmora closed [--json]": the closed documents, the most recently closed
 // first: "DATE NAME (STORAGE:/PATH)".
+#include "App/LibraryPanels.hpp"
 #include "apps/velmora/CloseCommand.hpp"
 #include "App/DocumentStore.hpp"
 #include "apps/velmora/Host.hpp"
@@ -153,7 +154,8 @@ int closePageInApp(AppSession& app, const CloseOptions& options) {
         app.settle();
     }
     app.settle();
-    if (panels) VLNSavePanel::registerMaker(nullptr);
+    // The app's own panels come back for the rest of the run.
+    if (panels) registerLibraryPanels();
     if (!closed()) {
         if (exitStatus != 0) return exitStatus;
         auto problem = panels && !panels->empty() ? panels->back()->pProblem : std::nullopt;

@@ -84,6 +84,42 @@ private:
     }
 };
 
+// Looks WORD up with the current language and the root the dictionary has,
+// and hands the finished operation to `print`; ONLINE, when given, answers
+// for every edition of the online dictionary.
+int lookUpAndPrint(const std::string& text, VLNDictionaryLookupType type, const std::string& onlineHost,
+                   const std::function<int(VLNDictionaryOperation&)>& print) {
+    auto dictionary = VLNDictionary::getInstance();
+    const ns::String word(text);
+    ns::String reason;
+    if (!dictionary->isValidLookupWord(word, &reason)) return fail(reason.UTF8String());
+
+    std::shared_ptr<VLNOnlineDictionary> online;
+    if (!onlineHost.empty()) {
+        // The given host answers for every edition, reachable or not: a
+        // failure shows in the exit status, not as a skipped request.
+        VLNOnlineDictionary::setHostOverride(ns::String(onlineHost));
+        online = VLNOnlineDictionary::getInstance();
+        online->setReachabilityCheck([] { return true; });
+        dictionary->setPOnlineDictionary(online);
+    }
+    auto waiter = std::make_shared<Waiter>();
+    dictionary->lookUp_operationType_startDelay_cancelPriorOperation_delegate(word, type, 0, true, waiter);
+    ns::RunLoop::main().runUntil([&] { return waiter->ended; }, std::numeric_limits<double>::infinity());
+    if (online) {
+        online->waitUntilIdle(std::numeric_limits<double>::infinity());
+        ns::RunLoop::main().runUntilIdle();
+    }
+    if (!waiter->result || waiter->result->pOperationState() != VLNDictionaryOperationState::Done)
+        return fail("the lookup was cancelled");
+    const int status = print(*waiter->result);
+    if (online && online->transportFailures() > 0) {
+        std::cerr << "velmora: warning: the online dictionary at " << onlineHost << " could not be reached\n";
+        return status == 0 ? 3 : status;
+    }
+    return status;
+}
+
 // Runs one lookup as the app would and hands its operation to `print`.
 int runLookup(const LookupOptions& o, VLNDictionaryLookupType type,
               const std::function<int(VLNDictionaryOperation&)>& print) {
@@ -105,39 +141,11 @@ int runLookup(const LookupOptions& o, VLNDictionaryLookupType type,
     VolatileHome home;
     if (!home.error().empty()) return fail(home.error());
     if (auto problem = activateDictionaryLanguage(o.language, o.databases)) return fail(*problem);
-    auto dictionary = VLNDictionary::getInstance();
-
-    const ns::String word(o.word);
-    ns::String reason;
-    if (!dictionary->isValidLookupWord(word, &reason)) return fail(reason.UTF8String());
 
     auto standIn = std::make_shared<VLNCurrentTextViewStandIn>();
     standIn->setSnapshot(snapshot);
-    dictionary->setPRootViewController(standIn);
-    std::shared_ptr<VLNOnlineDictionary> online;
-    if (!o.online.empty()) {
-        // The given host answers for every edition, reachable or not: a
-        // failure shows in the exit status, not as a skipped request.
-        VLNOnlineDictionary::setHostOverride(ns::String(o.online));
-        online = VLNOnlineDictionary::getInstance();
-        online->setReachabilityCheck([] { return true; });
-        dictionary->setPOnlineDictionary(online);
-    }
-    auto waiter = std::make_shared<Waiter>();
-    dictionary->lookUp_operationType_startDelay_cancelPriorOperation_delegate(word, type, 0, true, waiter);
-    ns::RunLoop::main().runUntil([&] { return waiter->ended; }, std::numeric_limits<double>::infinity());
-    if (online) {
-        online->waitUntilIdle(std::numeric_limits<double>::infinity());
-        ns::RunLoop::main().runUntilIdle();
-    }
-    if (!waiter->result || waiter->result->pOperationState() != VLNDictionaryOperationState::Done)
-        return fail("the lookup was cancelled");
-    const int status = print(*waiter->result);
-    if (online && online->transportFailures() > 0) {
-        std::cerr << "velmora: warning: the online dictionary at " << o.online << " could not be reached\n";
-        return status == 0 ? 3 : status;
-    }
-    return status;
+    VLNDictionary::getInstance()->setPRootViewController(standIn);
+    return lookUpAndPrint(o.word, type, o.online, print);
 }
 
 // What the online dictionary added to the searched word.
@@ -257,14 +265,13 @@ CommandGroup dictionaryLookupCommandsGroup("dict-lookup", registerDictionaryLook
 
 }  // namespace
 
-int runFullDictionaryLookup(const std::string& word, const std::string& language, const std::string& online,
-                            const std::string& device, const std::function<int(VLNDictionaryOperation&)>& print) {
-    LookupOptions options;
-    options.word = word;
-    options.language = language;
-    options.online = online;
-    options.device = device;
-    return runLookup(options, VLNDictionaryLookupType::Full, print);
+int runFullDictionaryLookupInApp(const std::string& credentials, const std::string& word, const std::string& language,
+                                 const std::string& online, const std::function<int(VLNDictionaryOperation&)>& print) {
+    const auto& supported = VLNDictionary::getListOfSupportedLanguages();
+    if (std::find(supported.begin(), supported.end(), ns::String(language)) == supported.end()) return fail("unknown language: " + language);
+    useDictionaryDevice("phone");
+    return runVolatileDictionaryApp(credentials, language, "",
+                                    [&](AppSession&) { return lookUpAndPrint(word, VLNDictionaryLookupType::Full, online, print); });
 }
 
 }  // namespace velmora

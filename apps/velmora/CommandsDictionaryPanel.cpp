@@ -1,6 +1,6 @@
 // "velmora dict url|similar|page": the dictionary panel's outside lookups,
-// find-similar and page, each a thin wrapper over the dictionary and the
-// panel.
+// find-similar and page. url and similar are plain functions of their input;
+// page looks the word up inside an app run and prints the panel's page.
 #include "apps/velmora/DictionaryLookupRun.hpp"
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/TextFiles.hpp"
@@ -131,10 +131,11 @@ struct PageOptions {
     std::string word, language, online, output;
 };
 
-int runPage(const PageOptions& o) {
+// The page the dictionary panel shows for the word, from a lookup in an app run.
+int runPage(const PageOptions& o, const std::string& credentials) {
     if (!isSupported(o.language)) return fail("unknown language: " + o.language);
     if (!isUsableWord(o.word)) return fail("not a word: \"" + o.word + "\"");
-    return runFullDictionaryLookup(o.word, o.language, o.online, "phone", [&o](VLNDictionaryOperation& op) {
+    return runFullDictionaryLookupInApp(credentials, o.word, o.language, o.online, [&o](VLNDictionaryOperation& op) {
         auto panel = std::make_shared<VLNAccessoryDictionaryViewController>();
         panel->view();
         if (panel->pHTMLTemplate.isEmpty()) return fail("the dictionary panel's page template is missing");
@@ -180,7 +181,7 @@ void registerDictionaryPanelCommands(CLI::App& app, HostContext& context) {
     page->add_option("--language", p->language, "The dictionary language (de_DE, en_US, …)")->required();
     page->add_option("--online", p->online, "Ask the Wiktionary at this address (http://host:port) for every edition");
     page->add_option("-o,--output", p->output, "Write the page to this file");
-    page->callback([&context, p] { context.action = [p] { return runPage(*p); }; });
+    page->callback([&context, p] { context.action = [&context, p] { return runPage(*p, context.credentials); }; });
 }
 
 CommandGroup dictionaryPanelCommandsGroup("dict-panel", registerDictionaryPanelCommands);

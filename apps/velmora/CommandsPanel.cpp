@@ -16,11 +16,13 @@
 // answered by a line of stdin (script from a file) or a url step.
 // --endpoint SERVICE=URL (both panels, repeatable) sends a new sign-in to a
 // compatible server instead of the service's own.
-#include "App/CloudStorages.hpp"
+// Both run inside an app run: the app's root presents the panel over its
+// pages, as it presents its own Open and Save As, and the command takes the
+// panel's answer instead of the root.
+#include "apps/velmora/AppCommand.hpp"
 #include "apps/velmora/EveryStorage.hpp"
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/SignInHandler.hpp"
-#include "apps/velmora/ScreenWindow.hpp"
 #include "apps/velmora/StepFiles.hpp"
 #include "apps/velmora/StorageTypeNames.hpp"
 
@@ -31,6 +33,8 @@
 #include "Platform/Foundation/Runtime/NotificationCenter.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Values/Data.hpp"
+#include "Platform/UI/NavigationController.hpp"
+#include "Platform/UI/Window.hpp"
 #include "Platform/UI/StepScript.hpp"
 #include "Toolkit/Alerts/NYXAlertView.hpp"
 
@@ -69,28 +73,45 @@ std::string shortName(const ns::String& name, const char* prefix) {
     return text.rfind(prefix, 0) == 0 ? text.substr(std::string(prefix).size()) : text;
 }
 
-// The library as the app starts it: its store folder hidden, the app's
-// extension lists; false after the message for a malformed endpoint.
+// The app's library started again with every storage the app offers and
+// the endpoints and authorities of the arguments, keeping the app's lists
+// of editable and importable extensions; false after the message for a
+// malformed endpoint.
 bool startLibrary(const PanelOptions& panel, std::string* message) {
     std::string dropboxEndpoint;
     auto options = serviceEndpointOptions(panel.endpoints, &dropboxEndpoint, message);
     if (!options) return false;
+    auto started = DXDockra::sharedKit();
+    const ns::Array editable = started ? started->pEditableFilesExtensions() : ns::Array{};
+    const ns::Array importable = started ? started->pImportableFilesExtensions() : ns::Array{};
     options->setObject_forKey(ns::Id(ns::Array{ns::Id(cVLNRepositoryFolderName)}), DXDockraOptionsKeyLocalStorageHiddenFoldersPaths);
     initializeLibraryWithEveryStorage(panel.caFile, *options, dropboxEndpoint);
     auto kit = DXDockra::sharedKit();
-    ns::Array editable, importable;
-    for (const char* extension : {"txt", "text", "md", "markdown", "zvm"}) editable.push_back(ns::Id(extension));
-    for (const char* extension : {"epub", "htm", "html", "rtf", "rtfd", "doc", "docx"}) importable.push_back(ns::Id(extension));
     kit->setPEditableFilesExtensions(editable);
     kit->setPImportableFilesExtensions(importable);
     return true;
 }
 
+// The panel presented by the app's root in a navigation controller of its own.
+std::shared_ptr<ui::NavigationController> presentPanel(AppSession& app, const std::shared_ptr<ui::ViewController>& panel) {
+    auto navigation = ui::NavigationController::initWithRootViewController(panel);
+    bool presented = false;
+    app.root->presentViewController_animated_completion(navigation, true, [&presented] { presented = true; });
+    // The steps start on the panel's first screen, once it is up.
+    auto& loop = ns::RunLoop::main();
+    loop.runUntil([&] { return presented; }, kAnswerSeconds);
+    loop.runUntilIdle();
+    return navigation;
+}
+
+void dismissPanel(AppSession& app) {
+    if (app.root->presentedViewController()) app.root->dismissViewControllerAnimated_completion(false, nullptr);
+    app.settle();
+}
+
 std::optional<ui::testing::StepScript> readScript(const std::string& source, std::string* message) {
     DXPanelSteps::registerStepVerbs();
     registerSignInURLStep();
-    // A sign-in page is answered on stdin unless the steps come from there.
-    installSignInHandler(source == "-" ? SignInRedirectInput::HandedURLsOnly : SignInRedirectInput::StandardInput);
     auto steps = readSteps(source, message);
     if (!steps) return std::nullopt;
     ns::ErrorPtr error;
@@ -118,10 +139,14 @@ struct OpenResult {
     ns::Integer mode = 0, context = 0;
 };
 
-int openPanel(const PanelOptions& options) {
+// A sign-in page is answered on stdin unless the steps come from there.
+void answerSignIns(const PanelOptions& options) {
+    installSignInHandler(options.script == "-" ? SignInRedirectInput::HandedURLsOnly : SignInRedirectInput::StandardInput);
+}
+
+int openPanel(AppSession& app, const PanelOptions& options, const ui::testing::StepScript& script) {
     std::string message;
-    auto script = readScript(options.script, &message);
-    if (!script) return fail(message);
+    answerSignIns(options);
     if (!startLibrary(options, &message)) return fail(message);
     auto panel = DXDockra_Panels::openFileViewController();
     panel->setPInitialViewControllerType(options.initial == "favourites" ? 1 : options.initial == "recent" ? 2 : 0);
@@ -133,9 +158,10 @@ int openPanel(const PanelOptions& options) {
     });
     const bool download = options.download != "no";
     panel->setPShouldDownloadContentsCallback([download](const DXFilePtr&) { return download; });
-    auto shown = showScreenInWindow(panel);
-    ns::RunLoop::main().runUntilIdle();
-    if (auto failure = runScript(*script, [result] { return result->finished; })) return fail(*failure);
+    presentPanel(app, panel);
+    auto failure = runScript(script, [result] { return result->finished; });
+    dismissPanel(app);
+    if (failure) return fail(*failure);
     if (!result->finished) return fail("the panel is still open after the script");
     if (!result->file) {
         std::cout << "cancelled" << std::endl;
@@ -170,10 +196,9 @@ struct SaveResult {
     DXFilePtr file;
 };
 
-int savePanel(const PanelOptions& options) {
+int savePanel(AppSession& app, const PanelOptions& options, const ui::testing::StepScript& script) {
     std::string message;
-    auto script = readScript(options.script, &message);
-    if (!script) return fail(message);
+    answerSignIns(options);
     ns::ErrorPtr error;
     auto contents = ns::Data::dataWithContentsOfFile_error(ns::String(options.from), &error);
     if (!contents) return fail(error->localizedDescription().UTF8String());
@@ -197,10 +222,10 @@ int savePanel(const PanelOptions& options) {
     auto& center = ns::NotificationCenter::defaultCenter();
     auto overwrite = center.addObserverForName_object_usingBlock(DXDidOverwriteFileNotification, ns::Id(panel),
                                                                  [result](const ns::Notification&) { result->overwritten = true; });
-    auto shown = showScreenInWindow(panel);
-    ns::RunLoop::main().runUntilIdle();
-    auto failure = runScript(*script, [result] { return result->finished; });
+    presentPanel(app, panel);
+    auto failure = runScript(script, [result] { return result->finished; });
     center.removeObserver(overwrite);
+    dismissPanel(app);
     if (failure) return fail(*failure);
     if (!result->finished) return fail("the panel is still open after the script");
     if (!result->file) {
@@ -221,6 +246,17 @@ int savePanel(const PanelOptions& options) {
     return 0;
 }
 
+// The panel inside one app run; a bad script is refused before the app starts.
+int runPanel(const PanelOptions& options, const std::string& credentials,
+             int (*panel)(AppSession&, const PanelOptions&, const ui::testing::StepScript&)) {
+    std::string message;
+    auto script = readScript(options.script, &message);
+    if (!script) return fail(message);
+    // The panel's work is done when it answers: the app then quits in the foreground.
+    return runApp(credentials, [&](AppSession& app) { return panel(app, options, *script); },
+                  {AppRunManner::BusyHome::Refuse, AppRunManner::Ending::StaysInForeground});
+}
+
 void registerPanelCommands(CLI::App& app, HostContext& context) {
     static PanelOptions options;
     auto* panel = app.add_subcommand("panel", "The library's open and save panels, driven by a step script");
@@ -237,7 +273,7 @@ void registerPanelCommands(CLI::App& app, HostContext& context) {
     open->add_option("--endpoint", options.endpoints,
                      "SERVICE=URL: a new sign-in to dropbox, box, googledrive or evernote goes to this compatible server");
     open->add_flag("--json", options.json, "The result as one JSON record");
-    open->callback([&context] { context.action = [] { return openPanel(options); }; });
+    open->callback([&context] { context.action = [&context] { return runPanel(options, context.credentials, openPanel); }; });
 
     auto* save = panel->add_subcommand("save", "Save a file's bytes through the save panel and print where they went");
     save->add_option("--name", options.name, "The proposed name, without its extension")->required();
@@ -249,7 +285,7 @@ void registerPanelCommands(CLI::App& app, HostContext& context) {
     save->add_option("--endpoint", options.endpoints,
                      "SERVICE=URL: a new sign-in to dropbox, box, googledrive or evernote goes to this compatible server");
     save->add_flag("--json", options.json, "The result as one JSON record");
-    save->callback([&context] { context.action = [] { return savePanel(options); }; });
+    save->callback([&context] { context.action = [&context] { return runPanel(options, context.credentials, savePanel); }; });
 }
 
 CommandGroup panelCommandsGroup("panel", registerPanelCommands);

@@ -1,22 +1,22 @@
-// "velmora predict": what the prediction menu offers over a headless editor
-// holding TEXT with the caret at N, after the caret has rested past the
-// menu's delay. The menu setting is on for this run only; settings, learned
-// words and corpus are a volatile copy of the home's.
+// "velmora predict": what the prediction menu offers for TEXT with the caret
+// at N, in an app run: the text is on a text page of the app, being edited,
+// and the caret has rested past the menu's delay; the page tells the bar,
+// the bar the menu, and the dictionary reads the page's text through the
+// root. The menu setting is on for this run only; settings, learned words,
+// corpus and the page are a volatile copy of the home's.
 #include "apps/velmora/DictionaryLookupHome.hpp"
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/TextFiles.hpp"
 
 #include "Dictionary/Facade/VLNDictionary.hpp"
-#include "Dictionary/Facade/VLNDictionaryRootController.hpp"
 #include "Dictionary/Operation/VLNDictionaryOperation.hpp"
 #include "Dictionary/Prediction/VLNDictionaryPredictionMenu.hpp"
+#include "Editor/Pages/VLNTextDocumentViewController.hpp"
 #include "Editor/TextView/VLNEditorServices.hpp"
 #include "Editor/TextView/VLNTextView.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Services/UserDefaults.hpp"
 #include "Platform/Foundation/Values/Clock.hpp"
-#include "Platform/UI/Screen.hpp"
-#include "Platform/UI/Window.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -89,7 +89,50 @@ int printOffers(const PredictOptions& o, const std::string& word, const char* po
     return 0;
 }
 
-int predict(const PredictOptions& o) {
+// The text on a new page of the app, edited, the caret at `caret`; nil
+// after the message when no text page came.
+std::shared_ptr<VLNTextView> editOnNewPage(AppSession& app, const ns::String& text, ns::Integer caret, double width) {
+    bool shown = false;
+    app.root->openNewPageWithTextContent(text, [&](const VLNDocumentViewControllerPtr&, bool) { shown = true; });
+    ns::RunLoop::main().runUntil([&] { return shown; }, cLongestLookupWait);
+    app.settle();
+    auto page = app.root->pCurrentTextDocumentViewController();
+    if (!page || !page->pTextView) {
+        fail("the text did not open on a text page");
+        return nullptr;
+    }
+    auto view = page->pTextView;
+    if (width > 0) {
+        auto frame = view->frame();
+        frame.size.width = width;
+        view->setFrame(frame);
+    }
+    page->beginEditing();
+    app.settle();
+    view->setSelectedRange({caret, 0});
+    return view;
+}
+
+int predictInApp(AppSession& app, const PredictOptions& o, const ns::String& text, ns::Integer caret) {
+    ns::UserDefaults::standardUserDefaults()->setBool_forKey(true, VLN_Settings_PredictionMenu);
+    auto view = editOnNewPage(app, text, caret, o.width);
+    if (!view) return 1;
+    auto menu = VLNDictionaryPredictionMenu::getInstance();
+    auto& loop = ns::RunLoop::main();
+    loop.advanceBy(VLNDictionaryPredictionMenu::cUpdateDelay + 0.01);
+    if (menu->pCurrentWord) loop.runUntil([&] { return menu->pCurrentOperation != nullptr; }, cLongestLookupWait);
+    loop.advanceBy(0.01);
+
+    const ns::String shown = view->getPlainText();
+    const ns::Range range = menu->pCurrentWordRange;
+    const bool hasWord = !range.isNotFound() && range.max() <= shown.length();
+    const std::string word = hasWord ? shown.substringWithRange(range).UTF8String() : std::string();
+    const int status = printOffers(o, word, hasWord ? positionName(menu->pCursorPosition) : "none", offers(*menu));
+    menu->resetPredictionMenu();
+    return status;
+}
+
+int predict(const PredictOptions& o, const std::string& credentials) {
     const std::string bytes = textArgument(o.text, cMaximumTextBytes);
     if (bytes.size() > cMaximumTextBytes) return fail("the text is over 1 MB");
     const ns::String text(bytes);
@@ -99,47 +142,12 @@ int predict(const PredictOptions& o) {
     if (!useDictionaryDevice(o.device)) return fail("unknown device: " + o.device + " (phone or pad)");
     if (o.width < 0 || o.width > 10000) return fail("the width must lie between 1 and 10000 points");
 
-    VolatileHome home;
-    if (!home.error().empty()) return fail(home.error());
-    if (auto problem = activateDictionaryLanguage(o.language, o.databases)) return fail(*problem);
-
     // The caret rests on a virtual clock: the menu's delay passes at once.
     auto clock = std::make_shared<ns::VirtualClock>();
     clock->setElapsed(ns::Clock::current().monotonicNow());
     ns::Clock::setCurrent(clock);
-    VLNEditorServices::registerSettingsDefaults();
-    VLNTextView::installDefaultParagraphStyle();
-    VLNDictionary::registerServices();
-    ns::UserDefaults::standardUserDefaults()->setBool_forKey(true, VLN_Settings_PredictionMenu);
-
-    auto window = std::make_shared<ui::Window>();
-    window->makeKeyAndVisible();
-    const double width = o.width > 0 ? o.width : ui::Screen::mainScreen().bounds().size.width;
-    auto view = VLNTextView::textViewWithFrame(ui::MakeRect(0, 0, width, 480));
-    window->addSubview(view);
-    view->setText(text);
-    view->setSelectedRange({caret, 0});
-    // Lookups read the text around the caret (next words, the text's own words) from this view.
-    auto standIn = std::make_shared<VLNCurrentTextViewStandIn>();
-    standIn->setTextView(view);
-    VLNDictionary::getInstance()->setPRootViewController(standIn);
-    view->becomeFirstResponder();
-
-    auto menu = VLNDictionaryPredictionMenu::getInstance();
-    menu->updateMenu(*view);
-    auto& loop = ns::RunLoop::main();
-    loop.advanceBy(VLNDictionaryPredictionMenu::cUpdateDelay + 0.01);
-    if (menu->pCurrentWord) loop.runUntil([&] { return menu->pCurrentOperation != nullptr; }, cLongestLookupWait);
-    loop.advanceBy(0.01);
-
-    const ns::Range range = menu->pCurrentWordRange;
-    const bool hasWord = !range.isNotFound() && range.max() <= text.length();
-    const std::string word = hasWord ? text.substringWithRange(range).UTF8String() : std::string();
-    const int status = printOffers(o, word, hasWord ? positionName(menu->pCursorPosition) : "none", offers(*menu));
-    menu->resetPredictionMenu();
-    view->resignFirstResponder();
-    VLNDictionaryPredictionMenu::releaseInstance();
-    return status;
+    return runVolatileDictionaryApp(credentials, o.language, o.databases,
+                                    [&](AppSession& app) { return predictInApp(app, o, text, caret); });
 }
 
 void registerPredictCommand(CLI::App& app, HostContext& context) {
@@ -152,7 +160,7 @@ void registerPredictCommand(CLI::App& app, HostContext& context) {
     cmd->add_option("--width", o->width, "The text view's width in points (default the screen's)");
     cmd->add_option("--databases", o->databases, "Read the word databases from this folder");
     cmd->add_flag("--json", o->json, "Print JSON");
-    cmd->callback([&context, o] { context.action = [o] { return predict(*o); }; });
+    cmd->callback([&context, o] { context.action = [&context, o] { return predict(*o, context.credentials); }; });
 }
 
 CommandGroup predictCommandGroup("predict", registerPredictCommand);

@@ -1,12 +1,13 @@
 // "velmora preview FILE [--json]": shows FILE (a file of the home's
 // Documents, else a path, copied into a temporary folder of Documents for
-// the run) on a preview page, as the app shows a document it cannot edit:
-// on a temporary page of the home's document store, linked to the local
-// storage, in a window of the headless UI, with the loads run to rest. Prints
+// the run) on a preview page in an app run, as the open panel hands the app
+// a file to preview: on a page of the home's document store linked to the
+// local storage, shown by the root, with the loads run to rest. Prints
 // the kind the page chose (pdf, note, epub, local, media, image, failed), the
 // loaded address, the number of frames and, when the page could not show the
 // document, the info panel's lines. Nothing is saved in the store; a book's
-// unpacked folder and the temporary copy are removed before the command ends.
+// unpacked folder, the temporary copy and the page (when the run made it)
+// are removed before the command ends.
 //
 // "--steps S" works the page after it loaded (tap-link, jump-back, rotate,
 // scroll and the other verbs of the step language); "--json" then also
@@ -14,20 +15,20 @@
 // went (the in-app browser, other apps). "velmora preview --start
 // [--language DE] [--server URL]" shows the start page of the program's
 // resources and reports whether the server's online copy replaced it; with
-// no server reachable it stays on the built-in page and still exits 0.
-#include "App/DocumentStore.hpp"
+// no server reachable it stays on the built-in page and still exits 0. It is
+// the app's own start page (the first page), so it needs one the user has
+// not closed. Links to the web open in the root's browser sheet ("browser").
+#include "apps/velmora/AppCommand.hpp"
 #include "apps/velmora/Host.hpp"
+
 #include "App/LocalItems.hpp"
 
-#include "Dockra/Core/DXFile.hpp"
-#include "Editor/Pages/VLNPageServices.hpp"
 #include "Editor/Pages/VLNPreviewSteps.hpp"
 #include "Editor/Pages/VLNStartPageDocumentViewController.hpp"
 #include "Editor/Pages/VLNWebKitDocumentViewController.hpp"
 #include "Editor/Store/VLNDocument.hpp"
 #include "Editor/Store/VLNPage.hpp"
-#include "Editor/Store/VLNRemoteDocument.hpp"
-#include "Formats/EPUB/VLNEpubPreviewReader.hpp"
+#include "Editor/Store/VLNApplication.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
@@ -36,7 +37,6 @@
 #include "Platform/UI/Driver.hpp"
 #include "Platform/UI/OpenURLService.hpp"
 #include "Platform/UI/StepScript.hpp"
-#include "Platform/UI/Window.hpp"
 #include "Platform/Web/WebViewDriver.hpp"
 #include "apps/velmora/StepFiles.hpp"
 
@@ -59,18 +59,6 @@ struct PreviewOptions {
     bool start = false;
     std::string language;
     std::string server;
-};
-
-// The preview page is the page on screen for the whole run; the addresses
-// shown in the in-app browser are kept for the report.
-class PreviewPageServices : public VLNPageServices {
-public:
-    VLNDocumentViewController* current = nullptr;
-    std::vector<std::string> browser;
-    VLNDocumentViewController* getCurrentDocumentViewController() override { return current; }
-    void showSafariControllerWithURL_alternativeURL_reopenKeyboard(const ns::URLPtr& url, const ns::URLPtr&, bool) override {
-        if (url) browser.push_back(url->absoluteString().UTF8String());
-    }
 };
 
 // The page's loads, delayed steps and the start page's probe, run to rest.
@@ -112,7 +100,7 @@ std::optional<std::string> runPreviewSteps(const ui::testing::StepScript& script
 }
 
 // Where the page stands and where its links went.
-nlohmann::json navigationJSON(VLNWebKitDocumentViewController& page, const PreviewPageServices& services) {
+nlohmann::json navigationJSON(VLNWebKitDocumentViewController& page, const VLNRootViewController& root) {
     nlohmann::json out = nlohmann::json::object();
     auto web = page.pageWebView();
     auto scroll = web ? web->scrollView() : nullptr;
@@ -120,22 +108,12 @@ nlohmann::json navigationJSON(VLNWebKitDocumentViewController& page, const Previ
     out["zoom"] = scroll ? scroll->zoomScale() : 1.0;
     out["history"] = nlohmann::json::array();
     for (float y : page.pScrollHistory) out["history"].push_back(y);
-    out["browser"] = services.browser;
+    // The root's browser sheet covers the page: one address at most.
+    out["browser"] = nlohmann::json::array();
+    if (root.pSafariURL) out["browser"].push_back(root.pSafariURL->absoluteString().UTF8String());
     out["opened"] = nlohmann::json::array();
     for (const auto& opened : ui::OpenURLService::shared().openedURLs()) out["opened"].push_back(opened.UTF8String());
     return out;
-}
-
-// Shows the page in a window of its own, as the page on screen.
-void showPage(const VLNWebKitDocumentViewControllerPtr& page, PreviewPageServices& services) {
-    static std::shared_ptr<ui::Window> window;
-    window = std::make_shared<ui::Window>();
-    window->makeKeyAndVisible();
-    services.current = page.get();
-    window->addSubview(page->view());
-    page->beginAppearanceTransition(true, false);
-    page->endAppearanceTransition();
-    settle(*page);
 }
 
 void usePreviewClock() {
@@ -145,7 +123,38 @@ void usePreviewClock() {
     ns::Clock::setCurrent(clock);
 }
 
-int startPageCommand(const PreviewOptions& options) {
+// The app's start page, brought on screen, worked by the steps and reported.
+int startPageInApp(AppSession& app, const PreviewOptions& options, const std::shared_ptr<VLNWebKitDocumentViewControllerPtr>& shown,
+                   const ui::testing::StepScript& script) {
+    if (!app.root->pStartPageEnabled) return fail("the start page is closed in this home");
+    app.root->manuallyScrollToPageWithIndex(0, ui::PageDirection::Reverse, false);
+    app.settle();
+    auto page = std::dynamic_pointer_cast<VLNStartPageDocumentViewController>(app.root->pCurrentDocumentViewController());
+    if (!page) return fail("the start page is not shown");
+    *shown = page;
+    settle(*page);
+    if (auto failed = runPreviewSteps(script, *page)) return fail(*failed);
+    auto web = page->pageWebView();
+    const std::string url = web && web->request() && web->request()->URL() ? web->request()->URL()->absoluteString().UTF8String() : "";
+    const std::string file = web && web->request() && web->request()->URL() ? web->request()->URL()->lastPathComponent().UTF8String() : "";
+    auto label = page->pPathLabel.lock();
+    const std::string title = label ? label->text().value_or(u"").UTF8String() : "";
+    nlohmann::json out = navigationJSON(*page, *app.root);
+    out["kind"] = page->pFailedToPreviewDocument ? "failed" : "start";
+    out["online"] = page->pShowsOnlineVersion;
+    out["page"] = file;
+    out["url"] = url;
+    out["label"] = title;
+    if (options.asJSON) {
+        std::cout << out.dump(2) << "\n";
+        return 0;
+    }
+    std::cout << "kind: " << out["kind"].get<std::string>() << "\npage: " << file << "\nonline: " << (page->pShowsOnlineVersion ? "true" : "false")
+              << "\nlabel: " << title << "\n";
+    return 0;
+}
+
+int startPageCommand(const PreviewOptions& options, const std::string& credentials) {
     if (!options.language.empty()) {
         if (options.language.size() > 8 || options.language.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") != std::string::npos)
             return fail("--language needs a language code such as DE or EN");
@@ -162,35 +171,8 @@ int startPageCommand(const PreviewOptions& options) {
     auto script = readPreviewSteps(options.steps, shown, &problem);
     if (!script) return fail(problem);
     usePreviewClock();
-    initializeDataIfNeeded();
-    auto services = std::make_shared<PreviewPageServices>();
-    VLNPageServicesRegistry::setShared(services);
-    auto page = VLNStartPageDocumentViewController::controllerForDocument(nullptr, nullptr, nullptr, nullptr);
-    *shown = page;
-    showPage(page, *services);
-    if (auto failed = runPreviewSteps(*script, *page)) {
-        VLNPageServicesRegistry::setShared(nullptr);
-        return fail(*failed);
-    }
-    auto web = page->pageWebView();
-    const std::string url = web && web->request() && web->request()->URL() ? web->request()->URL()->absoluteString().UTF8String() : "";
-    const std::string file = web && web->request() && web->request()->URL() ? web->request()->URL()->lastPathComponent().UTF8String() : "";
-    auto label = page->pPathLabel.lock();
-    const std::string title = label ? label->text().value_or(u"").UTF8String() : "";
-    nlohmann::json out = navigationJSON(*page, *services);
-    VLNPageServicesRegistry::setShared(nullptr);
-    out["kind"] = page->pFailedToPreviewDocument ? "failed" : "start";
-    out["online"] = page->pShowsOnlineVersion;
-    out["page"] = file;
-    out["url"] = url;
-    out["label"] = title;
-    if (options.asJSON) {
-        std::cout << out.dump(2) << "\n";
-        return 0;
-    }
-    std::cout << "kind: " << out["kind"].get<std::string>() << "\npage: " << file << "\nonline: " << (page->pShowsOnlineVersion ? "true" : "false")
-              << "\nlabel: " << title << "\n";
-    return 0;
+    return runApp(credentials, [&](AppSession& app) { return startPageInApp(app, options, shown, *script); },
+                  {AppRunManner::BusyHome::Wait, AppRunManner::Ending::StaysInForeground});
 }
 
 std::string kindOf(const VLNWebKitDocumentViewController& page, const VLNDocument& document) {
@@ -205,75 +187,73 @@ std::string kindOf(const VLNWebKitDocumentViewController& page, const VLNDocumen
     return "note";
 }
 
-// Cleans up what the run made, whatever way it ends.
-struct PreviewRun {
-    cd::ContextPtr context;
-    std::optional<ns::String> copyFolder;
-    ~PreviewRun() {
-        if (context) context->rollback();
-        if (copyFolder) ns::FileManager::defaultManager().removeItemAtPath_error(*copyFolder, nullptr);
+// A file from elsewhere is previewed from a copy in Documents, as an
+// imported file would be; the copy goes whatever way the run ends.
+struct PreviewCopy {
+    std::optional<ns::String> folder;
+    ~PreviewCopy() {
+        if (folder) ns::FileManager::defaultManager().removeItemAtPath_error(*folder, nullptr);
     }
 };
 
-int previewCommand(const PreviewOptions& options) {
-    if (options.start) return startPageCommand(options);
-    if (options.file.empty()) return fail("preview needs a FILE or --start");
-    std::string path = options.file;
-    const ns::String inDocuments = ns::Sandbox::documentsPath().stringByAppendingPathComponent(ns::String(options.file));
-    if (ns::FileManager::defaultManager().fileExistsAtPath(inDocuments)) path = inDocuments.UTF8String();
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return fail("cannot read " + path);
-
-    auto previewed = std::make_shared<VLNWebKitDocumentViewControllerPtr>();
-    std::string problem;
-    auto script = readPreviewSteps(options.steps, previewed, &problem);
-    if (!script) return fail(problem);
-    usePreviewClock();
-    VLNEpubPreviewReader::registerAsReader();
-
-    PreviewRun run;
-    std::string failure;
-    initializeDataIfNeeded();
-    run.context = openDocumentStore(&failure);
-    if (!run.context) return fail(failure);
-    auto relative = pathInDocuments(path);
+// PATH relative to Documents, copying it there first when it lies elsewhere; nil after the message.
+std::optional<ns::String> inDocuments(const std::string& path, PreviewCopy& copy) {
+    if (auto relative = pathInDocuments(path)) return relative;
     const ns::String name = ns::String(path).lastPathComponent();
-    if (!relative) {
-        // A file elsewhere is previewed from a copy in Documents, as an imported file would be.
-        std::string folder = std::string(ns::Sandbox::documentsPath().UTF8String()) + "/.velmora-preview-XXXXXX";
-        if (!::mkdtemp(folder.data())) return fail("no temporary folder in Documents");
-        run.copyFolder = ns::String(folder);
-        if (!ns::FileManager::defaultManager().copyItemAtPath_toPath_error(ns::String(path), run.copyFolder->stringByAppendingPathComponent(name), nullptr))
-            return fail("cannot read " + path);
-        relative = relativePath(folder.substr(std::string(ns::Sandbox::documentsPath().UTF8String()).size() + 1) + "/" + name.UTF8String());
+    std::string folder = std::string(ns::Sandbox::documentsPath().UTF8String()) + "/.velmora-preview-XXXXXX";
+    if (!::mkdtemp(folder.data())) {
+        fail("no temporary folder in Documents");
+        return std::nullopt;
     }
-    DXFilePtr file;
-    bool answered = false;
-    fileAt(*relative)->loadInfoWithCompletion([&](const DXFilePtr& fresh, const ns::ErrorPtr&) {
-        file = fresh;
-        answered = true;
-    });
-    ns::RunLoop::main().runUntil([&] { return answered; }, 600.0);
-    if (!file) return fail("cannot read " + path);
+    copy.folder = ns::String(folder);
+    if (!ns::FileManager::defaultManager().copyItemAtPath_toPath_error(ns::String(path), copy.folder->stringByAppendingPathComponent(name), nullptr)) {
+        fail("cannot read " + path);
+        return std::nullopt;
+    }
+    return relativePath(folder.substr(std::string(ns::Sandbox::documentsPath().UTF8String()).size() + 1) + "/" + name.UTF8String());
+}
 
-    auto document = VLNDocument::insertIntoManagedObjectContext(run.context);
-    auto remote = VLNRemoteDocument::insertIntoManagedObjectContext(run.context);
-    remote->setPRemoteFile(file);
-    remote->setPRemoteStatus(VLNRemoteDocumentStatusNotModified);
-    remote->setPRemoteStatusCheckDate(ns::Date::now());
-    document->setPRemoteDocument(remote);
-    document->setPRelativePath(*relative);
-    document->setPName(name);
-    auto stored = VLNPage::insertNextPageIntoManagedObjectContext(run.context);
-    stored->setPDocument(document);
+std::vector<VLNPagePtr> storedPages(AppSession& app) {
+    return VLNPage::fetchAllFromManagedObjectContext(app.delegate->managedObjectContext()).value_or(std::vector<VLNPagePtr>{});
+}
 
-    auto services = std::make_shared<PreviewPageServices>();
-    VLNPageServicesRegistry::setShared(services);
-    auto page = VLNWebKitDocumentViewController::controllerForDocument(document, stored, nullptr, run.context);
+// The page the run made for the preview leaves the store with its document,
+// once the page shown before it is back on screen; a page that showed the
+// file before the run stays.
+void closePreviewPage(AppSession& app, VLNWebKitDocumentViewController& page, const VLNPagePtr& stored, const std::vector<VLNPagePtr>& before,
+                      const VLNPagePtr& previous) {
+    page.beginAppearanceTransition(false, false);
+    page.endAppearanceTransition();
+    // The root removes a book's unpacked folder when its page closes.
+    if (page.pBook) ns::FileManager::defaultManager().removeItemAtPath_error(page.pBook->pLocationFolder, nullptr);
+    if (!stored || std::find(before.begin(), before.end(), stored) != before.end()) return;
+    if (previous && !previous->isDeleted())
+        app.root->showPage(previous, previous->pDocument(), ui::PageDirection::Reverse, false, nullptr);
+    else
+        app.root->showBlankPageWithDirection(ui::PageDirection::Reverse, false);
+    app.settle();
+    app.root->clearPageViewControllerCacheForPage(stored);
+    app.root->deletePageEntity_andKeepDocumentIfPossible(stored, false);
+    app.root->reloadPageViewController();
+    app.settle();
+}
+
+int previewInApp(AppSession& app, const PreviewOptions& options, const std::string& path,
+                 const std::shared_ptr<VLNWebKitDocumentViewControllerPtr>& previewed, const ui::testing::StepScript& script) {
+    PreviewCopy copy;
+    auto relative = inDocuments(path, copy);
+    if (!relative) return 1;
+    const auto before = storedPages(app);
+    const auto previous = app.root->currentPage();
+    if (auto problem = openInApp(app, relative->UTF8String(), VLNOpenFileModePreview)) return fail(*problem);
+    auto stored = app.root->currentPage();
+    auto document = stored ? stored->pDocument() : nullptr;
+    auto page = std::dynamic_pointer_cast<VLNWebKitDocumentViewController>(app.root->pCurrentDocumentViewController());
+    if (!page || !document) return fail("the file did not open on a preview page: " + path);
     *previewed = page;
-    showPage(page, *services);
+    settle(*page);
     auto web = page->pageWebView();
-    std::optional<std::string> stepFailure = runPreviewSteps(*script, *page);
+    std::optional<std::string> stepFailure = runPreviewSteps(script, *page);
 
     const std::string kind = kindOf(*page, *document);
     auto shown = web->document();
@@ -290,26 +270,42 @@ int previewCommand(const PreviewOptions& options) {
                      {"path", text(info.pPathLabel)},            {"created", text(info.pCreationDateLabel)},
                      {"modified", text(info.pModificationDateLabel)}, {"size", text(info.pSizeLabel)}};
     }
-    nlohmann::json navigation = navigationJSON(*page, *services);
-    page->beginAppearanceTransition(false, false);
-    page->endAppearanceTransition();
-    // The root removes a book's unpacked folder when its page closes.
-    if (page->pBook) ns::FileManager::defaultManager().removeItemAtPath_error(page->pBook->pLocationFolder, nullptr);
-    VLNPageServicesRegistry::setShared(nullptr);
+    nlohmann::json navigation = navigationJSON(*page, *app.root);
+    const bool failed = page->pFailedToPreviewDocument;
+    closePreviewPage(app, *page, stored, before, previous);
     if (stepFailure) return fail(*stepFailure);
 
     if (options.asJSON) {
-        nlohmann::json out = {{"kind", kind}, {"url", url}, {"frames", frames}, {"failed", page->pFailedToPreviewDocument}};
-        out["info"] = page->pFailedToPreviewDocument ? infoLines : nlohmann::json(nullptr);
+        nlohmann::json out = {{"kind", kind}, {"url", url}, {"frames", frames}, {"failed", failed}};
+        out["info"] = failed ? infoLines : nlohmann::json(nullptr);
         out.update(navigation);
         std::cout << out.dump(2) << "\n";
         return 0;
     }
     std::cout << "kind: " << kind << "\nurl: " << url << "\nframes: " << frames << "\n";
-    if (page->pFailedToPreviewDocument)
+    if (failed)
         for (const char* key : {"title", "storage", "path", "created", "modified", "size"})
             std::cout << key << ": " << infoLines[key].get<std::string>() << "\n";
     return 0;
+}
+
+int previewCommand(const PreviewOptions& options, const std::string& credentials) {
+    if (options.start) return startPageCommand(options, credentials);
+    if (options.file.empty()) return fail("preview needs a FILE or --start");
+    std::string path = options.file;
+    const ns::String inDocumentsPath = ns::Sandbox::documentsPath().stringByAppendingPathComponent(ns::String(options.file));
+    if (ns::FileManager::defaultManager().fileExistsAtPath(inDocumentsPath)) path = inDocumentsPath.UTF8String();
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return fail("cannot read " + path);
+
+    auto previewed = std::make_shared<VLNWebKitDocumentViewControllerPtr>();
+    std::string problem;
+    auto script = readPreviewSteps(options.steps, previewed, &problem);
+    if (!script) return fail(problem);
+    usePreviewClock();
+    // The preview ends as an app quit in the foreground: it changes no document.
+    return runApp(credentials, [&](AppSession& app) { return previewInApp(app, options, path, previewed, *script); },
+                  {AppRunManner::BusyHome::Wait, AppRunManner::Ending::StaysInForeground});
 }
 
 void registerPreviewCommands(CLI::App& app, HostContext& context) {
@@ -323,7 +319,7 @@ void registerPreviewCommands(CLI::App& app, HostContext& context) {
     preview->add_flag("--start", options.start, "Show the start page instead of a document");
     preview->add_option("--language", options.language, "The interface language of the start page (DE, EN …)");
     preview->add_option("--server", options.server, "The start page server's base address (default: the build setting)");
-    preview->callback([&context] { context.action = [] { return previewCommand(options); }; });
+    preview->callback([&context] { context.action = [&context] { return previewCommand(options, context.credentials); }; });
 }
 
 CommandGroup previewCommandsGroup("preview", registerPreviewCommands);

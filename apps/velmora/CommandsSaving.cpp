@@ -11,6 +11,7 @@
 // Save As of that page's document through the root screen; the host answers
 // the save panel with PATH (refused when it leads out of the storage, or
 // names an existing file without --overwrite). Prints "PAGE -> storage:/PATH".
+#include "App/LibraryPanels.hpp"
 #include "apps/velmora/AppCommand.hpp"
 #include "apps/velmora/Host.hpp"
 #include "App/LocalItems.hpp"
@@ -196,7 +197,8 @@ int saveAs(AppSession& app, const SaveAsOptions& options) {
                                                              answered = true;
                                                          });
     ns::RunLoop::main().runUntil([&] { return answered; }, cAnswerSeconds);
-    VLNSavePanel::registerMaker(nullptr);
+    // The app's own panels come back for the rest of the run.
+    registerLibraryPanels();
     if (!saved) {
         auto problem = panels->empty() ? std::nullopt : panels->front()->pProblem;
         return fail("saveas: " + (problem ? problem->UTF8String() : std::string("nothing was saved")));

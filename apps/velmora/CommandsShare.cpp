@@ -3,6 +3,7 @@
 // the share menu for it and drives it as a user would; the choosers are
 // answered from the flags and the save panel's answer is played here: the
 // bytes the menu provides are written to --dest on the chosen storage.
+#include "App/LibraryPanels.hpp"
 #include "apps/velmora/AppCommand.hpp"
 #include "apps/velmora/Host.hpp"
 #include "App/LocalItems.hpp"
@@ -141,7 +142,8 @@ int withMenu(const std::string& credentials, const std::string& path,
         SavePanelProvider::registerProvider(panels);
         const int status = work(app, *menu, *panels);
         dismissShareMenu(app);
-        SavePanelProvider::registerProvider(nullptr);
+        // The app's own panels come back for the rest of the run.
+        registerLibraryPanels();
         return status;
     });
 }

@@ -4,8 +4,10 @@
 // and whatever the dictionary stores on the way never reach the real home.
 #pragma once
 
+#include "App/AppRun.hpp"
 #include "Platform/Foundation/Values/String.hpp"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -34,5 +36,13 @@ bool useDictionaryDevice(const std::string& name);
 // app's resources when empty) when one is there. Nil when all went well,
 // else the error line: an unknown language or a damaged word database.
 std::optional<std::string> activateDictionaryLanguage(const std::string& language, const std::string& databases);
+
+// One app run on a volatile copy of the home, with `language` activated
+// (activateDictionaryLanguage) once the app has started: the app's dictionary,
+// bar and prediction menu work on it, and nothing the run stores (settings,
+// learned words, corpus, pages) reaches the real home. The command's status,
+// else 1 after the one-line error.
+int runVolatileDictionaryApp(const std::string& credentials, const std::string& language, const std::string& databases,
+                             const std::function<int(AppSession&)>& command);
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
-// One full dictionary lookup as "velmora dict lookup" runs it (volatile home,
-// the language activated, optionally the online dictionary at `online`),
-// for other dictionary commands that print its result their own way. Exit
+// One full dictionary lookup inside an app run on a volatile copy of the
+// home (the language activated, optionally the online dictionary at
+// `online`), for dictionary commands that show its result through the app's
+// panels. The lookup reads the text page on screen as the app's does. Exit
 // status: print's, 1 with an error line, 3 when the online host could not
 // be reached (the local result is still printed).
 #pragma once
@@ -12,7 +13,7 @@ class VLNDictionaryOperation;
 
 namespace velmora {
 
-int runFullDictionaryLookup(const std::string& word, const std::string& language, const std::string& online,
-                            const std::string& device, const std::function<int(VLNDictionaryOperation&)>& print);
+int runFullDictionaryLookupInApp(const std::string& credentials, const std::string& word, const std::string& language,
+                                 const std::string& online, const std::function<int(VLNDictionaryOperation&)>& print);
 
 }  // namespace velmora

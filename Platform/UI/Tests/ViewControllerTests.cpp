@@ -204,6 +204,32 @@ TEST_F(ViewControllerTest, PushAndPopRunAppearanceCallbacksAndTellTheDelegate) {
     EXPECT_THROW(navigation->pushViewController_animated(a, false), ns::Exception);
 }
 
+// A panel that pushes its first screen on the next turn, while its
+// navigation controller is still being presented (animated), must see that
+// screen appear when the presentation ends, as when it is a window's root,
+// and its delegate told which screen shows.
+TEST_F(ViewControllerTest, AScreenPushedWhileTheStackIsBeingPresentedAppearsWithIt) {
+    auto a = make("A");
+    showRoot(a);
+    auto panel = make("P");
+    auto b = make("B");
+    b->setTitle(u"B");
+    auto navigation = ui::NavigationController::initWithRootViewController(panel);
+    auto delegate = std::make_shared<NavigationRecorder>();
+    delegate->trace = &trace;
+    navigation->setDelegate(delegate);
+    a->presentViewController_animated_completion(navigation, true, nullptr);
+    runLoop().runOnce();
+    trace.clear();
+    navigation->pushViewController_animated(b, false);
+    advanceBy(ui::cTransitionDuration);
+    EXPECT_EQ(navigation->topViewController(), b);
+    EXPECT_EQ(b->appearance(), ui::ViewController::Appearance::Appeared);
+    EXPECT_EQ(panel->appearance(), ui::ViewController::Appearance::Disappeared);
+    EXPECT_EQ(trace, (std::vector<std::string>{"B viewDidLoad", "P willDisappear", "P didDisappear", "B willAppear", "didShow B",
+                                               "B didAppear"}));
+}
+
 TEST_F(ViewControllerTest, StoryboardBuildsRegisteredScenes) {
     static const bool registered = ui::Storyboard::registerScene(
         u"Testing", u"Start", [] { return std::make_shared<ui::ViewController>(); }, ui::Storyboard::Initial::Yes);

@@ -1,6 +1,8 @@
 # End-to-end checks of velmora predict: completions on the word, next words
 # one blank after it, the specials alone where no word qualifies, and the
-# errors. Included from apps/velmora/CMakeLists.txt inside if(BUILD_TESTING).
+# errors. The menu is the app's, beside the accessory bar: the phone's bar
+# has its More button, so "…" (the dictionary panel) is among the specials.
+# Included from apps/velmora/CMakeLists.txt inside if(BUILD_TESTING).
 set(predict_home_dir ${CMAKE_CURRENT_BINARY_DIR}/predict-home)
 set(predict_home "--home ${predict_home_dir}")
 set(predict_db ${CMAKE_CURRENT_BINARY_DIR}/predict-databases)
@@ -37,17 +39,17 @@ foreach(step IN ITEMS completions nextWords json wordStart empty stdin tooLong)
   set_tests_properties(velmora.predict.${step} PROPERTIES ENVIRONMENT "LANG=en_US.UTF-8;LC_ALL=;LC_MESSAGES=;LANGUAGE=")
 endforeach()
 set_tests_properties(velmora.predict.completions PROPERTIES PASS_REGULAR_EXPRESSION
-  "^word: hous position: in-word\n(…[a-z]*\thous[a-z]*\n)*…e\thouse\n(…[a-z]*\thous[a-z]*\n)*Aa\n[^\n]+\n$")
+  "^word: hous position: in-word\n(…[a-z]*\thous[a-z]*\n)*…e\thouse\n(…[a-z]*\thous[a-z]*\n)*Aa\n…\n[^\n]+\n$")
 set_tests_properties(velmora.predict.nextWords PROPERTIES PASS_REGULAR_EXPRESSION
-  "^word: like position: next-word\ncoffee\ntea\nAa\n[^\n]+\n$")
+  "^word: like position: next-word\ncoffee\ntea\nAa\n…\n[^\n]+\n$")
 set_tests_properties(velmora.predict.json PROPERTIES PASS_REGULAR_EXPRESSION
   "\"word\": \"hous\",\n  \"position\": \"in-word\",\n  \"items\": \\[\n    {\n      \"title\": \"…e\",\n      \"word\": \"house\",\n      \"kind\": \"word\"\n    },.*\"title\": \"Aa\",\n      \"word\": \"Aa\",\n      \"kind\": \"special\"")
 set_tests_properties(velmora.predict.wordStart PROPERTIES PASS_REGULAR_EXPRESSION
-  "^word: hous position: word-start\n.*\nAa\n←\n[^\n]+\n$")
-set_tests_properties(velmora.predict.empty PROPERTIES PASS_REGULAR_EXPRESSION "^word:  position: none\nAa\n[^\n]+\n$")
+  "^word: hous position: word-start\n.*\nAa\n←\n…\n[^\n]+\n$")
+set_tests_properties(velmora.predict.empty PROPERTIES PASS_REGULAR_EXPRESSION "^word:  position: none\nAa\n…\n[^\n]+\n$")
 set_tests_properties(velmora.predict.stdin PROPERTIES PASS_REGULAR_EXPRESSION "^word: [^\n]+ position: [a-z-]+\n")
 set_tests_properties(velmora.predict.tooLong PROPERTIES PASS_REGULAR_EXPRESSION
-  "^word: abcdefghijabcdefghijabcdefghijabcdefghijabcd position: in-word\nAa\n[^\n]+\n$")
+  "^word: abcdefghijabcdefghijabcdefghijabcdefghijabcd position: in-word\nAa\n…\n[^\n]+\n$")
 set_tests_properties(velmora.predict.settingNotKept PROPERTIES PASS_REGULAR_EXPRESSION "^false\n$")
 set_tests_properties(velmora.predict.offsetOutside PROPERTIES WILL_FAIL TRUE PASS_REGULAR_EXPRESSION
   "velmora: offset 9 is outside the text \\(0 to 3\\)\n")

@@ -1,5 +1,7 @@
 # End-to-end checks of velmora preview: each kind of document on the preview
-# page, a book of three chapters, and the info panel of a broken book.
+# page, a book of three chapters, and the info panel of a broken book. The
+# page is the app's: it shows the document's own copy (an HTML file is
+# loaded from the copy in Auto-Backups), and the copy leaves with the page.
 # Included from apps/velmora/CMakeLists.txt inside if(BUILD_TESTING).
 set(preview_home ${CMAKE_CURRENT_BINARY_DIR}/preview-home)
 set(preview_data ${CMAKE_CURRENT_SOURCE_DIR}/Tests/data/preview)
@@ -18,11 +20,13 @@ set(preview_steps
   "brokenBook|velmora --home ${preview_home} preview ${preview_data}/broken.epub"
   "missing|velmora --home ${preview_home} preview ${preview_data}/missing.pdf"
   "noCopiesLeft|find ${preview_home}/Documents -name .velmora-preview-*"
-  "noBooksLeft|find ${preview_home}/tmp -mindepth 2 -path *openEpubs*")
+  "noBooksLeft|find ${preview_home}/tmp -mindepth 2 -path *openEpubs*"
+  "noBackupsLeft|find ${preview_home}/Documents -path *Auto-Backups* -type f"
+  "noPagesLeft|velmora --home ${preview_home} pages")
 velmora_session(preview ${preview_steps})
 set_tests_properties(velmora.preview.pdf PROPERTIES PASS_REGULAR_EXPRESSION "kind: pdf\nurl: file://[^\n]*\nframes: 0\n")
 set_tests_properties(velmora.preview.html PROPERTIES PASS_REGULAR_EXPRESSION
-  "\"failed\": false,\n  \"frames\": 0,\n  \"history\": \\[\\],\n  \"info\": null,\n  \"kind\": \"local\",\n  \"offset\": \\{[^}]*\\},\n  \"opened\": \\[\\],\n  \"url\": \"file://[^\"]*/page.html\"")
+  "\"failed\": false,\n  \"frames\": 0,\n  \"history\": \\[\\],\n  \"info\": null,\n  \"kind\": \"local\",\n  \"offset\": \\{[^}]*\\},\n  \"opened\": \\[\\],\n  \"url\": \"file://[^\"]*/Documents/Auto-Backups/[^\"/]*\\.html\"")
 set_tests_properties(velmora.preview.png PROPERTIES PASS_REGULAR_EXPRESSION "kind: image\nurl: about:blank\n")
 set_tests_properties(velmora.preview.mp3 PROPERTIES PASS_REGULAR_EXPRESSION "kind: media\nurl: about:blank\n")
 set_tests_properties(velmora.preview.book PROPERTIES PASS_REGULAR_EXPRESSION
@@ -30,7 +34,9 @@ set_tests_properties(velmora.preview.book PROPERTIES PASS_REGULAR_EXPRESSION
 set_tests_properties(velmora.preview.brokenBook PROPERTIES PASS_REGULAR_EXPRESSION
   "kind: failed\nurl: thisshallfail\nframes: 0\ntitle: broken.epub\nstorage: [^\n]+\npath: /[^\n]*broken.epub\ncreated: [^-\n][^\n]*\nmodified: [^\n]+\nsize: 15 bytes\n")
 set_tests_properties(velmora.preview.missing PROPERTIES WILL_FAIL TRUE)
-set_tests_properties(velmora.preview.noCopiesLeft velmora.preview.noBooksLeft PROPERTIES FAIL_REGULAR_EXPRESSION ".")
+set_tests_properties(velmora.preview.noCopiesLeft velmora.preview.noBooksLeft velmora.preview.noBackupsLeft PROPERTIES FAIL_REGULAR_EXPRESSION ".")
+# The runs' preview pages left the store: only the start page is listed.
+set_tests_properties(velmora.preview.noPagesLeft PROPERTIES FAIL_REGULAR_EXPRESSION "\\.(pdf|html|png|mp3|epub)")
 # The loaders' log lines would mix with the report.
 set_tests_properties(velmora.preview.pdf velmora.preview.html velmora.preview.png velmora.preview.mp3 velmora.preview.book
   velmora.preview.brokenBook velmora.preview.packBook PROPERTIES ENVIRONMENT VELMORA_LOG=0)
