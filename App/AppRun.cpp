@@ -73,7 +73,11 @@ std::optional<std::string> runAppSession(const std::string& credentialsPath, con
     app.delegate = sharedAppDelegate();
     app.root = std::make_shared<VLNRootViewController>();
     assembleApp(app.delegate, app.root, std::make_shared<ui::Window>());
-    app.delegate->pHooks.storageOptions = [caFile = manner.caFile](ns::Dictionary& options) { addCertificateAuthorities(options, caFile); };
+    app.delegate->pHooks.storageLibraryOptions = [endpoints = app.delegate->pHooks.storageLibraryOptions,
+                                                  caFile = manner.caFile](ns::Dictionary& options, const sec::ServiceSettings& settings) {
+        if (endpoints) endpoints(options, settings);
+        addCertificateAuthorities(options, caFile);
+    };
     // Whichever way the run ends (a store that cannot be opened included),
     // the shared bar and menu go with it, before the process's exit.
     struct Disassembly {

@@ -62,7 +62,6 @@ ns::Dictionary VLNAppDelegate::dockraOptions() {
     options.setObject_forKey(ns::Id(moved ? ns::String() : cRepositoryFolder), DXDockraOptionsKeyLocalStorageInitialDirectory);
     options.setObject_forKey(ns::Id(moved ? cRepositoryFolder : ns::String()), DXDockraOptionsKeyDatabaseFilesDirectory);
     options.setObject_forKey(ns::Id(pEnableFileCopyAndMove()), DXDockraOptionsKeyEnableFileCopyAndMove);
-    if (pHooks.storageOptions) pHooks.storageOptions(options);
     return options;
 }
 

@@ -49,15 +49,13 @@ struct VLNAppDelegateHooks {
     // Launch steps of system search, quick actions and the share hand-off.
     std::function<void()> finishLaunching;
     // The host's own storage library options (a compatible server for a
-    // service's new sign-ins), added to the start options before the
-    // service's own defaults; given the run's service settings.
+    // service's new sign-ins, the authorities a run's server storages are
+    // told to trust), added to the start options before the service's own
+    // defaults; given the run's service settings.
     std::function<void(ns::Dictionary&, const sec::ServiceSettings&)> storageLibraryOptions;
     // URL routing takers, asked in order until one answers YES.
     std::function<bool(const ns::URLPtr&)> storageLibraryOpenURL;
     std::function<bool(const ns::URLPtr&)> callbackOpenURL;
-    // The host's additions to the storage library's options, applied last
-    // (the authorities a run's server storages are told to trust).
-    std::function<void(ns::Dictionary&)> storageOptions;
 };
 
 class VLNAppDelegate : public ui::ApplicationDelegate,
