@@ -254,7 +254,7 @@ int runPanel(const PanelOptions& options, const std::string& credentials,
     if (!script) return fail(message);
     // The panel's work is done when it answers: the app then quits in the foreground.
     return runApp(credentials, [&](AppSession& app) { return panel(app, options, *script); },
-                  {AppRunManner::BusyHome::Refuse, AppRunManner::Ending::StaysInForeground});
+                  {AppRunManner::BusyHome::Refuse, AppRunManner::Ending::StaysInForeground, {}});
 }
 
 void registerPanelCommands(CLI::App& app, HostContext& context) {

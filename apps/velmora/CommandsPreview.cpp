@@ -172,7 +172,7 @@ int startPageCommand(const PreviewOptions& options, const std::string& credentia
     if (!script) return fail(problem);
     usePreviewClock();
     return runApp(credentials, [&](AppSession& app) { return startPageInApp(app, options, shown, *script); },
-                  {AppRunManner::BusyHome::Wait, AppRunManner::Ending::StaysInForeground});
+                  {AppRunManner::BusyHome::Wait, AppRunManner::Ending::StaysInForeground, {}});
 }
 
 std::string kindOf(const VLNWebKitDocumentViewController& page, const VLNDocument& document) {
@@ -305,7 +305,7 @@ int previewCommand(const PreviewOptions& options, const std::string& credentials
     usePreviewClock();
     // The preview ends as an app quit in the foreground: it changes no document.
     return runApp(credentials, [&](AppSession& app) { return previewInApp(app, options, path, previewed, *script); },
-                  {AppRunManner::BusyHome::Wait, AppRunManner::Ending::StaysInForeground});
+                  {AppRunManner::BusyHome::Wait, AppRunManner::Ending::StaysInForeground, {}});
 }
 
 void registerPreviewCommands(CLI::App& app, HostContext& context) {

@@ -106,7 +106,7 @@ int runVolatileDictionaryApp(const std::string& credentials, const std::string& 
             if (auto problem = activateDictionaryLanguage(language, databases)) return fail(*problem);
             return command(app);
         },
-        {AppRunManner::BusyHome::Refuse, AppRunManner::Ending::StaysInForeground});
+        {AppRunManner::BusyHome::Refuse, AppRunManner::Ending::StaysInForeground, {}});
 }
 
 }  // namespace velmora
