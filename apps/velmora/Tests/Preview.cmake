@@ -43,17 +43,22 @@ set_tests_properties(velmora.preview.pdf velmora.preview.html velmora.preview.pn
 # A scripted reading session in a book whose first chapter links into the
 # others, to the web and to a script; and the start page offline (a closed
 # port, the unreachable build setting) and online through a loopback server,
-# in English and in German.
-set(preview_serve "$<TARGET_FILE:velmora-loopback-serve> -- $<TARGET_FILE:velmora> --home ${preview_home}")
+# in English and in German. A home of its own: the two groups run in parallel.
+set(preview_navigation_home ${CMAKE_CURRENT_BINARY_DIR}/preview-navigation-home)
+set(preview_serve "$<TARGET_FILE:velmora-loopback-serve> -- $<TARGET_FILE:velmora> --home ${preview_navigation_home}")
 set(preview_session_steps
-  "packLinked|velmora --home ${preview_home} epub pack --chapter Links=${preview_data}/links-one.xhtml --chapter Target=${preview_data}/links-two.xhtml --chapter Third=${preview_data}/links-three.xhtml -o ${preview_home}/Documents/linked.epub"
-  "bookSteps|velmora --home ${preview_home} preview linked.epub --steps ${preview_data}/book-steps.txt --json"
-  "badStep|velmora --home ${preview_home} preview linked.epub --steps ${preview_data}/links-one.xhtml"
-  "startClosedPort|velmora --home ${preview_home} preview --start --server http://127.0.0.1:1/ --json"
-  "startDefault|velmora --home ${preview_home} preview --start"
+  "clean|${CMAKE_COMMAND} -E rm -rf ${preview_navigation_home}"
+  "setTitle|velmora --home ${preview_navigation_home} epub metadata set MetaData_Title Linked"
+  "setLanguage|velmora --home ${preview_navigation_home} epub metadata set MetaData_Language English"
+  "setIdentifier|velmora --home ${preview_navigation_home} epub metadata set MetaData_Identifier https://example.org/linked"
+  "packLinked|velmora --home ${preview_navigation_home} epub pack --chapter Links=${preview_data}/links-one.xhtml --chapter Target=${preview_data}/links-two.xhtml --chapter Third=${preview_data}/links-three.xhtml -o ${preview_navigation_home}/Documents/linked.epub"
+  "bookSteps|velmora --home ${preview_navigation_home} preview linked.epub --steps ${preview_data}/book-steps.txt --json"
+  "badStep|velmora --home ${preview_navigation_home} preview linked.epub --steps ${preview_data}/links-one.xhtml"
+  "startClosedPort|velmora --home ${preview_navigation_home} preview --start --server http://127.0.0.1:1/ --json"
+  "startDefault|velmora --home ${preview_navigation_home} preview --start"
   "startOnline|${preview_serve} preview --start --server {url}/ --json"
   "startGerman|${preview_serve} preview --start --language DE --server {url}/"
-  "startLink|velmora --home ${preview_home} preview --start --server http://127.0.0.1:1/ --steps ${preview_data}/start-steps.txt --json")
+  "startLink|velmora --home ${preview_navigation_home} preview --start --server http://127.0.0.1:1/ --steps ${preview_data}/start-steps.txt --json")
 velmora_session(previewNavigation ${preview_session_steps})
 set_tests_properties(velmora.previewNavigation.bookSteps PROPERTIES PASS_REGULAR_EXPRESSION
   "\"browser\": \\[\n    \"https://example.org/more\"\n  \\],\n  \"failed\": false,\n  \"frames\": 3,\n  \"history\": \\[\n    40\\.0\n  \\],\n  \"info\": null,\n  \"kind\": \"epub\",\n  \"offset\": \\{\n    \"x\": 0\\.0,\n    \"y\": [1-9][0-9]+")
