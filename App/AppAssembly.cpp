@@ -14,6 +14,7 @@
 #include "Dictionary/External/VLNDictionaryExternalLookups.hpp"
 #include "Dictionary/Facade/VLNDictionary.hpp"
 #include "Dictionary/Prediction/VLNDictionaryPredictionMenu.hpp"
+#include "Editor/Pages/VLNImportAlertPresenter.hpp"
 #include "Editor/TextView/VLNEditorServices.hpp"
 #include "Editor/TextView/VLNRTFPasteboardCodec.hpp"
 #include "Editor/TextRules/VLNTextRules.hpp"
@@ -93,6 +94,8 @@ void assembleApp(const std::shared_ptr<VLNAppDelegate>& delegate, const std::sha
     registerCloudStorageFactories();
     VLNTextConverter::registerArchiveClass();
     VLNTextConverter::registerAsFactory();
+    // Imports show their progress, the book's questions and their failures as the app's alerts.
+    VLNTextConverter::setImportPresenter(std::make_shared<VLNImportAlertPresenter>());
     VLNEpubPreviewReader::registerAsReader();
 
     delegate->setWindow(window);
@@ -111,6 +114,7 @@ void assembleApp(const std::shared_ptr<VLNAppDelegate>& delegate, const std::sha
 }
 
 void disassembleApp() {
+    VLNTextConverter::setImportPresenter(nullptr);
     VLNDictionary::getInstance()->setPRootViewController(nullptr);
     // The bar and the menu hold on to the last text view; they go before the
     // process ends, while the notification centre they observe still exists.

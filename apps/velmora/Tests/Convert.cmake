@@ -23,6 +23,7 @@ set(convert_cases
   "extractDocxRaw|extract --raw ${convert_data}/typical.docx|<w:t"
   "importDocx|import ${convert_data}/typical.docx|content type: 2 \\(styled text\\)"
   "importEpubAsStyledText|import --json ${convert_data}/pandoc-book.epub|\"contentType\": 2"
+  "importEpubTakesItsMetadataWhenAsked|import --json --metadata yes ${convert_data}/pandoc-book.epub|\"metadata\": true"
   "epubToText|convert ${convert_data}/pandoc-book.epub --to txt|One\nSome text of the book\\."
   "epubDefaultsNamed|convert ${convert_out}/notes.md --to epub -o ${convert_out}/notes.epub|^velmora: convert: default title \"notes\" \\(the input's base name\\)\nvelmora: convert: default language \"en\" \\(guessed from the text\\)\nvelmora: convert: default identifier \"urn:uuid:[0-9a-f]+-[0-9a-f]+-4[0-9a-f]+-[0-9a-f]+-[0-9a-f]+\" \\(new\\)\n$"
   "epubFieldsGiven|convert ${convert_out}/notes.md --to epub -o ${convert_out}/given.epub --title Given --language de --author Ann --identifier urn:isbn:123|^$"
