@@ -23,7 +23,6 @@ set(convert_cases
   "extractDocxRaw|extract --raw ${convert_data}/typical.docx|<w:t"
   "importDocx|import ${convert_data}/typical.docx|content type: 2 \\(styled text\\)"
   "importEpubAsStyledText|import --json ${convert_data}/pandoc-book.epub|\"contentType\": 2"
-  "importEpubTakesItsMetadataWhenAsked|import --json --metadata yes ${convert_data}/pandoc-book.epub|\"metadata\": true"
   "epubToText|convert ${convert_data}/pandoc-book.epub --to txt|One\nSome text of the book\\."
   "epubDefaultsNamed|convert ${convert_out}/notes.md --to epub -o ${convert_out}/notes.epub|^velmora: convert: default title \"notes\" \\(the input's base name\\)\nvelmora: convert: default language \"en\" \\(guessed from the text\\)\nvelmora: convert: default identifier \"urn:uuid:[0-9a-f]+-[0-9a-f]+-4[0-9a-f]+-[0-9a-f]+-[0-9a-f]+\" \\(new\\)\n$"
   "epubFieldsGiven|convert ${convert_out}/notes.md --to epub -o ${convert_out}/given.epub --title Given --language de --author Ann --identifier urn:isbn:123|^$"
@@ -40,6 +39,13 @@ foreach(case IN LISTS convert_cases)
             -DSTATUS=0 "-DMATCH=${expected}" -P ${PROJECT_SOURCE_DIR}/cmake/CheckCommand.cmake)
   set_tests_properties(velmora.convert.${name} PROPERTIES RESOURCE_LOCK velmora-convert-home)
 endforeach()
+
+# A book's metadata taken on import becomes the stored export metadata, which
+# later conversions would use: a home of its own.
+add_test(NAME velmora.convert.importEpubTakesItsMetadataWhenAsked
+  COMMAND ${CMAKE_COMMAND} -DCOMMAND=$<TARGET_FILE:velmora>
+          "-DARGS=--home;${convert_home}-metadata;import;--json;--metadata;yes;${convert_data}/pandoc-book.epub"
+          -DSTATUS=0 "-DMATCH=\"metadata\": true" -P ${PROJECT_SOURCE_DIR}/cmake/CheckCommand.cmake)
 
 # Exit statuses: unrepresentable characters 3, pdf or epub without -o 2, an
 # unreadable input 1, a book whose language neither the options, the stored
