@@ -15,6 +15,7 @@
 #include "Dockra/Core/DXDockra.hpp"
 #include "Dictionary/Facade/VLNDictionary.hpp"
 #include "Dictionary/Prediction/VLNDictionaryPredictionMenu.hpp"
+#include "Editor/Pages/VLNImportAlertPresenter.hpp"
 #include "Editor/TextView/VLNEditorServices.hpp"
 #include "Editor/TextView/VLNRTFPasteboardCodec.hpp"
 #include "Editor/TextRules/VLNTextRules.hpp"
@@ -94,6 +95,8 @@ void assembleApp(const std::shared_ptr<VLNAppDelegate>& delegate, const std::sha
     registerCloudStorageFactories();
     VLNTextConverter::registerArchiveClass();
     VLNTextConverter::registerAsFactory();
+    // Imports show their progress, the book's questions and their failures as the app's alerts.
+    VLNTextConverter::setImportPresenter(std::make_shared<VLNImportAlertPresenter>());
     VLNEpubPreviewReader::registerAsReader();
 
     delegate->setWindow(window);
@@ -121,6 +124,7 @@ void assembleApp(const std::shared_ptr<VLNAppDelegate>& delegate, const std::sha
 }
 
 void disassembleApp() {
+    VLNTextConverter::setImportPresenter(nullptr);
     VLNDictionary::getInstance()->setPRootViewController(nullptr);
     // The bar and the menu hold on to the last text view; they go before the
     // process ends, while the notification centre they observe still exists.

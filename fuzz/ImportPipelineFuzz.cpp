@@ -2,12 +2,13 @@
 // extension follows the bytes (".docx" for a zip, ".doc" for a compound file,
 // else ".doc" or ".txt" by the length, so plain text under a word-processor
 // extension is tried too), imported, and the main loop turned until the
-// import settled. Nothing may crash and the completion must come.
+// import settled. Nothing may crash and the completion must come. No
+// presenter is set: the import shows nothing and keeps its failure in its
+// record.
 #include "Editor/TextRules/VLNEditorSettings.hpp"
 #include "Formats/Converters/VLNTextConverter.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Services/UserDefaults.hpp"
-#include "Toolkit/Alerts/NYXAlertView.hpp"
 
 #include <cstdlib>
 #include <filesystem>
@@ -40,7 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!settled) std::abort();
     const auto type = converter->pContentType();
     if (type == VLNContentTypeStyledText && !converter->getAttributedString()) std::abort();
-    NYXAlertView::getShownAlertViewsList().clear();
     ns::RunLoop::main().reset();
     return 0;
 }

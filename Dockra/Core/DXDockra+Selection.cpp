@@ -3,10 +3,8 @@
 // deletes, renames or moves files and folders.
 #include "Dockra/Core/DXDockra.hpp"
 
-#include "Dockra/Core/DXFolderHolding.hpp"
 #include "Dockra/Core/DXNotifications.hpp"
 #include "Platform/Foundation/Runtime/NotificationCenter.hpp"
-#include "Platform/UI/NavigationController.hpp"
 
 #include <algorithm>
 
@@ -78,14 +76,11 @@ void DXDockra::handleFolder_wasRenamedTo(const DXFolderPtr& oldFolder, const DXF
     updateFavouriteItemsWithOldItem_andNewItem(ns::Id(oldFolder), ns::Id(newFolder));
 }
 
-void DXDockra::saveLastOpenedFolderHierarchyForNavigationController(const ui::NavigationController& navigationController) {
-    std::vector<DXFolderPtr> folders;
-    for (const auto& controller : navigationController.viewControllers()) {
-        auto holder = std::dynamic_pointer_cast<DXFolderHolding>(controller);
-        if (!holder) continue;  // the storage list, favourites and recents hold no folder
-        if (auto folder = holder->pFolder()) folders.push_back(std::move(folder));
-    }
-    pLastOpenedFolderHierarchy_ = std::move(folders);
+void DXDockra::saveLastOpenedFolderHierarchy(const ns::Array& folders) {
+    std::vector<DXFolderPtr> kept;
+    for (const auto& item : folders)
+        if (auto folder = item.objectAs<DXFolder>()) kept.push_back(std::move(folder));
+    pLastOpenedFolderHierarchy_ = std::move(kept);
 }
 
 void DXDockra::registerUpkeepObservers() {
@@ -98,10 +93,9 @@ void DXDockra::registerUpkeepObservers() {
     const Row rows[] = {
         {DXFolderViewControllerDidOpen,
          [](DXDockra& kit, const ns::Dictionary& info) {
-             // A screen outside any navigation stack leaves the remembered stack alone.
-             auto screen = info.objectForKey(DXNotificationKeyViewController).objectAs<ui::ViewController>();
-             if (auto navigation = screen ? screen->navigationController() : nullptr)
-                 kit.saveLastOpenedFolderHierarchyForNavigationController(*navigation);
+             // A screen outside any navigation stack names no folders and leaves the remembered stack alone.
+             if (const ns::Array* folders = info.objectForKey(DXNotificationKeyFolderHierarchy).array())
+                 kit.saveLastOpenedFolderHierarchy(*folders);
          }},
         {DXDidDeleteFileNotification,
          [](DXDockra& kit, const ns::Dictionary& info) {

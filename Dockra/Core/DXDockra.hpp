@@ -63,9 +63,6 @@ class ManagedObjectModel;
 class PersistentStoreCoordinator;
 class ManagedObjectContext;
 }  // namespace cd
-namespace ui {
-class NavigationController;
-}  // namespace ui
 class DXRecentItem;
 class DXFavouriteItem;
 
@@ -196,8 +193,10 @@ public:
     // The folders of the browsed stack, root first; what the folder panels record when they open.
     void setPLastOpenedFolderHierarchy(std::vector<DXFolderPtr> folders) { pLastOpenedFolderHierarchy_ = std::move(folders); }
     const std::vector<DXFolderPtr>& pLastOpenedFolderHierarchy() const { return pLastOpenedFolderHierarchy_; }
-    // The folders of the folder screens in the stack, bottom first; other screens are skipped.
-    void saveLastOpenedFolderHierarchyForNavigationController(const ui::NavigationController& navigationController);
+    // The folders an opened folder screen names for its stack (the
+    // notification's DXNotificationKeyFolderHierarchy), bottom first; items
+    // that are no folders are skipped.
+    void saveLastOpenedFolderHierarchy(const ns::Array& folders);
     void handleFileWasDeleted(const DXFilePtr& file);
     void handleFile_wasRenamedTo(const DXFilePtr& oldFile, const DXFilePtr& newFile);
     void handleFile_didMoveTo(const DXFilePtr& oldFile, const DXFilePtr& newFile);

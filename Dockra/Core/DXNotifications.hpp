@@ -7,6 +7,10 @@
 
 inline const ns::String DXFolderViewControllerDidOpen = u"DXFolderViewControllerDidOpen";
 inline const ns::String DXNotificationKeyViewController = u"DXNotificationKeyViewController";
+// The folders of the folder screens in the opened screen's navigation stack,
+// bottom first (DXFolder items); absent when the screen is in no stack. The
+// screen names them, so the library needs no screens to remember the stack.
+inline const ns::String DXNotificationKeyFolderHierarchy = u"DXNotificationKeyFolderHierarchy";
 
 inline const ns::String DXDidDeleteFileNotification = u"DXDidDeleteFileNotification";
 inline const ns::String DXDidDeleteFileNotificationKeyFile = u"DXDidDeleteFileNotificationKeyFile";

@@ -5,6 +5,7 @@
 #include "Dockra/Core/DXDockra.hpp"
 #include "Dockra/Core/DXErrors.hpp"
 #include "Dockra/Core/DXLocalizedString.hpp"
+#include "Dockra/Core/DXNotifications.hpp"
 #include "Dockra/UI/DXBrowserInterfaces.hpp"
 #include "Dockra/UI/DXFolderListing.hpp"
 #include "Dockra/UI/DXFolderTitleView.hpp"
@@ -26,6 +27,17 @@ namespace {
 constexpr double kTitleViewHeight = 50;
 
 DXDockraPtr kit() { return DXDockra::sharedKit(); }
+
+// The folders of the folder screens in the stack, bottom first; the storage
+// list, favourites and recents hold no folder and are skipped.
+ns::Array folderHierarchyOfStack(const ui::NavigationController& navigation) {
+    ns::Array folders;
+    for (const auto& controller : navigation.viewControllers()) {
+        auto holder = std::dynamic_pointer_cast<DXFolderHolding>(controller);
+        if (auto folder = holder ? holder->pFolder() : nullptr) folders.push_back(ns::Id(folder));
+    }
+    return folders;
+}
 
 }  // namespace
 
@@ -215,6 +227,8 @@ void DXFolderViewController::listFolder() {
             screen->pDidRequestFolderChildren_ = true;
             ns::Dictionary info;
             info.setObject_forKey(ns::Id(screen), DXNotificationKeyViewController);
+            if (auto navigation = screen->navigationController())
+                info.setObject_forKey(ns::Id(folderHierarchyOfStack(*navigation)), DXNotificationKeyFolderHierarchy);
             screen->postNotification(DXFolderViewControllerDidOpen, info);
             screen->pChildren_ = screen->sortedChildrenArrayForFolderContents(screen->filteredChildrenArrayForFolderContents(children));
             screen->applyInboxRuleThenFinish();

@@ -14,7 +14,7 @@
 //   navigation->pushViewController_animated(screen, true);   // lists on its first appearance
 #pragma once
 
-#include "Dockra/Core/DXFileController.hpp"
+#include "Dockra/UI/DXFileController.hpp"
 #include "Dockra/Core/DXFolder.hpp"
 #include "Dockra/Core/DXFolderHolding.hpp"
 #include "Dockra/Core/DXLibraryItems.hpp"

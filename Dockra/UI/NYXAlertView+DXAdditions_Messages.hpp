@@ -7,7 +7,7 @@
 // a key of the library's table "Dockra".
 #pragma once
 
-#include "Dockra/Core/NYXAlertView+DXAdditions.hpp"
+#include "Dockra/UI/NYXAlertView+DXAdditions.hpp"
 
 namespace NYXAlertView_DXAdditions {
 

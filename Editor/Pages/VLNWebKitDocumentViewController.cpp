@@ -7,6 +7,7 @@
 #include "Dockra/Core/DXFile.hpp"
 #include "Editor/Pages/VLNPageServices.hpp"
 #include "Editor/Store/VLNRemoteDocument.hpp"
+#include "Formats/Extraction/DocumentFormat.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Services/Bundle.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
@@ -162,23 +163,28 @@ void VLNWebKitDocumentViewController::loadDocument() {
     auto remote = pDocument->pRemoteDocument();
     auto file = remote ? remote->pRemoteFile() : nullptr;
     const auto relative = pDocument->pRelativePath();
-    if (relative && relative->pathExtension() == u"pdf") return loadPDF();
+    // The format table decides on the name and the bytes, as every other
+    // reader of the document does: a PDF under another name is still one, and
+    // a name that lies does not make a PDF. The bytes are the document's
+    // contents, else its local copy, read once; the text rows are not needed.
+    std::optional<ns::Data> bytes = pDocument->pContents();
+    if (!bytes && relative) {
+        if (auto path = pDocument->pPath()) bytes = ns::Data::dataWithContentsOfFile_error(*path, nullptr);
+    }
+    const formats::DocumentFormat format =
+        relative ? formats::decideDocumentFormat(*relative, bytes.value_or(ns::Data()), formats::DocumentFormatRows::WithoutText).format
+                 : formats::DocumentFormat::Text;
+    if (format == formats::DocumentFormat::PDF) return loadPDF(*bytes);
     if (file && file->pStorageType() == std::optional<ns::String>(DXStorageTypeEvernote)) return loadNote();
-    if (remote && relative && relative->pathExtension().lowercaseString() == u"epub") return prepareBook();
+    if (remote && format == formats::DocumentFormat::EPUB) return prepareBook();
     loadLocalCopy();
 }
 
-void VLNWebKitDocumentViewController::loadPDF() {
+void VLNWebKitDocumentViewController::loadPDF(const ns::Data& bytes) {
     pIsPDF = true;
-    auto bytes = pDocument->pContents();
-    if (!bytes) {
-        if (auto path = pDocument->pPath()) {
-            if (auto read = ns::Data::dataWithContentsOfFile_error(*path, nullptr)) bytes = *read;
-        }
-    }
     auto web = webView();
-    if (!bytes || !web) return;
-    web->loadData_MIMEType_textEncodingName_baseURL(*bytes, u"application/pdf", u"utf-8",
+    if (!web) return;
+    web->loadData_MIMEType_textEncodingName_baseURL(bytes, u"application/pdf", u"utf-8",
                                                     ns::URL::fileURLWithPath(ns::Bundle::mainBundle()->resourcePath()));
 }
 

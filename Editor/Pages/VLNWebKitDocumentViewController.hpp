@@ -4,11 +4,11 @@
 // a web view with the toolkit's scroll bar beside it; when the document
 // cannot be shown, the info panel takes the page's place.
 //
-// Loading, first matching rule wins: a PDF (the relative path's extension is
-// exactly "pdf") as data; a note of the note service as an HTML string; an
-// EPUB with a storage file as the book page (one anchor and one frame per
-// chapter, written at the unpacked book's root); any other document from its
-// local copy. While the page loads its own content, requests pass the
+// Loading, first matching rule wins, the format being the format table's
+// answer on the relative path and the bytes (DocumentFormat.hpp): a PDF as
+// data; a note of the note service as an HTML string; an EPUB with a storage
+// file as the book page (one anchor and one frame per chapter, written at the
+// unpacked book's root); any other document from its local copy. While the page loads its own content, requests pass the
 // request filter: audio and video files (18 extensions, compared lower-cased)
 // and pictures (8 extensions) get a page of their own, and only file
 // addresses inside the document's own folder or the book's folder are
@@ -179,7 +179,7 @@ protected:
 private:
     std::shared_ptr<VLNWebKitDocumentViewController> self();
     std::shared_ptr<wk::WebViewDelegate> webDelegateSelf();
-    void loadPDF();
+    void loadPDF(const ns::Data& bytes);
     void loadNote();
     void prepareBook();
     void bookPreparationFailed();

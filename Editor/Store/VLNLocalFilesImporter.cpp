@@ -6,7 +6,7 @@
 #include "Editor/Store/VLNStoreModel.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
-#include "Toolkit/NSBundle+NYXAdditions.hpp"
+#include "Toolkit/Additions/NSBundle+NYXAdditions.hpp"
 
 bool VLNLocalFilesImporter::localFilesAlreadyImported() const { return VLNStoreFiles::flagIsSet(cVLNLocalFilesImporterDidImportKey); }
 

@@ -12,7 +12,7 @@
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
 #include "Toolkit/Data/NSManagedObjectContext+NYXAdditions.hpp"
-#include "Toolkit/NSBundle+NYXAdditions.hpp"
+#include "Toolkit/Additions/NSBundle+NYXAdditions.hpp"
 
 #include <set>
 

@@ -7,7 +7,7 @@
 #include "Platform/Foundation/Values/Data.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
 #include "Platform/Foundation/Values/UUID.hpp"
-#include "Toolkit/NSBundle+NYXAdditions.hpp"
+#include "Toolkit/Additions/NSBundle+NYXAdditions.hpp"
 
 ns::String VLNPage::thumbnailsFolderPath() {
     return NSBundle_NYXAdditions::getLibraryDirectoryPath().value_or(ns::String()).stringByAppendingPathComponent(u"ZVThumbnails");

@@ -28,7 +28,6 @@
 #include "Platform/Foundation/Services/Bundle.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
 #include "Platform/Text/StyledTextDocument.hpp"
-#include "Toolkit/Alerts/NYXAlertView.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Encoding.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Markup.hpp"
 
@@ -274,30 +273,30 @@ void VLNTextConverter::setContentFromEPUB(const ns::Data& bytes, const std::shar
 void VLNTextConverter::showProgressAlert(ns::Integer byteCount) {
     pImportCancel_ = false;
     if (byteCount < cVLNProgressAlertMinimumBytes) return;
-    pProgessAlert_ = NYXAlertView::initWithTitle_message_cancelButtonTitle_otherButtonTitles(
-        text(u"VLN_Import_Title"), text(u"VLN_Import_WaitMessage"), text(u"VLN_Dialog_Cancel"));
+    const auto& presenter = importPresenter();
+    if (!presenter) return;
     std::weak_ptr<VLNTextConverter> weak = sharedSelf();
-    pProgessAlert_->showWithCompletion([weak](ns::Object&, ns::Integer index) {
+    pProgress_ = presenter->showProgress([weak] {
         auto self = weak.lock();
-        if (!self || index != 0) return;
+        if (!self) return;
         self->pImportCancel_ = true;
-        self->pProgessAlert_.reset();
+        self->pProgress_.reset();
         ns::Log("User cancelled import!");
     });
 }
 
 void VLNTextConverter::clearProgressAlert() {
-    if (!pProgessAlert_) return;
-    auto alert = std::move(pProgessAlert_);
-    alert->dismissAnimated(true);
+    if (!pProgress_) return;
+    auto progress = std::move(pProgress_);
+    progress->dismiss();
 }
 
 void VLNTextConverter::setContentUsePreviewFallback(bool fallback) {
     if (fallback || pImportCancel_) setPreviewContent();
     else pContentType_ = VLNContentTypeStyledText;
     finalizeContentSetup();
-    if (pProgessAlert_) {
-        pProgessAlert_->setMessage(text(u"VLN_Import_Finalizing"));
+    if (pProgress_) {
+        pProgress_->showFinalizing();
         auto self = sharedSelf();
         ns::RunLoop::main().performAfterDelay(self, u"clearProgressAlert", ns::Id(), 1.0, [self] { self->clearProgressAlert(); });
     }

@@ -1,12 +1,12 @@
-// The record of an import and its failure alert. The import fills the record
-// as it settles; a failure goes through failImport, which keeps the reader's
-// own reason (a limit, say) as the record's message and hands the record to
-// the failure presenter, the one place that turns it into the app's alert.
+// The record of an import and the presenter it goes to. The import fills the
+// record as it settles; a failure goes through failImport, which keeps the
+// reader's own reason (a limit, say) as the record's message and hands the
+// record to the failure presenter, else to the import presenter, the one
+// place that turns it into what the person sees.
 #include "Formats/Converters/VLNTextConverter.hpp"
 
 #include "Platform/Foundation/Services/Bundle.hpp"
 #include "Platform/Text/RTFReader.hpp"
-#include "Toolkit/Alerts/NYXAlertView.hpp"
 
 namespace {
 
@@ -16,21 +16,23 @@ ns::String oneLine(const ns::String& text) {
         .stringByReplacingOccurrencesOfString_withString(u"\r", u" ");
 }
 
-// The app's alert for a failed import: its title and message, one button.
-void showFailureAlert(const VLNImportResult& result) {
-    NYXAlertView::showSimpleWithTitle_message_withCompletion(ns::LocalizedString(result.alertTitleKey), result.alertMessage, nullptr);
+VLNImportPresenterPtr& sharedImportPresenter() {
+    static VLNImportPresenterPtr presenter;
+    return presenter;
 }
 
 VLNTextConverter::FailurePresenter& failurePresenter() {
-    static VLNTextConverter::FailurePresenter presenter = showFailureAlert;
+    static VLNTextConverter::FailurePresenter presenter;
     return presenter;
 }
 
 }  // namespace
 
-void VLNTextConverter::setFailurePresenter(FailurePresenter presenter) {
-    failurePresenter() = presenter ? std::move(presenter) : FailurePresenter(showFailureAlert);
-}
+void VLNTextConverter::setImportPresenter(VLNImportPresenterPtr presenter) { sharedImportPresenter() = std::move(presenter); }
+
+const VLNImportPresenterPtr& VLNTextConverter::importPresenter() { return sharedImportPresenter(); }
+
+void VLNTextConverter::setFailurePresenter(FailurePresenter presenter) { failurePresenter() = std::move(presenter); }
 
 void VLNTextConverter::failImport(VLNImportError code, const ns::String& titleKey, const ns::String& alertMessage,
                                   const std::optional<ns::String>& reason) {
@@ -43,6 +45,7 @@ void VLNTextConverter::failImport(VLNImportError code, const ns::String& titleKe
     pImportResult_.message = oneLine(reason && !reason->isEmpty() ? title.stringByAppendingString(u": ").stringByAppendingString(*reason)
                                                                : title.stringByAppendingString(u": ").stringByAppendingString(alertMessage));
     if (failurePresenter()) failurePresenter()(pImportResult_);
+    else if (importPresenter()) importPresenter()->presentFailure(pImportResult_);
 }
 
 std::optional<ns::String> VLNTextConverter::readerFailureReason() const {

@@ -27,6 +27,7 @@
 
 #include "Editor/Store/VLNTextConverting.hpp"
 #include "Formats/Converters/VLNEvernote.hpp"
+#include "Formats/Converters/VLNImportPresenter.hpp"
 #include "Formats/Converters/VLNImportResult.hpp"
 #include "Formats/Converters/VLNSavingSettingsKeys.hpp"
 #include "Formats/Extraction/DocumentFormat.hpp"
@@ -35,7 +36,6 @@
 #include <functional>
 #include <vector>
 
-class NYXAlertView;
 class VLNExportMetaData;
 namespace ns {
 class DispatchQueue;
@@ -112,9 +112,14 @@ public:
     // The record of the last import, complete once it settled: what the
     // callers report instead of reading alerts.
     const VLNImportResult& pImportResult() const { return pImportResult_; }
-    // Turns a failed import's record into what the person sees; the app's
-    // alert (the record's title and message) unless another is set, and
-    // again after nil. The import calls it before its completion.
+    // What every import shows the person: its progress, the book's questions
+    // and its failure (VLNImportPresenter.hpp). Nothing is shown until one is
+    // set, and again after nil: the command-line conversions and the fuzz
+    // targets read the record instead.
+    static void setImportPresenter(VLNImportPresenterPtr presenter);
+    static const VLNImportPresenterPtr& importPresenter();
+    // Turns a failed import's record into what the person sees instead of the
+    // import presenter, until nil. The import calls it before its completion.
     using FailurePresenter = std::function<void(const VLNImportResult&)>;
     static void setFailurePresenter(FailurePresenter presenter);
     // The encoding the last text import detected (4 for absent bytes); nil for other formats.
@@ -132,7 +137,7 @@ public:
     // then handed to the main thread. Nothing more after a cancel.
     void setContentFromDOC_forVLNDocument(const std::optional<ns::String>& text, const std::shared_ptr<VLNDocument>& document);
     void setContentFromDOCX_forVLNDocument(const std::optional<ns::String>& text, const std::shared_ptr<VLNDocument>& document);
-    // The progress alert for files over 50 KiB (at least 51201 bytes).
+    // The progress for files over 50 KiB (at least 51201 bytes), through the import presenter.
     void showProgressAlert(ns::Integer byteCount);
     void clearProgressAlert();
     // Settles the import: a preview with the flag or after a cancel, else styled text.
@@ -157,7 +162,8 @@ public:
     // Written on the main thread, read by the extraction worker.
     std::atomic<bool>& pImportCancel() { return pImportCancel_; }
     Completion& pCompletion() { return pCompletion_; }
-    const std::shared_ptr<NYXAlertView>& pProgessAlert() const { return pProgessAlert_; }
+    // The progress on screen, from its start until it is cancelled or gone.
+    const VLNImportProgressPtr& pProgress() const { return pProgress_; }
 
     // ---- saving (VLNTextConverter+Saving.cpp)
     std::optional<ns::Data> getTXTContentFor(const std::shared_ptr<VLNDocument>& document) override;
@@ -196,7 +202,7 @@ private:
     ui::FontPtr pBaseFont_;
     Completion pCompletion_;
     std::atomic<bool> pImportCancel_{false};
-    std::shared_ptr<NYXAlertView> pProgessAlert_;
+    VLNImportProgressPtr pProgress_;
     std::optional<ns::String> pImportPath_;
     std::optional<ns::StringEncoding> pDetectedEncoding_;
     formats::DocumentFormat pImportedFormat_ = formats::DocumentFormat::Text;

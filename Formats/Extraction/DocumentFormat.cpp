@@ -106,23 +106,23 @@ const char* documentFormatName(DocumentFormat format) {
     return "text";
 }
 
-DocumentFormatDecision decideDocumentFormat(const ns::String& name, const ns::Data& bytes) {
+DocumentFormatDecision decideDocumentFormat(const ns::String& name, const ns::Data& bytes, DocumentFormatRows rows) {
     DocumentFormatDecision decision;
     if (auto format = binaryFormat(name, byteViewOf(bytes))) {
         decision.format = *format;
         return decision;
     }
-    decideOnText(decision, name, bytes, byteViewOf(bytes));
+    if (rows == DocumentFormatRows::All) decideOnText(decision, name, bytes, byteViewOf(bytes));
     return decision;
 }
 
-DocumentFormatDecision decideDocumentFormat(const ns::String& name, ByteView bytes) {
+DocumentFormatDecision decideDocumentFormat(const ns::String& name, ByteView bytes, DocumentFormatRows rows) {
     DocumentFormatDecision decision;
     if (auto format = binaryFormat(name, bytes)) {
         decision.format = *format;
         return decision;
     }
-    decideOnText(decision, name, ns::Data(bytes.data(), bytes.size()), bytes);
+    if (rows == DocumentFormatRows::All) decideOnText(decision, name, ns::Data(bytes.data(), bytes.size()), bytes);
     return decision;
 }
 

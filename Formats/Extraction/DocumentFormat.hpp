@@ -54,6 +54,15 @@ struct DocumentFormatDecision {
     ns::ErrorPtr decodingError;
 };
 
+// How far the table reads: the text rows need the bytes decoded, which costs
+// time and memory in proportion to the file; a caller that only tells the
+// containers and PDF apart from the rest (the preview page, whose files are
+// often pictures and films) stops before them.
+enum class DocumentFormatRows {
+    All,
+    WithoutText,  // no row holds before the text rows: Text, nothing decoded
+};
+
 // Decides the format of the bytes of a file called `name` (a path or a file
 // name; only its extension is read). In this order, the first row that holds
 // wins: a compound file is DOC; a zip is DOCX, ODT or EPUB by the entries its
@@ -62,11 +71,12 @@ struct DocumentFormatDecision {
 // "epub" is EPUB; then the decoded text: a zip's signature read as text is
 // looked into as above, then HTML, RTF, note markup, the markup's tag, plain
 // text; bytes that decode to nothing are Unreadable.
-DocumentFormatDecision decideDocumentFormat(const ns::String& name, const ns::Data& bytes);
+DocumentFormatDecision decideDocumentFormat(const ns::String& name, const ns::Data& bytes,
+                                            DocumentFormatRows rows = DocumentFormatRows::All);
 
 // The same over bytes held elsewhere (copied once for the text decoder only
 // when the bytes are no container).
-DocumentFormatDecision decideDocumentFormat(const ns::String& name, ByteView bytes);
+DocumentFormatDecision decideDocumentFormat(const ns::String& name, ByteView bytes, DocumentFormatRows rows = DocumentFormatRows::All);
 
 // The bytes of a Data, as the readers take them.
 inline ByteView byteViewOf(const ns::Data& data) { return ByteView(data.bytes(), static_cast<std::size_t>(data.length())); }

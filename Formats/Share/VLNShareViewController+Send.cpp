@@ -20,7 +20,7 @@
 #include "Platform/UI/Appearance.hpp"
 #include "Platform/UI/NavigationController.hpp"
 #include "Toolkit/Alerts/NYXAlertController.hpp"
-#include "Toolkit/NSBundle+NYXAdditions.hpp"
+#include "Toolkit/Additions/NSBundle+NYXAdditions.hpp"
 #include "Toolkit/Pickers/NYXDocumentInteractionController.hpp"
 #include "Toolkit/Pickers/NYXMailComposeViewController.hpp"
 #include "Toolkit/Pickers/NYXMessageComposeViewController.hpp"

@@ -71,6 +71,14 @@ TEST(DocumentFormat, EachRowDecidesOnTheBytesAndTheName) {
                   std::string(documentFormatName(c.format)));
         // Bytes held elsewhere are decided alike.
         EXPECT_EQ(decideDocumentFormat(ns::String(c.name), byteViewOf(c.bytes)).format, c.format);
+        // Without the text rows the rows before them answer alike, and the
+        // rest is text, with nothing decoded.
+        const bool textRow = c.format == DocumentFormat::HTML || c.format == DocumentFormat::RTF || c.format == DocumentFormat::ENML ||
+                             c.format == DocumentFormat::Markup || c.format == DocumentFormat::Text ||
+                             c.format == DocumentFormat::Unreadable;
+        const DocumentFormatDecision shallow = decideDocumentFormat(ns::String(c.name), c.bytes, DocumentFormatRows::WithoutText);
+        EXPECT_EQ(shallow.format, textRow ? DocumentFormat::Text : c.format);
+        EXPECT_FALSE(shallow.text);
     }
 }
 

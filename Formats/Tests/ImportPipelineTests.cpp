@@ -1,7 +1,10 @@
 // The import: how each kind of file settles (content type, stored encoding,
 // alert), the progress alert on the virtual clock, the DOC and DOCX worker
-// with its cancel, and the EPUB questions.
+// with its cancel, and the EPUB questions, with the app's alerts as the
+// import presenter; without one, an import shows nothing.
 #include "Formats/Converters/VLNTextConverter.hpp"
+
+#include "Editor/Pages/VLNImportAlertPresenter.hpp"
 
 #include "Editor/Store/VLNDocument.hpp"
 #include "Editor/Store/VLNRemoteDocument.hpp"
@@ -44,11 +47,13 @@ protected:
         auto failure = open(model);
         ASSERT_FALSE(failure) << utf8(failure->description());
         NYXAlertView::getShownAlertViewsList().clear();
+        VLNTextConverter::setImportPresenter(std::make_shared<VLNImportAlertPresenter>());
     }
     void TearDown() override {
         VLNTextConverter::setImportQueueFactory(nullptr);
         VLNTextConverter::registerEpubReader(nullptr);
         VLNTextConverter::setFailurePresenter(nullptr);
+        VLNTextConverter::setImportPresenter(nullptr);
         NYXAlertView::getShownAlertViewsList().clear();
         ns::Bundle::setMainBundlePath(u"");
         StoreFixture::TearDown();
@@ -91,6 +96,11 @@ protected:
     static std::string alertTitle() {
         auto alert = lastAlert();
         return alert ? utf8(alert->title().value_or(u"")) : "";
+    }
+    // The progress alert the import keeps while it shows, if any.
+    static std::shared_ptr<NYXAlertView> progressAlert(const VLNTextConverterObjectPtr& converter) {
+        auto progress = std::dynamic_pointer_cast<VLNImportProgressAlert>(converter->pProgress());
+        return progress ? progress->pAlert() : nullptr;
     }
     static std::optional<ns::UInteger> storedEncoding(const VLNDocumentPtr& owner) { return owner->pRemoteDocument()->pEncoding(); }
     static ns::Data bytes(const std::string& text) { return ns::Data::fromString(text); }
@@ -215,7 +225,7 @@ TEST_F(ImportPipelineTest, ProgressAlertFromFiftyKilobytesGoesOneSecondAfterTheC
         html.insert(6, std::string(size - html.size(), ' '));
         Outcome outcome = import(bytes(html), document("html", std::nullopt));
         ASSERT_EQ(outcome.converter->pContentType(), VLNContentTypeStyledText);
-        auto alert = outcome.converter->pProgessAlert();
+        auto alert = progressAlert(outcome.converter);
         if (size == 51200) {
             EXPECT_FALSE(alert);
             EXPECT_TRUE(NYXAlertView::visibleAlertViews().empty());
@@ -225,10 +235,10 @@ TEST_F(ImportPipelineTest, ProgressAlertFromFiftyKilobytesGoesOneSecondAfterTheC
         EXPECT_EQ(alert->message(), localized("VLN_Import_Finalizing"));
         advanceBy(0.999);
         EXPECT_EQ(NYXAlertView::visibleAlertViews().size(), 1u);
-        EXPECT_TRUE(outcome.converter->pProgessAlert());
+        EXPECT_TRUE(progressAlert(outcome.converter));
         advanceBy(0.001);
         EXPECT_TRUE(NYXAlertView::visibleAlertViews().empty());
-        EXPECT_FALSE(outcome.converter->pProgessAlert());
+        EXPECT_FALSE(progressAlert(outcome.converter));
     }
 }
 
@@ -279,7 +289,7 @@ TEST_F(WordImportTest, CancelledWorkerCallsNoCompletionAndLeavesNoContent) {
     int completions = 0;
     auto converter = VLNTextConverter::initWithContent_forVLNDocument_withCompletion(
         padded, owner, [&](const VLNTextConverting::ConverterPtr&) { ++completions; });
-    auto alert = converter->pProgessAlert();
+    auto alert = progressAlert(converter);
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->title(), localized("VLN_Import_Title"));
     ASSERT_TRUE(alert->tapButtonAtIndex(0));
@@ -411,6 +421,53 @@ TEST_F(ImportPipelineTest, ImportRecordCarriesFormatEncodingAndFailure) {
             EXPECT_EQ(presented.front().error, c.error);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The command-line conversions and the fuzz targets import with no presenter:
+// no alert of any kind, no progress to cancel, no book question answered on
+// the person's behalf, and the failure is still in the record.
+TEST_F(ImportPipelineTest, WithoutAPresenterAnImportShowsNothingAndKeepsItsRecord) {
+    VLNTextConverter::setImportPresenter(nullptr);
+    VLNTextConverter::registerEpubReader([](const ns::String&, const ns::Data&) {
+        VLNEpubImport book;
+        book.text = std::make_shared<ns::AttributedString>(ns::String(u"Chapter one."));
+        book.metaData = std::make_shared<VLNExportMetaData>();
+        book.metaData->setTitle(ns::String(u"The Book's Own"));
+        return book;
+    });
+    auto stored = std::make_shared<VLNExportMetaData>();
+    stored->setTitle(ns::String(u"Mine"));
+    stored->saveMetaDataToUserDefaultsWithKey(cVLN_ExportMetaDataUserDefaultsKey);
+    std::string largeHtml = "<html><body><p>words</p></body></html>";
+    largeHtml.insert(6, std::string(60000, ' '));
+    struct Case {
+        const char* name;
+        std::string extension;
+        ns::Data bytes;
+        ns::Integer type;
+        VLNImportError error;
+    };
+    const Case cases[] = {
+        {"notText", "bin", ns::Data("\x00\xa2\xa3\xa4\xa5\xa6\xa8\xa9\xb0\xb1\x00", 11), VLNContentTypeNone, VLNImportError::NotText},
+        {"largeHtml", "html", bytes(largeHtml), VLNContentTypeStyledText, VLNImportError::None},
+        {"brokenDocx", "docx", bytes("PK\x03\x04 no parts"), VLNContentTypePreview, VLNImportError::NotWordDocument},
+        {"book", "epub", bytes("PK\x03\x04 a book"), VLNContentTypeStyledText, VLNImportError::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Outcome outcome = import(c.bytes, document(c.extension, c.bytes));
+        EXPECT_EQ(outcome.completions, 1);
+        EXPECT_EQ(outcome.converter->pContentType(), c.type);
+        EXPECT_EQ(outcome.converter->pImportResult().error, c.error);
+        EXPECT_FALSE(outcome.converter->pProgress());
+        advanceBy(2.0);
+        EXPECT_TRUE(NYXAlertView::getShownAlertViewsList().empty());
+    }
+    EXPECT_EQ(utf8(VLNExportMetaData::exportMetaDataFromUserDefaultsWithKey(cVLN_ExportMetaDataUserDefaultsKey)->getTitle()), "Mine");
 }
 
 }  // namespace

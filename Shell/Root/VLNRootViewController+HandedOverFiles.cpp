@@ -15,7 +15,7 @@
 #include "Platform/UI/ProtectedData.hpp"
 #include "Shell/Root/VLNInboxSource.hpp"
 #include "Toolkit/Alerts/NYXAlertView.hpp"
-#include "Toolkit/NSBundle+NYXAdditions.hpp"
+#include "Toolkit/Additions/NSBundle+NYXAdditions.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Strings.hpp"
 
 #include <ctime>

@@ -10,7 +10,7 @@
 #include "Shell/App/VLNSettingsKeys.hpp"
 #include "Toolkit/Additions/NSUserDefaults+NYXAdditions.hpp"
 #include "Toolkit/Alerts/NYXAlertView.hpp"
-#include "Toolkit/NSBundle+NYXAdditions.hpp"
+#include "Toolkit/Additions/NSBundle+NYXAdditions.hpp"
 #include "Toolkit/Pickers/NYXMailComposeViewController.hpp"
 
 using namespace NSUserDefaults_NYXAdditions;

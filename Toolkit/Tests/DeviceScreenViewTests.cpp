@@ -2,7 +2,7 @@
 #include "Platform/UI/Testing/UITest.hpp"
 #include "Platform/UI/TextField.hpp"
 #include "Platform/UI/Window.hpp"
-#include "Toolkit/NSBundle+NYXAdditions.hpp"
+#include "Toolkit/Additions/NSBundle+NYXAdditions.hpp"
 #include "Toolkit/UIDevice+NYXAdditions.hpp"
 #include "Toolkit/UIScreen+NYXAdditions.hpp"
 #include "Toolkit/UIView+NYXAdditions.hpp"

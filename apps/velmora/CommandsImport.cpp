@@ -17,7 +17,6 @@
 #include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/Foundation/Text/StringEncoding.hpp"
 #include "Platform/Services/PhotoLibrary.hpp"
-#include "Toolkit/Alerts/NYXAlertView.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -50,20 +49,24 @@ ns::String freeName(const ns::String& name) {
     }
 }
 
-// Answers the open question with that title, if one is shown: Yes (1) or No (0). True when it was shown.
-bool answerQuestion(const char* titleKey, bool yes) {
-    const ns::String title = ns::LocalizedString(ns::String(titleKey));
-    for (const auto& shown : NYXAlertView::visibleAlertViews()) {
-        auto alert = std::dynamic_pointer_cast<NYXAlertView>(shown);
-        if (!alert || alert->title() != title) continue;
-        alert->tapButtonAtIndex(yes ? 1 : 0);
-        auto& loop = ns::RunLoop::main();
-        loop.runUntil([alert] { return !alert->isVisible(); }, 5.0);
-        loop.runUntilIdle();
-        return true;
+// The import's questions answered from the flags, as a person would tap
+// them; a headless import shows no progress and prints its failure itself.
+class FlagAnswers final : public VLNImportPresenter {
+public:
+    FlagAnswers(bool metadata, bool cover) : metadata_(metadata), cover_(cover) {}
+    VLNImportProgressPtr showProgress(std::function<void()>) override { return nullptr; }
+    void ask(VLNImportQuestion question, std::function<void(bool yes)> answered) override {
+        const bool yes = question == VLNImportQuestion::TakeBookMetaData ? metadata_ : cover_;
+        if (question == VLNImportQuestion::TakeBookMetaData) metadataAsked = true;
+        if (answered) answered(yes);
     }
-    return false;
-}
+    void presentFailure(const VLNImportResult&) override {}
+    bool metadataAsked = false;
+
+private:
+    bool metadata_;
+    bool cover_;
+};
 
 int importCommand(const ImportOptions& options) {
     if ((options.metadata != "yes" && options.metadata != "no") || (options.cover != "yes" && options.cover != "no"))
@@ -97,6 +100,11 @@ int importCommand(const ImportOptions& options) {
     document->saveLocalCopy();  // the raw bytes under the file's extension, which the import reads DOC, DOCX and EPUB from
 
     const std::size_t photosBefore = svc::PhotoLibrary::sharedLibrary().imagePaths().size();
+    auto answers = std::make_shared<FlagAnswers>(options.metadata == "yes", options.cover == "yes");
+    VLNTextConverter::setImportPresenter(answers);
+    struct PresenterReset {
+        ~PresenterReset() { VLNTextConverter::setImportPresenter(nullptr); }
+    } presenterReset;
     bool settled = false;
     auto converter = VLNTextConverter::initWithContent_forVLNDocument_withCompletion(
         *bytes, document, [&settled, document](const VLNTextConverting::ConverterPtr& done) {
@@ -117,8 +125,7 @@ int importCommand(const ImportOptions& options) {
         ns::FileManager::defaultManager().removeItemAtPath_error(copy, nullptr);
         return fail(alert.empty() ? "the file holds no readable text" : alert);
     }
-    const bool metadataTaken = answerQuestion("VLN_EPUB_Title_ImportMetaData", options.metadata == "yes") && options.metadata == "yes";
-    answerQuestion("VLN_EPUB_Title_CoverFound", options.cover == "yes");
+    const bool metadataTaken = answers->metadataAsked && options.metadata == "yes";
     const bool coverTaken = svc::PhotoLibrary::sharedLibrary().imagePaths().size() > photosBefore;
     if (!saveDocumentStore(context, &failure)) return fail(failure);
 

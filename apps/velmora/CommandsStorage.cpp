@@ -10,7 +10,7 @@
 #include "apps/velmora/RemoteStorage.hpp"
 
 #include "Dockra/Core/DXDockra.hpp"
-#include "Dockra/Core/DXFileController.hpp"
+#include "Dockra/UI/DXFileController.hpp"
 #include "Dockra/Core/DXLocalStorage.hpp"
 #include "Dockra/Core/DXNotifications.hpp"
 #include "Editor/Store/VLNStoreFiles.hpp"

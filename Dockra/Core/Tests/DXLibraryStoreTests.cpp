@@ -1,6 +1,5 @@
 #include "Platform/Testing/TestData.hpp"
 #include "Dockra/Core/DXDockra.hpp"
-#include "Dockra/Core/DXFolderHolding.hpp"
 #include "Dockra/Core/DXLibraryItems.hpp"
 #include "Dockra/Core/DXNotifications.hpp"
 #include "Platform/Data/ManagedObjectContext.hpp"
@@ -9,7 +8,6 @@
 #include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
-#include "Platform/UI/NavigationController.hpp"
 
 #include <gtest/gtest.h>
 
@@ -27,16 +25,6 @@ template <class Item> std::shared_ptr<Item> item(const DXStorageType& type, cons
 }
 DXFilePtr file(const char* path, const DXStorageType& type = DXStorageTypeLocal) { return item<DXFile>(type, path); }
 DXFolderPtr folder(const char* path, const DXStorageType& type = DXStorageTypeLocal) { return item<DXFolder>(type, path); }
-
-// A folder screen of the browser as the library sees it.
-class FolderScreen final : public ui::ViewController, public DXFolderHolding {
-public:
-    explicit FolderScreen(DXFolderPtr folder) : folder_(std::move(folder)) {}
-    DXFolderPtr pFolder() const override { return folder_; }
-
-private:
-    DXFolderPtr folder_;
-};
 
 std::vector<std::string> paths(const std::vector<Id>& items) {
     std::vector<std::string> out;
@@ -290,17 +278,10 @@ TEST_F(DXLibraryStoreTest, BrowserChangesKeepRecentsFavouritesAndSelectionRight)
 }  // namespace
 
 TEST_F(DXLibraryStoreTest, AnOpenedFolderScreenRemembersTheFoldersOfItsStack) {
-    auto storageList = std::make_shared<ui::ViewController>();
-    auto work = std::make_shared<FolderScreen>(folder("/Work"));
-    auto drafts = std::make_shared<FolderScreen>(folder("/Work/Drafts"));
-    auto navigation = ui::NavigationController::initWithRootViewController(storageList);
-    navigation->pushViewController_animated(work, false);
-    navigation->pushViewController_animated(std::make_shared<ui::ViewController>(), false);  // e.g. the recents
-    navigation->pushViewController_animated(drafts, false);
-    runUntilIdle();
-    auto didOpen = [](const ui::ViewControllerPtr& screen) {
-        ns::NotificationCenter::defaultCenter().postNotificationName_object_userInfo(
-            DXFolderViewControllerDidOpen, Id(screen), {{DXNotificationKeyViewController, Id(screen)}});
+    auto didOpen = [](std::optional<ns::Array> folders) {
+        ns::Dictionary info{{DXNotificationKeyViewController, Id(ns::String(u"screen"))}};
+        if (folders) info.setObject_forKey(Id(*folders), DXNotificationKeyFolderHierarchy);
+        ns::NotificationCenter::defaultCenter().postNotificationName_object_userInfo(DXFolderViewControllerDidOpen, {}, info);
     };
     auto stack = [&] {
         std::vector<std::string> out;
@@ -308,14 +289,12 @@ TEST_F(DXLibraryStoreTest, AnOpenedFolderScreenRemembersTheFoldersOfItsStack) {
         return out;
     };
 
-    didOpen(work);  // any screen of the stack records the whole stack
+    // The folders the screen names, bottom first; anything else is skipped.
+    didOpen(ns::Array{Id(folder("/Work")), Id(file("/Work/a.txt")), Id(folder("/Work/Drafts"))});
     EXPECT_EQ(stack(), (std::vector<std::string>{"/Work", "/Work/Drafts"}));
-
-    navigation->popViewControllerAnimated(false);
-    runUntilIdle();
-    didOpen(work);
+    didOpen(ns::Array{Id(folder("/Work"))});
     EXPECT_EQ(stack(), (std::vector<std::string>{"/Work"}));
-
-    didOpen(std::make_shared<FolderScreen>(folder("/Elsewhere")));  // in no stack: nothing changes
+    // A screen in no stack names none: nothing changes.
+    didOpen(std::nullopt);
     EXPECT_EQ(stack(), (std::vector<std::string>{"/Work"}));
 }

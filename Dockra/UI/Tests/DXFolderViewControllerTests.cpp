@@ -46,6 +46,39 @@ TEST_F(DXFolderViewControllerTests, ListsSortedAndFilteredWithTheInboxRule) {
     EXPECT_EQ(titles(*show(sub)), std::vector<std::string>{"Inbox"});
 }
 
+// An opened folder screen names the folders of its stack, which the library
+// remembers; a screen that is no folder screen is skipped.
+TEST_F(DXFolderViewControllerTests, AnOpenedScreenNamesTheFoldersOfItsStackToTheLibrary) {
+    makeFolder("Work/Drafts");
+    auto work = std::make_shared<DXFolder>();
+    work->setPStorageType(DXStorageTypeLocal);
+    work->setPName(ns::String(u"Work"));
+    work->setPPath(ns::String(u"Work"));
+    auto drafts = std::make_shared<DXFolder>();
+    drafts->setPStorageType(DXStorageTypeLocal);
+    drafts->setPName(ns::String(u"Drafts"));
+    drafts->setPPath(ns::String(u"Work/Drafts"));
+    auto stack = [] {
+        std::vector<std::string> out;
+        for (const auto& each : DXDockra::sharedKit()->pLastOpenedFolderHierarchy()) out.push_back(each->pPath().value_or(u"").UTF8String());
+        return out;
+    };
+    auto screenOf = [](const DXFolderPtr& folder) {
+        return DXFolderViewController::initWithFolder_andStoryboard(folder, DXBrowserInterfaces::mainStoryboard());
+    };
+    auto opened = [](const std::shared_ptr<DXFolderViewController>& screen) {
+        return !screen->pTitleView()->pActivityIndicator()->isAnimating();
+    };
+    show(work);
+    EXPECT_EQ(stack(), std::vector<std::string>{"Work"});
+    navigation_->pushViewController_animated(std::make_shared<ui::ViewController>(), false);  // e.g. the recents
+    auto second = screenOf(drafts);
+    navigation_->pushViewController_animated(second, false);
+    runUntilIdle();
+    ASSERT_TRUE(runUntil([&] { return opened(second); }, 10.0));
+    EXPECT_EQ(stack(), (std::vector<std::string>{"Work", "Work/Drafts"}));
+}
+
 TEST_F(DXFolderViewControllerTests, RowsShowDetailsChecksStarsAndDisclosure) {
     auto sized = scriptedFile("sized.txt");
     sized->setPSizeInBytes(1536 * 1024);

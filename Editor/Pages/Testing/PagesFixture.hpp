@@ -1,13 +1,15 @@
 // Test support for the page controllers, end to end: the app's resources as
 // the main bundle, the object store over the app's model in the sandbox
 // home, the storage library on the temporary Documents folder, the formats'
-// converter as every document's converter, the editor's fakes above the
-// page (dictionary, accessory bar) and recording page services. Pages are
-// opened as the app opens a file of the local storage.
+// converter as every document's converter with the app's import alerts, the
+// editor's fakes above the page (dictionary, accessory bar) and recording
+// page services. Pages are opened as the app opens a file of the local
+// storage.
 #pragma once
 
 #include "Dockra/Core/DXDockra.hpp"
 #include "Dockra/Core/DXFile.hpp"
+#include "Editor/Pages/VLNImportAlertPresenter.hpp"
 #include "Editor/Pages/VLNPageServices.hpp"
 #include "Editor/Pages/VLNTextDocumentViewController.hpp"
 #include "Editor/Store/VLNDocument.hpp"
@@ -59,6 +61,7 @@ protected:
         DXDockra::initializeOptionsConstants();
         DXDockra::initializeWithOptions({});
         VLNTextConverter::registerAsFactory();
+        VLNTextConverter::setImportPresenter(std::make_shared<VLNImportAlertPresenter>());
         ns::ErrorPtr error;
         auto model = VLNStoreModel::managedObjectModel(std::nullopt, &error);
         ASSERT_TRUE(model) << (error ? error->description().UTF8String() : "");
@@ -77,6 +80,7 @@ protected:
         context.reset();
         cd::testing::takeSaveFailure();
         VLNTextConverting::registerFactory(nullptr);
+        VLNTextConverter::setImportPresenter(nullptr);
         VLNPageServicesRegistry::setShared(nullptr);
         ui::ParagraphStyle::setDefaultParagraphStyleProvider(nullptr);
         VLNEditorFakes::reset();

@@ -44,8 +44,8 @@ TEST_F(PreviewPageTest, TheLoadingRulesGoByKindOfDocument) {
         std::string kind;
     } cases[] = {
         {"doc.pdf", minimalPDF(), true, "pdf"},
-        // Upper-case "PDF" is not the PDF rule: it loads from the local copy.
-        {"DOC.PDF", minimalPDF(), true, "local"},
+        // The bytes decide, not the extension's spelling.
+        {"DOC.PDF", minimalPDF(), true, "pdf"},
         {"song.MP3", "ID3", true, "media"},
         {"clip.mov", "moov", false, "media"},
         {"pic.png", "\x89PNG", true, "image"},
@@ -61,6 +61,32 @@ TEST_F(PreviewPageTest, TheLoadingRulesGoByKindOfDocument) {
         EXPECT_FALSE(previewed->pageWebView()->isHidden()) << each.file;
         previewed->view()->removeFromSuperview();
     }
+}
+
+// Names that lie about the bytes: the format table decides the page, as it
+// does for the import and every command.
+TEST_F(PreviewPageTest, APageGoesByTheBytesWhenTheExtensionLies) {
+    const struct {
+        std::string file;
+        std::string bytes;
+        std::string kind;
+    } cases[] = {
+        {"report.txt", minimalPDF(), "pdf"},
+        // No PDF: its local copy is tried, which the web view cannot show, so the info panel takes the page.
+        {"notes.pdf", "<p>not a PDF at all</p>", "failed"},
+        {"scan.bin", minimalPDF(), "pdf"},
+    };
+    for (const auto& each : cases) {
+        auto previewed = showPreview(previewPage(each.file, each.bytes, true));
+        EXPECT_EQ(kindOf(*previewed), each.kind) << each.file;
+        previewed->view()->removeFromSuperview();
+    }
+    // A book in an archive named as a zip is still a book.
+    writeBook("book.epub", {"<p>one</p>"});
+    ASSERT_TRUE(ns::FileManager::defaultManager().moveItemAtPath_toPath_error(documents("book.epub"), documents("shelf.zip"), nullptr));
+    auto book = showPreview(previewPageFor("shelf.zip"));
+    EXPECT_TRUE(book->pIsEPUB);
+    EXPECT_FALSE(book->pFailedToPreviewDocument);
 }
 
 TEST_F(PreviewPageTest, MediaAndImagePagesEscapeTheAddress) {

@@ -40,6 +40,13 @@ foreach(case IN LISTS convert_cases)
   set_tests_properties(velmora.convert.${name} PROPERTIES RESOURCE_LOCK velmora-convert-home)
 endforeach()
 
+# A book's metadata taken on import becomes the stored export metadata, which
+# later conversions would use: a home of its own.
+add_test(NAME velmora.convert.importEpubTakesItsMetadataWhenAsked
+  COMMAND ${CMAKE_COMMAND} -DCOMMAND=$<TARGET_FILE:velmora>
+          "-DARGS=--home;${convert_home}-metadata;import;--json;--metadata;yes;${convert_data}/pandoc-book.epub"
+          -DSTATUS=0 "-DMATCH=\"metadata\": true" -P ${PROJECT_SOURCE_DIR}/cmake/CheckCommand.cmake)
+
 # Exit statuses: unrepresentable characters 3, pdf or epub without -o 2, an
 # unreadable input 1, a book whose language neither the options, the stored
 # metadata nor the text give 1.

@@ -1,5 +1,5 @@
 // Product names and the sandbox's Documents and Library folders.
-#include "Toolkit/NSBundle+NYXAdditions.hpp"
+#include "Toolkit/Additions/NSBundle+NYXAdditions.hpp"
 
 #include "Platform/Foundation/Services/Sandbox.hpp"
 

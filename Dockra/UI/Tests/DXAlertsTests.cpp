@@ -1,4 +1,4 @@
-#include "Dockra/Core/NYXAlertView+DXAdditions.hpp"
+#include "Dockra/UI/NYXAlertView+DXAdditions.hpp"
 #include "Toolkit/Testing/AlertRecorder.hpp"
 
 #include <gtest/gtest.h>

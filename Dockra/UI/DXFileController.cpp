@@ -1,6 +1,6 @@
 // The batch copy and move: the per-file steps, the conflict and error
 // dialogs, and the unique names of kept copies and backups.
-#include "Dockra/Core/DXFileController.hpp"
+#include "Dockra/UI/DXFileController.hpp"
 
 #include "Dockra/Core/DXAlertIdentifiers.hpp"
 #include "Dockra/Core/DXLocalizedString.hpp"
@@ -9,7 +9,7 @@
 #include "Dockra/Core/DXErrors.hpp"
 #include "Dockra/Core/DXFileOperation.hpp"
 #include "Dockra/Core/DXNotifications.hpp"
-#include "Dockra/Core/NYXAlertView+DXAdditions.hpp"
+#include "Dockra/UI/NYXAlertView+DXAdditions.hpp"
 #include "Platform/Foundation/Services/Bundle.hpp"
 #include "Platform/Foundation/Values/Exception.hpp"
 #include "Platform/Foundation/Values/Format.hpp"

@@ -1,5 +1,5 @@
 #include "Platform/Testing/TestData.hpp"
-#include "Dockra/Core/DXFileController.hpp"
+#include "Dockra/UI/DXFileController.hpp"
 
 #include "Dockra/Core/DXDockra.hpp"
 #include "Dockra/Core/DXLibraryItems.hpp"

@@ -1,5 +1,5 @@
 // The storage library's busy alert and error dialog.
-#include "Dockra/Core/NYXAlertView+DXAdditions.hpp"
+#include "Dockra/UI/NYXAlertView+DXAdditions.hpp"
 
 #include "Dockra/Core/DXAlertIdentifiers.hpp"
 #include "Dockra/Core/DXLocalizedString.hpp"

@@ -1,0 +1,2 @@
+// A headless program that reaches a library of screens through another.
+#include "Low/Store.hpp"
