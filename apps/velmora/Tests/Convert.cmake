@@ -49,7 +49,8 @@ add_test(NAME velmora.convert.importEpubTakesItsMetadataWhenAsked
 
 # Exit statuses: unrepresentable characters 3, pdf or epub without -o 2, an
 # unreadable input 1, a book whose language neither the options, the stored
-# metadata nor the text give 1.
+# metadata nor the text give 1, a book that is no archive 1 (never its bytes
+# read as text).
 set(convert_exit_cases
   "unrepresentableFails|3|convert ${convert_out}/snowman.txt --to txt --encoding cp1252 -o ${convert_out}/never.txt"
   "epubWithoutLanguageClue|1|convert ${convert_out}/figures.txt --to epub -o ${convert_out}/never.epub"
@@ -57,6 +58,7 @@ set(convert_exit_cases
   "pdfNeedsOutput|2|convert ${convert_out}/snowman.txt --to pdf"
   "missingInput|1|convert ${convert_out}/missing.txt --to txt"
   "importMissingFile|1|import ${convert_out}/missing.txt"
+  "brokenBookFails|1|convert ${CMAKE_CURRENT_SOURCE_DIR}/Tests/data/preview/broken.epub --to txt -o ${convert_out}/never.txt"
 )
 foreach(case IN LISTS convert_exit_cases)
   string(REPLACE "|" ";" parts "${case}")
