@@ -7,6 +7,8 @@ velmora=$1 home=$2
 shift 2
 command -v strace >/dev/null 2>&1 || { echo "strace is not installed"; exit 77; }
 strace -f -o /dev/null true 2>/dev/null || { echo "strace may not trace here"; exit 77; }
+# The leak checker of a sanitizer build cannot run under a tracer.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 log=$(mktemp) || exit 1
 trap 'rm -f "$log"' EXIT
 status=0
