@@ -2,7 +2,7 @@
 // folder's items page, an item, an upload answer, a token answer and an
 // error body. Nothing may crash; whatever is read without an error keeps
 // only entries with an id and a name that can stand in a path.
-#include "Dockra/Providers/Box/DXBoxJSON.hpp"
+#include "Dockra/Services/Box/DXBoxJSON.hpp"
 
 #include <cstdlib>
 #include <string_view>

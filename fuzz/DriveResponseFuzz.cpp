@@ -2,7 +2,7 @@
 // answers: a file listing, a file resource, an error body and a token
 // answer. Nothing may crash; a page read without an error keeps only
 // resources with an id and a name that stands as one path component.
-#include "Dockra/Providers/GoogleDrive/DXGoogleDriveJSON.hpp"
+#include "Dockra/Services/GoogleDrive/DXGoogleDriveJSON.hpp"
 
 #include <cstdlib>
 #include <string_view>

@@ -3,7 +3,7 @@
 // download's result header and a token answer. Nothing may crash; a page
 // read without an error keeps only safe entries directly inside the listed
 // folder, never more than the page cap.
-#include "Dockra/Providers/Dropbox/DXDropboxJSON.hpp"
+#include "Dockra/Services/Dropbox/DXDropboxJSON.hpp"
 
 #include <cstdlib>
 #include <string_view>

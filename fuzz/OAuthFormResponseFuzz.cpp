@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes through the reading of the note service's OAuth
 // answers. Nothing may crash; an answer read without an error keeps names
 // and values no longer than the answer itself.
-#include "Dockra/Providers/Evernote/DXEvernoteOAuth.hpp"
+#include "Dockra/Services/Evernote/DXEvernoteOAuth.hpp"
 
 #include <cstdlib>
 #include <string_view>

@@ -2,7 +2,7 @@
 // result the storage reads: a notebook list, a note list page, a note, a
 // number and a string. Nothing may crash or read past the bytes; a reply
 // read without an error holds no more list entries than its bytes could.
-#include "Dockra/Providers/Evernote/DXEvernoteNoteStore.hpp"
+#include "Dockra/Services/Evernote/DXEvernoteNoteStore.hpp"
 
 #include <cstdlib>
 #include <string_view>

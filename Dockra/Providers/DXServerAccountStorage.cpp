@@ -7,10 +7,15 @@
 #include "Platform/Foundation/Services/URL.hpp"
 #include "Platform/Foundation/Services/URLComponents.hpp"
 #include "Dockra/Providers/DXServerLoginForm.hpp"
-#include "Platform/UI/Application.hpp"
-#include "Platform/UI/NavigationController.hpp"
-#include "Platform/UI/Storyboard.hpp"
-#include "Platform/UI/Window.hpp"
+
+namespace {
+
+DXServerAccountStorage::LoginFormPresenter& loginFormPresenter() {
+    static DXServerAccountStorage::LoginFormPresenter presenter;
+    return presenter;
+}
+
+}  // namespace
 
 DXServerAccountStorage::DXServerAccountStorage(Identity identity, const ns::Dictionary& options, sec::Keychain keychain)
     : identity_(std::move(identity)), pOptions_(options), pKeychain_(std::move(keychain)) {}
@@ -81,6 +86,10 @@ std::string DXServerAccountStorage::storedServerOrigin(ns::Block<void(const char
 
 // ---- login ------------------------------------------------------------------------------
 
+void DXServerAccountStorage::setLoginFormPresenter(LoginFormPresenter presenter) {
+    loginFormPresenter() = std::move(presenter);
+}
+
 void DXServerAccountStorage::openWithCompletion(OpenCompletion completion) {
     pCompletionCallbacks_.push_back(std::move(completion));
     if (!pIsOpening_) openStorage();
@@ -91,7 +100,8 @@ void DXServerAccountStorage::openStorage() {
     // The login form comes from the storage's storyboard. Without one no
     // account can be entered here: the open fails as an authorisation
     // failure, in a later turn (completions never run inside the call).
-    if (!ui::Storyboard::storyboardWithName(identity_.storyboardName)) {
+    const LoginFormPresenter& presenter = loginFormPresenter();
+    if (!presenter.hasForm || !presenter.hasForm(identity_.storyboardName)) {
         std::weak_ptr<DXServerAccountStorage> weak = std::static_pointer_cast<DXServerAccountStorage>(shared_from_this());
         ns::dispatchMain([weak] {
             if (auto storage = weak.lock()) {
@@ -105,30 +115,28 @@ void DXServerAccountStorage::openStorage() {
 }
 
 std::shared_ptr<ui::ViewController> DXServerAccountStorage::presentLoginForm() {
-    auto storyboard = ui::Storyboard::storyboardWithName(identity_.storyboardName);
-    auto initial = storyboard ? storyboard->instantiateInitialViewController() : nullptr;
-    std::shared_ptr<ui::ViewController> screen = initial;
-    if (auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(initial)) screen = navigation->topViewController();
-    auto form = std::dynamic_pointer_cast<DXServerLoginForm>(screen);
-    auto window = ui::Application::sharedApplication().keyWindow();
-    auto presenter = window ? window->rootViewController() : nullptr;
-    if (!form || !presenter) {
+    const LoginFormPresenter& presenter = loginFormPresenter();
+    auto self = std::static_pointer_cast<DXServerAccountStorage>(shared_from_this());
+    std::weak_ptr<DXServerAccountStorage> weak = self;
+    std::shared_ptr<ui::ViewController> screen;
+    if (presenter.present) {
+        screen = presenter.present(identity_.storyboardName, [&](DXServerLoginForm& form) {
+            form.setPLoginStorage(self);
+            form.setDidCancelCallback([weak] {
+                if (auto storage = weak.lock(); storage && storage->pIsOpening_) storage->authorizationCancelledByUser();
+            });
+            // The form's test has stored the account before it reports.
+            form.setDidConnectCallback([weak](const std::string&, const std::string&, const sec::SecretData&) {
+                if (auto storage = weak.lock(); storage && storage->pIsOpening_) storage->finishWithError(nullptr);
+            });
+        });
+    }
+    if (!screen) {
         // Nothing to show the form with: the opens wait for an account
         // that a connection test stores.
         DXLogStorageInfo(identity_.type, "Waiting for the login form");
         return nullptr;
     }
-    while (presenter->presentedViewController()) presenter = presenter->presentedViewController();
-    std::weak_ptr<DXServerAccountStorage> weak = std::static_pointer_cast<DXServerAccountStorage>(shared_from_this());
-    form->setPLoginStorage(std::static_pointer_cast<DXServerAccountStorage>(shared_from_this()));
-    form->setDidCancelCallback([weak] {
-        if (auto storage = weak.lock(); storage && storage->pIsOpening_) storage->authorizationCancelledByUser();
-    });
-    // The form's test has stored the account before it reports.
-    form->setDidConnectCallback([weak](const std::string&, const std::string&, const sec::SecretData&) {
-        if (auto storage = weak.lock(); storage && storage->pIsOpening_) storage->finishWithError(nullptr);
-    });
-    presenter->presentViewController_animated_completion(initial, true, nullptr);
     pLoginForm_ = screen;
     return screen;
 }

@@ -8,11 +8,13 @@
 #include "Dockra/Core/DXStorage.hpp"
 #include "Platform/Security/Keychain.hpp"
 
+#include <vector>
+
 namespace ui {
 class ViewController;
 }
 
-#include <vector>
+class DXServerLoginForm;
 
 class DXServerAccountStorage : public DXStorage {
 public:
@@ -44,6 +46,20 @@ public:
     std::string storedServerOrigin(ns::Block<void(const char* stage, const std::string& host)> parseFailure = nullptr) const;
 
     // ---- login -------------------------------------------------------------------------
+    // How login forms are shown, which the storage library leaves to the
+    // screens that draw them (they set it when they register their forms).
+    // `hasForm`: whether the storyboard of that name holds a login form.
+    // `present`: the storyboard's form, handed to `prepare` and then shown
+    // over the key window's front-most screen; the screen shown, or nil when
+    // there is no form or no window.
+    struct LoginFormPresenter {
+        ns::Block<bool(const char16_t* storyboardName)> hasForm;
+        ns::Block<std::shared_ptr<ui::ViewController>(const char16_t* storyboardName,
+                                                      const ns::Block<void(DXServerLoginForm& form)>& prepare)>
+            present;
+    };
+    static void setLoginFormPresenter(LoginFormPresenter presenter);
+
     // Presents the login form when one is registered and there is a window
     // to show it in; else the opens wait (or fail at once without a form).
     virtual void openStorage();

@@ -5,7 +5,11 @@
 #include "Dockra/UI/DXFolderViewController.hpp"
 #include "Dockra/UI/DXFolderViewControllerCell.hpp"
 #include "Dockra/UI/DXServerLoginForms.hpp"
+#include "Dockra/Providers/DXServerAccountStorage.hpp"
+#include "Dockra/Providers/DXServerLoginForm.hpp"
+#include "Platform/UI/Application.hpp"
 #include "Platform/UI/NavigationController.hpp"
+#include "Platform/UI/Window.hpp"
 
 namespace DXBrowserInterfaces {
 
@@ -15,6 +19,25 @@ template <class View> std::shared_ptr<ui::View> awoken() {
     auto view = std::make_shared<View>();
     view->awakeFromNib();
     return view;
+}
+
+// The storyboard's login form, the root of its navigation controller,
+// prepared by the storage and presented over the key window's front-most
+// screen; nil when there is no form or no window.
+std::shared_ptr<ui::ViewController> presentLoginForm(const char16_t* storyboardName,
+                                                     const ns::Block<void(DXServerLoginForm&)>& prepare) {
+    auto storyboard = ui::Storyboard::storyboardWithName(storyboardName);
+    auto initial = storyboard ? storyboard->instantiateInitialViewController() : nullptr;
+    std::shared_ptr<ui::ViewController> screen = initial;
+    if (auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(initial)) screen = navigation->topViewController();
+    auto form = std::dynamic_pointer_cast<DXServerLoginForm>(screen);
+    auto window = ui::Application::sharedApplication().keyWindow();
+    auto presenter = window ? window->rootViewController() : nullptr;
+    if (!form || !presenter) return nullptr;
+    while (presenter->presentedViewController()) presenter = presenter->presentedViewController();
+    prepare(*form);
+    presenter->presentViewController_animated_completion(initial, true, nullptr);
+    return screen;
 }
 
 }  // namespace
@@ -41,6 +64,9 @@ void registerInterfaces() {
             star->setImageNamed_forState(ns::String(u"FM_star_off"), ui::ControlStateNormal);
             return star;
         });
+        DXServerAccountStorage::setLoginFormPresenter(
+            {[](const char16_t* storyboardName) { return ui::Storyboard::storyboardWithName(storyboardName) != nullptr; },
+             presentLoginForm});
         return true;
     }();
     (void)registered;

@@ -1,12 +1,11 @@
 // Code-page decoding: the foundation's conversion first, and where it refuses
-// the bytes, the same ICU converter with replacement characters.
+// the bytes, the same converter with replacement characters.
 #include "Formats/Extraction/CodePageDecoding.hpp"
 
 #include "Platform/Foundation/Text/ASCIIRuns.hpp"
+#include "Platform/Foundation/Text/LossyDecoding.hpp"
 #include "Platform/Foundation/Text/StringEncoding.hpp"
 #include "Platform/Foundation/Values/Data.hpp"
-
-#include <unicode/ucnv.h>
 
 #include <algorithm>
 #include <map>
@@ -17,50 +16,24 @@ namespace formats {
 
 namespace {
 
-struct ConverterCloser {
-    void operator()(UConverter* converter) const { ucnv_close(converter); }
-};
-using ConverterPtr = std::unique_ptr<UConverter, ConverterCloser>;
-
 std::u16string latin1(const std::uint8_t* bytes, std::size_t length) { return std::u16string(bytes, bytes + length); }
 
-std::u16string decodeLossy(const std::uint8_t* bytes, std::size_t length, const char* converterName) {
-    UErrorCode status = U_ZERO_ERROR;
-    ConverterPtr converter(ucnv_open(converterName, &status));
-    if (U_FAILURE(status) || !converter) return latin1(bytes, length);
-    static const UChar kReplacement[] = {0xFFFD};
-    status = U_ZERO_ERROR;
-    ucnv_setSubstString(converter.get(), kReplacement, 1, &status);
-    status = U_ZERO_ERROR;
-    // No code page here yields more UTF-16 units than it has bytes.
-    std::u16string out(length, u'\0');
-    std::int32_t written = ucnv_toUChars(converter.get(), reinterpret_cast<UChar*>(out.data()),
-                                         static_cast<std::int32_t>(out.size()), reinterpret_cast<const char*>(bytes),
-                                         static_cast<std::int32_t>(length), &status);
-    if (U_FAILURE(status)) return latin1(bytes, length);
-    out.resize(static_cast<std::size_t>(written));
-    return out;
+// An encoding the table does not know is read as Windows Latin 1.
+ns::StringEncoding knownEncoding(unsigned long encoding) {
+    const auto stringEncoding = static_cast<ns::StringEncoding>(encoding);
+    return ns::stringEncodingInfo(stringEncoding) ? stringEncoding : ns::WindowsCP1252StringEncoding;
 }
 
 std::u16string decodeThroughConverter(const std::uint8_t* bytes, std::size_t length, unsigned long encoding) {
-    auto stringEncoding = static_cast<ns::StringEncoding>(encoding);
-    const ns::StringEncodingInfo* info = ns::stringEncodingInfo(stringEncoding);
-    if (!info) {
-        stringEncoding = ns::WindowsCP1252StringEncoding;
-        info = ns::stringEncodingInfo(stringEncoding);
-    }
+    const ns::StringEncoding stringEncoding = knownEncoding(encoding);
     if (auto text = ns::String::stringWithData_encoding(ns::Data(bytes, length), stringEncoding)) return text->utf16();
-    return decodeLossy(bytes, length, info ? info->converterName : "windows-1252");
+    if (auto text = ns::decodeReplacingUnmappedBytes(bytes, length, stringEncoding)) return std::move(*text);
+    return latin1(bytes, length);
 }
 
 // Whether every character of the encoding's converter is one byte long.
 bool isSingleByteEncoding(unsigned long encoding) {
-    const ns::StringEncodingInfo* info = ns::stringEncodingInfo(static_cast<ns::StringEncoding>(encoding));
-    if (!info) info = ns::stringEncodingInfo(ns::WindowsCP1252StringEncoding);
-    if (!info) return false;
-    UErrorCode status = U_ZERO_ERROR;
-    ConverterPtr converter(ucnv_open(info->converterName, &status));
-    return U_SUCCESS(status) && converter && ucnv_getMaxCharSize(converter.get()) == 1;
+    return ns::isSingleByteStringEncoding(knownEncoding(encoding));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Word, sentence and syllable counts.
 #include "Toolkit/Text/NYXTextStatistics.hpp"
 
-#include <unicode/uchar.h>
+#include "Platform/Foundation/Text/CharacterProperties.hpp"
 
 #include <string_view>
 
@@ -9,7 +9,7 @@ namespace {
 
 bool isVowel(char16_t c) {
     static constexpr std::u16string_view vowels = u"aeiouyàáâãäåæèéêëìíîïòóôõöøùúûüýÿœ";
-    return vowels.find(static_cast<char16_t>(u_tolower(c))) != std::u16string_view::npos;
+    return vowels.find(static_cast<char16_t>(ns::unicode::simpleLowercase(c))) != std::u16string_view::npos;
 }
 
 ns::Integer count(const ns::String& text, ns::StringEnumerationOptions unit) {
@@ -18,7 +18,7 @@ ns::Integer count(const ns::String& text, ns::StringEnumerationOptions unit) {
                                                        [&](const std::optional<ns::String>& piece, ns::Range, ns::Range, bool*) {
                                                            // Sentences count only when they hold a letter or digit.
                                                            for (char16_t c : piece->view()) {
-                                                               if (u_isalnum(c)) {
+                                                               if (ns::unicode::isLetterOrDigit(c)) {
                                                                    ++pieces;
                                                                    break;
                                                                }
@@ -33,7 +33,7 @@ NYXTextStatistics::NYXTextStatistics(const ns::String& text) {
     std::u16string out;
     bool blank = false;
     for (char16_t c : text.view()) {
-        if (u_isUWhiteSpace(c)) {
+        if (ns::unicode::isWhiteSpace(c)) {
             blank = !out.empty();
             continue;
         }
@@ -66,12 +66,12 @@ ns::Integer NYXTextStatistics::syllablesInWord(const ns::String& word) {
     bool inVowels = false;
     bool hasLetter = false;
     for (char16_t c : units) {
-        hasLetter = hasLetter || u_isalpha(c);
+        hasLetter = hasLetter || ns::unicode::isLetter(c);
         const bool vowel = isVowel(c);
         if (vowel && !inVowels) ++groups;
         inVowels = vowel;
     }
-    const auto lower = [&](size_t fromEnd) { return static_cast<char16_t>(u_tolower(units[units.size() - fromEnd])); };
+    const auto lower = [&](size_t fromEnd) { return static_cast<char16_t>(ns::unicode::simpleLowercase(units[units.size() - fromEnd])); };
     if (groups > 1 && units.size() > 2 && lower(1) == u'e' && lower(2) != u'l' && !isVowel(units[units.size() - 2])) --groups;
     if (groups == 0 && hasLetter) groups = 1;
     return groups;

@@ -20,7 +20,7 @@
 #pragma once
 
 #include "Dockra/Core/DXPendingSignIn.hpp"
-#include "Dockra/Providers/Box/DXBoxJSON.hpp"
+#include "Dockra/Services/Box/DXBoxJSON.hpp"
 #include "Platform/Foundation/Services/URLComponents.hpp"
 #include "Platform/Net/URLSession.hpp"
 #include "Platform/Security/Keychain.hpp"

@@ -9,7 +9,7 @@
 // call's own route error instead. No text made here carries the token.
 #pragma once
 
-#include "Dockra/Providers/Dropbox/DXDropboxJSON.hpp"
+#include "Dockra/Services/Dropbox/DXDropboxJSON.hpp"
 #include "Platform/Net/URLSession.hpp"
 #include "Platform/Security/SecretData.hpp"
 

@@ -16,8 +16,8 @@
 #pragma once
 
 #include "Dockra/Core/DXAccountTokenStore.hpp"
-#include "Dockra/Providers/Evernote/DXEvernoteNoteStore.hpp"
-#include "Dockra/Providers/Evernote/DXEvernoteOAuth.hpp"
+#include "Dockra/Services/Evernote/DXEvernoteNoteStore.hpp"
+#include "Dockra/Services/Evernote/DXEvernoteOAuth.hpp"
 #include "Platform/Foundation/Services/URL.hpp"
 
 #include <memory>

@@ -17,7 +17,7 @@
 #pragma once
 
 #include "Dockra/Core/DXStorage.hpp"
-#include "Dockra/Providers/Evernote/DXEvernoteNoteStore.hpp"
+#include "Dockra/Services/Evernote/DXEvernoteNoteStore.hpp"
 
 class DXEvernoteStorage;
 

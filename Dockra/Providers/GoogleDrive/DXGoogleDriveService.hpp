@@ -10,7 +10,7 @@
 #pragma once
 
 #include "Dockra/Providers/GoogleDrive/DXGoogleDriveAuthorization.hpp"
-#include "Dockra/Providers/GoogleDrive/DXGoogleDriveJSON.hpp"
+#include "Dockra/Services/GoogleDrive/DXGoogleDriveJSON.hpp"
 #include "Platform/Foundation/Services/URLComponents.hpp"
 #include "Platform/Net/URLSession.hpp"
 

@@ -1,6 +1,6 @@
 // Reading the Box API's answers: what is kept, what is refused with an
 // error record.
-#include "Dockra/Providers/Box/DXBoxJSON.hpp"
+#include "Dockra/Services/Box/DXBoxJSON.hpp"
 
 #include <gtest/gtest.h>
 

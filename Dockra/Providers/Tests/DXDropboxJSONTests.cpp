@@ -1,6 +1,6 @@
 // Reading the Dropbox API's JSON from untrusted bytes: every bad shape is an
 // error record, unsafe entries are dropped, and the argument header is ASCII.
-#include "Dockra/Providers/Dropbox/DXDropboxJSON.hpp"
+#include "Dockra/Services/Dropbox/DXDropboxJSON.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Reading the Drive service's answers and building its request bodies:
 // sizes in their two forms, unsafe names, bad bodies, timestamps, and the
 // multipart body's boundary.
-#include "Dockra/Providers/GoogleDrive/DXGoogleDriveJSON.hpp"
+#include "Dockra/Services/GoogleDrive/DXGoogleDriveJSON.hpp"
 #include "Dockra/Providers/GoogleDrive/DXGoogleDriveMultipart.hpp"
 
 #include <gtest/gtest.h>

@@ -1,14 +1,13 @@
 // The ownCloud storage's paths and login queue, and its requests against a
 // scripted server: follow-up reads that fail or answer garbage, slow
 // answers for cancels, 404s, and unreadable temporary files.
+#include "Dockra/Providers/DXServerLoginForm.hpp"
 #include "Dockra/Providers/OwnCloud/DXOwnCloudConnectionTest.hpp"
 #include "Dockra/Providers/OwnCloud/DXOwnCloudStorageRequest.hpp"
 #include "Dockra/Providers/Tests/OwnCloudTestSupport.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Testing/Net/ScriptedDavServer.hpp"
 #include "Platform/Testing/TestFiles.hpp"
-#include "Platform/UI/Storyboard.hpp"
-#include "Platform/UI/ViewController.hpp"
 
 #include <gtest/gtest.h>
 
@@ -85,9 +84,10 @@ protected:
 };
 
 TEST_F(DXOwnCloudScriptedTest, TwoOpensWaitForOneLoginAndTheConnectionTestEndsBoth) {
-    static const bool registered = ui::Storyboard::registerScene(
-        u"DXOwnCloud", u"Login", [] { return std::make_shared<ui::ViewController>(); }, ui::Storyboard::Initial::Yes);
-    ASSERT_TRUE(registered);
+    // The screens know an ownCloud login form but have no window to show it in.
+    DXServerAccountStorage::setLoginFormPresenter(
+        {[](const char16_t* storyboardName) { return std::u16string_view(storyboardName) == u"DXOwnCloud"; },
+         [](const char16_t*, const ns::Block<void(DXServerLoginForm&)>&) { return std::shared_ptr<ui::ViewController>(); }});
     auto fresh = dockra::testing::makeOwnCloudStorage();
     std::vector<std::pair<int, bool>> calls;
     for (int i = 0; i < 2; ++i) {

@@ -1,7 +1,7 @@
 // The client's Thrift codec and reply reading, and the OAuth 1.0a pieces:
 // round trips, hostile replies, and the published signature example.
-#include "Dockra/Providers/Evernote/DXEvernoteNoteStore.hpp"
-#include "Dockra/Providers/Evernote/DXEvernoteOAuth.hpp"
+#include "Dockra/Services/Evernote/DXEvernoteNoteStore.hpp"
+#include "Dockra/Services/Evernote/DXEvernoteOAuth.hpp"
 
 #include <gtest/gtest.h>
 

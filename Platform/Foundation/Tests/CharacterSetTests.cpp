@@ -1,3 +1,4 @@
+#include "Platform/Foundation/Text/CharacterProperties.hpp"
 #include "Platform/Foundation/Text/CharacterSet.hpp"
 #include "Platform/Foundation/Values/String.hpp"
 
@@ -99,4 +100,37 @@ TEST(CharacterSet, SplitsAndTrimsByCodePoint) {
     ASSERT_EQ(parts.size(), 4u);
     EXPECT_EQ(parts[2], String());
     EXPECT_EQ(parts[3], String(u"c"));
+}
+
+// The single code point properties draw the lines the reading-ease figures
+// rely on: marks are no letters, a no-break space is white space, and the
+// lowercase mapping is one to one (sharp s stays itself).
+TEST(CharacterProperties, ClassifyAndLowerOneCodePoint) {
+    struct Row {
+        char32_t codePoint;
+        bool letter, letterOrDigit, whiteSpace;
+        char32_t lower;
+    };
+    const Row rows[] = {
+        {U'a', true, true, false, U'a'},
+        {U'\u00C4', true, true, false, U'\u00E4'},
+        {U'\u00DF', true, true, false, U'\u00DF'},
+        {U'\u0130', true, true, false, U'i'},
+        {U'7', false, true, false, U'7'},
+        {U'\u0663', false, true, false, U'\u0663'},  // Arabic-Indic three
+        {U'\u2167', false, false, false, U'\u2177'},  // Roman eight: a number, not a decimal digit
+        {U'\u0301', false, false, false, U'\u0301'},  // combining acute
+        {U'\u00A0', false, false, true, U'\u00A0'},
+        {U'\u2028', false, false, true, U'\u2028'},
+        {U'\t', false, false, true, U'\t'},
+        {U'\U00010400', true, true, false, U'\U00010428'},  // Deseret, beyond the basic plane
+        {U'-', false, false, false, U'-'},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(static_cast<std::uint32_t>(row.codePoint));
+        EXPECT_EQ(ns::unicode::isLetter(row.codePoint), row.letter);
+        EXPECT_EQ(ns::unicode::isLetterOrDigit(row.codePoint), row.letterOrDigit);
+        EXPECT_EQ(ns::unicode::isWhiteSpace(row.codePoint), row.whiteSpace);
+        EXPECT_EQ(ns::unicode::simpleLowercase(row.codePoint), row.lower);
+    }
 }

@@ -1,5 +1,6 @@
 #include "Platform/Foundation/Text/ASCIIRuns.hpp"
 #include "Platform/Foundation/Text/CharacterSet.hpp"
+#include "Platform/Foundation/Text/LossyDecoding.hpp"
 #include "Platform/Foundation/Values/Data.hpp"
 #include "Platform/Foundation/Text/StringEncoding.hpp"
 #include "Platform/Foundation/Text/UTF8.hpp"
@@ -259,5 +260,34 @@ TEST(UTF8Reading, FromUTF8ReadsEveryCharacterWhereverItStands) {
             const std::u16string expected = std::u16string(at, u'a') + character.units + std::u16string(40 - at, u'b');
             EXPECT_EQ(String::fromUTF8(bytes).utf16(), expected);
         }
+    }
+}
+
+// What the strict decoding refuses, the replacing one reads with the
+// converter's substitute in place of each unmapped sequence (U+FFFD, U+001A
+// in the East Asian multi-byte code pages) and every other character kept;
+// only an encoding without a converter gives nothing.
+TEST(StringEncoding, ReplacingDecodingKeepsEveryMappedCharacter) {
+    struct Row {
+        const char* name;
+        StringEncoding encoding;
+        std::string bytes;
+        std::optional<std::u16string> text;
+        bool singleByte;
+    };
+    const Row rows[] = {
+        {"Windows Latin 1 keeps 0x81 as a control", WindowsCP1252StringEncoding, "a\x81\x80", u"a\u0081\u20AC", true},
+        {"Windows Hebrew, two unassigned bytes", WindowsHebrewStringEncoding, "\xD9\xFFz", u"\uFFFD\uFFFDz", true},
+        {"Mac Roman, all mapped", MacOSRomanStringEncoding, "\x8A\xA5", u"\u00E4\u2022", true},
+        {"Shift JIS, lead byte cut off", ShiftJISStringEncoding, "\x82\xA0\x82", u"\u3042\u001A", false},
+        {"UTF-8, broken sequence", UTF8StringEncoding, "x\xC3(", u"x\uFFFD(", false},
+        {"empty", WindowsCP1251StringEncoding, "", u"", true},
+        {"unknown encoding", static_cast<StringEncoding>(0x7777), "abc", std::nullopt, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(row.bytes.data());
+        EXPECT_EQ(decodeReplacingUnmappedBytes(bytes, row.bytes.size(), row.encoding), row.text);
+        EXPECT_EQ(isSingleByteStringEncoding(row.encoding), row.singleByte);
     }
 }

@@ -14,7 +14,7 @@
 //   store->cancel();   // the call in flight fails with the transport's cancel error
 #pragma once
 
-#include "Dockra/Providers/Evernote/DXEvernoteTypes.hpp"
+#include "Dockra/Services/Evernote/DXEvernoteTypes.hpp"
 #include "Platform/Foundation/Values/Block.hpp"
 #include "Platform/Foundation/Values/Error.hpp"
 #include "Platform/Net/URLSession.hpp"

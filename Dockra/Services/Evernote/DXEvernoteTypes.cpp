@@ -1,5 +1,5 @@
 // Reading and writing the note service's records field by field.
-#include "Dockra/Providers/Evernote/DXEvernoteTypes.hpp"
+#include "Dockra/Services/Evernote/DXEvernoteTypes.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Reading the Box API's JSON.
-#include "Dockra/Providers/Box/DXBoxJSON.hpp"
-#include "Dockra/Providers/DXServiceJSON.hpp"
+#include "Dockra/Services/Box/DXBoxJSON.hpp"
+#include "Dockra/Services/DXServiceJSON.hpp"
 
 #include <cctype>
 #include <cstdio>

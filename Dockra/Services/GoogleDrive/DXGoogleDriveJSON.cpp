@@ -1,6 +1,6 @@
 // Reading the Drive service's JSON.
-#include "Dockra/Providers/GoogleDrive/DXGoogleDriveJSON.hpp"
-#include "Dockra/Providers/DXServiceJSON.hpp"
+#include "Dockra/Services/GoogleDrive/DXGoogleDriveJSON.hpp"
+#include "Dockra/Services/DXServiceJSON.hpp"
 
 #include "Platform/Foundation/Values/Format.hpp"
 

@@ -1,6 +1,6 @@
 // Reading and writing the Dropbox API's JSON.
-#include "Dockra/Providers/Dropbox/DXDropboxJSON.hpp"
-#include "Dockra/Providers/DXServiceJSON.hpp"
+#include "Dockra/Services/Dropbox/DXDropboxJSON.hpp"
+#include "Dockra/Services/DXServiceJSON.hpp"
 
 #include "Platform/Foundation/Values/Format.hpp"
 #include "Platform/Foundation/Values/String.hpp"

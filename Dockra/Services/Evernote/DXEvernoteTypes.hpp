@@ -4,7 +4,7 @@
 // optional fields stay nil, so a write sends only what was set.
 #pragma once
 
-#include "Dockra/Providers/Evernote/DXThriftCodec.hpp"
+#include "Dockra/Services/Evernote/DXThriftCodec.hpp"
 
 #include <optional>
 #include <string>

@@ -1,5 +1,5 @@
 // The NoteStore calls: argument structs out, result structs in.
-#include "Dockra/Providers/Evernote/DXEvernoteNoteStore.hpp"
+#include "Dockra/Services/Evernote/DXEvernoteNoteStore.hpp"
 
 #include "Platform/Foundation/Values/Format.hpp"
 

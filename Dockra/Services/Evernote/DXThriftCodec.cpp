@@ -1,6 +1,6 @@
 // The Thrift binary protocol: big-endian integers, length-prefixed strings,
 // and the strict message header (version 1).
-#include "Dockra/Providers/Evernote/DXThriftCodec.hpp"
+#include "Dockra/Services/Evernote/DXThriftCodec.hpp"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // OAuth 1.0a signing and form answers.
-#include "Dockra/Providers/Evernote/DXEvernoteOAuth.hpp"
+#include "Dockra/Services/Evernote/DXEvernoteOAuth.hpp"
 
 #include "Platform/Security/Crypto.hpp"
 #include "Platform/Security/HmacSha1.hpp"

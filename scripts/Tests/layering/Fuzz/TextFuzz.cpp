@@ -1,0 +1,2 @@
+// A program of the headless folder whose pending link is stale.
+#include "Low/Store.hpp"
