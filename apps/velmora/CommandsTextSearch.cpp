@@ -89,36 +89,37 @@ int runSearch(const SearchOptions& options) {
     return 0;
 }
 
-// The text with every hit replaced as replace all does (keeping each hit's
-// letter case unless the case is matched).
-ns::String replacedText(const SearchOptions& options, const SearchedText& searched) {
-    if (searched.hits.empty()) return searched.text;
+// Writes the text with every hit replaced as replace all does (keeping each
+// hit's letter case unless the case is matched). Only the stretch from the
+// first hit to the last is rebuilt; the text around it is written as it is,
+// never copied.
+void writeReplaced(std::ostream& out, const SearchOptions& options, const SearchedText& searched) {
+    const std::u16string_view old = searched.text.view();
+    if (searched.hits.empty()) {
+        ns::utf8::write(out, old);
+        return;
+    }
     VLNEditorServices::registerSettingsDefaults();
     const ns::Locale locale(VLNEditorServices::dictionary().getCurrentLanguage());
     const auto plan = VLNAccessoryReplaceAll::plan(searched.text, searched.hits, ns::String(options.replacement),
                                                    options.caseSensitive ? nullptr : &locale);
-    const std::u16string_view old = searched.text.view();
     const auto from = static_cast<size_t>(plan.range.location);
     const auto to = static_cast<size_t>(plan.range.max());
-    std::u16string out;
-    out.reserve(old.size());
-    out.append(old.substr(0, from));
-    out.append(VLNAccessoryReplaceAll::buildString(plan, searched.text).view());
-    out.append(old.substr(to));
-    return ns::String(std::move(out));
+    ns::utf8::write(out, old.substr(0, from));
+    ns::utf8::write(out, VLNAccessoryReplaceAll::buildString(plan, searched.text).view());
+    ns::utf8::write(out, old.substr(to));
 }
 
 int runReplace(const SearchOptions& options) {
     int exitCode = 0;
     const auto searched = searchFile(options, &exitCode);
     if (!searched) return exitCode;
-    const ns::String text = replacedText(options, *searched);
     const auto replaced = static_cast<ns::UInteger>(searched->hits.size());
     if (options.out.empty()) {
-        ns::utf8::write(std::cout, text.view());
+        writeReplaced(std::cout, options, *searched);
     } else {
         std::ofstream file(options.out, std::ios::binary | std::ios::trunc);
-        ns::utf8::write(file, text.view());
+        writeReplaced(file, options, *searched);
         file.close();
         if (!file) return fail("cannot write " + options.out);
     }

@@ -19,6 +19,8 @@
 #include <csignal>
 #include <iostream>
 #include <limits>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -50,6 +52,80 @@ void registerAllCommandGroups(CLI::App& app, HostContext& context) {
     std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return std::string_view(a.first) < b.first; });
     for (auto& [name, registrar] : all) registrar(app, context);
 }
+
+namespace {
+
+// The command the arguments name: the first word that is neither one of the
+// host's own options nor such an option's value. Empty when there is none,
+// and also when help is asked for, which reads every command.
+std::string givenCommand(int argc, char** argv, bool* asksForVersion) {
+    *asksForVersion = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view word = argv[i];
+        if (word == "--help" || word == "-h" || word == "help") return {};
+        if (word == "--version") *asksForVersion = true;
+        else if (word == "--home" || word == "--credentials") ++i;
+        else if (!word.starts_with('-')) {
+            for (int rest = i + 1; rest < argc; ++rest)
+                if (std::string_view(argv[rest]) == "--help" || std::string_view(argv[rest]) == "-h") return {};
+            return std::string(word);
+        }
+    }
+    return {};
+}
+
+// Registers the groups that make the command (its own group and those named
+// "COMMAND-…", which add to it); false when none made it.
+bool registerCommandGroupsOf(CLI::App& app, HostContext& context, const std::string& command) {
+    for (auto& [name, registrar] : groups()) {
+        const std::string_view group = name;
+        if (group == command || (group.size() > command.size() && group.starts_with(command) && group[command.size()] == '-'))
+            registrar(app, context);
+    }
+    for (const CLI::App* sub : app.get_subcommands({}))
+        if (sub->get_name() == command) return true;
+    return false;
+}
+
+std::unique_ptr<CLI::App> makeHostApp(HostContext& context, bool& verbose) {
+    auto app = std::make_unique<CLI::App>("velmora: the Velmora Pindle writing app and document reader, headless");
+    app->set_version_flag("--version", std::string("velmora ") + VELMORA_VERSION);
+    app->add_option("--home", context.home, "Home folder of the app's sandbox (default: $XDG_DATA_HOME/velmora)");
+    app->add_flag("--verbose", verbose, "Print the log records on stderr (also VELMORA_LOG=1) instead of Library/Logs");
+    app->add_option("--credentials", context.credentials,
+                    "The storage services' client ids and secrets, a JSON file private to you (default: $VELMORA_CREDENTIALS)");
+    app->require_subcommand(0, 1);
+    return app;
+}
+
+// Parses into `app`, which holds the parser also when parsing throws (help,
+// version and usage errors are answered by it).
+void parseCommandLine(int argc, char** argv, HostContext& context, bool& verbose, std::unique_ptr<CLI::App>& app) {
+    // Building every command's parser costs more than most commands' own
+    // work: only the command given is built, and all of them when the
+    // arguments do not parse that way (another group adds to the command,
+    // or the arguments are wrong and the full parser words the error).
+    bool asksForVersion = false;
+    const std::string command = givenCommand(argc, argv, &asksForVersion);
+    app = makeHostApp(context, verbose);
+    const bool narrowed = command.empty() ? asksForVersion : registerCommandGroupsOf(*app, context, command);
+    if (narrowed) {
+        try {
+            app->parse(argc, argv);
+            return;
+        } catch (const CLI::CallForVersion&) {
+            throw;
+        } catch (const CLI::ParseError&) {
+        }
+        context = HostContext();
+        verbose = false;
+        app = makeHostApp(context, verbose);
+    }
+    registerAllCommandGroups(*app, context);
+    app->parse(argc, argv);
+}
+
+}  // namespace
 
 int runInMainLoop(const std::function<int()>& action) {
     // The command is the first block of the main queue; the loop then serves
@@ -92,32 +168,23 @@ int main(int argc, char** argv) {
     ns::LogStore::setEchoToStandardError(false);
     velmora::HostContext context;
     bool verbose = false;
-    CLI::App app{"velmora: the Velmora Pindle writing app and document reader, headless"};
-    app.set_version_flag("--version", std::string("velmora ") + VELMORA_VERSION);
-    app.add_option("--home", context.home, "Home folder of the app's sandbox (default: $XDG_DATA_HOME/velmora)");
-    app.add_flag("--verbose", verbose, "Print the log records on stderr (also VELMORA_LOG=1) instead of Library/Logs");
-    app.add_option("--credentials", context.credentials,
-                   "The storage services' client ids and secrets, a JSON file private to you (default: $VELMORA_CREDENTIALS)");
-    app.require_subcommand(0, 1);
-
-    velmora::registerAllCommandGroups(app, context);
-
+    std::unique_ptr<CLI::App> app;
     try {
-        app.parse(argc, argv);
+        velmora::parseCommandLine(argc, argv, context, verbose, app);
     } catch (const CLI::CallForHelp& e) {
         // Every command's --help is its page of the reference.
-        if (const int status = velmora::printCommandHelp(app); status >= 0) return status;
-        return app.exit(e);
+        if (const int status = velmora::printCommandHelp(*app); status >= 0) return status;
+        return app->exit(e);
     } catch (const CLI::CallForAllHelp& e) {
-        return app.exit(e);
+        return app->exit(e);
     } catch (const CLI::CallForVersion& e) {
-        return app.exit(e);
+        return app->exit(e);
     } catch (const CLI::ParseError& e) {
         velmora::fail(e.what());
         return 2;  // usage
     }
 
-    if (!context.action) return velmora::printCommandHelp(app) < 0 ? 1 : 0;
+    if (!context.action) return velmora::printCommandHelp(*app) < 0 ? 1 : 0;
     if (!context.needsHome) return velmora::runInMainLoop(context.action);
     ns::Sandbox::setHome(context.home.empty() ? ns::Sandbox::defaultHome() : ns::String(context.home));
     if (auto error = ns::Sandbox::createFolders()) return velmora::fail(error->localizedDescription().UTF8String());
