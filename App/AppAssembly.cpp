@@ -14,8 +14,10 @@
 #include "Dictionary/External/VLNDictionaryExternalLookups.hpp"
 #include "Dockra/Core/DXDockra.hpp"
 #include "Dictionary/Facade/VLNDictionary.hpp"
+#include "Dictionary/Online/VLNOnlineDictionary.hpp"
 #include "Dictionary/Prediction/VLNDictionaryPredictionMenu.hpp"
 #include "Editor/Pages/VLNImportAlertPresenter.hpp"
+#include "Editor/Pages/VLNStartPageDocumentViewController.hpp"
 #include "Editor/TextView/VLNEditorServices.hpp"
 #include "Editor/TextView/VLNRTFPasteboardCodec.hpp"
 #include "Editor/TextRules/VLNTextRules.hpp"
@@ -123,8 +125,18 @@ void assembleApp(const std::shared_ptr<VLNAppDelegate>& delegate, const std::sha
     wireAccessoryBar(root);
 }
 
+void useOnlineDictionaryAt(const std::string& address) {
+    VLNOnlineDictionary::setHostOverride(ns::String(address));
+    VLNOnlineDictionary::getInstance()->setReachabilityCheck([] { return true; });
+}
+
+void useStartPageServerAt(const std::string& address) { VLNStartPageDocumentViewController::setStartPageServerBaseAddress(ns::String(address)); }
+
 void disassembleApp() {
     VLNTextConverter::setImportPresenter(nullptr);
+    VLNStartPageDocumentViewController::setStartPageServerBaseAddress(std::nullopt);
+    VLNOnlineDictionary::setHostOverride(std::nullopt);
+    VLNOnlineDictionary::getInstance()->setReachabilityCheck(nullptr);
     VLNDictionary::getInstance()->setPRootViewController(nullptr);
     // The bar and the menu hold on to the last text view; they go before the
     // process ends, while the notification centre they observe still exists.

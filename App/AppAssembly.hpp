@@ -9,6 +9,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 class VLNAppDelegate;
 class VLNRootViewController;
@@ -23,6 +24,14 @@ namespace velmora {
 // the root once the launch finishes. Safe to call once per app run.
 void assembleApp(const std::shared_ptr<VLNAppDelegate>& delegate, const std::shared_ptr<VLNRootViewController>& root,
                  const std::shared_ptr<ui::Window>& window);
+
+// Every edition of the online dictionary answers at ADDRESS (a compatible
+// server), asked whether or not the internet watch reports the internet, so
+// a server that does not answer shows as a failed request. Until the run ends.
+void useOnlineDictionaryAt(const std::string& address);
+
+// The start page loads from the server at ADDRESS (its base address) until the run ends.
+void useStartPageServerAt(const std::string& address);
 
 // Lets go of the services that hold the run's root screen, the shared
 // accessory bar and the prediction menu (at the end of the run).

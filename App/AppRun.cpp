@@ -73,11 +73,15 @@ std::optional<std::string> runAppSession(const std::string& credentialsPath, con
     app.delegate = sharedAppDelegate();
     app.root = std::make_shared<VLNRootViewController>();
     assembleApp(app.delegate, app.root, std::make_shared<ui::Window>());
-    app.delegate->pHooks.storageLibraryOptions = [endpoints = app.delegate->pHooks.storageLibraryOptions,
-                                                  caFile = manner.caFile](ns::Dictionary& options, const sec::ServiceSettings& settings) {
+    app.delegate->pHooks.storageLibraryOptions = [endpoints = app.delegate->pHooks.storageLibraryOptions, caFile = manner.caFile,
+                                                  chosen = manner.storageOptions](ns::Dictionary& options, const sec::ServiceSettings& settings) {
+        // The run's own choices first: the settings' endpoints fill in only what they leave out.
+        for (const auto& [key, value] : chosen) options.setObject_forKey(value, key);
         if (endpoints) endpoints(options, settings);
         addCertificateAuthorities(options, caFile);
     };
+    if (!manner.onlineDictionaryAddress.empty()) useOnlineDictionaryAt(manner.onlineDictionaryAddress);
+    if (!manner.startPageAddress.empty()) useStartPageServerAt(manner.startPageAddress);
     // Whichever way the run ends (a store that cannot be opened included),
     // the shared bar and menu go with it, before the process's exit.
     struct Disassembly {

@@ -41,6 +41,16 @@ struct AppRunManner {
     // A PEM file of authorities the run's server and cloud storages trust
     // instead of the system's (a server with its own authority); empty for the system's.
     std::string caFile;
+    // Options the storage library starts with besides the app's own: a
+    // compatible server for a service's new sign-ins (the endpoint keys of
+    // the cloud storages), which outranks the one the service settings name.
+    ns::Dictionary storageOptions;
+    // The address every edition of the online dictionary answers at (a
+    // compatible server), asked whether or not the internet watch reports
+    // the internet; empty for the settings' addresses.
+    std::string onlineDictionaryAddress;
+    // The server the start page loads from (its base address); empty for the app's own.
+    std::string startPageAddress;
 };
 
 // Runs the command inside one app run and leaves its status in `status`;

@@ -94,9 +94,13 @@ void VLNAccessoryViewController::openInfoView(const ns::ObjectPtr& sender) {
 
 void VLNAccessoryViewController::openInfoView() { openInfoView(pPopoverButton); }
 
-void VLNAccessoryViewController::openDictionaryView(const ns::ObjectPtr& sender) {
+std::shared_ptr<VLNAccessoryDictionaryViewController> VLNAccessoryViewController::dictionaryPanel() {
     panel(pDictionaryViewController, nibs::cDictionaryNib, u"EDIT_Dic")->pResizeable = true;
-    openKeyboardPopoverWith_onButton(pDictionaryViewController, asItem(sender));
+    return std::dynamic_pointer_cast<VLNAccessoryDictionaryViewController>(pDictionaryViewController);
+}
+
+void VLNAccessoryViewController::openDictionaryView(const ns::ObjectPtr& sender) {
+    openKeyboardPopoverWith_onButton(dictionaryPanel(), asItem(sender));
 }
 
 void VLNAccessoryViewController::openDictionaryView() {

@@ -32,6 +32,7 @@
 class VLNDictionaryDelegate;
 class VLNTextView;
 class VLNAccessorySearchViewController;
+class VLNAccessoryDictionaryViewController;
 
 namespace ns {
 class Notification;
@@ -246,6 +247,9 @@ public:
     void openInfoView();
     void openDictionaryView(const ns::ObjectPtr& sender);
     void openDictionaryView();
+    // The bar's dictionary panel, made on first use as its button makes it;
+    // it renders the dictionary's page whether or not it is open.
+    std::shared_ptr<VLNAccessoryDictionaryViewController> dictionaryPanel();
     void openBracketView();
     void openEUCView();
     void openSpecialCharsView();

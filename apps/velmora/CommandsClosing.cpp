@@ -13,10 +13,10 @@
 //
 // "velmora closed [--json]": the closed documents, the most recently closed
 // first: "DATE NAME (STORAGE:/PATH)".
-#include "App/LibraryPanels.hpp"
 #include "apps/velmora/CloseCommand.hpp"
 #include "App/DocumentStore.hpp"
 #include "apps/velmora/Host.hpp"
+#include "apps/velmora/SavePanelAnswer.hpp"
 #include "App/LocalItems.hpp"
 
 #include "Dockra/Core/DXDockra.hpp"
@@ -28,7 +28,6 @@
 #include "Platform/Foundation/Values/UUID.hpp"
 #include "Platform/Foundation/Text/DateFormatter.hpp"
 #include "Shell/Root/VLNPageControllerFactory.hpp"
-#include "Shell/Root/VLNPlayedSavePanel.hpp"
 #include "Toolkit/Alerts/NYXAlertView.hpp"
 
 #include <nlohmann/json.hpp>
@@ -41,6 +40,8 @@ namespace {
 
 // How long an upload or a save may take before the close gives up waiting.
 constexpr double cAnswerSeconds = 120.0;
+// How long a page saved through the panel may take to close.
+constexpr double cPanelSeconds = 5.0;
 
 std::shared_ptr<NYXAlertView> topAlert() {
     auto shown = NYXAlertView::visibleAlertViews();
@@ -109,23 +110,20 @@ int closePageInApp(AppSession& app, const CloseOptions& options) {
     auto document = page->pDocument();
     const std::string name = document ? document->pDisplayName().UTF8String() : "";
 
-    std::shared_ptr<std::vector<std::shared_ptr<VLNPlayedSavePanel>>> panels;
-    if (options.save || !options.saveAs.empty()) {
-        DXFolderPtr folder = DXDockra::sharedKit()->rootFolderForStorageType(DXStorageTypeLocal);
-        std::optional<ns::String> fileName;
-        if (!options.saveAs.empty()) {
-            auto inside = pathInsideStorage(options.saveAs);
-            if (!inside || inside->isEmpty()) return fail("close: the path leads out of Documents: " + options.saveAs);
-            const ns::String parent = inside->stringByDeletingLastPathComponent();
-            if (!parent.isEmpty() && !isFolder(parent)) return fail("close: no such folder: " + parent.UTF8String());
-            if (!parent.isEmpty()) folder = folderAt(parent);
-            fileName = inside->lastPathComponent();
-        } else if (document && !document->pRemoteDocument()) {
-            // An untitled text is saved under its name; a file that has it already is never the answer.
-            fileName = freeNameInDocuments(document->pDisplayName().stringByDeletingPathExtension());
-        }
-        panels = std::make_shared<std::vector<std::shared_ptr<VLNPlayedSavePanel>>>();
-        VLNPlayedSavePanel::playAnswer({false, folder, fileName, false}, panels);
+    // Where the save panel goes when the answer brings it up (Save of an
+    // untitled text, Save As); a storage file's Retry writes without it.
+    std::optional<SaveDestination> destination;
+    if (!options.saveAs.empty()) {
+        auto inside = pathInsideStorage(options.saveAs);
+        if (!inside || inside->isEmpty()) return fail("close: the path leads out of Documents: " + options.saveAs);
+        const ns::String parent = inside->stringByDeletingLastPathComponent();
+        if (!parent.isEmpty() && !isFolder(parent)) return fail("close: no such folder: " + parent.UTF8String());
+        destination = SaveDestination{DXStorageTypeLocal, parent, inside->lastPathComponent(), false};
+    } else if (options.save) {
+        // An untitled text is saved under its name; a file that has it already is never the answer.
+        std::optional<ns::String> typed;
+        if (document && !document->pRemoteDocument()) typed = freeNameInDocuments(document->pDisplayName().stringByDeletingPathExtension());
+        destination = SaveDestination{DXStorageTypeLocal, ns::String(), typed, false};
     }
 
     auto& loop = ns::RunLoop::main();
@@ -133,33 +131,37 @@ int closePageInApp(AppSession& app, const CloseOptions& options) {
     app.root->deletePage_animated(page, false);
     app.settle();
     int exitStatus = 0;
+    std::optional<std::string> panelProblem;
+    bool panelAnswered = false;
     for (int round = 0; round < 8 && !closed(); ++round) {
         // A running upload decides by itself.
         loop.runUntil([&] { return closed() || !app.root->pWaitingForSaveAlertVisible; }, cAnswerSeconds);
         app.settle();
         if (closed()) break;
-        auto alert = topAlert();
-        if (!alert) {
-            if (panels && !panels->empty() && !panels->back()->pPresented) continue;
-            break;
+        if (destination && !panelAnswered && (savePanelOnScreen() || !topAlert())) {
+            // The answer brought the save panel up: the user walks it to the destination.
+            panelAnswered = true;
+            SavedThroughPanel saved;
+            panelProblem = answerSavePanel(app, *destination, saved);
+            // The saved page closes once the panel has gone.
+            if (!panelProblem) loop.runUntil([&] { return closed() || topAlert(); }, cPanelSeconds);
+            continue;
         }
+        auto alert = topAlert();
+        if (!alert) break;
         auto answer = answerFor(*alert, options);
         if (!answer) {
             std::cerr << "velmora: alert: " << lineOf(*alert) << "\n";
-            alert->dismissWithClickedButtonIndex_animated(0, false);
+            playSteps(app, "alert 0\n");
             exitStatus = 2;
             break;
         }
-        alert->dismissWithClickedButtonIndex_animated(*answer, false);
-        app.settle();
+        if (auto problem = playSteps(app, "alert " + std::to_string(*answer) + "\n")) return fail("close: " + *problem);
     }
     app.settle();
-    // The app's own panels come back for the rest of the run.
-    if (panels) registerLibraryPanels();
     if (!closed()) {
         if (exitStatus != 0) return exitStatus;
-        auto problem = panels && !panels->empty() ? panels->back()->pProblem : std::nullopt;
-        return fail("close: the page stayed open" + (problem ? ": " + problem->UTF8String() : std::string()));
+        return fail("close: the page stayed open" + (panelProblem ? ": " + *panelProblem : std::string()));
     }
     const bool kept = document && !document->isDeleted() && document->pCloseDate();
     if (options.quiet) return 0;

@@ -7,6 +7,8 @@
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/TextFiles.hpp"
 
+#include "App/AppAssembly.hpp"
+
 #include "Dictionary/Facade/VLNDictionary.hpp"
 #include "Dictionary/Facade/VLNDictionaryRootController.hpp"
 #include "Dictionary/Online/VLNOnlineDictionary.hpp"
@@ -85,8 +87,9 @@ private:
 };
 
 // Looks WORD up with the current language and the root the dictionary has,
-// and hands the finished operation to `print`; ONLINE, when given, answers
-// for every edition of the online dictionary.
+// and hands the finished operation to `print`; with ONLINE (the address the
+// online dictionary answers at, put in place by the caller) the online
+// requests are awaited and a host that could not be reached is reported.
 int lookUpAndPrint(const std::string& text, VLNDictionaryLookupType type, const std::string& onlineHost,
                    const std::function<int(VLNDictionaryOperation&)>& print) {
     auto dictionary = VLNDictionary::getInstance();
@@ -94,15 +97,7 @@ int lookUpAndPrint(const std::string& text, VLNDictionaryLookupType type, const 
     ns::String reason;
     if (!dictionary->isValidLookupWord(word, &reason)) return fail(reason.UTF8String());
 
-    std::shared_ptr<VLNOnlineDictionary> online;
-    if (!onlineHost.empty()) {
-        // The given host answers for every edition, reachable or not: a
-        // failure shows in the exit status, not as a skipped request.
-        VLNOnlineDictionary::setHostOverride(ns::String(onlineHost));
-        online = VLNOnlineDictionary::getInstance();
-        online->setReachabilityCheck([] { return true; });
-        dictionary->setPOnlineDictionary(online);
-    }
+    auto online = onlineHost.empty() ? nullptr : VLNOnlineDictionary::getInstance();
     auto waiter = std::make_shared<Waiter>();
     dictionary->lookUp_operationType_startDelay_cancelPriorOperation_delegate(word, type, 0, true, waiter);
     ns::RunLoop::main().runUntil([&] { return waiter->ended; }, std::numeric_limits<double>::infinity());
@@ -145,6 +140,12 @@ int runLookup(const LookupOptions& o, VLNDictionaryLookupType type,
     auto standIn = std::make_shared<VLNCurrentTextViewStandIn>();
     standIn->setSnapshot(snapshot);
     VLNDictionary::getInstance()->setPRootViewController(standIn);
+    if (!o.online.empty()) {
+        // The given host answers for every edition, reachable or not: a
+        // failure shows in the exit status, not as a skipped request.
+        useOnlineDictionaryAt(o.online);
+        VLNDictionary::getInstance()->setPOnlineDictionary(VLNOnlineDictionary::getInstance());
+    }
     return lookUpAndPrint(o.word, type, o.online, print);
 }
 
@@ -270,8 +271,9 @@ int runFullDictionaryLookupInApp(const std::string& credentials, const std::stri
     const auto& supported = VLNDictionary::getListOfSupportedLanguages();
     if (std::find(supported.begin(), supported.end(), ns::String(language)) == supported.end()) return fail("unknown language: " + language);
     useDictionaryDevice("phone");
-    return runVolatileDictionaryApp(credentials, language, "",
-                                    [&](AppSession&) { return lookUpAndPrint(word, VLNDictionaryLookupType::Full, online, print); });
+    return runVolatileDictionaryApp(
+        credentials, language, "", [&](AppSession&) { return lookUpAndPrint(word, VLNDictionaryLookupType::Full, online, print); },
+        online);
 }
 
 }  // namespace velmora

@@ -5,6 +5,7 @@
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/TextFiles.hpp"
 
+#include "Accessory/Bar/VLNAccessoryViewController.hpp"
 #include "Accessory/Panels/VLNAccessoryDictionaryViewController.hpp"
 #include "Dictionary/External/VLNDictionaryExternalLookups.hpp"
 #include "Dictionary/External/VLNDictionaryFindSimilar.hpp"
@@ -136,7 +137,9 @@ int runPage(const PageOptions& o, const std::string& credentials) {
     if (!isSupported(o.language)) return fail("unknown language: " + o.language);
     if (!isUsableWord(o.word)) return fail("not a word: \"" + o.word + "\"");
     return runFullDictionaryLookupInApp(credentials, o.word, o.language, o.online, [&o](VLNDictionaryOperation& op) {
-        auto panel = std::make_shared<VLNAccessoryDictionaryViewController>();
+        // The bar's own panel renders the page, as it does when its dictionary button opens it.
+        auto panel = VLNAccessoryViewController::getInstance()->dictionaryPanel();
+        if (!panel) return fail("the bar has no dictionary panel");
         panel->view();
         if (panel->pHTMLTemplate.isEmpty()) return fail("the dictionary panel's page template is missing");
         const std::string html = panel->getHTML(std::static_pointer_cast<VLNDictionaryOperation>(op.shared_from_this())).UTF8String();

@@ -287,8 +287,10 @@ int editCommand(const EditOptions& options, const std::string& credentials) {
     // A session waits for another app run on its home to end; it ends as an
     // app quit while its page is edited: the text is in the store, and only
     // "save" uploads it.
-    return runApp(credentials, [&](AppSession& app) { return editSession(app, options, path, *decoded, *bytes, *script); },
-                  {AppRunManner::BusyHome::Wait, AppRunManner::Ending::StaysInForeground, {}});
+    AppRunManner manner;
+    manner.busyHome = AppRunManner::BusyHome::Wait;
+    manner.ending = AppRunManner::Ending::StaysInForeground;
+    return runApp(credentials, [&](AppSession& app) { return editSession(app, options, path, *decoded, *bytes, *script); }, manner);
 }
 
 void registerEditCommands(CLI::App& app, HostContext& context) {

@@ -29,7 +29,6 @@
 #include "Dockra/Core/DXDockra.hpp"
 #include "Dockra/UI/DXDockra+Panels.hpp"
 #include "Dockra/UI/DXPanelSteps.hpp"
-#include "Editor/Store/VLNStoreModel.hpp"
 #include "Platform/Foundation/Runtime/NotificationCenter.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Values/Data.hpp"
@@ -71,25 +70,6 @@ std::string utf8(const std::optional<ns::String>& text) { return text ? text->UT
 std::string shortName(const ns::String& name, const char* prefix) {
     std::string text = name.UTF8String();
     return text.rfind(prefix, 0) == 0 ? text.substr(std::string(prefix).size()) : text;
-}
-
-// The app's library started again with every storage the app offers and
-// the endpoints and authorities of the arguments, keeping the app's lists
-// of editable and importable extensions; false after the message for a
-// malformed endpoint.
-bool startLibrary(const PanelOptions& panel, std::string* message) {
-    std::string dropboxEndpoint;
-    auto options = serviceEndpointOptions(panel.endpoints, &dropboxEndpoint, message);
-    if (!options) return false;
-    auto started = DXDockra::sharedKit();
-    const ns::Array editable = started ? started->pEditableFilesExtensions() : ns::Array{};
-    const ns::Array importable = started ? started->pImportableFilesExtensions() : ns::Array{};
-    options->setObject_forKey(ns::Id(ns::Array{ns::Id(cVLNRepositoryFolderName)}), DXDockraOptionsKeyLocalStorageHiddenFoldersPaths);
-    initializeLibraryWithEveryStorage(panel.caFile, *options, dropboxEndpoint);
-    auto kit = DXDockra::sharedKit();
-    kit->setPEditableFilesExtensions(editable);
-    kit->setPImportableFilesExtensions(importable);
-    return true;
 }
 
 // The panel presented by the app's root in a navigation controller of its own.
@@ -145,9 +125,7 @@ void answerSignIns(const PanelOptions& options) {
 }
 
 int openPanel(AppSession& app, const PanelOptions& options, const ui::testing::StepScript& script) {
-    std::string message;
     answerSignIns(options);
-    if (!startLibrary(options, &message)) return fail(message);
     auto panel = DXDockra_Panels::openFileViewController();
     panel->setPInitialViewControllerType(options.initial == "favourites" ? 1 : options.initial == "recent" ? 2 : 0);
     auto result = std::make_shared<OpenResult>();
@@ -197,7 +175,6 @@ struct SaveResult {
 };
 
 int savePanel(AppSession& app, const PanelOptions& options, const ui::testing::StepScript& script) {
-    std::string message;
     answerSignIns(options);
     ns::ErrorPtr error;
     auto contents = ns::Data::dataWithContentsOfFile_error(ns::String(options.from), &error);
@@ -208,7 +185,6 @@ int savePanel(AppSession& app, const PanelOptions& options, const ui::testing::S
         if (!type) return fail("unknown storage type " + name);
         disabled.push_back(ns::Id(*type));
     }
-    if (!startLibrary(options, &message)) return fail(message);
     auto panel = DXDockra_Panels::saveFileViewController();
     panel->setPFileName(ns::String(options.name));
     panel->setPExtension(ns::String(options.extension));
@@ -252,9 +228,15 @@ int runPanel(const PanelOptions& options, const std::string& credentials,
     std::string message;
     auto script = readScript(options.script, &message);
     if (!script) return fail(message);
+    // The run's storages trust the arguments' authorities, and new sign-ins go to their servers.
+    auto endpoints = serviceEndpointOptions(options.endpoints, &message);
+    if (!endpoints) return fail(message);
+    AppRunManner manner;
+    manner.caFile = options.caFile;
+    manner.storageOptions = *endpoints;
     // The panel's work is done when it answers: the app then quits in the foreground.
-    return runApp(credentials, [&](AppSession& app) { return panel(app, options, *script); },
-                  {AppRunManner::BusyHome::Refuse, AppRunManner::Ending::StaysInForeground, {}});
+    manner.ending = AppRunManner::Ending::StaysInForeground;
+    return runApp(credentials, [&](AppSession& app) { return panel(app, options, *script); }, manner);
 }
 
 void registerPanelCommands(CLI::App& app, HostContext& context) {

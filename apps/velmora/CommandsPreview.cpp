@@ -164,15 +164,17 @@ int startPageCommand(const PreviewOptions& options, const std::string& credentia
         auto url = ns::URL::URLWithString(ns::String(options.server));
         const ns::String scheme = url && url->scheme() ? url->scheme()->lowercaseString() : ns::String();
         if (!url || (scheme != u"http" && scheme != u"https") || !url->host()) return fail("--server needs an http or https address");
-        VLNStartPageDocumentViewController::setStartPageServerBaseAddress(ns::String(options.server));
     }
     auto shown = std::make_shared<VLNWebKitDocumentViewControllerPtr>();
     std::string problem;
     auto script = readPreviewSteps(options.steps, shown, &problem);
     if (!script) return fail(problem);
     usePreviewClock();
-    return runApp(credentials, [&](AppSession& app) { return startPageInApp(app, options, shown, *script); },
-                  {AppRunManner::BusyHome::Wait, AppRunManner::Ending::StaysInForeground, {}});
+    AppRunManner manner;
+    manner.busyHome = AppRunManner::BusyHome::Wait;
+    manner.ending = AppRunManner::Ending::StaysInForeground;
+    manner.startPageAddress = options.server;
+    return runApp(credentials, [&](AppSession& app) { return startPageInApp(app, options, shown, *script); }, manner);
 }
 
 std::string kindOf(const VLNWebKitDocumentViewController& page, const VLNDocument& document) {
@@ -304,8 +306,10 @@ int previewCommand(const PreviewOptions& options, const std::string& credentials
     if (!script) return fail(problem);
     usePreviewClock();
     // The preview ends as an app quit in the foreground: it changes no document.
-    return runApp(credentials, [&](AppSession& app) { return previewInApp(app, options, path, previewed, *script); },
-                  {AppRunManner::BusyHome::Wait, AppRunManner::Ending::StaysInForeground, {}});
+    AppRunManner manner;
+    manner.busyHome = AppRunManner::BusyHome::Wait;
+    manner.ending = AppRunManner::Ending::StaysInForeground;
+    return runApp(credentials, [&](AppSession& app) { return previewInApp(app, options, path, previewed, *script); }, manner);
 }
 
 void registerPreviewCommands(CLI::App& app, HostContext& context) {

@@ -8,12 +8,13 @@
 // failures.
 //
 // "velmora saveas PAGE PATH [--storage local|icloud] [--overwrite] [--json]":
-// Save As of that page's document through the root screen; the host answers
-// the save panel with PATH (refused when it leads out of the storage, or
-// names an existing file without --overwrite). Prints "PAGE -> storage:/PATH".
-#include "App/LibraryPanels.hpp"
+// Save As of that page's document through the root screen; the app's save
+// panel is walked to PATH by steps (refused when it leads out of the
+// storage; the panel's overwrite question is answered Cancel without
+// --overwrite). Prints "PAGE -> storage:/PATH".
 #include "apps/velmora/AppCommand.hpp"
 #include "apps/velmora/Host.hpp"
+#include "apps/velmora/SavePanelAnswer.hpp"
 #include "App/LocalItems.hpp"
 
 #include "Dockra/Core/DXDockra.hpp"
@@ -22,7 +23,6 @@
 #include "Platform/Foundation/Runtime/NotificationCenter.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Services/UbiquityContainer.hpp"
-#include "Shell/Root/VLNPlayedSavePanel.hpp"
 #include "Toolkit/Alerts/NYXAlertView.hpp"
 #include "Toolkit/Data/NSManagedObjectContext+NYXAdditions.hpp"
 
@@ -178,31 +178,31 @@ int saveAs(AppSession& app, const SaveAsOptions& options) {
     if (cloud && !svc::UbiquityContainer::documentsURL()) return fail("saveas: no iCloud account is signed in (velmora icloud signin)");
     const ns::String parent = inside->stringByDeletingLastPathComponent();
     if (!cloud && !parent.isEmpty() && !isFolder(parent)) return fail("saveas: no such folder: " + parent.UTF8String());
-    auto folder = cloud ? DXDockra::sharedKit()->rootFolderForStorageType(DXStorageTypeICloud) : folderAt(parent);
 
     // The page is shown and its editing ends (its text goes into the store) before the panel comes up.
     app.root->manuallyScrollToPage(page, false);
     app.settle();
     if (auto text = app.root->pCurrentTextDocumentViewController(); text && text->pPage == page) text->finishEditingAndNotifyCallback(false);
-    auto panels = std::make_shared<std::vector<std::shared_ptr<VLNPlayedSavePanel>>>();
-    VLNPlayedSavePanel::playAnswer({false, folder, inside->lastPathComponent(), options.overwrite}, panels);
     const ns::String source = document->pSourceFileName().value_or(document->pDisplayName());
     const ns::String extension = source.pathExtension();
-    DXFilePtr saved;
-    bool answered = false;
+    struct Answer {
+        DXFilePtr file;
+        bool given = false;
+    };
+    auto answer = std::make_shared<Answer>();
     app.root->saveDocument_withName_extension_completion(document, source.stringByDeletingPathExtension(),
                                                          extension.isEmpty() ? std::nullopt : std::optional<ns::String>(extension),
-                                                         [&](const DXFilePtr& file) {
-                                                             saved = file;
-                                                             answered = true;
+                                                         [answer](const DXFilePtr& file) {
+                                                             answer->file = file;
+                                                             answer->given = true;
                                                          });
-    ns::RunLoop::main().runUntil([&] { return answered; }, cAnswerSeconds);
-    // The app's own panels come back for the rest of the run.
-    registerLibraryPanels();
-    if (!saved) {
-        auto problem = panels->empty() ? std::nullopt : panels->front()->pProblem;
-        return fail("saveas: " + (problem ? problem->UTF8String() : std::string("nothing was saved")));
-    }
+    // The user walks the app's save panel to the folder and types the name.
+    SavedThroughPanel written;
+    auto problem = answerSavePanel(app, {cloud ? DXStorageTypeICloud : DXStorageTypeLocal, parent, inside->lastPathComponent(), options.overwrite},
+                                   written);
+    ns::RunLoop::main().runUntil([&] { return answer->given; }, cAnswerSeconds);
+    const DXFilePtr saved = answer->file;
+    if (!saved) return fail("saveas: " + problem.value_or("nothing was saved"));
     // An untitled page takes only the new names from the root; this command
     // keeps the page open, so it binds the page to the file as well: later
     // edits, sync and close --save then reach the file written here.

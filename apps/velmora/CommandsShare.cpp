@@ -3,11 +3,11 @@
 // the share menu for it and drives it as a user would; the choosers are
 // answered from the flags and the save panel's answer is played here: the
 // bytes the menu provides are written to --dest on the chosen storage.
-#include "App/LibraryPanels.hpp"
 #include "apps/velmora/AppCommand.hpp"
 #include "apps/velmora/Host.hpp"
 #include "App/LocalItems.hpp"
 #include "apps/velmora/PrintPreviewRun.hpp"
+#include "apps/velmora/SavePanelAnswer.hpp"
 #include "apps/velmora/ShareMenuSession.hpp"
 #include "apps/velmora/StepFiles.hpp"
 
@@ -17,12 +17,9 @@
 #include "Editor/Store/VLNRemoteDocument.hpp"
 #include "Formats/Print/VLNExportMetaDataSteps.hpp"
 #include "Formats/Print/VLNExportMetaDataViewController.hpp"
-#include "Formats/Share/SavePanelProvider.hpp"
 #include "Formats/Share/VLNShareViewController.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Services/Bundle.hpp"
-#include "Platform/Foundation/Services/FileManager.hpp"
-#include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/UI/AlertView.hpp"
 #include "Platform/UI/Application.hpp"
 #include "Platform/UI/Driver.hpp"
@@ -48,6 +45,9 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// How long the save panel may take to come up after the menu's choice.
+constexpr double cPanelWait = 5.0;
+
 struct ShareArguments {
     std::string file;
     std::string format;
@@ -57,18 +57,6 @@ struct ShareArguments {
     bool useUTF8 = false;
     bool replace = false;
     bool json = false;
-};
-
-// The save panel as the host plays it: it remembers the newest request.
-class HostSavePanel : public SavePanelProvider {
-public:
-    std::optional<SavePanelRequest> request;
-    ui::ViewControllerPtr panel;
-    ui::ViewControllerPtr saveFileViewControllerWithRequest(SavePanelRequest made) override {
-        request = std::move(made);
-        panel = std::make_shared<ui::ViewController>();
-        return panel;
-    }
 };
 
 // A destination inside the storage: no absolute paths, no "..", no empty parts.
@@ -82,68 +70,37 @@ std::optional<ns::String> destinationPath(const std::string& dest) {
     return normalised;
 }
 
-bool wait(const std::function<bool()>& done) { return ns::RunLoop::main().runUntil(done, 120.0) && done(); }
-
-// Writes the bytes to the destination of the storage; the saved file, or nil with the message.
-DXFilePtr writeToStorage(const DXStorageType& storage, const ns::String& relative, const ns::Data& bytes, std::string* message) {
-    DXFolderPtr folder;
-    if (storage == DXStorageTypeLocal) {
-        const ns::String parent = relative.stringByDeletingLastPathComponent();
-        if (!parent.isEmpty() && !isFolder(parent)) {
-            *message = "no such folder: " + std::string(parent.UTF8String());
-            return nullptr;
-        }
-        folder = folderAt(parent);
-    } else {
-        if (relative.containsString(u"/")) {
-            *message = "the cloud storage takes files in its top folder only";
-            return nullptr;
-        }
-        folder = DXDockra::sharedKit()->rootFolderForStorageType(storage);
+// Where the arguments send the save panel: a path inside the storage
+// (inside its top folder for the cloud container) whose folders exist;
+// nil after setting the message.
+std::optional<SaveDestination> destinationOf(const ShareArguments& args, std::string* message) {
+    auto relative = destinationPath(args.dest);
+    if (!relative) {
+        *message = "the destination leads out of the storage: " + args.dest;
+        return std::nullopt;
     }
-    if (!folder) {
-        *message = "the storage is not available";
-        return nullptr;
+    const ns::String parent = relative->stringByDeletingLastPathComponent();
+    const bool cloud = args.storage == "icloud";
+    if (cloud && !parent.isEmpty()) {
+        *message = "the cloud storage takes files in its top folder only";
+        return std::nullopt;
     }
-    DXFilePtr saved;
-    bool answered = false;
-    ns::ErrorPtr failure;
-    if (storage == DXStorageTypeLocal && ns::FileManager::defaultManager().fileExistsAtPath(ns::Sandbox::documentsPath().stringByAppendingPathComponent(relative))) {
-        // Overwriting, as the panel does after the user confirmed it.
-        auto file = fileAt(relative);
-        file->uploadContents_withSuccessBlock_andFailureBlock(
-            bytes, [&] { answered = true; }, [&](const ns::ErrorPtr& error) { failure = error; answered = true; });
-        if (wait([&] { return answered; }) && !failure) saved = file;
-    } else {
-        folder->createFileWithName_andContents_withSuccessBlock_andFailureBlock(
-            relative.lastPathComponent(), bytes,
-            [&](const DXFilePtr& file) {
-                saved = file;
-                answered = true;
-            },
-            [&](const ns::ErrorPtr& error) {
-                failure = error;
-                answered = true;
-            });
-        wait([&] { return answered; });
+    if (!cloud && !parent.isEmpty() && !isFolder(parent)) {
+        *message = "no such folder: " + std::string(parent.UTF8String());
+        return std::nullopt;
     }
-    if (!saved) *message = failure ? failure->localizedDescription().UTF8String() : std::string("the file could not be written");
-    return saved;
+    // An existing file is replaced, as the user confirms the panel's question.
+    return SaveDestination{cloud ? DXStorageTypeICloud : DXStorageTypeLocal, parent, relative->lastPathComponent(), true};
 }
 
 // One app run: opens the file, presents the menu and gives it to `work`.
-int withMenu(const std::string& credentials, const std::string& path,
-             const std::function<int(AppSession&, VLNShareViewController&, HostSavePanel&)>& work) {
+int withMenu(const std::string& credentials, const std::string& path, const std::function<int(AppSession&, VLNShareViewController&)>& work) {
     return runApp(credentials, [&](AppSession& app) {
         std::string problem;
         auto menu = presentShareMenuForFile(app, path, &problem);
         if (!menu) return fail(problem);
-        auto panels = std::make_shared<HostSavePanel>();
-        SavePanelProvider::registerProvider(panels);
-        const int status = work(app, *menu, *panels);
+        const int status = work(app, *menu);
         dismissShareMenu(app);
-        // The app's own panels come back for the rest of the run.
-        registerLibraryPanels();
         return status;
     });
 }
@@ -171,39 +128,29 @@ bool answerAlert(AppSession& app, const char16_t* key) {
     return false;
 }
 
-// Plays the panel's answer: asks for the storage's bytes, writes them and
-// reports the file to the menu. Prints the written path.
-int answerPanel(AppSession& app, HostSavePanel& panels, const ShareArguments& args) {
-    if (!panels.request) {
+// The save panel the menu brought up, walked to the destination by steps:
+// the panel writes the storage's bytes and reports the file to the menu.
+// Prints the written path.
+int answerPanel(AppSession& app, const SaveDestination& destination, const ShareArguments& args) {
+    // The panel comes once the screen before it (the print preview) has gone.
+    ns::RunLoop::main().runUntil([] { return savePanelOnScreen() || alertLine(); }, cPanelWait);
+    if (!savePanelOnScreen()) {
         if (auto line = alertLine()) return fail(*line);
         return fail("nothing to save");
     }
-    const DXStorageType storage = args.storage == "icloud" ? DXStorageTypeICloud : DXStorageTypeLocal;
-    for (const auto& disabled : panels.request->disabledStorages)
-        if (disabled == storage) return fail("the storage " + args.storage + " is not offered for this");
-    auto relative = destinationPath(args.dest);
-    if (!relative) return fail("the destination leads out of the storage: " + args.dest);
-    ns::String named = *relative;
-    if (!panels.request->extension.isEmpty() && named.pathExtension().lowercaseString() != panels.request->extension.lowercaseString())
-        named = named.stringByAppendingPathExtension(panels.request->extension).value_or(named);
-    auto bytes = panels.request->contentProvider ? panels.request->contentProvider(storage) : std::nullopt;
-    if (!bytes) return fail("nothing to save for the storage " + args.storage);
-    std::string message;
-    auto file = writeToStorage(storage, named, *bytes, &message);
-    if (!file) return fail(message);
-    if (panels.request->callback) panels.request->callback(panels.panel, file);
-    app.settle();
+    SavedThroughPanel saved;
+    if (auto problem = answerSavePanel(app, destination, saved)) return fail(*problem);
+    const std::string path = saved.file->pPath().value_or(u"").UTF8String();
     if (args.json) {
-        std::cout << Json{{"storage", args.storage}, {"path", file->pPath().value_or(u"").UTF8String()}, {"bytes", bytes->length()}}.dump()
-                  << "\n";
+        std::cout << Json{{"storage", args.storage}, {"path", path}, {"bytes", saved.bytes}}.dump() << "\n";
     } else {
-        std::cout << file->pPath().value_or(u"").UTF8String() << "\n";
+        std::cout << path << "\n";
     }
     return 0;
 }
 
 int menuCommand(const std::string& credentials, const ShareArguments& args) {
-    return withMenu(credentials, args.file, [&](AppSession&, VLNShareViewController& menu, HostSavePanel&) {
+    return withMenu(credentials, args.file, [&](AppSession&, VLNShareViewController& menu) {
         auto table = menu.tableView();
         Json sections = Json::array();
         for (ns::Integer section = 0; section < table->numberOfSections(); ++section) {
@@ -226,7 +173,7 @@ int menuCommand(const std::string& credentials, const ShareArguments& args) {
 }
 
 int copyCommand(const std::string& credentials, const ShareArguments& args) {
-    return withMenu(credentials, args.file, [&](AppSession& app, VLNShareViewController& menu, HostSavePanel&) {
+    return withMenu(credentials, args.file, [&](AppSession& app, VLNShareViewController& menu) {
         if (menu.isPreviewPage()) return fail("copy: the page shows no text");
         ui::Pasteboard::generalPasteboard()->setString(u"");
         menu.performActionForTitle(ns::LocalizedString(u"VLN_Share_Copy_Label"));
@@ -269,7 +216,10 @@ std::optional<std::string> driveMetaDataEditor(AppSession& app, VLNShareViewCont
 }
 
 int exportCommand(const std::string& credentials, const ShareArguments& args) {
-    return withMenu(credentials, args.file, [&](AppSession& app, VLNShareViewController& menu, HostSavePanel& panels) {
+    std::string message;
+    auto destination = destinationOf(args, &message);
+    if (!destination) return fail(message);
+    return withMenu(credentials, args.file, [&](AppSession& app, VLNShareViewController& menu) {
         if (menu.isPreviewPage()) return fail("export: the page shows no text to export");
         const ns::String key = formatKeys().at(args.format);
         const auto offered = menu.exportFormatKeys();
@@ -281,22 +231,25 @@ int exportCommand(const std::string& credentials, const ShareArguments& args) {
             if (auto problem = driveMetaDataEditor(app, menu, args.script)) return fail("export: " + *problem);
         if (key == ns::String(u"VLN_Share_Format_PDF"))
             if (auto problem = finishPrintPreview(app, menu, PreviewRange{}, std::string())) return fail("export: " + *problem);
-        if (!panels.request && args.useUTF8 && answerAlert(app, u"VLN_Share_UseUTF8")) app.settle();
-        if (!panels.request && alertLine()) return fail("export: " + *alertLine());
-        return answerPanel(app, panels, args);
+        if (!savePanelOnScreen() && args.useUTF8 && answerAlert(app, u"VLN_Share_UseUTF8")) app.settle();
+        if (!savePanelOnScreen() && alertLine()) return fail("export: " + *alertLine());
+        return answerPanel(app, *destination, args);
     });
 }
 
 int saveAsCommand(const std::string& credentials, const ShareArguments& args) {
-    return withMenu(credentials, args.file, [&](AppSession& app, VLNShareViewController& menu, HostSavePanel& panels) {
+    std::string message;
+    auto destination = destinationOf(args, &message);
+    if (!destination) return fail(message);
+    return withMenu(credentials, args.file, [&](AppSession& app, VLNShareViewController& menu) {
         menu.performActionForTitle(ns::LocalizedString(u"VLN_Share_Save_Label"));
         app.settle();
-        if (!panels.request && args.useUTF8) answerAlert(app, u"VLN_Share_UseUTF8");
-        if (!panels.request && args.replace) answerAlert(app, u"VLN_Share_ReplaceCharacters");
-        if (!panels.request && alertLine()) return fail("save-as: " + *alertLine());
+        if (!savePanelOnScreen() && args.useUTF8) answerAlert(app, u"VLN_Share_UseUTF8");
+        if (!savePanelOnScreen() && args.replace) answerAlert(app, u"VLN_Share_ReplaceCharacters");
+        if (!savePanelOnScreen() && alertLine()) return fail("save-as: " + *alertLine());
         const bool textPage = !menu.isPreviewPage();
         auto document = menu.pDocument;
-        if (int status = answerPanel(app, panels, args); status != 0) return status;
+        if (int status = answerPanel(app, *destination, args); status != 0) return status;
         if (textPage && document) {
             auto remote = document->pRemoteDocument();
             auto file = remote ? remote->pRemoteFile() : nullptr;

@@ -40,9 +40,10 @@ std::optional<std::string> activateDictionaryLanguage(const std::string& languag
 // One app run on a volatile copy of the home, with `language` activated
 // (activateDictionaryLanguage) once the app has started: the app's dictionary,
 // bar and prediction menu work on it, and nothing the run stores (settings,
-// learned words, corpus, pages) reaches the real home. The command's status,
-// else 1 after the one-line error.
+// learned words, corpus, pages) reaches the real home. With an online
+// dictionary address, every edition of the run's online dictionary answers
+// there. The command's status, else 1 after the one-line error.
 int runVolatileDictionaryApp(const std::string& credentials, const std::string& language, const std::string& databases,
-                             const std::function<int(AppSession&)>& command);
+                             const std::function<int(AppSession&)>& command, const std::string& onlineDictionaryAddress = {});
 
 }  // namespace velmora

@@ -27,8 +27,7 @@ void initializeLibraryWithEveryStorage(const std::string& caFile, const ns::Dict
     DXDockra::initializeWithOptions(options);
 }
 
-std::optional<ns::Dictionary> serviceEndpointOptions(const std::vector<std::string>& entries, std::string* dropboxEndpoint,
-                                                     std::string* message) {
+std::optional<ns::Dictionary> serviceEndpointOptions(const std::vector<std::string>& entries, std::string* message) {
     ns::Dictionary options;
     for (const std::string& entry : entries) {
         const auto equals = entry.find('=');
@@ -37,7 +36,7 @@ std::optional<ns::Dictionary> serviceEndpointOptions(const std::vector<std::stri
             *message = "an endpoint is SERVICE=URL with an http or https address: " + entry;
             return std::nullopt;
         }
-        if (service == "dropbox") *dropboxEndpoint = address;
+        if (service == "dropbox") options.setObject_forKey(ns::Id(ns::String(address)), DXDropboxStorageOptionsKeyEndpoint);
         else if (service == "box") options.setObject_forKey(ns::Id(ns::String(address)), DXBoxStorageOptionsKeyEndpoint);
         else if (service == "googledrive" || service == "gdrive")
             options.setObject_forKey(ns::Id(ns::String(address)), DXGoogleDriveStorageOptionsKeyEndpoint);

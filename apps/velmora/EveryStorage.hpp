@@ -19,8 +19,7 @@ void initializeLibraryWithEveryStorage(const std::string& caFile, const ns::Dict
 
 // The options for new sign-ins at compatible servers, from "SERVICE=URL"
 // (dropbox, box, googledrive or gdrive, evernote); nil after setting the
-// message for a malformed entry. The Dropbox address goes to `dropboxEndpoint`.
-std::optional<ns::Dictionary> serviceEndpointOptions(const std::vector<std::string>& entries, std::string* dropboxEndpoint,
-                                                     std::string* message);
+// message for a malformed entry.
+std::optional<ns::Dictionary> serviceEndpointOptions(const std::vector<std::string>& entries, std::string* message);
 
 }  // namespace velmora

@@ -2,26 +2,27 @@
 #include "apps/velmora/ShareMenuSession.hpp"
 
 #include "Platform/UI/NavigationController.hpp"
+#include "Platform/UI/PopoverController.hpp"
 
 namespace velmora {
 
 std::shared_ptr<VLNShareViewController> presentShareMenuForFile(AppSession& app, const std::string& path, std::string* problem) {
-    auto menu = std::make_shared<VLNShareViewController>();
     if (!path.empty()) {
         if (auto failure = openInApp(app, path, offeredOpenMode(path))) {
             *problem = *failure;
             return nullptr;
         }
-        auto page = app.root->pCurrentDocumentViewController();
-        if (auto textPage = app.root->pCurrentTextDocumentViewController()) {
-            menu->pTextView = textPage->pTextView;
-            menu->pDocumentViewController = textPage;
-        }
-        menu->pDocument = page ? page->pDocument : nullptr;
     }
-    menu->pManagedObjectContext = app.delegate->managedObjectContext();
-    app.root->presentViewController_animated_completion(ui::NavigationController::initWithRootViewController(menu), false, nullptr);
+    // The share button: the root presents the menu for the page it shows
+    // (in a popover on a tablet).
+    app.root->openShareMenuWithView(0);
     app.settle();
+    auto shown = app.root->pPopoverController ? app.root->pPopoverController->contentViewController() : app.root->presentedViewController();
+    auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(shown);
+    auto menu = navigation && !navigation->viewControllers().empty()
+                    ? std::dynamic_pointer_cast<VLNShareViewController>(navigation->viewControllers().front())
+                    : nullptr;
+    if (!menu) *problem = "the share menu did not come up";
     return menu;
 }
 

@@ -1,7 +1,7 @@
 // The share menu of a file's page, as the share commands present it: the
 // file opened as the open panel hands it over (editable files edited, the
 // formats the converter reads imported, the rest previewed), then the menu
-// presented for the page in its navigation controller.
+// the root presents for the page when its share button is tapped.
 #pragma once
 
 #include "apps/velmora/AppCommand.hpp"

@@ -9,3 +9,9 @@ foreach(check "privateStores|private-stores" "saveasBinds|saveas-binds" "paralle
   add_test(NAME velmora.data.${name}
     COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/${script}.sh $<TARGET_FILE:velmora> ${CMAKE_CURRENT_BINARY_DIR}/data-${script}-home)
 endforeach()
+# The save panel answered from close, saveas and share: a Cancel to its
+# overwrite question and its refusal of a name write nothing and keep the page.
+add_test(NAME velmora.data.savePanelAnswers
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/save-panel-answers.sh $<TARGET_FILE:velmora> ${CMAKE_CURRENT_BINARY_DIR}/data-save-panel-answers-home
+          ${PROJECT_SOURCE_DIR}/apps/velmora/Tests/data/pages/letter.txt)
+set_tests_properties(velmora.data.savePanelAnswers PROPERTIES PASS_REGULAR_EXPRESSION "save panel answers passed" ENVIRONMENT "VELMORA_LOG=0")
