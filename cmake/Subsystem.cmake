@@ -150,10 +150,24 @@ const std::string& ns::testing::testDataDirectory() {
   velmora_record_target(${ARG_NAME})
 endfunction()
 
-# Benchmarks print figures; they are built but never run by CTest.
+# Benchmarks print figures; they are built but never run by CTest. CI
+# (CI set in the environment) builds only what its tests run, so there they
+# are left out of `all`; `--target NAME` still builds one, and every other
+# build builds them with the tree.
+if(DEFINED ENV{CI})
+  set(velmora_benchmarks_default OFF)
+else()
+  set(velmora_benchmarks_default ON)
+endif()
+option(VELMORA_BENCHMARKS "Build the benchmarks with the tree" ${velmora_benchmarks_default})
+
 function(add_benchmark)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS" ${ARGN})
-  add_executable(${ARG_NAME} ${ARG_SOURCES})
+  if(VELMORA_BENCHMARKS)
+    add_executable(${ARG_NAME} ${ARG_SOURCES})
+  else()
+    add_executable(${ARG_NAME} EXCLUDE_FROM_ALL ${ARG_SOURCES})
+  endif()
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS})
   velmora_program_include_root(${ARG_NAME})
   velmora_apply_warnings(${ARG_NAME})

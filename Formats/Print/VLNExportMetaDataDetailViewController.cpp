@@ -16,8 +16,6 @@
 
 namespace {
 
-ns::String text(const ns::String& key) { return ns::LocalizedString(key); }
-
 std::vector<ns::String> splitList(const ns::String& list) {
     return NSString_NYXAdditions::tokenizeTrimmedWithSeparator_allowEmpty(list, u",", false);
 }
@@ -98,7 +96,7 @@ void VLNExportMetaDataDetailViewController::loadView() {
 
 void VLNExportMetaDataDetailViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
-    pEnableLabel->setText(text(u"VLN_expmeta_Lbl_Enable"));
+    pEnableLabel->setText(ns::LocalizedString(u"VLN_expmeta_Lbl_Enable"));
     // The current theme first; the description's white page and black text stay in every theme.
     if (auto host = ShareHost::registeredHost()) host->applyThemeForView(*view());
     pTextField->setDelegate(selfAs<ui::TextFieldDelegate>());
@@ -175,7 +173,7 @@ void VLNExportMetaDataDetailViewController::showControlForKind() {
     }
     case VLNExportMetaDataOptionTypeImage: {
         pImageViewContainer->setHidden(false);
-        pImagePickerButton->setTitle_forState(text(u"VLN_expmeta_Btn_ImagePickerTitle"), ui::ControlStateNormal);
+        pImagePickerButton->setTitle_forState(ns::LocalizedString(u"VLN_expmeta_Btn_ImagePickerTitle"), ui::ControlStateNormal);
         pClearImageButton->setEnabled(false);
         if (!pNewValue.isEmpty() && ns::FileManager::defaultManager().fileExistsAtPath(pNewValue)) {
             pImageView->setImage(ui::Image::imageWithContentsOfFile(pNewValue));
@@ -342,7 +340,7 @@ ns::Integer VLNExportMetaDataDetailViewController::tableView_numberOfRowsInSecti
 
 ui::TableViewCellPtr VLNExportMetaDataDetailViewController::tableView_cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
     const auto row = static_cast<std::size_t>(indexPath.row);
-    const ns::String title = row < pTableViewCellTitles.size() ? text(pTableViewCellTitles[row]) : ns::String();
+    const ns::String title = row < pTableViewCellTitles.size() ? ns::LocalizedString(pTableViewCellTitles[row]) : ns::String();
     const bool chosen = row < pTableViewValuesForCellTitles.size() && listHolds(pNewValue, pTableViewValuesForCellTitles[row]);
     ui::TableViewCellPtr cell;
     if (pCellType == VLNExportMetaDataOptionTypeMultipleChoice) {
@@ -419,7 +417,7 @@ void VLNExportMetaDataDetailViewController::clearImageButtonTap(const ns::Object
     auto& files = ns::FileManager::defaultManager();
     if (!pNewValue.isEmpty() && files.fileExistsAtPath(pNewValue)) files.removeItemAtPath_error(pNewValue, nullptr);
     pNewValue = ns::String();
-    pImagePickerButton->setTitle_forState(text(u"VLN_expmeta_Btn_ImagePickerTitle"), ui::ControlStateNormal);
+    pImagePickerButton->setTitle_forState(ns::LocalizedString(u"VLN_expmeta_Btn_ImagePickerTitle"), ui::ControlStateNormal);
 }
 
 void VLNExportMetaDataDetailViewController::saveImage() {

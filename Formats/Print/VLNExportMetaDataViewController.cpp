@@ -13,8 +13,6 @@
 
 namespace {
 
-ns::String text(const ns::String& key) { return ns::LocalizedString(key); }
-
 bool firstProcessAppearance = true;
 
 }  // namespace
@@ -37,7 +35,7 @@ void VLNExportMetaDataViewController::cleanup() {
 }
 
 std::optional<std::size_t> VLNExportMetaDataViewController::getSectionWithSectionLocalizeKey(const ns::String& sectionKey) const {
-    const ns::String name = text(sectionKey);
+    const ns::String name = ns::LocalizedString(sectionKey);
     for (std::size_t index = 0; index < pMetaOptions.size(); ++index)
         if (!pMetaOptions[index].empty() && pMetaOptions[index].front().sectionName == name) return index;
     return std::nullopt;
@@ -49,10 +47,10 @@ VLNExportMetaDataOption VLNExportMetaDataViewController::
         const std::optional<ns::String>& defaultValue, const std::optional<ns::String>& value, bool isOptional,
         const ns::String& storageKey, ns::UInteger type, VLNExportMetaDataShouldReturnBlock shouldReturn) {
     VLNExportMetaDataOption option;
-    option.label = text(labelKey);
-    option.description = text(descriptionKey);
-    option.placeholder = placeholderKey.isEmpty() ? ns::String() : text(placeholderKey);
-    option.sectionName = text(sectionKey);
+    option.label = ns::LocalizedString(labelKey);
+    option.description = ns::LocalizedString(descriptionKey);
+    option.placeholder = placeholderKey.isEmpty() ? ns::String() : ns::LocalizedString(placeholderKey);
+    option.sectionName = ns::LocalizedString(sectionKey);
     option.value = value;
     option.isOptional = isOptional;
     option.storageKey = storageKey;
@@ -83,15 +81,15 @@ VLNExportMetaDataViewController::RowValue VLNExportMetaDataViewController::rowVa
     if (option.type == VLNExportMetaDataOptionTypeLanguage && !row.text.isEmpty()) row.text = pMetaData->getLanguageDisplayName();
 
     if (option.isOptional && !pMetaData->isValueForKeyEnabled(option.storageKey)) {
-        row.text = text(u"VLN_Dialog_Off");
+        row.text = ns::LocalizedString(u"VLN_Dialog_Off");
         row.dimmed = true;
-        row.accessibilityHint = text(u"VLN_VO_expmeta_ValueOff_Label");
+        row.accessibilityHint = ns::LocalizedString(u"VLN_VO_expmeta_ValueOff_Label");
         return row;
     }
-    if (option.type == VLNExportMetaDataOptionTypeMultipleChoice && row.text.isEmpty()) row.text = text(u"VLN_Dialog_Off");
+    if (option.type == VLNExportMetaDataOptionTypeMultipleChoice && row.text.isEmpty()) row.text = ns::LocalizedString(u"VLN_Dialog_Off");
     if (option.type == VLNExportMetaDataOptionTypeImage)
-        row.text = text(row.text.isEmpty() ? u"VLN_expmeta_Lbl_ImageIsNotSet" : u"VLN_expmeta_Lbl_ImageIsSet");
-    row.accessibilityHint = ns::stringWithFormat("%@ %@", text(u"VLN_VO_expmeta_Value_Label"), row.text);
+        row.text = ns::LocalizedString(row.text.isEmpty() ? u"VLN_expmeta_Lbl_ImageIsNotSet" : u"VLN_expmeta_Lbl_ImageIsSet");
+    row.accessibilityHint = ns::stringWithFormat("%@ %@", ns::LocalizedString(u"VLN_VO_expmeta_Value_Label"), row.text);
     return row;
 }
 
@@ -116,7 +114,7 @@ void VLNExportMetaDataViewController::viewDidLoad() {
     auto self = shared_from_this();
     registerAction<VLNExportMetaDataViewController>(u"onExportButtonTap:", &VLNExportMetaDataViewController::onExportButtonTap);
     registerAction<VLNExportMetaDataViewController>(u"onCancelButtonTap:", &VLNExportMetaDataViewController::onCancelButtonTap);
-    pExportButton = ui::BarButtonItem::initWithTitle_style_target_action(text(u"VLN_expmeta_Btn_Export"), ui::BarButtonItemStyle::Done,
+    pExportButton = ui::BarButtonItem::initWithTitle_style_target_action(ns::LocalizedString(u"VLN_expmeta_Btn_Export"), ui::BarButtonItemStyle::Done,
                                                                         self, ns::String(u"onExportButtonTap:"));
     pCancelButton = ui::BarButtonItem::initWithBarButtonSystemItem_target_action(ui::BarButtonSystemItem::Cancel, self,
                                                                                  ns::String(u"onCancelButtonTap:"));

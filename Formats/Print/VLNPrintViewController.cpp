@@ -29,7 +29,6 @@ constexpr float kMostCharactersPerLine = 140;
 constexpr double kEditorSlack = 10;
 const ui::Size kPreviewContentSize{600, 700};
 
-ns::String text(const char16_t* key) { return ns::LocalizedString(ns::String(key)); }
 ns::String number(ns::Integer value) { return ns::String(std::to_string(value)); }
 
 }  // namespace
@@ -46,7 +45,7 @@ void VLNPrintViewController::viewDidLoad() {
     pLoadedViewType = VLNPrintViewTypeNone;
     auto host = ShareHost::registeredHost();
     pPreferredContentSize = host ? host->popoverPrintPreviewPreferredContentSize() : kPreviewContentSize;
-    setTitle(text(u"VLN_Print_Title"));
+    setTitle(ns::LocalizedString(u"VLN_Print_Title"));
 }
 
 void VLNPrintViewController::viewWillAppear(bool animated) {
@@ -127,16 +126,16 @@ void VLNPrintViewController::updatePageRangeDisplay() {
     updatePrintOptions();
     switch (pPrintOptions->getPageRangeMode()) {
     case VLNPrintPageRangeModeAll:
-        pPageRangeDisplay->setText(text(u"VLN_Print_Sw_PagesAll"));
+        pPageRangeDisplay->setText(ns::LocalizedString(u"VLN_Print_Sw_PagesAll"));
         break;
     case VLNPrintPageRangeModeCurrentPage:
-        pPageRangeDisplay->setText(ns::stringWithFormat("%@: %@", text(u"VLN_Print_Sw_PagesCurrent"), number(getPreviewCurrentPage())));
+        pPageRangeDisplay->setText(ns::stringWithFormat("%@: %@", ns::LocalizedString(u"VLN_Print_Sw_PagesCurrent"), number(getPreviewCurrentPage())));
         break;
     case VLNPrintPageRangeModeCustom: {
         ns::Range range = pPrintOptions->getPageRangeCustom();
         if (range.location == 1 && range.length == 0) range.length = pPageCount;
         const auto first = static_cast<ns::Integer>(range.location);
-        pPageRangeDisplay->setText(ns::stringWithFormat("%@: %@-%@", text(u"VLN_Print_Lbl_Pages"), number(first),
+        pPageRangeDisplay->setText(ns::stringWithFormat("%@: %@-%@", ns::LocalizedString(u"VLN_Print_Lbl_Pages"), number(first),
                                                         number(first + static_cast<ns::Integer>(range.length) - 1)));
         break;
     }
@@ -156,7 +155,7 @@ void VLNPrintViewController::updateActionButton() {
     case VLNPrintActionModeOpenInApp: key = u"VLN_Print_Btn_OpenInApp"; break;
     default: return;
     }
-    pActionButton->setTitle_forState(text(key), ui::ControlStateNormal);
+    pActionButton->setTitle_forState(ns::LocalizedString(key), ui::ControlStateNormal);
 }
 
 // ---- the finish contract ------------------------------------------------------------------

@@ -21,8 +21,6 @@ namespace {
 const ns::String cFontSizeSetting = u"VLN_Settings_FontSize";
 constexpr ns::UInteger cExportFontSize = 12;
 
-ns::String text(const char16_t* key) { return ns::LocalizedString(ns::String(key)); }
-
 // Puts the font-size setting and the editor's text size back however the
 // export ends.
 class FontSizeRestorer {
@@ -66,14 +64,14 @@ void addSplitDocument(VLNEpub& book, const VLNTextView& view, const ns::String& 
 
 void showFailureAlert(const ns::ErrorPtr& lastError) {
     auto alert = NYXAlertController::alertWithTitle_message_cancelButtonTitle_otherButtonTitles(
-        text(u"VLN_ExportError_EPUB_Title"), text(u"VLN_Doc_DocumentError"), text(u"VLN_Dialog_OK"),
-        {text(u"VLN_DialogTitle_Info")});
+        ns::LocalizedString(u"VLN_ExportError_EPUB_Title"), ns::LocalizedString(u"VLN_Doc_DocumentError"), ns::LocalizedString(u"VLN_Dialog_OK"),
+        {ns::LocalizedString(u"VLN_DialogTitle_Info")});
     std::weak_ptr<NYXAlertController> weak = alert;
     alert->showWithCompletion([weak, lastError](ns::Object&, ns::Integer index) {
         auto shown = weak.lock();
-        if (!shown || !lastError || shown->buttonTitleAtIndex(index) != std::optional<ns::String>(text(u"VLN_DialogTitle_Info"))) return;
+        if (!shown || !lastError || shown->buttonTitleAtIndex(index) != std::optional<ns::String>(ns::LocalizedString(u"VLN_DialogTitle_Info"))) return;
         NYXAlertController::alertWithTitle_message_cancelButtonTitle_otherButtonTitles(
-            text(u"VLN_DialogTitle_Info"), lastError->localizedDescription(), text(u"VLN_Dialog_OK"))
+            ns::LocalizedString(u"VLN_DialogTitle_Info"), lastError->localizedDescription(), ns::LocalizedString(u"VLN_Dialog_OK"))
             ->show();
     });
 }
@@ -82,8 +80,8 @@ void showFailureAlert(const ns::ErrorPtr& lastError) {
 
 bool VLNShareViewController::isValidEPubMetaData(const VLNExportMetaData& metaData) const {
     if (!metaData.getTitle().isEmpty() && !metaData.getLanguage().isEmpty() && !metaData.getIdentifier().isEmpty()) return true;
-    NYXAlertController::showSimpleWithTitle_message_withCompletion(text(u"VLN_expmeta_Dialog_FieldsMissingTitle"),
-                                                                   text(u"VLN_expmeta_Dialog_FieldsMissingText"), nullptr);
+    NYXAlertController::showSimpleWithTitle_message_withCompletion(ns::LocalizedString(u"VLN_expmeta_Dialog_FieldsMissingTitle"),
+                                                                   ns::LocalizedString(u"VLN_expmeta_Dialog_FieldsMissingText"), nullptr);
     return false;
 }
 
@@ -91,8 +89,8 @@ std::optional<ns::Data> VLNShareViewController::generateEPubWithMetaData(const V
     if (!pTextView || !metaData) return std::nullopt;
     VLNEpub book;
     book.setErrorHandlingBlock([](VLNEpub&) {
-        NYXAlertController::showSimpleWithTitle_message_withCompletion(text(u"VLN_ExportError_EPUB_Title"),
-                                                                       text(u"VLN_ExportError_EPUB_Message"), nullptr);
+        NYXAlertController::showSimpleWithTitle_message_withCompletion(ns::LocalizedString(u"VLN_ExportError_EPUB_Title"),
+                                                                       ns::LocalizedString(u"VLN_ExportError_EPUB_Message"), nullptr);
     });
     book.setMetaData(metaData);
     {

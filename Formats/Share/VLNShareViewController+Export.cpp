@@ -22,8 +22,6 @@
 
 namespace {
 
-ns::String text(const ns::String& key) { return ns::LocalizedString(key); }
-
 const ns::String cUseUTF8 = u"VLN_Share_UseUTF8";
 const ns::String cReplaceCharacters = u"VLN_Share_ReplaceCharacters";
 
@@ -32,9 +30,9 @@ const ns::String cReplaceCharacters = u"VLN_Share_ReplaceCharacters";
 void askWithKeys(const ns::String& titleKey, const ns::String& messageKey, const std::vector<ns::String>& keys,
                  std::function<void(const std::optional<ns::String>& key)> answer) {
     std::vector<ns::String> titles;
-    for (const auto& key : keys) titles.push_back(text(key));
+    for (const auto& key : keys) titles.push_back(ns::LocalizedString(key));
     auto alert = NYXAlertController::alertWithTitle_message_cancelButtonTitle_otherButtonTitles(
-        text(titleKey), text(messageKey), text(u"VLN_Dialog_Cancel"), titles);
+        ns::LocalizedString(titleKey), ns::LocalizedString(messageKey), ns::LocalizedString(u"VLN_Dialog_Cancel"), titles);
     std::weak_ptr<NYXAlertController> weak = alert;
     alert->showWithCompletion([weak, keys, titles, answer](ns::Object&, ns::Integer index) {
         auto shown = weak.lock();

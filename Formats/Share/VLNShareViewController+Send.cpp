@@ -33,8 +33,6 @@
 
 namespace {
 
-ns::String text(const ns::String& key) { return ns::LocalizedString(key); }
-
 const ns::String cUTIPlainText = u"public.plain-text";
 const ns::String cUTIUTF8PlainText = u"public.utf8-plain-text";
 const ns::String cUTIHTML = u"public.html";
@@ -86,8 +84,8 @@ std::vector<ns::String> VLNShareViewController::sendFormatKeys() const {
 std::shared_ptr<NYXAlertController> VLNShareViewController::getFormatChooserWithTitle_andMessage(const ns::String& title,
                                                                                                  const ns::String& message) {
     std::vector<ns::String> titles;
-    for (const auto& key : sendFormatKeys()) titles.push_back(text(key));
-    return NYXAlertController::alertWithTitle_message_cancelButtonTitle_otherButtonTitles(title, message, text(u"VLN_Dialog_Cancel"),
+    for (const auto& key : sendFormatKeys()) titles.push_back(ns::LocalizedString(key));
+    return NYXAlertController::alertWithTitle_message_cancelButtonTitle_otherButtonTitles(title, message, ns::LocalizedString(u"VLN_Dialog_Cancel"),
                                                                                          titles);
 }
 
@@ -95,9 +93,9 @@ void VLNShareViewController::askForFormat(const char16_t* titleKey, const char16
                                           std::function<void(const ns::String& key)> chosen) {
     const auto keys = sendFormatKeys();
     std::vector<ns::String> titles;
-    for (const auto& key : keys) titles.push_back(text(key));
+    for (const auto& key : keys) titles.push_back(ns::LocalizedString(key));
     std::weak_ptr<VLNShareViewController> weak = self();
-    ShareChoice::ask(text(titleKey), text(messageKey), text(u"VLN_Dialog_Cancel"), titles,
+    ShareChoice::ask(ns::LocalizedString(titleKey), ns::LocalizedString(messageKey), ns::LocalizedString(u"VLN_Dialog_Cancel"), titles,
                      [weak, keys, chosen](std::optional<std::size_t> index) {
                          if (weak.lock() && index) chosen(keys[*index]);
                      });
@@ -108,8 +106,8 @@ std::optional<ns::Data> VLNShareViewController::textDataInSavingEncoding(const n
 }
 
 void VLNShareViewController::showUnrepresentableAlert(std::function<void()> useUTF8) {
-    ShareChoice::ask(text(u"VLN_Share_Unrepresentable_Title"), text(u"VLN_Share_Unrepresentable_Message"), text(u"VLN_Dialog_Cancel"),
-                     {text(u"VLN_Share_UseUTF8")}, [useUTF8](std::optional<std::size_t> index) {
+    ShareChoice::ask(ns::LocalizedString(u"VLN_Share_Unrepresentable_Title"), ns::LocalizedString(u"VLN_Share_Unrepresentable_Message"), ns::LocalizedString(u"VLN_Dialog_Cancel"),
+                     {ns::LocalizedString(u"VLN_Share_UseUTF8")}, [useUTF8](std::optional<std::size_t> index) {
                          if (index) useUTF8();
                      });
 }
@@ -176,7 +174,7 @@ ns::String VLNShareViewController::attachmentNameForUTIType(const ns::String& ty
 ns::String VLNShareViewController::creditsLine(bool html) {
     const ns::String app = NSBundle_NYXAdditions::getAppNameSimple();
     const ns::String shown = html ? ns::String::stringWithFormat(u"<a href=\"%@\">%@</a>", ns::String(VLN_APP_STORE_URL), app) : app;
-    return ns::String::stringWithFormat(text(u"VLN_Share_Email_Credits"), shown);
+    return ns::String::stringWithFormat(ns::LocalizedString(u"VLN_Share_Email_Credits"), shown);
 }
 
 // ---- theme fix ------------------------------------------------------------------------------
@@ -218,8 +216,8 @@ void VLNShareViewController::sendEmailTextWithRange(ns::Range range) {
     const ns::String whole = pTextView->text();
     if (range.location == ns::NotFound || range.max() > whole.length()) range = {0, whole.length()};
     std::weak_ptr<VLNShareViewController> weak = self();
-    ShareChoice::ask(text(u"VLN_Share_Email_FormatTitle"), text(u"VLN_Share_Email_FormatMessage"), text(u"VLN_Dialog_Cancel"),
-                     {text(u"VLN_Share_Email_TXTPlain"), text(u"VLN_Share_Email_HTML")}, [weak, range](std::optional<std::size_t> index) {
+    ShareChoice::ask(ns::LocalizedString(u"VLN_Share_Email_FormatTitle"), ns::LocalizedString(u"VLN_Share_Email_FormatMessage"), ns::LocalizedString(u"VLN_Dialog_Cancel"),
+                     {ns::LocalizedString(u"VLN_Share_Email_TXTPlain"), ns::LocalizedString(u"VLN_Share_Email_HTML")}, [weak, range](std::optional<std::size_t> index) {
                          auto menu = weak.lock();
                          if (!menu || !menu->pTextView) return;
                          auto composer = menu->getMailComposer();
@@ -277,7 +275,7 @@ void VLNShareViewController::sendEmailAttachmentWithData_andName_andMimeType(con
     if (!data) return;
     auto composer = getMailComposer();
     composer->setMessageBody_isHTML(ns::String::stringWithFormat(u"\n\n\n%@\n", creditsLine(false)), false);
-    composer->addAttachmentData_mimeType_fileName(*data, mimeType, safeFileName(name).value_or(text(u"VLN_General_Untitled")));
+    composer->addAttachmentData_mimeType_fileName(*data, mimeType, safeFileName(name).value_or(ns::LocalizedString(u"VLN_General_Untitled")));
     composer->presentOnViewController_animated_withCompletion(self(), true, closingMailCompletion(self()));
     cleanupThemeFix();
 }
@@ -328,7 +326,7 @@ void VLNShareViewController::sendMessageAttachmentWithData_andName_andUTIType(co
     if (!data) return;
     auto composer = std::make_shared<NYXMessageComposeViewController>();
     composer->setBody(ns::String::stringWithFormat(u"\n\n%@", creditsLine(false)));
-    composer->addAttachmentData_typeIdentifier_filename(*data, typeIdentifier, safeFileName(name).value_or(text(u"VLN_General_Untitled")));
+    composer->addAttachmentData_typeIdentifier_filename(*data, typeIdentifier, safeFileName(name).value_or(ns::LocalizedString(u"VLN_General_Untitled")));
     std::weak_ptr<VLNShareViewController> weak = self();
     composer->presentOnViewController_animated_withCompletion(self(), true,
                                                               [weak](NYXMessageComposeViewController&, svc::MessageComposeResult result) {
@@ -375,7 +373,7 @@ void VLNShareViewController::openInAppWithData_andFileName(const std::optional<n
     if (!data) return;
     // The name may come from a book's metadata: it must stay a file of tmp.
     const ns::String folder = ns::FileManager::defaultManager().temporaryDirectory();
-    const ns::String path = folder.stringByAppendingPathComponent(safeFileName(fileName).value_or(text(u"VLN_General_Untitled")));
+    const ns::String path = folder.stringByAppendingPathComponent(safeFileName(fileName).value_or(ns::LocalizedString(u"VLN_General_Untitled")));
     ns::ErrorPtr error;
     if (path.stringByDeletingLastPathComponent() != folder ||
         !data->writeToFile_options_error(path, ns::DataWritingAtomic | ns::DataWritingFileProtectionComplete, &error)) {
@@ -387,7 +385,7 @@ void VLNShareViewController::openInAppWithData_andFileName(const std::optional<n
 
 void VLNShareViewController::openInAppWithFile_removeFile(const ns::String& path, bool removeFile) {
     auto showError = [] {
-        NYXAlertController::showSimpleWithTitle_message_withCompletion(text(u"VLN_OpenInApp_ErrorTitle"), text(u"VLN_OpenInApp_ErrorMsg"),
+        NYXAlertController::showSimpleWithTitle_message_withCompletion(ns::LocalizedString(u"VLN_OpenInApp_ErrorTitle"), ns::LocalizedString(u"VLN_OpenInApp_ErrorMsg"),
                                                                        nullptr);
     };
     pDocumentInteractionController = NYXDocumentInteractionController::interactionControllerWithURL(ns::URL::fileURLWithPath(path));

@@ -19,8 +19,6 @@ namespace Fit = VLNShareTextFitting;
 
 namespace {
 
-ns::String text(const ns::String& key) { return ns::LocalizedString(key); }
-
 const ns::String cEditedImage = u"UIImagePickerControllerEditedImage";
 
 struct PhotoSource {
@@ -43,12 +41,12 @@ struct LengthChoice {
 }  // namespace
 
 ns::String VLNShareViewController::getAlertTitleForService(const ns::String& serviceType) const {
-    if (serviceType == svc::SocialServiceTypeTwitter) return text(u"VLN_Share_Tweet_Service");
-    if (serviceType == svc::SocialServiceTypeSinaWeibo) return text(u"VLN_Share_Sina_Service");
-    if (serviceType == svc::SocialServiceTypeTencentWeibo) return text(u"VLN_Share_Tencent_Service");
+    if (serviceType == svc::SocialServiceTypeTwitter) return ns::LocalizedString(u"VLN_Share_Tweet_Service");
+    if (serviceType == svc::SocialServiceTypeSinaWeibo) return ns::LocalizedString(u"VLN_Share_Sina_Service");
+    if (serviceType == svc::SocialServiceTypeTencentWeibo) return ns::LocalizedString(u"VLN_Share_Tencent_Service");
     if (serviceType == Fit::cServiceTypeSendTextMessage)
-        return text(UIDevice_NYXAdditions::isPhoneDevice() ? u"VLN_Share_TextMessage_Service_iPhone" : u"VLN_Share_TextMessage_Service_Other");
-    if (serviceType == Fit::cServiceTypeSendEmailText) return text(u"VLN_Share_Email_Service");
+        return ns::LocalizedString(UIDevice_NYXAdditions::isPhoneDevice() ? u"VLN_Share_TextMessage_Service_iPhone" : u"VLN_Share_TextMessage_Service_Other");
+    if (serviceType == Fit::cServiceTypeSendEmailText) return ns::LocalizedString(u"VLN_Share_Email_Service");
     return ns::String();
 }
 
@@ -56,19 +54,19 @@ void VLNShareViewController::composeMessageFor(const ns::String& serviceType) {
     if (!pTextView) return;
     const ns::String whole = pTextView->text();
     const ns::Range all{0, whole.length()};
-    std::vector<std::pair<ns::String, ns::Range>> options = {{text(u"VLN_Share_TextPart_All"), all}};
+    std::vector<std::pair<ns::String, ns::Range>> options = {{ns::LocalizedString(u"VLN_Share_TextPart_All"), all}};
     const ns::Range selection = pTextView->selectedRange();
     // A selection past the text's end (a stale one) counts as none.
     if (selection.location != ns::NotFound && selection.max() <= whole.length()) {
-        if (selection.length > 0) options.emplace_back(text(u"VLN_Share_TextPart_Selection"), selection);
+        if (selection.length > 0) options.emplace_back(ns::LocalizedString(u"VLN_Share_TextPart_Selection"), selection);
         const ns::Range word = NSString_NYXAdditions::nearestWordRangeAt(whole, selection);
         if (word.location != ns::NotFound) {
             ns::Range sentence = NSString_NYXAdditions::sentenceRangeAt(whole, word);
             const ns::Range paragraph = NSString_NYXAdditions::paragraphRangeAt(whole, word);
             if (paragraph.length < sentence.length) sentence = paragraph;
             if (sentence.length > 0 && sentence != paragraph && sentence != all)
-                options.emplace_back(text(u"VLN_Share_TextPart_Sentence"), sentence);
-            if (paragraph.length > 0 && paragraph != all) options.emplace_back(text(u"VLN_Share_TextPart_Paragraph"), paragraph);
+                options.emplace_back(ns::LocalizedString(u"VLN_Share_TextPart_Sentence"), sentence);
+            if (paragraph.length > 0 && paragraph != all) options.emplace_back(ns::LocalizedString(u"VLN_Share_TextPart_Paragraph"), paragraph);
         }
     }
     std::weak_ptr<VLNShareViewController> weak = self();
@@ -84,8 +82,8 @@ void VLNShareViewController::composeMessageFor(const ns::String& serviceType) {
     }
     std::vector<ns::String> titles;
     for (const auto& option : options) titles.push_back(option.first);
-    const ns::String selectionTitle = text(u"VLN_Share_TextPart_Selection");
-    ShareChoice::ask(getAlertTitleForService(serviceType), text(u"VLN_Share_TextPart_Message"), text(u"VLN_Dialog_Cancel"), titles,
+    const ns::String selectionTitle = ns::LocalizedString(u"VLN_Share_TextPart_Selection");
+    ShareChoice::ask(getAlertTitleForService(serviceType), ns::LocalizedString(u"VLN_Share_TextPart_Message"), ns::LocalizedString(u"VLN_Dialog_Cancel"), titles,
                      [weak, options, selectionTitle, goOn](std::optional<std::size_t> index) {
                          auto menu = weak.lock();
                          if (!menu || !index || !menu->pTextView) return;
@@ -111,9 +109,9 @@ void VLNShareViewController::composMessageWithImageFor_withText(const ns::String
         return;
     }
     std::vector<ns::String> titles;
-    for (const auto& source : sources) titles.push_back(text(source.key));
+    for (const auto& source : sources) titles.push_back(ns::LocalizedString(source.key));
     std::weak_ptr<VLNShareViewController> weak = self();
-    ShareChoice::ask(getAlertTitleForService(serviceType), text(u"VLN_Share_Photo_Message"), text(u"VLN_Dialog_No"), titles,
+    ShareChoice::ask(getAlertTitleForService(serviceType), ns::LocalizedString(u"VLN_Share_Photo_Message"), ns::LocalizedString(u"VLN_Dialog_No"), titles,
                      [weak, sources, serviceType, composed](std::optional<std::size_t> index) {
                          auto menu = weak.lock();
                          if (!menu) return;
@@ -156,7 +154,7 @@ void VLNShareViewController::composeTrimmedMessageFor_withText_andImage(const ns
     auto ask = [weak, title, split](const ns::String& message, const std::vector<LengthChoice>& choices) {
         std::vector<ns::String> titles;
         for (const auto& choice : choices) titles.push_back(choice.title);
-        ShareChoice::ask(title, message, text(u"VLN_Dialog_Cancel"), titles, [weak, choices, split](std::optional<std::size_t> index) {
+        ShareChoice::ask(title, message, ns::LocalizedString(u"VLN_Dialog_Cancel"), titles, [weak, choices, split](std::optional<std::size_t> index) {
             if (weak.lock() && index) split(choices[*index].text, choices[*index].chunk);
         });
     };
@@ -165,24 +163,24 @@ void VLNShareViewController::composeTrimmedMessageFor_withText_andImage(const ns
         const ns::Integer single = Fit::cSingleTextMessage;
         std::vector<LengthChoice> choices;
         if (count > single) {
-            choices.push_back({text(u"VLN_Share_TextLength_Shorten_SMS"), Fit::shortenedToLength(trimmed, single - 4), service->limit});
+            choices.push_back({ns::LocalizedString(u"VLN_Share_TextLength_Shorten_SMS"), Fit::shortenedToLength(trimmed, single - 4), service->limit});
             if (count <= service->messages * (single - 8) + 8)
-                choices.push_back({text(u"VLN_Share_TextLength_Multiple_SMS"), trimmed, single});
+                choices.push_back({ns::LocalizedString(u"VLN_Share_TextLength_Multiple_SMS"), trimmed, single});
         }
         if (tooLong) {
-            choices.push_back({text(u"VLN_Share_TextLength_Shorten_Other"), Fit::shortenedToLength(trimmed, limit - 4), service->limit});
-            if (count <= Fit::cap(*service, false)) choices.push_back({text(u"VLN_Share_TextLength_Multiple_Other"), trimmed, service->limit});
+            choices.push_back({ns::LocalizedString(u"VLN_Share_TextLength_Shorten_Other"), Fit::shortenedToLength(trimmed, limit - 4), service->limit});
+            if (count <= Fit::cap(*service, false)) choices.push_back({ns::LocalizedString(u"VLN_Share_TextLength_Multiple_Other"), trimmed, service->limit});
         } else if (!choices.empty()) {
-            choices.push_back({ns::String::stringWithFormat(text(u"VLN_Share_TextLength_Shorten_No"), count), trimmed, service->limit});
+            choices.push_back({ns::String::stringWithFormat(ns::LocalizedString(u"VLN_Share_TextLength_Shorten_No"), count), trimmed, service->limit});
         }
         if (choices.empty()) split(trimmed, single);
-        else ask(ns::String::stringWithFormat(text(u"VLN_Share_TextLength_MessageSMS"), count), choices);
+        else ask(ns::String::stringWithFormat(ns::LocalizedString(u"VLN_Share_TextLength_MessageSMS"), count), choices);
         return;
     }
 
     const ns::String message = ns::String::stringWithFormat(
-        text(service->countsWords ? u"VLN_Share_TextLength_MessageWord" : u"VLN_Share_TextLength_MessageChar"), title, limit,
-        withPhoto ? text(u"VLN_Share_TextLength_MessageImage") : ns::String(), count);
+        ns::LocalizedString(service->countsWords ? u"VLN_Share_TextLength_MessageWord" : u"VLN_Share_TextLength_MessageChar"), title, limit,
+        withPhoto ? ns::LocalizedString(u"VLN_Share_TextLength_MessageImage") : ns::String(), count);
     if (!tooLong) {
         split(trimmed, service->countsWords ? std::numeric_limits<ns::Integer>::max() / 2 : service->limit);
         return;
@@ -190,11 +188,11 @@ void VLNShareViewController::composeTrimmedMessageFor_withText_andImage(const ns
     std::vector<LengthChoice> choices;
     if (service->countsWords) {
         // One post, never split: the chunk holds the whole shortened text.
-        choices.push_back({text(u"VLN_Share_TextLength_Shorten"), Fit::shortenedToWords(trimmed, limit - 1),
+        choices.push_back({ns::LocalizedString(u"VLN_Share_TextLength_Shorten"), Fit::shortenedToWords(trimmed, limit - 1),
                            std::numeric_limits<ns::Integer>::max() / 2});
     } else {
-        choices.push_back({text(u"VLN_Share_TextLength_Shorten"), Fit::shortenedToLength(trimmed, limit - 4), service->limit});
-        if (count <= Fit::cap(*service, withPhoto)) choices.push_back({text(u"VLN_Share_TextLength_Multiple"), trimmed, service->limit});
+        choices.push_back({ns::LocalizedString(u"VLN_Share_TextLength_Shorten"), Fit::shortenedToLength(trimmed, limit - 4), service->limit});
+        if (count <= Fit::cap(*service, withPhoto)) choices.push_back({ns::LocalizedString(u"VLN_Share_TextLength_Multiple"), trimmed, service->limit});
     }
     ask(message, choices);
 }

@@ -21,8 +21,6 @@
 
 namespace {
 
-ns::String text(const ns::String& key) { return ns::LocalizedString(key); }
-
 // Posted by the shell when the size class or the window width changed.
 const ns::String cTraitsCollectionDidChangeNotification = u"VLNTraitsCollectionDidChangeNotification";
 
@@ -151,7 +149,7 @@ void VLNShareViewController::viewWillAppear(bool animated) {
         updateCancelButtonVisibility();
     }
     tableView()->reloadData();
-    setTitle(text(isPreviewPage() ? u"VLN_Share_TitlePreview" : u"VLN_Share_Title"));
+    setTitle(ns::LocalizedString(isPreviewPage() ? u"VLN_Share_TitlePreview" : u"VLN_Share_Title"));
 }
 
 void VLNShareViewController::viewDidAppear(bool animated) {
@@ -227,7 +225,7 @@ ui::TableViewCellPtr VLNShareViewController::tableView_cellForRowAtIndexPath(ui:
 
     cell->textLabel()->setEnabled(true);
     cell->detailTextLabel()->setEnabled(true);
-    cell->textLabel()->setText(text(*value(u"Label")));
+    cell->textLabel()->setText(ns::LocalizedString(*value(u"Label")));
     cell->setImageName(value(u"Icon"));
     cell->setImageAlpha(1.0);
     cell->setAccessoryType(ui::TableViewCellAccessoryType::None);
@@ -236,17 +234,17 @@ ui::TableViewCellPtr VLNShareViewController::tableView_cellForRowAtIndexPath(ui:
     auto supported = value(u"isSupported");
     auto active = value(u"isActive");
     if (isPreviewPage() && (!supported || !performTestNamed(*supported).value_or(false))) {
-        cell->detailTextLabel()->setText(text(u"VLN_Share_NotSupported"));
+        cell->detailTextLabel()->setText(ns::LocalizedString(u"VLN_Share_NotSupported"));
         disabled = true;
     } else if (active && !performTestNamed(*active).value_or(false)) {
-        cell->detailTextLabel()->setText(text(value(u"NotReady").value_or(u"")));
+        cell->detailTextLabel()->setText(ns::LocalizedString(value(u"NotReady").value_or(u"")));
         disabled = true;
     } else {
         const ns::String detail = *value(u"Detail");
-        ns::String shown = text(detail);
+        ns::String shown = ns::LocalizedString(detail);
         if (isPreviewPage()) {
             const ns::String previewKey = detail.stringByAppendingString(u"-PV");
-            const ns::String previewText = text(previewKey);
+            const ns::String previewText = ns::LocalizedString(previewKey);
             if (previewText != previewKey) shown = previewText;
         }
         cell->detailTextLabel()->setText(shown);
@@ -263,7 +261,7 @@ ui::TableViewCellPtr VLNShareViewController::tableView_cellForRowAtIndexPath(ui:
 
 std::optional<ns::String> VLNShareViewController::tableView_titleForHeaderInSection(ui::TableView&, ns::Integer section) {
     if (section < 0 || section >= static_cast<ns::Integer>(kSectionKeys.size())) return std::nullopt;
-    return text(kSectionKeys[static_cast<std::size_t>(section)]).uppercaseString();
+    return ns::LocalizedString(kSectionKeys[static_cast<std::size_t>(section)]).uppercaseString();
 }
 
 void VLNShareViewController::tableView_willDisplayHeaderView_forSection(ui::TableView& table, ui::View& view, ns::Integer) {
@@ -318,7 +316,7 @@ bool VLNShareViewController::performActionForTitle(const ns::String& title) {
         {u"VLN_Share_Print_Label", [this] { printCurrentDocument(); }},
     };
     for (const auto& [key, action] : actions) {
-        if (text(key) != title) continue;
+        if (ns::LocalizedString(key) != title) continue;
         action();
         return true;
     }
@@ -345,7 +343,7 @@ void VLNShareViewController::performSegueWithIdentifier(const ns::String& identi
 
 void VLNShareViewController::prepareExportMetaDataViewController(VLNExportMetaDataViewController& editor) {
     editor.cleanup();
-    editor.setTitle(text(u"VLN_EPUBExport_Title"));
+    editor.setTitle(ns::LocalizedString(u"VLN_EPUBExport_Title"));
     editor.pOnExportCompletionBlock = [completion = pEPubExportCompletion](const VLNExportMetaDataPtr& metaData,
                                                                           VLNExportMetaDataViewController&) {
         if (completion) completion(metaData);

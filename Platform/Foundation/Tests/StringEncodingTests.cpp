@@ -217,7 +217,7 @@ TEST(ASCIIRuns, BlockCopiesMatchCopyingUnitByUnit) {
             for (std::size_t k = 0; k < units.size(); ++k) units[k] = static_cast<char16_t>(u' ' + k % 90);
             if (at < units.size()) units[at] = stopper;
             for (std::size_t from : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{9}}) {
-                SCOPED_TRACE(testing::Message() << "stopper " << int(stopper) << " at " << at << " from " << from);
+                SCOPED_TRACE(::testing::Message() << "stopper " << int(stopper) << " at " << at << " from " << from);
                 std::string out(units.size(), '\0');
                 const std::size_t end = ascii::narrowASCII(units.data(), from, units.size(), out.data());
                 EXPECT_EQ(end, at >= from ? std::min(at, units.size()) : units.size());
@@ -233,7 +233,7 @@ TEST(ASCIIRuns, BlockCopiesMatchCopyingUnitByUnit) {
     auto next = [&seed] { return (seed = seed * 1103515245 + 12345) >> 16; };
     for (unsigned everyOther : {1u, 2u, 5u, 17u, 1000u}) {
         for (std::size_t length : {std::size_t{0}, std::size_t{15}, std::size_t{16}, std::size_t{33}, std::size_t{500}}) {
-            SCOPED_TRACE(testing::Message() << "one in " << everyOther << ", length " << length);
+            SCOPED_TRACE(::testing::Message() << "one in " << everyOther << ", length " << length);
             std::vector<std::uint8_t> bytes(length);
             for (auto& byte : bytes) byte = static_cast<std::uint8_t>(next() % everyOther == 0 ? 0x80 | next() : next() & 0x7F);
             std::u16string expected, out(length, u'\0');
@@ -254,7 +254,7 @@ TEST(UTF8Reading, FromUTF8ReadsEveryCharacterWhereverItStands) {
     };
     for (const Character& character : characters) {
         for (std::size_t at = 0; at <= 40; ++at) {
-            SCOPED_TRACE(testing::Message() << "character " << character.units.size() << " units at " << at);
+            SCOPED_TRACE(::testing::Message() << "character " << character.units.size() << " units at " << at);
             std::string bytes(at, 'a');
             bytes += character.bytes + std::string(40 - at, 'b');
             const std::u16string expected = std::u16string(at, u'a') + character.units + std::u16string(40 - at, u'b');

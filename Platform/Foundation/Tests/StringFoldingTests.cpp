@@ -20,7 +20,7 @@ struct FoldedSearchCase {
     Range expected;
 };
 
-class FoldedSearch : public testing::TestWithParam<FoldedSearchCase> {};
+class FoldedSearch : public ::testing::TestWithParam<FoldedSearchCase> {};
 
 TEST_P(FoldedSearch, ReturnsRangeInOriginalText) {
     const auto& c = GetParam();
@@ -31,7 +31,7 @@ TEST_P(FoldedSearch, ReturnsRangeInOriginalText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Options, FoldedSearch,
-    testing::Values(
+    ::testing::Values(
         FoldedSearchCase{"CaseInsensitive", u"Hello WORLD", u"world", kCase, {0, -1}, {6, 5}},
         FoldedSearchCase{"SharpSFoldsToTwoLetters", u"Die Straße hier", u"STRASSE", kCase, {0, -1}, {4, 6}},
         FoldedSearchCase{"NeedleWithSharpSInLongText", u"die STRASSE", u"straße", kCase, {0, -1}, {4, 7}},

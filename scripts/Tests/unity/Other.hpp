@@ -1,0 +1,4 @@
+#pragma once
+namespace other {
+inline int twice(int value) { return value + value; }
+}  // namespace other
