@@ -131,6 +131,38 @@ VLNDictionaryEntries VLNExtendedDictionary::lookUpSuggestions(const ns::String& 
     return result;
 }
 
+VLNDictionaryEntries VLNExtendedDictionary::lookUpSuggestions_reachingFuzzy_language(const ns::String& word,
+                                                                                   double atLeast,
+                                                                                   const ns::String& language) {
+    if (word.length() <= 1) return {};
+    const auto index = correctionIndex();
+    const auto length = static_cast<std::int32_t>(word.length());
+    std::span<const std::uint32_t> byLength;
+    if (!index || index->foldingFamily() != NYXFuzzy::foldingFamilyOf(language) ||
+        !index->window(length - 1, length + 1, byLength))
+        return lookUpSuggestions(word);
+    byLength = byLength.first(std::min<std::size_t>(byLength.size(), static_cast<std::size_t>(lengthQueryRowCap())));
+    const auto bySound = index->soundex(getSoundex_debug(word, false));
+    NYXFuzzy fuzzy;
+    fuzzy.fastFuzzyComparePrepare_languageFolding(word, language);
+    VLNDictionaryEntries result;
+    auto add = [&](const VLNCorrectionIndex::Row& row) {
+        if (fuzzy.fastFuzzyCompareBound(row.compare, row.folded) < atLeast) return;
+        auto entry = VLNDictionaryEntry::entryWithWord(ns::String(std::u16string(row.word)), VLNDictionaryEntrySource::Database);
+        entry->setPExtDBIndex(row.wordID);
+        result.push_back(std::move(entry));
+    };
+    std::unordered_set<std::u16string_view> soundWords;
+    for (std::uint32_t r : bySound) {
+        const auto row = index->row(r);
+        soundWords.insert(row.word);
+        add(row);
+    }
+    for (std::uint32_t r : byLength)
+        if (const auto row = index->row(r); !soundWords.contains(row.word)) add(row);
+    return result;
+}
+
 VLNDictionaryEntries VLNExtendedDictionary::lookUpRawWordIDList_extendedResult_displayAppendix(
     const ns::String& ids, bool extended, const std::optional<ns::String>& appendix) {
     if (ids.length() <= 2) return {};
