@@ -87,4 +87,25 @@ TEST_F(CorrectionIndexTests, AChangedDatabaseOrADamagedIndexIsNeverRead) {
     }
 }
 
+// The phrases by their inner words come from the index of a read-only file,
+// with the answers of a connection that reads the phrases itself.
+TEST_F(CorrectionIndexTests, InnerWordsOfPhrasesAnswerAsTheFileDoes) {
+    buildDatabase("de", "Ende\n", "",
+                  "vor über dem Tal\nvor Über dem Berg\nhin und her und zurück\nund dann\nsie  und  er\n"
+                  "a_b o_ d e\nMORGEN UND abend\n");
+    VLNExtendedDictionary indexed(u"de_DE", nullptr);
+    VLNExtendedDictionary reading(u"de_DE", nullptr, databasePath("de"), false);
+    auto answer = [](VLNExtendedDictionary& database, const char16_t* word) {
+        std::vector<std::pair<std::int32_t, std::string>> out;
+        for (const auto& e : database.lookUpAdjacents2(word)) out.emplace_back(e->pExtDBIndex(), e->pWord()->UTF8String());
+        return out;
+    };
+    for (const char16_t* word : {u"über", u"Über", u"und", u"UND", u"o_", u"dem", u"hin", u"dann", u"nirgends"}) {
+        SCOPED_TRACE(ns::String(word).UTF8String());
+        EXPECT_EQ(answer(indexed, word), answer(reading, word));
+    }
+    EXPECT_FALSE(answer(indexed, u"und").empty());
+    EXPECT_TRUE(std::filesystem::exists(indexPath("de")));
+}
+
 }  // namespace

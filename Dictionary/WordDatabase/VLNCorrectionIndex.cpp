@@ -1,5 +1,6 @@
 #include "Dictionary/WordDatabase/VLNCorrectionIndex.hpp"
 
+#include "Dictionary/WordDatabase/VLNWordDatabaseIndex.hpp"
 #include "Platform/Services/TextChecker/SpellingIndexFile.hpp"
 
 #include <algorithm>
@@ -11,7 +12,7 @@ namespace {
 
 constexpr char cCorrectionIndexMagic[8] = {'V', 'L', 'N', 'C', 'O', 'R', 'X', '1'};
 // Raised whenever the layout or the fuzzy forms change: an older file is then rebuilt.
-constexpr std::uint32_t cCorrectionIndexVersion = 1;
+constexpr std::uint32_t cCorrectionIndexVersion = 2;
 
 struct CorrectionImageHead {
     std::uint32_t version;
@@ -22,24 +23,29 @@ struct CorrectionImageHead {
     std::uint32_t soundexCount;
     std::uint32_t soundexRows;
     std::uint32_t familyUnits;
+    std::uint32_t phraseKeyCount;
+    std::uint32_t phraseIDs;
 };
 
 std::size_t alignedTo8(std::size_t n) { return (n + 7) & ~std::size_t(7); }
 
 // Offsets of the sections after the head: rows, pool, windows, window rows,
-// sound codes, their rows, rows by word, family; the last is the image size.
-std::array<std::size_t, 9> correctionSections(const CorrectionImageHead& h) {
-    const std::size_t sizes[8] = {std::size_t(h.rowCount) * sizeof(VLNCorrectionIndex::RowRecord),
+// sound codes, their rows, rows by word, family, phrase keys, phrase ids; the
+// last is the image size.
+std::array<std::size_t, 11> correctionSections(const CorrectionImageHead& h) {
+    const std::size_t sizes[10] = {std::size_t(h.rowCount) * sizeof(VLNCorrectionIndex::RowRecord),
                                   std::size_t(h.poolUnits) * 2,
                                   std::size_t(h.windowCount) * sizeof(VLNCorrectionIndex::WindowRecord),
                                   std::size_t(h.windowRows) * 4,
                                   std::size_t(h.soundexCount) * sizeof(VLNCorrectionIndex::SoundexRecord),
                                   std::size_t(h.soundexRows) * 4,
                                   std::size_t(h.rowCount) * 4,
-                                  std::size_t(h.familyUnits) * 2};
-    std::array<std::size_t, 9> at{};
+                                  std::size_t(h.familyUnits) * 2,
+                                  std::size_t(h.phraseKeyCount) * sizeof(VLNCorrectionIndex::PhraseKeyRecord),
+                                  std::size_t(h.phraseIDs) * 4};
+    std::array<std::size_t, 11> at{};
     at[0] = alignedTo8(sizeof(CorrectionImageHead));
-    for (std::size_t i = 0; i < 8; ++i) at[i + 1] = alignedTo8(at[i] + sizes[i]);
+    for (std::size_t i = 0; i < 10; ++i) at[i + 1] = alignedTo8(at[i] + sizes[i]);
     return at;
 }
 
@@ -93,6 +99,25 @@ std::string VLNCorrectionIndex::makeImage(const ns::String& language, const Read
     std::sort(byWord.begin(), byWord.end(),
               [&](std::uint32_t a, std::uint32_t b) { return rows[a].word.utf16() < rows[b].word.utf16(); });
     const std::u16string family = NYXFuzzy::foldingFamilyOf(language).utf16();
+    // The phrases by their inner words, keys sorted, their words in the pool.
+    VLNWordDatabaseIndex phraseIndex;
+    {
+        std::vector<VLNWordDatabaseIndex::Row> phrases;
+        for (auto& row : read.phrases()) phrases.push_back({row.wordID, std::move(row.word)});
+        phraseIndex.setPhrases(phrases);
+    }
+    std::vector<const std::pair<const std::u16string, std::vector<std::int32_t>>*> keys;
+    for (const auto& entry : phraseIndex.innerWords()) keys.push_back(&entry);
+    std::sort(keys.begin(), keys.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+    std::vector<PhraseKeyRecord> phraseKeys;
+    std::vector<std::int32_t> phraseIDs;
+    for (const auto* key : keys) {
+        if (key->first.size() > UINT16_MAX || pool.size() + key->first.size() > UINT32_MAX) return {};
+        phraseKeys.push_back({static_cast<std::uint32_t>(pool.size()), static_cast<std::uint32_t>(key->first.size()),
+                              static_cast<std::uint32_t>(phraseIDs.size()), static_cast<std::uint32_t>(key->second.size())});
+        pool += key->first;
+        phraseIDs.insert(phraseIDs.end(), key->second.begin(), key->second.end());
+    }
 
     const CorrectionImageHead head{cCorrectionIndexVersion,
                                    static_cast<std::uint32_t>(records.size()),
@@ -101,9 +126,11 @@ std::string VLNCorrectionIndex::makeImage(const ns::String& language, const Read
                                    static_cast<std::uint32_t>(windowRows.size()),
                                    static_cast<std::uint32_t>(soundex.size()),
                                    static_cast<std::uint32_t>(soundexRows.size()),
-                                   static_cast<std::uint32_t>(family.size())};
+                                   static_cast<std::uint32_t>(family.size()),
+                                   static_cast<std::uint32_t>(phraseKeys.size()),
+                                   static_cast<std::uint32_t>(phraseIDs.size())};
     const auto at = correctionSections(head);
-    std::string image(at[8], '\0');
+    std::string image(at[10], '\0');
     auto put = [&](std::size_t offset, const void* data, std::size_t bytes) {
         if (bytes > 0) std::memcpy(image.data() + offset, data, bytes);
     };
@@ -116,6 +143,8 @@ std::string VLNCorrectionIndex::makeImage(const ns::String& language, const Read
     put(at[5], soundexRows.data(), soundexRows.size() * 4);
     put(at[6], byWord.data(), byWord.size() * 4);
     put(at[7], family.data(), family.size() * 2);
+    put(at[8], phraseKeys.data(), phraseKeys.size() * sizeof(PhraseKeyRecord));
+    put(at[9], phraseIDs.data(), phraseIDs.size() * 4);
     return image;
 }
 
@@ -126,7 +155,7 @@ std::shared_ptr<VLNCorrectionIndex> VLNCorrectionIndex::attach(std::shared_ptr<c
     std::memcpy(&head, image.data(), sizeof head);
     if (head.version != cCorrectionIndexVersion) return nullptr;
     const auto at = correctionSections(head);
-    if (at[8] != image.size()) return nullptr;
+    if (at[10] != image.size()) return nullptr;
     const char* base = image.data();
     auto index = std::shared_ptr<VLNCorrectionIndex>(new VLNCorrectionIndex());
     index->rowCount_ = head.rowCount;
@@ -137,6 +166,8 @@ std::shared_ptr<VLNCorrectionIndex> VLNCorrectionIndex::attach(std::shared_ptr<c
     index->soundex_ = {reinterpret_cast<const SoundexRecord*>(base + at[4]), head.soundexCount};
     index->soundexRows_ = reinterpret_cast<const std::uint32_t*>(base + at[5]);
     index->byWord_ = reinterpret_cast<const std::uint32_t*>(base + at[6]);
+    index->phraseKeys_ = {reinterpret_cast<const PhraseKeyRecord*>(base + at[8]), head.phraseKeyCount};
+    index->phraseIDs_ = reinterpret_cast<const std::int32_t*>(base + at[9]);
     index->family_ = ns::String(std::u16string(reinterpret_cast<const char16_t*>(base + at[7]), head.familyUnits));
     // A damaged file must not lead a read outside the image.
     for (std::uint32_t i = 0; i < head.rowCount; ++i) {
@@ -153,6 +184,9 @@ std::shared_ptr<VLNCorrectionIndex> VLNCorrectionIndex::attach(std::shared_ptr<c
         if (!rowsFit(index->windowRows_, head.windowRows, w.start, w.count)) return nullptr;
     for (const auto& s : index->soundex_)
         if (!rowsFit(index->soundexRows_, head.soundexRows, s.start, s.count)) return nullptr;
+    for (const auto& k : index->phraseKeys_)
+        if (std::uint64_t(k.keyAt) + k.keyUnits > head.poolUnits || std::uint64_t(k.start) + k.count > head.phraseIDs)
+            return nullptr;
     index->owner_ = std::move(owner);
     return index;
 }
@@ -209,6 +243,16 @@ std::span<const std::uint32_t> VLNCorrectionIndex::soundex(std::int32_t code) co
                                [](const SoundexRecord& s, std::int32_t c) { return s.code < c; });
     if (it == soundex_.end() || it->code != code) return {};
     return {soundexRows_ + it->start, it->count};
+}
+
+std::span<const std::int32_t> VLNCorrectionIndex::phrasesWithInnerWord(const ns::String& word) const {
+    if (!VLNWordDatabaseIndex::isIndexableWord(word)) return {};
+    const std::u16string key = VLNWordDatabaseIndex::likeKey(word.view());
+    auto keyOf = [&](const PhraseKeyRecord& k) { return std::u16string_view(pool_ + k.keyAt, k.keyUnits); };
+    auto it = std::lower_bound(phraseKeys_.begin(), phraseKeys_.end(), std::u16string_view(key),
+                               [&](const PhraseKeyRecord& k, std::u16string_view w) { return keyOf(k) < w; });
+    if (it == phraseKeys_.end() || keyOf(*it) != key) return {};
+    return {phraseIDs_ + it->start, it->count};
 }
 
 bool VLNCorrectionIndex::formsOf(const ns::String& word, NYXFuzzyForms& into) const {

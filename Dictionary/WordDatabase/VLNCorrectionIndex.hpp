@@ -3,7 +3,8 @@
 // window and of every sound code in the order the file's queries answer
 // them. A correction then rates a few thousand rows by a bound on their
 // fuzzy similarity, without a query, and builds entries only for those that
-// can pass its bar.
+// can pass its bar. Beside them, the stored phrases by the words inside them
+// (the next words' scan of every phrase).
 //
 // The index is kept in a file beside the database and mapped by every later
 // process while the database keeps its size and modification time; a
@@ -39,6 +40,8 @@ public:
         std::function<std::vector<SourceRow>(std::int32_t from, std::int32_t to)> lengthWindow;
         std::function<std::vector<std::int32_t>()> soundexCodes;
         std::function<std::vector<SourceRow>(std::int32_t code)> soundexRows;
+        // Every row whose word holds a space, in the table's order.
+        std::function<std::vector<SourceRow>()> phrases;
     };
     struct Row {
         std::int32_t wordID;
@@ -63,6 +66,10 @@ public:
     // The rows of a sound code (none for a code no row has).
     std::span<const std::uint32_t> soundex(std::int32_t code) const;
 
+    // The ids of the phrases with the word inside (VLNWordDatabaseIndex's
+    // answer for the same phrases); none for a word no phrase holds.
+    std::span<const std::int32_t> phrasesWithInnerWord(const ns::String& word) const;
+
     const ns::String& foldingFamily() const override { return family_; }
     bool formsOf(const ns::String& word, NYXFuzzyForms& into) const override;
 
@@ -80,6 +87,10 @@ public:
         std::int32_t code;
         std::uint32_t start, count, unused;
     };
+    struct PhraseKeyRecord {
+        std::uint32_t keyAt, keyUnits;  // in the pool
+        std::uint32_t start, count;
+    };
 
 private:
     static std::shared_ptr<VLNCorrectionIndex> attach(std::shared_ptr<const void> owner, std::string_view image);
@@ -95,5 +106,7 @@ private:
     std::span<const SoundexRecord> soundex_;
     const std::uint32_t* soundexRows_ = nullptr;
     const std::uint32_t* byWord_ = nullptr;
+    std::span<const PhraseKeyRecord> phraseKeys_;
+    const std::int32_t* phraseIDs_ = nullptr;
     ns::String family_;
 };

@@ -330,6 +330,9 @@ std::shared_ptr<VLNCorrectionIndex> VLNExtendedDictionary::correctionIndex() {
         pSelectSoundex_->bind(1, integerValue(code));
         return rowsOfStatement(*pSelectSoundex_);
     };
+    auto phrases = pSQLiteDB_->prepare(kSelectPhrases, nullptr);
+    if (!phrases) return nullptr;
+    reader.phrases = [&] { return rowsOfStatement(*phrases); };
     const ns::String path = getDBPath(pLanguage_);
     const ns::String indexPath = path.stringByDeletingPathExtension().stringByAppendingString(u".corrections.idx");
     pCorrectionIndex_ = VLNCorrectionIndex::load(indexPath.UTF8String(), path.UTF8String(), pLanguage_, reader);
@@ -340,6 +343,14 @@ std::shared_ptr<VLNCorrectionIndex> VLNExtendedDictionary::correctionIndex() {
 VLNDictionaryEntries VLNExtendedDictionary::phrasesWithInnerWord(const ns::String& word) {
     std::lock_guard lock(pMutex_);
     if (!pSQLiteDB_ || !pSelectWordIDExt_) return {};
+    // The index kept beside the file spares each process the scan of every phrase.
+    if (const auto index = correctionIndex()) {
+        VLNDictionaryEntries entries;
+        for (const std::int32_t id : index->phrasesWithInnerWord(word))
+            if (auto entry = rowWithID(pSelectWordIDExt_.get(), static_cast<std::uint32_t>(id), true))
+                entries.push_back(std::move(entry));
+        return entries;
+    }
     if (!pIndex_.hasPhrases()) {
         auto statement = pSQLiteDB_->prepare(kSelectPhrases, nullptr);
         if (!statement) return {};
