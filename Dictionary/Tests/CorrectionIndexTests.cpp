@@ -108,4 +108,28 @@ TEST_F(CorrectionIndexTests, InnerWordsOfPhrasesAnswerAsTheFileDoes) {
     EXPECT_TRUE(std::filesystem::exists(indexPath("de")));
 }
 
+// Completions that end with or contain a word come from the index of a
+// read-only file in the file's order, as a connection that scans the table
+// finds them: letters A to Z in any case, others exactly, "_" and "%" plain.
+TEST_F(CorrectionIndexTests, WordsThatEndWithOrContainAFragmentAnswerAsTheFileDoes) {
+    buildDatabase("de", "Haus\nRathaus\nRathauses\nHAUSTÜR\nhaustür\nHäuser\nGewächshaus\nhausen\nab\nXa\nxAy\nÄaÄ\na_b\n"
+                        "a%b\nzu\nÜbermut\nmutig\nArmut\nArMUT\n");
+    VLNExtendedDictionary indexed(u"de_DE", nullptr);
+    VLNExtendedDictionary reading(u"de_DE", nullptr, databasePath("de"), false);
+    auto answer = [](VLNExtendedDictionary& database, const char16_t* fragment, std::int32_t mode) {
+        std::vector<std::string> out;
+        for (const auto& e : database.lookUpCompletions_withMode(fragment, mode))
+            out.push_back(std::to_string(e->pExtDBIndex()) + " " + e->pWord()->UTF8String() + " " +
+                          e->pExtDBRawSynonyms().value_or(ns::String(u"-")).UTF8String());
+        return out;
+    };
+    for (const char16_t* fragment : {u"haus", u"HAUS", u"aus", u"a", u"A", u"Ä", u"_", u"%", u"mut", u"MUT", u"tür", u"x"}) {
+        for (std::int32_t mode : {1, 2}) {
+            SCOPED_TRACE(ns::String(fragment).UTF8String() + " mode " + std::to_string(mode));
+            EXPECT_EQ(answer(indexed, fragment, mode), answer(reading, fragment, mode));
+        }
+    }
+    EXPECT_FALSE(answer(indexed, u"haus", 2).empty());
+}
+
 }  // namespace

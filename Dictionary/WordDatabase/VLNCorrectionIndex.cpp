@@ -12,7 +12,7 @@ namespace {
 
 constexpr char cCorrectionIndexMagic[8] = {'V', 'L', 'N', 'C', 'O', 'R', 'X', '1'};
 // Raised whenever the layout or the fuzzy forms change: an older file is then rebuilt.
-constexpr std::uint32_t cCorrectionIndexVersion = 2;
+constexpr std::uint32_t cCorrectionIndexVersion = 3;
 
 struct CorrectionImageHead {
     std::uint32_t version;
@@ -25,15 +25,16 @@ struct CorrectionImageHead {
     std::uint32_t familyUnits;
     std::uint32_t phraseKeyCount;
     std::uint32_t phraseIDs;
+    std::uint32_t unused;
 };
 
 std::size_t alignedTo8(std::size_t n) { return (n + 7) & ~std::size_t(7); }
 
 // Offsets of the sections after the head: rows, pool, windows, window rows,
-// sound codes, their rows, rows by word, family, phrase keys, phrase ids; the
-// last is the image size.
-std::array<std::size_t, 11> correctionSections(const CorrectionImageHead& h) {
-    const std::size_t sizes[10] = {std::size_t(h.rowCount) * sizeof(VLNCorrectionIndex::RowRecord),
+// sound codes, their rows, rows by word, family, phrase keys, phrase ids,
+// rows in scan order; the last is the image size.
+std::array<std::size_t, 12> correctionSections(const CorrectionImageHead& h) {
+    const std::size_t sizes[11] = {std::size_t(h.rowCount) * sizeof(VLNCorrectionIndex::RowRecord),
                                   std::size_t(h.poolUnits) * 2,
                                   std::size_t(h.windowCount) * sizeof(VLNCorrectionIndex::WindowRecord),
                                   std::size_t(h.windowRows) * 4,
@@ -42,10 +43,11 @@ std::array<std::size_t, 11> correctionSections(const CorrectionImageHead& h) {
                                   std::size_t(h.rowCount) * 4,
                                   std::size_t(h.familyUnits) * 2,
                                   std::size_t(h.phraseKeyCount) * sizeof(VLNCorrectionIndex::PhraseKeyRecord),
-                                  std::size_t(h.phraseIDs) * 4};
-    std::array<std::size_t, 11> at{};
+                                  std::size_t(h.phraseIDs) * 4,
+                                  std::size_t(h.rowCount) * 4};
+    std::array<std::size_t, 12> at{};
     at[0] = alignedTo8(sizeof(CorrectionImageHead));
-    for (std::size_t i = 0; i < 10; ++i) at[i + 1] = alignedTo8(at[i] + sizes[i]);
+    for (std::size_t i = 0; i < 11; ++i) at[i + 1] = alignedTo8(at[i] + sizes[i]);
     return at;
 }
 
@@ -76,7 +78,10 @@ std::string VLNCorrectionIndex::makeImage(const ns::String& language, const Read
         for (const auto& row : read.soundexRows(code)) soundexRows.push_back(indexOf(row));
         soundex.push_back({code, start, static_cast<std::uint32_t>(soundexRows.size()) - start, 0});
     }
-    if (rows.empty()) return {};
+    std::vector<std::uint32_t> scanRows;
+    for (const auto& row : read.everyRow()) scanRows.push_back(indexOf(row));
+    // Every row is in the scan once, and the scan holds every row.
+    if (rows.empty() || scanRows.size() != rows.size()) return {};
 
     std::vector<RowRecord> records;
     std::u16string pool;
@@ -128,9 +133,10 @@ std::string VLNCorrectionIndex::makeImage(const ns::String& language, const Read
                                    static_cast<std::uint32_t>(soundexRows.size()),
                                    static_cast<std::uint32_t>(family.size()),
                                    static_cast<std::uint32_t>(phraseKeys.size()),
-                                   static_cast<std::uint32_t>(phraseIDs.size())};
+                                   static_cast<std::uint32_t>(phraseIDs.size()),
+                                   0};
     const auto at = correctionSections(head);
-    std::string image(at[10], '\0');
+    std::string image(at[11], '\0');
     auto put = [&](std::size_t offset, const void* data, std::size_t bytes) {
         if (bytes > 0) std::memcpy(image.data() + offset, data, bytes);
     };
@@ -145,6 +151,7 @@ std::string VLNCorrectionIndex::makeImage(const ns::String& language, const Read
     put(at[7], family.data(), family.size() * 2);
     put(at[8], phraseKeys.data(), phraseKeys.size() * sizeof(PhraseKeyRecord));
     put(at[9], phraseIDs.data(), phraseIDs.size() * 4);
+    put(at[10], scanRows.data(), scanRows.size() * 4);
     return image;
 }
 
@@ -155,7 +162,7 @@ std::shared_ptr<VLNCorrectionIndex> VLNCorrectionIndex::attach(std::shared_ptr<c
     std::memcpy(&head, image.data(), sizeof head);
     if (head.version != cCorrectionIndexVersion) return nullptr;
     const auto at = correctionSections(head);
-    if (at[10] != image.size()) return nullptr;
+    if (at[11] != image.size()) return nullptr;
     const char* base = image.data();
     auto index = std::shared_ptr<VLNCorrectionIndex>(new VLNCorrectionIndex());
     index->rowCount_ = head.rowCount;
@@ -168,12 +175,13 @@ std::shared_ptr<VLNCorrectionIndex> VLNCorrectionIndex::attach(std::shared_ptr<c
     index->byWord_ = reinterpret_cast<const std::uint32_t*>(base + at[6]);
     index->phraseKeys_ = {reinterpret_cast<const PhraseKeyRecord*>(base + at[8]), head.phraseKeyCount};
     index->phraseIDs_ = reinterpret_cast<const std::int32_t*>(base + at[9]);
+    index->scanRows_ = reinterpret_cast<const std::uint32_t*>(base + at[10]);
     index->family_ = ns::String(std::u16string(reinterpret_cast<const char16_t*>(base + at[7]), head.familyUnits));
     // A damaged file must not lead a read outside the image.
     for (std::uint32_t i = 0; i < head.rowCount; ++i) {
         const RowRecord& r = index->rows_[i];
         if (std::uint64_t(r.at) + r.wordUnits + r.compareUnits + r.foldedUnits > head.poolUnits ||
-            index->byWord_[i] >= head.rowCount)
+            index->byWord_[i] >= head.rowCount || index->scanRows_[i] >= head.rowCount)
             return nullptr;
     }
     auto rowsFit = [&](const std::uint32_t* list, std::uint32_t total, std::uint32_t start, std::uint32_t count) {

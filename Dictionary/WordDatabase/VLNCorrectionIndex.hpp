@@ -42,6 +42,8 @@ public:
         std::function<std::vector<SourceRow>(std::int32_t code)> soundexRows;
         // Every row whose word holds a space, in the table's order.
         std::function<std::vector<SourceRow>()> phrases;
+        // Every row, in the order a scan of the table yields them.
+        std::function<std::vector<SourceRow>()> everyRow;
     };
     struct Row {
         std::int32_t wordID;
@@ -66,6 +68,9 @@ public:
     // The rows of a sound code (none for a code no row has).
     std::span<const std::uint32_t> soundex(std::int32_t code) const;
 
+    // Every row in the order a scan of the table yields them (the words a
+    // pattern that begins with a wildcard is matched against).
+    std::span<const std::uint32_t> scanOrder() const { return {scanRows_, rowCount_}; }
     // The ids of the phrases with the word inside (VLNWordDatabaseIndex's
     // answer for the same phrases); none for a word no phrase holds.
     std::span<const std::int32_t> phrasesWithInnerWord(const ns::String& word) const;
@@ -108,5 +113,6 @@ private:
     const std::uint32_t* byWord_ = nullptr;
     std::span<const PhraseKeyRecord> phraseKeys_;
     const std::int32_t* phraseIDs_ = nullptr;
+    const std::uint32_t* scanRows_ = nullptr;
     ns::String family_;
 };

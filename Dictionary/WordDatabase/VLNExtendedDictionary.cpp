@@ -25,6 +25,7 @@ const char* const kSelectWordLengthFast =
 const char* const kSelectWordLengthSlow =
     "SELECT wid, wwo FROM Words WHERE length(wwo) >= ? AND length(wwo) <= ? LIMIT 3000";
 const char* const kSelectSoundexCodes = "SELECT DISTINCT wss FROM Words";
+const char* const kSelectEveryRow = "SELECT wid, wwo FROM Words";
 const char* const kSelectPhrases = "SELECT wid, wwo FROM Words WHERE instr(wwo, ' ') > 0";
 
 ns::Id integerValue(std::int64_t value) { return ns::Id(static_cast<ns::Integer>(value)); }
@@ -333,6 +334,9 @@ std::shared_ptr<VLNCorrectionIndex> VLNExtendedDictionary::correctionIndex() {
     auto phrases = pSQLiteDB_->prepare(kSelectPhrases, nullptr);
     if (!phrases) return nullptr;
     reader.phrases = [&] { return rowsOfStatement(*phrases); };
+    auto everyRow = pSQLiteDB_->prepare(kSelectEveryRow, nullptr);
+    if (!everyRow) return nullptr;
+    reader.everyRow = [&] { return rowsOfStatement(*everyRow); };
     const ns::String path = getDBPath(pLanguage_);
     const ns::String indexPath = path.stringByDeletingPathExtension().stringByAppendingString(u".corrections.idx");
     pCorrectionIndex_ = VLNCorrectionIndex::load(indexPath.UTF8String(), path.UTF8String(), pLanguage_, reader);
