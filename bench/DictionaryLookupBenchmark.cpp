@@ -14,6 +14,7 @@
 //
 //   DictionaryLookupBenchmark [WORD-DATABASE-FOLDER]
 //   VELMORA_BENCH_WORDS=N  misspellings per language (default 2000)
+//   VELMORA_BENCH_MISSES=1 also print each word whose first correction is wrong
 #include "Dictionary/Corpus/VLNDictionaryCorpus.hpp"
 #include "Dictionary/Facade/VLNDictionary.hpp"
 #include "Dictionary/Operation/VLNDictionaryOperation.hpp"
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -371,7 +373,11 @@ void measure(const Language& language, const std::string& folder, std::size_t wa
         suggestion.add(steps.total["corrections"] - before);
         ++steps.lookups;
         const auto corrections = op ? op->pSuggestions() : VLNDictionaryEntries();
-        if (!corrections.empty() && corrections[0]->pWord() == ns::String(m.intended)) ++hits;
+        if (!corrections.empty() && corrections[0]->pWord() == ns::String(m.intended))
+            ++hits;
+        else if (std::getenv("VELMORA_BENCH_MISSES"))
+            std::printf("    miss: %s -> %s, first %s\n", m.typed.c_str(), m.intended.c_str(),
+                        corrections.empty() ? "(none)" : corrections[0]->pWord().value_or(ns::String()).UTF8String().c_str());
     }
     const Steps predictionSteps = steps;
     steps = {};

@@ -245,7 +245,9 @@ void VLNDictionary::lookUpOperation(VLNDictionaryOperation& operation) {
     // 7. Corrections.
     step("corrections");
     VLNDictionaryEntries corrections;
-    if (db && !cancelled()) corrections = db->lookUpSuggestions(word);
+    // The database's rows come with score 0: those that cannot reach the
+    // filter's bar by their fuzzy similarity are left in the file.
+    if (db && !cancelled()) corrections = db->lookUpSuggestions_reachingFuzzy_language(word, cCorrectionThreshold, language);
     VLNDictionaryEntries guesses;
     if (checker && !cancelled()) {
         if (!operation.pRawSuggestions()) appleDicGetSuggestionsThreadSafe(operation);

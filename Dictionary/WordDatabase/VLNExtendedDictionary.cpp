@@ -24,6 +24,8 @@ const char* const kSelectWordLengthFast =
     "SELECT wid, wwo FROM Words WHERE length(wwo) >= ? AND length(wwo) <= ? LIMIT 9000";
 const char* const kSelectWordLengthSlow =
     "SELECT wid, wwo FROM Words WHERE length(wwo) >= ? AND length(wwo) <= ? LIMIT 3000";
+const char* const kSelectSoundexCodes = "SELECT DISTINCT wss FROM Words";
+const char* const kSelectEveryRow = "SELECT wid, wwo FROM Words";
 const char* const kSelectPhrases = "SELECT wid, wwo FROM Words WHERE instr(wwo, ' ') > 0";
 
 ns::Id integerValue(std::int64_t value) { return ns::Id(static_cast<ns::Integer>(value)); }
@@ -110,6 +112,10 @@ bool VLNExtendedDictionary::openDB(const ns::String& language) {
     executeSQL(u"PRAGMA synchronous=OFF;");
     executeSQL(u"PRAGMA temp_store=MEMORY;");
     executeSQL(UIDevice_NYXAdditions::isLowRAMDevice() ? u"PRAGMA cache_size=500;" : u"PRAGMA cache_size=10000;");
+    // A read-only file is read through a mapping: a scan of the whole table
+    // (completions that end with or contain a word) then neither copies
+    // every page nor fills the page cache with them.
+    if (pReadOnly_) executeSQL(u"PRAGMA mmap_size=268435456;");
     pUsingExtendedCaches_ = true;
     return true;
 }
@@ -145,9 +151,17 @@ void VLNExtendedDictionary::finalizeStatements() {
     pSelectWordLength_.reset();
 }
 
-void VLNExtendedDictionary::closeDB() {
+void VLNExtendedDictionary::forgetRowAnswers() {
     std::lock_guard lock(pMutex_);
     pIndex_.clear();
+    if (pCorrectionIndex_) NYXFuzzy::removeFormsSource(pCorrectionIndex_.get());
+    pCorrectionIndex_.reset();
+    pCorrectionIndexTried_ = false;
+}
+
+void VLNExtendedDictionary::closeDB() {
+    std::lock_guard lock(pMutex_);
+    forgetRowAnswers();
     finalizeStatements();
     if (pSQLiteDB_) {
         const int result = pSQLiteDB_->close();
@@ -182,7 +196,7 @@ bool VLNExtendedDictionary::executeSQL_logResult(const ns::String& sql, bool log
     const ns::Range separator = script.rangeOfString(u";");
     const bool oneSetting = script.uppercaseString().hasPrefix(u"PRAGMA ") &&
                             (separator.isNotFound() || separator.location == script.length() - 1);
-    if (!oneSetting) pIndex_.clear();
+    if (!oneSetting) forgetRowAnswers();
     if (log) ns::Log("executeSQL '%@'", sql);
     cd::SQLiteDatabase::RowCallback printRow;
     if (log) {
@@ -284,9 +298,63 @@ VLNDictionaryEntries VLNExtendedDictionary::queryWordLengthFrom_to(std::int32_t 
     return entries;
 }
 
+std::shared_ptr<VLNCorrectionIndex> VLNExtendedDictionary::correctionIndex() {
+    std::lock_guard lock(pMutex_);
+    if (pCorrectionIndexTried_ || !pSQLiteDB_ || !pReadOnly_) return pCorrectionIndex_;
+    pCorrectionIndexTried_ = true;
+    // The build asks the same statements the lookups ask, so every window and
+    // sound code holds the rows in the order the lookups would get them; the
+    // windows are read to the larger cap, of which the smaller is the front.
+    auto windows = pSQLiteDB_->prepare(kSelectWordLengthFast, nullptr);
+    auto codes = pSQLiteDB_->prepare(kSelectSoundexCodes, nullptr);
+    if (!windows || !codes || !pSelectSoundex_) return nullptr;
+    auto rowsOfStatement = [](cd::SQLiteStatement& statement) {
+        std::vector<VLNCorrectionIndex::SourceRow> rows;
+        while (statement.step(nullptr))
+            rows.push_back({static_cast<std::int32_t>(statement.integerAt(0)), statement.stringAt(1)});
+        statement.reset();
+        return rows;
+    };
+    VLNCorrectionIndex::Reader reader;
+    reader.lengthWindow = [&](std::int32_t from, std::int32_t to) {
+        windows->bind(1, integerValue(from));
+        windows->bind(2, integerValue(to));
+        return rowsOfStatement(*windows);
+    };
+    reader.soundexCodes = [&] {
+        std::vector<std::int32_t> found;
+        while (codes->step(nullptr)) found.push_back(static_cast<std::int32_t>(codes->integerAt(0)));
+        codes->reset();
+        return found;
+    };
+    reader.soundexRows = [&](std::int32_t code) {
+        pSelectSoundex_->bind(1, integerValue(code));
+        return rowsOfStatement(*pSelectSoundex_);
+    };
+    auto phrases = pSQLiteDB_->prepare(kSelectPhrases, nullptr);
+    if (!phrases) return nullptr;
+    reader.phrases = [&] { return rowsOfStatement(*phrases); };
+    auto everyRow = pSQLiteDB_->prepare(kSelectEveryRow, nullptr);
+    if (!everyRow) return nullptr;
+    reader.everyRow = [&] { return rowsOfStatement(*everyRow); };
+    const ns::String path = getDBPath(pLanguage_);
+    const ns::String indexPath = path.stringByDeletingPathExtension().stringByAppendingString(u".corrections.idx");
+    pCorrectionIndex_ = VLNCorrectionIndex::load(indexPath.UTF8String(), path.UTF8String(), pLanguage_, reader);
+    if (pCorrectionIndex_) NYXFuzzy::addFormsSource(pCorrectionIndex_);
+    return pCorrectionIndex_;
+}
+
 VLNDictionaryEntries VLNExtendedDictionary::phrasesWithInnerWord(const ns::String& word) {
     std::lock_guard lock(pMutex_);
     if (!pSQLiteDB_ || !pSelectWordIDExt_) return {};
+    // The index kept beside the file spares each process the scan of every phrase.
+    if (const auto index = correctionIndex()) {
+        VLNDictionaryEntries entries;
+        for (const std::int32_t id : index->phrasesWithInnerWord(word))
+            if (auto entry = rowWithID(pSelectWordIDExt_.get(), static_cast<std::uint32_t>(id), true))
+                entries.push_back(std::move(entry));
+        return entries;
+    }
     if (!pIndex_.hasPhrases()) {
         auto statement = pSQLiteDB_->prepare(kSelectPhrases, nullptr);
         if (!statement) return {};
@@ -335,7 +403,7 @@ bool VLNExtendedDictionary::insertWord(VLNDictionaryEntry& entry) {
         ns::Log("Insert to DB failed: %s", pSQLiteDB_->errorMessage());
         return false;
     }
-    pIndex_.clear();
+    forgetRowAnswers();
     insert->bind(1, integerValue(*wordID));
     insert->bind(2, ns::Id(word));
     insert->bind(3, integerValue(getSoundex_debug(word, false)));
@@ -355,6 +423,6 @@ bool VLNExtendedDictionary::insertWord(VLNDictionaryEntry& entry) {
 bool VLNExtendedDictionary::deleteWordID(std::uint32_t wordID) {
     std::lock_guard lock(pMutex_);
     if (pReadOnly_ || !pSQLiteDB_) return false;
-    pIndex_.clear();
+    forgetRowAnswers();
     return pSQLiteDB_->execute("DELETE FROM Words WHERE wid = ?", {integerValue(wordID)}, nullptr);
 }

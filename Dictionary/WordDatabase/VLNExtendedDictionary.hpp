@@ -17,6 +17,7 @@
 #pragma once
 
 #include "Dictionary/VLNDictionaryEntry.hpp"
+#include "Dictionary/WordDatabase/VLNCorrectionIndex.hpp"
 #include "Dictionary/WordDatabase/VLNSoundexCoder.hpp"
 #include "Dictionary/WordDatabase/VLNWordDatabaseIndex.hpp"
 
@@ -76,6 +77,13 @@ public:
     VLNDictionaryEntries lookUpAdjacents2(const ns::String& word);
     static void modifyEntry_forAdjacentTo(VLNDictionaryEntry& entry, const ns::String& word);
     VLNDictionaryEntries lookUpSuggestions(const ns::String& word);
+    // The rows of lookUpSuggestions, in its order, without those whose fuzzy
+    // similarity to the word (NYXFuzzy prepared with `language`) cannot reach
+    // `atLeast`: a correction filter with that bar keeps the same entries. A
+    // read-only database answers from its correction index (built at the
+    // first call, kept beside the file); otherwise every row is returned.
+    VLNDictionaryEntries lookUpSuggestions_reachingFuzzy_language(const ns::String& word, double atLeast,
+                                                                  const ns::String& language);
     VLNDictionaryEntries lookUpRawWordIDList_extendedResult_displayAppendix(const ns::String& ids, bool extended,
                                                                            const std::optional<ns::String>& appendix);
 
@@ -135,6 +143,10 @@ private:
     // The rows with related ids of the phrases that hold the word between two others.
     VLNDictionaryEntries phrasesWithInnerWord(const ns::String& word);
     VLNDictionaryEntryPtr rowWithID(cd::SQLiteStatement* statement, std::uint32_t wordID, bool withRelatedIDs);
+    // The correction index of a read-only database, loaded or built at the first need.
+    std::shared_ptr<VLNCorrectionIndex> correctionIndex();
+    // The rows may have changed: every answer kept from them goes.
+    void forgetRowAnswers();
     bool prepareStatements(std::string* errorMessage);
     void finalizeStatements();
 
@@ -155,5 +167,7 @@ private:
     std::optional<std::int32_t> pNextFreeWordID_;
     std::int32_t pLengthQueryRowCap_ = 9000;
     VLNWordDatabaseIndex pIndex_;  // forgotten at every change of the file
+    std::shared_ptr<VLNCorrectionIndex> pCorrectionIndex_;  // also the fuzzy matcher's source of forms
+    bool pCorrectionIndexTried_ = false;
     mutable std::recursive_mutex pMutex_;
 };

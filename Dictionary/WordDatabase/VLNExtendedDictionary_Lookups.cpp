@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -20,6 +21,45 @@ String transformed(const String& word, VLNWordVariation variation) {
 }
 
 bool containsBlank(const String& word) { return word.utf16().find(u' ') != std::u16string::npos; }
+
+// Letters as the database's LIKE compares them without case: A to Z folded,
+// every other character exactly.
+bool likeEqual(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) return false;
+    auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; };
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (fold(a[i]) != fold(b[i])) return false;
+    return true;
+}
+
+// Where each character (code point) of UTF-16 text starts, as the LIKE's "_"
+// counts characters, and the text's end.
+std::vector<std::size_t> characterStarts(std::u16string_view text) {
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        starts.push_back(i);
+        if (text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) ++i;
+    }
+    starts.push_back(text.size());
+    return starts;
+}
+
+// Whether `word` matches the LIKE of completions that end with (mode 1) or
+// contain (mode 2) the fragment: "%_f" and "%_f_%", or with a fragment of one
+// character "_f" and "_f_".
+bool matchesFragment(std::u16string_view word, std::u16string_view f, std::int32_t mode) {
+    if (word.size() <= f.size()) return false;
+    if (f.size() == 1) {
+        const auto starts = characterStarts(word);
+        const std::size_t characters = starts.size() - 1;
+        if (characters != (mode == 1 ? 2u : 3u)) return false;
+        return likeEqual(word.substr(starts[1], starts[2] - starts[1]), f);
+    }
+    if (mode == 1) return likeEqual(word.substr(word.size() - f.size()), f);
+    for (std::size_t at = 1; at + f.size() < word.size(); ++at)
+        if (likeEqual(word.substr(at, f.size()), f)) return true;
+    return false;
+}
 
 }  // namespace
 
@@ -67,8 +107,20 @@ VLNDictionaryEntries VLNExtendedDictionary::lookUpCompletions_withMode(const ns:
         if (rows.size() < 5) rows = queryWord_caseSensitive(pattern, false);
         break;
     }
-    case 1: rows = queryWord_caseSensitive(String(single ? u"_" : u"%_").stringByAppendingString(f), false); break;
+    case 1:
     case 2:
+        // Both patterns begin with a wildcard and would read the whole table:
+        // a read-only file's index holds its words in the table's order.
+        if (const auto index = correctionIndex(); index && !fragment.isEmpty()) {
+            for (std::uint32_t r : index->scanOrder())
+                if (const auto row = index->row(r); matchesFragment(row.word, fragment.utf16(), mode))
+                    if (auto entry = queryWordIDExt(static_cast<std::uint32_t>(row.wordID))) rows.push_back(std::move(entry));
+            break;
+        }
+        if (mode == 1) {
+            rows = queryWord_caseSensitive(String(single ? u"_" : u"%_").stringByAppendingString(f), false);
+            break;
+        }
         rows = queryWord_caseSensitive(
             String(single ? u"_" : u"%_").stringByAppendingString(f).stringByAppendingString(single ? u"_" : u"_%"),
             false);
@@ -128,6 +180,38 @@ VLNDictionaryEntries VLNExtendedDictionary::lookUpSuggestions(const ns::String& 
     for (const auto& entry : result) bySound.insert(*entry->pWord());
     std::erase_if(byLength, [&](const VLNDictionaryEntryPtr& entry) { return bySound.contains(*entry->pWord()); });
     result.insert(result.end(), byLength.begin(), byLength.end());
+    return result;
+}
+
+VLNDictionaryEntries VLNExtendedDictionary::lookUpSuggestions_reachingFuzzy_language(const ns::String& word,
+                                                                                   double atLeast,
+                                                                                   const ns::String& language) {
+    if (word.length() <= 1) return {};
+    const auto index = correctionIndex();
+    const auto length = static_cast<std::int32_t>(word.length());
+    std::span<const std::uint32_t> byLength;
+    if (!index || index->foldingFamily() != NYXFuzzy::foldingFamilyOf(language) ||
+        !index->window(length - 1, length + 1, byLength))
+        return lookUpSuggestions(word);
+    byLength = byLength.first(std::min<std::size_t>(byLength.size(), static_cast<std::size_t>(lengthQueryRowCap())));
+    const auto bySound = index->soundex(getSoundex_debug(word, false));
+    NYXFuzzy fuzzy;
+    fuzzy.fastFuzzyComparePrepare_languageFolding(word, language);
+    VLNDictionaryEntries result;
+    auto add = [&](const VLNCorrectionIndex::Row& row) {
+        if (fuzzy.fastFuzzyCompareBound(row.compare, row.folded) < atLeast) return;
+        auto entry = VLNDictionaryEntry::entryWithWord(ns::String(std::u16string(row.word)), VLNDictionaryEntrySource::Database);
+        entry->setPExtDBIndex(row.wordID);
+        result.push_back(std::move(entry));
+    };
+    std::unordered_set<std::u16string_view> soundWords;
+    for (std::uint32_t r : bySound) {
+        const auto row = index->row(r);
+        soundWords.insert(row.word);
+        add(row);
+    }
+    for (std::uint32_t r : byLength)
+        if (const auto row = index->row(r); !soundWords.contains(row.word)) add(row);
     return result;
 }
 

@@ -47,12 +47,15 @@ public:
     // here: callers ask the file.
     std::vector<std::int32_t> phrasesWithInnerWord(const ns::String& word) const;
     static bool isIndexableWord(const ns::String& word);
+    // The key the inner words are kept under (letters as the LIKE compares them).
+    static std::u16string likeKey(std::u16string_view text);
+    // Every inner word's key with its phrases' ids (as phrasesWithInnerWord answers).
+    const std::unordered_map<std::u16string, std::vector<std::int32_t>>& innerWords() const { return innerWords_; }
 
     // Forgets every answer: the file changed or memory is short.
     void clear();
 
 private:
-    static std::u16string likeKey(std::u16string_view text);
 
     std::map<std::pair<std::int32_t, std::int32_t>, std::vector<Row>> windows_;
     bool hasPhrases_ = false;

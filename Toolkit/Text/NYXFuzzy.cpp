@@ -58,15 +58,8 @@ String foldForLanguage(const String& s, const String& language) {
 
 String withoutHyphens(const String& s) { return s.stringByReplacingOccurrencesOfString_withString(u"-", u""); }
 
-// A candidate's compared forms: lower-cased without hyphens, and folded by
-// its language's rules when that leaves more than two characters.
-struct FuzzyCandidateForms {
-    String compare;
-    std::optional<String> folded;
-};
-
-FuzzyCandidateForms fuzzyFormsOf(const String& word, const String& language) {
-    FuzzyCandidateForms forms{withoutHyphens(word.lowercaseString()), std::nullopt};
+NYXFuzzyForms fuzzyFormsOf(const String& word, const String& language) {
+    NYXFuzzyForms forms{withoutHyphens(word.lowercaseString()), std::nullopt};
     String folded = foldForLanguage(forms.compare, language);
     if (folded.length() > 2) forms.folded = std::move(folded);
     return forms;
@@ -74,34 +67,82 @@ FuzzyCandidateForms fuzzyFormsOf(const String& word, const String& language) {
 
 // Folding runs some thirty replacement passes over a word, and a correction
 // compares the same few thousand database words again at every lookup: the
-// forms of short words are kept, per language, for every later lookup. The
-// cache stops growing at a bound (a language's word database fits), after
-// which new words are folded each time.
+// forms come from the sources of ready forms when one holds the word, and
+// otherwise the forms of short words are kept, per language, for every later
+// lookup. The cache stops growing at a bound (a language's word database
+// fits), after which new words are folded each time.
 class FuzzyFoldedFormsCache {
 public:
     static FuzzyFoldedFormsCache& shared() {
         static FuzzyFoldedFormsCache* cache = new FuzzyFoldedFormsCache();  // never destroyed: lookups may run at exit
         return *cache;
     }
-    std::shared_ptr<const FuzzyCandidateForms> formsOf(const String& word, const String& language) {
-        if (word.length() > cLongestCachedWord) return std::make_shared<const FuzzyCandidateForms>(fuzzyFormsOf(word, language));
+    std::shared_ptr<const NYXFuzzyForms> formsOf(const String& word, const String& language) {
+        if (auto ready = fromSources(word, language)) return ready;
+        if (word.length() > cLongestCachedWord) return std::make_shared<const NYXFuzzyForms>(fuzzyFormsOf(word, language));
         {
             std::lock_guard lock(mutex_);
             auto& forms = byLanguage_[language];
             if (auto found = forms.find(word); found != forms.end()) return found->second;
         }
-        auto made = std::make_shared<const FuzzyCandidateForms>(fuzzyFormsOf(word, language));
+        auto made = std::make_shared<const NYXFuzzyForms>(fuzzyFormsOf(word, language));
         std::lock_guard lock(mutex_);
         if (count_ < cMostCachedWords && byLanguage_[language].emplace(word, made).second) ++count_;
         return made;
     }
+    void addSource(const std::shared_ptr<const NYXFuzzyFormsSource>& source) {
+        std::lock_guard lock(mutex_);
+        sources_.insert(sources_.begin(), source);
+    }
+    void removeSource(const NYXFuzzyFormsSource* source) {
+        std::lock_guard lock(mutex_);
+        std::erase_if(sources_, [&](const auto& s) { return s.get() == source; });
+    }
 
 private:
+    std::shared_ptr<const NYXFuzzyForms> fromSources(const String& word, const String& language) {
+        std::vector<std::shared_ptr<const NYXFuzzyFormsSource>> sources;
+        {
+            std::lock_guard lock(mutex_);
+            if (sources_.empty()) return nullptr;
+            sources = sources_;
+        }
+        const String family = NYXFuzzy::foldingFamilyOf(language);
+        auto forms = std::make_shared<NYXFuzzyForms>();
+        for (const auto& source : sources)
+            if (source->foldingFamily() == family && source->formsOf(word, *forms)) return forms;
+        return nullptr;
+    }
+
     static constexpr Integer cLongestCachedWord = 40;
     static constexpr std::size_t cMostCachedWords = 150000;
     std::mutex mutex_;
-    std::unordered_map<String, std::unordered_map<String, std::shared_ptr<const FuzzyCandidateForms>>> byLanguage_;
+    std::unordered_map<String, std::unordered_map<String, std::shared_ptr<const NYXFuzzyForms>>> byLanguage_;
     std::size_t count_ = 0;
+    std::vector<std::shared_ptr<const NYXFuzzyFormsSource>> sources_;
+};
+
+// The n-gram length of the shorter of two compared forms.
+Integer gramLength(Integer shorterLength) { return shorterLength > 8 ? 3 : (shorterLength >= 2 ? 2 : 1); }
+
+// A set of n-grams as 128 bits of their hashes.
+struct GramBits {
+    std::uint64_t bits[2] = {0, 0};
+    static unsigned bitOf(std::u16string_view gram) {
+        std::uint64_t h = 0;
+        for (char16_t c : gram) h = h * 0x10001 + c + 1;
+        return static_cast<unsigned>((h * 0x9E3779B97F4A7C15ULL) >> 57);
+    }
+    GramBits(std::u16string_view text, std::size_t n) {
+        for (std::size_t i = 0; i + n <= text.size(); ++i) {
+            const unsigned b = bitOf(text.substr(i, n));
+            bits[b >> 6] |= std::uint64_t(1) << (b & 63);
+        }
+    }
+    bool mayHold(std::u16string_view gram) const {
+        const unsigned b = bitOf(gram);
+        return (bits[b >> 6] >> (b & 63)) & 1;
+    }
 };
 
 // The n-gram similarity of the compared forms r and c; `reference` and
@@ -113,7 +154,7 @@ double similarity(const String& r, const String& c, const String& reference, con
     const auto& t = longer.utf16();
     const Integer sLength = shorter.length();
     const Integer tLength = longer.length();
-    const Integer n = sLength > 8 ? 3 : (sLength >= 2 ? 2 : 1);
+    const Integer n = gramLength(sLength);
     Integer matches = 0;
     Integer positionScore = 0;
     for (Integer i = 0; i + n <= sLength; ++i) {
@@ -150,6 +191,24 @@ void NYXFuzzy::fuzzyFoldingReplace_in_withOptions(const std::vector<String>& pai
     }
 }
 
+NYXFuzzyForms NYXFuzzy::candidateFormsOf(const String& word, const String& language) {
+    return fuzzyFormsOf(word, language);
+}
+
+String NYXFuzzy::foldingFamilyOf(const String& language) {
+    for (const char16_t* family : {u"en", u"de", u"fr", u"es"})
+        if (language.hasPrefix(family)) return family;
+    return String();
+}
+
+void NYXFuzzy::addFormsSource(const std::shared_ptr<const NYXFuzzyFormsSource>& source) {
+    if (source) FuzzyFoldedFormsCache::shared().addSource(source);
+}
+
+void NYXFuzzy::removeFormsSource(const NYXFuzzyFormsSource* source) {
+    FuzzyFoldedFormsCache::shared().removeSource(source);
+}
+
 String NYXFuzzy::fuzzyFoldingDE(const String& s) { return foldLanguage(s, kGermanA, kGermanB, u"de_DE"); }
 String NYXFuzzy::fuzzyFoldingEN(const String& s) { return foldLanguage(s, {}, kEnglishB, u"en_US"); }
 String NYXFuzzy::fuzzyFoldingFR(const String& s) { return foldLanguage(s, kFrenchA, kFrenchB, u"fr_FR"); }
@@ -171,6 +230,24 @@ double NYXFuzzy::fastFuzzyCompare(const String& word) const {
     const auto forms = FuzzyFoldedFormsCache::shared().formsOf(word, pFastFuzzyLanguage_.value_or(String()));
     if (forms->folded) return similarity(*pFastFuzzyStringFolded_, *forms->folded, *pFastFuzzyString_, word);
     return similarity(*pFastFuzzyStringCompare_, forms->compare, *pFastFuzzyString_, word);
+}
+
+double NYXFuzzy::fastFuzzyCompareBound(std::u16string_view compare, std::u16string_view folded) const {
+    if (!pFastFuzzyStringCompare_ || !pFastFuzzyString_) return 0;
+    // The pair fastFuzzyCompare compares: folded when both folded forms are in use.
+    const bool useFolded = pFastFuzzyStringFolded_ && !folded.empty();
+    const std::u16string_view r = useFolded ? std::u16string_view(pFastFuzzyStringFolded_->utf16())
+                                            : std::u16string_view(pFastFuzzyStringCompare_->utf16());
+    const std::u16string_view c = useFolded ? folded : compare;
+    const std::u16string_view s = c.size() < r.size() ? c : r;
+    const std::u16string_view t = c.size() < r.size() ? r : c;
+    const auto n = static_cast<std::size_t>(gramLength(static_cast<Integer>(s.size())));
+    if (t.size() < n) return 0;
+    const GramBits inT(t, n);
+    Integer matches = 0;
+    for (std::size_t i = 0; i + n <= s.size(); ++i)
+        if (inT.mayHold(s.substr(i, n))) ++matches;
+    return static_cast<double>(matches) / static_cast<double>(t.size() - n + 1) * 100.0;
 }
 
 double NYXFuzzy::fuzzyCompare_withString_lowerOption_languageFolding(const String& a, const String& b, bool lower,

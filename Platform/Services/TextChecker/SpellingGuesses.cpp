@@ -14,6 +14,7 @@ namespace {
 constexpr double cTooFar = 2.5;
 constexpr double cExtraLetter = 1.1;    // in the typed word, not in the guess
 constexpr double cMissingLetter = 0.9;  // in the guess, not in the typed word
+constexpr double cNameForSmallLetters = 0.25;
 
 struct KeyPosition {
     int row;
@@ -120,8 +121,11 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
         if (candidateKey == key && candidate == word) return;
         double cost = words.fold(candidateKey) == words.fold(key) ? 0.25
                                                                   : weightedDistance(key, candidateKey, &words, language);
-        if (cost >= cTooFar) return;
         const bool asTyped = candidate.empty() || word.empty() || isCapital(candidate[0]) == isCapital(word[0]);
+        // A name for a word typed in small letters is a likelier miss than a
+        // plain word one slip farther ("birro": "burro" before "Biro").
+        if (!asTyped && !isCapital(word[0])) cost += cNameForSmallLetters;
+        if (cost >= cTooFar) return;
         scored.push_back({cost, candidate, asTyped});
     };
     for (uint32_t i : words.candidatesNear(key)) consider(utf32FromUTF8(words.word(i)), words.key(i));

@@ -52,55 +52,67 @@ std::string SpellingIndexFile::stampsOf(const std::vector<std::string>& sources)
     return stamps.size() <= cMaximumStampBytes ? stamps : std::string();
 }
 
-std::unique_ptr<SpellingWords> SpellingIndexFile::mapIfCurrent(const std::string& indexPath,
-                                                               const std::vector<std::string>& sources) {
-    const std::string stamps = stampsOf(sources);
-    if (stamps.empty()) return nullptr;
-    int fd = ::open(indexPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
+StampedImage StampedImage::mapIfCurrent(const std::string& path, const std::vector<std::string>& sources,
+                                       const char (&magic)[8]) {
+    const std::string stamps = SpellingIndexFile::stampsOf(sources);
+    if (stamps.empty()) return {};
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
     struct stat st {};
     if (::fstat(fd, &st) != 0 || st.st_size < static_cast<off_t>(cIndexHeadBytes)) {
         ::close(fd);
-        return nullptr;
+        return {};
     }
     const auto size = static_cast<size_t>(st.st_size);
     void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
     ::close(fd);
-    if (mapped == MAP_FAILED) return nullptr;
+    if (mapped == MAP_FAILED) return {};
     std::shared_ptr<const void> owner(mapped, [size](const void* p) { ::munmap(const_cast<void*>(p), size); });
     const char* bytes = static_cast<const char*>(mapped);
     IndexHead head;
     std::memcpy(&head, bytes, sizeof head);
-    if (std::memcmp(head.magic, cIndexMagic, sizeof cIndexMagic) != 0 || head.stampBytes != stamps.size() ||
+    if (std::memcmp(head.magic, magic, sizeof head.magic) != 0 || head.stampBytes != stamps.size() ||
         std::memcmp(bytes + sizeof head, stamps.data(), stamps.size()) != 0 ||
         head.imageBytes != size - cIndexHeadBytes)
-        return nullptr;
-    return SpellingWords::fromImage(std::move(owner), {bytes + cIndexHeadBytes, size - cIndexHeadBytes});
+        return {};
+    return {std::move(owner), {bytes + cIndexHeadBytes, size - cIndexHeadBytes}};
 }
 
-bool SpellingIndexFile::write(const std::string& indexPath, const std::string& stamps, const SpellingWords& words) {
+bool StampedImage::write(const std::string& path, const std::string& stamps, std::string_view image,
+                         const char (&magic)[8]) {
     if (stamps.empty() || stamps.size() > cMaximumStampBytes) return false;
     static std::atomic<unsigned> serial{0};
     const std::string temporary =
-        indexPath + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(serial.fetch_add(1));
+        path + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(serial.fetch_add(1));
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     char head[cIndexHeadBytes] = {};
     IndexHead fields{};
-    std::memcpy(fields.magic, cIndexMagic, sizeof cIndexMagic);
+    std::memcpy(fields.magic, magic, sizeof fields.magic);
     fields.stampBytes = static_cast<uint32_t>(stamps.size());
-    fields.imageBytes = words.image().size();
+    fields.imageBytes = image.size();
     std::memcpy(head, &fields, sizeof fields);
     std::memcpy(head + sizeof fields, stamps.data(), stamps.size());
-    bool ok = writeAll(fd, head, sizeof head) && writeAll(fd, words.image().data(), words.image().size());
+    bool ok = writeAll(fd, head, sizeof head) && writeAll(fd, image.data(), image.size());
     ok = ::close(fd) == 0 && ok;
     // The rename replaces a file another process may have put there meanwhile:
     // both are whole and built from the same sources.
-    if (!ok || std::rename(temporary.c_str(), indexPath.c_str()) != 0) {
+    if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;
     }
     return true;
+}
+
+std::unique_ptr<SpellingWords> SpellingIndexFile::mapIfCurrent(const std::string& indexPath,
+                                                               const std::vector<std::string>& sources) {
+    StampedImage image = StampedImage::mapIfCurrent(indexPath, sources, cIndexMagic);
+    if (image.bytes.empty()) return nullptr;
+    return SpellingWords::fromImage(std::move(image.owner), image.bytes);
+}
+
+bool SpellingIndexFile::write(const std::string& indexPath, const std::string& stamps, const SpellingWords& words) {
+    return StampedImage::write(indexPath, stamps, words.image(), cIndexMagic);
 }
 
 std::unique_ptr<SpellingWords> SpellingIndexFile::load(const std::string& indexPath,

@@ -19,6 +19,24 @@
 
 namespace svc {
 
+// A block of bytes kept in a file with the stamps of the sources it was made
+// from; read back memory-mapped while the sources are unchanged. Other
+// indexes made once from files (the word database's) use it too.
+struct StampedImage {
+    std::shared_ptr<const void> owner;  // keeps the mapping alive
+    std::string_view bytes;             // starts on 8 bytes
+
+    // The image of `path` when the file is whole and up to date with `sources`
+    // and starts with `magic` (8 bytes); an empty image otherwise.
+    static StampedImage mapIfCurrent(const std::string& path, const std::vector<std::string>& sources,
+                                     const char (&magic)[8]);
+    // Writes `image` with `stamps` (the sources' stamps taken before the image
+    // was made) under a name of its own and renames it into place; false when
+    // it could not be written (nothing is left behind).
+    static bool write(const std::string& path, const std::string& stamps, std::string_view image,
+                      const char (&magic)[8]);
+};
+
 class SpellingIndexFile {
 public:
     // The index mapped from `indexPath` when it is up to date with `sources`;

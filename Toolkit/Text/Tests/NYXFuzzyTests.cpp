@@ -105,3 +105,53 @@ TEST(NYXFuzzy, KeptFoldedFormsBelongToTheirLanguage) {
     english.fastFuzzyComparePrepare_languageFolding(u"schule", String(u"en"));
     EXPECT_NE(german.fastFuzzyCompare(u"shule"), english.fastFuzzyCompare(u"shule"));
 }
+
+// The bound decides which database rows a correction never builds: it must
+// never fall below the score, in any folding and for shorter, equal and
+// longer candidates.
+TEST(NYXFuzzy, TheBoundIsNeverBelowTheScore) {
+    const char16_t* words[] = {u"house",  u"hosue",   u"Haus",      u"Häuser",   u"philosophy", u"Filosofie",
+                               u"a",      u"ab",      u"well-known", u"schule",  u"coeur",      u"cœur",
+                               u"Straße", u"strasse", u"beautiful", u"beatiful", u"xyz",        u"accommodation"};
+    for (const char16_t* language : {u"en_US", u"de_DE", u"fr_FR", u"es_ES", u"it_IT", u""}) {
+        for (const char16_t* reference : words) {
+            NYXFuzzy fuzzy;
+            fuzzy.fastFuzzyComparePrepare_languageFolding(reference, String(language));
+            for (const char16_t* candidate : words) {
+                SCOPED_TRACE(String(reference).UTF8String() + " / " + String(candidate).UTF8String() + " in " +
+                             String(language).UTF8String());
+                const NYXFuzzyForms forms = NYXFuzzy::candidateFormsOf(candidate, String(language));
+                const double bound = fuzzy.fastFuzzyCompareBound(
+                    forms.compare.utf16(), forms.folded ? std::u16string_view(forms.folded->utf16()) : std::u16string_view());
+                EXPECT_GE(bound, fuzzy.fastFuzzyCompare(candidate));
+            }
+        }
+    }
+}
+
+// A source of ready forms answers for the words it holds in its family;
+// other words and other families are folded as before.
+TEST(NYXFuzzy, ReadyFormsComeFromTheirSourceOnlyInItsFamily) {
+    class Source : public NYXFuzzyFormsSource {
+    public:
+        const String& foldingFamily() const override { return family_; }
+        bool formsOf(const String& word, NYXFuzzyForms& into) const override {
+            if (word != u"zzzq") return false;
+            into = {u"house", String(u"hase")};
+            return true;
+        }
+
+    private:
+        String family_ = u"en";
+    };
+    auto source = std::make_shared<Source>();
+    NYXFuzzy::addFormsSource(source);
+    NYXFuzzy english, german;
+    english.fastFuzzyComparePrepare_languageFolding(u"hase", String(u"en_GB"));
+    german.fastFuzzyComparePrepare_languageFolding(u"hase", String(u"de_DE"));
+    const double ready = english.fastFuzzyCompare(u"zzzq"), folded = german.fastFuzzyCompare(u"zzzq");
+    NYXFuzzy::removeFormsSource(source.get());
+    EXPECT_GT(ready, 50.0);
+    EXPECT_EQ(folded, 0.0);
+    EXPECT_EQ(english.fastFuzzyCompare(u"zzzq"), 0.0);
+}

@@ -37,6 +37,8 @@ TEST(SpellingGuessesTests, TheLikeliestCorrectionComesFirst) {
         {"en_US", {"necessary", "accessory"}, "neccesary", "necessary"},  // two edits
         {"en_US", {"Lady", "lady", "lacy"}, "llady", "lady"},             // no capital where none was typed
         {"en_US", {"ho", "hose"}, "hoe", "hose"},                         // a letter left out before one too many
+        {"en_US", {"Biro", "burro"}, "birro", "burro"},                   // a plain word before a name one slip nearer
+        {"en_US", {"Biro", "burro"}, "Birro", "Biro"},                    // unless the word was typed as a name
     };
     for (const auto& c : cases) {
         auto guesses = guess(c);

@@ -1,0 +1,135 @@
+// The corrections' index beside a word database: the rows it hands to the
+// correction filter are those of the file's queries that can pass the
+// filter, in the file's order, and a changed or damaged index is never read.
+#include "Dictionary/Tests/WordDatabaseFixture.hpp"
+#include "Dictionary/WordDatabase/VLNExtendedDictionary.hpp"
+#include "Toolkit/Text/NYXFuzzy.hpp"
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+class CorrectionIndexTests : public WordDatabaseTest {
+protected:
+    // (id, word) of the rows whose fuzzy score reaches the filter's bar, in order.
+    static std::vector<std::pair<std::int32_t, std::string>> passing(const VLNDictionaryEntries& rows,
+                                                                     const ns::String& word, const ns::String& language) {
+        NYXFuzzy fuzzy;
+        fuzzy.fastFuzzyComparePrepare_languageFolding(word, language);
+        std::vector<std::pair<std::int32_t, std::string>> out;
+        for (const auto& row : rows)
+            if (fuzzy.fastFuzzyCompare(*row->pWord()) >= 45) out.emplace_back(row->pExtDBIndex(), row->pWord()->UTF8String());
+        return out;
+    }
+    // The index's rows against the file's, for each typed word.
+    static void expectTheFilesPassingRows(VLNExtendedDictionary& database, const ns::String& language,
+                                          std::initializer_list<const char16_t*> typed) {
+        for (const char16_t* word : typed) {
+            SCOPED_TRACE(ns::String(word).UTF8String());
+            const auto fromFile = database.lookUpSuggestions(word);
+            const auto fromIndex = database.lookUpSuggestions_reachingFuzzy_language(word, 45, language);
+            EXPECT_LE(fromIndex.size(), fromFile.size());
+            EXPECT_EQ(passing(fromIndex, word, language), passing(fromFile, word, language));
+        }
+    }
+    std::string indexPath(const std::string& language) const {
+        return ns::String(databasePath(language)).stringByDeletingPathExtension().UTF8String() + std::string(".corrections.idx");
+    }
+};
+
+TEST_F(CorrectionIndexTests, TheIndexHandsOnEveryRowThatCanPassInTheFilesOrder) {
+    buildDatabase("en", "house\nhose\nhorse\nhouses\nmouse\nJosue\nhoused\nHouston\nhusband\nhue\nhug\nthe\nten\nteh\n"
+                        "beautiful\nbeautify\nbountiful\nreceive\nrecipe\nreceiver\ndeceive\nthesis\ncity\ncities\n"
+                        "accommodate\naccommodation\nRobert\nRupert\nrobot\nrabbit\nas well\nphilosophy\n");
+    VLNExtendedDictionary english(u"en_US", nullptr);
+    expectTheFilesPassingRows(english, u"en_US",
+                              {u"hosue", u"Hosue", u"teh", u"beatiful", u"recieve", u"acommodation", u"Robrt", u"ab",
+                               u"filosofy", u"citys", u"xqzv"});
+    EXPECT_TRUE(std::filesystem::exists(indexPath("en")));
+
+    buildDatabase("de", "Haus\nHäuser\nhausen\nMaus\nMüller\nMueller\nStraße\nStrasse\nSchule\nSchulen\nPhilosophie\n"
+                        "Fahrrad\nFahrräder\nGebäude\nHeim\nheimlich\n");
+    VLNExtendedDictionary german(u"de_DE", nullptr);
+    expectTheFilesPassingRows(german, u"de_DE", {u"Hauss", u"Heuser", u"Muller", u"Strase", u"Shule", u"Filosofie"});
+    // Another folding than the index's asks the file.
+    expectTheFilesPassingRows(german, u"en_US", {u"Hauss", u"Muller"});
+}
+
+TEST_F(CorrectionIndexTests, AChangedDatabaseOrADamagedIndexIsNeverRead) {
+    buildDatabase("en", "Robert\nrabbit\n");
+    {
+        VLNExtendedDictionary database(u"en_US", nullptr);
+        expectTheFilesPassingRows(database, u"en_US", {u"Robrt"});
+    }
+    ASSERT_TRUE(std::filesystem::exists(indexPath("en")));
+    // A new file of other words (and another size) beside the old index.
+    buildDatabase("en", "Robert\nrebut\nRoberto\nrobber\nrabbits\n");
+    {
+        VLNExtendedDictionary database(u"en_US", nullptr);
+        const auto found = database.lookUpSuggestions_reachingFuzzy_language(u"Robrt", 45, u"en_US");
+        EXPECT_EQ(passing(found, u"Robrt", u"en_US"), passing(database.lookUpSuggestions(u"Robrt"), u"Robrt", u"en_US"));
+        for (const auto& entry : found) EXPECT_NE(*entry->pWord(), u"rabbit");
+    }
+    const auto size = std::filesystem::file_size(indexPath("en"));
+    for (const std::string damage : {"cut", "garbage"}) {
+        SCOPED_TRACE(damage);
+        if (damage == "cut") {
+            std::filesystem::resize_file(indexPath("en"), size / 2);
+        } else {
+            std::fstream file(indexPath("en"), std::ios::in | std::ios::out | std::ios::binary);
+            file.seekp(200);
+            const std::string noise(4096, '\xff');
+            file.write(noise.data(), static_cast<std::streamsize>(noise.size()));
+        }
+        VLNExtendedDictionary database(u"en_US", nullptr);
+        expectTheFilesPassingRows(database, u"en_US", {u"Robrt", u"robbr"});
+    }
+}
+
+// The phrases by their inner words come from the index of a read-only file,
+// with the answers of a connection that reads the phrases itself.
+TEST_F(CorrectionIndexTests, InnerWordsOfPhrasesAnswerAsTheFileDoes) {
+    buildDatabase("de", "Ende\n", "",
+                  "vor über dem Tal\nvor Über dem Berg\nhin und her und zurück\nund dann\nsie  und  er\n"
+                  "a_b o_ d e\nMORGEN UND abend\n");
+    VLNExtendedDictionary indexed(u"de_DE", nullptr);
+    VLNExtendedDictionary reading(u"de_DE", nullptr, databasePath("de"), false);
+    auto answer = [](VLNExtendedDictionary& database, const char16_t* word) {
+        std::vector<std::pair<std::int32_t, std::string>> out;
+        for (const auto& e : database.lookUpAdjacents2(word)) out.emplace_back(e->pExtDBIndex(), e->pWord()->UTF8String());
+        return out;
+    };
+    for (const char16_t* word : {u"über", u"Über", u"und", u"UND", u"o_", u"dem", u"hin", u"dann", u"nirgends"}) {
+        SCOPED_TRACE(ns::String(word).UTF8String());
+        EXPECT_EQ(answer(indexed, word), answer(reading, word));
+    }
+    EXPECT_FALSE(answer(indexed, u"und").empty());
+    EXPECT_TRUE(std::filesystem::exists(indexPath("de")));
+}
+
+// Completions that end with or contain a word come from the index of a
+// read-only file in the file's order, as a connection that scans the table
+// finds them: letters A to Z in any case, others exactly, "_" and "%" plain.
+TEST_F(CorrectionIndexTests, WordsThatEndWithOrContainAFragmentAnswerAsTheFileDoes) {
+    buildDatabase("de", "Haus\nRathaus\nRathauses\nHAUSTÜR\nhaustür\nHäuser\nGewächshaus\nhausen\nab\nXa\nxAy\nÄaÄ\na_b\n"
+                        "a%b\nzu\nÜbermut\nmutig\nArmut\nArMUT\n");
+    VLNExtendedDictionary indexed(u"de_DE", nullptr);
+    VLNExtendedDictionary reading(u"de_DE", nullptr, databasePath("de"), false);
+    auto answer = [](VLNExtendedDictionary& database, const char16_t* fragment, std::int32_t mode) {
+        std::vector<std::string> out;
+        for (const auto& e : database.lookUpCompletions_withMode(fragment, mode))
+            out.push_back(std::to_string(e->pExtDBIndex()) + " " + e->pWord()->UTF8String() + " " +
+                          e->pExtDBRawSynonyms().value_or(ns::String(u"-")).UTF8String());
+        return out;
+    };
+    for (const char16_t* fragment : {u"haus", u"HAUS", u"aus", u"a", u"A", u"Ä", u"_", u"%", u"mut", u"MUT", u"tür", u"x"}) {
+        for (std::int32_t mode : {1, 2}) {
+            SCOPED_TRACE(ns::String(fragment).UTF8String() + " mode " + std::to_string(mode));
+            EXPECT_EQ(answer(indexed, fragment, mode), answer(reading, fragment, mode));
+        }
+    }
+    EXPECT_FALSE(answer(indexed, u"haus", 2).empty());
+}
+
+}  // namespace
