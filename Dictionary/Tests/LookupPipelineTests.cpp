@@ -60,8 +60,13 @@ protected:
         dictionary_->setLanguage(u"en_US");
         ASSERT_TRUE(dictionary_->pExtendedDictionary());
     }
+    void TearDown() override {
+        Recorder::forgetOperations(recorders_);
+        WordDatabaseTest::TearDown();
+    }
+    std::shared_ptr<Recorder> newRecorder() { return recorders_.emplace_back(std::make_shared<Recorder>()); }
     std::shared_ptr<Recorder> request(const ns::String& word, VLNDictionaryLookupType type) {
-        auto recorder = std::make_shared<Recorder>();
+        auto recorder = newRecorder();
         dictionary_->lookUp_operationType_startDelay_cancelPriorOperation_delegate(word, type, 0, true, recorder);
         EXPECT_TRUE(runUntil([&] { return recorder->finished; }, 30)) << word.UTF8String();
         return recorder;
@@ -75,6 +80,7 @@ protected:
     std::shared_ptr<VLNDictionaryCorpus> corpus_;
     std::shared_ptr<VLNCurrentTextViewStandIn> standIn_;
     std::atomic<int> pipelines_{0};
+    std::vector<std::shared_ptr<Recorder>> recorders_;
 };
 
 TEST_F(LookupPipelineTests, WhichWordsMayBeLookedUp) {
@@ -272,7 +278,7 @@ TEST_F(LookupPipelineTests, ALookupCancelledWhileItRunsIsNotCached) {
             ns::dispatchMainSync([&] { dictionary_->cancelAllLookups(); });
         }
     });
-    auto recorder = std::make_shared<Recorder>();
+    auto recorder = newRecorder();
     dictionary_->lookUp_operationType_startDelay_cancelPriorOperation_delegate(u"house", VLNDictionaryLookupType::Full,
                                                                                0, true, recorder);
     ASSERT_TRUE(runUntil([&] { return ended.load(); }, 30));

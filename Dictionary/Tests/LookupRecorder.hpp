@@ -1,6 +1,8 @@
 // A lookup delegate for tests: the messages it received in order
 // ("done", "update", "cancelled"), the last operation, and whether the
-// lookup has ended.
+// lookup has ended. The operation holds its delegate and the recorder holds
+// the operation, so a fixture lets go of `last` when its test ends
+// (`forgetOperations`); a late update may still arrive until then.
 #pragma once
 
 #include "Dictionary/Operation/VLNDictionaryDelegate.hpp"
@@ -18,6 +20,11 @@ public:
     void lookUpDone(VLNDictionaryOperation& o) override { note("done", o); }
     void lookUpUpdate(VLNDictionaryOperation& o) override { note("update", o); }
     void lookUpCanceled(VLNDictionaryOperation& o) override { note("cancelled", o); }
+
+    // Breaks the recorder ↔ operation cycle of every recorder given.
+    static void forgetOperations(const std::vector<std::shared_ptr<Recorder>>& recorders) {
+        for (const auto& recorder : recorders) recorder->last.reset();
+    }
 
 private:
     void note(const char* message, VLNDictionaryOperation& o) {

@@ -193,12 +193,13 @@ protected:
         VLNOnlineDictionary::setHostOverride(ns::String(peer_.base()));
     }
     void TearDown() override {
+        Recorder::forgetOperations(recorders_);
         VLNOnlineDictionary::setHostOverride(std::nullopt);
         WordDatabaseTest::TearDown();
     }
     std::shared_ptr<Recorder> lookUp(const ns::String& word, const ns::String& language) {
         dictionary_->setLanguage(language);
-        auto recorder = std::make_shared<Recorder>();
+        auto recorder = recorders_.emplace_back(std::make_shared<Recorder>());
         dictionary_->lookUp_operationType_startDelay_cancelPriorOperation_delegate(word, VLNDictionaryLookupType::Full, 0,
                                                                                    true, recorder);
         EXPECT_TRUE(runUntil([&] { return recorder->finished; }, 60));
@@ -211,6 +212,7 @@ protected:
     std::shared_ptr<ScriptedChecker> checker_;
     std::shared_ptr<VLNDictionary> dictionary_;
     std::shared_ptr<VLNOnlineDictionary> online_;
+    std::vector<std::shared_ptr<Recorder>> recorders_;
 };
 
 TEST_F(OnlineLookupTests, GermanNounWithoutDatabaseGetsNoSynonyms) {
