@@ -11,7 +11,10 @@
 // step in a child process and prints seconds, MB/s of XHTML and the child's
 // peak resident memory. Every time should grow linearly with the size: the
 // export rows also print the peak as a multiple of the markup's size (goal at
-// most 10) and the time over the previous size's against the linear ratio.
+// most 10), whole and above the floor (the peak of exporting an empty text,
+// which is the libraries, fonts and home any export loads), and the time
+// over the previous size's against the linear ratio. A peer is measured the
+// same way, above its own floor (its export of an empty text).
 #include "Editor/TextView/VLNTextView.hpp"
 #include "Formats/EPUB/VLNEpub.hpp"
 #include "Formats/EPUB/VLNEpubImport.hpp"
@@ -205,6 +208,18 @@ int main(int argc, char** argv) {
         theirs.insert(theirs.end(), pages.begin(), pages.end());
         measure("pandoc -f html -t epub2", megabytes, theirs);
     }
+    // The floors: an empty text exported by us and by the peer.
+    const fs::path emptyMarkup = folder / "empty.md";
+    fs::create_directories(folder);
+    std::ofstream(emptyMarkup, std::ios::binary) << "\n<!-- orvanto Velmora Markdown - DO _NOT_ REMOVE! -->";
+    const double floor = measure("velmora export (empty)", 0, {self, "--export", (folder / "home").string(), emptyMarkup.string(),
+                                                                (folder / "export-empty.epub").string()})
+                             .peakMegabytes;
+    const double peerFloor =
+        pandoc.empty() ? 0
+                       : measure("pandoc (empty)", 0, {pandoc, "-f", "markdown", "-t", "epub2", "-o",
+                                                       (folder / "pandoc-export-empty.epub").string(), emptyMarkup.string()})
+                             .peakMegabytes;
     double lastSeconds = 0, lastMegabytes = 0;
     for (int megabytes : sizes) {
         const std::string size = std::to_string(megabytes) + "mb";
@@ -222,14 +237,18 @@ int main(int argc, char** argv) {
             "velmora export (split)", megabytes,
             {self, "--export", (folder / "home").string(), markup.string(), (folder / ("export-" + size + ".epub")).string()});
         const double markupMegabytes = static_cast<double>(fs::file_size(markup)) / (1024.0 * 1024.0);
-        std::printf("%-26s %5.1f MB markup  peak %.1f x the markup", "", markupMegabytes, exported.peakMegabytes / markupMegabytes);
+        std::printf("%-26s %5.1f MB markup  peak %.1f x the markup, %.1f x above the floor of %.1f MB", "", markupMegabytes,
+                    exported.peakMegabytes / markupMegabytes, (exported.peakMegabytes - floor) / markupMegabytes, floor);
         if (lastSeconds > 0) std::printf("  time %.2f x the previous size's (linear %.2f)", exported.seconds / lastSeconds, markupMegabytes / lastMegabytes);
         std::printf("\n");
         lastSeconds = exported.seconds;
         lastMegabytes = markupMegabytes;
         if (!pandoc.empty()) {
-            measure("pandoc -f markdown -t epub2", megabytes,
-                    {pandoc, "-f", "markdown", "-t", "epub2", "-o", (folder / ("pandoc-export-" + size + ".epub")).string(), markup.string()});
+            const bench::ChildRun peer = measure(
+                "pandoc -f markdown -t epub2", megabytes,
+                {pandoc, "-f", "markdown", "-t", "epub2", "-o", (folder / ("pandoc-export-" + size + ".epub")).string(), markup.string()});
+            std::printf("%-26s %5.1f MB markup  peak %.1f x the markup, %.1f x above the floor of %.1f MB\n", "", markupMegabytes,
+                        peer.peakMegabytes / markupMegabytes, (peer.peakMegabytes - peerFloor) / markupMegabytes, peerFloor);
         }
     }
     if (!oursOnly && pandoc.empty()) std::printf("pandoc is not installed: no comparison\n");

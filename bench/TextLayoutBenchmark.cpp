@@ -32,14 +32,19 @@ struct Figures {
 };
 
 Figures measure(ns::Integer length, int keystrokes, int toggles) {
-    std::u16string units;
-    const std::u16string paragraph =
-        u"Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor incididunt ut labore.\n";
-    while (static_cast<ns::Integer>(units.size()) < length) units += paragraph;
-    units.resize(static_cast<size_t>(length));
     const auto plain = ui::Font::systemFontOfSize(17);
     const auto bold = ui::Font::boldSystemFontOfSize(17);
-    auto storage = std::make_shared<ui::TextStorage>(ns::String(units), ns::Dictionary{{ns::FontAttributeName, ns::Id(plain)}});
+    // The text is made for the storage and dropped, so that the peak memory
+    // is the session's own.
+    std::shared_ptr<ui::TextStorage> storage;
+    {
+        std::u16string units;
+        const std::u16string paragraph =
+            u"Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor incididunt ut labore.\n";
+        while (static_cast<ns::Integer>(units.size()) < length) units += paragraph;
+        units.resize(static_cast<size_t>(length));
+        storage = std::make_shared<ui::TextStorage>(ns::String(std::move(units)), ns::Dictionary{{ns::FontAttributeName, ns::Id(plain)}});
+    }
     auto manager = std::make_shared<ui::LayoutManager>();
     auto container = std::make_shared<ui::TextContainer>(ns::Size{375, ui::TextContainer::cUnboundedHeight});
     manager->addTextContainer(container);

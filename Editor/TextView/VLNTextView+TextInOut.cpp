@@ -32,10 +32,16 @@ void VLNTextView::setTextWithPlain(const std::optional<ns::String>& text) { ui::
 
 bool VLNTextView::setTextWithZVMarkdown(const std::optional<ns::String>& markup) {
     if (!markup) return false;
-    const ns::String body = NSString_NYXAdditions::removeZVMarkdownTag(*markup).value_or(*markup);
     ns::Dictionary attributes;
     if (auto font = getBaseFont()) attributes[ns::FontAttributeName] = font;
-    setAttributedText(NSString_NYXAdditions::markdownToStyledTextWithAttributes(body, attributes));
+    // The body without its tag goes before the styled text is copied in, so
+    // that a long text is held no more than twice besides the markup.
+    std::optional<ns::AttributedString> styled;
+    {
+        const ns::String body = NSString_NYXAdditions::removeZVMarkdownTag(*markup).value_or(*markup);
+        styled = NSString_NYXAdditions::markdownToStyledTextWithAttributes(body, attributes);
+    }
+    setAttributedText(*styled);
     return true;
 }
 

@@ -28,6 +28,22 @@ const ns::String cXHTMLContentTypeMeta =
 const ns::String cGeneratorMeta = u"<meta name=\"Generator\" content=\"Cocoa HTML Writer\">";
 const ns::String cEmptyTitle = u"<title></title>";
 
+// Every `target` in `units` removed in place, the rest kept in order.
+void removeEvery(std::u16string& units, std::u16string_view target) {
+    size_t next = units.find(target);
+    if (next == std::u16string::npos) return;
+    size_t write = next;
+    while (next != std::u16string::npos) {
+        const size_t read = next + target.size();
+        next = units.find(target, read);
+        const size_t end = next == std::u16string::npos ? units.size() : next;
+        std::copy(units.begin() + static_cast<std::ptrdiff_t>(read), units.begin() + static_cast<std::ptrdiff_t>(end),
+                  units.begin() + static_cast<std::ptrdiff_t>(write));
+        write += end - read;
+    }
+    units.resize(write);
+}
+
 // The parts one after the other.
 ns::String joined(std::initializer_list<ns::String> parts) {
     ns::MutableString text;
@@ -195,20 +211,20 @@ ns::String VLNEpub::getValidHTMLFromHTML_andCustomMetaString(const ns::String& h
 // ---- splitting at headings ----------------------------------------------------------
 
 void VLNEpub::addChaptersWithHTML_andSplitByTags(ns::String html, const std::vector<ns::String>& tags) {
-    ns::String body;
+    ns::MutableString body;
     const ns::Range open = html.rangeOfString(u"<body>");
     if (!open.isNotFound()) {
         const ns::Range close =
             html.rangeOfString_options_range(u"</body>", ns::StringCompareOptions{}, {open.max(), html.length() - open.max()});
-        body = html.substringWithRange({open.max(), (close.isNotFound() ? html.length() : close.location) - open.max()});
+        const ns::Integer end = close.isNotFound() ? html.length() : close.location;
+        body = ns::MutableString(std::u16string(html.view().substr(static_cast<size_t>(open.max()), static_cast<size_t>(end - open.max()))));
     }
-    // The page goes once its body is cut out: a long document's text is held
-    // once while its chapters are made, and each chapter goes to the working
-    // folder as soon as it is made.
+    // The page goes once its body is cut out, and empty headings go in
+    // place: a long document's text is held once while its chapters are
+    // made, and each chapter goes to the working folder as soon as it is made.
     { const ns::String dropped = std::move(html); }
-    for (const char16_t* tag : {u"h1", u"h2", u"h3"}) {
-        body = replacing(body, joined({u"<", tag, u">\n</", tag, u">"}), u"");
-    }
+    std::u16string& units = body.mutableUTF16();
+    for (const std::u16string_view empty : {u"<h1>\n</h1>", u"<h2>\n</h2>", u"<h3>\n</h3>"}) removeEvery(units, empty);
 
     const std::vector<Boundary> entries = headingBoundaries(body, tags);
     for (std::size_t at = 1; at < entries.size(); ++at) {

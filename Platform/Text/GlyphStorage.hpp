@@ -42,13 +42,16 @@ public:
         }
     }
 
-    // Back to `count` zeros, narrow again.
+    // Back to `count` zeros, narrow again, with room kept after them: the
+    // first edits of a long text then fill that room instead of moving the
+    // whole column into fresh memory while the old one is still held.
     void reset(size_t count) {
         wide_ = false;
         wideValues_ = {};
-        narrowValues_ = std::vector<Narrow>(count);
+        const size_t room = roomToGrow(count);
+        narrowValues_ = std::vector<Narrow>(count + room);
         gapStart_ = count;
-        gapLength_ = 0;
+        gapLength_ = room;
     }
 
     // The `oldLength` values at `location` become `newLength` zeros.
@@ -62,6 +65,9 @@ public:
 
 private:
     static bool fits(Wide value) { return static_cast<Wide>(static_cast<Narrow>(value)) == value; }
+    // Room for many splices: a share of the column keeps the moves of
+    // growing in proportion to the typing.
+    static size_t roomToGrow(size_t count) { return 1024 + count / 32; }
 
     void widen() {
         // The gap's slots come along, unread.
@@ -88,9 +94,7 @@ private:
         // The replaced values join the gap; the new ones are taken from it.
         gapLength_ += oldLength;
         if (gapLength_ < newLength) {
-            // Room for this splice and many more: growing by a share of the
-            // column keeps the moves of growing in proportion to the typing.
-            const size_t grow = newLength - gapLength_ + 1024 + values.size() / 32;
+            const size_t grow = newLength - gapLength_ + roomToGrow(values.size());
             values.insert(values.begin() + static_cast<std::ptrdiff_t>(gapStart_), grow, T{});
             gapLength_ += grow;
         }
@@ -111,7 +115,7 @@ private:
 // Per glyph slot: glyph, property and font. Fonts are kept once in a table
 // and named per slot by their index, so that edits of long texts move small
 // values only. Glyph ids past 16 bits (most faces have fewer), properties
-// past 8 bits and more than 65,536 fonts widen their column.
+// past 8 bits and more than 256 fonts widen their column.
 class GlyphStorage {
 public:
     ns::Integer count() const { return static_cast<ns::Integer>(glyphs_.size()); }
@@ -139,7 +143,7 @@ public:
 private:
     CompactColumn<std::uint16_t, Glyph> glyphs_;
     CompactColumn<std::uint8_t, ns::Integer> properties_;
-    CompactColumn<std::uint16_t, std::uint32_t> fontIndexes_;
+    CompactColumn<std::uint8_t, std::uint32_t> fontIndexes_;
     std::vector<std::shared_ptr<const Font>> fontTable_;
 };
 

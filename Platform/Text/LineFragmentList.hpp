@@ -2,9 +2,13 @@
 // lines kept from before an edit, which layout takes back once it reaches
 // them. Kept as a gap buffer so that typing costs the lines of the edited
 // paragraph, not those of the whole text: lines before the gap hold their
-// places, lines after it are stored last-first with one pending move (in
-// glyphs and in y) shared by all of them, so an edit drops and adds lines at
-// the gap and moves every later line at once.
+// places, lines after it share one pending move (in glyphs and in y), so an
+// edit drops and adds lines at the gap and moves every later line at once.
+//
+// A long text has a line per few dozen characters, so the lines are kept
+// packed (a paragraph style is named by its index in a table) in one block
+// of memory whose gap stays a small share of the lines: moving the gap
+// writes the moved lines over room the lines left, not into fresh memory.
 //
 // Example (an edit of paragraph lines [4, 6) that added 3 characters):
 //   lines.invalidate(4, 6, 3);         // lines 4 and 5 go, the rest move 3 glyphs on
@@ -14,16 +18,24 @@
 
 #include "Platform/Text/ParagraphLayout.hpp"
 
+#include <cstdint>
+#include <cstdlib>
 #include <map>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace ui {
 
 class LineFragmentList {
 public:
+    LineFragmentList() = default;
+    LineFragmentList(const LineFragmentList&) = delete;
+    LineFragmentList& operator=(const LineFragmentList&) = delete;
+
     // Lines laid out, and all lines (laid out and kept).
     ns::Integer laidCount() const { return laid_; }
-    ns::Integer count() const { return static_cast<ns::Integer>(before_.size() + after_.size()); }
+    ns::Integer count() const { return static_cast<ns::Integer>(gapStart_ + afterCount_); }
     bool hasLaid() const { return laid_ > 0; }
 
     LineFragment at(ns::Integer k) const;
@@ -53,7 +65,8 @@ public:
     // out; appended() takes them in.
     std::vector<LineFragment>& appendTarget();
     void appended();
-    void reserve(ns::Integer lines) { before_.reserve(static_cast<size_t>(lines)); }
+    // Room for so many lines in all, taken only as lines are laid out.
+    void reserve(ns::Integer lines);
     // Drops kept lines that start before `glyph` (layout passed them).
     void dropKeptBefore(ns::Integer glyph);
     // When the first kept line starts at `glyph` and a paragraph, takes the
@@ -68,26 +81,64 @@ public:
     double usedMaxX() const { return maxX_.empty() ? 0 : maxX_.rbegin()->first; }
 
 private:
-    // Index into after_ of the logical line k (k at or past the gap).
-    size_t afterSlot(ns::Integer k) const { return after_.size() - 1 - static_cast<size_t>(k - gap()); }
-    ns::Integer gap() const { return static_cast<ns::Integer>(before_.size()); }
-    LineFragment shifted(LineFragment line, ns::Integer dGlyphs, double dy) const;
-    void moveGapTo(ns::Integer k);
-    void pushAfter(LineFragment line);
-    void popAfter();
-    void count(const LineFragment& line, int sign);
+    // A line as stored. Lines are laid out across their container from its
+    // left edge, their used part on the same y, so the full rectangle needs
+    // no x and the used one no y. The length is that of one line.
+    struct Packed {
+        ns::Integer location;
+        std::uint32_t length;
+        // The index in styles_, with cStartsParagraph set for a paragraph's first line.
+        std::uint32_t style;
+        double y;
+        double width;
+        double height;
+        double usedX;
+        double usedWidth;
+        double usedHeight;
+        double baseline;
+    };
+    static constexpr std::uint32_t cStartsParagraph = 0x80000000u;
+    struct FreeBlock {
+        void operator()(Packed* block) const { std::free(block); }
+    };
 
-    std::vector<LineFragment> before_;
-    // After the gap, last line first; each is shiftGlyphs_ / shiftY_ off.
-    std::vector<LineFragment> after_;
+    Packed pack(const LineFragment& line);
+    LineFragment unpack(const Packed& line, ns::Integer dGlyphs, double dy) const;
+    // The stored line k (before the gap, or after it without its pending move).
+    const Packed& stored(ns::Integer k) const;
+    // Slot j after the gap counts from the last line (0) towards the gap.
+    Packed& afterSlot(size_t j) const { return block_[capacity_ - 1 - j]; }
+    void moveGapTo(ns::Integer k);
+    // Room for one more line in the gap.
+    void makeRoom();
+    // Moves the lines after the gap so that the block holds `capacity` lines.
+    void resize(size_t capacity);
+    void pushBefore(const Packed& line);
+    void pushAfter(Packed line);
+    void popAfter();
+    void count(const Packed& line, int sign);
+    std::uint32_t styleIndex(const std::shared_ptr<const ParagraphStyle>& style);
+    // Drops styles no line names any longer.
+    void compactStyles();
+
+    std::unique_ptr<Packed[], FreeBlock> block_;
+    size_t capacity_ = 0;
+    // Lines [0, gapStart_) of the block lie before the gap; the last
+    // afterCount_ slots hold the lines after it, each shiftGlyphs_ / shiftY_ off.
+    size_t gapStart_ = 0;
+    size_t afterCount_ = 0;
     ns::Integer shiftGlyphs_ = 0;
     double shiftY_ = 0;
-    // Slots i of after_ whose line does not start where the line in slot
-    // i + 1 ends (a hole, where lines were dropped); ascending.
+    // Slots j after the gap whose line does not start where the line in slot
+    // j + 1 ends (a hole, where lines were dropped); ascending.
     std::vector<size_t> holes_;
     ns::Integer laid_ = 0;
-    // Where the lines being appended start in before_.
-    size_t appendStart_ = 0;
+    // The paragraph styles the lines were laid out with; 0 is none.
+    std::vector<std::shared_ptr<const ParagraphStyle>> styles_{nullptr};
+    std::unordered_map<const ParagraphStyle*, std::uint32_t> styleIndexes_;
+    size_t stylesAtCompaction_ = 1;
+    // The lines of the paragraph being laid out.
+    std::vector<LineFragment> appending_;
     // The used rectangles' left and right edges, with how many lines have each.
     std::map<double, ns::Integer> minX_, maxX_;
 };

@@ -49,9 +49,7 @@ std::u16string protectEscapedCharacters(const std::u16string& text) {
     return out;
 }
 
-std::u16string escapePlaceholders(const std::u16string& text) {
-    std::u16string out;
-    out.reserve(text.size() + text.size() / 16);
+void appendEscapingPlaceholders(std::u16string& out, std::u16string_view text) {
     for (char16_t c : text) {
         switch (c) {
         case cPlaceholderStar: out += u"\\*"; break;
@@ -62,6 +60,12 @@ std::u16string escapePlaceholders(const std::u16string& text) {
         default: out += c;
         }
     }
+}
+
+std::u16string escapePlaceholders(const std::u16string& text) {
+    std::u16string out;
+    out.reserve(text.size() + text.size() / 16);
+    appendEscapingPlaceholders(out, text);
     return out;
 }
 
@@ -208,21 +212,23 @@ ns::Integer styledTextToZVMarkdownInsert_And_InString_AtRange_isHeadline(const n
 }
 
 ns::String styledTextToZVMarkdown(const ns::AttributedString& self, const ui::Font& baseFont) {
-    // A long text passes through here as a whole several times over: each
-    // copy goes as soon as the next one is made, so that no more than two
-    // are held at once.
-    std::u16string protectedText = protectEscapedCharacters(self.string().utf16());
+    // A long text passes through here once: each run's markup is made and
+    // appended, escaped, in turn, so that the text is held no more than
+    // twice (with its escapes protected, and as markup) and never in pieces.
+    const std::u16string protectedText = protectEscapedCharacters(self.string().utf16());
     const std::vector<WriterRun> runs = writerRunsOfText(self, baseFont);
 
-    std::vector<ns::MutableString> pieces(runs.size());
-    std::u16string prefix;
-    int following = 0;  // the heading level of the run after the one at hand
-    for (size_t index = runs.size(); index-- > 0;) {
+    std::u16string markup;
+    markup.reserve(protectedText.size() + protectedText.size() / 16 + 64);
+    if (!runs.empty() && runs.front().range.location == 0 && runs.front().level > 0) markup = headingPrefix(runs.front().level);
+    // The last unit of markup before escaping: placeholders are no asterisks.
+    char16_t last = markup.empty() ? u'\0' : markup.back();
+    for (size_t index = 0; index < runs.size(); ++index) {
         const auto& run = runs[index];
         const ns::Dictionary& attributes = *run.attributes;
-        ns::MutableString& piece = pieces[index];
-        piece = ns::MutableString(protectedText.substr(static_cast<size_t>(run.range.location),
-                                                       static_cast<size_t>(run.range.length)));
+        // The heading level of the run after this one.
+        const int following = index + 1 < runs.size() ? runs[index + 1].level : 0;
+        ns::MutableString piece(protectedText.substr(static_cast<size_t>(run.range.location), static_cast<size_t>(run.range.length)));
         auto runFont = fontAttribute(attributes);
         const ui::Font& font = runFont ? *runFont : baseFont;
         const int level = run.level;
@@ -242,27 +248,15 @@ ns::String styledTextToZVMarkdown(const ns::AttributedString& self, const ui::Fo
             // A line end that ends the run starts no heading line.
             insertAfterLineEnds(piece, 0, length - 1, headingPrefix(level));
         }
-        following = level;
-        if (run.range.location == 0 && level > 0) prefix = headingPrefix(level);
-    }
-
-    std::u16string().swap(protectedText);
-    std::size_t total = prefix.size();
-    for (const auto& piece : pieces) total += piece.utf16().size() + cEmptySeparator.size();
-    std::u16string markup = prefix;
-    markup.reserve(total);
-    for (auto& piece : pieces) {
+        if (piece.isEmpty()) continue;
         // Two emphasised runs side by side would make one row of asterisks
         // that the reader pairs differently ("**a***b***c**" reads the middle
         // word bold-italic); an empty underline pair between them keeps them
         // apart and reads as nothing.
-        if (!markup.empty() && markup.back() == u'*' && !piece.isEmpty() && piece.characterAtIndex(0) == u'*') {
-            markup += cEmptySeparator;
-        }
-        markup += piece.utf16();
-        std::u16string().swap(piece.mutableUTF16());
+        if (last == u'*' && piece.characterAtIndex(0) == u'*') markup += cEmptySeparator;
+        last = piece.utf16().back();
+        appendEscapingPlaceholders(markup, piece.utf16());
     }
-    markup = escapePlaceholders(markup);
     markup += u"\n\n";
     markup += cZVMarkdownTag.utf16();
     return ns::String(std::move(markup));

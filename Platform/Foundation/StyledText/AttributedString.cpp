@@ -8,10 +8,17 @@
 
 namespace ns {
 
-AttributedString::AttributedString(const String& string) : string_(string), runs_(string.length(), nullptr) {}
+// The characters go in as an edit of the empty string: a long text then
+// gets room to grow (see MutableString), so that typing into it does not
+// copy it whole at the first keystroke.
+AttributedString::AttributedString(const String& string) : runs_(string.length(), nullptr) {
+    string_.replaceCharactersInRange_withString({0, 0}, string);
+}
 
 AttributedString::AttributedString(const String& string, const Dictionary& attributes)
-    : string_(string), runs_(string.length(), std::make_shared<const Dictionary>(attributes)) {}
+    : runs_(string.length(), std::make_shared<const Dictionary>(attributes)) {
+    string_.replaceCharactersInRange_withString({0, 0}, string);
+}
 
 void AttributedString::checkIndex(Integer index, const char* operation) const {
     if (index < 0 || index >= length()) {

@@ -135,6 +135,32 @@ TEST(MutableString, EditsAndCountsReplacements) {
     EXPECT_EQ(s, String("_llo, thErE"));
 }
 
+TEST(MutableString, LongTextsGrowAndShrinkLikeShortOnes) {
+    // Long texts take another path when they outgrow their room; every
+    // edit must read as on a plain string.
+    std::u16string model(200000, u'a');
+    for (size_t i = 0; i < model.size(); i += 7) model[i] = static_cast<char16_t>(u'b' + i % 20);
+    const ns::String made(model);
+    ns::MutableString text(made);
+    struct Edit {
+        ns::Integer location, length;
+        std::u16string replacement;
+    };
+    const std::u16string block(150000, u'z');
+    const Edit edits[] = {{0, 0, u"start"}, {100000, 3, u"middle"}, {200002, 0, u"end"}, {5, 1000, u""},
+                          {50000, 0, block}, {0, 300000, u"x"}, {1, 0, block + block}};
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.location);
+        text.replaceCharactersInRange_withString({edit.location, edit.length}, ns::String(edit.replacement));
+        model.replace(static_cast<size_t>(edit.location), static_cast<size_t>(edit.length), edit.replacement);
+        ASSERT_EQ(text.utf16(), model);
+    }
+    // The text replaced by itself.
+    text.replaceCharactersInRange_withString({2, 0}, text);
+    model.insert(2, std::u16string(model));
+    EXPECT_EQ(text.utf16(), model);
+}
+
 TEST(Range, TextFormsBothWays) {
     EXPECT_EQ(ns::StringFromRange({3, 4}), String("{3, 4}"));
     EXPECT_EQ(ns::RangeFromString("{3, 4}"), (Range{3, 4}));

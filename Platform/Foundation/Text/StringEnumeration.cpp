@@ -8,6 +8,7 @@
 
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
+#include <unicode/utext.h>
 
 #include <memory>
 
@@ -145,10 +146,19 @@ Range String::rangeOfComposedCharacterSequenceAtIndex(Integer index) const {
                                           "bounds; string length %ld",
                                           index, length()));
     }
-    auto it = makeIterator(StringEnumerationByComposedCharacterSequences, false);
+    // One iterator per thread: making one costs more than the question.
+    thread_local const std::unique_ptr<icu::BreakIterator> iterator = makeIterator(StringEnumerationByComposedCharacterSequences, false);
+    icu::BreakIterator* it = iterator.get();
     if (!it) return {index, 1};
-    icu::UnicodeString text = detail::icuAlias(units_);
-    it->setText(text);
+    // Read in place: a copy of the text for the iterator would cost every
+    // keystroke in a long text the whole text.
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UText, decltype(&utext_close)> text(
+        utext_openUChars(nullptr, reinterpret_cast<const UChar*>(units_.data()), static_cast<int64_t>(units_.size()), &status),
+        &utext_close);
+    if (U_FAILURE(status)) return {index, 1};
+    it->setText(text.get(), status);
+    if (U_FAILURE(status)) return {index, 1};
     // ICU first moves an offset inside a surrogate pair to the pair's start
     // and then looks before that, which would take in the character before
     // the pair; so ask from the pair's start.

@@ -370,9 +370,31 @@ void MutableString::deleteCharactersInRange(Range range) {
     units_.erase(static_cast<size_t>(range.location), static_cast<size_t>(range.length));
 }
 
+namespace {
+
+// A long text that is made or outgrows its room gets a share more than it
+// needs, so that typing into a text just loaded fills that room instead of
+// copying the whole text into fresh memory at the first keystroke. Room
+// never written costs address space only.
+constexpr size_t cLongText = 64 * 1024;
+
+size_t sizeWithRoom(size_t size) { return size + size / 16; }
+
+}  // namespace
+
 void MutableString::replaceCharactersInRange_withString(Range range, const String& s) {
     checkRange(range, length(), "replaceCharactersInRange:withString:");
-    units_.replace(static_cast<size_t>(range.location), static_cast<size_t>(range.length), s.utf16());
+    const auto at = static_cast<size_t>(range.location);
+    const auto removed = static_cast<size_t>(range.length);
+    const size_t size = units_.size() - removed + s.utf16().size();
+    if (size > units_.capacity() && size >= cLongText) {
+        std::u16string grown;
+        grown.reserve(sizeWithRoom(size));
+        grown.append(units_, 0, at).append(s.utf16()).append(units_, at + removed);
+        units_.swap(grown);
+        return;
+    }
+    units_.replace(at, removed, s.utf16());
 }
 
 Integer MutableString::replaceOccurrencesOfString_withString_options_range(const String& target,

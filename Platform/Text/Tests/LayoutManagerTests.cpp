@@ -54,6 +54,23 @@ protected:
         return {fragments(), locations};
     }
 
+    // `count` paragraphs of up to `kinds` lengths, `step` x's apart, laid out whole.
+    std::u16string setParagraphsLaidOut(int count, int kinds, int step) {
+        std::u16string text;
+        for (int paragraph = 0; paragraph < count; ++paragraph)
+            text += u"paragraph " + std::u16string(static_cast<size_t>(paragraph % kinds * step), u'x') + u" end\n";
+        setText(text);
+        manager->ensureLayoutForTextContainer(*container);
+        return text;
+    }
+
+    // The same styled text in a new storage, laid out from scratch.
+    void layOutAFreshStorage() {
+        const ns::AttributedString now(*storage);
+        storage = std::make_shared<ui::TextStorage>(now);
+        storage->addLayoutManager(manager);
+    }
+
     std::vector<ns::Range> lineRanges() {
         std::vector<ns::Range> result;
         for (const auto& [range, rect] : fragments()) result.push_back(range);
@@ -348,11 +365,7 @@ TEST_F(LayoutManagerTests, EditsBetweenLayoutsKeepLinesAndUsedRectEqualToAFreshL
     // (paragraphs edited earlier and not laid out again); layout must take
     // back only the runs without a hole, and the used rectangle, kept
     // without walking the lines, must stay that of a fresh layout.
-    std::u16string text;
-    for (int paragraph = 0; paragraph < 40; ++paragraph)
-        text += u"paragraph " + std::u16string(static_cast<size_t>(paragraph % 7) * 6, u'x') + u" end\n";
-    setText(text);
-    manager->ensureLayoutForTextContainer(*container);
+    setParagraphsLaidOut(40, 7, 6);
     std::mt19937 random(11);
     for (int round = 0; round < 40; ++round) {
         SCOPED_TRACE(round);
@@ -367,10 +380,45 @@ TEST_F(LayoutManagerTests, EditsBetweenLayoutsKeepLinesAndUsedRectEqualToAFreshL
         if (round % 2) manager->lineFragmentRectForGlyphAtIndex_effectiveRange(storage->length() / 2, nullptr);
         const auto incremental = layoutNow();
         const auto used = manager->usedRectForTextContainer(*container);
-        const ns::AttributedString now(*storage);
-        storage = std::make_shared<ui::TextStorage>(now);
-        storage->addLayoutManager(manager);
+        layOutAFreshStorage();
         ASSERT_EQ(incremental, layoutNow());
+        ASSERT_EQ(used, manager->usedRectForTextContainer(*container));
+    }
+}
+
+TEST_F(LayoutManagerTests, LongTextsKeepAFreshLayoutThroughLargeEditsAndManyParagraphStyles) {
+    // Thousands of lines, so that the room kept for lines grows under a
+    // paste of thousands of lines in the middle and shrinks after a cut of
+    // half the text, and paragraph styles made one by one, more than the
+    // lines keep at once, each checked again by a later style edit.
+    const std::u16string text = setParagraphsLaidOut(3000, 5, 8);
+    auto indented = [](double indent) {
+        auto style = std::make_shared<ui::MutableParagraphStyle>();
+        style->setHeadIndent(indent);
+        style->setFirstLineHeadIndent(indent);
+        return style;
+    };
+    std::mt19937 random(3);
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        const ns::Integer middle = storage->length() / 2;
+        if (round % 3 == 0) {
+            storage->replaceCharactersInRange_withString(MakeRange(middle, 0), ns::String(text.substr(0, text.size() / 2)));
+        } else if (round % 3 == 1) {
+            storage->deleteCharactersInRange(MakeRange(middle / 2, middle));
+        } else {
+            for (int edit = 0; edit < 1000; ++edit) {
+                const auto at = static_cast<ns::Integer>(random() % static_cast<unsigned>(storage->length()));
+                const ns::Range paragraph = storage->string().paragraphRangeForRange(MakeRange(at, 0));
+                storage->addAttribute_value_range(ns::ParagraphStyleAttributeName, ns::Id(indented(4.0 * (random() % 3))), paragraph);
+                manager->lineFragmentRectForGlyphAtIndex_effectiveRange(at, nullptr);
+            }
+        }
+        manager->lineFragmentRectForGlyphAtIndex_effectiveRange(static_cast<ns::Integer>(random() % static_cast<unsigned>(storage->length())), nullptr);
+        const auto incremental = fragments();
+        const auto used = manager->usedRectForTextContainer(*container);
+        layOutAFreshStorage();
+        ASSERT_EQ(incremental, fragments());
         ASSERT_EQ(used, manager->usedRectForTextContainer(*container));
     }
 }
