@@ -5,6 +5,8 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -53,10 +55,19 @@ ns::String callerFromSymbols(const std::vector<ns::String>& symbols) {
 }
 
 ns::String getCaller() {
-    // Frame 0 is the platform's, frame 1 this function; without the
-    // platform's frame the asker's caller is at index 2.
-    std::vector<ns::String> symbols = ns::Thread::callStackSymbols(9);
-    if (!symbols.empty()) symbols.erase(symbols.begin());
+    // Frame 0 is the platform's, frame 1 this function, and the asker's
+    // caller two below it. A sanitizer's unwinder can drop the platform's
+    // frame, so this function's frame is found by its name where the stack
+    // names it, and counted otherwise.
+    std::vector<ns::String> symbols = ns::Thread::callStackSymbols(10);
+    size_t self = 1;
+    for (size_t i = 0; i < symbols.size() && i < 4; ++i) {
+        if (symbols[i].containsString(u"NSThread_NYXAdditions9getCallerEv")) {
+            self = i;
+            break;
+        }
+    }
+    symbols.erase(symbols.begin(), symbols.begin() + static_cast<std::ptrdiff_t>(std::min(self, symbols.size())));
     return callerFromSymbols(symbols);
 }
 
