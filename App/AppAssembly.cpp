@@ -24,6 +24,8 @@
 #include "Formats/Converters/VLNTextConverter.hpp"
 #include "Formats/EPUB/VLNEpubPreviewReader.hpp"
 #include "Platform/Foundation/Runtime/NotificationCenter.hpp"
+#include "Platform/Foundation/Runtime/OperationQueue.hpp"
+#include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Services/Bundle.hpp"
 #include "Platform/UI/Application.hpp"
 #include "Platform/UI/Window.hpp"
@@ -133,6 +135,13 @@ void useOnlineDictionaryAt(const std::string& address) {
 void useStartPageServerAt(const std::string& address) { VLNStartPageDocumentViewController::setStartPageServerBaseAddress(ns::String(address)); }
 
 void disassembleApp() {
+    // A lookup still running on its queue when the process ends would use
+    // the text libraries' shared tables while the exit frees them. Cancel
+    // what has not started and let the running one end, turning the main
+    // loop meanwhile: a lookup may hand its result to the main thread.
+    auto dictionary = VLNDictionary::getInstance();
+    dictionary->cancelAllLookups();
+    ns::RunLoop::main().runUntil([&] { return dictionary->pLookupQueue().operations().empty(); }, 10);
     VLNTextConverter::setImportPresenter(nullptr);
     VLNStartPageDocumentViewController::setStartPageServerBaseAddress(std::nullopt);
     VLNOnlineDictionary::setHostOverride(std::nullopt);
