@@ -1,9 +1,12 @@
 # End-to-end checks of velmora icloud: the cloud account and the cloud container as a storage.
 # Included from apps/velmora/CMakeLists.txt inside if(BUILD_TESTING).
 # The cloud account of a fresh home: signed out, then in, then out again.
+# The home is made afresh: a run stopped before the sign-out leaves it signed in.
 set(ICLOUD_HOME ${CMAKE_CURRENT_BINARY_DIR}/icloud-home)
+add_test(NAME velmora.icloudFreshHome COMMAND ${CMAKE_COMMAND} -E rm -rf ${ICLOUD_HOME})
+set_tests_properties(velmora.icloudFreshHome PROPERTIES FIXTURES_SETUP icloudFreshHome)
 add_test(NAME velmora.icloudStartsSignedOut COMMAND velmora --home ${ICLOUD_HOME} icloud status --json)
-set_tests_properties(velmora.icloudStartsSignedOut PROPERTIES FIXTURES_SETUP icloudSignedOut
+set_tests_properties(velmora.icloudStartsSignedOut PROPERTIES FIXTURES_REQUIRED icloudFreshHome FIXTURES_SETUP icloudSignedOut
   PASS_REGULAR_EXPRESSION "^\\{\"signedIn\": false\\}")
 add_test(NAME velmora.icloudSignIn COMMAND velmora --home ${ICLOUD_HOME} icloud signin)
 set_tests_properties(velmora.icloudSignIn PROPERTIES FIXTURES_REQUIRED icloudSignedOut FIXTURES_SETUP icloudSignedIn
