@@ -11,16 +11,11 @@ namespace DXBoxJSON {
 namespace {
 
 using DXServiceJSON::member;
+using DXServiceJSON::memberOfKind;
 using DXServiceJSON::stringMember;
 
 ns::ErrorPtr unreadable(const std::string& what) {
     return ns::Error::errorWithDomain_code_message(DXBoxJSONErrorDomain, 0, ns::String("Box sent an unreadable answer: " + what));
-}
-
-std::optional<std::uint64_t> countMember(const nlohmann::json& object, const char* name) {
-    const nlohmann::json* value = member(object, name);
-    if (!value || !value->is_number_unsigned()) return std::nullopt;
-    return value->get<std::uint64_t>();
 }
 
 std::string oneLine(std::string text) {
@@ -59,7 +54,7 @@ std::optional<DXBoxItem> itemFromJSON(const nlohmann::json& value) {
     item.type = *type;
     item.id = *id;
     item.name = stringMember(value, "name").value_or("");
-    item.size = countMember(value, "size");
+    item.size = memberOfKind<std::uint64_t>(value, "size");
     item.createdAt = stringMember(value, "created_at").value_or("");
     item.modifiedAt = stringMember(value, "modified_at").value_or("");
     item.etag = stringMember(value, "etag").value_or("");
@@ -92,7 +87,7 @@ ns::ErrorPtr parseItemsPage(std::string_view body, DXBoxItemsPage& page) {
     if (ns::ErrorPtr error = parseObject(body, object)) return error;
     const nlohmann::json* entries = member(object, "entries");
     if (!entries || !entries->is_array()) return unreadable("a page without entries");
-    page.totalCount = countMember(object, "total_count");
+    page.totalCount = memberOfKind<std::uint64_t>(object, "total_count");
     page.receivedCount = entries->size();
     for (const nlohmann::json& entry : *entries) {
         auto item = itemFromJSON(entry);
@@ -114,8 +109,7 @@ ns::ErrorPtr parseTokenAnswer(std::string_view body, DXBoxTokenAnswer& answer) {
     if (!access || access->empty()) return unreadable("a token answer without access_token");
     answer.accessToken = *access;
     answer.refreshToken = stringMember(object, "refresh_token").value_or("");
-    const nlohmann::json* expires = member(object, "expires_in");
-    answer.expiresIn = expires && expires->is_number() ? expires->get<double>() : 0;
+    answer.expiresIn = memberOfKind<double>(object, "expires_in").value_or(0);
     return nullptr;
 }
 

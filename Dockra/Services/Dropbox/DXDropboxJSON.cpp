@@ -13,6 +13,7 @@ namespace DXDropboxJSON {
 namespace {
 
 using DXServiceJSON::member;
+using DXServiceJSON::memberOfKind;
 using DXServiceJSON::stringMember;
 
 ns::ErrorPtr unreadable(const std::string& what) {
@@ -52,11 +53,11 @@ std::optional<DXDropboxMetadata> metadataFromJSON(const nlohmann::json& value, c
     if (*tag != "file") return std::nullopt;
     auto rev = stringMember(value, "rev");
     auto modified = stringMember(value, "server_modified");
-    const nlohmann::json* size = member(value, "size");
-    if (!rev || rev->empty() || !modified || !size || !size->is_number_unsigned()) return std::nullopt;
+    auto size = memberOfKind<std::uint64_t>(value, "size");
+    if (!rev || rev->empty() || !modified || !size) return std::nullopt;
     metadata.rev = *rev;
     metadata.serverModified = *modified;
-    metadata.size = size->get<std::uint64_t>();
+    metadata.size = *size;
     return metadata;
 }
 
@@ -75,11 +76,11 @@ ns::ErrorPtr parseListPage(std::string_view body, const std::string& listedFolde
     nlohmann::json object;
     if (ns::ErrorPtr error = parseObject(body, object)) return error;
     const nlohmann::json* entries = member(object, "entries");
-    const nlohmann::json* hasMore = member(object, "has_more");
+    const auto hasMore = memberOfKind<bool>(object, "has_more");
     if (!entries || !entries->is_array()) return unreadable("a listing without entries");
-    if (!hasMore || !hasMore->is_boolean()) return unreadable("a listing without has_more");
+    if (!hasMore) return unreadable("a listing without has_more");
     if (entries->size() > cMaximumEntriesPerPage) return unreadable("a listing page of more than 25000 entries");
-    page.hasMore = hasMore->get<bool>();
+    page.hasMore = *hasMore;
     page.cursor = stringMember(object, "cursor").value_or("");
     if (page.hasMore && page.cursor.empty()) return unreadable("more entries announced without a cursor");
     const std::string folder = lowercase(listedFolder == "/" ? std::string() : listedFolder);
@@ -87,7 +88,7 @@ ns::ErrorPtr parseListPage(std::string_view body, const std::string& listedFolde
         auto metadata = metadataFromJSON(entry);
         if (!metadata) return unreadable("a listing entry without the fields it needs");
         const std::string& name = metadata->name;
-        if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+        if (!DXServiceJSON::isSafeName(name)) {
             page.warnings.push_back("Dropbox listing: dropped an entry with the name \"" + name + "\"");
             continue;
         }

@@ -16,9 +16,10 @@ ns::ErrorPtr unreadable(const std::string& text) {
     return ns::Error::errorWithDomain_code_message(DXGoogleDriveErrorDomain, 0, ns::String("Google Drive - " + text));
 }
 
+using DXServiceJSON::memberOfKind;
+
 std::string stringField(const nlohmann::json& object, const char* key) {
-    auto found = object.find(key);
-    return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+    return memberOfKind<std::string>(object, key).value_or(std::string());
 }
 
 std::optional<std::uint64_t> sizeField(const nlohmann::json& object) {
@@ -64,7 +65,7 @@ std::optional<DXGoogleDriveFile> fileFromJSON(const nlohmann::json& value) {
             if (parent.is_string()) file.parents.push_back(parent.get<std::string>());
         }
     }
-    if (auto trashed = value.find("trashed"); trashed != value.end() && trashed->is_boolean()) file.trashed = trashed->get<bool>();
+    if (auto trashed = memberOfKind<bool>(value, "trashed")) file.trashed = *trashed;
     file.resource = value;
     return file;
 }
@@ -122,10 +123,8 @@ ns::ErrorPtr parseTokenAnswer(std::string_view body, DXGoogleDriveTokenAnswer& a
     if (ns::ErrorPtr error = parseObject(body, object)) return error;
     answer.accessToken = stringField(object, "access_token");
     answer.refreshToken = stringField(object, "refresh_token");
-    if (auto expires = object.find("expires_in"); expires != object.end() && expires->is_number()) {
-        const double seconds = expires->get<double>();
-        if (std::isfinite(seconds) && seconds >= 0) answer.expiresIn = seconds;
-    }
+    if (auto seconds = memberOfKind<double>(object, "expires_in"); seconds && std::isfinite(*seconds) && *seconds >= 0)
+        answer.expiresIn = *seconds;
     if (answer.accessToken.empty()) return unreadable("The token answer holds no access token.");
     return nullptr;
 }
