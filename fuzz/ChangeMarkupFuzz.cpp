@@ -5,7 +5,7 @@
 // or vanishes. Texts holding U+0001 to U+0005 are left out of the read-back
 // check: the markup writer uses those as stand-ins for escaped characters.
 #include "Platform/Text/Font.hpp"
-#include "Shell/Overview/VLNChangeMarkup.hpp"
+#include "Shell/Comparison/VLNChangeMarkup.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Markup.hpp"
 
 #include <cstdlib>

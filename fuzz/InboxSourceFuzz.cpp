@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes as a handed-over file URL to the Inbox decision: an
 // accepted path must lie below the Inbox folder, whatever "..", escapes or
 // NULs the URL carries. The folder does not exist, so no file is touched.
-#include "Shell/Root/VLNInboxSource.hpp"
+#include "Shell/Handover/VLNInboxSource.hpp"
 
 #include <cstdlib>
 #include <filesystem>

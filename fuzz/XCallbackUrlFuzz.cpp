@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes as an incoming URL to the x-callback-url reader and
 // its decision: no side effects, no crash, and no callback address kept that
 // the app must not open (its own scheme, file:, data:, javascript:).
-#include "Shell/Services/VLNXCallbackUrlRequest.hpp"
+#include "Shell/Handover/VLNXCallbackUrlRequest.hpp"
 
 #include <cstdlib>
 #include <string_view>

@@ -2,7 +2,7 @@
 #include "Dictionary/Builder/VLNWordListReader.hpp"
 
 #include "Dictionary/Builder/VLNLineReader.hpp"
-#include "Dictionary/WordDatabase/VLNDictionaryErrors.hpp"
+#include "Dictionary/WordFiles/VLNDictionaryErrors.hpp"
 #include "Platform/Foundation/Text/CharacterSet.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
 

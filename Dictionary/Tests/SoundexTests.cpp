@@ -1,4 +1,4 @@
-#include "Dictionary/WordDatabase/VLNSoundexCoder.hpp"
+#include "Dictionary/WordFiles/VLNSoundexCoder.hpp"
 
 #include "Platform/Testing/PlatformTest.hpp"
 

@@ -1,7 +1,7 @@
 // The thesaurus reader on outside input: annotations, encodings, caps and
 // the lines that break the format.
 #include "Dictionary/Builder/VLNThesaurusReader.hpp"
-#include "Dictionary/WordDatabase/VLNDictionaryErrors.hpp"
+#include "Dictionary/WordFiles/VLNDictionaryErrors.hpp"
 
 #include "Platform/Testing/PlatformTest.hpp"
 

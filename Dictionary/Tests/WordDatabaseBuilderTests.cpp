@@ -1,9 +1,9 @@
 // The builder: schema, row order and codes, the rules for lists and
 // thesauri, subsets and samples, and failures that leave nothing behind.
 #include "Dictionary/Tests/WordDatabaseFixture.hpp"
-#include "Dictionary/WordDatabase/VLNDictionaryErrors.hpp"
+#include "Dictionary/WordFiles/VLNDictionaryErrors.hpp"
 #include "Dictionary/WordDatabase/VLNExtendedDictionary.hpp"
-#include "Dictionary/WordDatabase/VLNSoundexCoder.hpp"
+#include "Dictionary/WordFiles/VLNSoundexCoder.hpp"
 
 #include "Platform/Data/SQLiteDatabase.hpp"
 

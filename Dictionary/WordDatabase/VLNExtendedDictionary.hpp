@@ -17,9 +17,9 @@
 #pragma once
 
 #include "Dictionary/VLNDictionaryEntry.hpp"
-#include "Dictionary/WordDatabase/VLNCorrectionIndex.hpp"
-#include "Dictionary/WordDatabase/VLNSoundexCoder.hpp"
-#include "Dictionary/WordDatabase/VLNWordDatabaseIndex.hpp"
+#include "Dictionary/WordFiles/VLNCorrectionIndex.hpp"
+#include "Dictionary/WordFiles/VLNSoundexCoder.hpp"
+#include "Dictionary/WordFiles/VLNWordDatabaseIndex.hpp"
 
 #include "Platform/Foundation/Text/CharacterSet.hpp"
 #include "Platform/Foundation/Values/String.hpp"

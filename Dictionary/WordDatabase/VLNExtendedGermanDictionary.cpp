@@ -3,7 +3,7 @@
 // and the preference order among several splits.
 #include "Dictionary/WordDatabase/VLNExtendedGermanDictionary.hpp"
 
-#include "Dictionary/WordDatabase/VLNDictionaryErrors.hpp"
+#include "Dictionary/WordFiles/VLNDictionaryErrors.hpp"
 #include "Platform/Foundation/Services/Bundle.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Values/Log.hpp"

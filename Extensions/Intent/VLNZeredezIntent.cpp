@@ -101,8 +101,6 @@ ns::String VLNZeredezIntent::intentDescription() const {
     return optionalDescription(ns::String(std::move(line)));
 }
 
-ui::UserActivityPtr VLNZeredezIntent::userActivityForTap() const {
-    auto activity = std::make_shared<ui::UserActivity>(cVLNZeredezIntentClassName);
-    activity->setInteractionIntentParameters(parameters_);
-    return activity;
+VLNZeredezIntent::TapActivity VLNZeredezIntent::activityForTap() const {
+    return TapActivity{cVLNZeredezIntentClassName, parameters_};
 }

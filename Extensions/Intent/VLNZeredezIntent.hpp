@@ -16,7 +16,7 @@
 #pragma once
 
 #include "Platform/Foundation/Values/Id.hpp"
-#include "Platform/UI/UserActivity.hpp"
+#include "Platform/Foundation/Values/String.hpp"
 
 #include <optional>
 #include <vector>
@@ -134,7 +134,13 @@ public:
 
     // The activity a tap on the widget hands to the app: its type begins
     // with the intent's class name and its interaction carries this intent.
-    ui::UserActivityPtr userActivityForTap() const;
+    // The system makes the activity object from it, so the widget stays
+    // without the UI model.
+    struct TapActivity {
+        ns::String activityType;
+        ns::Dictionary intentParameters;
+    };
+    TapActivity activityForTap() const;
 
     static bool isOn(const ns::Id& value);
 

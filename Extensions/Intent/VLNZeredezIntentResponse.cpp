@@ -8,5 +8,5 @@ std::optional<VLNZeredezIntentResponseCode> VLNZeredezIntentResponseCodeFromRaw(
 
 VLNZeredezIntentResponse::VLNZeredezIntentResponse(const ns::Dictionary& archive) {
     // The code is not archived with the response; the activity type is.
-    if (auto type = archive.objectForKey(u"userActivityType").stringValue()) userActivity_ = std::make_shared<ui::UserActivity>(*type);
+    if (auto type = archive.objectForKey(u"userActivityType").stringValue()) userActivityType_ = *type;
 }

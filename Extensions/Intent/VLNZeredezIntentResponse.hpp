@@ -30,16 +30,18 @@ public:
     VLNZeredezIntentResponse() = default;
     // From an archive: the code starts at 0, the base keeps the activity.
     explicit VLNZeredezIntentResponse(const ns::Dictionary& archive);
-    VLNZeredezIntentResponse(VLNZeredezIntentResponseCode code, ui::UserActivityPtr userActivity)
-        : code_(code), userActivity_(std::move(userActivity)) {}
+    // The activity is kept by its type: the system makes the object when it
+    // continues the response in the app.
+    VLNZeredezIntentResponse(VLNZeredezIntentResponseCode code, std::optional<ns::String> userActivityType)
+        : code_(code), userActivityType_(std::move(userActivityType)) {}
 
     VLNZeredezIntentResponseCode code() const { return code_; }
     void setCode(VLNZeredezIntentResponseCode code) { code_ = code; }
-    const ui::UserActivityPtr& userActivity() const { return userActivity_; }
+    const std::optional<ns::String>& userActivityType() const { return userActivityType_; }
 
 private:
     VLNZeredezIntentResponseCode code_ = VLNZeredezIntentResponseCodeUnspecified;
-    ui::UserActivityPtr userActivity_;
+    std::optional<ns::String> userActivityType_;
 };
 
 // A section of choices in an options collection (a title of nil for an untitled one).

@@ -8,7 +8,7 @@
 #include "Platform/Foundation/Values/Format.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
 #include "Shell/App/VLNAnalytics.hpp"
-#include "Shell/Overview/VLNChangeMarkup.hpp"
+#include "Shell/Comparison/VLNChangeMarkup.hpp"
 #include "Shell/Root/VLNRootViewController.hpp"
 #include "Toolkit/Alerts/NYXAlertView.hpp"
 

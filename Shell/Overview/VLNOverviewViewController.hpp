@@ -30,7 +30,7 @@
 #include "Platform/UI/Toolbar.hpp"
 #include "Platform/UI/ViewController.hpp"
 #include "Shell/Overview/VLNOverviewViewControllerCell.hpp"
-#include "Shell/Overview/VLNPageComparison.hpp"
+#include "Shell/Comparison/VLNPageComparison.hpp"
 
 #include <map>
 #include <optional>

@@ -13,7 +13,7 @@
 #include "Platform/Foundation/Values/Format.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
 #include "Platform/UI/ProtectedData.hpp"
-#include "Shell/Root/VLNInboxSource.hpp"
+#include "Shell/Handover/VLNInboxSource.hpp"
 #include "Toolkit/Alerts/NYXAlertView.hpp"
 #include "Toolkit/Additions/NSBundle+NYXAdditions.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Strings.hpp"

@@ -14,7 +14,7 @@
 
 #include "Platform/Foundation/Values/Error.hpp"
 #include "Platform/Foundation/Values/Object.hpp"
-#include "Shell/Services/VLNXCallbackUrlRequest.hpp"
+#include "Shell/Handover/VLNXCallbackUrlRequest.hpp"
 
 #include <map>
 #include <memory>

@@ -4,7 +4,7 @@
 // surrogate pair. The run lists are written out, so these cases hold for any
 // diff that produces them.
 #include "Platform/Testing/PlatformTest.hpp"
-#include "Shell/Overview/VLNChangeMarkup.hpp"
+#include "Shell/Comparison/VLNChangeMarkup.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Markup.hpp"
 #include "Toolkit/Text/ZVMarkdownConstants.hpp"
 

@@ -4,7 +4,7 @@
 #include "Shell/Tests/RootFixture.hpp"
 
 #include "Platform/UI/ProtectedData.hpp"
-#include "Shell/Root/VLNInboxSource.hpp"
+#include "Shell/Handover/VLNInboxSource.hpp"
 #include "Shell/Root/VLNPageControllerFactory.hpp"
 
 #include <ctime>

@@ -3,8 +3,8 @@
 // pairs differ in one place only, so any minimal diff gives the same runs.
 #include "Platform/Foundation/Text/Locale.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
-#include "Shell/Overview/VLNChangeMarkup.hpp"
-#include "Shell/Overview/VLNPageComparison.hpp"
+#include "Shell/Comparison/VLNChangeMarkup.hpp"
+#include "Shell/Comparison/VLNPageComparison.hpp"
 #include "Toolkit/Text/ZVMarkdownConstants.hpp"
 
 #include <gtest/gtest.h>

@@ -24,7 +24,7 @@
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
-#include "Shell/Overview/VLNChangeMarkup.hpp"
+#include "Shell/Comparison/VLNChangeMarkup.hpp"
 #include "Shell/Overview/VLNOverviewViewController.hpp"
 #include "Toolkit/Alerts/NYXAlertView.hpp"
 

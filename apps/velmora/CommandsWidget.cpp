@@ -284,7 +284,10 @@ bool useWidgetBundle() {
 int tapCommand(const WidgetArguments& args, AppSession& app) {
     std::vector<svc::PlacedWidget> widgets;
     if (!placedWidgets(args.widget, &widgets) || widgets.empty()) return fail("no placed widget " + args.widget);
-    auto activity = VLNZeredezIntent(*widgets.front().widget.configuration).userActivityForTap();
+    // The system turns the widget's tap into the activity the app continues.
+    const auto tap = VLNZeredezIntent(*widgets.front().widget.configuration).activityForTap();
+    auto activity = std::make_shared<ui::UserActivity>(tap.activityType);
+    activity->setInteractionIntentParameters(tap.intentParameters);
     std::optional<bool> handled;
     ui::ApplicationContinueUserActivity(activity, [&handled](bool answer) { handled = answer; });
     ns::RunLoop::main().runUntil([&] { return handled.has_value(); }, 10.0);

@@ -4,7 +4,7 @@
 
 #include "Dictionary/Builder/VLNWordDatabaseBuilder.hpp"
 #include "Dictionary/WordDatabase/VLNExtendedGermanDictionary.hpp"
-#include "Dictionary/WordDatabase/VLNSoundexCoder.hpp"
+#include "Dictionary/WordFiles/VLNSoundexCoder.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
 
 #include <nlohmann/json.hpp>

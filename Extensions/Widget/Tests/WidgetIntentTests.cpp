@@ -51,7 +51,7 @@ TEST(WidgetIntent, RawValuesOutsideTheirEnumerationFormNoCase) {
     EXPECT_EQ(VLNZeredezIntentResponseCodeFromRaw(6), VLNZeredezIntentResponseCodeFailureRequiringAppLaunch);
     EXPECT_FALSE(VLNZeredezIntentResponseCodeFromRaw(7));
     EXPECT_EQ(VLNZeredezIntentResponse(ns::Dictionary{}).code(), VLNZeredezIntentResponseCodeUnspecified);
-    VLNZeredezIntentResponse response(VLNZeredezIntentResponseCodeSuccess, nullptr);
+    VLNZeredezIntentResponse response(VLNZeredezIntentResponseCodeSuccess, std::nullopt);
     response.setCode(VLNZeredezIntentResponseCodeFailure);
     EXPECT_EQ(response.code(), VLNZeredezIntentResponseCodeFailure);
 }
@@ -66,11 +66,9 @@ TEST(WidgetIntent, ChosenDocumentRoundTripsAndTheTapCarriesTheIntent) {
     EXPECT_EQ(stored->objectForKey(cVLNZeredezIntentIdentifierKey), ns::Id(u"Auto-Backups/A.txt"));
     EXPECT_EQ(VLNZeredezIntent(intent.parameters()).chosenDocument(), VLNOpenDocuments(ns::String(u"Auto-Backups/A.txt"), u"A.txt"));
 
-    const auto activity = intent.userActivityForTap();
-    EXPECT_TRUE(activity->activityType().hasPrefix(u"VLNZeredezIntent"));
-    ASSERT_TRUE(activity->interactionIntentParameters());
-    EXPECT_EQ(*activity->interactionIntentParameters(), intent.parameters());
-    EXPECT_EQ(activity->webpageURL(), nullptr);
+    const auto activity = intent.activityForTap();
+    EXPECT_TRUE(activity.activityType.hasPrefix(u"VLNZeredezIntent"));
+    EXPECT_EQ(activity.intentParameters, intent.parameters());
 }
 
 TEST(WidgetIntent, ResolutionResultsKeepTheirKindAndValues) {

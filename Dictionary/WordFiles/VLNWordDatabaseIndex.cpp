@@ -1,5 +1,5 @@
 // The word database's in-memory windows and phrase index.
-#include "Dictionary/WordDatabase/VLNWordDatabaseIndex.hpp"
+#include "Dictionary/WordFiles/VLNWordDatabaseIndex.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Soundex coding in the stages of the word databases' own variant: folding,
 // letters only, spelling rules, group digits, squeezing and padding.
-#include "Dictionary/WordDatabase/VLNSoundexCoder.hpp"
+#include "Dictionary/WordFiles/VLNSoundexCoder.hpp"
 
 #include "Platform/Foundation/Values/Log.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Strings.hpp"

@@ -1,4 +1,4 @@
-#include "Shell/Root/VLNInboxSource.hpp"
+#include "Shell/Handover/VLNInboxSource.hpp"
 
 #include "Platform/Services/ContainedPath.hpp"
 

@@ -1,5 +1,5 @@
 // The change page's markup and the comparison figures.
-#include "Shell/Overview/VLNChangeMarkup.hpp"
+#include "Shell/Comparison/VLNChangeMarkup.hpp"
 
 #include "Platform/Foundation/Text/CharacterSet.hpp"
 #include "Platform/Foundation/Text/NumberFormatter.hpp"

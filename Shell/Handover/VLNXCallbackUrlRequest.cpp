@@ -1,4 +1,4 @@
-#include "Shell/Services/VLNXCallbackUrlRequest.hpp"
+#include "Shell/Handover/VLNXCallbackUrlRequest.hpp"
 
 #include <array>
 #include <string>

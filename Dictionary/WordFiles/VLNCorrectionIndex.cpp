@@ -1,6 +1,6 @@
-#include "Dictionary/WordDatabase/VLNCorrectionIndex.hpp"
+#include "Dictionary/WordFiles/VLNCorrectionIndex.hpp"
 
-#include "Dictionary/WordDatabase/VLNWordDatabaseIndex.hpp"
+#include "Dictionary/WordFiles/VLNWordDatabaseIndex.hpp"
 #include "Platform/Services/TextChecker/SpellingIndexFile.hpp"
 
 #include <algorithm>
@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr char cCorrectionIndexMagic[8] = {'V', 'L', 'N', 'C', 'O', 'R', 'X', '1'};
 // Raised whenever the layout or the fuzzy forms change: an older file is then rebuilt.
 constexpr std::uint32_t cCorrectionIndexVersion = 3;
 
@@ -216,7 +215,7 @@ std::shared_ptr<VLNCorrectionIndex> VLNCorrectionIndex::load(const std::string& 
                                                              const ns::String& language, const Reader& read) {
     const ns::String family = NYXFuzzy::foldingFamilyOf(language);
     if (!indexPath.empty()) {
-        svc::StampedImage mapped = svc::StampedImage::mapIfCurrent(indexPath, {databasePath}, cCorrectionIndexMagic);
+        svc::StampedImage mapped = svc::StampedImage::mapIfCurrent(indexPath, {databasePath}, cFileMagic);
         if (!mapped.bytes.empty())
             if (auto index = attach(std::move(mapped.owner), mapped.bytes); index && index->family_ == family)
                 return index;
@@ -226,7 +225,7 @@ std::shared_ptr<VLNCorrectionIndex> VLNCorrectionIndex::load(const std::string& 
     const std::string stamps = svc::SpellingIndexFile::stampsOf({databasePath});
     const std::string image = makeImage(language, read);
     if (image.empty()) return nullptr;
-    if (!indexPath.empty()) svc::StampedImage::write(indexPath, stamps, image, cCorrectionIndexMagic);
+    if (!indexPath.empty()) svc::StampedImage::write(indexPath, stamps, image, cFileMagic);
     return attachCopy(image);
 }
 

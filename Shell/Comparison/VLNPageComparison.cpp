@@ -1,9 +1,9 @@
 // The comparison texts and outcomes.
-#include "Shell/Overview/VLNPageComparison.hpp"
+#include "Shell/Comparison/VLNPageComparison.hpp"
 
 #include "Platform/Foundation/Text/StringEncoding.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
-#include "Shell/Overview/VLNChangeMarkup.hpp"
+#include "Shell/Comparison/VLNChangeMarkup.hpp"
 
 #include <algorithm>
 

@@ -50,6 +50,9 @@ public:
         std::u16string_view word, compare, folded;  // folded empty: none
     };
 
+    // The first bytes of the index file (the stamped image's magic).
+    static constexpr char cFileMagic[8] = {'V', 'L', 'N', 'C', 'O', 'R', 'X', '1'};
+
     // The windows kept: from 1..3 (words of two letters) up to those of
     // words this long; longer words ask the database.
     static constexpr std::int32_t cLongestWindowWord = 44;
