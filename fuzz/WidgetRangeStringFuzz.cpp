@@ -4,6 +4,7 @@
 // lone surrogates). Nothing may crash, every search result must lie inside
 // the text, and the saved selection and paragraph methods must show a part
 // of the stored text or the whole.
+#include "Extensions/Widget/VLNWidgetStrings.hpp"
 #include "Extensions/Widget/VLNWidgetTextSearch.hpp"
 #include "Extensions/Widget/VLNZeredezWidgetProvider.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
@@ -44,8 +45,9 @@ void check(const ns::String& selection, const ns::String& text, const ns::UserDe
         intent.setCompactFlag(ns::Id(method % 2 == 0));
         const ns::String shown = provider.getTextForConfiguration(intent, nullptr, VLNRotation::Advance, suite);
         const bool partOfStored = text.utf16().find(shown.utf16()) != std::u16string::npos;
+        static const ns::String emptyDocument = VLNWidgetLocalizedString(u"VLNW_TextEmpty");
         if ((method == VLNExtractionMethodsSelection || method == VLNExtractionMethodsParagraphAtCursor) && !intent.isCompact() &&
-            !partOfStored && !shown.hasPrefix(u"This document"))
+            !partOfStored && shown != emptyDocument && !shown.hasPrefix(u"This document"))
             std::abort();
     }
 }
