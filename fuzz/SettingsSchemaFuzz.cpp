@@ -2,7 +2,7 @@
 // schema either reads, with every row's key usable (groups may have none),
 // its value lists as long as its titles and its pane files plain names, or
 // fails with an error of the schema's domain.
-#include "Platform/UI/Settings/SettingsSchema.hpp"
+#include "Platform/Settings/SettingsSchema.hpp"
 
 #include <cstdlib>
 #include <string_view>

@@ -3,8 +3,8 @@
 // page makes (frames, links, named elements), the layout at two widths, and
 // the script bridge's call parser. Nothing may crash, and the layout must
 // give a finite height that does not shrink when the width does.
-#include "Platform/Web/WebDocument.hpp"
-#include "Platform/Web/WebView.hpp"
+#include "Platform/Web/Document/WebDocument.hpp"
+#include "Platform/Web/Document/ScriptCall.hpp"
 
 #include <cmath>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 #include "Accessory/Panels/VLNAccessoryDictionaryViewController.hpp"
 
 #include "Platform/Foundation/Services/URLComponents.hpp"
-#include "Platform/Web/WebDocument.hpp"
+#include "Platform/Web/Document/WebDocument.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "Accessory/Tests/AccessoryTestSupport.hpp"
 #include "Dictionary/Operation/VLNDictionaryOperation.hpp"
 
-#include "Platform/Web/WebDocument.hpp"
+#include "Platform/Web/Document/WebDocument.hpp"
 
 #include <gtest/gtest.h>
 

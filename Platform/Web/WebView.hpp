@@ -32,9 +32,8 @@
 
 #include "Platform/Net/URLRequest.hpp"
 #include "Platform/UI/ScrollView.hpp"
-#include "Platform/Web/WebDocument.hpp"
-
-#include <nlohmann/json.hpp>
+#include "Platform/Web/Document/ScriptCall.hpp"
+#include "Platform/Web/Document/WebDocument.hpp"
 
 #include <functional>
 #include <map>
@@ -67,7 +66,6 @@ public:
     virtual void webView_didFailLoadWithError(WebView&, const ns::ErrorPtr&) {}
 };
 
-using ScriptArguments = std::vector<nlohmann::json>;
 using NativeFunction = std::function<ns::String(WebView&, const ScriptArguments&)>;
 
 class WebView : public ui::View {
@@ -155,9 +153,5 @@ private:
 };
 
 using WebViewPtr = std::shared_ptr<WebView>;
-
-// Parses `name(arg, …)` / `window.name(arg, …)` with JSON arguments; nil
-// when the script is anything else.
-std::optional<std::pair<std::string, ScriptArguments>> parseScriptCall(std::string_view script);
 
 }  // namespace wk

@@ -4,7 +4,7 @@
 #include "Platform/Testing/TestData.hpp"
 #include "Platform/Testing/TestFiles.hpp"
 #include "Platform/Text/Font.hpp"
-#include "Platform/UI/Settings/SettingsSchema.hpp"
+#include "Platform/Settings/SettingsSchema.hpp"
 #include "Shell/App/VLNAppDelegate.hpp"
 #include "Shell/App/VLNSettingsKeys.hpp"
 

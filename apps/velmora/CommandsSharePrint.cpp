@@ -11,7 +11,7 @@
 #include "Formats/Share/VLNShareViewController.hpp"
 #include "Platform/Foundation/Services/Bundle.hpp"
 #include "Platform/Services/Controllers/PrintInteractionController.hpp"
-#include "Platform/Web/WebDocument.hpp"
+#include "Platform/Web/Document/WebDocument.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -18,7 +18,7 @@
 
 #include "Platform/Text/Color.hpp"
 #include "Platform/Text/Font.hpp"
-#include "Platform/UI/Settings/SettingsSchema.hpp"
+#include "Platform/Settings/SettingsSchema.hpp"
 #include "Platform/UI/ViewController.hpp"
 
 #include <set>

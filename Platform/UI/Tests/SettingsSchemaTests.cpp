@@ -1,5 +1,5 @@
 // The settings schema reader: every row kind, and the faults it refuses.
-#include "Platform/UI/Settings/SettingsSchema.hpp"
+#include "Platform/Settings/SettingsSchema.hpp"
 
 #include "Platform/Testing/TestData.hpp"
 

@@ -1,6 +1,6 @@
 // The parsed document: frames, resources, links, lookups, the hostile-input
 // limits and the geometry model.
-#include "Platform/Web/WebDocument.hpp"
+#include "Platform/Web/Document/WebDocument.hpp"
 #include "Platform/Web/WebView.hpp"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // PDF data as pages: the page boxes come from the PDF reader module; nothing
 // is drawn.
-#include "Platform/Web/WebDocument.hpp"
+#include "Platform/Web/Document/WebDocument.hpp"
 
 #include "Platform/Foundation/Values/Log.hpp"
-#include "Platform/Web/PDFPagesModule.hpp"
+#include "Platform/Web/Document/PDFPagesModule.hpp"
 
 namespace wk {
 

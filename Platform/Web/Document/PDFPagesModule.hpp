@@ -1,6 +1,6 @@
-// The PDF page-box reader module (Platform/Web/PDFPages), found beside the
+// The PDF page-box reader module (Platform/Web/Document/PDFPages), found beside the
 // executable or where the build put it, and loaded on the first PDF.
-// Internal to Platform/Web.
+// Internal to the web document library.
 #pragma once
 
 #include <optional>

@@ -1,5 +1,5 @@
 // The PDF page-box reader module over poppler: reads the boxes, draws nothing.
-#include "Platform/Web/PDFPages/PDFPageBoxes.h"
+#include "Platform/Web/Document/PDFPages/PDFPageBoxes.h"
 
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-global.h>

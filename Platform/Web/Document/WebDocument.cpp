@@ -1,5 +1,5 @@
 // Parsing pages into the model's DOM, the queries over it, and the layout.
-#include "Platform/Web/WebDocument.hpp"
+#include "Platform/Web/Document/WebDocument.hpp"
 
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>

@@ -1,5 +1,5 @@
 // Reading and checking a settings schema.
-#include "Platform/UI/Settings/SettingsSchema.hpp"
+#include "Platform/Settings/SettingsSchema.hpp"
 
 #include "Platform/Foundation/Services/PropertyListJSON.hpp"
 

@@ -1,8 +1,8 @@
 // Loads the PDF page-box reader module once and calls its one function.
-#include "Platform/Web/PDFPagesModule.hpp"
+#include "Platform/Web/Document/PDFPagesModule.hpp"
 
 #include "Platform/Foundation/Runtime/SharedLibrary.hpp"
-#include "Platform/Web/PDFPages/PDFPageBoxes.h"
+#include "Platform/Web/Document/PDFPages/PDFPageBoxes.h"
 
 #include <filesystem>
 
