@@ -5,6 +5,7 @@
 // root. The menu setting is on for this run only; settings, learned words,
 // corpus and the page are a volatile copy of the home's.
 #include "apps/velmora/DictionaryLookupHome.hpp"
+#include "apps/velmora/VolatileDictionaryApp.hpp"
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/TextFiles.hpp"
 
