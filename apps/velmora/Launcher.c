@@ -27,15 +27,20 @@ static const char kApp[] = "velmora-app";
 static const char kLean[] = "velmora-lean";
 static const char kHugePages[] = "glibc.malloc.hugetlb=1";
 
-/* The lean program's commands: a command word, and the words of its
-   subcommands that are lean (NULL: all of them). */
+/* The lean program's commands: a command word, the words of its
+   subcommands that are lean (NULL: all of them), and an option whose given
+   values need the app (a PDF or a book is drawn by the app's views; an online
+   lookup asks the app's online dictionary): such a command line would only
+   pass through the lean program. */
 static const struct {
     const char* command;
     const char* const* subcommands;
+    const char* appOption;
+    const char* const* appValues;  // NULL: any value
 } kLeanCommands[] = {
-    {"text", NULL},
-    {"convert", NULL},
-    {"dict", (const char* const[]){"suggest", "lookup", "complete", NULL}},
+    {"text", NULL, NULL, NULL},
+    {"convert", NULL, "--to", (const char* const[]){"pdf", "epub", NULL}},
+    {"dict", (const char* const[]){"suggest", "lookup", "complete", NULL}, "--online", NULL},
 };
 
 static int isOneOf(const char* word, const char* const* words) {
@@ -44,9 +49,24 @@ static int isOneOf(const char* word, const char* const* words) {
     return 0;
 }
 
+/* Whether `option` is given among the arguments with one of `values` (any
+   value when NULL), as "OPTION VALUE" or "OPTION=VALUE". */
+static int givesOption(int argc, char** argv, const char* option, const char* const* values) {
+    const size_t length = strlen(option);
+    for (int i = 0; i < argc; ++i) {
+        if (strncmp(argv[i], option, length)) continue;
+        if (argv[i][length] == '=') {
+            if (!values || isOneOf(argv[i] + length + 1, values)) return 1;
+        } else if (!argv[i][length]) {
+            if (!values || (i + 1 < argc && isOneOf(argv[i + 1], values))) return 1;
+        }
+    }
+    return 0;
+}
+
 /* Whether the arguments name a command of the lean program. Help is the
    app's: it reads every command's page. The host's options are skipped as
-   the host parses them (see HostCommandLine.cpp). */
+   the host parses them (see Lean/HostCommandLine.cpp). */
 static int isLeanCommandLine(int argc, char** argv) {
     static const char* const kHelp[] = {"--help", "-h", "help", NULL};
     int version = 0;
@@ -59,8 +79,11 @@ static int isLeanCommandLine(int argc, char** argv) {
                 if (isOneOf(argv[rest], kHelp)) return 0;
             for (size_t c = 0; c < sizeof kLeanCommands / sizeof kLeanCommands[0]; ++c) {
                 if (strcmp(argv[i], kLeanCommands[c].command)) continue;
-                if (!kLeanCommands[c].subcommands) return 1;
-                return i + 1 < argc && isOneOf(argv[i + 1], kLeanCommands[c].subcommands);
+                if (kLeanCommands[c].subcommands &&
+                    !(i + 1 < argc && isOneOf(argv[i + 1], kLeanCommands[c].subcommands)))
+                    return 0;
+                return !kLeanCommands[c].appOption ||
+                       !givesOption(argc - i, argv + i, kLeanCommands[c].appOption, kLeanCommands[c].appValues);
             }
             return 0;
         }

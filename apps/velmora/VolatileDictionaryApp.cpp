@@ -1,8 +1,8 @@
 #include "apps/velmora/VolatileDictionaryApp.hpp"
 
 #include "apps/velmora/AppCommand.hpp"
-#include "apps/velmora/DictionaryLookupHome.hpp"
-#include "apps/velmora/DictionaryLookupRun.hpp"
+#include "apps/velmora/Lean/DictionaryLookupHome.hpp"
+#include "apps/velmora/Lean/DictionaryLookupRun.hpp"
 #include "apps/velmora/Host.hpp"
 
 #include "Dictionary/Facade/VLNDictionary.hpp"

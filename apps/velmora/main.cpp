@@ -5,17 +5,15 @@
 #include "App/AppStart.hpp"
 #include "apps/velmora/CommandHelp.hpp"
 #include "apps/velmora/EpubExport.hpp"
-#include "apps/velmora/HostCommandLine.hpp"
-#include "apps/velmora/HostLog.hpp"
+#include "apps/velmora/Lean/HostCommandLine.hpp"
+#include "apps/velmora/Lean/HostLog.hpp"
 #include "apps/velmora/PdfOutput.hpp"
-#include "apps/velmora/WholeAppParts.hpp"
+#include "apps/velmora/Lean/WholeAppParts.hpp"
 #include "App/AppAssembly.hpp"
 
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
-#include "Platform/Net/NetworkThread.hpp"
-#include "Toolkit/NYXReachability.hpp"
 
 #include <csignal>
 #include <memory>
@@ -54,10 +52,7 @@ int main(int argc, char** argv) {
     velmora::routeHostLog(verbose);
 
     const int status = velmora::runInMainLoop(context.action);
-    // The threads that may be loading or using libcurl and its TLS library
-    // end here, before exit runs those libraries' own clean-up under them.
-    NYXReachability::stopSharedInstance();
-    ns::stopNetworkThread();
+    velmora::stopNetworkThreads();
     velmora::closeDocumentStore();
     return status;
 }

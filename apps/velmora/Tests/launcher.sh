@@ -48,9 +48,13 @@ lean|--version
 lean|text search a.txt word
 lean|--home h --verbose text replace a.txt a b
 lean|convert a.doc --to txt
-lean|--credentials c.json convert a.doc --to pdf -o a.pdf
+lean|--credentials c.json convert a.doc -o a.html --to html
+app|convert a.doc --to pdf -o a.pdf
+app|convert a.doc --to=epub -o a.epub
 lean|dict suggest hosue --language en_US
 lean|--home dict dict complete ho --language en_US
+app|dict lookup house --language en_US --online http://127.0.0.1:9
+app|dict lookup house --online=http://127.0.0.1:9 --language en_US
 app|dict page house --language en_US
 app|dict build words.txt
 app|text search --help

@@ -1,4 +1,4 @@
-#include "apps/velmora/DictionaryLookupHome.hpp"
+#include "apps/velmora/Lean/DictionaryLookupHome.hpp"
 
 #include "apps/velmora/Host.hpp"
 

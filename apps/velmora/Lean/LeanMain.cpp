@@ -4,8 +4,8 @@
 // app. Any other command line, help, or a command whose options need the
 // whole app (HostContext::needsWholeApp) goes to velmora-app beside it, with
 // the same arguments: output, help texts and exit codes are the app's.
-#include "apps/velmora/HostCommandLine.hpp"
-#include "apps/velmora/HostLog.hpp"
+#include "apps/velmora/Lean/HostCommandLine.hpp"
+#include "apps/velmora/Lean/HostLog.hpp"
 
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
@@ -61,5 +61,7 @@ int main(int argc, char** argv) {
     ns::Sandbox::setHome(context.home.empty() ? ns::Sandbox::defaultHome() : ns::String(context.home));
     if (auto error = ns::Sandbox::createFolders()) return velmora::fail(error->localizedDescription().UTF8String());
     velmora::routeHostLog(verbose);
-    return velmora::runInMainLoop(context.action);
+    const int status = velmora::runInMainLoop(context.action);
+    velmora::stopNetworkThreads();
+    return status;
 }

@@ -2,10 +2,12 @@
 // program (velmora-lean): the registry of command groups, the parse that
 // builds only the named command's parser, and the run of a command's work in
 // the main run loop.
-#include "apps/velmora/HostCommandLine.hpp"
+#include "apps/velmora/Lean/HostCommandLine.hpp"
 
 #include "Platform/Foundation/Runtime/DispatchQueue.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
+#include "Platform/Net/NetworkThread.hpp"
+#include "Toolkit/NYXReachability.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Display.hpp"
 
 #include <algorithm>
@@ -157,6 +159,11 @@ int runInMainLoop(const std::function<int()>& action) {
         return lastResort(e.what());
     }
     return status;
+}
+
+void stopNetworkThreads() {
+    NYXReachability::stopSharedInstance();
+    ns::stopNetworkThread();
 }
 
 }  // namespace velmora

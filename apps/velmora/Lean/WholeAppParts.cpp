@@ -1,4 +1,4 @@
-#include "apps/velmora/WholeAppParts.hpp"
+#include "apps/velmora/Lean/WholeAppParts.hpp"
 
 namespace velmora {
 

@@ -19,4 +19,9 @@ bool parseGivenCommand(int argc, char** argv, HostContext& context, bool& verbos
 // first, every command's when that does not parse.
 void parseCommandLine(int argc, char** argv, HostContext& context, bool& verbose, std::unique_ptr<CLI::App>& app);
 
+// Ends the threads that may be loading or using libcurl and its TLS library
+// (the network's and the internet watch's), before exit runs those
+// libraries' own clean-up under them. Call after a command that used the home.
+void stopNetworkThreads();
+
 }  // namespace velmora

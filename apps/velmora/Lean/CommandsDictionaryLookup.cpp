@@ -2,11 +2,11 @@
 // pipeline (word database, document text, the user's corpus and the spell
 // checker) as the app runs it, on a volatile copy of the home's settings
 // with the language activated and current. Nothing is written to the home.
-#include "apps/velmora/DictionaryLookupHome.hpp"
-#include "apps/velmora/DictionaryLookupRun.hpp"
+#include "apps/velmora/Lean/DictionaryLookupHome.hpp"
+#include "apps/velmora/Lean/DictionaryLookupRun.hpp"
 #include "apps/velmora/Host.hpp"
-#include "apps/velmora/TextFiles.hpp"
-#include "apps/velmora/WholeAppParts.hpp"
+#include "apps/velmora/Lean/TextFiles.hpp"
+#include "apps/velmora/Lean/WholeAppParts.hpp"
 
 #include "Dictionary/Facade/VLNDictionary.hpp"
 #include "Dictionary/Facade/VLNDictionaryRootController.hpp"

@@ -3,9 +3,9 @@
 // PDF with the stored print options, note markup, or an EPUB book with the
 // stored book metadata, the fields given on the command line and defaults
 // for the mandatory fields still missing.
-#include "apps/velmora/FileImport.hpp"
+#include "apps/velmora/Lean/FileImport.hpp"
 #include "apps/velmora/Host.hpp"
-#include "apps/velmora/WholeAppParts.hpp"
+#include "apps/velmora/Lean/WholeAppParts.hpp"
 
 #include "Editor/TextRules/VLNTextRules.hpp"
 #include "Formats/Converters/VLNEditorStyles.hpp"
@@ -99,7 +99,9 @@ int convertCommand(const ConvertOptions& options) {
 
     Output output;
     if (options.to == "txt" || options.to == "markup") {
-        const ns::String text = options.to == "txt" ? styled.string() : NSAttributedString_NYXAdditions::styledTextToZVMarkdown(styled, *baseFont);
+        // Plain text is the document's own string, not a copy of it.
+        const ns::String markup = options.to == "markup" ? NSAttributedString_NYXAdditions::styledTextToZVMarkdown(styled, *baseFont) : ns::String();
+        const ns::String& text = options.to == "txt" ? styled.string() : markup;
         if (!options.lossy) {
             const std::string missing = firstUnrepresentable(text, *encoding);
             if (!missing.empty()) {
