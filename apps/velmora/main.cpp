@@ -6,13 +6,11 @@
 #include "apps/velmora/CommandHelp.hpp"
 #include "apps/velmora/EpubExport.hpp"
 #include "apps/velmora/Lean/HostCommandLine.hpp"
-#include "apps/velmora/Lean/HostLog.hpp"
 #include "apps/velmora/PdfOutput.hpp"
 #include "apps/velmora/Lean/WholeAppParts.hpp"
 #include "App/AppAssembly.hpp"
 
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
-#include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
 
 #include <csignal>
@@ -46,13 +44,5 @@ int main(int argc, char** argv) {
     }
 
     if (!context.action) return velmora::printCommandHelp(*app) < 0 ? 1 : 0;
-    if (!context.needsHome) return velmora::runInMainLoop(context.action);
-    ns::Sandbox::setHome(context.home.empty() ? ns::Sandbox::defaultHome() : ns::String(context.home));
-    if (auto error = ns::Sandbox::createFolders()) return velmora::fail(error->localizedDescription().UTF8String());
-    velmora::routeHostLog(verbose);
-
-    const int status = velmora::runInMainLoop(context.action);
-    velmora::stopNetworkThreads();
-    velmora::closeDocumentStore();
-    return status;
+    return velmora::runParsedCommand(context, verbose, velmora::closeDocumentStore);
 }

@@ -3,9 +3,11 @@
 // builds only the named command's parser, and the run of a command's work in
 // the main run loop.
 #include "apps/velmora/Lean/HostCommandLine.hpp"
+#include "apps/velmora/Lean/HostLog.hpp"
 
 #include "Platform/Foundation/Runtime/DispatchQueue.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
+#include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/Net/NetworkThread.hpp"
 #include "Toolkit/NYXReachability.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Display.hpp"
@@ -161,9 +163,16 @@ int runInMainLoop(const std::function<int()>& action) {
     return status;
 }
 
-void stopNetworkThreads() {
+int runParsedCommand(const HostContext& context, bool verbose, const std::function<void()>& beforeExit) {
+    if (!context.needsHome) return runInMainLoop(context.action);
+    ns::Sandbox::setHome(context.home.empty() ? ns::Sandbox::defaultHome() : ns::String(context.home));
+    if (auto error = ns::Sandbox::createFolders()) return fail(error->localizedDescription().UTF8String());
+    routeHostLog(verbose);
+    const int status = runInMainLoop(context.action);
     NYXReachability::stopSharedInstance();
     ns::stopNetworkThread();
+    if (beforeExit) beforeExit();
+    return status;
 }
 
 }  // namespace velmora

@@ -5,6 +5,7 @@
 
 #include "apps/velmora/Host.hpp"
 
+#include <functional>
 #include <memory>
 
 namespace velmora {
@@ -19,9 +20,12 @@ bool parseGivenCommand(int argc, char** argv, HostContext& context, bool& verbos
 // first, every command's when that does not parse.
 void parseCommandLine(int argc, char** argv, HostContext& context, bool& verbose, std::unique_ptr<CLI::App>& app);
 
-// Ends the threads that may be loading or using libcurl and its TLS library
-// (the network's and the internet watch's), before exit runs those
-// libraries' own clean-up under them. Call after a command that used the home.
-void stopNetworkThreads();
+// Runs the parsed command's work in the main run loop: in the home it names
+// (made ready, the log routed there) unless it needs none. After a command in
+// the home, the threads that may be loading or using libcurl and its TLS
+// library (the network's and the internet watch's) end before exit runs
+// those libraries' own clean-up under them; then `beforeExit` runs (the
+// app's own clean-up). The command's exit status.
+int runParsedCommand(const HostContext& context, bool verbose, const std::function<void()>& beforeExit = {});
 
 }  // namespace velmora

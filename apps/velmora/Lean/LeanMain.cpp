@@ -5,10 +5,8 @@
 // whole app (HostContext::needsWholeApp) goes to velmora-app beside it, with
 // the same arguments: output, help texts and exit codes are the app's.
 #include "apps/velmora/Lean/HostCommandLine.hpp"
-#include "apps/velmora/Lean/HostLog.hpp"
 
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
-#include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
 
 #include <cerrno>
@@ -56,12 +54,5 @@ int main(int argc, char** argv) {
     }
     if (!context.action || context.needsWholeApp) return handOverToApp(argv);
 
-    // As the app runs a command (see main.cpp).
-    if (!context.needsHome) return velmora::runInMainLoop(context.action);
-    ns::Sandbox::setHome(context.home.empty() ? ns::Sandbox::defaultHome() : ns::String(context.home));
-    if (auto error = ns::Sandbox::createFolders()) return velmora::fail(error->localizedDescription().UTF8String());
-    velmora::routeHostLog(verbose);
-    const int status = velmora::runInMainLoop(context.action);
-    velmora::stopNetworkThreads();
-    return status;
+    return velmora::runParsedCommand(context, verbose);
 }
