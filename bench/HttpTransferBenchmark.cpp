@@ -7,8 +7,6 @@
 // never sit in memory whole).
 //
 //   bench/HttpTransferBenchmark            # needs apache2, apache2-utils and curl
-#include "Platform/Foundation/Runtime/RunLoop.hpp"
-#include "Platform/Net/URLSession.hpp"
 #include "Platform/Testing/Net/ApacheDavServer.hpp"
 
 #include <algorithm>
@@ -17,7 +15,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <limits>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
@@ -54,37 +51,6 @@ Measure runChild(const std::vector<std::string>& command) {
     return measure;
 }
 
-// The child: one transfer through the URL session, exit 0 on a 2xx answer.
-int transfer(const std::string& mode, const std::string& url, const std::string& file) {
-    ns::RunLoop::initMain();
-    ns::URLSessionConfiguration settings;
-    settings.authentication = ns::URLSessionAuthentication::BasicPreemptive;
-    settings.credential = {cUser, cPassword};
-    ns::URLSession session(settings);
-    bool done = false;
-    int status = 1;
-    auto request = ns::URLRequest(ns::URL::URLWithString(ns::String(url)));
-    if (mode == "get") {
-        session.downloadTaskWithRequest_completionHandler(
-            request, [&](std::optional<ns::String> location, ns::HTTPURLResponsePtr response, ns::ErrorPtr error) {
-                if (location && !error && response->statusCode() < 300) {
-                    std::filesystem::rename(location->UTF8String(), file);
-                    status = 0;
-                }
-                done = true;
-            })->resume();
-    } else {
-        request.setHTTPMethod("PUT");
-        session.uploadTaskWithRequest_fromFile_completionHandler(
-            request, ns::String(file), [&](std::optional<ns::Data>, ns::HTTPURLResponsePtr response, ns::ErrorPtr error) {
-                status = !error && response->statusCode() < 300 ? 0 : 1;
-                done = true;
-            })->resume();
-    }
-    ns::RunLoop::main().runUntil([&] { return done; }, std::numeric_limits<double>::infinity());
-    return status;
-}
-
 const int cRuns = 5;
 
 // The run of median time among cRuns; a failed run is returned at once.
@@ -106,8 +72,7 @@ void makeFile(const std::string& path, std::size_t megabytes) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc == 5 && std::string(argv[1]) == "--child") return transfer(argv[2], argv[3], argv[4]);
+int main() {
     if (!ns::testing::ApacheDavServer::isAvailable()) {
         std::fprintf(stderr, "apache2 is not installed\n");
         return 1;
@@ -123,7 +88,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", apache.errorLog().c_str());
             return 1;
         }
-        std::string self = std::filesystem::canonical("/proc/self/exe").string();
+        const std::string child = HTTP_TRANSFER_CHILD;
         std::string credentials = std::string(cUser) + ":" + cPassword;
         std::printf("curl down: curl -s -f -u USER:PASSWORD -o FILE URL\n"
                     "curl up:   curl -s -f -o /dev/null -u USER:PASSWORD -T FILE URL\n"
@@ -137,9 +102,9 @@ int main(int argc, char** argv) {
             makeFile(source, megabytes);
             std::filesystem::copy_file(source, apache.davFolder() + "/" + name);
             std::string url = apache.url("/dav/" + name);
-            Measure oursDown = medianOf({self, "--child", "get", url, folder + "/ours-" + name});
+            Measure oursDown = medianOf({child, "get", url, folder + "/ours-" + name, cUser, cPassword});
             Measure curlDown = medianOf({"curl", "-s", "-f", "-u", credentials, "-o", folder + "/curl-" + name, url});
-            Measure oursUp = medianOf({self, "--child", "put", apache.url("/dav/up-ours-" + name), source});
+            Measure oursUp = medianOf({child, "put", apache.url("/dav/up-ours-" + name), source, cUser, cPassword});
             Measure curlUp = medianOf({"curl", "-s", "-f", "-o", "/dev/null", "-u", credentials, "-T", source, apache.url("/dav/up-curl-" + name)});
             for (auto [way, ours, theirs] : {std::tuple{"down", oursDown, curlDown}, std::tuple{"up", oursUp, curlUp}}) {
                 double oursRate = megabytes / ours.seconds, curlRate = megabytes / theirs.seconds;

@@ -43,6 +43,8 @@ function(velmora_headers_of name library)
   endforeach()
 endfunction()
 velmora_headers_of(Headers::curl CURL::libcurl)
+# The drawing layer loads cairo on first use (Platform/Graphics/CairoLibrary.cpp).
+velmora_headers_of(Headers::cairo PkgConfig::CAIRO)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 find_package(OpenSSL REQUIRED)
 # Styled text laid out and drawn with pango on cairo (fonts through fontconfig),

@@ -76,12 +76,16 @@ std::optional<ns::Data> VLNTextConverter::getDataForRemoteSaving_withEncoding(ns
 }
 
 std::optional<ns::Data> VLNTextConverter::savingBytesForText_encoding(const ns::String& text, ns::StringEncoding encoding) {
-    std::u16string units = text.utf16();
+    // The text is copied once: a whole document's copy costs a page fault
+    // every 4 KiB of fresh memory.
+    std::u16string units;
     switch (lineEndsForEncoding(encoding)) {
-    case LineEnds::CarriageReturn: units = MarkupRewriting::replaceAll(units, u"\n", u"\r"); break;
-    case LineEnds::CarriageReturnLineFeed: units = MarkupRewriting::replaceAll(units, u"\n", u"\r\n"); break;
+    case LineEnds::CarriageReturn: units = MarkupRewriting::replaceAll(text.utf16(), u"\n", u"\r"); break;
+    case LineEnds::CarriageReturnLineFeed: units = MarkupRewriting::replaceAll(text.utf16(), u"\n", u"\r\n"); break;
     case LineEnds::LineFeed:
-        if (encoding == ns::UTF8StringEncoding) units.insert(units.begin(), u'\uFEFF');
+        units.reserve(static_cast<std::size_t>(text.length()) + 1);
+        if (encoding == ns::UTF8StringEncoding) units += u'\uFEFF';
+        units.append(text.view());
         break;
     }
     return ns::String(std::move(units)).dataUsingEncoding_allowLossyConversion(encoding, true);

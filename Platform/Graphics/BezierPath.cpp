@@ -1,5 +1,6 @@
 // Path building and replay onto the drawing context's cairo path.
 #include "Platform/Graphics/BezierPath.hpp"
+#include "Platform/Graphics/Private/CairoLibrary.hpp"
 
 #include "Platform/Graphics/GraphicsContext.hpp"
 #include "Platform/Graphics/ImageContext.hpp"
@@ -11,6 +12,8 @@
 #include <numbers>
 
 namespace ui {
+
+using graphics_detail::cairoFunctions;
 
 namespace {
 
@@ -70,15 +73,15 @@ void BezierPath::addArcWithCenter_radius_startAngle_endAngle_clockwise(const ns:
 
 void BezierPath::buildInContext(GraphicsContext& context) const {
     cairo_t* cairo = context.cairo();
-    cairo_new_path(cairo);
+    cairoFunctions().cairo_new_path(cairo);
     for (const Segment& segment : segments_) {
         switch (segment.kind) {
-        case Kind::Move: cairo_move_to(cairo, segment.point.x, segment.point.y); break;
-        case Kind::Line: cairo_line_to(cairo, segment.point.x, segment.point.y); break;
-        case Kind::Close: cairo_close_path(cairo); break;
+        case Kind::Move: cairoFunctions().cairo_move_to(cairo, segment.point.x, segment.point.y); break;
+        case Kind::Line: cairoFunctions().cairo_line_to(cairo, segment.point.x, segment.point.y); break;
+        case Kind::Close: cairoFunctions().cairo_close_path(cairo); break;
         case Kind::Arc:
             // With y growing downwards, cairo's increasing angles run clockwise on the screen.
-            (segment.clockwise ? cairo_arc : cairo_arc_negative)(cairo, segment.point.x, segment.point.y,
+            (segment.clockwise ? cairoFunctions().cairo_arc : cairoFunctions().cairo_arc_negative)(cairo, segment.point.x, segment.point.y,
                                                                  segment.radius, segment.startAngle, segment.endAngle);
             break;
         }

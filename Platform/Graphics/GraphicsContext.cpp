@@ -1,5 +1,6 @@
 // Drawing context state and fills over cairo.
 #include "Platform/Graphics/GraphicsContext.hpp"
+#include "Platform/Graphics/Private/CairoLibrary.hpp"
 
 #include "Platform/Graphics/Image.hpp"
 #include "Platform/Text/Color.hpp"
@@ -10,25 +11,27 @@
 
 namespace ui {
 
+using graphics_detail::cairoFunctions;
+
 namespace {
 
 double unit(double value) { return std::clamp(value, 0.0, 1.0); }
 
 }  // namespace
 
-GraphicsContext::GraphicsContext(cairo_t* cairo) : cairo_(cairo_reference(cairo)) {
+GraphicsContext::GraphicsContext(cairo_t* cairo) : cairo_(cairoFunctions().cairo_reference(cairo)) {
     // The platform's defaults; cairo's own line width would be 2.
-    cairo_set_line_width(cairo_, 1.0);
-    cairo_set_operator(cairo_, CAIRO_OPERATOR_OVER);
+    cairoFunctions().cairo_set_line_width(cairo_, 1.0);
+    cairoFunctions().cairo_set_operator(cairo_, CAIRO_OPERATOR_OVER);
     states_.emplace_back();
 }
 
-GraphicsContext::~GraphicsContext() { cairo_destroy(cairo_); }
+GraphicsContext::~GraphicsContext() { cairoFunctions().cairo_destroy(cairo_); }
 
 // ---- state ---------------------------------------------------------------------
 
 void GraphicsContext::saveGState() {
-    cairo_save(cairo_);
+    cairoFunctions().cairo_save(cairo_);
     states_.push_back(states_.back());
 }
 
@@ -36,11 +39,11 @@ void GraphicsContext::restoreGState() {
     // A layer's group keeps the state saved before it; it is not restored from inside.
     const std::size_t floor = layers_.empty() ? 1 : layers_.back().stateDepth;
     if (states_.size() <= floor) return;
-    cairo_restore(cairo_);
+    cairoFunctions().cairo_restore(cairo_);
     states_.pop_back();
 }
 
-void GraphicsContext::translateCTM(double tx, double ty) { cairo_translate(cairo_, tx, ty); }
+void GraphicsContext::translateCTM(double tx, double ty) { cairoFunctions().cairo_translate(cairo_, tx, ty); }
 
 void GraphicsContext::scaleCTM(double sx, double sy) {
     // cairo refuses a singular transform and then stops drawing for good;
@@ -49,12 +52,12 @@ void GraphicsContext::scaleCTM(double sx, double sy) {
         states_.back().masks.push_back(nullptr);
         return;
     }
-    cairo_scale(cairo_, sx, sy);
+    cairoFunctions().cairo_scale(cairo_, sx, sy);
 }
 
 void GraphicsContext::setBlendMode(BlendMode mode) {
     switch (mode) {
-    case BlendMode::Normal: cairo_set_operator(cairo_, CAIRO_OPERATOR_OVER); break;
+    case BlendMode::Normal: cairoFunctions().cairo_set_operator(cairo_, CAIRO_OPERATOR_OVER); break;
     }
 }
 
@@ -75,29 +78,29 @@ GraphicsContext::Paint GraphicsContext::paintForColor(const Color& color) {
 
 void GraphicsContext::setFillColor(const Color& color) { states_.back().fill = paintForColor(color); }
 void GraphicsContext::setStrokeColor(const Color& color) { states_.back().stroke = paintForColor(color); }
-void GraphicsContext::setLineWidth(double width) { cairo_set_line_width(cairo_, std::max(width, 0.0)); }
-double GraphicsContext::lineWidth() const { return cairo_get_line_width(cairo_); }
+void GraphicsContext::setLineWidth(double width) { cairoFunctions().cairo_set_line_width(cairo_, std::max(width, 0.0)); }
+double GraphicsContext::lineWidth() const { return cairoFunctions().cairo_get_line_width(cairo_); }
 
 void GraphicsContext::setSource(const Paint& paint) {
     if (!paint.pattern) {
-        cairo_set_source_rgba(cairo_, paint.red, paint.green, paint.blue, paint.alpha);
+        cairoFunctions().cairo_set_source_rgba(cairo_, paint.red, paint.green, paint.blue, paint.alpha);
         return;
     }
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(paint.pattern->cairoSurface());
-    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+    cairo_pattern_t* pattern = cairoFunctions().cairo_pattern_create_for_surface(paint.pattern->cairoSurface());
+    cairoFunctions().cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
     cairo_matrix_t toPixels;
-    cairo_matrix_init_scale(&toPixels, paint.pattern->scale(), paint.pattern->scale());
-    cairo_pattern_set_matrix(pattern, &toPixels);
-    cairo_set_source(cairo_, pattern);
-    cairo_pattern_destroy(pattern);
+    cairoFunctions().cairo_matrix_init_scale(&toPixels, paint.pattern->scale(), paint.pattern->scale());
+    cairoFunctions().cairo_pattern_set_matrix(pattern, &toPixels);
+    cairoFunctions().cairo_set_source(cairo_, pattern);
+    cairoFunctions().cairo_pattern_destroy(pattern);
 }
 
 // ---- clipping ------------------------------------------------------------------
 
 void GraphicsContext::clipToRect(const ns::Rect& rect) {
-    cairo_new_path(cairo_);
-    cairo_rectangle(cairo_, rect.minX(), rect.minY(), rect.width(), rect.height());
-    cairo_clip(cairo_);
+    cairoFunctions().cairo_new_path(cairo_);
+    cairoFunctions().cairo_rectangle(cairo_, rect.minX(), rect.minY(), rect.width(), rect.height());
+    cairoFunctions().cairo_clip(cairo_);
 }
 
 void GraphicsContext::clipToMask(const ns::Rect& rect, const Image& mask) {
@@ -105,22 +108,22 @@ void GraphicsContext::clipToMask(const ns::Rect& rect, const Image& mask) {
     const double pixelWidth = mask.pixelWidth();
     const double pixelHeight = mask.pixelHeight();
     cairo_matrix_t deviceToUser;
-    cairo_get_matrix(cairo_, &deviceToUser);
+    cairoFunctions().cairo_get_matrix(cairo_, &deviceToUser);
     if (rect.isEmpty() || pixelWidth <= 0 || pixelHeight <= 0 ||
-        cairo_matrix_invert(&deviceToUser) != CAIRO_STATUS_SUCCESS) {
+        cairoFunctions().cairo_matrix_invert(&deviceToUser) != CAIRO_STATUS_SUCCESS) {
         masks.push_back(nullptr);
         return;
     }
     // User space to the mask's pixels, first row at the rectangle's maxY.
     cairo_matrix_t userToPixels;
-    cairo_matrix_init(&userToPixels, pixelWidth / rect.width(), 0, 0, -pixelHeight / rect.height(),
+    cairoFunctions().cairo_matrix_init(&userToPixels, pixelWidth / rect.width(), 0, 0, -pixelHeight / rect.height(),
                       -rect.minX() * pixelWidth / rect.width(), rect.maxY() * pixelHeight / rect.height());
     // Locked to device space now, so later transforms do not move the mask.
     cairo_matrix_t deviceToPixels;
-    cairo_matrix_multiply(&deviceToPixels, &deviceToUser, &userToPixels);
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(mask.cairoSurface());
-    cairo_pattern_set_matrix(pattern, &deviceToPixels);
-    masks.emplace_back(pattern, cairo_pattern_destroy);
+    cairoFunctions().cairo_matrix_multiply(&deviceToPixels, &deviceToUser, &userToPixels);
+    cairo_pattern_t* pattern = cairoFunctions().cairo_pattern_create_for_surface(mask.cairoSurface());
+    cairoFunctions().cairo_pattern_set_matrix(pattern, &deviceToPixels);
+    masks.emplace_back(pattern, cairoFunctions().cairo_pattern_destroy);
 }
 
 template <typename Draw> void GraphicsContext::throughMask(Draw draw) {
@@ -130,74 +133,74 @@ template <typename Draw> void GraphicsContext::throughMask(Draw draw) {
         return;
     }
     if (std::find(masks.begin(), masks.end(), nullptr) != masks.end()) return;
-    cairo_push_group(cairo_);
+    cairoFunctions().cairo_push_group(cairo_);
     draw();
-    cairo_pop_group_to_source(cairo_);
-    cairo_save(cairo_);
-    cairo_identity_matrix(cairo_);
+    cairoFunctions().cairo_pop_group_to_source(cairo_);
+    cairoFunctions().cairo_save(cairo_);
+    cairoFunctions().cairo_identity_matrix(cairo_);
     // Several masks multiply: each but the last narrows the drawn group.
     for (std::size_t i = 0; i + 1 < masks.size(); ++i) {
-        cairo_push_group(cairo_);
-        cairo_mask(cairo_, masks[i].get());
-        cairo_pop_group_to_source(cairo_);
+        cairoFunctions().cairo_push_group(cairo_);
+        cairoFunctions().cairo_mask(cairo_, masks[i].get());
+        cairoFunctions().cairo_pop_group_to_source(cairo_);
     }
-    cairo_mask(cairo_, masks.back().get());
-    cairo_restore(cairo_);
+    cairoFunctions().cairo_mask(cairo_, masks.back().get());
+    cairoFunctions().cairo_restore(cairo_);
 }
 
 // ---- drawing -------------------------------------------------------------------
 
 void GraphicsContext::fillRect(const ns::Rect& rect) {
-    cairo_new_path(cairo_);
-    cairo_rectangle(cairo_, rect.minX(), rect.minY(), rect.width(), rect.height());
+    cairoFunctions().cairo_new_path(cairo_);
+    cairoFunctions().cairo_rectangle(cairo_, rect.minX(), rect.minY(), rect.width(), rect.height());
     fillCurrentPath();
 }
 
 void GraphicsContext::drawImage_inRect(const Image& image, const ns::Rect& rect) {
     if (rect.isEmpty() || image.pixelWidth() <= 0 || image.pixelHeight() <= 0) return;
     throughMask([&] {
-        cairo_save(cairo_);
-        cairo_translate(cairo_, rect.minX(), rect.minY());
-        cairo_scale(cairo_, rect.width() / image.pixelWidth(), rect.height() / image.pixelHeight());
-        cairo_set_source_surface(cairo_, image.cairoSurface(), 0, 0);
-        cairo_new_path(cairo_);
-        cairo_rectangle(cairo_, 0, 0, image.pixelWidth(), image.pixelHeight());
-        cairo_fill(cairo_);
-        cairo_restore(cairo_);
+        cairoFunctions().cairo_save(cairo_);
+        cairoFunctions().cairo_translate(cairo_, rect.minX(), rect.minY());
+        cairoFunctions().cairo_scale(cairo_, rect.width() / image.pixelWidth(), rect.height() / image.pixelHeight());
+        cairoFunctions().cairo_set_source_surface(cairo_, image.cairoSurface(), 0, 0);
+        cairoFunctions().cairo_new_path(cairo_);
+        cairoFunctions().cairo_rectangle(cairo_, 0, 0, image.pixelWidth(), image.pixelHeight());
+        cairoFunctions().cairo_fill(cairo_);
+        cairoFunctions().cairo_restore(cairo_);
     });
 }
 
 void GraphicsContext::beginTransparencyLayerWithAlpha(double alpha) {
     layers_.push_back({unit(alpha), states_.size()});
-    cairo_push_group(cairo_);
+    cairoFunctions().cairo_push_group(cairo_);
 }
 
 void GraphicsContext::endTransparencyLayer() {
     if (layers_.empty()) return;
     const Layer layer = layers_.back();
     while (states_.size() > layer.stateDepth) {
-        cairo_restore(cairo_);
+        cairoFunctions().cairo_restore(cairo_);
         states_.pop_back();
     }
     layers_.pop_back();
-    cairo_pop_group_to_source(cairo_);
+    cairoFunctions().cairo_pop_group_to_source(cairo_);
     // What the layer holds went through the mask already when it was drawn.
-    cairo_paint_with_alpha(cairo_, layer.alpha);
+    cairoFunctions().cairo_paint_with_alpha(cairo_, layer.alpha);
 }
 
-void GraphicsContext::fillCurrentPath() { paintCurrentPath(states_.back().fill, cairo_fill); }
-void GraphicsContext::strokeCurrentPath() { paintCurrentPath(states_.back().stroke, cairo_stroke); }
+void GraphicsContext::fillCurrentPath() { paintCurrentPath(states_.back().fill, cairoFunctions().cairo_fill); }
+void GraphicsContext::strokeCurrentPath() { paintCurrentPath(states_.back().stroke, cairoFunctions().cairo_stroke); }
 
 void GraphicsContext::paintCurrentPath(const Paint& paint, void (*operation)(cairo_t*)) {
     // The path moves into the mask's group, which cairo's group switch would not carry.
-    cairo_path_t* path = cairo_copy_path(cairo_);
-    cairo_new_path(cairo_);
+    cairo_path_t* path = cairoFunctions().cairo_copy_path(cairo_);
+    cairoFunctions().cairo_new_path(cairo_);
     throughMask([&] {
-        cairo_append_path(cairo_, path);
+        cairoFunctions().cairo_append_path(cairo_, path);
         setSource(paint);
         operation(cairo_);
     });
-    cairo_path_destroy(path);
+    cairoFunctions().cairo_path_destroy(path);
 }
 
 }  // namespace ui

@@ -1,5 +1,6 @@
 // Images over cairo image surfaces; PNG through cairo's reader and writer.
 #include "Platform/Graphics/Image.hpp"
+#include "Platform/Graphics/Private/CairoLibrary.hpp"
 
 #include "Platform/Graphics/JPEGDecoding.hpp"
 
@@ -16,6 +17,8 @@
 #include <cstring>
 
 namespace ui {
+
+using graphics_detail::cairoFunctions;
 
 namespace {
 
@@ -69,28 +72,28 @@ double scaleForFileName(const ns::String& path) {
 
 // A copy in ARGB32 of a surface in a format the image does not keep.
 cairo_surface_t* convertedToARGB32(cairo_surface_t* surface) {
-    const int width = cairo_image_surface_get_width(surface);
-    const int height = cairo_image_surface_get_height(surface);
-    cairo_surface_t* converted = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_t* cairo = cairo_create(converted);
-    cairo_set_source_surface(cairo, surface, 0, 0);
-    cairo_paint(cairo);
-    cairo_destroy(cairo);
+    const int width = cairoFunctions().cairo_image_surface_get_width(surface);
+    const int height = cairoFunctions().cairo_image_surface_get_height(surface);
+    cairo_surface_t* converted = cairoFunctions().cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cairo = cairoFunctions().cairo_create(converted);
+    cairoFunctions().cairo_set_source_surface(cairo, surface, 0, 0);
+    cairoFunctions().cairo_paint(cairo);
+    cairoFunctions().cairo_destroy(cairo);
     return converted;
 }
 
 }  // namespace
 
-Image::Image(cairo_surface_t* surface, double scale) : surface_(cairo_surface_reference(surface)), scale_(scale) {}
+Image::Image(cairo_surface_t* surface, double scale) : surface_(cairoFunctions().cairo_surface_reference(surface)), scale_(scale) {}
 
-Image::~Image() { cairo_surface_destroy(surface_); }
+Image::~Image() { cairoFunctions().cairo_surface_destroy(surface_); }
 
 ImagePtr Image::imageWithSurface_scale(cairo_surface_t* surface, double scale) {
-    if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return nullptr;
-    if (cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) return nullptr;
-    const cairo_format_t format = cairo_image_surface_get_format(surface);
+    if (!surface || cairoFunctions().cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return nullptr;
+    if (cairoFunctions().cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) return nullptr;
+    const cairo_format_t format = cairoFunctions().cairo_image_surface_get_format(surface);
     if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) return nullptr;
-    cairo_surface_flush(surface);
+    cairoFunctions().cairo_surface_flush(surface);
     return std::make_shared<Image>(surface, validScale(scale));
 }
 
@@ -99,22 +102,22 @@ ImagePtr Image::imageWithData_scale(const ns::Data& data, double scale) {
         cairo_surface_t* surface = surfaceFromJPEGData(data);
         if (!surface) return nullptr;
         ImagePtr image = imageWithSurface_scale(surface, scale);
-        cairo_surface_destroy(surface);
+        cairoFunctions().cairo_surface_destroy(surface);
         return image;
     }
     if (!hasAcceptablePNGHeader(data)) return nullptr;
     ReadCursor cursor{&data};
-    cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(readFromData, &cursor);
-    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
-        const cairo_format_t format = cairo_image_surface_get_format(surface);
+    cairo_surface_t* surface = cairoFunctions().cairo_image_surface_create_from_png_stream(readFromData, &cursor);
+    if (cairoFunctions().cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+        const cairo_format_t format = cairoFunctions().cairo_image_surface_get_format(surface);
         if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) {
             cairo_surface_t* converted = convertedToARGB32(surface);
-            cairo_surface_destroy(surface);
+            cairoFunctions().cairo_surface_destroy(surface);
             surface = converted;
         }
     }
     ImagePtr image = imageWithSurface_scale(surface, scale);
-    cairo_surface_destroy(surface);
+    cairoFunctions().cairo_surface_destroy(surface);
     return image;
 }
 
@@ -140,20 +143,20 @@ ImagePtr Image::imageNamed_inBundle(const ns::String& name, const std::shared_pt
 
 // ---- reading -------------------------------------------------------------------
 
-int Image::pixelWidth() const { return cairo_image_surface_get_width(surface_); }
-int Image::pixelHeight() const { return cairo_image_surface_get_height(surface_); }
+int Image::pixelWidth() const { return cairoFunctions().cairo_image_surface_get_width(surface_); }
+int Image::pixelHeight() const { return cairoFunctions().cairo_image_surface_get_height(surface_); }
 ns::Size Image::size() const { return {pixelWidth() / scale_, pixelHeight() / scale_}; }
-bool Image::isOpaque() const { return cairo_image_surface_get_format(surface_) == CAIRO_FORMAT_RGB24; }
+bool Image::isOpaque() const { return cairoFunctions().cairo_image_surface_get_format(surface_) == CAIRO_FORMAT_RGB24; }
 
 std::optional<ns::Data> Image::pngData() const {
     ns::Data data;
-    if (cairo_surface_write_to_png_stream(surface_, writeToData, &data) != CAIRO_STATUS_SUCCESS) return std::nullopt;
+    if (cairoFunctions().cairo_surface_write_to_png_stream(surface_, writeToData, &data) != CAIRO_STATUS_SUCCESS) return std::nullopt;
     return data;
 }
 
 Pixel Image::pixelAt(int x, int y) const {
     if (x < 0 || y < 0 || x >= pixelWidth() || y >= pixelHeight()) return {};
-    const unsigned char* row = cairo_image_surface_get_data(surface_) + y * cairo_image_surface_get_stride(surface_);
+    const unsigned char* row = cairoFunctions().cairo_image_surface_get_data(surface_) + y * cairoFunctions().cairo_image_surface_get_stride(surface_);
     std::uint32_t argb;
     std::memcpy(&argb, row + 4 * x, sizeof argb);  // native-endian 32-bit words
     const std::uint8_t alpha = isOpaque() ? 255 : std::uint8_t(argb >> 24);

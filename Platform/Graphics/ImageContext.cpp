@@ -1,5 +1,6 @@
 // The per-thread stack of drawing contexts and the image contexts on it.
 #include "Platform/Graphics/ImageContext.hpp"
+#include "Platform/Graphics/Private/CairoLibrary.hpp"
 
 #include "Platform/Graphics/GraphicsContext.hpp"
 #include "Platform/Graphics/Image.hpp"
@@ -11,10 +12,12 @@
 
 namespace ui {
 
+using graphics_detail::cairoFunctions;
+
 namespace {
 
 struct SurfaceRelease {
-    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+    void operator()(cairo_surface_t* surface) const { cairoFunctions().cairo_surface_destroy(surface); }
 };
 
 struct Entry {
@@ -49,16 +52,16 @@ void GraphicsBeginImageContextWithOptions(const ns::Size& size, bool opaque, dou
     const int height = pixelLength(size.height, scale);
     if (width > 0 && height > 0) {
         cairo_surface_t* surface =
-            cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, width, height);
-        if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
-            cairo_t* cairo = cairo_create(surface);
-            cairo_scale(cairo, scale, scale);
+            cairoFunctions().cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, width, height);
+        if (cairoFunctions().cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+            cairo_t* cairo = cairoFunctions().cairo_create(surface);
+            cairoFunctions().cairo_scale(cairo, scale, scale);
             entry.surface.reset(surface);
             entry.ownedContext = std::make_unique<GraphicsContext>(cairo);
             entry.context = entry.ownedContext.get();
-            cairo_destroy(cairo);
+            cairoFunctions().cairo_destroy(cairo);
         } else {
-            cairo_surface_destroy(surface);
+            cairoFunctions().cairo_surface_destroy(surface);
         }
     }
     stack().push_back(std::move(entry));
@@ -69,18 +72,18 @@ GraphicsContext* GraphicsGetCurrentContext() { return stack().empty() ? nullptr 
 std::shared_ptr<Image> GraphicsGetImageFromCurrentImageContext() {
     if (stack().empty() || !stack().back().isImageContext || !stack().back().surface) return nullptr;
     cairo_surface_t* surface = stack().back().surface.get();
-    cairo_surface_flush(surface);
+    cairoFunctions().cairo_surface_flush(surface);
     // A copy, so that drawing after the call does not change the image.
-    cairo_surface_t* copy = cairo_image_surface_create(cairo_image_surface_get_format(surface),
-                                                       cairo_image_surface_get_width(surface),
-                                                       cairo_image_surface_get_height(surface));
-    cairo_t* cairo = cairo_create(copy);
-    cairo_set_operator(cairo, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cairo, surface, 0, 0);
-    cairo_paint(cairo);
-    cairo_destroy(cairo);
+    cairo_surface_t* copy = cairoFunctions().cairo_image_surface_create(cairoFunctions().cairo_image_surface_get_format(surface),
+                                                       cairoFunctions().cairo_image_surface_get_width(surface),
+                                                       cairoFunctions().cairo_image_surface_get_height(surface));
+    cairo_t* cairo = cairoFunctions().cairo_create(copy);
+    cairoFunctions().cairo_set_operator(cairo, CAIRO_OPERATOR_SOURCE);
+    cairoFunctions().cairo_set_source_surface(cairo, surface, 0, 0);
+    cairoFunctions().cairo_paint(cairo);
+    cairoFunctions().cairo_destroy(cairo);
     auto image = Image::imageWithSurface_scale(copy, stack().back().scale);
-    cairo_surface_destroy(copy);
+    cairoFunctions().cairo_surface_destroy(copy);
     return image;
 }
 

@@ -1,4 +1,5 @@
 #include "Platform/Graphics/JPEGDecoding.hpp"
+#include "Platform/Graphics/Private/CairoLibrary.hpp"
 
 #include <csetjmp>
 #include <cstdio>
@@ -7,6 +8,8 @@
 #include <jpeglib.h>
 
 namespace ui {
+
+using graphics_detail::cairoFunctions;
 
 namespace {
 
@@ -39,7 +42,7 @@ cairo_surface_t* surfaceFromJPEGData(const ns::Data& data) {
     cairo_surface_t* volatile surface = nullptr;
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
-        if (surface) cairo_surface_destroy(surface);
+        if (surface) cairoFunctions().cairo_surface_destroy(surface);
         return nullptr;
     }
     jpeg_create_decompress(&info);
@@ -52,17 +55,17 @@ cairo_surface_t* surfaceFromJPEGData(const ns::Data& data) {
     }
     info.out_color_space = JCS_EXT_BGRX;  // cairo's RGB24 words on a little-endian machine
     jpeg_start_decompress(&info);
-    surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(info.output_width), static_cast<int>(info.output_height));
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) longjmp(errors.jump, 1);
-    unsigned char* pixels = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
+    surface = cairoFunctions().cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(info.output_width), static_cast<int>(info.output_height));
+    if (cairoFunctions().cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) longjmp(errors.jump, 1);
+    unsigned char* pixels = cairoFunctions().cairo_image_surface_get_data(surface);
+    const int stride = cairoFunctions().cairo_image_surface_get_stride(surface);
     while (info.output_scanline < info.output_height) {
         JSAMPROW row = pixels + static_cast<std::ptrdiff_t>(info.output_scanline) * stride;
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
-    cairo_surface_mark_dirty(surface);
+    cairoFunctions().cairo_surface_mark_dirty(surface);
     return surface;
 }
 

@@ -1,5 +1,6 @@
 // PDF documents on cairo's PDF surface, written through its stream callback.
 #include "Platform/Graphics/PDFContext.hpp"
+#include "Platform/Graphics/Private/CairoLibrary.hpp"
 
 #include "Platform/Graphics/GraphicsContext.hpp"
 #include "Platform/Graphics/ImageContext.hpp"
@@ -10,6 +11,8 @@
 #include <vector>
 
 namespace ui {
+
+using graphics_detail::cairoFunctions;
 
 namespace {
 
@@ -40,29 +43,29 @@ PDFContext::PDFContext(std::shared_ptr<ns::Data> data, const ns::Rect& bounds)
 std::unique_ptr<PDFContext> PDFContext::contextWithData_bounds(std::shared_ptr<ns::Data> data, const ns::Rect& bounds) {
     if (!data) return nullptr;
     std::unique_ptr<PDFContext> context(new PDFContext(std::move(data), bounds));
-    context->surface_ = cairo_pdf_surface_create_for_stream(appendToData, context->data_.get(),
+    context->surface_ = cairoFunctions().cairo_pdf_surface_create_for_stream(appendToData, context->data_.get(),
                                                             context->bounds_.size.width, context->bounds_.size.height);
-    if (cairo_surface_status(context->surface_) != CAIRO_STATUS_SUCCESS) return nullptr;
+    if (cairoFunctions().cairo_surface_status(context->surface_) != CAIRO_STATUS_SUCCESS) return nullptr;
     return context;
 }
 
 PDFContext::~PDFContext() {
     close();
-    if (surface_) cairo_surface_destroy(surface_);
+    if (surface_) cairoFunctions().cairo_surface_destroy(surface_);
 }
 
 void PDFContext::beginPageWithBounds(const ns::Rect& pageBounds) {
     if (closed_) return;
     const ns::Rect bounds = hasArea(pageBounds) ? pageBounds : bounds_;
     if (page_) {
-        cairo_show_page(page_->cairo());
+        cairoFunctions().cairo_show_page(page_->cairo());
         page_.reset();
     }
-    cairo_pdf_surface_set_size(surface_, bounds.size.width, bounds.size.height);
-    cairo_t* cairo = cairo_create(surface_);
-    cairo_translate(cairo, -bounds.origin.x, -bounds.origin.y);
+    cairoFunctions().cairo_pdf_surface_set_size(surface_, bounds.size.width, bounds.size.height);
+    cairo_t* cairo = cairoFunctions().cairo_create(surface_);
+    cairoFunctions().cairo_translate(cairo, -bounds.origin.x, -bounds.origin.y);
     page_ = std::make_unique<GraphicsContext>(cairo);
-    cairo_destroy(cairo);
+    cairoFunctions().cairo_destroy(cairo);
     ++pageCount_;
 }
 
@@ -70,11 +73,11 @@ bool PDFContext::close() {
     if (closed_) return true;
     closed_ = true;
     if (page_) {
-        cairo_show_page(page_->cairo());
+        cairoFunctions().cairo_show_page(page_->cairo());
         page_.reset();
     }
-    cairo_surface_finish(surface_);
-    return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS;
+    cairoFunctions().cairo_surface_finish(surface_);
+    return cairoFunctions().cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS;
 }
 
 bool GraphicsBeginPDFContextToData(std::shared_ptr<ns::Data> data, const ns::Rect& bounds) {

@@ -1,6 +1,7 @@
 // Laying one paragraph (or a stretch of a long one) out with pango, and the
 // mapping between pango's UTF-8 byte indexes and UTF-16 positions.
 #include "Platform/Graphics/TextBlock.hpp"
+#include "Platform/Graphics/Private/CairoLibrary.hpp"
 
 #include "Platform/Foundation/Text/UTF8.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
@@ -16,6 +17,8 @@
 #include <mutex>
 
 namespace ui {
+
+using graphics_detail::cairoFunctions;
 
 using graphics_detail::pango;
 
@@ -104,11 +107,11 @@ PangoContext* measuringPangoContext() {
         Holder() {
             context = pango().pango_font_map_create_context(pango().pango_cairo_font_map_get_default());
             pango().pango_cairo_context_set_resolution(context, 72.0);
-            cairo_font_options_t* options = cairo_font_options_create();
-            cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-            cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+            cairo_font_options_t* options = cairoFunctions().cairo_font_options_create();
+            cairoFunctions().cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+            cairoFunctions().cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
             pango().pango_cairo_context_set_font_options(context, options);
-            cairo_font_options_destroy(options);
+            cairoFunctions().cairo_font_options_destroy(options);
             pango().pango_context_set_round_glyph_positions(context, FALSE);
         }
         ~Holder() { pango().g_object_unref(context); }

@@ -1,5 +1,6 @@
 // Filling rectangles with lines of laid-out paragraphs, and drawing them.
 #include "Platform/Graphics/TextFrame.hpp"
+#include "Platform/Graphics/Private/CairoLibrary.hpp"
 
 #include "Platform/Graphics/GraphicsContext.hpp"
 #include "Platform/Graphics/TextBlock.hpp"
@@ -11,6 +12,8 @@
 #include <cmath>
 
 namespace ui {
+
+using graphics_detail::cairoFunctions;
 
 namespace {
 // Rounding in pango's units must not push a line that fits exactly out of the frame.
@@ -46,19 +49,19 @@ void TextFrame::drawRunBackgroundsInContext(GraphicsContext& context) const {
 
 void TextFrame::drawInContext(GraphicsContext& context) const {
     cairo_t* cairo = context.cairo();
-    cairo_save(cairo);
-    cairo_set_source_rgb(cairo, 0, 0, 0);
+    cairoFunctions().cairo_save(cairo);
+    cairoFunctions().cairo_set_source_rgb(cairo, 0, 0, 0);
     if (lines_.size() == 1 && lines_[0].ascent + lines_[0].descent > rect_.size.height) {
         // The one line of a frame too low for it: keep it off the margins.
-        cairo_rectangle(cairo, rect_.origin.x - rect_.size.width, rect_.origin.y, 3 * std::max(0.0, rect_.size.width),
+        cairoFunctions().cairo_rectangle(cairo, rect_.origin.x - rect_.size.width, rect_.origin.y, 3 * std::max(0.0, rect_.size.width),
                         std::max(0.0, rect_.size.height));
-        cairo_clip(cairo);
+        cairoFunctions().cairo_clip(cairo);
     }
     for (std::size_t i = 0; i < lines_.size(); ++i) {
-        cairo_move_to(cairo, rect_.origin.x + lines_[i].origin.x, rect_.origin.y + lines_[i].origin.y);
+        cairoFunctions().cairo_move_to(cairo, rect_.origin.x + lines_[i].origin.x, rect_.origin.y + lines_[i].origin.y);
         lineBlocks_[i]->drawLine(cairo, blockLineIndexes_[i]);
     }
-    cairo_restore(cairo);
+    cairoFunctions().cairo_restore(cairo);
 }
 
 std::shared_ptr<TextFramesetter> TextFramesetter::framesetterWithAttributedString(

@@ -1,9 +1,9 @@
 // "velmora dict url|similar|page": the dictionary panel's outside lookups,
 // find-similar and page. url and similar are plain functions of their input;
 // page looks the word up inside an app run and prints the panel's page.
-#include "apps/velmora/DictionaryLookupRun.hpp"
+#include "apps/velmora/VolatileDictionaryApp.hpp"
 #include "apps/velmora/Host.hpp"
-#include "apps/velmora/TextFiles.hpp"
+#include "apps/velmora/Lean/TextFiles.hpp"
 
 #include "Accessory/Bar/VLNAccessoryViewController.hpp"
 #include "Accessory/Panels/VLNAccessoryDictionaryViewController.hpp"

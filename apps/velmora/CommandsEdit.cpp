@@ -23,7 +23,7 @@
 #include "apps/velmora/AppCommand.hpp"
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/StepFiles.hpp"
-#include "apps/velmora/TextFiles.hpp"
+#include "apps/velmora/Lean/TextFiles.hpp"
 
 #include "App/AppSteps.hpp"
 #include "App/DocumentStore.hpp"

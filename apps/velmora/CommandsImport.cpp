@@ -4,7 +4,7 @@
 // copy), the converter imports it, the EPUB questions are answered from the
 // flags, and the store is saved. The shell's opening flow adds pages later.
 #include "App/DocumentStore.hpp"
-#include "apps/velmora/FileImport.hpp"
+#include "apps/velmora/Lean/FileImport.hpp"
 #include "apps/velmora/Host.hpp"
 #include "App/LocalItems.hpp"
 

@@ -17,7 +17,7 @@
 // markup is printed, no page opens and the store is not touched.
 #include "apps/velmora/AppCommand.hpp"
 #include "App/AppStart.hpp"
-#include "apps/velmora/FileImport.hpp"
+#include "apps/velmora/Lean/FileImport.hpp"
 #include "apps/velmora/Host.hpp"
 
 #include "Editor/Store/VLNTextConverting.hpp"

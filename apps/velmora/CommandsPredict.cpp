@@ -4,9 +4,10 @@
 // the bar the menu, and the dictionary reads the page's text through the
 // root. The menu setting is on for this run only; settings, learned words,
 // corpus and the page are a volatile copy of the home's.
-#include "apps/velmora/DictionaryLookupHome.hpp"
+#include "apps/velmora/Lean/DictionaryLookupHome.hpp"
+#include "apps/velmora/VolatileDictionaryApp.hpp"
 #include "apps/velmora/Host.hpp"
-#include "apps/velmora/TextFiles.hpp"
+#include "apps/velmora/Lean/TextFiles.hpp"
 
 #include "Dictionary/Facade/VLNDictionary.hpp"
 #include "Dictionary/Operation/VLNDictionaryOperation.hpp"

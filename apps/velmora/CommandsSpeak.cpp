@@ -5,9 +5,9 @@
 // --words each spoken word is printed as "location<TAB>length<TAB>word" in
 // UTF-16 units of TEXT. The file appears only when it is complete. The
 // language is activated in a volatile copy of the home's settings.
-#include "apps/velmora/DictionaryLookupHome.hpp"
+#include "apps/velmora/Lean/DictionaryLookupHome.hpp"
 #include "apps/velmora/Host.hpp"
-#include "apps/velmora/TextFiles.hpp"
+#include "apps/velmora/Lean/TextFiles.hpp"
 
 #include "Accessory/Panels/VLNAccessorySpeechViewController.hpp"
 #include "Editor/TextView/VLNEditorServices.hpp"

@@ -4,9 +4,9 @@
 // width (or W). FILE's own dates stand for the linked storage file's. Plain
 // output is one "caption: value" line per figure as the panel shows it (in
 // the POSIX locale, so the output is stable); --json gives the raw numbers.
-#include "apps/velmora/DictionaryLookupHome.hpp"
+#include "apps/velmora/Lean/DictionaryLookupHome.hpp"
 #include "apps/velmora/Host.hpp"
-#include "apps/velmora/TextFiles.hpp"
+#include "apps/velmora/Lean/TextFiles.hpp"
 
 #include "Accessory/Panels/VLNAccessoryInfoFigures.hpp"
 #include "Editor/TextView/VLNEditorServices.hpp"

@@ -15,15 +15,6 @@
 
 namespace velmora {
 
-// The "dict" group is shared with the other dictionary commands.
-CLI::App* dictCommand(CLI::App& app) {
-    for (CLI::App* sub : app.get_subcommands({}))
-        if (sub->get_name() == "dict") return sub;
-    auto* dict = app.add_subcommand("dict", "Dictionary and word databases");
-    dict->require_subcommand(1);
-    return dict;
-}
-
 namespace {
 
 using nlohmann::json;

@@ -19,6 +19,10 @@ struct HostContext {
     std::function<int()> action;
     // Commands that only print (help) leave the home folder alone.
     bool needsHome = true;
+    // Set by a command of the lean program when its options ask for what
+    // only the whole app holds (see WholeAppParts.hpp): the lean program
+    // then hands the command line to the app.
+    bool needsWholeApp = false;
 };
 
 // Prints "velmora: <message>" on stderr and returns the failure status. The

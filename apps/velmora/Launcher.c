@@ -1,12 +1,20 @@
 /* velmora, the program users run: it starts the app (velmora-app, beside it)
-   with the C library's allocator backing the heap with huge pages.
+   with the C library's allocator backing the heap with huge pages, or, for
+   the commands that need no app, the lean program (velmora-lean, beside it).
 
    Opening a document or launching with many pages touches tens of megabytes
    of fresh heap; at one page fault every 4 KiB that was a third of a
    launch's time. The allocator takes huge pages only from a tunable read as
    a process starts, so it is set here, before the app's process image
    starts. A tunable the caller set already stays as it is. Where the kernel
-   offers no huge pages the tunable does nothing. */
+   offers no huge pages the tunable does nothing.
+
+   Loading the app's libraries and running their initialisers costs more
+   than a text search or a conversion to text does, so those commands go to
+   the lean program, built from the same command code with only the
+   libraries they use. It hands any command line it does not serve to the
+   app, so the choice here only has to be right for speed, never for
+   output. */
 #define _GNU_SOURCE
 #include <errno.h>
 #include <limits.h>
@@ -16,18 +24,83 @@
 #include <unistd.h>
 
 static const char kApp[] = "velmora-app";
+static const char kLean[] = "velmora-lean";
 static const char kHugePages[] = "glibc.malloc.hugetlb=1";
 
+/* The lean program's commands: a command word, the words of its
+   subcommands that are lean (NULL: all of them), and an option whose given
+   values need the app (a PDF or a book is drawn by the app's views; an online
+   lookup asks the app's online dictionary): such a command line would only
+   pass through the lean program. */
+static const struct {
+    const char* command;
+    const char* const* subcommands;
+    const char* appOption;
+    const char* const* appValues;  // NULL: any value
+} kLeanCommands[] = {
+    {"text", NULL, NULL, NULL},
+    {"convert", NULL, "--to", (const char* const[]){"pdf", "epub", NULL}},
+    {"dict", (const char* const[]){"suggest", "lookup", "complete", NULL}, "--online", NULL},
+};
+
+static int isOneOf(const char* word, const char* const* words) {
+    for (; *words; ++words)
+        if (!strcmp(word, *words)) return 1;
+    return 0;
+}
+
+/* Whether `option` is given among the arguments with one of `values` (any
+   value when NULL), as "OPTION VALUE" or "OPTION=VALUE". */
+static int givesOption(int argc, char** argv, const char* option, const char* const* values) {
+    const size_t length = strlen(option);
+    for (int i = 0; i < argc; ++i) {
+        if (strncmp(argv[i], option, length)) continue;
+        if (argv[i][length] == '=') {
+            if (!values || isOneOf(argv[i] + length + 1, values)) return 1;
+        } else if (!argv[i][length]) {
+            if (!values || (i + 1 < argc && isOneOf(argv[i + 1], values))) return 1;
+        }
+    }
+    return 0;
+}
+
+/* Whether the arguments name a command of the lean program. Help is the
+   app's: it reads every command's page. The host's options are skipped as
+   the host parses them (see Lean/HostCommandLine.cpp). */
+static int isLeanCommandLine(int argc, char** argv) {
+    static const char* const kHelp[] = {"--help", "-h", "help", NULL};
+    int version = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (isOneOf(argv[i], kHelp)) return 0;
+        if (!strcmp(argv[i], "--version")) version = 1;
+        else if (!strcmp(argv[i], "--home") || !strcmp(argv[i], "--credentials")) ++i;
+        else if (argv[i][0] != '-') {
+            for (int rest = i + 1; rest < argc; ++rest)
+                if (isOneOf(argv[rest], kHelp)) return 0;
+            for (size_t c = 0; c < sizeof kLeanCommands / sizeof kLeanCommands[0]; ++c) {
+                if (strcmp(argv[i], kLeanCommands[c].command)) continue;
+                if (kLeanCommands[c].subcommands &&
+                    !(i + 1 < argc && isOneOf(argv[i + 1], kLeanCommands[c].subcommands)))
+                    return 0;
+                return !kLeanCommands[c].appOption ||
+                       !givesOption(argc - i, argv + i, kLeanCommands[c].appOption, kLeanCommands[c].appValues);
+            }
+            return 0;
+        }
+    }
+    return version;
+}
+
 int main(int argc, char** argv) {
-    (void)argc;
-    char app[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", app, sizeof app);
-    char* slash = length > 0 && (size_t)length < sizeof app ? memrchr(app, '/', (size_t)length) : NULL;
-    if (!slash || (size_t)(slash + 1 - app) + sizeof kApp > sizeof app) {
+    const char* program = isLeanCommandLine(argc, argv) ? kLean : kApp;
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
+    char* slash = length > 0 && (size_t)length < sizeof path ? memrchr(path, '/', (size_t)length) : NULL;
+    if (!slash || (size_t)(slash + 1 - path) + sizeof kLean > sizeof path) {
         fprintf(stderr, "velmora: cannot find the program's own folder\n");
         return 127;
     }
-    memcpy(slash + 1, kApp, sizeof kApp);
+    memcpy(slash + 1, program, strlen(program) + 1);
 
     const char* tunables = getenv("GLIBC_TUNABLES");
     if (!tunables || !*tunables) {
@@ -37,7 +110,7 @@ int main(int argc, char** argv) {
         if (snprintf(joined, sizeof joined, "%s:%s", tunables, kHugePages) < (int)sizeof joined)
             setenv("GLIBC_TUNABLES", joined, 1);
     }
-    execv(app, argv);
-    fprintf(stderr, "velmora: cannot run %s: %s\n", app, strerror(errno));
+    execv(path, argv);
+    fprintf(stderr, "velmora: cannot run %s: %s\n", path, strerror(errno));
     return 127;
 }

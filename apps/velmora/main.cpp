@@ -4,159 +4,17 @@
 // in the app.
 #include "App/AppStart.hpp"
 #include "apps/velmora/CommandHelp.hpp"
-#include "apps/velmora/Host.hpp"
-#include "apps/velmora/HostLog.hpp"
+#include "apps/velmora/EpubExport.hpp"
+#include "apps/velmora/Lean/HostCommandLine.hpp"
+#include "apps/velmora/PdfOutput.hpp"
+#include "apps/velmora/Lean/WholeAppParts.hpp"
+#include "App/AppAssembly.hpp"
 
-#include "Platform/Foundation/Runtime/DispatchQueue.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
-#include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
-#include "Platform/Net/NetworkThread.hpp"
-#include "Toolkit/NYXReachability.hpp"
-#include "Toolkit/Text/NSString+NYXAdditions_Display.hpp"
 
-#include <algorithm>
 #include <csignal>
-#include <iostream>
-#include <limits>
 #include <memory>
-#include <string>
-#include <string_view>
-#include <vector>
-
-#ifndef VELMORA_VERSION
-#define VELMORA_VERSION "0.0.0"
-#endif
-
-namespace velmora {
-
-int fail(const std::string& message) {
-    std::cerr << "velmora: " << shownName(message) << "\n";
-    return 1;
-}
-
-std::string shownName(std::string_view name) { return NSString_NYXAdditions::displaySafeUTF8(name); }
-
-namespace {
-std::vector<std::pair<const char*, Registrar>>& groups() {
-    static std::vector<std::pair<const char*, Registrar>> all;
-    return all;
-}
-}  // namespace
-
-CommandGroup::CommandGroup(const char* name, Registrar registrar) { groups().emplace_back(name, registrar); }
-
-void registerAllCommandGroups(CLI::App& app, HostContext& context) {
-    // Static registration order depends on link order; sort for a stable --help.
-    auto all = groups();
-    std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return std::string_view(a.first) < b.first; });
-    for (auto& [name, registrar] : all) registrar(app, context);
-}
-
-namespace {
-
-// The command the arguments name: the first word that is neither one of the
-// host's own options nor such an option's value. Empty when there is none,
-// and also when help is asked for, which reads every command.
-std::string givenCommand(int argc, char** argv, bool* asksForVersion) {
-    *asksForVersion = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view word = argv[i];
-        if (word == "--help" || word == "-h" || word == "help") return {};
-        if (word == "--version") *asksForVersion = true;
-        else if (word == "--home" || word == "--credentials") ++i;
-        else if (!word.starts_with('-')) {
-            for (int rest = i + 1; rest < argc; ++rest)
-                if (std::string_view(argv[rest]) == "--help" || std::string_view(argv[rest]) == "-h") return {};
-            return std::string(word);
-        }
-    }
-    return {};
-}
-
-// Registers the groups that make the command (its own group and those named
-// "COMMAND-…", which add to it); false when none made it.
-bool registerCommandGroupsOf(CLI::App& app, HostContext& context, const std::string& command) {
-    for (auto& [name, registrar] : groups()) {
-        const std::string_view group = name;
-        if (group == command || (group.size() > command.size() && group.starts_with(command) && group[command.size()] == '-'))
-            registrar(app, context);
-    }
-    for (const CLI::App* sub : app.get_subcommands({}))
-        if (sub->get_name() == command) return true;
-    return false;
-}
-
-std::unique_ptr<CLI::App> makeHostApp(HostContext& context, bool& verbose) {
-    auto app = std::make_unique<CLI::App>("velmora: the Velmora Pindle writing app and document reader, headless");
-    app->set_version_flag("--version", std::string("velmora ") + VELMORA_VERSION);
-    app->add_option("--home", context.home, "Home folder of the app's sandbox (default: $XDG_DATA_HOME/velmora)");
-    app->add_flag("--verbose", verbose, "Print the log records on stderr (also VELMORA_LOG=1) instead of Library/Logs");
-    app->add_option("--credentials", context.credentials,
-                    "The storage services' client ids and secrets, a JSON file private to you (default: $VELMORA_CREDENTIALS)");
-    app->require_subcommand(0, 1);
-    return app;
-}
-
-// Parses into `app`, which holds the parser also when parsing throws (help,
-// version and usage errors are answered by it).
-void parseCommandLine(int argc, char** argv, HostContext& context, bool& verbose, std::unique_ptr<CLI::App>& app) {
-    // Building every command's parser costs more than most commands' own
-    // work: only the command given is built, and all of them when the
-    // arguments do not parse that way (another group adds to the command,
-    // or the arguments are wrong and the full parser words the error).
-    bool asksForVersion = false;
-    const std::string command = givenCommand(argc, argv, &asksForVersion);
-    app = makeHostApp(context, verbose);
-    const bool narrowed = command.empty() ? asksForVersion : registerCommandGroupsOf(*app, context, command);
-    if (narrowed) {
-        try {
-            app->parse(argc, argv);
-            return;
-        } catch (const CLI::CallForVersion&) {
-            throw;
-        } catch (const CLI::ParseError&) {
-        }
-        context = HostContext();
-        verbose = false;
-        app = makeHostApp(context, verbose);
-    }
-    registerAllCommandGroups(*app, context);
-    app->parse(argc, argv);
-}
-
-}  // namespace
-
-int runInMainLoop(const std::function<int()>& action) {
-    // The command is the first block of the main queue; the loop then serves
-    // what it scheduled until the command's work is done. Work still due at
-    // a later time (a retry, a fade) does not keep the process alive.
-    int status = 1;
-    bool finished = false;
-    // Each path turns bad input into its own error; these catches are the
-    // last resort that keeps a missed one a one-line error, never an abort.
-    auto lastResort = [](const char* what) { return fail(std::string("unexpected failure: ") + what); };
-    ns::dispatchMain([&] {
-        try {
-            status = action();
-        } catch (const std::exception& e) {
-            status = lastResort(e.what());
-        } catch (...) {
-            status = lastResort("unknown error");
-        }
-        finished = true;
-    });
-    auto& loop = ns::RunLoop::main();
-    try {
-        loop.runUntil([&] { return finished; }, std::numeric_limits<double>::infinity());
-        loop.runUntilIdle();
-    } catch (const std::exception& e) {
-        return lastResort(e.what());
-    }
-    return status;
-}
-
-}  // namespace velmora
 
 int main(int argc, char** argv) {
     // A reader that closed the pipe (velmora pages | head -1) makes writes
@@ -166,6 +24,7 @@ int main(int argc, char** argv) {
     // Until the home is known, records wait in memory; then they go where
     // routeHostLog sends them. An error stays the one line fail() prints.
     ns::LogStore::setEchoToStandardError(false);
+    velmora::wholeAppParts() = {velmora::writePdf, velmora::exportEpubOfConvertedFile, velmora::useOnlineDictionaryAt};
     velmora::HostContext context;
     bool verbose = false;
     std::unique_ptr<CLI::App> app;
@@ -185,16 +44,5 @@ int main(int argc, char** argv) {
     }
 
     if (!context.action) return velmora::printCommandHelp(*app) < 0 ? 1 : 0;
-    if (!context.needsHome) return velmora::runInMainLoop(context.action);
-    ns::Sandbox::setHome(context.home.empty() ? ns::Sandbox::defaultHome() : ns::String(context.home));
-    if (auto error = ns::Sandbox::createFolders()) return velmora::fail(error->localizedDescription().UTF8String());
-    velmora::routeHostLog(verbose);
-
-    const int status = velmora::runInMainLoop(context.action);
-    // The threads that may be loading or using libcurl and its TLS library
-    // end here, before exit runs those libraries' own clean-up under them.
-    NYXReachability::stopSharedInstance();
-    ns::stopNetworkThread();
-    velmora::closeDocumentStore();
-    return status;
+    return velmora::runParsedCommand(context, verbose, velmora::closeDocumentStore);
 }

@@ -1,5 +1,11 @@
-# The launcher in front of velmora-app: tunables, arguments, a missing app.
+# The launcher in front of velmora-app and velmora-lean: tunables, arguments,
+# which program a command line reaches, a missing app.
 # Included from apps/velmora/CMakeLists.txt inside if(BUILD_TESTING).
 add_test(NAME velmora.launcher COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/launcher.sh
   $<TARGET_FILE:velmora> ${CMAKE_CURRENT_BINARY_DIR}/launcher-check)
 set_tests_properties(velmora.launcher PROPERTIES PASS_REGULAR_EXPRESSION "^launcher passes everything on\n$")
+# The lean program starts without the drawing libraries (cairo and the X
+# client libraries it pulls in, pango): the loader lists what it would load.
+add_test(NAME velmora.leanLoadsNoDrawingLibraries COMMAND env LD_TRACE_LOADED_OBJECTS=1 $<TARGET_FILE:velmora-lean>)
+set_tests_properties(velmora.leanLoadsNoDrawingLibraries PROPERTIES PASS_REGULAR_EXPRESSION "libicuuc"
+  FAIL_REGULAR_EXPRESSION "libcairo|libX11|libxcb|libfontconfig|libpango")

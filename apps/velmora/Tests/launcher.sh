@@ -1,8 +1,9 @@
 #!/bin/sh
 # The launcher runs velmora-app from its own folder with the heap's huge-page
 # tunable added to the caller's tunables (a caller's own choice of it stays),
-# the arguments as given, and fails in one line when the app is missing.
-# A copy of the launcher beside a stand-in app that prints what it was given.
+# the arguments as given, and fails in one line when the app is missing. The
+# commands that need no app go to velmora-lean instead, help never does.
+# A copy of the launcher beside stand-in programs that print what they were given.
 # Arguments: the launcher, a scratch folder.
 launcher=$1
 folder=$2
@@ -15,6 +16,11 @@ printf '%s|' "${GLIBC_TUNABLES-unset}"
 printf '[%s]' "$@"
 APP
 chmod +x "$folder/velmora-app"
+cat > "$folder/velmora-lean" <<'LEAN'
+#!/bin/sh
+printf 'lean|'
+LEAN
+chmod +x "$folder/velmora-lean"
 status=0
 
 check() {  # name, tunables of the caller ("-" for none), expected output
@@ -27,6 +33,40 @@ check "empty tunables" "" "glibc.malloc.hugetlb=1|[open][a b.txt][--json]"
 check "other tunables" "glibc.malloc.tcache_count=0" "glibc.malloc.tcache_count=0:glibc.malloc.hugetlb=1|[open][a b.txt][--json]"
 check "the caller's choice" "glibc.malloc.hugetlb=0" "glibc.malloc.hugetlb=0|[open][a b.txt][--json]"
 
+# Which program each command line reaches: the host's options and their
+# values are skipped as the host skips them.
+while IFS='|' read -r expected arguments; do
+    # shellcheck disable=SC2086  # the arguments are words
+    out=$("$folder/velmora" $arguments)
+    case "$out" in
+        lean\|*) got=lean ;;
+        *) got=app ;;
+    esac
+    [ "$got" = "$expected" ] || { echo "FAILED: '$arguments' reached $got, expected $expected"; status=1; }
+done <<'ROUTES'
+lean|--version
+lean|text search a.txt word
+lean|--home h --verbose text replace a.txt a b
+lean|convert a.doc --to txt
+lean|--credentials c.json convert a.doc -o a.html --to html
+app|convert a.doc --to pdf -o a.pdf
+app|convert a.doc --to=epub -o a.epub
+lean|dict suggest hosue --language en_US
+lean|--home dict dict complete ho --language en_US
+app|dict lookup house --language en_US --online http://127.0.0.1:9
+app|dict lookup house --online=http://127.0.0.1:9 --language en_US
+app|dict page house --language en_US
+app|dict build words.txt
+app|text search --help
+app|text -h
+app|help text
+app|--help
+app|launch
+app|--home text launch
+app|
+ROUTES
+
+rm "$folder/velmora-lean"
 rm "$folder/velmora-app"
 out=$("$folder/velmora" --help 2>&1)
 code=$?

@@ -1,5 +1,5 @@
 // Decoding text files and printing styled text as JSON runs.
-#include "apps/velmora/TextFiles.hpp"
+#include "apps/velmora/Lean/TextFiles.hpp"
 
 #include "Platform/Foundation/Values/Data.hpp"
 #include "Platform/Text/Font.hpp"

@@ -1,6 +1,5 @@
-#include "apps/velmora/DictionaryLookupHome.hpp"
+#include "apps/velmora/Lean/DictionaryLookupHome.hpp"
 
-#include "apps/velmora/AppCommand.hpp"
 #include "apps/velmora/Host.hpp"
 
 #include "Dictionary/Corpus/VLNDictionaryCorpus.hpp"
@@ -91,25 +90,6 @@ std::optional<std::string> activateDictionaryLanguage(const std::string& name, c
     if (hasDatabase && (!dictionary->pExtendedDictionary() || !dictionary->pExtendedDictionary()->isOpen()))
         return "damaged word database: " + std::string(databaseFile.UTF8String());
     return std::nullopt;
-}
-
-int runVolatileDictionaryApp(const std::string& credentials, const std::string& language, const std::string& databases,
-                             const std::function<int(AppSession&)>& command, const std::string& onlineDictionaryAddress) {
-    VolatileHome home;
-    if (!home.error().empty()) return fail(home.error());
-    // The language is picked once the app has started, as in its settings:
-    // a first start makes the device's language the current one. The run
-    // ends as an app quit in the foreground: nothing of the copy is uploaded.
-    AppRunManner manner;
-    manner.ending = AppRunManner::Ending::StaysInForeground;
-    manner.onlineDictionaryAddress = onlineDictionaryAddress;
-    return runApp(
-        credentials,
-        [&](AppSession& app) {
-            if (auto problem = activateDictionaryLanguage(language, databases)) return fail(*problem);
-            return command(app);
-        },
-        manner);
 }
 
 }  // namespace velmora

@@ -4,7 +4,6 @@
 // and whatever the dictionary stores on the way never reach the real home.
 #pragma once
 
-#include "App/AppRun.hpp"
 #include "Platform/Foundation/Values/String.hpp"
 
 #include <functional>
@@ -36,14 +35,5 @@ bool useDictionaryDevice(const std::string& name);
 // app's resources when empty) when one is there. Nil when all went well,
 // else the error line: an unknown language or a damaged word database.
 std::optional<std::string> activateDictionaryLanguage(const std::string& language, const std::string& databases);
-
-// One app run on a volatile copy of the home, with `language` activated
-// (activateDictionaryLanguage) once the app has started: the app's dictionary,
-// bar and prediction menu work on it, and nothing the run stores (settings,
-// learned words, corpus, pages) reaches the real home. With an online
-// dictionary address, every edition of the run's online dictionary answers
-// there. The command's status, else 1 after the one-line error.
-int runVolatileDictionaryApp(const std::string& credentials, const std::string& language, const std::string& databases,
-                             const std::function<int(AppSession&)>& command, const std::string& onlineDictionaryAddress = {});
 
 }  // namespace velmora

@@ -1,8 +1,8 @@
 // "velmora text search|replace": the search row's search and replace all
 // over a file's text, as the toolbar finds and replaces. The text is searched
 // as a string: nothing is shown, so nothing is laid out.
-#include "apps/velmora/CommandsTextSearch.hpp"
-#include "apps/velmora/TextFiles.hpp"
+#include "apps/velmora/Lean/CommandsTextSearch.hpp"
+#include "apps/velmora/Lean/TextFiles.hpp"
 
 #include "Accessory/Search/VLNAccessoryReplaceAll.hpp"
 #include "Accessory/Search/VLNAccessorySearchPattern.hpp"

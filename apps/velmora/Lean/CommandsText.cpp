@@ -1,9 +1,9 @@
 // "velmora text …": decoding files of undeclared encoding, the ranges at a
 // caret, hyphenation and fuzzy similarity, as the text core computes them.
-#include "apps/velmora/CommandsTextEncode.hpp"
-#include "apps/velmora/CommandsTextSearch.hpp"
+#include "apps/velmora/Lean/CommandsTextEncode.hpp"
+#include "apps/velmora/Lean/CommandsTextSearch.hpp"
 #include "apps/velmora/Host.hpp"
-#include "apps/velmora/TextFiles.hpp"
+#include "apps/velmora/Lean/TextFiles.hpp"
 
 #include "Platform/Foundation/Values/Data.hpp"
 #include "Platform/Foundation/Text/Locale.hpp"

@@ -2,12 +2,11 @@
 // pipeline (word database, document text, the user's corpus and the spell
 // checker) as the app runs it, on a volatile copy of the home's settings
 // with the language activated and current. Nothing is written to the home.
-#include "apps/velmora/DictionaryLookupHome.hpp"
-#include "apps/velmora/DictionaryLookupRun.hpp"
+#include "apps/velmora/Lean/DictionaryLookupHome.hpp"
+#include "apps/velmora/Lean/DictionaryLookupRun.hpp"
 #include "apps/velmora/Host.hpp"
-#include "apps/velmora/TextFiles.hpp"
-
-#include "App/AppAssembly.hpp"
+#include "apps/velmora/Lean/TextFiles.hpp"
+#include "apps/velmora/Lean/WholeAppParts.hpp"
 
 #include "Dictionary/Facade/VLNDictionary.hpp"
 #include "Dictionary/Facade/VLNDictionaryRootController.hpp"
@@ -86,35 +85,6 @@ private:
     }
 };
 
-// Looks WORD up with the current language and the root the dictionary has,
-// and hands the finished operation to `print`; with ONLINE (the address the
-// online dictionary answers at, put in place by the caller) the online
-// requests are awaited and a host that could not be reached is reported.
-int lookUpAndPrint(const std::string& text, VLNDictionaryLookupType type, const std::string& onlineHost,
-                   const std::function<int(VLNDictionaryOperation&)>& print) {
-    auto dictionary = VLNDictionary::getInstance();
-    const ns::String word(text);
-    ns::String reason;
-    if (!dictionary->isValidLookupWord(word, &reason)) return fail(reason.UTF8String());
-
-    auto online = onlineHost.empty() ? nullptr : VLNOnlineDictionary::getInstance();
-    auto waiter = std::make_shared<Waiter>();
-    dictionary->lookUp_operationType_startDelay_cancelPriorOperation_delegate(word, type, 0, true, waiter);
-    ns::RunLoop::main().runUntil([&] { return waiter->ended; }, std::numeric_limits<double>::infinity());
-    if (online) {
-        online->waitUntilIdle(std::numeric_limits<double>::infinity());
-        ns::RunLoop::main().runUntilIdle();
-    }
-    if (!waiter->result || waiter->result->pOperationState() != VLNDictionaryOperationState::Done)
-        return fail("the lookup was cancelled");
-    const int status = print(*waiter->result);
-    if (online && online->transportFailures() > 0) {
-        std::cerr << "velmora: warning: the online dictionary at " << onlineHost << " could not be reached\n";
-        return status == 0 ? 3 : status;
-    }
-    return status;
-}
-
 // Runs one lookup as the app would and hands its operation to `print`.
 int runLookup(const LookupOptions& o, VLNDictionaryLookupType type,
               const std::function<int(VLNDictionaryOperation&)>& print) {
@@ -143,7 +113,7 @@ int runLookup(const LookupOptions& o, VLNDictionaryLookupType type,
     if (!o.online.empty()) {
         // The given host answers for every edition, reachable or not: a
         // failure shows in the exit status, not as a skipped request.
-        useOnlineDictionaryAt(o.online);
+        wholeAppParts().useOnlineDictionaryAt(o.online);
         VLNDictionary::getInstance()->setPOnlineDictionary(VLNOnlineDictionary::getInstance());
     }
     return lookUpAndPrint(o.word, type, o.online, print);
@@ -233,6 +203,8 @@ void registerDictionaryLookupCommands(CLI::App& app, HostContext& context) {
     lookup->add_option("--type", l->type, "full, prediction or rating (default full)")
         ->check(CLI::IsMember({"full", "prediction", "rating"}));
     lookup->callback([&context, l] {
+        // The online dictionary is the app's.
+        context.needsWholeApp = !l->online.empty();
         context.action = [l] {
             const auto type = l->type == "rating"       ? VLNDictionaryLookupType::RatingOnly
                               : l->type == "prediction" ? VLNDictionaryLookupType::Prediction
@@ -266,14 +238,29 @@ CommandGroup dictionaryLookupCommandsGroup("dict-lookup", registerDictionaryLook
 
 }  // namespace
 
-int runFullDictionaryLookupInApp(const std::string& credentials, const std::string& word, const std::string& language,
-                                 const std::string& online, const std::function<int(VLNDictionaryOperation&)>& print) {
-    const auto& supported = VLNDictionary::getListOfSupportedLanguages();
-    if (std::find(supported.begin(), supported.end(), ns::String(language)) == supported.end()) return fail("unknown language: " + language);
-    useDictionaryDevice("phone");
-    return runVolatileDictionaryApp(
-        credentials, language, "", [&](AppSession&) { return lookUpAndPrint(word, VLNDictionaryLookupType::Full, online, print); },
-        online);
+int lookUpAndPrint(const std::string& text, VLNDictionaryLookupType type, const std::string& onlineHost,
+                   const std::function<int(VLNDictionaryOperation&)>& print) {
+    auto dictionary = VLNDictionary::getInstance();
+    const ns::String word(text);
+    ns::String reason;
+    if (!dictionary->isValidLookupWord(word, &reason)) return fail(reason.UTF8String());
+
+    auto online = onlineHost.empty() ? nullptr : VLNOnlineDictionary::getInstance();
+    auto waiter = std::make_shared<Waiter>();
+    dictionary->lookUp_operationType_startDelay_cancelPriorOperation_delegate(word, type, 0, true, waiter);
+    ns::RunLoop::main().runUntil([&] { return waiter->ended; }, std::numeric_limits<double>::infinity());
+    if (online) {
+        online->waitUntilIdle(std::numeric_limits<double>::infinity());
+        ns::RunLoop::main().runUntilIdle();
+    }
+    if (!waiter->result || waiter->result->pOperationState() != VLNDictionaryOperationState::Done)
+        return fail("the lookup was cancelled");
+    const int status = print(*waiter->result);
+    if (online && online->transportFailures() > 0) {
+        std::cerr << "velmora: warning: the online dictionary at " << onlineHost << " could not be reached\n";
+        return status == 0 ? 3 : status;
+    }
+    return status;
 }
 
 }  // namespace velmora

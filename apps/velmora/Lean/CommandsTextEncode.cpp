@@ -2,8 +2,8 @@
 // text of a markup file, as a document with or without a remote document
 // that remembers an encoding. Characters the encoding lacks are refused
 // unless --lossy is given, as the saving flows ask before replacing them.
-#include "apps/velmora/CommandsTextEncode.hpp"
-#include "apps/velmora/TextFiles.hpp"
+#include "apps/velmora/Lean/CommandsTextEncode.hpp"
+#include "apps/velmora/Lean/TextFiles.hpp"
 
 #include "Editor/TextView/VLNEditorServices.hpp"
 #include "Formats/Converters/VLNEditorStyles.hpp"

@@ -3,10 +3,9 @@
 // PDF with the stored print options, note markup, or an EPUB book with the
 // stored book metadata, the fields given on the command line and defaults
 // for the mandatory fields still missing.
-#include "apps/velmora/EpubExport.hpp"
-#include "apps/velmora/FileImport.hpp"
+#include "apps/velmora/Lean/FileImport.hpp"
 #include "apps/velmora/Host.hpp"
-#include "apps/velmora/PdfOutput.hpp"
+#include "apps/velmora/Lean/WholeAppParts.hpp"
 
 #include "Editor/TextRules/VLNTextRules.hpp"
 #include "Formats/Converters/VLNEditorStyles.hpp"
@@ -100,7 +99,9 @@ int convertCommand(const ConvertOptions& options) {
 
     Output output;
     if (options.to == "txt" || options.to == "markup") {
-        const ns::String text = options.to == "txt" ? styled.string() : NSAttributedString_NYXAdditions::styledTextToZVMarkdown(styled, *baseFont);
+        // Plain text is the document's own string, not a copy of it.
+        const ns::String markup = options.to == "markup" ? NSAttributedString_NYXAdditions::styledTextToZVMarkdown(styled, *baseFont) : ns::String();
+        const ns::String& text = options.to == "txt" ? styled.string() : markup;
         if (!options.lossy) {
             const std::string missing = firstUnrepresentable(text, *encoding);
             if (!missing.empty()) {
@@ -124,7 +125,7 @@ int convertCommand(const ConvertOptions& options) {
     } else if (options.to == "epub") {
         std::string error;
         std::vector<std::string> defaultsUsed;
-        auto book = exportEpubOfConvertedFile(*converter, options.book, BookDefaults{options.input, &defaultsUsed}, &error);
+        auto book = wholeAppParts().exportEpub(*converter, options.book, BookDefaults{options.input, &defaultsUsed}, &error);
         if (!book) return fail(error);
         for (const auto& line : defaultsUsed) std::cerr << "velmora: convert: default " << line << "\n";
         output = {*book, std::nullopt};
@@ -138,7 +139,7 @@ int convertCommand(const ConvertOptions& options) {
         PdfRequest request;
         request.baseFont = baseFont;
         std::string error;
-        if (!writePdf(styled, request, options.output, &error)) return fail(error);
+        if (!wholeAppParts().writePdf(styled, request, options.output, &error)) return fail(error);
         output.bytes = *ns::Data::dataWithContentsOfFile_error(ns::String(options.output), nullptr);
     } else if (options.output.empty()) {
         std::cout.write(reinterpret_cast<const char*>(output.bytes.bytes()), static_cast<std::streamsize>(output.bytes.length()));
@@ -176,7 +177,11 @@ void registerConvertCommands(CLI::App& app, HostContext& context) {
     convert->add_option("--identifier", options->book.identifier, "For epub: the book's identifier instead of the stored one (default: a new urn:uuid:)");
     convert->add_flag("--lossy", options->lossy, "Replace characters the encoding cannot represent instead of failing");
     convert->add_flag("--json", options->json, "Print what was read and written as JSON (needs -o)");
-    convert->callback([&context, options] { context.action = [options] { return convertCommand(*options); }; });
+    convert->callback([&context, options] {
+        // Pages and books are drawn and laid out by the app's views.
+        context.needsWholeApp = options->to == "pdf" || options->to == "epub";
+        context.action = [options] { return convertCommand(*options); };
+    });
 }
 
 CommandGroup convertCommandsGroup("convert", registerConvertCommands);

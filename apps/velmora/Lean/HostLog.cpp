@@ -1,4 +1,4 @@
-#include "apps/velmora/HostLog.hpp"
+#include "apps/velmora/Lean/HostLog.hpp"
 
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"

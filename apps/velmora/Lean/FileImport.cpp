@@ -1,5 +1,5 @@
 // Files read through the import for the conversion commands.
-#include "apps/velmora/FileImport.hpp"
+#include "apps/velmora/Lean/FileImport.hpp"
 
 #include "Formats/Converters/VLNEditorStyles.hpp"
 #include "Formats/Extraction/DocumentFormat.hpp"
