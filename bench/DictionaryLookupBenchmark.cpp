@@ -8,9 +8,11 @@
 // words through one "hunspell -a" and one "aspell -a" process. Then the
 // typing path: the intended words typed a letter every 50 ms, each key asking
 // for a prediction lookup, with the main thread's own time per key (request,
-// answers) and the request's time. Last, "velmora dict suggest" as a process
-// (the first run, which may build the spelling index, and the median of the
-// next ones) beside one "hunspell -a" and "aspell -a" process per word.
+// answers) and the request's time, beside the loop's own time over a key's
+// interval and a bare sleep of that interval. Last, "velmora dict suggest"
+// as a process (the first run, which may build the spelling index, and the
+// median of the next ones) beside one "hunspell -a" and "aspell -a" process
+// per word.
 //
 //   DictionaryLookupBenchmark [WORD-DATABASE-FOLDER]
 //   VELMORA_BENCH_WORDS=N  misspellings per language (default 2000)
@@ -27,6 +29,7 @@
 #include "bench/ChildProcess.hpp"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -34,6 +37,7 @@
 #include <optional>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <random>
 #include <ctime>
 #include <string>
@@ -260,6 +264,14 @@ double mainThreadMilliseconds() {
     return static_cast<double>(ts.tv_sec) * 1000 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
+// How often the calling thread has blocked and been woken again.
+long mainThreadWakeUps() {
+    std::ifstream status("/proc/thread-self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::strtol(line.c_str() + 24, nullptr, 10);
+    return 0;
+}
+
 // Each intended word typed from its second letter on, a key every 50 ms; a
 // key cancels the lookup of the one before, as in the prediction menu.
 void measureTyping(VLNDictionary& dictionary, const std::vector<Misspelling>& words) {
@@ -267,6 +279,7 @@ void measureTyping(VLNDictionary& dictionary, const std::vector<Misspelling>& wo
     Figures request, mainThread;
     auto waiter = std::make_shared<Waiter>();
     const std::size_t count = std::min<std::size_t>(words.size(), 60);
+    const long wakeUps = mainThreadWakeUps();
     for (std::size_t i = 0; i < count; ++i) {
         const std::u16string intended = ns::String(words[i].intended).utf16();
         for (std::size_t n = 2; n <= intended.size(); ++n) {
@@ -280,6 +293,7 @@ void measureTyping(VLNDictionary& dictionary, const std::vector<Misspelling>& wo
             mainThread.add(mainThreadMilliseconds() - cpu);
         }
     }
+    const double wakeUpsPerKey = static_cast<double>(mainThreadWakeUps() - wakeUps) / std::max<std::size_t>(request.ms.size(), 1);
     ns::RunLoop::main().runUntil([&] { return waiter->ended; }, 10);
     // The run loop's own time over a key's interval, without a lookup.
     Figures idle;
@@ -288,10 +302,23 @@ void measureTyping(VLNDictionary& dictionary, const std::vector<Misspelling>& wo
         ns::RunLoop::main().runUntil([] { return false; }, cKeyInterval);
         idle.add(mainThreadMilliseconds() - cpu);
     }
-    std::printf("  typing (%zu keys): main thread per key p50 %.3f ms p95 %.3f ms (the loop alone p50 %.3f p95 %.3f) | "
-                "request p50 %.3f ms p95 %.3f ms\n",
-                request.ms.size(), mainThread.percentile(0.5), mainThread.percentile(0.95), idle.percentile(0.5),
-                idle.percentile(0.95), request.percentile(0.5), request.percentile(0.95));
+    // The machine's own price of blocking for a key's interval and waking:
+    // the floor under the loop's figure (on a shared virtual machine a
+    // wake-up alone is accounted tenths of a millisecond).
+    Figures sleep;
+    std::mutex mutex;
+    std::condition_variable never;
+    for (int i = 0; i < 60; ++i) {
+        const double cpu = mainThreadMilliseconds();
+        std::unique_lock lock(mutex);
+        never.wait_for(lock, std::chrono::duration<double>(cKeyInterval), [] { return false; });
+        sleep.add(mainThreadMilliseconds() - cpu);
+    }
+    std::printf("  typing (%zu keys): main thread per key p50 %.3f ms p95 %.3f ms, %.1f wake-ups (the loop alone p50 "
+                "%.3f p95 %.3f; a bare sleep p50 %.3f p95 %.3f) | request p50 %.3f ms p95 %.3f ms\n",
+                request.ms.size(), mainThread.percentile(0.5), mainThread.percentile(0.95), wakeUpsPerKey,
+                idle.percentile(0.5), idle.percentile(0.95), sleep.percentile(0.5), sleep.percentile(0.95),
+                request.percentile(0.5), request.percentile(0.95));
 }
 
 // The checker's own first guess, without the pipeline.

@@ -1,7 +1,8 @@
 // Prints how long the object store takes to insert, save and fetch 10 000
 // objects, and to read them back from a reopened store; first the bulk insert
-// and delete of `count` and of ten times as many objects, with the ratio
-// (linear at or below 10).
+// and delete of `count` and of ten times as many objects in CPU time (the
+// fastest of three rounds each, every round in a fresh process), with the
+// ratio (linear at or below 10).
 // Usage: ObjectStoreBenchmark [count]
 #include "Platform/Data/CoreDataErrors.hpp"
 #include "Platform/Data/EntityDescription.hpp"
@@ -9,13 +10,16 @@
 #include "Platform/Foundation/Values/Format.hpp"
 #include "bench/BenchmarkSupport.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -58,11 +62,19 @@ long fetchCount(const cd::ContextPtr& context, const cd::FetchRequest& request) 
     return result ? static_cast<long>(result->size()) : -1;
 }
 
-// Seconds to insert `count` items (every tenth in one group) and to delete
-// them all again, each without saving, as one turn of the run loop.
+// The CPU time of the calling thread: on a shared machine the wall time of a
+// round also counts the time other programs held the core.
+double threadCPUSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// CPU seconds to insert `count` items (every tenth in one group) and to
+// delete them all again, each without saving, as one turn of the run loop.
 std::pair<double, double> bulkSeconds(const cd::ManagedObjectModelPtr& model, const std::string& path, long count) {
     auto context = openContext(path, model);
-    auto start = std::chrono::steady_clock::now();
+    double start = threadCPUSeconds();
     auto group = cd::EntityDescription::insertNewObjectForEntityForName_inManagedObjectContext("Group", context);
     std::vector<cd::ManagedObjectPtr> items;
     items.reserve(static_cast<size_t>(count));
@@ -72,20 +84,53 @@ std::pair<double, double> bulkSeconds(const cd::ManagedObjectModelPtr& model, co
         if (i % 10 == 0) item->setValue_forKey(group, "pGroup");
         items.push_back(item);
     }
-    const double insert = bench::secondsSince(start);
-    start = std::chrono::steady_clock::now();
+    const double insert = threadCPUSeconds() - start;
+    start = threadCPUSeconds();
     for (const auto& item : items) context->deleteObject(item);
     context->processPendingChanges();
-    const double remove = bench::secondsSince(start);
+    const double remove = threadCPUSeconds() - start;
     return {insert, remove};
 }
 
+// One round in a child process, so that each size starts from a fresh heap:
+// in one process the smaller size would reuse the pages the larger one has
+// to fault in (or the other way round), and the ratio would measure that.
+std::pair<double, double> bulkSecondsInChild(const cd::ManagedObjectModelPtr& model, const std::string& path, long count) {
+    int channel[2];
+    if (pipe(channel) != 0) return bulkSeconds(model, path, count);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        const auto seconds = bulkSeconds(model, path, count);
+        const double both[2] = {seconds.first, seconds.second};
+        const bool written = write(channel[1], both, sizeof both) == static_cast<ssize_t>(sizeof both);
+        _exit(written ? 0 : 1);
+    }
+    close(channel[1]);
+    double both[2] = {0, 0};
+    const bool read = child > 0 && ::read(channel[0], both, sizeof both) == static_cast<ssize_t>(sizeof both);
+    close(channel[0]);
+    if (child > 0) waitpid(child, nullptr, 0);
+    return read ? std::pair{both[0], both[1]} : bulkSeconds(model, path, count);
+}
+
+// The fastest of three rounds of each size: the machine may be shared, and a
+// round disturbed by other work says nothing about the store.
+std::pair<double, double> fastestBulkSeconds(const cd::ManagedObjectModelPtr& model, const std::string& path, long count) {
+    std::pair<double, double> best{1e9, 1e9};
+    for (int round = 0; round < 3; ++round) {
+        const auto seconds = bulkSecondsInChild(model, path, count);
+        best = {std::min(best.first, seconds.first), std::min(best.second, seconds.second)};
+    }
+    return best;
+}
+
 void reportBulk(const cd::ManagedObjectModelPtr& model, const std::string& folder, long count) {
-    const auto small = bulkSeconds(model, folder + "/Bulk1.sqlite", count);
-    const auto large = bulkSeconds(model, folder + "/Bulk2.sqlite", 10 * count);
-    std::printf("bulk insert %ld / %ld: %9.1f ms / %9.1f ms  ratio %.1f (linear at or below 10)\n", 10 * count, count,
+    const auto small = fastestBulkSeconds(model, folder + "/Bulk1.sqlite", count);
+    const auto large = fastestBulkSeconds(model, folder + "/Bulk2.sqlite", 10 * count);
+    std::printf("bulk insert %ld / %ld: %9.1f / %9.1f CPU ms  ratio %.1f (linear at or below 10)\n", 10 * count, count,
                 large.first * 1000, small.first * 1000, large.first / small.first);
-    std::printf("bulk delete %ld / %ld: %9.1f ms / %9.1f ms  ratio %.1f (linear at or below 10)\n", 10 * count, count,
+    std::printf("bulk delete %ld / %ld: %9.1f / %9.1f CPU ms  ratio %.1f (linear at or below 10)\n", 10 * count, count,
                 large.second * 1000, small.second * 1000, large.second / small.second);
 }
 

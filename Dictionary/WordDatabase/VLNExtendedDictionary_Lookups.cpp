@@ -198,8 +198,10 @@ VLNDictionaryEntries VLNExtendedDictionary::lookUpSuggestions_reachingFuzzy_lang
     NYXFuzzy fuzzy;
     fuzzy.fastFuzzyComparePrepare_languageFolding(word, language);
     VLNDictionaryEntries result;
+    auto reaches = [&](const VLNCorrectionIndex::Row& row) {
+        return fuzzy.fastFuzzyCompareBound(row.compare, row.folded) >= atLeast;
+    };
     auto add = [&](const VLNCorrectionIndex::Row& row) {
-        if (fuzzy.fastFuzzyCompareBound(row.compare, row.folded) < atLeast) return;
         auto entry = VLNDictionaryEntry::entryWithWord(ns::String(std::u16string(row.word)), VLNDictionaryEntrySource::Database);
         entry->setPExtDBIndex(row.wordID);
         result.push_back(std::move(entry));
@@ -208,10 +210,13 @@ VLNDictionaryEntries VLNExtendedDictionary::lookUpSuggestions_reachingFuzzy_lang
     for (std::uint32_t r : bySound) {
         const auto row = index->row(r);
         soundWords.insert(row.word);
-        add(row);
+        if (reaches(row)) add(row);
     }
+    // The bound turns most rows away; only those it keeps are looked up
+    // among the sound matches (hashing every row of three lengths cost half
+    // as much again as the bound itself).
     for (std::uint32_t r : byLength)
-        if (const auto row = index->row(r); !soundWords.contains(row.word)) add(row);
+        if (const auto row = index->row(r); reaches(row) && !soundWords.contains(row.word)) add(row);
     return result;
 }
 

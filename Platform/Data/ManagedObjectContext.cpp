@@ -9,6 +9,7 @@
 #include "Platform/Foundation/Values/Format.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace cd {
 
@@ -124,8 +125,16 @@ void ManagedObjectContext::markUpdated(ManagedObject& object) {
 }
 
 void ManagedObjectContext::noteChange(Change change, const ManagedObjectPtr& object) {
-    auto& list = change == Change::Inserted ? changedInserted_ : change == Change::Updated ? changedUpdated_ : changedDeleted_;
-    list.add(object);
+    if (change == Change::Deleted) {
+        // An object is deleted once (until a save or rollback forgets it), so
+        // the list needs no look-ups and is kept as the array the notification
+        // carries, filled while the object is at hand; one inserted in this
+        // turn is no longer reported as inserted.
+        changedInserted_.remove(object.get());
+        changedDeleted_.push_back(ns::Id(object));
+    } else {
+        (change == Change::Inserted ? changedInserted_ : changedUpdated_).add(object);
+    }
     if (endOfTurnScheduled_) return;
     std::weak_ptr<ManagedObjectContext> weak = std::static_pointer_cast<ManagedObjectContext>(shared_from_this());
     endOfTurnScheduled_ = true;
@@ -138,11 +147,9 @@ void ManagedObjectContext::processPendingChanges() {
     endOfTurnScheduled_ = false;
     if (changedInserted_.empty() && changedUpdated_.empty() && changedDeleted_.empty()) return;
     ns::Dictionary userInfo;
-    // An object inserted and deleted within the same turn is reported by neither list.
-    for (const auto& o : changedDeleted_) changedInserted_.remove(o.get());
     if (!changedInserted_.empty()) userInfo.setObject_forKey(changedInserted_.asArray(), NSInsertedObjectsKey);
     if (!changedUpdated_.empty()) userInfo.setObject_forKey(changedUpdated_.asArray(), NSUpdatedObjectsKey);
-    if (!changedDeleted_.empty()) userInfo.setObject_forKey(changedDeleted_.asArray(), NSDeletedObjectsKey);
+    if (!changedDeleted_.empty()) userInfo.setObject_forKey(std::exchange(changedDeleted_, {}), NSDeletedObjectsKey);
     changedInserted_.clear();
     changedUpdated_.clear();
     changedDeleted_.clear();

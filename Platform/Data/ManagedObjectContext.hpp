@@ -96,7 +96,8 @@ private:
     PersistentStoreCoordinatorPtr coordinator_;
     std::map<const EntityDescription*, std::unordered_map<ns::Integer, ManagedObjectPtr>> registered_;
     ObjectList inserted_, updated_, deleted_;
-    ObjectList changedInserted_, changedUpdated_, changedDeleted_;
+    ObjectList changedInserted_, changedUpdated_;
+    ns::Array changedDeleted_;
     bool endOfTurnScheduled_ = false;
     ns::UInteger nextTemporaryNumber_ = 1;
 };

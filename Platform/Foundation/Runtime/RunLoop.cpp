@@ -28,6 +28,23 @@ std::int64_t ticksAfter(std::int64_t now, TimeInterval seconds) {
 // Real waits are cut into pieces of at most an hour, so a far deadline never
 // overflows the system clock's arithmetic; the callers loop anyway.
 constexpr std::int64_t kLongestWait = 3600LL * 1000000000LL;
+
+// What the main thread is blocked on, so that news which cannot end its wait
+// (a queue's count while it waits only for timers, blocks and events) does
+// not wake it: on a busy or virtual machine every wake-up costs real CPU
+// time. There is one run loop, so the state lives here; it is read and
+// written under the loop's lock.
+enum class Waiting { Nothing, Sources, SourcesOrBackground, Service };
+Waiting mainWaiting = Waiting::Nothing;
+
+// Sets the state for the span of one wait (the lock is held around it).
+class WaitingFor {
+public:
+    explicit WaitingFor(Waiting what) { mainWaiting = what; }
+    ~WaitingFor() { mainWaiting = Waiting::Nothing; }
+    WaitingFor(const WaitingFor&) = delete;
+    WaitingFor& operator=(const WaitingFor&) = delete;
+};
 }  // namespace
 
 RunLoop& RunLoop::main() {
@@ -264,13 +281,12 @@ void RunLoop::waitForWork(std::optional<std::int64_t> until, std::optional<std::
         if (background && backgroundWork_.load() != *background) return true;
         return !timers_.empty() && timers_.begin()->first.due <= nowTicks();
     };
+    WaitingFor waiting(background ? Waiting::SourcesOrBackground : Waiting::Sources);
     if (!until) {
         wake_.wait(lock, ready);
-        return;
+    } else if (std::int64_t remaining = std::min(*until - nowTicks(), kLongestWait); remaining > 0) {
+        wake_.wait_for(lock, std::chrono::nanoseconds(remaining), ready);
     }
-    std::int64_t remaining = std::min(*until - nowTicks(), kLongestWait);
-    if (remaining <= 0) return;
-    wake_.wait_for(lock, std::chrono::nanoseconds(remaining), ready);
 }
 
 void RunLoop::moveTimeTo(std::int64_t ticks) {
@@ -332,7 +348,10 @@ void RunLoop::serviceUntil(const Block<bool()>& done) {
         bool turn;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [&] { return synchronousWaiting_ > 0 || done(); });
+            {
+                WaitingFor waiting(Waiting::Service);
+                wake_.wait(lock, [&] { return synchronousWaiting_ > 0 || done(); });
+            }
             turn = synchronousWaiting_ > 0;
         }
         if (turn) runOnce();
@@ -347,7 +366,12 @@ bool RunLoop::serviceUntil(const Block<bool()>& done, double realSeconds) {
         bool turn;
         {
             std::unique_lock lock(mutex_);
-            if (!wake_.wait_until(lock, deadline, [&] { return synchronousWaiting_ > 0 || done(); })) return false;
+            bool woken;
+            {
+                WaitingFor waiting(Waiting::Service);
+                woken = wake_.wait_until(lock, deadline, [&] { return synchronousWaiting_ > 0 || done(); });
+            }
+            if (!woken) return false;
             turn = synchronousWaiting_ > 0;
         }
         if (turn) runOnce();
@@ -355,16 +379,17 @@ bool RunLoop::serviceUntil(const Block<bool()>& done, double realSeconds) {
     return true;
 }
 
+// A worker's news can end only a wait for background work or for a worker.
 void RunLoop::wakeUp() {
     std::lock_guard lock(mutex_);
-    wake_.notify_all();
+    if (mainWaiting == Waiting::SourcesOrBackground || mainWaiting == Waiting::Service) wake_.notify_all();
 }
 
 void RunLoop::adjustBackgroundWork(std::int64_t delta) {
     if (delta == 0) return;
     std::lock_guard lock(mutex_);
     backgroundWork_ += delta;
-    wake_.notify_all();
+    if (mainWaiting == Waiting::SourcesOrBackground || mainWaiting == Waiting::Service) wake_.notify_all();
 }
 
 }  // namespace ns

@@ -117,6 +117,9 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
     };
     auto isCapital = [](char32_t c) { return uppercased(c) == c && lowercased(std::u32string(1, c))[0] != c; };
     std::vector<Scored> scored;
+    // Forms hunspell has already accepted here, so the last check below does
+    // not ask it again (each question about a compound costs tens of µs).
+    std::unordered_set<std::string> accepted;
     auto consider = [&](const std::u32string& candidate, std::u32string_view candidateKey) {
         if (candidateKey == key && candidate == word) return;
         double cost = words.fold(candidateKey) == words.fold(key) ? 0.25
@@ -140,7 +143,10 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
         auto tryEdit = [&](std::u32string e) {
             if (e.empty() || e == key || !tried.insert(e).second) return;
             std::u32string form = withCapitalisationOf(word, e);
-            if (spell(utf8FromUTF32(form))) consider(form, e);
+            std::string bytes = utf8FromUTF32(form);
+            if (!spell(bytes)) return;
+            accepted.insert(std::move(bytes));
+            consider(form, e);
         };
         const auto& keys = keyboard(language);
         auto isSlip = [&](char32_t a, char32_t b) { return words.sameLetter(a, b) || neighbouringKeys(a, b, keys); };
@@ -182,7 +188,7 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
     for (const auto& s : scored) {
         std::string text = utf8FromUTF32(withCapitalisationOf(word, s.text));
         if (text == utf8FromUTF32(word) || std::find(guesses.begin(), guesses.end(), text) != guesses.end()) continue;
-        if (!spell(text)) continue;
+        if (!accepted.contains(text) && !spell(text)) continue;
         guesses.push_back(std::move(text));
         if (guesses.size() >= limit) break;
     }
