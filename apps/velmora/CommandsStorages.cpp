@@ -44,7 +44,11 @@ std::shared_ptr<DXStorageViewController> showStorageList(const ns::Array& disabl
     auto list = DXStorageViewController::initWithStyle();
     list->setPDisabledStorages(disabled);
     shown = showScreenInWindow(list);
-    ns::RunLoop::main().runUntilIdle();
+    // The cloud account's row waits for the container lookup, which runs on
+    // a worker: the list is read once its answer has reached the main queue.
+    auto& loop = ns::RunLoop::main();
+    loop.runUntil([&loop] { return loop.backgroundWork() == 0; }, 60.0);
+    loop.runUntilIdle();
     return list;
 }
 
