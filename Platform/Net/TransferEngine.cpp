@@ -73,12 +73,18 @@ public:
         engineMade = true;
     }
 
-    ~CurlEngine() override { stop(); }
+    // At exit the main run loop may be gone already: its count is left alone.
+    ~CurlEngine() override { halt(false); }
 
     // Waits for the thread (also while it is still loading libcurl and its TLS
     // library), then ends the transfers under way. Runs once; later calls
     // return at once.
-    void stop() override {
+    void stop() override { halt(true); }
+
+private:
+    // Each task released here was counted as the main loop's background work
+    // when it started and will never be reported: `settleWork` takes it off.
+    void halt(bool settleWork) {
         engineTornDown = true;
         std::lock_guard stopLock(stopMutex_);
         if (!thread_.joinable()) return;
@@ -91,13 +97,49 @@ public:
         inboxChanged_.notify_all();
         if (multi) curl().multi_wakeup(multi);
         thread_.join();
+        // Tasks that will never finish let go of their completions and of their
+        // sessions' queues: a completion often holds the task's owner, which holds
+        // the task, and a queued task holds its session, which holds it back.
+        // None of these has been reported, so no completion queue runs them now.
+        int released = 0;
+        auto release = [&released](const std::shared_ptr<TaskCore>& task) {
+            for (const std::shared_ptr<TaskCore>& queued : task->session->waiting) {
+                queued->completion = nullptr;
+                queued->progress = nullptr;
+                ++released;
+            }
+            task->session->waiting.clear();
+            task->completion = nullptr;
+            task->progress = nullptr;
+            ++released;
+        };
+        struct Settle {
+            const int& count;
+            bool enabled;
+            ~Settle() {
+                if (enabled && count > 0) RunLoop::main().adjustBackgroundWork(-count);
+            }
+        } settle{released, settleWork};
+        std::vector<Message> unread;
+        {
+            std::lock_guard lock(mutex_);
+            unread.swap(inbox_);
+        }
+        for (Message& message : unread) {
+            // A cancel may follow a report already on its way: that task is left alone.
+            if (!message.cancel) release(message.task);
+        }
         if (!multi_) return;
-        for (auto& [handle, transfer] : active_) curl().multi_remove_handle(multi_, handle);
+        for (auto& [handle, transfer] : active_) {
+            release(transfer->task());
+            curl().multi_remove_handle(multi_, handle);
+        }
         active_.clear();
         curl().multi_cleanup(multi_);
         multi_ = nullptr;
     }
 
+public:
     // Until its completion is queued, a task is background work the main run
     // loop waits for before it moves virtual time; counted before the
     // network thread sees it, so no turn of the loop can miss it.

@@ -1,9 +1,12 @@
+#include "Platform/Net/NetworkThread.hpp"
 #include "Platform/Net/URLError.hpp"
 #include "Platform/Net/Tests/NetTestSupport.hpp"
 #include "Platform/Testing/Net/LoopbackListener.hpp"
 #include "Platform/Testing/Net/LoopbackServer.hpp"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -66,6 +69,33 @@ TEST_F(TransferFaultTests, ClosedPortCannotConnect) {
     fetch(session, "http://127.0.0.1:" + std::to_string(port) + "/x", outcome);
     EXPECT_EQ(outcome.errorCode(), ns::NSURLErrorCannotConnectToHost);
     EXPECT_EQ(outcome.response, nullptr);
+}
+
+// The app stops the network thread as it ends, while transfers may still be
+// under way. A completion often holds the object that holds the task, and a
+// task queued behind the session's limit holds its session: once the engine
+// has stopped, nothing may keep such a ring of owners alive.
+TEST_F(TransferFaultTests, StoppingTheEngineLetsGoOfUnfinishedTasks) {
+    struct Owner {
+        ns::URLSessionTaskPtr task;
+    };
+    server.setFault("/stall", LoopbackFault::Stall);
+    ns::URLSessionConfiguration settings;
+    settings.maximumConcurrentTasks = 1;  // the second task waits behind the first
+    auto session = std::make_shared<ns::URLSession>(settings);
+    std::weak_ptr<Owner> running, waiting;
+    for (std::weak_ptr<Owner>* watch : {&running, &waiting}) {
+        auto owner = std::make_shared<Owner>();
+        owner->task = session->dataTaskWithRequest_completionHandler(
+            requestFor(server.url("/stall")), [owner](std::optional<ns::Data>, ns::HTTPURLResponsePtr, ns::ErrorPtr) {});
+        owner->task->resume();
+        *watch = owner;
+    }
+    ASSERT_TRUE(server.waitForRequestCount(1, 30));
+    ns::stopNetworkThread();
+    session.reset();
+    EXPECT_TRUE(running.expired());
+    EXPECT_TRUE(waiting.expired());
 }
 
 }  // namespace
