@@ -15,13 +15,11 @@
    libraries they use. It hands any command line it does not serve to the
    app, so the choice here only has to be right for speed, never for
    output. */
-#define _GNU_SOURCE
-#include <errno.h>
-#include <limits.h>
+#include "Lean/SiblingProgram.h"
+
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
 static const char kApp[] = "velmora-app";
 static const char kLean[] = "velmora-lean";
@@ -92,16 +90,6 @@ static int isLeanCommandLine(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
-    const char* program = isLeanCommandLine(argc, argv) ? kLean : kApp;
-    char path[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
-    char* slash = length > 0 && (size_t)length < sizeof path ? memrchr(path, '/', (size_t)length) : NULL;
-    if (!slash || (size_t)(slash + 1 - path) + sizeof kLean > sizeof path) {
-        fprintf(stderr, "velmora: cannot find the program's own folder\n");
-        return 127;
-    }
-    memcpy(slash + 1, program, strlen(program) + 1);
-
     const char* tunables = getenv("GLIBC_TUNABLES");
     if (!tunables || !*tunables) {
         setenv("GLIBC_TUNABLES", kHugePages, 1);
@@ -110,7 +98,5 @@ int main(int argc, char** argv) {
         if (snprintf(joined, sizeof joined, "%s:%s", tunables, kHugePages) < (int)sizeof joined)
             setenv("GLIBC_TUNABLES", joined, 1);
     }
-    execv(path, argv);
-    fprintf(stderr, "velmora: cannot run %s: %s\n", path, strerror(errno));
-    return 127;
+    return runSiblingProgram(isLeanCommandLine(argc, argv) ? kLean : kApp, argv);
 }
