@@ -31,12 +31,23 @@ expectIn 3 'velmora: lock: locked out for 6[01] s' '0000\n0000\n0000\n' V lock v
 expectIn 3 'velmora: lock: locked out for [0-9]+ s' '7391\n' V lock verify
 expect 0 '^locked-out-until [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}$' V lock status
 
+# The files of the home holding $1 once the numbers a run picks by chance are
+# left out: process and thread ids in the log's line heads, code addresses and
+# object ids. A PIN's digits turn up in those now and then (a pid of 17391).
+filesHolding() {
+    grep -rla "$1" "$scratch/home" "$scratch/config" | while read -r file; do
+        if LC_ALL=C sed -E 's/\[[0-9]+:[0-9]+\]//g; s/0x[0-9a-fA-F]+//g
+                s/[0-9A-Fa-f]{8}(-[0-9A-Fa-f]{4}){3}-[0-9A-Fa-f]{12}//g' "$file" | grep -qa "$1"; then
+            echo "$file"
+        fi
+    done
+}
+
 # The digits show up nowhere in clear: outputs, the log, the defaults, the keychain files.
 for pin in 7391 8264; do
     if grep -q "$pin" "$transcript"; then echo "FAILED: PIN $pin in the output"; exit 1; fi
-    if grep -rqa "$pin" "$scratch/home" "$scratch/config"; then
-        echo "FAILED: PIN $pin in a file:"; grep -rla "$pin" "$scratch/home" "$scratch/config"; exit 1
-    fi
+    found=$(filesHolding "$pin")
+    if [ -n "$found" ]; then echo "FAILED: PIN $pin in a file: $found"; exit 1; fi
 done
 [ -s "$scratch/home/Library/Logs/velmora.log" ] || { echo "FAILED: no log written"; exit 1; }
 echo "lock session passed"
