@@ -2,6 +2,8 @@
 #include "Dockra/UI/DXPanelSteps.hpp"
 
 #include "Dockra/UI/DXPanelViewController.hpp"
+#include "Platform/Foundation/Runtime/RunLoop.hpp"
+#include "Platform/Foundation/Values/Clock.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
 #include "Platform/UI/StepScript.hpp"
 
@@ -18,6 +20,33 @@ Answer needsArgument(const char* verb, const ns::String& argument) {
     return std::nullopt;
 }
 
+// A tool that is shown but dimmed is waited for, as a user waits for Save
+// As to light up once a sign-in or a listing ends. Under the virtual clock
+// such background work is waited for without time moving, so a short bound
+// does; under the real clock a busy machine may take seconds more.
+constexpr double cDimmedToolWaitVirtual = 3.0;
+constexpr double cDimmedToolWaitReal = 15.0;
+
+ui::BarButtonItemPtr toolTitled(ui::testing::Driver& driver, const ns::String& title) {
+    auto navigation = driver.visibleNavigationController();
+    auto top = navigation ? navigation->topViewController() : nullptr;
+    if (!top || navigation->isToolbarHidden()) return nullptr;
+    for (auto& item : DXPanelViewController::toolbarItemsOfScreen(*top))
+        if (item->title() == title) return item;
+    return nullptr;
+}
+
+// The tool titled so, once it is lit or the wait is over (the screen may
+// have put up new items meanwhile, so it is looked up on every turn).
+ui::BarButtonItemPtr awaitLitTool(ui::testing::Driver& driver, const ns::String& title) {
+    auto item = toolTitled(driver, title);
+    if (!item || item->isEnabled()) return item;
+    const bool isVirtual = dynamic_cast<ns::VirtualClock*>(&ns::Clock::current()) != nullptr;
+    ns::RunLoop::main().runUntil([&] { return (item = toolTitled(driver, title)) && item->isEnabled(); },
+                                 isVirtual ? cDimmedToolWaitVirtual : cDimmedToolWaitReal);
+    return item ? item : toolTitled(driver, title);
+}
+
 std::shared_ptr<svc::DocumentPickerViewController> visiblePicker() {
     return std::dynamic_pointer_cast<svc::DocumentPickerViewController>(DXPanelViewController::rootViewController());
 }
@@ -26,14 +55,12 @@ StepVerb tapToolVerb() {
     return {[](const ns::String& argument) { return needsArgument("tap-tool", argument); },
             [](StepSession& session, const ns::String& argument) -> Answer {
                 auto navigation = session.driver().visibleNavigationController();
-                auto top = navigation ? navigation->topViewController() : nullptr;
-                if (!top || navigation->isToolbarHidden()) return ns::String(u"no panel toolbar on screen");
-                for (auto& item : DXPanelViewController::toolbarItemsOfScreen(*top)) {
-                    if (item->title() != argument) continue;
-                    if (session.driver().tapBarButtonItem(item)) return std::nullopt;
-                    return ns::stringWithFormat("the tool \"%@\" takes no tap now", argument);
-                }
-                return ns::stringWithFormat("the panel toolbar shows no \"%@\"", argument);
+                if (!navigation || !navigation->topViewController() || navigation->isToolbarHidden())
+                    return ns::String(u"no panel toolbar on screen");
+                auto item = awaitLitTool(session.driver(), argument);
+                if (!item) return ns::stringWithFormat("the panel toolbar shows no \"%@\"", argument);
+                if (session.driver().tapBarButtonItem(item)) return std::nullopt;
+                return ns::stringWithFormat("the tool \"%@\" takes no tap now", argument);
             }};
 }
 
