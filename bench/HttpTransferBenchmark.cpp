@@ -4,7 +4,10 @@
 // the median of 5 runs. Prints MB/s, our speed as a share of curl's (goal:
 // at least 0.8) and the children's peak RSS (goal: ours at 10 MB and at
 // 100 MB within 8 MiB of each other, since bodies stream through files and
-// never sit in memory whole).
+// never sit in memory whole). Beside the whole processes' ratio, the ratio of
+// the transfers alone: a child that has first loaded its transfer library
+// and warmed its engine with a HEAD request, timed from the task's start to
+// its end, against curl's "%{time_total}", which leaves out curl's start-up.
 //
 //   bench/HttpTransferBenchmark            # needs apache2, apache2-utils and curl
 #include "Platform/Testing/Net/ApacheDavServer.hpp"
@@ -30,6 +33,7 @@ const char* const cPassword = "bench-password";
 
 struct Measure {
     double seconds = 0;
+    double transferSeconds = 0;  // as the child printed it
     long peakKiB = 0;
     bool ok = false;
 };
@@ -41,13 +45,27 @@ Measure runChild(const std::vector<std::string>& command) {
     auto start = std::chrono::steady_clock::now();
     pid_t pid = -1;
     Measure measure;
-    if (posix_spawnp(&pid, arguments[0], nullptr, nullptr, arguments.data(), environ) != 0) return measure;
+    // The child's standard output holds its transfer time.
+    std::FILE* output = std::tmpfile();
+    if (!output) return measure;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fileno(output), STDOUT_FILENO);
+    const int spawned = posix_spawnp(&pid, arguments[0], &actions, nullptr, arguments.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        std::fclose(output);
+        return measure;
+    }
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     measure.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     measure.peakKiB = usage.ru_maxrss;
     measure.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::rewind(output);
+    if (std::fscanf(output, "%lf", &measure.transferSeconds) != 1) measure.ok = false;
+    std::fclose(output);
     return measure;
 }
 
@@ -60,8 +78,13 @@ Measure medianOf(const std::vector<std::string>& command) {
         runs.push_back(runChild(command));
         if (!runs.back().ok) return runs.back();
     }
+    std::vector<double> transfers;
+    for (const auto& run : runs) transfers.push_back(run.transferSeconds);
+    std::sort(transfers.begin(), transfers.end());
     std::sort(runs.begin(), runs.end(), [](const Measure& a, const Measure& b) { return a.seconds < b.seconds; });
-    return runs[cRuns / 2];
+    Measure median = runs[cRuns / 2];
+    median.transferSeconds = transfers[cRuns / 2];
+    return median;
 }
 
 void makeFile(const std::string& path, std::size_t megabytes) {
@@ -90,12 +113,12 @@ int main() {
         }
         const std::string child = HTTP_TRANSFER_CHILD;
         std::string credentials = std::string(cUser) + ":" + cPassword;
-        std::printf("curl down: curl -s -f -u USER:PASSWORD -o FILE URL\n"
-                    "curl up:   curl -s -f -o /dev/null -u USER:PASSWORD -T FILE URL\n"
+        std::printf("curl down: curl -s -f -w %%{time_total} -u USER:PASSWORD -o FILE URL\n"
+                    "curl up:   curl -s -f -w %%{time_total} -o /dev/null -u USER:PASSWORD -T FILE URL\n"
                     "median of %d runs each\n",
                     cRuns);
-        std::printf("%-10s %-5s %10s %10s %7s %12s %12s\n", "size", "way", "ours MB/s", "curl MB/s", "ratio",
-                    "ours RSS KiB", "curl RSS KiB");
+        std::printf("%-10s %-5s %10s %10s %7s %9s %12s %12s\n", "size", "way", "ours MB/s", "curl MB/s", "ratio",
+                    "warm", "ours RSS KiB", "curl RSS KiB");
         for (std::size_t megabytes : {1, 10, 100}) {
             std::string name = std::to_string(megabytes) + "mb.bin";
             std::string source = folder + "/" + name;
@@ -103,13 +126,18 @@ int main() {
             std::filesystem::copy_file(source, apache.davFolder() + "/" + name);
             std::string url = apache.url("/dav/" + name);
             Measure oursDown = medianOf({child, "get", url, folder + "/ours-" + name, cUser, cPassword});
-            Measure curlDown = medianOf({"curl", "-s", "-f", "-u", credentials, "-o", folder + "/curl-" + name, url});
+            oursDown.transferSeconds =
+                medianOf({child, "get", url, folder + "/ours-" + name, cUser, cPassword, "--warm"}).transferSeconds;
+            Measure curlDown = medianOf({"curl", "-s", "-f", "-w", "%{time_total}", "-u", credentials, "-o", folder + "/curl-" + name, url});
             Measure oursUp = medianOf({child, "put", apache.url("/dav/up-ours-" + name), source, cUser, cPassword});
-            Measure curlUp = medianOf({"curl", "-s", "-f", "-o", "/dev/null", "-u", credentials, "-T", source, apache.url("/dav/up-curl-" + name)});
+            oursUp.transferSeconds =
+                medianOf({child, "put", apache.url("/dav/up-ours-" + name), source, cUser, cPassword, "--warm"}).transferSeconds;
+            Measure curlUp = medianOf({"curl", "-s", "-f", "-w", "%{time_total}", "-o", "/dev/null", "-u", credentials, "-T", source, apache.url("/dav/up-curl-" + name)});
             for (auto [way, ours, theirs] : {std::tuple{"down", oursDown, curlDown}, std::tuple{"up", oursUp, curlUp}}) {
                 double oursRate = megabytes / ours.seconds, curlRate = megabytes / theirs.seconds;
-                std::printf("%-10s %-5s %10.1f %10.1f %7.2f %12ld %12ld%s\n", (std::to_string(megabytes) + " MB").c_str(),
-                            way, oursRate, curlRate, oursRate / curlRate, ours.peakKiB, theirs.peakKiB,
+                std::printf("%-10s %-5s %10.1f %10.1f %7.2f %9.2f %12ld %12ld%s\n", (std::to_string(megabytes) + " MB").c_str(),
+                            way, oursRate, curlRate, oursRate / curlRate, theirs.transferSeconds / ours.transferSeconds,
+                            ours.peakKiB, theirs.peakKiB,
                             ours.ok && theirs.ok ? "" : "  (a transfer failed)");
             }
         }

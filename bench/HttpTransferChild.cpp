@@ -3,16 +3,23 @@
 // network layer, so each measured transfer pays the start-up of what a
 // transfer needs and not that of the benchmark's server harness.
 //
-//   HttpTransferChild get|put URL FILE USER PASSWORD
+// It prints the seconds from the task's start to its completion, the figure
+// set beside curl's own "%{time_total}" (which leaves out curl's start-up).
+// With --warm a HEAD request first loads the transfer library and warms the
+// engine, so the figure is the transfer alone.
+//
+//   HttpTransferChild get|put URL FILE USER PASSWORD [--warm]
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Net/URLSession.hpp"
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <string>
 
 int main(int argc, char** argv) {
-    if (argc != 6) return 2;
+    if (argc != 6 && !(argc == 7 && std::string(argv[6]) == "--warm")) return 2;
     const std::string mode = argv[1], url = argv[2], file = argv[3];
     ns::RunLoop::initMain();
     ns::URLSessionConfiguration settings;
@@ -21,6 +28,14 @@ int main(int argc, char** argv) {
     ns::URLSession session(settings);
     bool done = false;
     int status = 1;
+    if (argc == 7) {
+        auto warmUp = ns::URLRequest(ns::URL::URLWithString(ns::String(url)));
+        warmUp.setHTTPMethod("HEAD");
+        session.dataTaskWithRequest_completionHandler(warmUp, [&](auto&&...) { done = true; })->resume();
+        ns::RunLoop::main().runUntil([&] { return done; }, std::numeric_limits<double>::infinity());
+        done = false;
+    }
+    const auto started = std::chrono::steady_clock::now();
     auto request = ns::URLRequest(ns::URL::URLWithString(ns::String(url)));
     if (mode == "get") {
         session.downloadTaskWithRequest_completionHandler(
@@ -40,5 +55,6 @@ int main(int argc, char** argv) {
             })->resume();
     }
     ns::RunLoop::main().runUntil([&] { return done; }, std::numeric_limits<double>::infinity());
+    std::printf("%.6f\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     return status;
 }

@@ -3,7 +3,7 @@
 //   listing a folder of 10 000 files through the client and through the
 //   storage request (DXFolder and DXFile items), beside curl's PROPFIND and
 //   rclone lsf (goal: at most 1.5 times rclone's time);
-//   10 MB and 100 MB down and up through the client's streaming transfers
+//   1, 10 and 100 MB down and up through the client's streaming transfers
 //   beside curl and rclone copyto (goal: at least 0.8 of curl's MB/s; our
 //   peak RSS at 10 MB and 100 MB within 8 MiB), and through the storage's
 //   item path, which hands the bytes whole (goal: at most one copy of the
@@ -187,7 +187,7 @@ int main(int argc, char** argv) {
             std::printf("\n");
 
             std::printf("%-7s %-9s %14s %14s %14s %14s %10s\n", "size", "way", "client", "curl", "rclone", "items", "client MB");
-            for (std::size_t megabytes : {10, 100}) {
+            for (std::size_t megabytes : {1, 10, 100}) {
                 const std::string name = std::to_string(megabytes) + "mb.bin";
                 const std::string source = folder + "/" + name;
                 makeFile(source, megabytes);

@@ -130,14 +130,33 @@ void VLNDictionaryOperation::operationDone() { post(&VLNDictionaryDelegate::look
 void VLNDictionaryOperation::operationUpdate() { post(&VLNDictionaryDelegate::lookUpUpdate, false); }
 void VLNDictionaryOperation::operationCanceled() { post(&VLNDictionaryDelegate::lookUpCanceled, false); }
 
+// Every message reaches the delegate, in the order posted, but not each on a
+// turn of its own: an update that comes less than a frame after the last
+// hand-over waits for the next message, and goes to the main thread with it.
+// A lookup's updates thus wake the main thread about once a frame instead of
+// once per source, and never later than the lookup's done or cancelled, after
+// which every message goes at once (late online updates).
 void VLNDictionaryOperation::post(void (VLNDictionaryDelegate::*message)(VLNDictionaryOperation&), bool wait) {
+    constexpr auto cHandOverInterval = std::chrono::milliseconds(16);
     // The delegate of this moment: a later reuse must not receive this message.
     auto delegate = pDelegate();
     if (!delegate) return;
     auto me = self();
-    auto deliver = [me, delegate, message] { ((*delegate).*message)(*me); };
-    if (wait) ns::dispatchMainSync(deliver);
-    else ns::dispatchMain(deliver);
+    std::vector<Message> batch;
+    std::unique_lock lock(postMutex_);
+    heldMessages_.emplace_back(std::move(delegate), message);
+    const auto now = std::chrono::steady_clock::now();
+    if (message != &VLNDictionaryDelegate::lookUpUpdate) ended_ = true;
+    else if (!wait && !ended_ && now - lastHandOver_ < cHandOverInterval) return;
+    lastHandOver_ = now;
+    batch.swap(heldMessages_);
+    auto deliver = [me, batch = std::move(batch)] {
+        for (const auto& [to, what] : batch) ((*to).*what)(*me);
+    };
+    // Queued under the lock, so that batches from two threads keep their order.
+    if (!wait) return ns::dispatchMain(std::move(deliver));
+    lock.unlock();
+    ns::dispatchMainSync(std::move(deliver));
 }
 
 // ---- fields --------------------------------------------------------------------

@@ -32,10 +32,13 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class VLNDictionary;
 
@@ -130,6 +133,7 @@ private:
     void operationUpdate();
     void operationCanceled();
     void post(void (VLNDictionaryDelegate::*message)(VLNDictionaryOperation&), bool wait);
+    using Message = std::pair<std::shared_ptr<VLNDictionaryDelegate>, void (VLNDictionaryDelegate::*)(VLNDictionaryOperation&)>;
     // Clears the notify flag and hands back the merge when it is this caller's turn.
     OnlineMerge takeOnlineMerge(bool late);
 
@@ -153,5 +157,10 @@ private:
     OnlineMerge onlineMerge_;
     std::mutex mergeMutex_;
     std::shared_ptr<ns::Timer> pDelayTimer_;
+    // Messages not yet handed to the main thread, in order (see post).
+    std::mutex postMutex_;
+    std::vector<Message> heldMessages_;
+    std::chrono::steady_clock::time_point lastHandOver_{};
+    bool ended_ = false;
     const ns::Date pCreationDate_;
 };

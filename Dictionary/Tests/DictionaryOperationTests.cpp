@@ -168,6 +168,38 @@ TEST_F(DictionaryOperationTests, TheOnlineResultsAreMergedExactlyOnce) {
     }
 }
 
+// Updates that follow each other closely share a hand-over to the main
+// thread; none may be lost, reordered or kept back past the lookup's end.
+TEST_F(DictionaryOperationTests, EveryUpdateReachesTheDelegateInOrderAndNoneWaitsPastTheEnd) {
+    struct Case {
+        int updates;
+        bool cancelled;
+    };
+    for (const Case c : {Case{1, false}, Case{5, false}, Case{40, false}, Case{5, true}}) {
+        delegate_->messages.clear();
+        auto op = VLNDictionaryOperation::make(dictionary_, [c](VLNDictionaryOperation& o) {
+            for (int i = 0; i < c.updates; ++i) o.updateLookupAndWait(false);
+            if (c.cancelled) o.cancel();
+            o.finishLookup();
+        });
+        op->setPDelegate(delegate_);
+        op->scheduleForExecutionWithDelay(0);
+        dictionary_->pLookupQueue().drain();
+        runUntilIdle();
+        // The queue ran the whole lookup before the main loop turned: each
+        // update arrives after the end, hence "late".
+        Messages expected(static_cast<std::size_t>(c.updates), "late update");
+        expected.push_back(c.cancelled ? "cancelled" : "done");
+        EXPECT_EQ(delegate_->messages, expected) << c.updates << " updates";
+
+        // After the end an update goes at once: no later message would carry it.
+        op->updateLookupAndWait(false);
+        runUntilIdle();
+        EXPECT_EQ(delegate_->messages.back(), "late update") << c.updates << " updates";
+        EXPECT_EQ(delegate_->messages.size(), expected.size() + 1) << c.updates << " updates";
+    }
+}
+
 // Run under the thread sanitizer: the lookup thread publishes lists while
 // the main thread reads them, and the online answer races the lookup's end.
 TEST_F(DictionaryOperationTests, ListsArePublishedWholeWhileTheMainThreadReads) {

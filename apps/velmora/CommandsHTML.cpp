@@ -21,7 +21,10 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <optional>
+#include <string>
+#include <unordered_map>
 
 namespace velmora {
 
@@ -77,6 +80,86 @@ Json runValues(const ns::Dictionary& attributes) {
     return values;
 }
 
+// Prints the runs of a styled text as "runs" members, merging neighbours of
+// equal values. A text shares one attribute dictionary among its runs of equal
+// attributes, so each dictionary's values are made and printed as JSON once
+// and every run costs only its two numbers and a copy of that text.
+class RunPrinter {
+public:
+    explicit RunPrinter(std::ostream& out) : out_(out) {}
+
+    void text(const std::string& text) { buffer_ += text; }
+
+    void run(const ns::Dictionary& attributes, ns::Range range) {
+        Values values = valuesOf(attributes);
+        if (pendingValues_ && (pendingValues_ == values || *pendingValues_ == *values)) {
+            pendingLength_ += range.length;
+            return;
+        }
+        printPending();
+        pendingValues_ = std::move(values);
+        pendingLocation_ = range.location;
+        pendingLength_ = range.length;
+    }
+
+    void finish() {
+        printPending();
+        buffer_ += printed_ == 0 ? "]\n}\n" : "\n  ]\n}\n";
+        flush();
+    }
+
+private:
+    // The values' members as dump(2) prints them inside a run of the "runs"
+    // array, from the line break after "length" to the run's closing brace.
+    using Values = std::shared_ptr<const std::string>;
+
+    Values valuesOf(const ns::Dictionary& attributes) {
+        auto found = printedValues_.find(&attributes);
+        if (found != printedValues_.end()) return found->second;
+        // A text of as many dictionaries as runs would grow this without end.
+        if (printedValues_.size() >= kMaxRemembered) printedValues_.clear();
+        const std::string dumped = runValues(attributes).dump(2);
+        std::string indented;
+        for (std::size_t i = 1; i < dumped.size(); ++i) {  // after the object's "{"
+            indented += dumped[i];
+            if (dumped[i] == '\n') indented += "    ";
+        }
+        auto values = std::make_shared<const std::string>(std::move(indented));
+        printedValues_.emplace(&attributes, values);
+        return values;
+    }
+
+    void printPending() {
+        if (!pendingValues_) return;
+        buffer_ += printed_++ == 0 ? "\n    {\n      \"location\": " : ",\n    {\n      \"location\": ";
+        buffer_ += std::to_string(pendingLocation_);
+        buffer_ += ",\n      \"length\": ";
+        buffer_ += std::to_string(pendingLength_);
+        buffer_ += ',';
+        buffer_ += *pendingValues_;
+        pendingValues_ = nullptr;
+        if (buffer_.size() >= kFlushAt) flush();
+    }
+
+    void flush() {
+        out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+        buffer_.clear();
+    }
+
+    static constexpr std::size_t kMaxRemembered = 4096;
+    static constexpr std::size_t kFlushAt = 1 << 20;
+    std::ostream& out_;
+    std::string buffer_;
+    // Keyed by address: the text keeps each dictionary alive and unchanged
+    // while its runs are printed.
+    std::unordered_map<const ns::Dictionary*, Values> printedValues_;
+    // The run before, still growing while its neighbours print equal values.
+    Values pendingValues_;
+    ns::Integer pendingLocation_ = 0;
+    ns::Integer pendingLength_ = 0;
+    std::size_t printed_ = 0;
+};
+
 std::optional<std::string> readFile(const std::string& path, int* status) {
     ns::ErrorPtr error;
     auto data = ns::Data::dataWithContentsOfFile_error(ns::String(path), &error);
@@ -111,37 +194,12 @@ int readCommand(const HTMLOptions& options, Format format) {
 
     // Printed run by run, as the whole document's dump(2) would print it: a
     // page of millions of runs never holds them all as JSON at once.
-    std::cout << "{\n  \"text\": " << Json(text->string().UTF8String()).dump() << ",\n  \"runs\": [";
-    std::optional<Json> pending;  // the run before, still growing while its neighbours are equal
-    std::size_t printed = 0;
-    auto print = [&](const Json& run) {
-        const std::string dumped = run.dump(2);
-        std::cout << (printed++ == 0 ? "\n    " : ",\n    ");
-        for (char c : dumped) {
-            std::cout << c;
-            if (c == '\n') std::cout << "    ";
-        }
-    };
+    RunPrinter printer(std::cout);
+    printer.text("{\n  \"text\": " + Json(text->string().UTF8String()).dump() + ",\n  \"runs\": [");
     text->enumerateAttributesInRange_options_usingBlock(
         ns::MakeRange(0, text->length()), static_cast<ns::AttributedStringEnumerationOptions>(0),
-        [&](const ns::Dictionary& attributes, ns::Range range, bool&) {
-            Json values = runValues(attributes);
-            if (pending) {
-                Json lastValues = *pending;
-                lastValues.erase("location");
-                lastValues.erase("length");
-                if (lastValues == values) {
-                    (*pending)["length"] = (*pending)["length"].get<ns::Integer>() + range.length;
-                    return;
-                }
-                print(*pending);
-            }
-            Json run = {{"location", range.location}, {"length", range.length}};
-            run.update(values);
-            pending = std::move(run);
-        });
-    if (pending) print(*pending);
-    std::cout << (printed == 0 ? "]\n}\n" : "\n  ]\n}\n");
+        [&](const ns::Dictionary& attributes, ns::Range range, bool&) { printer.run(attributes, range); });
+    printer.finish();
     return 0;
 }
 

@@ -15,3 +15,8 @@ add_test(NAME velmora.htmlWriteRejectsMalformedJson COMMAND velmora ${HTML_HOME}
 set_tests_properties(velmora.htmlWriteRejectsMalformedJson PROPERTIES WILL_FAIL TRUE)
 add_test(NAME velmora.htmlReadRejectsMissingFile COMMAND velmora ${HTML_HOME} html read ${HTML_DATA}/no_such_file.html)
 set_tests_properties(velmora.htmlReadRejectsMissingFile PROPERTIES WILL_FAIL TRUE)
+# More differently styled runs than the printer keeps printed values for.
+find_package(Python3 COMPONENTS Interpreter REQUIRED)
+add_test(NAME velmora.htmlReadPrintsManyStylesInPlace
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/Tests/html_many_runs.py $<TARGET_FILE:velmora>
+          ${CMAKE_CURRENT_BINARY_DIR}/html-many-runs)
