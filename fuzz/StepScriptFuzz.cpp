@@ -1,29 +1,47 @@
 // Feeds arbitrary bytes to the step reader of scripted sessions. Nothing may
 // crash; a script either reads, with every step on a line of the input in
 // ascending order under a known verb, or fails with a "line N: " error whose
-// line lies inside the input. The editor's and the accessory bar's verbs are
-// in the table as in an app run, so their argument checks are read too;
-// steps are only read, never run.
-#include "Accessory/Bar/VLNAccessorySteps.hpp"
-#include "Editor/TextView/VLNTextViewSteps.hpp"
-#include "Platform/UI/StepScript.hpp"
+// line lies inside the input. The reader needs no screen: its verb table
+// here knows every name of lower-case letters and "-" (so the seeds' app
+// verbs read on), and each verb's argument goes through the language's text
+// escapes, as a TEXT argument does; a wrong escape must come back as a
+// bad-argument error of the line, never be let through. Steps are only
+// read, never run.
+#include "Platform/Steps/StepReader.hpp"
 
 #include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
+namespace {
+
+using ui::testing::StepReader;
+using ui::testing::StepVerb;
+
+bool isVerbName(const ns::String& name) {
+    if (name.isEmpty()) return false;
+    return std::all_of(name.view().begin(), name.view().end(), [](char16_t c) { return (c >= u'a' && c <= u'z') || c == u'-'; });
+}
+
+const StepVerb* fuzzVerbNamed(const ns::String& name) {
+    static const StepVerb text{[](const ns::String& argument) -> std::optional<ns::String> {
+                                   ns::String message;
+                                   if (StepReader::unescape(argument, &message)) return std::nullopt;
+                                   if (message.isEmpty()) std::abort();
+                                   return message;
+                               },
+                               nullptr};
+    return isVerbName(name) ? &text : nullptr;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool registered = [] {
-        VLNTextViewSteps::registerStepVerbs();
-        VLNAccessorySteps::registerStepVerbs([](const std::string&) {});
-        return true;
-    }();
-    (void)registered;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const auto lines = static_cast<ns::Integer>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
     ns::ErrorPtr error;
-    auto script = ui::testing::StepScript::read(bytes, &error);
-    if (!script) {
+    auto steps = StepReader::read(bytes, fuzzVerbNamed, &error);
+    if (!steps) {
         if (!error || error->domain() != ui::testing::StepScriptErrorDomain) std::abort();
         const std::string message = error->localizedDescription().UTF8String();
         if (message.rfind("line ", 0) != 0) std::abort();
@@ -32,9 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     ns::Integer previous = 0;
-    for (const auto& step : script->steps()) {
+    for (const auto& step : *steps) {
         if (step.line <= previous || step.line > lines) std::abort();
-        if (!ui::testing::StepScript::verbNamed(step.verb)) std::abort();
+        if (!fuzzVerbNamed(step.verb)) std::abort();
+        if (!StepReader::unescape(step.argument, nullptr)) std::abort();
         previous = step.line;
     }
     return 0;

@@ -1,6 +1,6 @@
 // Fuzz target: the online dictionary's reading of a page-query answer
 // (depth check, JSON parse, the page shape) on arbitrary bytes.
-#include "Dictionary/Online/VLNOnlineDictionary.hpp"
+#include "Dictionary/Wiktionary/VLNWiktionaryReader.hpp"
 
 #include "Platform/Foundation/Services/URL.hpp"
 
@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const auto response = std::make_shared<ns::HTTPURLResponse>(
         ns::URL::URLWithString(u"http://127.0.0.1/w/api.php"), 200, ns::HTTPHeaderFields{});
     const auto json =
-        VLNOnlineDictionary::urlResponseBasicsForJSON_withData_andError(response, ns::Data(data, size), nullptr);
-    if (json) (void)VLNOnlineDictionary::pageAnswerFromJSON(*json);
+        VLNWiktionaryReader::urlResponseBasicsForJSON_withData_andError(response, ns::Data(data, size), nullptr);
+    if (json) (void)VLNWiktionaryReader::pageAnswerFromJSON(*json);
     return 0;
 }

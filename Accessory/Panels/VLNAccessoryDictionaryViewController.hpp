@@ -23,7 +23,7 @@
 #include "Accessory/Panels/VLNAccessoryCharacterRows.hpp"
 #include "Accessory/Panels/VLNAccessoryChildViewController.hpp"
 #include "Dictionary/Operation/VLNDictionaryDelegate.hpp"
-#include "Dictionary/VLNDictionaryEntry.hpp"
+#include "Dictionary/Entry/VLNDictionaryEntry.hpp"
 
 #include "Platform/Foundation/Values/Date.hpp"
 #include "Platform/Web/WebView.hpp"

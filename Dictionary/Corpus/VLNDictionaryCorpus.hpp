@@ -26,7 +26,7 @@
 //   corpus->lookUpCompletionsInCorpusForWord_caseSensitive_withMode(u"cof", true, 0);  // coffee
 #pragma once
 
-#include "Dictionary/VLNDictionaryEntry.hpp"
+#include "Dictionary/Entry/VLNDictionaryEntry.hpp"
 
 #include "Platform/Foundation/Text/CharacterSet.hpp"
 #include "Platform/Foundation/Values/Error.hpp"

@@ -26,7 +26,7 @@
 #pragma once
 
 #include "Dictionary/Operation/VLNDictionaryDelegate.hpp"
-#include "Dictionary/VLNDictionaryEntry.hpp"
+#include "Dictionary/Entry/VLNDictionaryEntry.hpp"
 
 #include "Platform/Foundation/Text/CharacterSet.hpp"
 #include "Platform/Foundation/Values/Object.hpp"

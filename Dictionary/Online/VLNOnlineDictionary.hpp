@@ -7,24 +7,19 @@
 // lists exactly once, by whichever ends last: the local lookup or the
 // online request (the operation decides under its own lock).
 //
-// Answers are untrusted: bodies are capped at 2 MB, a request gives up after
-// 10 s without bytes, JSON nested deeper than 64 levels is refused before it
-// is parsed, and a non-UTF-8 article is no answer. Every refusal is one log
-// line; a 404 is silent.
+// Answers are untrusted: bodies are capped at 2 MB and a request gives up
+// after 10 s without bytes; the readers of the answers (VLNWiktionaryReader,
+// whose operations this class offers as its own) refuse the rest. Every
+// refusal is one log line; a 404 is silent.
 //
 // Example:
 //   VLNOnlineDictionary::setHostOverride("http://127.0.0.1:8080");   // tests, velmora --online
 //   dictionary->setPOnlineDictionary(VLNOnlineDictionary::getInstance());
 #pragma once
 
+#include "Dictionary/Entry/VLNDictionaryEntry.hpp"
 #include "Dictionary/Facade/VLNDictionaryRootController.hpp"
-#include "Dictionary/VLNDictionaryEntry.hpp"
-
-#include "Platform/Foundation/Values/Data.hpp"
-#include "Platform/Foundation/Values/Error.hpp"
-#include "Platform/Net/HTTPURLResponse.hpp"
-
-#include <nlohmann/json_fwd.hpp>
+#include "Dictionary/Wiktionary/VLNWiktionaryReader.hpp"
 
 #include <atomic>
 #include <functional>
@@ -40,11 +35,11 @@ class URLSession;
 }
 
 class VLNOnlineDictionary final : public VLNOnlineDictionaryServices,
+                                  public VLNWiktionaryReader,
                                   public std::enable_shared_from_this<VLNOnlineDictionary> {
 public:
     static constexpr std::int64_t cMaximumAnswerBytes = 2 << 20;
     static constexpr double cRequestTimeout = 10.0;
-    static constexpr int cMaximumJSONDepth = 64;
 
     static std::shared_ptr<VLNOnlineDictionary> getInstance();
     static bool supportsOnlineDictionary() { return true; }
@@ -75,10 +70,8 @@ public:
     // Merges the online lists into the result lists (the operation calls it once).
     static void operationIsDone(VLNDictionaryOperation& operation);
 
-    // ---- the page query's answer: 1 a page, -1 none, 0 unusable
-    static int pageAnswerFromJSON(const nlohmann::json& answer);
-
-    // ---- article analysis (any thread; bounded by the text's length)
+    // ---- article analysis (any thread; bounded by the text's length): the
+    // reader's findings written into the operation
     static bool analyzeWictionaryInflection_operation_language(const ns::String& text, VLNDictionaryOperation& operation,
                                                                const ns::String& code);
     static bool analyzeWictionaryInflectionForGerman_operation(const ns::String& text, VLNDictionaryOperation& operation);
@@ -86,27 +79,7 @@ public:
     // `databaseOpen`: whether a word database is open (synonyms are read only then).
     static bool analyzeWictionarySynonyms_operation_language(const ns::String& text, VLNDictionaryOperation& operation,
                                                              const ns::String& code);
-    static VLNDictionaryEntries analyzeWictionarySynonymsForGerman(const ns::String& text);
     static void markWordAsKnownForOperation(VLNDictionaryOperation& operation);
-    static ns::String get1stPersonOfAuxiliaryVerb(const ns::String& infinitive);
-    static std::optional<ns::String> reduceTextToGerman(const ns::String& text);
-    static std::optional<ns::String> getWiktionaryInflectionValueFor_inText(const ns::String& name,
-                                                                            const ns::String& text);
-    static VLNDictionaryEntries gatherWiktionaryInflections_forWord_andPrefix_inText_withPrefixList(
-        const std::vector<ns::String>& names, const VLNDictionaryEntry& search, const ns::String& defaultPrefix,
-        const ns::String& text, const std::vector<ns::String>* prefixes);
-
-    // ---- response basics
-    static ns::String getURLStringFromResponse(const ns::HTTPURLResponsePtr& response);
-    static bool urlResponseBasicCheck_withError(const ns::HTTPURLResponsePtr& response, const ns::ErrorPtr& error);
-    // Nil (after a log line) for no data, a parse error, or nesting past the limit.
-    static std::optional<nlohmann::json> urlResponseBasicsForJSON_withData_andError(
-        const ns::HTTPURLResponsePtr& response, const std::optional<ns::Data>& data, const ns::ErrorPtr& error);
-    static std::optional<ns::String> urlResponseBasicsForText_withData_andError(const ns::HTTPURLResponsePtr& response,
-                                                                                const std::optional<ns::Data>& data,
-                                                                                const ns::ErrorPtr& error);
-    static const nlohmann::json* retrieveDictionaryForPath_inJSON(const ns::String& path, const nlohmann::json& json);
-    static std::optional<ns::String> retrieveStringForPath_inJSON(const ns::String& path, const nlohmann::json& json);
 
     // Waits (main thread, running the loop) until no request of this
     // dictionary is outstanding or `seconds` passed; for the command line and tests.
@@ -119,6 +92,8 @@ public:
     ~VLNOnlineDictionary() override;
 
 private:
+    // Writes what an article says into the operation; whether it classified the word.
+    static bool applyArticleReading_operation(const VLNWiktionaryArticleReading& reading, VLNDictionaryOperation& operation);
     static ns::URLSession& session();
     using TextCompletion = std::function<void(std::optional<ns::Data>, ns::HTTPURLResponsePtr, ns::ErrorPtr)>;
     void send(const ns::String& address, TextCompletion completion);

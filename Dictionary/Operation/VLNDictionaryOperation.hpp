@@ -24,7 +24,7 @@
 #pragma once
 
 #include "Dictionary/Operation/VLNDictionaryDelegate.hpp"
-#include "Dictionary/VLNDictionaryEntry.hpp"
+#include "Dictionary/Entry/VLNDictionaryEntry.hpp"
 
 #include "Platform/Foundation/Runtime/Operation.hpp"
 #include "Platform/Foundation/Values/Date.hpp"

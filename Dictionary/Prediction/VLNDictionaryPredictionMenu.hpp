@@ -30,7 +30,7 @@
 
 #include "Dictionary/Operation/VLNDictionaryDelegate.hpp"
 #include "Dictionary/Prediction/VLNDictionaryPredictionMenuItem.hpp"
-#include "Dictionary/VLNDictionaryEntry.hpp"
+#include "Dictionary/Entry/VLNDictionaryEntry.hpp"
 
 #include "Platform/Foundation/Values/Range.hpp"
 #include "Platform/Foundation/Values/Types.hpp"

@@ -1,4 +1,4 @@
-#include "Dictionary/VLNDictionaryEntry.hpp"
+#include "Dictionary/Entry/VLNDictionaryEntry.hpp"
 
 #include "Platform/Testing/PlatformTest.hpp"
 

@@ -1,7 +1,7 @@
 // The words of an entry list, for comparing lists in tests.
 #pragma once
 
-#include "Dictionary/VLNDictionaryEntry.hpp"
+#include "Dictionary/Entry/VLNDictionaryEntry.hpp"
 
 #include <vector>
 

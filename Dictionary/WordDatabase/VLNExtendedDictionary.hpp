@@ -16,7 +16,7 @@
 // stay wildcards.
 #pragma once
 
-#include "Dictionary/VLNDictionaryEntry.hpp"
+#include "Dictionary/Entry/VLNDictionaryEntry.hpp"
 #include "Dictionary/WordFiles/VLNCorrectionIndex.hpp"
 #include "Dictionary/WordFiles/VLNSoundexCoder.hpp"
 #include "Dictionary/WordFiles/VLNWordDatabaseIndex.hpp"

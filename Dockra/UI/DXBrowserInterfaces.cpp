@@ -5,8 +5,12 @@
 #include "Dockra/UI/DXFolderViewController.hpp"
 #include "Dockra/UI/DXFolderViewControllerCell.hpp"
 #include "Dockra/UI/DXServerLoginForms.hpp"
+#include "Dockra/Providers/Box/DXBoxStorage.hpp"
 #include "Dockra/Providers/DXServerAccountStorage.hpp"
 #include "Dockra/Providers/DXServerLoginForm.hpp"
+#include "Dockra/Providers/GoogleDrive/DXGoogleDriveStorage.hpp"
+#include "Dockra/UI/BoxAuthorizationNavigationController.hpp"
+#include "Dockra/UI/DXGoogleDriveAuthViewController.hpp"
 #include "Platform/UI/Application.hpp"
 #include "Platform/UI/NavigationController.hpp"
 #include "Platform/UI/Window.hpp"
@@ -67,6 +71,9 @@ void registerInterfaces() {
         DXServerAccountStorage::setLoginFormPresenter(
             {[](const char16_t* storyboardName) { return ui::Storyboard::storyboardWithName(storyboardName) != nullptr; },
              presentLoginForm});
+        // The browser-page sign-ins of Box and Drive are shown in these screens.
+        DXBoxStorage::setSignInScreenMaker(BoxAuthorizationNavigationController::makeSignInScreen);
+        DXGoogleDriveStorage::setSignInScreenMaker(DXGoogleDriveAuthViewController::makeSignInScreen);
         return true;
     }();
     (void)registered;

@@ -1,7 +1,9 @@
 // The browser's interface files: the scene "DXFolderViewController" of the
 // library storyboard "DXMain", the login forms of the storyboards "DXWebDAV"
 // and "DXOwnCloud", and the nibs of the folder row, row accessory, title
-// view and favourite star, registered with the platform's storyboard and nib registry.
+// view and favourite star, registered with the platform's storyboard and nib
+// registry; and the screens of the server logins and of the Box and Drive
+// sign-ins, handed to their storages.
 #pragma once
 
 #include "Platform/UI/Storyboard.hpp"

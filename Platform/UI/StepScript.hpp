@@ -6,7 +6,9 @@
 // "line 3: selection 50+2 is outside the text (length 40)".
 //
 // Verbs live in one table: the base verbs below are built in, and larger
-// sessions (whole-app scripts) register theirs with registerVerb.
+// sessions (whole-app scripts) register theirs with registerVerb. Reading
+// lines into steps is the headless StepReader's (Platform/Steps), over this
+// table; the verbs and running them live here, beside the driver.
 //
 //   type TEXT             types TEXT (escapes \n, \t, \\) into the session's text view
 //   select LOCATION LENGTH
@@ -32,6 +34,7 @@
 #pragma once
 
 #include "Platform/Foundation/Values/Error.hpp"
+#include "Platform/Steps/StepReader.hpp"
 #include "Platform/UI/Driver.hpp"
 
 #include <functional>
@@ -45,22 +48,6 @@ class TextView;
 }
 
 namespace ui::testing {
-
-inline const ns::String StepScriptErrorDomain = u"StepScriptErrorDomain";
-enum StepScriptErrorCode : ns::Integer {
-    StepScriptLineTooLongError = 1,
-    StepScriptInvalidUTF8Error = 2,
-    StepScriptUnknownVerbError = 3,
-    StepScriptBadArgumentError = 4,
-    StepScriptStepFailedError = 5,
-};
-
-// One step as read: its line (1-based), verb and the rest of the line.
-struct Step {
-    ns::Integer line = 0;
-    ns::String verb;
-    ns::String argument;
-};
 
 // What the steps act on: the driver, the text view being edited, and the
 // hooks the host supplies (a hook answers nil on success, else why it failed).
@@ -82,24 +69,9 @@ private:
     std::map<ns::String, Hook> hooks_;
 };
 
-// Runs one step's work so that nothing it throws ends the session: an
-// exception (a platform exception, a failed assertion, any other) becomes
-// the step's message, "NAME: reason" or the exception's text. Hosts wrap
-// the work they do around a step (turning the run loop after it) in it too.
-std::optional<ns::String> runStepGuarded(const std::function<std::optional<ns::String>()>& work);
-
-// A verb: `check` looks at the argument when the script is read, `run`
-// performs the step; each answers nil when fine, else the message.
-struct StepVerb {
-    std::function<std::optional<ns::String>(const ns::String& argument)> check;
-    std::function<std::optional<ns::String>(StepSession& session, const ns::String& argument)> run;
-};
-
 class StepScript {
 public:
-    // Lines longer than this are refused before they are decoded, so a
-    // hostile script cannot make the reader hold huge strings per step.
-    static constexpr std::size_t cMaximumLineLength = 1024 * 1024;
+    static constexpr std::size_t cMaximumLineLength = StepReader::cMaximumLineLength;
 
     // Nil with a "line N: …" error for the first bad line.
     static std::optional<StepScript> read(std::string_view bytes, ns::ErrorPtr* error);
@@ -115,7 +87,9 @@ public:
 
     // The text of a TEXT argument with its escapes resolved; nil with the
     // message for an unknown escape.
-    static std::optional<ns::String> unescape(const ns::String& argument, ns::String* message);
+    static std::optional<ns::String> unescape(const ns::String& argument, ns::String* message) {
+        return StepReader::unescape(argument, message);
+    }
 
 private:
     std::vector<Step> steps_;

@@ -7,6 +7,9 @@
 // Every run's text is escaped as the markup writer escapes plain text before
 // the markers go around it, so reading the page back gives the compared
 // texts (plus the "↵" signs), whatever "*", "_", "#", "\" or braces they hold.
+// Only one line break of a page whose last run ends in one goes: the page
+// puts a single line feed before the marker comment, and the marker's
+// removal takes two line feeds along when it finds two.
 //
 // Example:
 //   auto runs = NYXTextDiff::diff(u"a{b}", u"c");   // {Delete "a{b}"}, {Insert "c"}

@@ -8,6 +8,7 @@
 #include "apps/velmora/PrintPreviewRun.hpp"
 #include "apps/velmora/ShareMenuSession.hpp"
 
+#include "Formats/Extraction/DocumentFormat.hpp"
 #include "Formats/Share/VLNShareViewController.hpp"
 #include "Platform/Foundation/Services/Bundle.hpp"
 #include "Platform/Services/Controllers/PrintInteractionController.hpp"
@@ -35,7 +36,7 @@ struct PrintArguments {
 // the bytes cannot be read.
 std::optional<std::size_t> pagesOf(const ns::Data& data) {
     const std::string_view bytes(reinterpret_cast<const char*>(data.bytes()), static_cast<std::size_t>(data.length()));
-    if (bytes.starts_with("%PDF-")) {
+    if (formats::decideDocumentFormat(ns::String(), data, formats::DocumentFormatRows::WithoutText).format == formats::DocumentFormat::PDF) {
         auto document = wk::WebDocument::parsePDF(bytes, nullptr);
         if (!document) return std::nullopt;
         return document->pdfPageSizes().size();

@@ -14,6 +14,11 @@ namespace {
 std::mutex gClientMutex;
 std::weak_ptr<DXBoxClient> gLatestClient;
 
+DXBoxStorage::SignInScreenMaker& boxSignInScreenMaker() {
+    static DXBoxStorage::SignInScreenMaker maker;
+    return maker;
+}
+
 std::string optionText(const ns::Dictionary& options, const ns::String& key) {
     return options.objectForKey(key).stringValue().value_or("").UTF8String();
 }
@@ -59,6 +64,8 @@ void DXBoxStorage::registerStorageFactory() {
     });
 }
 
+void DXBoxStorage::setSignInScreenMaker(SignInScreenMaker maker) { boxSignInScreenMaker() = std::move(maker); }
+
 DXBoxClientPtr DXBoxStorage::sharedClient() {
     std::lock_guard lock(gClientMutex);
     return gLatestClient.lock();
@@ -84,9 +91,9 @@ void DXBoxStorage::initWithOptions() {
     pClient_->setAbandonedHandler([weak] {
         // No redirect came back: the page is left as the user would leave it.
         auto storage = weak.lock();
-        if (!storage || !storage->pAuthorizationNavigationViewController_) return;
+        if (!storage || !storage->pSignIn_) return;
         DXLogStorageInfo(DXStorageTypeBox, "Box Login: no answer came back; the sign-in was given up");
-        if (auto page = storage->pAuthorizationNavigationViewController_->page()) page->tapCancel();
+        storage->pSignIn_->tapCancel();
     });
     ns::NotificationCenter::defaultCenter().addObserver_selector_name_object(self(), &DXBoxStorage::boxAPIAuthenticationDidCancel,
                                                                             "boxAPIAuthenticationDidCancel:",
@@ -216,8 +223,10 @@ void DXBoxStorage::boxAPIAuthenticationDidCancel(const ns::Notification&) {
 }
 
 void DXBoxStorage::presentSignIn() {
-    auto page = std::make_shared<DXBoxAuthorizationPage>(pClient_->beginSignIn(), pClient_->redirectURI());
-    pAuthorizationNavigationViewController_ = BoxAuthorizationNavigationController::controllerWithPage(page, pClient_);
-    pAuthorizationNavigationViewController_->setModalPresentationStyle(ui::ModalPresentationStyle::FormSheet);
+    pSignIn_ = std::make_shared<DXBoxSignIn>(pClient_->beginSignIn(), pClient_->redirectURI(), pClient_);
+    const SignInScreenMaker& maker = boxSignInScreenMaker();
+    pAuthorizationNavigationViewController_ = maker ? maker(pSignIn_) : nullptr;
+    if (!pAuthorizationNavigationViewController_) pAuthorizationNavigationViewController_ = std::make_shared<DXSignInPresence>();
     pAuthorizationNavigationViewController_->present();
+    pSignIn_->load();
 }

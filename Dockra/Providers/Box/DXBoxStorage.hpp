@@ -14,8 +14,9 @@
 #pragma once
 
 #include "Dockra/Core/DXStorage.hpp"
-#include "Dockra/Providers/Box/BoxAuthorizationNavigationController.hpp"
 #include "Dockra/Providers/Box/DXBoxClient.hpp"
+#include "Dockra/Providers/Box/DXBoxSignIn.hpp"
+#include "Dockra/Providers/DXSignInScreen.hpp"
 #include "Platform/Foundation/Runtime/NotificationCenter.hpp"
 
 // Options: the service's base addresses (tests and compatible servers), one
@@ -45,6 +46,11 @@ public:
     static void registerStorageFactory();
     // The client of the latest Box storage; nil without one.
     static DXBoxClientPtr sharedClient();
+    // How the sign-in screen around a sign-in's page is made, which the
+    // storage library leaves to the screens that draw it (they set it when
+    // they register their screens); nil leaves a DXSignInPresence.
+    using SignInScreenMaker = ns::Block<std::shared_ptr<DXSignInScreen>(const std::shared_ptr<DXBoxSignIn>& signIn)>;
+    static void setSignInScreenMaker(SignInScreenMaker maker);
 
     // ---- DXStorage ----------------------------------------------------------------
     void openWithCompletion(OpenCompletion completion) override;
@@ -64,9 +70,11 @@ public:
     // Observer of DXBoxSessionAuthorizationCancelledNotification.
     void boxAPIAuthenticationDidCancel(const ns::Notification& notification);
 
-    const std::shared_ptr<BoxAuthorizationNavigationController>& pAuthorizationNavigationViewController() const {
+    const std::shared_ptr<DXSignInScreen>& pAuthorizationNavigationViewController() const {
         return pAuthorizationNavigationViewController_;
     }
+    // The sign-in of the screen shown last; nil before the first.
+    const std::shared_ptr<DXBoxSignIn>& pSignIn() const { return pSignIn_; }
     bool pIsOpening() const { return pIsOpening_; }
     std::size_t queuedOpenCount() const { return pCompletionCallbacks_.size(); }
     const DXBoxClientPtr& pClient() const { return pClient_; }
@@ -84,7 +92,8 @@ private:
     void onMain(ns::Block<void(DXBoxStorage&)> block);
 
     ns::Dictionary pOptions_;
-    std::shared_ptr<BoxAuthorizationNavigationController> pAuthorizationNavigationViewController_;
+    std::shared_ptr<DXSignInScreen> pAuthorizationNavigationViewController_;
+    std::shared_ptr<DXBoxSignIn> pSignIn_;
     std::vector<OpenCompletion> pCompletionCallbacks_;
     bool pIsOpening_ = false;
     bool signInNeeded_ = false;

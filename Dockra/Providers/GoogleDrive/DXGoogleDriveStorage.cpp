@@ -6,8 +6,6 @@
 #include "Dockra/Providers/GoogleDrive/DXGoogleDriveStorageRequest.hpp"
 #include "Platform/Foundation/Runtime/DispatchQueue.hpp"
 #include "Platform/Foundation/Services/UserDefaults.hpp"
-#include "Platform/UI/Toolbar.hpp"
-#include "Platform/UI/NavigationItem.hpp"
 
 #include <mutex>
 
@@ -15,6 +13,11 @@ namespace {
 
 std::mutex gStorageMutex;
 std::weak_ptr<DXGoogleDriveStorage> gLatestStorage;
+
+DXGoogleDriveStorage::SignInScreenMaker& driveSignInScreenMaker() {
+    static DXGoogleDriveStorage::SignInScreenMaker maker;
+    return maker;
+}
 
 std::string optionText(const ns::Dictionary& options, const ns::String& key) {
     return options.objectForKey(key).stringValue().value_or("").UTF8String();
@@ -47,10 +50,12 @@ DXGoogleDriveStoragePtr DXGoogleDriveStorage::storageWithOptions(const ns::Dicti
     return storage;
 }
 
+void DXGoogleDriveStorage::setSignInScreenMaker(SignInScreenMaker maker) { driveSignInScreenMaker() = std::move(maker); }
+
 void DXGoogleDriveStorage::registerStorageFactory() {
     DXDockra::registerStorageFactory(DXStorageTypeGoogleDrive,
                                      [](const ns::Dictionary& options) -> DXStoragePtr { return storageWithOptions(options); });
-    DXDockra::setLoginURLHandler(ns::String(DXGoogleDriveAuthViewController::cRedirectScheme), [](const ns::URLPtr& url) -> ns::Id {
+    DXDockra::setLoginURLHandler(ns::String(DXGoogleDriveSignIn::cRedirectScheme), [](const ns::URLPtr& url) -> ns::Id {
         std::shared_ptr<DXGoogleDriveStorage> storage;
         {
             std::lock_guard lock(gStorageMutex);
@@ -87,26 +92,25 @@ void DXGoogleDriveStorage::openWithCompletion(OpenCompletion completion) {
     pUserCancelledAuthorization_ = false;
     pDriveService_->setClientCredentials(pClientId(), pClientSecret());
     std::weak_ptr<DXGoogleDriveStorage> weak = self();
-    pAuthViewController_ = std::make_shared<DXGoogleDriveAuthViewController>(
+    pSignIn_ = std::make_shared<DXGoogleDriveSignIn>(
         pDriveService_, keychain_,
-        [weak](const std::shared_ptr<DXGoogleDriveAuthViewController>& controller, const std::optional<DXGoogleDriveAuthorization>& authorization,
+        [weak](const std::shared_ptr<DXGoogleDriveSignIn>& signIn, const std::optional<DXGoogleDriveAuthorization>& authorization,
                const ns::ErrorPtr& error) {
-            if (auto storage = weak.lock()) storage->viewController_finishedWithAuth_error(controller, authorization, error);
+            if (auto storage = weak.lock()) storage->viewController_finishedWithAuth_error(signIn, authorization, error);
         });
-    pAuthViewController_->setCancelAction([weak](const ns::ObjectPtr& sender) {
+    const SignInScreenMaker& maker = driveSignInScreenMaker();
+    pAuthNavigationController_ = maker ? maker(pSignIn_, [weak](const ns::ObjectPtr& sender) {
         if (auto storage = weak.lock()) storage->onAuthorizationCancelButtonTap(sender);
-    });
-    pAuthViewController_->navigationItem()->setLeftBarButtonItem(ui::BarButtonItem::initWithBarButtonSystemItem_target_action(
-        ui::BarButtonSystemItem::Cancel, pAuthViewController_, ns::String(u"onAuthorizationCancelButtonTap:")));
-    pAuthNavigationController_ = ui::NavigationController::initWithRootViewController(pAuthViewController_);
-    if (!pAuthViewController_->startSignIn()) {
+    }) : nullptr;
+    if (!pAuthNavigationController_) pAuthNavigationController_ = std::make_shared<DXSignInPresence>();
+    if (!pSignIn_->startSignIn()) {
         // No page can be shown here (no sign-in page, or no client id configured).
         ns::ErrorPtr error = pClientId().empty()
                                  ? NSError_Additions::dockraErrorWithCode_andMessage(
                                        DXErrorCodeAuthorizationFailed,
                                        u"Google Drive sign-in needs the client id (VELMORA_GOOGLEDRIVE_CLIENT_ID or services.json)")
                                  : NSError_Additions::authorizationErrorForStorage(*this);
-        pAuthViewController_->cancelSignIn();
+        pSignIn_->cancelSignIn();
         ns::dispatchMain([weak, error] {
             if (auto storage = weak.lock()) storage->finishWithError(error);
         });
@@ -116,7 +120,7 @@ void DXGoogleDriveStorage::openWithCompletion(OpenCompletion completion) {
 // ---- sign-in ----------------------------------------------------------------------------------
 
 bool DXGoogleDriveStorage::handleRedirectURL(const ns::URLPtr& url) {
-    return url && pAuthViewController_ && pAuthViewController_->handleRedirectURL(*url);
+    return url && pSignIn_ && pSignIn_->handleRedirectURL(*url);
 }
 
 ns::ErrorPtr DXGoogleDriveStorage::storeAuthorization(DXGoogleDriveAuthorization authorization) {
@@ -126,7 +130,7 @@ ns::ErrorPtr DXGoogleDriveStorage::storeAuthorization(DXGoogleDriveAuthorization
     return nullptr;
 }
 
-void DXGoogleDriveStorage::viewController_finishedWithAuth_error(const std::shared_ptr<DXGoogleDriveAuthViewController>&,
+void DXGoogleDriveStorage::viewController_finishedWithAuth_error(const std::shared_ptr<DXGoogleDriveSignIn>&,
                                                                  const std::optional<DXGoogleDriveAuthorization>& authorization,
                                                                  const ns::ErrorPtr& error) {
     if (!error && authorization) pDriveService_->setAuthorization(*authorization);
@@ -145,8 +149,8 @@ void DXGoogleDriveStorage::onAuthorizationCancelButtonTap(const ns::ObjectPtr&) 
     ns::dispatchMain([weak] {
         auto storage = weak.lock();
         if (!storage) return;
-        if (storage->pAuthViewController_) storage->pAuthViewController_->cancelSignIn();
-        storage->pAuthViewController_ = nullptr;
+        if (storage->pSignIn_) storage->pSignIn_->cancelSignIn();
+        storage->pSignIn_ = nullptr;
         storage->pAuthNavigationController_ = nullptr;
         storage->finishWithError(NSError_Additions::authorizationCancelledByUserErrorForStorage(*storage));
     });

@@ -9,8 +9,8 @@
 #pragma once
 
 #include "Dockra/Core/DXStorage.hpp"
-#include "Dockra/Providers/GoogleDrive/DXGoogleDriveAuthViewController.hpp"
-#include "Platform/UI/NavigationController.hpp"
+#include "Dockra/Providers/DXSignInScreen.hpp"
+#include "Dockra/Providers/GoogleDrive/DXGoogleDriveSignIn.hpp"
 
 // Options: one compatible server for every Drive address (tests, "velmora
 // accounts add gdrive --endpoint"), and a PEM file of authorities to trust.
@@ -31,6 +31,13 @@ public:
     }
     // Makes this storage the facade's Drive storage and its redirects reach it (once per process).
     static void registerStorageFactory();
+    // How the sign-in screen (with its Cancel item, whose action is `cancel`)
+    // is made around a sign-in, which the storage library leaves to the
+    // screens that draw it (they set it when they register their screens);
+    // nil leaves a DXSignInPresence.
+    using SignInScreenMaker = ns::Block<std::shared_ptr<DXSignInScreen>(
+        const std::shared_ptr<DXGoogleDriveSignIn>& signIn, ns::Block<void(const ns::ObjectPtr& sender)> cancel)>;
+    static void setSignInScreenMaker(SignInScreenMaker maker);
 
     // ---- DXStorage ----------------------------------------------------------------
     void openWithCompletion(OpenCompletion completion) override;
@@ -40,7 +47,7 @@ public:
 
     // ---- sign-in ------------------------------------------------------------------
     void onAuthorizationCancelButtonTap(const ns::ObjectPtr& sender);
-    void viewController_finishedWithAuth_error(const std::shared_ptr<DXGoogleDriveAuthViewController>& controller,
+    void viewController_finishedWithAuth_error(const std::shared_ptr<DXGoogleDriveSignIn>& signIn,
                                                const std::optional<DXGoogleDriveAuthorization>& authorization, const ns::ErrorPtr& error);
     void finishWithError(const ns::ErrorPtr& error);
     // A redirect of the sign-in page; whether the sign-in under way took it.
@@ -51,8 +58,10 @@ public:
     const DXGoogleDriveServicePtr& pDriveService() const { return pDriveService_; }
     const ns::Dictionary& pOptions() const { return pOptions_; }
     bool pUserCancelledAuthorization() const { return pUserCancelledAuthorization_; }
-    const std::shared_ptr<DXGoogleDriveAuthViewController>& pAuthViewController() const { return pAuthViewController_; }
-    const std::shared_ptr<ui::NavigationController>& pAuthNavigationController() const { return pAuthNavigationController_; }
+    // The sign-in in progress (kept after it ended until the next one).
+    const std::shared_ptr<DXGoogleDriveSignIn>& pSignIn() const { return pSignIn_; }
+    // The screen around it: non-null exactly from the start of a sign-in until it finishes.
+    const std::shared_ptr<DXSignInScreen>& pAuthNavigationController() const { return pAuthNavigationController_; }
     std::string pClientId() const;
     sec::SecretData pClientSecret() const;
     ns::String className() const override { return u"DXGoogleDriveStorage"; }
@@ -66,7 +75,7 @@ private:
     DXGoogleDriveServicePtr pDriveService_;
     ns::Dictionary pOptions_;
     std::vector<OpenCompletion> pCompletionCallbacks_;
-    std::shared_ptr<DXGoogleDriveAuthViewController> pAuthViewController_;
-    std::shared_ptr<ui::NavigationController> pAuthNavigationController_;
+    std::shared_ptr<DXGoogleDriveSignIn> pSignIn_;
+    std::shared_ptr<DXSignInScreen> pAuthNavigationController_;
     sec::Keychain keychain_;
 };

@@ -258,7 +258,7 @@ TEST_F(DXBoxStorageRequestTest, ARevokedSignInBringsUpTheScreenAndItsCancelGives
         result->error = error;
     });
     runUntil([&] { return storage->pAuthorizationNavigationViewController() != nullptr; }, 30.0);
-    storage->pAuthorizationNavigationViewController()->page()->tapCancel();
+    storage->pSignIn()->tapCancel();
     runUntil([&] { return result->completed; }, 30.0);
     EXPECT_EQ(result->error ? result->error->code() : -1, DXErrorCodeAuthorizationCancelled);
     EXPECT_TRUE(fake.exists(a));

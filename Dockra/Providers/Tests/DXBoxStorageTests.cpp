@@ -78,7 +78,7 @@ TEST_F(DXBoxStorageTest, CancellingTheSignInGivesCode2OnlyOnceTheScreenIsGone) {
     runUntil([&] { return authorizer->pagesShown() == 1 && storage->pAuthorizationNavigationViewController(); }, 30.0);
     auto screen = storage->pAuthorizationNavigationViewController();
     ASSERT_TRUE(screen && screen->isShown());
-    screen->page()->tapCancel();
+    storage->pSignIn()->tapCancel();
     await(opened, 2);
     ASSERT_EQ(opened->calls.size(), 2u);
     EXPECT_EQ(opened->calls[0].second, DXErrorCodeAuthorizationCancelled);
@@ -86,6 +86,7 @@ TEST_F(DXBoxStorageTest, CancellingTheSignInGivesCode2OnlyOnceTheScreenIsGone) {
     EXPECT_FALSE(opened->screenShownAtEnd);
     EXPECT_FALSE(storage->isOpen());
     // The redirect that comes late finds no sign-in pending: nothing is exchanged.
+    runUntil([&] { return !authorizer->heldRedirects().empty(); }, 30.0);
     DXDockra::sharedKit()->handleOpenUrl(ns::URL::URLWithString(ns::String(authorizer->heldRedirects().at(0))));
     runUntilIdle();
     EXPECT_TRUE(fake.requestsTo("/oauth2/token").empty());

@@ -4,7 +4,6 @@
 #include "Dockra/Providers/Tests/GoogleDriveTestSupport.hpp"
 
 #include "Platform/Foundation/Services/UserDefaults.hpp"
-#include "Platform/UI/NavigationItem.hpp"
 
 #include <gtest/gtest.h>
 
@@ -62,11 +61,10 @@ TEST_F(DXGoogleDriveStorageTest, CancelEndsEveryOpenWithCode2AndALateEndFinishes
     authorizer->holdRedirects(true);
     auto calls = openTwice();
     runUntil([&] { return !authorizer->heldRedirects().empty(); }, 30.0);
-    auto controller = storage->pAuthViewController();
-    ASSERT_TRUE(controller);
-    auto cancel = controller->navigationItem()->leftBarButtonItems().at(0);
-    EXPECT_EQ(cancel->systemItem(), ui::BarButtonSystemItem::Cancel);
-    EXPECT_TRUE(cancel->performTap());
+    auto signIn = storage->pSignIn();
+    ASSERT_TRUE(signIn);
+    // What the screen's Cancel item does (the screens' own tests tap it).
+    storage->onAuthorizationCancelButtonTap(nullptr);
     runUntil([&] { return calls->size() == 2; }, 10.0);
     EXPECT_EQ(*calls, (std::vector<std::pair<int, ns::Integer>>{{0, DXErrorCodeAuthorizationCancelled}, {1, DXErrorCodeAuthorizationCancelled}}));
     EXPECT_FALSE(storage->isOpen());
@@ -76,7 +74,7 @@ TEST_F(DXGoogleDriveStorageTest, CancelEndsEveryOpenWithCode2AndALateEndFinishes
     // An end the screen still reports installs the authorisation and finishes nothing twice.
     DXGoogleDriveAuthorization late;
     late.accessToken = sec::SecretData(fake.options().accessToken);
-    storage->viewController_finishedWithAuth_error(controller, late, nullptr);
+    storage->viewController_finishedWithAuth_error(signIn, late, nullptr);
     runUntilIdle();
     EXPECT_EQ(calls->size(), 2u);
     // The next open shows a fresh page.

@@ -3,11 +3,9 @@
 // headings. Every search is a forward scan from a found position, so a huge
 // or unbalanced article costs time linear in its length per marker and can
 // never read outside the text.
-#include "Dictionary/Online/VLNOnlineDictionary.hpp"
+#include "Dictionary/Wiktionary/VLNWiktionaryReader.hpp"
 
-#include "Dictionary/Operation/VLNDictionaryOperation.hpp"
-
-#include "Platform/Foundation/Values/Log.hpp"
+#include "Platform/Foundation/Text/CharacterSet.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Strings.hpp"
 
 #include <algorithm>
@@ -42,34 +40,27 @@ String trimmed(const String& text) {
     return text.stringByTrimmingCharactersInSet(ns::CharacterSet::whitespaceAndNewlineCharacterSet());
 }
 
-String searchedWord(const VLNDictionaryOperation& op) {
-    const auto search = op.pSearch();
-    return search ? search->pWord().value_or(String()) : String();
-}
-
-// The searched entry is replaced by a changed copy: entries already handed
-// to the main thread are never changed underneath it.
-template <class Change>
-void changeSearch(VLNDictionaryOperation& op, Change change) {
-    const auto search = op.pSearch();
-    if (!search) return;
+// The searched entry with a part of speech, as a copy: entries already
+// handed to the main thread are never changed underneath it.
+VLNDictionaryEntryPtr withPartOfSpeech(const VLNDictionaryEntryPtr& search, const String& part) {
+    if (!search) return nullptr;
     auto copy = search->copy();
-    change(*copy);
-    op.setPSearch(copy);
+    copy->setPartOfSpeech(part);
+    return copy;
 }
 
 }  // namespace
 
 // ---- shared helpers ------------------------------------------------------------------------------
 
-ns::String VLNOnlineDictionary::get1stPersonOfAuxiliaryVerb(const ns::String& infinitive) {
+ns::String VLNWiktionaryReader::get1stPersonOfAuxiliaryVerb(const ns::String& infinitive) {
     if (infinitive == u"haben") return u"habe";
     if (infinitive == u"werden") return u"werde";
     if (infinitive == u"sein") return u"bin";
     return {};
 }
 
-std::optional<ns::String> VLNOnlineDictionary::reduceTextToGerman(const ns::String& text) {
+std::optional<ns::String> VLNWiktionaryReader::reduceTextToGerman(const ns::String& text) {
     static const String marker = u"({{Sprache|Deutsch}})";
     const Range first = find(text, marker);
     if (first.isNotFound()) return std::nullopt;
@@ -80,7 +71,7 @@ std::optional<ns::String> VLNOnlineDictionary::reduceTextToGerman(const ns::Stri
     return text.substringWithRange({first.max(), end - first.max()});
 }
 
-std::optional<ns::String> VLNOnlineDictionary::getWiktionaryInflectionValueFor_inText(const ns::String& name,
+std::optional<ns::String> VLNWiktionaryReader::getWiktionaryInflectionValueFor_inText(const ns::String& name,
                                                                                       const ns::String& text) {
     auto value = enclosed(text, u"|" + name.utf16() + u"=", u"\n", true);
     if (!value) value = enclosed(text, u"|" + name.utf16() + u" 1=", u"\n", true);
@@ -94,7 +85,7 @@ std::optional<ns::String> VLNOnlineDictionary::getWiktionaryInflectionValueFor_i
     return word;
 }
 
-VLNDictionaryEntries VLNOnlineDictionary::gatherWiktionaryInflections_forWord_andPrefix_inText_withPrefixList(
+VLNDictionaryEntries VLNWiktionaryReader::gatherWiktionaryInflections_forWord_andPrefix_inText_withPrefixList(
     const std::vector<ns::String>& names, const VLNDictionaryEntry& search, const ns::String& defaultPrefix,
     const ns::String& text, const std::vector<ns::String>* prefixes) {
     VLNDictionaryEntries found;
@@ -132,44 +123,33 @@ VLNDictionaryEntries VLNOnlineDictionary::gatherWiktionaryInflections_forWord_an
 
 // ---- classification ---------------------------------------------------------------------------
 
-void VLNOnlineDictionary::markWordAsKnownForOperation(VLNDictionaryOperation& op) {
-    const auto rating = op.pRating();
-    if (rating == VLNDictionaryRating::Unclear)
-        ns::Log(u"VLNOnlineDictionary: Wiktionary classified unclear word '%@' as known.", searchedWord(op));
-    else if (rating == VLNDictionaryRating::Unknown)
-        ns::Log(u"VLNOnlineDictionary: Wiktionary classified unknown word '%@' as known.", searchedWord(op));
-    else
-        return;
-    op.setPWiktionaryRating(true);
+VLNWiktionaryArticleReading VLNWiktionaryReader::readWictionaryInflection_language(const ns::String& text,
+                                                                                  const VLNDictionaryEntryPtr& search,
+                                                                                  const ns::String& code) {
+    if (code == u"de") return readWictionaryInflectionForGerman(text, search);
+    if (code == u"en") return readWictionaryInflectionForEnglish(text, search);
+    return {};
 }
 
-bool VLNOnlineDictionary::analyzeWictionaryInflection_operation_language(const ns::String& text,
-                                                                         VLNDictionaryOperation& op,
-                                                                         const ns::String& code) {
-    bool known = false;
-    if (code == u"de") known = analyzeWictionaryInflectionForGerman_operation(text, op);
-    else if (code == u"en") known = analyzeWictionaryInflectionForEnglish_operation(text, op);
-    if (known) markWordAsKnownForOperation(op);
-    return known;
-}
-
-bool VLNOnlineDictionary::analyzeWictionaryInflectionForEnglish_operation(const ns::String& text,
-                                                                          VLNDictionaryOperation& op) {
+VLNWiktionaryArticleReading VLNWiktionaryReader::readWictionaryInflectionForEnglish(const ns::String& text,
+                                                                                   const VLNDictionaryEntryPtr& search) {
+    VLNWiktionaryArticleReading reading;
     const auto section = enclosed(text, u"==English==", u"----");
-    if (!section) return false;
+    if (!section) return reading;
     String part;
     if (section->containsString(u"===Noun===") || section->containsString(u"===Proper noun===")) part = u"n";
     if (section->containsString(u"===Verb===")) part = u"v";
     if (section->containsString(u"===Adjective===")) part = u"a";
-    if (part.isEmpty()) return false;
-    changeSearch(op, [&](VLNDictionaryEntry& e) { e.setPartOfSpeech(part); });
-    return true;
+    if (part.isEmpty()) return reading;
+    reading.classified = true;
+    reading.search = withPartOfSpeech(search, part);
+    return reading;
 }
 
-bool VLNOnlineDictionary::analyzeWictionaryInflectionForGerman_operation(const ns::String& text,
-                                                                         VLNDictionaryOperation& op) {
-    const auto search = op.pSearch();
-    if (!search) return false;
+VLNWiktionaryArticleReading VLNWiktionaryReader::readWictionaryInflectionForGerman(const ns::String& text,
+                                                                                  const VLNDictionaryEntryPtr& search) {
+    VLNWiktionaryArticleReading reading;
+    if (!search) return reading;
     const String word = search->pWord().value_or(String());
 
     if (auto table = enclosed(text, u"{{Deutsch Substantiv Übersicht", u"}}")) {
@@ -179,8 +159,7 @@ bool VLNOnlineDictionary::analyzeWictionaryInflectionForGerman_operation(const n
         static const std::vector<String> masculine = {u"die", u"des", u"der", u"dem", u"den", u"den", u"die"};
         static const std::vector<String> feminine = {u"die", u"der", u"der", u"der", u"den", u"die", u"die"};
         static const std::vector<String> neuter = {u"die", u"des", u"der", u"dem", u"den", u"das", u"die"};
-        auto noun = search->copy();
-        noun->setPartOfSpeech(u"n");
+        auto noun = withPartOfSpeech(search, u"n");
         String article;
         const std::vector<String>* prefixes = nullptr;
         if (const auto gender = getWiktionaryInflectionValueFor_inText(u"Genus", *table); gender && noun->setGender(*gender)) {
@@ -189,11 +168,12 @@ bool VLNOnlineDictionary::analyzeWictionaryInflectionForGerman_operation(const n
             else article = u"das", prefixes = &neuter;
             noun->setPDisplay(article.utf16() + u" " + word.utf16());
         }
-        op.setPSearch(noun);
-        op.setList(VLNDictionaryList::Inflections,
-                   gatherWiktionaryInflections_forWord_andPrefix_inText_withPrefixList(names, *noun, article, *table,
-                                                                                       prefixes));
-        return true;
+        reading.classified = true;
+        reading.search = noun;
+        reading.replacesInflections = true;
+        reading.inflections =
+            gatherWiktionaryInflections_forWord_andPrefix_inText_withPrefixList(names, *noun, article, *table, prefixes);
+        return reading;
     }
     if (auto table = enclosed(text, u"{{Deutsch Verb Übersicht", u"}}")) {
         std::vector<String> names = {u"Präsens_ich",    u"Präsens_du",        u"Präsens_er, sie, es", u"Präteritum_ich",
@@ -210,40 +190,45 @@ bool VLNOnlineDictionary::analyzeWictionaryInflectionForGerman_operation(const n
                 }
             }
         }
-        changeSearch(op, [](VLNDictionaryEntry& e) { e.setPartOfSpeech(u"v"); });
-        op.setList(VLNDictionaryList::Inflections, gatherWiktionaryInflections_forWord_andPrefix_inText_withPrefixList(
-                                                       names, *search, String(), *table, &prefixes));
-        return true;
+        reading.classified = true;
+        reading.search = withPartOfSpeech(search, u"v");
+        reading.replacesInflections = true;
+        reading.inflections =
+            gatherWiktionaryInflections_forWord_andPrefix_inText_withPrefixList(names, *search, String(), *table, &prefixes);
+        return reading;
     }
     if (auto table = enclosed(text, u"{{Deutsch Adjektiv Übersicht", u"}}")) {
         static const std::vector<String> names = {u"Komparativ", u"Superlativ"};
         static const std::vector<String> prefixes = {u"als", u"am"};
-        changeSearch(op, [](VLNDictionaryEntry& e) { e.setPartOfSpeech(u"a"); });
-        op.setList(VLNDictionaryList::Inflections, gatherWiktionaryInflections_forWord_andPrefix_inText_withPrefixList(
-                                                       names, *search, String(), *table, &prefixes));
-        return true;
+        reading.classified = true;
+        reading.search = withPartOfSpeech(search, u"a");
+        reading.replacesInflections = true;
+        reading.inflections =
+            gatherWiktionaryInflections_forWord_andPrefix_inText_withPrefixList(names, *search, String(), *table, &prefixes);
+        return reading;
     }
 
     const auto german = reduceTextToGerman(text);
-    if (!german) return false;
+    if (!german) return reading;
     const Range reference = find(*german, u"{{Grundformverweis");
-    if (reference.isNotFound()) return false;
+    if (reference.isNotFound()) return reading;
     const Range bar = find(*german, u"|", reference.max());
-    if (bar.isNotFound()) return false;
+    if (bar.isNotFound()) return reading;
     const Range close = find(*german, u"}}", bar.max());
     const String parameters = german->substringWithRange(
         {bar.max(), (close.isNotFound() ? german->length() : close.location) - bar.max()});
     String base = parameters;
     for (const auto& part : parameters.componentsSeparatedByString(u"|"))
         if (const String t = trimmed(part); !t.isEmpty()) base = t;
-    if (!NSString_NYXAdditions::isNaturalWord(base)) return false;
-    op.appendToList(VLNDictionaryList::Inflections, {VLNDictionaryEntry::entryWithWord(base, VLNDictionaryEntrySource::Online)});
-    return true;
+    if (!NSString_NYXAdditions::isNaturalWord(base)) return reading;
+    reading.classified = true;
+    reading.inflections = {VLNDictionaryEntry::entryWithWord(base, VLNDictionaryEntrySource::Online)};
+    return reading;
 }
 
 // ---- synonyms ---------------------------------------------------------------------------------------
 
-VLNDictionaryEntries VLNOnlineDictionary::analyzeWictionarySynonymsForGerman(const ns::String& text) {
+VLNDictionaryEntries VLNWiktionaryReader::analyzeWictionarySynonymsForGerman(const ns::String& text) {
     VLNDictionaryEntries found;
     const auto german = reduceTextToGerman(text);
     if (!german) return found;
@@ -270,20 +255,4 @@ VLNDictionaryEntries VLNOnlineDictionary::analyzeWictionarySynonymsForGerman(con
         }
     }
     return found;
-}
-
-bool VLNOnlineDictionary::analyzeWictionarySynonyms_operation_language(const ns::String& text,
-                                                                       VLNDictionaryOperation& op,
-                                                                       const ns::String& code) {
-    VLNDictionaryEntries list;
-    if (code == u"de") list = analyzeWictionarySynonymsForGerman(text);
-    if (const auto search = op.pSearch()) VLNDictionaryEntriesRemove(list, *search);
-    if (list.empty()) return false;
-    auto synonyms = op.list(VLNDictionaryList::SynonymsWiktionary);
-    synonyms.insert(synonyms.end(), list.begin(), list.end());
-    std::stable_sort(synonyms.begin(), synonyms.end(), [](const VLNDictionaryEntryPtr& a, const VLNDictionaryEntryPtr& b) {
-        return a->pWord().value_or(String()).length() < b->pWord().value_or(String()).length();
-    });
-    op.setList(VLNDictionaryList::SynonymsWiktionary, synonyms);
-    return true;
 }

@@ -1,5 +1,5 @@
 // The dictionary entry: fields, validating setters and word equality.
-#include "Dictionary/VLNDictionaryEntry.hpp"
+#include "Dictionary/Entry/VLNDictionaryEntry.hpp"
 
 #include "Platform/Foundation/Values/Log.hpp"
 

@@ -1,25 +1,16 @@
-// The Drive sign-in screen: page, redirect, code exchange, one report.
-#include "Dockra/Providers/GoogleDrive/DXGoogleDriveAuthViewController.hpp"
+// The Drive sign-in: page, redirect, code exchange, one report.
+#include "Dockra/Providers/GoogleDrive/DXGoogleDriveSignIn.hpp"
 
 #include "Dockra/Core/DXErrors.hpp"
 #include "Dockra/Core/DXSignInAuthorizer.hpp"
 
-DXGoogleDriveAuthViewController::DXGoogleDriveAuthViewController(DXGoogleDriveServicePtr service, sec::Keychain keychain, Finished finished)
+DXGoogleDriveSignIn::DXGoogleDriveSignIn(DXGoogleDriveServicePtr service, sec::Keychain keychain, Finished finished)
     : service_(std::move(service)), keychain_(std::move(keychain)), finished_(std::move(finished)) {}
 
-void DXGoogleDriveAuthViewController::setCancelAction(ns::Block<void(const ns::ObjectPtr& sender)> action) {
-    registerAction(u"onAuthorizationCancelButtonTap:", std::move(action));
-}
-
-std::pair<double, double> DXGoogleDriveAuthViewController::centeredContentOffset(double contentWidth, double contentHeight, double viewWidth,
-                                                                                 double viewHeight) {
-    return {(contentWidth - viewWidth) * 0.5, (contentHeight - viewHeight) * 0.5};
-}
-
-bool DXGoogleDriveAuthViewController::startSignIn() {
+bool DXGoogleDriveSignIn::startSignIn() {
     auto authorizer = DXSignInAuthorizer::shared();
     if (!authorizer || service_->clientId().empty()) return false;
-    std::weak_ptr<DXGoogleDriveAuthViewController> weak = self();
+    std::weak_ptr<DXGoogleDriveSignIn> weak = self();
     pending_ = std::make_unique<DXPendingSignIn>([weak] {
         // No redirect came back: the user left the page.
         if (auto controller = weak.lock()) {
@@ -37,7 +28,7 @@ bool DXGoogleDriveAuthViewController::startSignIn() {
     return true;
 }
 
-bool DXGoogleDriveAuthViewController::handleRedirectURL(const ns::URL& url) {
+bool DXGoogleDriveSignIn::handleRedirectURL(const ns::URL& url) {
     if (!pending_ || ended_) return false;
     DXSignInRedirect redirect = pending_->acceptRedirect(url);
     switch (redirect.kind) {
@@ -57,7 +48,7 @@ bool DXGoogleDriveAuthViewController::handleRedirectURL(const ns::URL& url) {
         return true;
     case DXSignInRedirectKind::Code: break;
     }
-    std::weak_ptr<DXGoogleDriveAuthViewController> weak = self();
+    std::weak_ptr<DXGoogleDriveSignIn> weak = self();
     service_->exchangeCode(redirect.code, redirect.codeVerifier, cRedirectURI,
                            [weak](const std::optional<DXGoogleDriveAuthorization>& authorization, const ns::ErrorPtr& error) {
                                auto controller = weak.lock();
@@ -69,12 +60,12 @@ bool DXGoogleDriveAuthViewController::handleRedirectURL(const ns::URL& url) {
     return true;
 }
 
-void DXGoogleDriveAuthViewController::cancelSignIn() {
+void DXGoogleDriveSignIn::cancelSignIn() {
     ended_ = true;
     if (pending_) pending_->end();
 }
 
-void DXGoogleDriveAuthViewController::report(const std::optional<DXGoogleDriveAuthorization>& authorization, const ns::ErrorPtr& error) {
+void DXGoogleDriveSignIn::report(const std::optional<DXGoogleDriveAuthorization>& authorization, const ns::ErrorPtr& error) {
     if (ended_) return;
     ended_ = true;
     if (pending_) pending_->end();
