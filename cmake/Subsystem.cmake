@@ -78,13 +78,16 @@ function(velmora_precompile target)
   target_precompile_headers(${target} REUSE_FROM VelmoraPch)
 endfunction()
 
+# GoogleTest only, not GoogleMock: every test batch loads the precompiled
+# header whole, and GoogleMock's matchers make it a quarter larger for the
+# few test files that use them (they include <gmock/gmock.h> themselves).
 function(velmora_precompile_tests target)
   if(NOT VELMORA_PCH OR VELMORA_FUZZ)
     return()
   endif()
   if(NOT TARGET VelmoraTestPch)
-    velmora_pch_owner(VelmoraTestPch ${VELMORA_PCH_STD} <gtest/gtest.h> <gmock/gmock.h>)
-    target_link_libraries(VelmoraTestPch PRIVATE GTest::gtest GTest::gmock)
+    velmora_pch_owner(VelmoraTestPch ${VELMORA_PCH_STD} <gtest/gtest.h>)
+    target_link_libraries(VelmoraTestPch PRIVATE GTest::gtest)
     target_compile_definitions(VelmoraTestPch PRIVATE "TEST_DATA_DIR=ns::testing::testDataDirectory()")
   endif()
   target_precompile_headers(${target} REUSE_FROM VelmoraTestPch)

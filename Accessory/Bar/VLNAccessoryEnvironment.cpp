@@ -7,7 +7,7 @@
 
 namespace {
 
-std::shared_ptr<VLNAccessoryEnvironment>& slot() {
+std::shared_ptr<VLNAccessoryEnvironment>& registeredEnvironment() {
     static std::shared_ptr<VLNAccessoryEnvironment> registered;
     return registered;
 }
@@ -30,12 +30,12 @@ std::shared_ptr<ui::View> VLNAccessoryTextPage::view() {
 }
 
 VLNAccessoryEnvironment& VLNAccessoryEnvironment::current() {
-    auto& registered = slot();
+    auto& registered = registeredEnvironment();
     if (!registered) registered = std::make_shared<VLNAccessoryEnvironment>();
     return *registered;
 }
 
-void VLNAccessoryEnvironment::set(std::shared_ptr<VLNAccessoryEnvironment> environment) { slot() = std::move(environment); }
+void VLNAccessoryEnvironment::set(std::shared_ptr<VLNAccessoryEnvironment> environment) { registeredEnvironment() = std::move(environment); }
 
 void VLNAccessoryEnvironment::updatePredictionMenu(VLNTextView& textView) {
     VLNDictionaryPredictionMenu::getInstance()->updateMenu(textView);

@@ -1,6 +1,7 @@
 // The bar's buttons, its item lists by device and width, the second toolbar
 // row and the More panel's actions.
 #include "Accessory/Bar/VLNAccessoryViewController.hpp"
+#include "Accessory/Panels/VLNAccessoryPanelTexts.hpp"
 
 #include "Editor/TextRules/VLNEditorSettings.hpp"
 #include "Platform/Foundation/Runtime/NotificationCenter.hpp"
@@ -46,9 +47,7 @@ const ButtonSpec kButtons[] = {
      u"VLN_VO_CloseKeyboardButton_Label", u"VLN_VO_CloseKeyboardButton_Hint"},
 };
 
-ns::String localized(const char16_t* key) {
-    return ns::Bundle::mainBundle()->localizedStringForKey_value_table(ns::String(key), ns::String(), std::nullopt);
-}
+using VLNAccessoryPanelTexts::localized;
 
 }  // namespace
 

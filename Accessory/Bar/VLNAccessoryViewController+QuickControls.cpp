@@ -4,6 +4,7 @@
 // the panels can never act differently. A held control repeats with a
 // quickening rate; one press is one undo step.
 #include "Accessory/Bar/VLNAccessoryViewController.hpp"
+#include "Accessory/Panels/VLNAccessoryPanelTexts.hpp"
 
 #include "Accessory/Panels/VLNAccessoryCursorViewController.hpp"
 #include "Accessory/Panels/VLNAccessoryMagicViewController.hpp"
@@ -46,9 +47,7 @@ constexpr ns::Integer kNarrowDrops[] = {43, Nib::cCursorGapTag, 44, Nib::cUndoGa
 constexpr ns::Integer kNarrowestDrops[] = {Nib::cOldSystemGapTag, 40, 30, Nib::cDeleteGapTag};
 constexpr ns::Integer kAccessibilityTags[] = {41, 42, 43, 44, 46};
 
-ns::String localized(const char16_t* key) {
-    return ns::Bundle::mainBundle()->localizedStringForKey_value_table(ns::String(key), ns::String(), std::nullopt);
-}
+using VLNAccessoryPanelTexts::localized;
 
 ns::Integer tagOf(const ns::ObjectPtr& control) {
     if (auto item = std::dynamic_pointer_cast<ui::BarButtonItem>(control)) return item->tag();

@@ -3,6 +3,7 @@
 #include "Accessory/Panels/VLNAccessoryBracketViewController.hpp"
 
 #include "Accessory/Bar/VLNAccessoryViewController.hpp"
+#include "Accessory/Panels/VLNAccessoryPanelTexts.hpp"
 #include "Dictionary/Facade/VLNDictionary.hpp"
 #include "Editor/TextView/VLNTextView.hpp"
 #include "Platform/Foundation/Runtime/NotificationCenter.hpp"
@@ -16,7 +17,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace rows = VLNAccessoryCharacterRows;
+namespace charRows = VLNAccessoryCharacterRows;
 
 namespace {
 
@@ -91,9 +92,7 @@ const std::vector<Insertion>& insertions() {
     return table;
 }
 
-ns::String localized(const ns::String& key) {
-    return ns::Bundle::mainBundle()->localizedStringForKey_value_table(key, ns::String(), std::nullopt);
-}
+using VLNAccessoryPanelTexts::localized;
 
 }  // namespace
 
@@ -175,16 +174,16 @@ std::pair<ns::String, ns::String> VLNAccessoryBracketViewController::partsOfPair
 // ---- content ---------------------------------------------------------------------------------
 
 void VLNAccessoryBracketViewController::addViewContent() {
-    rows::fillPanel(*view(), *pScrollView);
+    charRows::fillPanel(*view(), *pScrollView);
     const double width = pScrollView->bounds().width();
     if (width != pContentWidth || pThemeChanged) {
-        rows::clearContent(*pContentView);
+        charRows::clearContent(*pContentView);
         pThemeChanged = false;
     }
     if (pContentView->subviews().empty()) buildBracketTable(width);
     auto bar = pAccessoryViewController();
     if (bar && pContentHeight < pScrollView->bounds().height()) bar->resizeKeyboardPopover(ui::Size{width, pContentHeight});
-    rows::sizeContent(*pContentView, *pScrollView, pContentHeight);
+    charRows::sizeContent(*pContentView, *pScrollView, pContentHeight);
     if (bar && view()->frame().height() > pContentHeight) bar->resizeKeyboardPopover(pContentView->frame().size);
     pContentWidth = pScrollView->superview() ? pScrollView->superview()->bounds().width() : width;
 }
@@ -196,14 +195,14 @@ void VLNAccessoryBracketViewController::buildBracketTable(double width) {
     pEntries = pairTexts([&](const ns::String& fragment) { return dictionary->hasActiveLanguage(fragment); },
                          ns::Locale::currentLocale().localeIdentifier());
     pCellsPerRow = std::max<ns::Integer>(0, static_cast<ns::Integer>(std::floor((width - (pad ? 30 : 1)) / kCellWidth)));
-    rows::fillLastRow(pEntries, pCellsPerRow, spacer());
-    const ns::Integer rowTotal = rows::rowCount(static_cast<ns::Integer>(pEntries.size()), pCellsPerRow);
-    pContentHeight = static_cast<double>(rowTotal) * rows::cRowHeight + (pad ? 10 : 0);
+    charRows::fillLastRow(pEntries, pCellsPerRow, spacer());
+    const ns::Integer rowTotal = charRows::rowCount(static_cast<ns::Integer>(pEntries.size()), pCellsPerRow);
+    pContentHeight = static_cast<double>(rowTotal) * charRows::cRowHeight + (pad ? 10 : 0);
     pContentView->setFrame(ui::MakeRect(0, 0, width, pContentHeight));
     const ns::Integer perRow = pCellsPerRow > 0 ? pCellsPerRow : 1;
     auto self = shared_from_this();
     for (ns::Integer row = 0; row < rowTotal; ++row) {
-        auto toolbar = rows::addRow(*pContentView, row, width, pad ? 5 : 0);
+        auto toolbar = charRows::addRow(*pContentView, row, width, pad ? 5 : 0);
         std::vector<ui::BarButtonItemPtr> items{ui::BarButtonItem::flexibleSpace()};
         for (ns::Integer column = 0; column < perRow; ++column) {
             const auto index = static_cast<size_t>(row * perRow + column);
@@ -260,8 +259,8 @@ std::vector<std::string> VLNAccessoryBracketViewController::panelJSONMembers() c
         const auto [opening, closing] = partsOfPair(entry);
         inserts.push_back(opening.stringByAppendingString(u"...").stringByAppendingString(closing));
     }
-    return {rows::entriesMember(pEntries, inserts),
+    return {charRows::entriesMember(pEntries, inserts),
             "  \"per_row\": " + std::to_string(pCellsPerRow),
-            "  \"rows\": " + std::to_string(rows::rowCount(static_cast<ns::Integer>(pEntries.size()), pCellsPerRow)),
-            "  \"content_height\": " + rows::number(pContentHeight)};
+            "  \"rows\": " + std::to_string(charRows::rowCount(static_cast<ns::Integer>(pEntries.size()), pCellsPerRow)),
+            "  \"content_height\": " + charRows::number(pContentHeight)};
 }

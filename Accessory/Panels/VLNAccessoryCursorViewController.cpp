@@ -24,7 +24,7 @@ using NSString_NYXAdditions::wordRangeAt;
 ui::ColorPtr rangeEndsColor() { return ui::Color::colorWithRed_green_blue_alpha(0, 1, 0, 0.7); }
 ui::ColorPtr caretDotColor() { return ui::Color::colorWithRed_green_blue_alpha(1, 0.5, 0, 1); }
 
-ns::String localized(const char16_t* key) { return VLNAccessoryPanelTexts::localized(ns::String(key)); }
+using VLNAccessoryPanelTexts::localized;
 
 // The laid-out line at `position` without its closing line break.
 ns::Range lineWithoutBreak(VLNTextView& view, ns::Integer position) {

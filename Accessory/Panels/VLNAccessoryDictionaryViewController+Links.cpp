@@ -8,7 +8,7 @@
 
 namespace {
 
-namespace rows = VLNAccessoryCharacterRows;
+namespace charRows = VLNAccessoryCharacterRows;
 
 std::optional<VLNAccessoryDictionaryViewController::PageLink> pageLink(const ns::String& href) {
     ns::Integer slash = href.length();
@@ -39,13 +39,13 @@ void VLNAccessoryDictionaryViewController::followPageLink(const PageLink& link) 
 
 std::vector<std::string> VLNAccessoryDictionaryViewController::panelJSONMembers() const {
     std::string history = "[";
-    for (std::size_t i = 0; i < pHistory.size(); ++i) history += (i ? ", " : "") + rows::quoted(pHistory[i]);
+    for (std::size_t i = 0; i < pHistory.size(); ++i) history += (i ? ", " : "") + charRows::quoted(pHistory[i]);
     std::string links = "[";
     const auto all = pageLinks();
     for (std::size_t i = 0; i < all.size(); ++i)
-        links += std::string(i ? "," : "") + "\n    {\"command\": " + rows::quoted(all[i].command) + ", \"word\": " +
-                 rows::quoted(all[i].word) + "}";
+        links += std::string(i ? "," : "") + "\n    {\"command\": " + charRows::quoted(all[i].command) + ", \"word\": " +
+                 charRows::quoted(all[i].word) + "}";
     links += all.empty() ? "]" : "\n  ]";
-    return {"  \"word\": " + (pCurrentWord ? rows::quoted(*pCurrentWord) : std::string("null")), "  \"history\": " + history + "]",
+    return {"  \"word\": " + (pCurrentWord ? charRows::quoted(*pCurrentWord) : std::string("null")), "  \"history\": " + history + "]",
             "  \"links\": " + links};
 }

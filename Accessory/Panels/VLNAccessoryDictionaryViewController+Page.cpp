@@ -3,6 +3,7 @@
 #include "Accessory/Panels/VLNAccessoryDictionaryViewController.hpp"
 
 #include "Accessory/Bar/VLNAccessoryViewController.hpp"
+#include "Accessory/Panels/VLNAccessoryPanelTexts.hpp"
 #include "Dictionary/External/VLNDictionaryURLText.hpp"
 #include "Dictionary/Facade/VLNDictionary.hpp"
 #include "Dictionary/Operation/VLNDictionaryOperation.hpp"
@@ -34,9 +35,7 @@ constexpr char16_t cNoBreakSpace = u'\u00A0';
 std::mutex folderMutex;
 std::optional<String> templateFolder;
 
-String localized(const String& key) {
-    return ns::Bundle::mainBundle()->localizedStringForKey_value_table(key, key, u"Dictionary");
-}
+using VLNAccessoryPanelTexts::dictionaryText;
 
 // Text for HTML content and attribute values.
 std::u16string escaped(const String& text) {
@@ -53,7 +52,7 @@ std::u16string escaped(const String& text) {
     return out;
 }
 
-VLNDictionaryEntryPtr button(const String& title) { return VLNDictionaryEntry::entryWithWord(title, VLNDictionaryEntrySource::Special); }
+VLNDictionaryEntryPtr specialEntry(const String& title) { return VLNDictionaryEntry::entryWithWord(title, VLNDictionaryEntrySource::Special); }
 
 std::optional<String> readTemplate(const String& path) {
     std::error_code error;
@@ -79,7 +78,7 @@ bool VLNAccessoryDictionaryViewController::loadTemplate() {
         folder = templateFolder ? *templateFolder : ns::Bundle::mainBundle()->resourcePath();
     }
     pHTMLBaseURL = ns::URL::fileURLWithPath_isDirectory(folder, true);
-    for (const String& name : {String(u"VLNAccessoryDictionaryView-" + localized(u"VLN_General_UILanguage").utf16() + u".html"),
+    for (const String& name : {String(u"VLNAccessoryDictionaryView-" + dictionaryText(u"VLN_General_UILanguage").utf16() + u".html"),
                                String(u"VLNAccessoryDictionaryView.html")}) {
         if (auto text = readTemplate(folder.stringByAppendingPathComponent(name))) {
             pHTMLTemplate = *text;
@@ -126,14 +125,14 @@ ns::String VLNAccessoryDictionaryViewController::getWordBubbles_withClass_maxIte
     const ns::UInteger collapsed = collapsedLength();
     for (ns::UInteger i = 0; i < list.size(); ++i) {
         if (number != pMaximizedClass && i == collapsed) {
-            out += getWordBubble_withClass_specialID_interactive(*button(localized(u"VLN_Dic_MoreButton")), number,
+            out += getWordBubble_withClass_specialID_interactive(*specialEntry(dictionaryText(u"VLN_Dic_MoreButton")), number,
                                                                  String(u"more"), true).utf16();
             break;
         }
         if (i == 0) out += u"<a name=\"anchor" + String(std::to_string(number)).utf16() + u"\"></a>\n";
         out += getWordBubble_withClass_specialID_interactive(*list[i], number, std::nullopt, true).utf16();
         if (number == pMaximizedClass && (i + 1 == list.size() || i + 1 == maxItems))
-            out += getWordBubble_withClass_specialID_interactive(*button(localized(u"VLN_Dic_LessButton")), number,
+            out += getWordBubble_withClass_specialID_interactive(*specialEntry(dictionaryText(u"VLN_Dic_LessButton")), number,
                                                                  String(u"less"), true).utf16();
         if (i + 1 >= maxItems) break;
     }
@@ -142,8 +141,8 @@ ns::String VLNAccessoryDictionaryViewController::getWordBubbles_withClass_maxIte
 
 ns::String VLNAccessoryDictionaryViewController::getExternalLookUpButton_forOperation(const ns::String& key,
                                                                                      const VLNDictionaryOperation* operation) {
-    const String title = localized(key);
-    String bubble = getWordBubble_withClass_specialID_interactive(*button(title), 10, String(u"external"), true);
+    const String title = dictionaryText(key);
+    String bubble = getWordBubble_withClass_specialID_interactive(*specialEntry(title), 10, String(u"external"), true);
     if (key != u"VLN_Dic_WiktionaryButton") return bubble;
     const int page = operation ? operation->pWiktionaryHasPage() : 0;
     const String colour = page == 1    ? String(u"#18B603")
@@ -159,7 +158,7 @@ ns::String VLNAccessoryDictionaryViewController::getExternalLookUpButton_forOper
 ns::String VLNAccessoryDictionaryViewController::navigationButtons() {
     std::u16string out;
     for (const auto& [title, command] : {std::pair{u"Aa", u"case"}, std::pair{u"<<", u"prev"}, std::pair{u">>", u"next"}})
-        out += getWordBubble_withClass_specialID_interactive(*button(title), 8, String(command), true).utf16();
+        out += getWordBubble_withClass_specialID_interactive(*specialEntry(title), 8, String(command), true).utf16();
     return out;
 }
 
@@ -167,16 +166,16 @@ ns::String VLNAccessoryDictionaryViewController::languageBubbles() {
     auto dictionary = VLNDictionary::getInstance();
     const String current = dictionary->getCurrentLanguage();
     std::u16string out = u"\n" + getWordBubble_withClass_specialID_interactive(
-                                      *button(VLNDictionary::getRealNameOfLanguage(current)), 9, String(u"lang"), true)
+                                      *specialEntry(VLNDictionary::getRealNameOfLanguage(current)), 9, String(u"lang"), true)
                                       .utf16();
     for (const auto& language : dictionary->getListOfActivatedLanguages()) {
         if (language == current) continue;
         const String title = language.length() == 5 ? language.substringFromIndex(3) : language.uppercaseString();
-        out += u" " + getWordBubble_withClass_specialID_interactive(*button(title), 8, String(u"lang"), true).utf16();
+        out += u" " + getWordBubble_withClass_specialID_interactive(*specialEntry(title), 8, String(u"lang"), true).utf16();
     }
-    out += getWordBubble_withClass_specialID_interactive(*button(String(u"\u00A0?\u00A0")), 8, String(u"help"), true).utf16();
+    out += getWordBubble_withClass_specialID_interactive(*specialEntry(String(u"\u00A0?\u00A0")), 8, String(u"help"), true).utf16();
     if (VLNDictionaryPredictionMenu::supportsPredictionMenu())
-        out += getWordBubble_withClass_specialID_interactive(*button(localized(u"VLN_Dic_ShowPredictionMenu")), 8,
+        out += getWordBubble_withClass_specialID_interactive(*specialEntry(dictionaryText(u"VLN_Dic_ShowPredictionMenu")), 8,
                                                              String(u"predictions"), true)
                    .utf16();
     return out;
@@ -200,17 +199,17 @@ ns::String VLNAccessoryDictionaryViewController::getFullList(VLNDictionaryOperat
                                                                                 std::nullopt, false).utf16();
     std::u16string learn;
     if (op.pIsLearned()) {
-        learn = getWordBubble_withClass_specialID_interactive(*button(localized(u"VLN_Dic_ForgetButton")), 8,
+        learn = getWordBubble_withClass_specialID_interactive(*specialEntry(dictionaryText(u"VLN_Dic_ForgetButton")), 8,
                                                               String(u"forget"), true).utf16();
     } else if (rating == VLNDictionaryRating::Unknown && word.length() >= 2) {
-        learn = getWordBubble_withClass_specialID_interactive(*button(localized(u"VLN_Dic_LearnButton")), 8,
+        learn = getWordBubble_withClass_specialID_interactive(*specialEntry(dictionaryText(u"VLN_Dic_LearnButton")), 8,
                                                               String(u"learn"), true).utf16() +
-                getWordBubble_withClass_specialID_interactive(*button(localized(u"VLN_Dic_Learn1hButton")), 8,
+                getWordBubble_withClass_specialID_interactive(*specialEntry(dictionaryText(u"VLN_Dic_Learn1hButton")), 8,
                                                               String(u"learn1h"), true).utf16();
     }
     std::u16string history;
     for (std::size_t i = 0; i + 1 < pHistory.size(); ++i)
-        history += getWordBubble_withClass_specialID_interactive(*button(pHistory[i]), 11, String(u"undo"), true).utf16();
+        history += getWordBubble_withClass_specialID_interactive(*specialEntry(pHistory[i]), 11, String(u"undo"), true).utf16();
     const bool down = isArrowDown();
     const std::u16string navigation = navigationButtons().utf16();
     out += u"\n<p>\n" + bubble + learn + history;
@@ -226,7 +225,7 @@ ns::String VLNAccessoryDictionaryViewController::getFullList(VLNDictionaryOperat
     } else {
         out += getWordBubbles_withClass_maxItems(synonyms, 4, limit).utf16();
         if (synonyms.size() <= collapsed && extended.size() > synonyms.size())
-            out += getWordBubble_withClass_specialID_interactive(*button(localized(u"VLN_Dic_MoreButton")), 4,
+            out += getWordBubble_withClass_specialID_interactive(*specialEntry(dictionaryText(u"VLN_Dic_MoreButton")), 4,
                                                                  String(u"more"), true).utf16();
     }
 
@@ -237,7 +236,7 @@ ns::String VLNAccessoryDictionaryViewController::getFullList(VLNDictionaryOperat
         while (modes[mode].empty()) mode = (mode + 1) % 3;
     if (modes[mode].size() < total) {
         static const char16_t* titles[] = {u"xxx…", u"…x…", u"…xxx"};
-        out += getWordBubble_withClass_specialID_interactive(*button(titles[mode]), 8, String(u"completion"), true).utf16();
+        out += getWordBubble_withClass_specialID_interactive(*specialEntry(titles[mode]), 8, String(u"completion"), true).utf16();
     }
     out += getWordBubbles_withClass_maxItems(modes[mode], 6, limit).utf16();
     out += getWordBubbles_withClass_maxItems(op.list(List::Suggestions), 5, limit).utf16();

@@ -3,6 +3,7 @@
 #include "Accessory/Panels/VLNAccessoryDictionaryViewController.hpp"
 
 #include "Accessory/Bar/VLNAccessoryViewController.hpp"
+#include "Accessory/Panels/VLNAccessoryPanelTexts.hpp"
 #include "Accessory/Panels/VLNAccessoryPlaceholderViewController.hpp"
 #include "Dictionary/External/VLNDictionaryExternalLookups.hpp"
 #include "Dictionary/External/VLNDictionaryFindSimilar.hpp"
@@ -30,9 +31,7 @@ namespace {
 
 using ns::String;
 
-String localized(const String& key) {
-    return ns::Bundle::mainBundle()->localizedStringForKey_value_table(key, key, u"Dictionary");
-}
+using VLNAccessoryPanelTexts::dictionaryText;
 
 bool sameWord(const String& a, const String& b) { return a.lowercaseString() == b.lowercaseString(); }
 
@@ -391,7 +390,7 @@ void VLNAccessoryDictionaryViewController::externalLookUp(const ns::String& titl
         {u"VLN_Dic_RAEButton", S::RAE},               {u"VLN_Dic_LexicoESButton", S::LexicoES},
     };
     for (const auto& [key, service] : services) {
-        if (localized(key) != title) continue;
+        if (dictionaryText(key) != title) continue;
         if (!pCurrentWord) return;
         // Only translation and example sentences read the operation's rating.
         const bool known = (service == S::Translate || service == S::Tatoeba) && pCurrentOperation &&
@@ -401,7 +400,7 @@ void VLNAccessoryDictionaryViewController::externalLookUp(const ns::String& titl
             service, *pCurrentWord, VLNDictionaryExternalLookups::currentContext(known)));
         return;
     }
-    if (localized(u"VLN_Dic_FindSimilar") != title) return;
+    if (dictionaryText(u"VLN_Dic_FindSimilar") != title) return;
     auto textView = pTextView();
     if (!textView) return;
     const ns::Range selection = textView->selectedRange();
@@ -420,8 +419,8 @@ void VLNAccessoryDictionaryViewController::switchLanguage(ns::String word) {
     if (word.length() == 2 || word.length() == 3) {
         dictionary->setNextActivatedLanguageWith(word);
     } else if (!dictionary->setNextActivatedLanguage()) {
-        NYXAlertView::showSimpleWithTitle_message_withCompletion(localized(u"VLN_Speech_MoreLanguagesTitle"),
-                                                                 localized(u"VLN_Speech_MoreLanguagesMessage"), nullptr);
+        NYXAlertView::showSimpleWithTitle_message_withCompletion(dictionaryText(u"VLN_Speech_MoreLanguagesTitle"),
+                                                                 dictionaryText(u"VLN_Speech_MoreLanguagesMessage"), nullptr);
         return;
     }
     pScrollToBottom = true;

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace rows = VLNAccessoryCharacterRows;
+namespace charRows = VLNAccessoryCharacterRows;
 
 namespace {
 
@@ -131,18 +131,18 @@ ns::String VLNAccessoryEUCViewController::titleForEntry(const ns::String& entry)
 // ---- content ---------------------------------------------------------------------------------
 
 void VLNAccessoryEUCViewController::addViewContent() {
-    rows::fillPanel(*view(), *pScrollView);
+    charRows::fillPanel(*view(), *pScrollView);
     clearViewContent();
     const double width = pScrollView->bounds().width();
     buildCharTableWithWidth(width);
     pContentView->setFrame(ui::MakeRect(0, 0, width, pContentHeight));
     if (view()->frame().height() > pContentHeight)
         if (auto bar = pAccessoryViewController()) bar->resizeKeyboardPopover(pContentView->frame().size);
-    rows::sizeContent(*pContentView, *pScrollView, pContentHeight);
+    charRows::sizeContent(*pContentView, *pScrollView, pContentHeight);
 }
 
 void VLNAccessoryEUCViewController::clearViewContent() {
-    if (pContentView) rows::clearContent(*pContentView);
+    if (pContentView) charRows::clearContent(*pContentView);
 }
 
 void VLNAccessoryEUCViewController::buildCharTableWithWidth(double width) {
@@ -162,12 +162,12 @@ void VLNAccessoryEUCViewController::buildCharTableWithWidth(double width) {
     const auto count = static_cast<ns::Integer>(pCharTable.size());
     // With no whole cell per row every entry stands in the one row.
     const ns::Integer perRow = pButtonsPerRow > 0 ? pButtonsPerRow : std::max<ns::Integer>(count, 1);
-    const ns::Integer rowTotal = rows::rowCount(count, perRow);
-    pContentHeight = static_cast<double>(rowTotal) * rows::cRowHeight + l.extraHeight;
+    const ns::Integer rowTotal = charRows::rowCount(count, perRow);
+    pContentHeight = static_cast<double>(rowTotal) * charRows::cRowHeight + l.extraHeight;
     pContentView->setFrame(ui::MakeRect(0, 0, width, pContentHeight));
     auto self = shared_from_this();
     for (ns::Integer row = 0; row < rowTotal; ++row) {
-        auto toolbar = rows::addRow(*pContentView, row, width, l.top);
+        auto toolbar = charRows::addRow(*pContentView, row, width, l.top);
         std::vector<ui::BarButtonItemPtr> items{ui::BarButtonItem::flexibleSpace()};
         for (ns::Integer column = 0; column < perRow && row * perRow + column < count; ++column) {
             const ns::Integer index = row * perRow + column;
@@ -209,9 +209,9 @@ std::vector<std::string> VLNAccessoryEUCViewController::panelJSONMembers() const
     for (const auto& entry : pCharTable) titles.push_back(titleForEntry(entry));
     const auto count = static_cast<ns::Integer>(pCharTable.size());
     const ns::Integer perRow = pButtonsPerRow > 0 ? pButtonsPerRow : std::max<ns::Integer>(count, 1);
-    return {rows::entriesMember(titles, pCharTable),
+    return {charRows::entriesMember(titles, pCharTable),
             "  \"per_row\": " + std::to_string(pButtonsPerRow),
-            "  \"rows\": " + std::to_string(rows::rowCount(count, perRow)),
+            "  \"rows\": " + std::to_string(charRows::rowCount(count, perRow)),
             "  \"shift\": " + std::string(pShiftMode ? "true" : "false"),
-            "  \"content_height\": " + rows::number(pContentHeight)};
+            "  \"content_height\": " + charRows::number(pContentHeight)};
 }

@@ -20,7 +20,7 @@
 
 #include <algorithm>
 
-namespace rows = VLNAccessoryCharacterRows;
+namespace charRows = VLNAccessoryCharacterRows;
 
 namespace {
 
@@ -320,7 +320,7 @@ std::vector<std::string> VLNAccessoryMagicViewController::panelJSONMembers() con
     if (pShareSheet) {
         shared = "[";
         for (size_t i = 0; i < pShareSheet->activityItems().size(); ++i)
-            shared += (i ? ", " : "") + rows::quoted(pShareSheet->activityItems()[i].stringValue().value_or(ns::String()));
+            shared += (i ? ", " : "") + charRows::quoted(pShareSheet->activityItems()[i].stringValue().value_or(ns::String()));
         shared += "]";
     }
     return {"  \"undo_enabled\": " + std::string(pUndoButton && pUndoButton->isEnabled() ? "true" : "false"),

@@ -15,7 +15,7 @@ namespace VLNAccessoryPanelNibs {
 
 namespace {
 
-std::shared_ptr<ui::Button> button(ns::Integer tag, double x, const ns::String& title) {
+std::shared_ptr<ui::Button> panelButton(ns::Integer tag, double x, const ns::String& title) {
     auto made = ui::Button::buttonWithType(ui::ButtonType::System);
     made->setFrame(ui::MakeRect(x, 0, cButtonSize, cButtonSize));
     made->setTag(tag);
@@ -33,7 +33,7 @@ std::shared_ptr<ui::View> moreView(const ns::ObjectPtr& owner) {
     };
     double x = 0;
     for (const auto& [tag, title] : buttons) {
-        auto made = button(tag, x, ns::String(title));
+        auto made = panelButton(tag, x, ns::String(title));
         x += cButtonSize;
         std::weak_ptr<VLNAccessoryMoreViewController> weak = panel;
         made->addHandler_forControlEvents(
@@ -54,7 +54,7 @@ std::shared_ptr<ui::View> placeholderView(const ns::ObjectPtr& owner) {
     if (panel) panel->pToolbars = {toolbar};
     for (ns::Integer i = 0; i < VLNAccessoryPlaceholderViewController::cButtonCount; ++i) {
         const ns::Integer tag = VLNAccessoryPlaceholderViewController::cFirstButtonTag + i;
-        auto made = button(tag, static_cast<double>(i) * cButtonSize, ns::stringWithFormat("%ld", tag));
+        auto made = panelButton(tag, static_cast<double>(i) * cButtonSize, ns::stringWithFormat("%ld", tag));
         if (panel) {
             panel->wireRepeatingButton(made);
             std::weak_ptr<VLNAccessoryChildViewController> weak = panel;

@@ -11,6 +11,8 @@
 
 namespace {
 
+using VLNAccessoryPanelTexts::localized;
+
 bool same(ns::Range a, ns::Range b) { return a.location == b.location && a.length == b.length; }
 ns::Range caretAtEnd(ns::Range range) { return {range.max(), 0}; }
 
@@ -63,7 +65,6 @@ void VLNAccessorySelectionViewController::setAutoSelectionStep(std::int16_t step
 void VLNAccessorySelectionViewController::updateExpandFullButtonsAccessibility() {
     if (pAutoSelectionStep < 2 || pAutoSelectionStep > 4) return;
     const auto& texts = kGrowTexts[pAutoSelectionStep - 2];
-    using VLNAccessoryPanelTexts::localized;
     if (auto left = pExpandFullLeftButton.lock()) {
         left->setAccessibilityLabel(localized(texts[0]));
         left->setAccessibilityHint(localized(texts[1]));

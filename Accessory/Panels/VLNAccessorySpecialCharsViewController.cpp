@@ -2,6 +2,7 @@
 #include "Accessory/Panels/VLNAccessorySpecialCharsViewController.hpp"
 
 #include "Accessory/Bar/VLNAccessoryViewController.hpp"
+#include "Accessory/Panels/VLNAccessoryPanelTexts.hpp"
 #include "Editor/TextView/VLNTextView.hpp"
 #include "Platform/Foundation/Runtime/NotificationCenter.hpp"
 #include "Platform/Foundation/Services/Bundle.hpp"
@@ -13,7 +14,7 @@
 
 #include <cmath>
 
-namespace rows = VLNAccessoryCharacterRows;
+namespace charRows = VLNAccessoryCharacterRows;
 
 namespace {
 
@@ -31,9 +32,7 @@ Layout layout() {
     return {60, 0, 0};
 }
 
-ns::String localized(const ns::String& key) {
-    return ns::Bundle::mainBundle()->localizedStringForKey_value_table(key, ns::String(), std::nullopt);
-}
+using VLNAccessoryPanelTexts::localized;
 
 }  // namespace
 
@@ -71,14 +70,14 @@ ns::String VLNAccessorySpecialCharsViewController::insertionForTitle(const ns::S
 }
 
 void VLNAccessorySpecialCharsViewController::addViewContent() {
-    rows::fillPanel(*view(), *pScrollView);
+    charRows::fillPanel(*view(), *pScrollView);
     const double width = pScrollView->bounds().width();
     if (width != pContentWidth || pThemeChanged) {
         pThemeChanged = false;
-        rows::clearContent(*pContentView);
+        charRows::clearContent(*pContentView);
     }
     if (pContentView->subviews().empty()) buildCharTableWithWidth(width);
-    rows::sizeContent(*pContentView, *pScrollView, pContentHeight);
+    charRows::sizeContent(*pContentView, *pScrollView, pContentHeight);
     if (view()->frame().height() > pContentHeight)
         if (auto bar = pAccessoryViewController()) bar->resizeKeyboardPopover(pContentView->frame().size);
     pContentWidth = pScrollView->superview() ? pScrollView->superview()->bounds().width() : width;
@@ -91,15 +90,15 @@ void VLNAccessorySpecialCharsViewController::buildCharTableWithWidth(double widt
     pItemsPerRow = std::max<ns::Integer>(0, static_cast<ns::Integer>(std::floor(usable / l.cell)));
     pEntries = entries();
     const ns::Integer named = static_cast<ns::Integer>(pEntries.size()) - 2;
-    rows::fillLastRow(pEntries, pItemsPerRow, ns::String());
-    const ns::Integer rowTotal = rows::rowCount(static_cast<ns::Integer>(pEntries.size()), pItemsPerRow);
-    pContentHeight = static_cast<double>(rowTotal) * rows::cRowHeight + l.extraHeight;
+    charRows::fillLastRow(pEntries, pItemsPerRow, ns::String());
+    const ns::Integer rowTotal = charRows::rowCount(static_cast<ns::Integer>(pEntries.size()), pItemsPerRow);
+    pContentHeight = static_cast<double>(rowTotal) * charRows::cRowHeight + l.extraHeight;
     pContentView->setFrame(ui::MakeRect(0, 0, width, pContentHeight));
     const ns::Integer perRow = pItemsPerRow > 0 ? pItemsPerRow : 1;
     const double gap = pItemsPerRow > 0 ? (usable - l.cell * static_cast<double>(pItemsPerRow)) / static_cast<double>(pItemsPerRow + 1) : 0;
     auto self = shared_from_this();
     for (ns::Integer row = 0; row < rowTotal; ++row) {
-        auto toolbar = rows::addRow(*pContentView, row, width, l.top);
+        auto toolbar = charRows::addRow(*pContentView, row, width, l.top);
         std::vector<ui::BarButtonItemPtr> items{ui::BarButtonItem::flexibleSpace()};
         for (ns::Integer column = 0; column < perRow; ++column) {
             const ns::Integer index = row * perRow + column;
@@ -110,7 +109,7 @@ void VLNAccessorySpecialCharsViewController::buildCharTableWithWidth(double widt
             if (index == named || index == named + 1) {
                 auto button = ui::Button::buttonWithType(ui::ButtonType::System);
                 button->setTitle_forState(entry, ui::ControlStateNormal);
-                button->setFrame(ui::MakeRect(0, 0, l.cell, rows::cRowHeight));
+                button->setFrame(ui::MakeRect(0, 0, l.cell, charRows::cRowHeight));
                 std::weak_ptr<ns::Object> weak = self;
                 button->addHandler_forControlEvents(
                     [weak](ui::Control& sender) {
@@ -146,8 +145,8 @@ void VLNAccessorySpecialCharsViewController::buttonActionSpecialChars(const ns::
 std::vector<std::string> VLNAccessorySpecialCharsViewController::panelJSONMembers() const {
     std::vector<ns::String> inserts;
     for (const auto& entry : pEntries) inserts.push_back(insertionForTitle(entry));
-    return {rows::entriesMember(pEntries, inserts),
+    return {charRows::entriesMember(pEntries, inserts),
             "  \"per_row\": " + std::to_string(pItemsPerRow),
-            "  \"rows\": " + std::to_string(rows::rowCount(static_cast<ns::Integer>(pEntries.size()), pItemsPerRow)),
-            "  \"content_height\": " + rows::number(pContentHeight)};
+            "  \"rows\": " + std::to_string(charRows::rowCount(static_cast<ns::Integer>(pEntries.size()), pItemsPerRow)),
+            "  \"content_height\": " + charRows::number(pContentHeight)};
 }

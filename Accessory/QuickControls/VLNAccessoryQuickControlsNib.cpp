@@ -14,7 +14,7 @@ namespace {
 constexpr double kRowHeight = 44;
 constexpr double kFileWidth = 1024;
 
-ui::BarButtonItemPtr button(ns::Integer tag, const char16_t* image) {
+ui::BarButtonItemPtr barButton(ns::Integer tag, const char16_t* image) {
     auto item = ui::BarButtonItem::initWithTitle_style_target_action(ns::String(), ui::BarButtonItemStyle::Plain, nullptr,
                                                                      std::nullopt);
     item->setTitle(std::nullopt);
@@ -59,25 +59,25 @@ std::shared_ptr<ui::View> quickControlsView(const ns::ObjectPtr&) {
         space(cStepperGapTag, 8),
         stepper(26),
         space(cCursorGapTag, 20),
-        button(30, u"accQuick_Tab"),
-        button(31, u"accQuick_Undo"),
-        button(32, u"accQuick_Redo"),
+        barButton(30, u"accQuick_Tab"),
+        barButton(31, u"accQuick_Undo"),
+        barButton(32, u"accQuick_Redo"),
         space(cUndoGapTag, 20),
         customButton(33, u"accQuick_DeleteForward"),
         customButton(40, u"accQuick_DeleteToStop"),
         space(cOldSystemGapTag, 10),
         space(cDeleteGapTag, 20),
-        button(34, u"accQuick_Case"),
-        button(35, u"accQuick_SpecialChars"),
-        button(36, u"accQuick_Accents"),
-        button(37, u"accQuick_Brackets"),
+        barButton(34, u"accQuick_Case"),
+        barButton(35, u"accQuick_SpecialChars"),
+        barButton(36, u"accQuick_Accents"),
+        barButton(37, u"accQuick_Brackets"),
         space(cCharactersGapTag, 20),
-        button(41, u"accQuick_Bold"),
-        button(42, u"accQuick_Italic"),
-        button(43, u"accQuick_Underline"),
-        button(44, u"accQuick_Strikethrough"),
-        button(46, u"accQuick_Marker"),
-        button(47, u"accQuick_List"),
+        barButton(41, u"accQuick_Bold"),
+        barButton(42, u"accQuick_Italic"),
+        barButton(43, u"accQuick_Underline"),
+        barButton(44, u"accQuick_Strikethrough"),
+        barButton(46, u"accQuick_Marker"),
+        barButton(47, u"accQuick_List"),
         space(cStyleGapTag, 20),
         ui::BarButtonItem::flexibleSpace(),
     };

@@ -4,6 +4,7 @@
 
 #include "Accessory/Bar/VLNAccessoryEnvironment.hpp"
 #include "Accessory/Bar/VLNAccessoryViewController.hpp"
+#include "Accessory/Panels/VLNAccessoryPanelTexts.hpp"
 #include "Accessory/Search/VLNAccessoryReplaceAll.hpp"
 #include "Editor/TextView/VLNEditorServices.hpp"
 #include "Editor/TextView/VLNTextView.hpp"
@@ -17,7 +18,7 @@
 
 namespace {
 
-ns::String localized(const char16_t* key) { return NYXAlertLocalizedText(ns::String(key), ns::String(key)); }
+using VLNAccessoryPanelTexts::searchText;
 
 // The hit a stepping mode takes, or none.
 ns::Range hitForMode(const std::vector<ns::Range>& hits, ns::Integer mode, ns::Range selection) {
@@ -61,8 +62,8 @@ void VLNAccessorySearchViewController::reportFailure(VLNAccessorySearchFailure f
     ns::Log("Search pattern '%@' failed: %@", pSearchField ? pSearchField->text() : ns::String(),
             VLNAccessorySearchPattern::describe(failure, offset));
     // A pattern that takes too long is as unusable as one that does not compile.
-    NYXAlertView::showSimpleWithTitle_message_withCompletion(localized(u"VLN_Search_InvalidPatternTitle"),
-                                                             localized(u"VLN_Search_InvalidPatternMsg"), nullptr);
+    NYXAlertView::showSimpleWithTitle_message_withCompletion(searchText(u"VLN_Search_InvalidPatternTitle"),
+                                                             searchText(u"VLN_Search_InvalidPatternMsg"), nullptr);
 }
 
 std::shared_ptr<ns::RegularExpression> VLNAccessorySearchViewController::getCurrentGrep() {
@@ -146,16 +147,16 @@ void VLNAccessorySearchViewController::triggerReplaceWithMode(ns::Integer mode) 
         const ns::UInteger hits = countHits();
         if (pLastFailure != VLNAccessorySearchFailure::None) return;
         if (hits == 0) {
-            NYXAlertView::showSimpleWithTitle_message_withCompletion(localized(u"VLN_Search_ButtonReplaceAll"),
-                                                                     localized(u"VLN_Search_ReplaceAllNoHits"), nullptr);
+            NYXAlertView::showSimpleWithTitle_message_withCompletion(searchText(u"VLN_Search_ButtonReplaceAll"),
+                                                                     searchText(u"VLN_Search_ReplaceAllNoHits"), nullptr);
             return;
         }
         if (!pTextView->isFirstResponder()) pTextView->becomeFirstResponder();
         auto alert = NYXAlertView::initWithTitle_message_cancelButtonTitle_otherButtonTitles(
-            localized(u"VLN_Search_ButtonReplaceAll"),
-            ns::stringWithFormat(localized(u"VLN_Search_ReplaceAllMessage"), static_cast<unsigned long>(hits),
+            searchText(u"VLN_Search_ButtonReplaceAll"),
+            ns::stringWithFormat(searchText(u"VLN_Search_ReplaceAllMessage"), static_cast<unsigned long>(hits),
                                  getReplaceStringShort()),
-            localized(u"VLN_Dialog_Cancel"), {localized(u"VLN_Dialog_Yes")});
+            searchText(u"VLN_Dialog_Cancel"), {searchText(u"VLN_Dialog_Yes")});
         std::weak_ptr<VLNAccessorySearchViewController> weak = self();
         alert->showWithCompletion([weak, hits](ns::Object&, ns::Integer index) {
             auto me = weak.lock();
@@ -173,7 +174,7 @@ void VLNAccessorySearchViewController::triggerReplaceWithMode(ns::Integer mode) 
 
 void VLNAccessorySearchViewController::replaceAll(std::optional<ns::UInteger> hits) {
     if (!pTextView) return;
-    const ns::String message = ns::stringWithFormat("%@ ...", localized(u"VLN_Search_ButtonReplaceAll"));
+    const ns::String message = ns::stringWithFormat("%@ ...", searchText(u"VLN_Search_ButtonReplaceAll"));
     const ns::UInteger count = hits ? *hits : countHits();
     if (count == 0) return;
     if (count > cMassiveReplaceCount && !pTextView->isMassiveUndoInProgress()) {

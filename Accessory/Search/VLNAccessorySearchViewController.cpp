@@ -3,6 +3,7 @@
 #include "Accessory/Search/VLNAccessorySearchViewController.hpp"
 
 #include "Accessory/Bar/VLNAccessoryViewController.hpp"
+#include "Accessory/Panels/VLNAccessoryPanelTexts.hpp"
 #include "Accessory/Search/VLNAccessorySearchToolbarNib.hpp"
 #include "Editor/TextView/VLNTextView.hpp"
 #include "Platform/Foundation/Runtime/NotificationCenter.hpp"
@@ -21,7 +22,7 @@
 
 namespace {
 
-ns::String localized(const char16_t* key) { return NYXAlertLocalizedText(ns::String(key), ns::String(key)); }
+using VLNAccessoryPanelTexts::searchText;
 
 // Every blank of the label's two lines is a no-break space.
 const ns::String kSwitchFormat = u"\u00A0\u00A0%@\u00A0%@\u00A0\u00A0\n\u00A0\u00A0%@\u00A0%@\u00A0\u00A0";
@@ -38,7 +39,7 @@ ui::BarButtonItemPtr itemWithTag(const std::vector<ui::BarButtonItemPtr>& items,
 
 std::shared_ptr<ui::TextField> makeField(double width, const char16_t* placeholder) {
     auto field = std::make_shared<ui::TextField>(ui::MakeRect(0, 0, width, VLNAccessorySearchViewController::cRowHeight));
-    field->setPlaceholder(localized(placeholder));
+    field->setPlaceholder(searchText(placeholder));
     return field;
 }
 
@@ -177,15 +178,15 @@ void VLNAccessorySearchViewController::customSwitchAction() {
 void VLNAccessorySearchViewController::updateButtons() {
     if (!pCustomSwitch) return;
     const bool shortTitles = isOneFieldVersion();
-    const ns::String caseTitle = localized(shortTitles ? u"VLN_Search_SwitchCaseShort" : u"VLN_Search_SwitchCase");
-    const ns::String wordTitle = localized(shortTitles ? u"VLN_Search_SwitchWordsShort" : u"VLN_Search_SwitchWords");
+    const ns::String caseTitle = searchText(shortTitles ? u"VLN_Search_SwitchCaseShort" : u"VLN_Search_SwitchCase");
+    const ns::String wordTitle = searchText(shortTitles ? u"VLN_Search_SwitchWordsShort" : u"VLN_Search_SwitchWords");
     const ns::String label = ns::stringWithFormat(kSwitchFormat, pCaseSensitive ? kMarkOn : kMarkOff, caseTitle,
                                                   pEntireWord ? kMarkOn : kMarkOff, wordTitle);
     pCustomSwitch->setText(label);
     pCustomSwitch->setFont(ui::Font::systemFontOfSize(kSwitchFontSize));
-    auto onOff = [](bool on) { return localized(on ? u"VLN_Dialog_On" : u"VLN_Dialog_Off"); };
-    pCustomSwitchAccessibilityValue = (ns::stringWithFormat("%@: %@. %@: %@", localized(u"VLN_Search_SwitchCase"),
-                                                              onOff(pCaseSensitive), localized(u"VLN_Search_SwitchWords"),
+    auto onOff = [](bool on) { return searchText(on ? u"VLN_Dialog_On" : u"VLN_Dialog_Off"); };
+    pCustomSwitchAccessibilityValue = (ns::stringWithFormat("%@: %@. %@: %@", searchText(u"VLN_Search_SwitchCase"),
+                                                              onOff(pCaseSensitive), searchText(u"VLN_Search_SwitchWords"),
                                                               onOff(pEntireWord)));
     // The wider of the two lines decides the width, up to the box.
     ns::Integer longest = 0;

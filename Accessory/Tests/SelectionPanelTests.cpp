@@ -11,7 +11,7 @@
 
 namespace {
 
-using Panel = VLNAccessorySelectionViewController;
+using SelectionPanel = VLNAccessorySelectionViewController;
 
 class SelectionPanelTests : public AccessoryTest {
 protected:
@@ -21,15 +21,15 @@ protected:
         bind();
         showKeyboard();
     }
-    std::shared_ptr<Panel> open(ns::Range selection) {
+    std::shared_ptr<SelectionPanel> open(ns::Range selection) {
         driver().select(view, selection);
         advanceBy(0.2);
         bar->openSelectionView(bar->pSelectionViewButton);
-        return std::dynamic_pointer_cast<Panel>(bar->openPanel());
+        return std::dynamic_pointer_cast<SelectionPanel>(bar->openPanel());
     }
     // A tap on the panel's button, as the user makes it; a selection change
     // reaches the bar as the text page passes it on, and the panel 0.1 s later.
-    void tap(const std::shared_ptr<Panel>& panel, ns::Integer tag) {
+    void tap(const std::shared_ptr<SelectionPanel>& panel, ns::Integer tag) {
         auto button = panel->view()->viewWithTag(tag);
         ASSERT_TRUE(button);
         const ns::Range before = view->selectedRange();
@@ -49,10 +49,10 @@ TEST_F(SelectionPanelTests, BuiltSelectionAndTheToggleCycle) {
     // "One two three. Four five six." with the caret inside "two".
     auto panel = open({5, 0});
     ASSERT_TRUE(panel);
-    tap(panel, Panel::cWordTag);
+    tap(panel, SelectionPanel::cWordTag);
     EXPECT_EQ(selection(), (ns::Range{4, 3}));
-    tap(panel, Panel::cGrowRightTag);
-    tap(panel, Panel::cGrowRightTag);
+    tap(panel, SelectionPanel::cGrowRightTag);
+    tap(panel, SelectionPanel::cGrowRightTag);
     const ns::Range built = selection();
     EXPECT_EQ(built.location, 4);
     EXPECT_GT(built.length, 3);
@@ -61,18 +61,18 @@ TEST_F(SelectionPanelTests, BuiltSelectionAndTheToggleCycle) {
     // own end) the built selection again.
     const ns::Range cycle[] = {{built.max(), 0}, {5, 0}, built, {built.max(), 0}};
     for (const auto& expected : cycle) {
-        tap(panel, Panel::cToggleTag);
+        tap(panel, SelectionPanel::cToggleTag);
         EXPECT_EQ(selection(), expected);
     }
-    EXPECT_EQ(panel->pGA_RepeatingButton, static_cast<ns::UInteger>(Panel::cToggleTag));
+    EXPECT_EQ(panel->pGA_RepeatingButton, static_cast<ns::UInteger>(SelectionPanel::cToggleTag));
 }
 
 TEST_F(SelectionPanelTests, SentenceUnitChangesWhatTheGrowButtonsDoAndSay) {
     auto panel = open({5, 0});
-    tap(panel, Panel::cSentenceTag);
+    tap(panel, SelectionPanel::cSentenceTag);
     EXPECT_EQ(selection(), (ns::Range{0, 14}));
     EXPECT_EQ(panel->pAutoSelectionStep, 3);
-    tap(panel, Panel::cGrowRightTag);
+    tap(panel, SelectionPanel::cGrowRightTag);
     EXPECT_EQ(selection().max(), 29) << "grown by one sentence";
     // The keys stand in for the texts here: the main table has none.
     EXPECT_TRUE(panel->pExpandFullRightButton.lock()->accessibilityLabel().has_value());
@@ -80,29 +80,29 @@ TEST_F(SelectionPanelTests, SentenceUnitChangesWhatTheGrowButtonsDoAndSay) {
 
 TEST_F(SelectionPanelTests, AUsersOwnChangeIsTheNewStartAndTheToggleThenWaits) {
     auto panel = open({5, 0});
-    tap(panel, Panel::cWordTag);
+    tap(panel, SelectionPanel::cWordTag);
     userPutsCaret(20);
     EXPECT_EQ(panel->pAutoSelectionOnStart, (ns::Range{20, 0}));
     EXPECT_TRUE(panel->pSavedSelection.isNotFound());
-    tap(panel, Panel::cToggleTag);
+    tap(panel, SelectionPanel::cToggleTag);
     EXPECT_EQ(selection(), (ns::Range{20, 0}));
 }
 
 TEST_F(SelectionPanelTests, CutClosesThePanelAndPasteInsertsThePasteboardsText) {
     auto panel = open({4, 3});
-    auto copy = std::dynamic_pointer_cast<ui::Control>(panel->view()->viewWithTag(Panel::cCopyTag));
+    auto copy = std::dynamic_pointer_cast<ui::Control>(panel->view()->viewWithTag(SelectionPanel::cCopyTag));
     EXPECT_TRUE(copy->isEnabled());
-    tap(panel, Panel::cCutTag);
+    tap(panel, SelectionPanel::cCutTag);
     EXPECT_EQ(view->text(), ns::String(u"One  three. Four five six."));
     EXPECT_EQ(ui::Pasteboard::generalPasteboard()->string(), ns::String(u"two"));
     EXPECT_FALSE(bar->openPanel()) << "cut closes the panel";
     // Reopened: the caret where the cut left it; nothing to copy.
     panel = open(selection());
     EXPECT_EQ(panel->pAutoSelectionOnStart, (ns::Range{4, 0}));
-    EXPECT_FALSE(std::dynamic_pointer_cast<ui::Control>(panel->view()->viewWithTag(Panel::cCopyTag))->isEnabled());
+    EXPECT_FALSE(std::dynamic_pointer_cast<ui::Control>(panel->view()->viewWithTag(SelectionPanel::cCopyTag))->isEnabled());
     ui::Pasteboard::generalPasteboard()->setString(u"XYZ");
     panel->updatePasteboardControls();
-    tap(panel, Panel::cPasteTag);
+    tap(panel, SelectionPanel::cPasteTag);
     EXPECT_EQ(view->text(), ns::String(u"One XYZ three. Four five six."));
     EXPECT_EQ(panel->pAutoSelectionOnStart, (ns::Range{7, 0}));
     EXPECT_FALSE(bar->openPanel());

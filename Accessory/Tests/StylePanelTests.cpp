@@ -16,7 +16,7 @@
 
 namespace {
 
-using Panel = VLNAccessoryStyleViewController;
+using StylePanel = VLNAccessoryStyleViewController;
 
 class StylePanelTests : public AccessoryTest {
 protected:
@@ -27,13 +27,13 @@ protected:
         view->setAllowsEditingTextAttributes(true);
         showKeyboard();
     }
-    std::shared_ptr<Panel> open(ns::Range selection) {
+    std::shared_ptr<StylePanel> open(ns::Range selection) {
         driver().select(view, selection);
         advanceBy(0.2);
         bar->openStyleView(bar->pEditViewButton);
-        return std::dynamic_pointer_cast<Panel>(bar->openPanel());
+        return std::dynamic_pointer_cast<StylePanel>(bar->openPanel());
     }
-    void tap(const std::shared_ptr<Panel>& panel, ns::Integer tag) {
+    void tap(const std::shared_ptr<StylePanel>& panel, ns::Integer tag) {
         auto button = panel->view()->viewWithTag(tag);
         ASSERT_TRUE(button);
         ASSERT_EQ(tapOnScreen(button), button) << "tag " << tag;
@@ -46,18 +46,18 @@ protected:
 bool hasStyle(const ns::Dictionary& a, ns::Integer tag) {
     auto font = NSAttributedString_NYXAdditions::fontAttribute(a);
     switch (tag) {
-        case Panel::cBoldTag: return font && UIFont_NYXAdditions::hasTrait(*font, 2);
-        case Panel::cItalicTag: return font && UIFont_NYXAdditions::hasTrait(*font, 1);
-        case Panel::cUnderlineTag: return a.objectForKey(ns::UnderlineStyleAttributeName).integerValue() == 1;
-        case Panel::cStrikethroughTag: return a.objectForKey(ns::StrikethroughStyleAttributeName).integerValue() == 1;
-        case Panel::cMarkerTag: return static_cast<bool>(a.objectForKey(ns::BackgroundColorAttributeName));
+        case StylePanel::cBoldTag: return font && UIFont_NYXAdditions::hasTrait(*font, 2);
+        case StylePanel::cItalicTag: return font && UIFont_NYXAdditions::hasTrait(*font, 1);
+        case StylePanel::cUnderlineTag: return a.objectForKey(ns::UnderlineStyleAttributeName).integerValue() == 1;
+        case StylePanel::cStrikethroughTag: return a.objectForKey(ns::StrikethroughStyleAttributeName).integerValue() == 1;
+        case StylePanel::cMarkerTag: return static_cast<bool>(a.objectForKey(ns::BackgroundColorAttributeName));
         default: return false;
     }
 }
 
 TEST_F(StylePanelTests, EachToggleActsOnTheWordAtTheCaret) {
     // "One two three. Four five six.": the caret inside "two" (4..7).
-    for (ns::Integer tag : {Panel::cBoldTag, Panel::cItalicTag, Panel::cUnderlineTag, Panel::cStrikethroughTag, Panel::cMarkerTag}) {
+    for (ns::Integer tag : {StylePanel::cBoldTag, StylePanel::cItalicTag, StylePanel::cUnderlineTag, StylePanel::cStrikethroughTag, StylePanel::cMarkerTag}) {
         SCOPED_TRACE(testing::Message() << "tag " << tag);
         bind();
         view->setAllowsEditingTextAttributes(true);
@@ -71,10 +71,10 @@ TEST_F(StylePanelTests, EachToggleActsOnTheWordAtTheCaret) {
         // The button now announces its next tap: clearing, or the next colour.
         const auto key = panel->accessibilityKeyForButtonWithTag(tag);
         ASSERT_TRUE(key);
-        const ns::String next = tag == Panel::cMarkerTag ? ns::String(u"Green") : ns::String(u"Clear");
+        const ns::String next = tag == StylePanel::cMarkerTag ? ns::String(u"Green") : ns::String(u"Clear");
         EXPECT_NE(key->rangeOfString(next).location, ns::NotFound) << key->UTF8String();
         // Removing styles takes every one of them off the word again.
-        tap(panel, Panel::cRemoveTag);
+        tap(panel, StylePanel::cRemoveTag);
         EXPECT_FALSE(hasStyle(attributesAt(5), tag));
         bar->closeKeyboardPopover();
     }
@@ -92,7 +92,7 @@ TEST_F(StylePanelTests, HeadingLevelsFromTheSizeDifferenceAndNoneOutsideOneToThr
         {10, 0}, {19, 0}, {100, 0}, {-8, 0}, {-20, 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Panel::headlineIndexForSizeDifference(c.difference), c.level) << "difference " << c.difference;
+        EXPECT_EQ(StylePanel::headlineIndexForSizeDifference(c.difference), c.level) << "difference " << c.difference;
 }
 
 TEST_F(StylePanelTests, AHugeImportedHeadingShowsPlain) {
@@ -101,14 +101,14 @@ TEST_F(StylePanelTests, AHugeImportedHeadingShowsPlain) {
     auto panel = open({5, 0});
     EXPECT_EQ(panel->pHeadlineStyle, 0u);
     EXPECT_EQ(panel->pHeadlineButton->imageNameForState(ui::ControlStateNormal), ns::String(u"accStyle_Headline"));
-    EXPECT_EQ(panel->accessibilityKeyForButtonWithTag(Panel::cHeadingTag), ns::String(u"VLN_VO_Headline_1_Button_Label"));
+    EXPECT_EQ(panel->accessibilityKeyForButtonWithTag(StylePanel::cHeadingTag), ns::String(u"VLN_VO_Headline_1_Button_Label"));
 }
 
 TEST_F(StylePanelTests, FourHeadingTapsCycleH1H2H3Plain) {
     auto panel = open({5, 0});
     const std::pair<ns::UInteger, double> steps[] = {{1, 6}, {2, 4}, {3, 2}, {0, 0}};
     for (const auto& [level, above] : steps) {
-        tap(panel, Panel::cHeadingTag);
+        tap(panel, StylePanel::cHeadingTag);
         EXPECT_EQ(panel->pHeadlineStyle, level);
         EXPECT_EQ(view->getFontAtPosition(2)->pointSize(), baseSize() + above) << "level " << level;
         EXPECT_EQ(panel->pHeadlineButton->imageNameForState(ui::ControlStateNormal),
@@ -118,10 +118,10 @@ TEST_F(StylePanelTests, FourHeadingTapsCycleH1H2H3Plain) {
 
 TEST_F(StylePanelTests, RemoveStylesKeepsTheHeadingsBold) {
     auto panel = open({5, 0});
-    tap(panel, Panel::cHeadingTag);  // H1: bold, base + 6
-    ASSERT_TRUE(hasStyle(attributesAt(5), Panel::cBoldTag));
-    tap(panel, Panel::cRemoveTag);
-    EXPECT_TRUE(hasStyle(attributesAt(5), Panel::cBoldTag));
+    tap(panel, StylePanel::cHeadingTag);  // H1: bold, base + 6
+    ASSERT_TRUE(hasStyle(attributesAt(5), StylePanel::cBoldTag));
+    tap(panel, StylePanel::cRemoveTag);
+    EXPECT_TRUE(hasStyle(attributesAt(5), StylePanel::cBoldTag));
     EXPECT_EQ(panel->pHeadlineStyle, 1u);
 }
 
@@ -132,7 +132,7 @@ TEST_F(StylePanelTests, MarkerCyclesThroughTheThreeColoursAndReadsForeignColours
     EXPECT_EQ(panel->pMarkerButton->imageNameForState(ui::ControlStateNormal), ns::String(u"accStyle_Marker"));
     const auto& table = NYXHighlightColorTable();
     for (ns::UInteger expected : {1u, 2u, 3u, 0u}) {
-        tap(panel, Panel::cMarkerTag);
+        tap(panel, StylePanel::cMarkerTag);
         EXPECT_EQ(panel->pMarkerColorIndex, expected);
         auto colour = view->getBackgroundColorAtPosition(5);
         if (expected == 0) {
@@ -149,7 +149,7 @@ TEST_F(StylePanelTests, ScriptInsideAWordTakesTheRestOfTheWord) {
     view->setText(ns::String(u"x2 and more"));
     auto panel = open({1, 0});
     EXPECT_EQ(panel->getSuperscriptROI(), (ns::Range{1, 1}));
-    tap(panel, Panel::cScriptTag);
+    tap(panel, StylePanel::cScriptTag);
     EXPECT_EQ(attributesAt(1).objectForKey(ns::SuperscriptAttributeName).integerValue(), 1);
     EXPECT_EQ(attributesAt(0).objectForKey(ns::SuperscriptAttributeName).integerValue(), 0);
     EXPECT_EQ(panel->pSuperscriptStyle, 1);

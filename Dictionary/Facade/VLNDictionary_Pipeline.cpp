@@ -19,7 +19,7 @@
 
 namespace {
 
-using List = VLNDictionaryList;
+using DictionaryList = VLNDictionaryList;
 
 ns::Integer lengthOf(const VLNDictionaryEntryPtr& entry) { return entry->pWord() ? entry->pWord()->length() : 0; }
 
@@ -157,17 +157,17 @@ void VLNDictionary::lookUpOperation(VLNDictionaryOperation& operation) {
     }
     auto addAdjacents = [&](VLNDictionaryEntries found, bool withUpdate) {
         if (found.empty()) return;
-        VLNDictionaryEntries adjacents = operation.list(List::Adjacents);
+        VLNDictionaryEntries adjacents = operation.list(DictionaryList::Adjacents);
         removeContained(found, {&adjacents});
         if (nextWord) VLNDictionaryEntriesRemove(found, *nextWord);
         appendNew(adjacents, found);
         shortenMutableArray(adjacents);
-        operation.setList(List::Adjacents, adjacents);
+        operation.setList(DictionaryList::Adjacents, adjacents);
         if (withUpdate) update();
     };
     if (!cancelled()) addAdjacents(lookUpAdjacentsInCurrentTextForWord_andOperation(word, operation), true);
     // 4. Next words from the corpus and the word database.
-    auto room = [&] { return operation.list(List::Adjacents).size() < limit && !cancelled(); };
+    auto room = [&] { return operation.list(DictionaryList::Adjacents).size() < limit && !cancelled(); };
     if (room()) addAdjacents(corpus->lookUpAdjacentsInCorpusForWord(word), true);
     if (db && room()) addAdjacents(db->lookUpAdjacents1(word), false);
     if (db && room()) addAdjacents(db->lookUpAdjacents2(word), false);
@@ -181,10 +181,10 @@ void VLNDictionary::lookUpOperation(VLNDictionaryOperation& operation) {
             sortByLength(synonyms);
             shortenMutableArray(synonyms);
             sortLocalized(synonyms, language);
-            operation.appendToList(List::Synonyms, synonyms);
+            operation.appendToList(DictionaryList::Synonyms, synonyms);
             update();
         }
-        const auto first = operation.list(List::Synonyms);
+        const auto first = operation.list(DictionaryList::Synonyms);
         if (first.size() < limit && !cancelled() && full) {
             const ns::String key(";" + std::to_string(entry->pExtDBIndex()) + ";");
             VLNDictionaryEntries extended = first;
@@ -205,12 +205,12 @@ void VLNDictionary::lookUpOperation(VLNDictionaryOperation& operation) {
             if (appended && !cancelled()) {
                 shortenMutableArray(extended);
                 sortLocalized(extended, language);
-                operation.setList(List::SynonymsExtended, extended);
+                operation.setList(DictionaryList::SynonymsExtended, extended);
                 update();
             }
         }
     }
-    const auto synonyms = operation.list(List::Synonyms);
+    const auto synonyms = operation.list(DictionaryList::Synonyms);
 
     // 6. Completions.
     step("completions");
@@ -238,7 +238,7 @@ void VLNDictionary::lookUpOperation(VLNDictionaryOperation& operation) {
         sortByLength(completions);
         shortenMutableArray(completions);
         sortLocalized(completions, language);
-        operation.appendToList(List::Completions, completions);
+        operation.appendToList(DictionaryList::Completions, completions);
         update();
     }
 
@@ -259,20 +259,20 @@ void VLNDictionary::lookUpOperation(VLNDictionaryOperation& operation) {
     if (!cancelled() && !corrections.empty()) {
         postProcessSuggestions_forWord(corrections, word);
         rankCorrections_withGuesses_forWord(corrections, guesses, word);
-        const auto finalCompletions = operation.list(List::Completions);
+        const auto finalCompletions = operation.list(DictionaryList::Completions);
         removeContained(corrections, {&synonyms, &finalCompletions});
         shortenMutableArray(corrections);
-        operation.appendToList(List::Suggestions, corrections);
+        operation.appendToList(DictionaryList::Suggestions, corrections);
         update();
     }
 
     // 8. and 9. Words that end with the word, and words that contain it.
-    auto related = [&](std::int32_t mode, List into, void (*postProcess)(VLNDictionaryEntries&, const ns::String&),
+    auto related = [&](std::int32_t mode, DictionaryList into, void (*postProcess)(VLNDictionaryEntries&, const ns::String&),
                        bool withUpdate) {
         if (!db || cancelled() || !full) return;
         auto found = db->lookUpCompletions_withMode(word, mode);
         if (found.empty()) return;
-        const auto suggestions = operation.list(List::Suggestions);
+        const auto suggestions = operation.list(DictionaryList::Suggestions);
         removeContained(found, {&synonyms, &suggestions});
         postProcess(found, word);
         sortByLength(found);
@@ -282,9 +282,9 @@ void VLNDictionary::lookUpOperation(VLNDictionaryOperation& operation) {
         if (withUpdate) update();
     };
     step("suffixes");
-    related(1, List::Suffixes, &VLNDictionary::postProcessSuffixes_forWord, true);
+    related(1, DictionaryList::Suffixes, &VLNDictionary::postProcessSuffixes_forWord, true);
     step("fragments");
-    related(2, List::Fragments, &VLNDictionary::postProcessFragments_forWord, false);
+    related(2, DictionaryList::Fragments, &VLNDictionary::postProcessFragments_forWord, false);
 
     // 10.
     finish();

@@ -12,7 +12,7 @@ using S = VLNLookupService;
 
 class ExternalLookupsTests : public ns::testing::PlatformTest {};
 
-std::string address(S service, const char16_t* word, const VLNLookupContext& context) {
+std::string lookupAddress(S service, const char16_t* word, const VLNLookupContext& context) {
     return VLNDictionaryExternalLookups::addressFor(service, word, context).UTF8String();
 }
 
@@ -51,7 +51,7 @@ TEST_F(ExternalLookupsTests, EveryServiceHasItsPathAndQuery) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
-        EXPECT_EQ(address(c.service, c.word, *c.context), c.expected);
+        EXPECT_EQ(lookupAddress(c.service, c.word, *c.context), c.expected);
     }
     EXPECT_EQ(VLNDictionaryExternalLookups::serviceNames().size(), 16u);
 }
@@ -71,7 +71,7 @@ TEST_F(ExternalLookupsTests, WordsWithURLSyntaxStayOneValue) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
-        EXPECT_EQ(address(c.service, c.word, en), c.expected);
+        EXPECT_EQ(lookupAddress(c.service, c.word, en), c.expected);
     }
 }
 
@@ -88,10 +88,10 @@ TEST_F(ExternalLookupsTests, TranslationAndExampleLanguagesFollowTheRating) {
     EXPECT_EQ(VLNDictionaryExternalLookups::translationLanguages(known), std::make_pair(ns::String(u"de"), ns::String(u"de")));
     known.uiLanguage = u"de";
     known.tatoebaUI = u"deu";
-    EXPECT_EQ(address(S::Tatoeba, u"Haus", known),
+    EXPECT_EQ(lookupAddress(S::Tatoeba, u"Haus", known),
               "https://tatoeba.org/deu/sentences/search?query=Haus&from=deu&to=deu");
     known.language = u"pt_BR";
-    EXPECT_EQ(address(S::Tatoeba, u"casa", known),
+    EXPECT_EQ(lookupAddress(S::Tatoeba, u"casa", known),
               "https://tatoeba.org/deu/sentences/search?query=casa&from=pt_BR&to=deu");
 }
 

@@ -6,6 +6,7 @@
 #include "Dictionary/Facade/VLNDictionaryRootController.hpp"
 #include "Dictionary/Online/VLNOnlineDictionary.hpp"
 #include "Dictionary/Operation/VLNDictionaryOperation.hpp"
+#include "Dictionary/Tests/EntryWords.hpp"
 #include "Dictionary/Tests/LookupRecorder.hpp"
 #include "Dictionary/Tests/ScriptedChecker.hpp"
 #include "Dictionary/Tests/WiktionaryPeer.hpp"
@@ -20,11 +21,6 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-Strings words(const VLNDictionaryEntries& entries) {
-    Strings out;
-    for (const auto& e : entries) out.push_back(e->pWord().value_or(ns::String()).UTF8String());
-    return out;
-}
 
 Strings displays(const VLNDictionaryEntries& entries) {
     Strings out;
@@ -130,7 +126,7 @@ TEST(OnlineDictionaryArticles, GermanVerbAdjectiveAndBaseForm) {
 
     auto inflected = operationFor("Häuser", VLNDictionaryRating::Unknown);
     EXPECT_TRUE(VLNOnlineDictionary::analyzeWictionaryInflection_operation_language(fixture("Häuser"), *inflected, u"de"));
-    EXPECT_EQ(words(inflected->list(VLNDictionaryList::Inflections)), (Strings{"Haus"}));
+    EXPECT_EQ(utf8WordsOf(inflected->list(VLNDictionaryList::Inflections)), (Strings{"Haus"}));
     EXPECT_TRUE(inflected->pWiktionaryRating());
 }
 
@@ -151,9 +147,9 @@ TEST(OnlineDictionaryArticles, EnglishPartsOfSpeechLaterSectionsWin) {
 TEST(OnlineDictionaryArticles, GermanSynonymsComeFromTheGermanSectionWithoutTheWord) {
     auto op = operationFor("Haus");
     EXPECT_TRUE(VLNOnlineDictionary::analyzeWictionarySynonyms_operation_language(fixture("Haus"), *op, u"de"));
-    EXPECT_EQ(words(op->list(VLNDictionaryList::SynonymsWiktionary)),
+    EXPECT_EQ(utf8WordsOf(op->list(VLNDictionaryList::SynonymsWiktionary)),
               (Strings{"Bau", "Heim", "Hütte", "Villa", "Gebäude"}));
-    EXPECT_EQ(words(VLNOnlineDictionary::analyzeWictionarySynonymsForGerman(fixture("Bank"))),
+    EXPECT_EQ(utf8WordsOf(VLNOnlineDictionary::analyzeWictionarySynonymsForGerman(fixture("Bank"))),
               (Strings{"Sitzbank", "Parkbank", "Kreditinstitut", "Geldinstitut", "Bänkchen"}));
     EXPECT_FALSE(VLNOnlineDictionary::analyzeWictionarySynonyms_operation_language(fixture("Haus"), *op, u"en"));
 }
@@ -231,7 +227,7 @@ TEST_F(OnlineLookupTests, SynonymsMergeOnceWithAnOpenDatabase) {
     ns::UserDefaults::standardUserDefaults()->setBool_forKey(true, u"VLN_Settings_LangExt_DE");
     auto op = lookUp(u"Haus", u"de_DE")->last;
     ASSERT_TRUE(dictionary_->pExtendedDictionary());
-    const auto merged = words(op->list(VLNDictionaryList::Synonyms));
+    const auto merged = utf8WordsOf(op->list(VLNDictionaryList::Synonyms));
     EXPECT_EQ(merged, (Strings{"Bau", "Gebäude", "Heim", "Hütte", "Villa"}));  // sorted by word
     EXPECT_EQ(std::count(merged.begin(), merged.end(), "Haus"), 0);
 }
@@ -245,7 +241,7 @@ TEST_F(OnlineLookupTests, LateArticleMergesWithOneLateUpdate) {
     ASSERT_NE(done, recorder->messages.end());
     // The article's late update (the page query may add one of its own).
     EXPECT_GE(std::count(done, recorder->messages.end(), "update"), 1);
-    EXPECT_EQ(words(recorder->last->list(VLNDictionaryList::Synonyms)),
+    EXPECT_EQ(utf8WordsOf(recorder->last->list(VLNDictionaryList::Synonyms)),
               (Strings{"Bau", "Gebäude", "Heim", "Hütte", "Villa"}));
 }
 

@@ -1,4 +1,5 @@
 #include "Dictionary/Facade/VLNDictionary.hpp"
+#include "Dictionary/Tests/EntryWords.hpp"
 #include "Dictionary/Tests/ScriptedChecker.hpp"
 
 #include "Platform/Foundation/Services/UserDefaults.hpp"
@@ -9,19 +10,13 @@ namespace {
 
 using Words = std::vector<ns::String>;
 
-Words wordsOf(const VLNDictionaryEntries& entries) {
-    Words words;
-    for (const auto& e : entries) words.push_back(e->pWord().value_or(ns::String()));
-    return words;
-}
-
 Words displaysOf(const VLNDictionaryEntries& entries) {
     Words displays;
     for (const auto& e : entries) displays.push_back(e->getDisplayWord());
     return displays;
 }
 
-VLNDictionaryEntries entries(const Words& words, double rating = 0) {
+VLNDictionaryEntries entriesOf(const Words& words, double rating = 0) {
     return VLNDictionary::convertStringsToVLNDictionaryEntries_forWord_withRating(words, u"", rating);
 }
 
@@ -50,7 +45,7 @@ TEST_F(PostProcessingTests, StringsBecomeEntriesWithoutTheWordItself) {
 
 TEST_F(PostProcessingTests, CorrectionsKeepASimilarLengthAndNeverTheWordItself) {
     // 4 characters keep 3 to 5; the same word in other letter case goes.
-    auto list = entries({u"hou", u"ho", u"hoxse", u"housed", u"HOUS", u"house"});
+    auto list = entriesOf({u"hou", u"ho", u"hoxse", u"housed", u"HOUS", u"house"});
     dictionary_->postProcessSuggestions_forWord(list, u"hous");
     for (const auto& w : wordsOf(list)) {
         EXPECT_GE(w.length(), 3);
@@ -61,7 +56,7 @@ TEST_F(PostProcessingTests, CorrectionsKeepASimilarLengthAndNeverTheWordItself) 
     EXPECT_NE(std::find(kept.begin(), kept.end(), ns::String(u"house")), kept.end());
 
     // One letter: only the known one-letter words of the activated languages.
-    auto single = entries({u"a", u"b", u"I", u"ab"});
+    auto single = entriesOf({u"a", u"b", u"I", u"ab"});
     dictionary_->postProcessSuggestions_forWord(single, u"e");
     for (const auto& w : wordsOf(single)) EXPECT_TRUE(w == u"a" || w == u"I") << w.UTF8String();
 }
@@ -73,7 +68,7 @@ TEST_F(PostProcessingTests, ACheckerGuessNeedsTenPointsMoreThanADatabaseCorrecti
     for (const auto& c : candidates) {
         const double s = similarity(word, c);
         for (double rating : {0.0, -10.0}) {
-            auto list = entries({c}, rating);
+            auto list = entriesOf({c}, rating);
             dictionary_->postProcessSuggestions_forWord(list, word);
             EXPECT_EQ(list.size() == 1, s + rating >= 45) << c.UTF8String() << " " << s;
         }
@@ -88,7 +83,7 @@ TEST_F(PostProcessingTests, CorrectionsBelowTheSpreadAreCutFromTheFourthOn) {
     auto scored = [&](std::vector<double> scores) {
         VLNDictionaryEntries list;
         for (std::size_t i = 0; i < candidates.size(); ++i) {
-            auto e = entries({candidates[i]}).front();
+            auto e = entriesOf({candidates[i]}).front();
             e->setPActualRating(scores[i] - similarity(word, candidates[i]));
             list.push_back(e);
         }
@@ -102,31 +97,31 @@ TEST_F(PostProcessingTests, CorrectionsBelowTheSpreadAreCutFromTheFourthOn) {
 
 TEST_F(PostProcessingTests, CompletionsFoldIntoTheirStemBeyondTheGroupLimit) {
     const Words abc = {u"abcd", u"abcde", u"abcdef", u"abcq", u"abcr", u"abcs"};
-    auto phone = entries(abc);
+    auto phone = entriesOf(abc);
     VLNDictionary::postProcessCompletions_forWord(phone, u"abc");
     EXPECT_EQ(wordsOf(phone), (Words{u"abcd", u"abcq", u"abcr", u"abcs"}));
     EXPECT_EQ(displaysOf(phone), (Words{u"abcd⁺", u"abcq", u"abcr", u"abcs"}));
 
     useProfile(ui::DeviceProfile::tablet());
-    auto tablet = entries(abc);
+    auto tablet = entriesOf(abc);
     VLNDictionary::postProcessCompletions_forWord(tablet, u"abc");
     EXPECT_EQ(displaysOf(tablet), abc);
 
     // Four letters and more: the searched word shows as "…".
-    auto longer = entries({u"Hausboot", u"Haustür"});
+    auto longer = entriesOf({u"Hausboot", u"Haustür"});
     VLNDictionary::postProcessCompletions_forWord(longer, u"Haus");
     EXPECT_EQ(displaysOf(longer), (Words{u"…boot", u"…tür"}));
 }
 
 TEST_F(PostProcessingTests, SuffixesAndFragmentsAbbreviateLongWordsOnly) {
-    auto suffixes = entries({u"Baumhaus", u"Hühnerhaus"});
+    auto suffixes = entriesOf({u"Baumhaus", u"Hühnerhaus"});
     VLNDictionary::postProcessSuffixes_forWord(suffixes, u"haus");
     EXPECT_EQ(displaysOf(suffixes), (Words{u"Baum…", u"Hühner…"}));
-    auto shortWord = entries({u"Bauhof"});
+    auto shortWord = entriesOf({u"Bauhof"});
     VLNDictionary::postProcessSuffixes_forWord(shortWord, u"hof");
     EXPECT_EQ(displaysOf(shortWord), Words{u"Bauhof"});
 
-    auto fragments = entries({u"Bauhausstil", u"Ahausb"});
+    auto fragments = entriesOf({u"Bauhausstil", u"Ahausb"});
     VLNDictionary::postProcessFragments_forWord(fragments, u"haus");
     EXPECT_EQ(displaysOf(fragments), (Words{u"Bau…stil", u"Ahausb"}));
 }

@@ -32,7 +32,7 @@ struct Lists {
     VLNDictionaryRating rating = VLNDictionaryRating::Known;
 };
 
-VLNDictionaryEntries entries(const std::vector<const char16_t*>& words) {
+VLNDictionaryEntries menuEntries(const std::vector<const char16_t*>& words) {
     VLNDictionaryEntries out;
     for (auto word : words) out.push_back(VLNDictionaryEntry::entryWithWord(ns::String(word)));
     return out;
@@ -88,10 +88,10 @@ protected:
         ASSERT_TRUE(pending);
         auto op = VLNDictionaryOperation::make(nullptr, [](VLNDictionaryOperation&) {});
         op->setPSearch(VLNDictionaryEntry::entryWithWord(ns::String(lookedUp.back())));
-        op->setList(VLNDictionaryList::Completions, entries(lists.completions));
-        op->setList(VLNDictionaryList::Synonyms, entries(lists.synonyms));
-        op->setList(VLNDictionaryList::Suggestions, entries(lists.suggestions));
-        op->setList(VLNDictionaryList::Adjacents, entries(lists.adjacents));
+        op->setList(VLNDictionaryList::Completions, menuEntries(lists.completions));
+        op->setList(VLNDictionaryList::Synonyms, menuEntries(lists.synonyms));
+        op->setList(VLNDictionaryList::Suggestions, menuEntries(lists.suggestions));
+        op->setList(VLNDictionaryList::Adjacents, menuEntries(lists.adjacents));
         op->setPRating(lists.rating);
         pending->lookUpDone(*op);
         operations.push_back(op);
@@ -263,7 +263,7 @@ TEST_F(PredictionMenuTests, AWordOnALowerLineGivesWayToTheWordBeforeTheCaret) {
     EXPECT_EQ(lookedUp, std::vector<std::string>{"the"});
     // Its next words leave out the word passed over.
     auto op = VLNDictionaryOperation::make(nullptr, [](VLNDictionaryOperation&) {});
-    op->setList(VLNDictionaryList::Adjacents, entries({u"same", u"end"}));
+    op->setList(VLNDictionaryList::Adjacents, menuEntries({u"same", u"end"}));
     menu->pCursorPosition = VLNPredictionCursorPositionNextWord;
     auto next = menu->wordListForOperation(*op);
     ASSERT_EQ(next.size(), 1u);
@@ -327,8 +327,8 @@ TEST_F(PredictionMenuTests, WidthBudgetByDevice) {
 TEST_F(PredictionMenuTests, TheWidthBudgetCutsTheLongestWords) {
     // Specials Aa, Off: 2 × 36 + 20 + 10 × |Off|. Each five-letter word costs 86.
     menu->setTitleMeasurer([](const ns::String& title) { return 10.0 * static_cast<double>(title.length()); });
-    VLNDictionaryEntries specials = entries({u"Aa", u"Off"});
-    auto words = entries({u"aaaaaaaaaaaa", u"bbbbb", u"ccccc", u"ddddd", u"eeeee", u"fffff"});
+    VLNDictionaryEntries specials = menuEntries({u"Aa", u"Off"});
+    auto words = menuEntries({u"aaaaaaaaaaaa", u"bbbbb", u"ccccc", u"ddddd", u"eeeee", u"fffff"});
     auto cut = words;
     menu->applyWidthBudget(cut, specials, 320);  // 450: specials 122, then 86 each: the fourth short word overflows
     std::vector<ns::String> kept;

@@ -1,4 +1,5 @@
 // Lookups of the word database against small files made by the builder.
+#include "Dictionary/Tests/EntryWords.hpp"
 #include "Dictionary/Tests/WordDatabaseFixture.hpp"
 #include "Dictionary/WordDatabase/VLNExtendedDictionary.hpp"
 
@@ -8,11 +9,6 @@ namespace {
 
 class WordDatabaseLookupTests : public WordDatabaseTest {};
 
-std::vector<std::string> words(const VLNDictionaryEntries& entries) {
-    std::vector<std::string> out;
-    for (const auto& e : entries) out.push_back(e->pWord()->UTF8String());
-    return out;
-}
 
 // Rows come in the order the database yields them; compare as sets where
 // that order is not the point.
@@ -53,7 +49,7 @@ TEST_F(WordDatabaseLookupTests, EnglishPluralsFallBackToTheSingular) {
     EXPECT_EQ(wordOf(database.lookUpWord(u"dogs")), "dog");
     EXPECT_EQ(wordOf(database.lookUpWord(u"DOGS")), "dog");  // the lower-case variation comes first
     EXPECT_EQ(wordOf(database.lookUpWord(u"bus")), "bus");
-    EXPECT_EQ(words(database.lookUpWordVariation_withSelector(u"CITIES", VLNWordVariation::lowercaseString)),
+    EXPECT_EQ(utf8WordsOf(database.lookUpWordVariation_withSelector(u"CITIES", VLNWordVariation::lowercaseString)),
               std::vector<std::string>{"city"});
 }
 
@@ -80,7 +76,7 @@ TEST_F(WordDatabaseLookupTests, CompletionModes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.fragment) + " mode " + std::to_string(c.mode));
-        EXPECT_EQ(sorted(words(database.lookUpCompletions_withMode(ns::String(c.fragment), c.mode))), sorted(c.expected));
+        EXPECT_EQ(sorted(utf8WordsOf(database.lookUpCompletions_withMode(ns::String(c.fragment), c.mode))), sorted(c.expected));
     }
 }
 
@@ -89,11 +85,11 @@ TEST_F(WordDatabaseLookupTests, NextWordsComeFromStoredPhrases) {
                   "at home\nat last\nAt home\nof the world\nof the day\nend of the day\nout of the blue\nthe end\n");
     VLNExtendedDictionary database(u"en_EN", nullptr);
     // From the last row to the first; a repeated word stays where its earliest row puts it.
-    EXPECT_EQ(words(database.lookUpAdjacents1(u"at")), (std::vector<std::string>{"last", "home"}));
-    EXPECT_EQ(sorted(words(database.lookUpAdjacents1(u"of"))), (std::vector<std::string>{"the day", "the world"}));
+    EXPECT_EQ(utf8WordsOf(database.lookUpAdjacents1(u"at")), (std::vector<std::string>{"last", "home"}));
+    EXPECT_EQ(sorted(utf8WordsOf(database.lookUpAdjacents1(u"of"))), (std::vector<std::string>{"the day", "the world"}));
     // "day" follows "the" in two phrases and is listed once.
-    EXPECT_EQ(sorted(words(database.lookUpAdjacents2(u"the"))), (std::vector<std::string>{"blue", "day", "world"}));
-    EXPECT_EQ(sorted(words(database.lookUpAdjacents2(u"of"))), (std::vector<std::string>{"the blue", "the day"}));
+    EXPECT_EQ(sorted(utf8WordsOf(database.lookUpAdjacents2(u"the"))), (std::vector<std::string>{"blue", "day", "world"}));
+    EXPECT_EQ(sorted(utf8WordsOf(database.lookUpAdjacents2(u"of"))), (std::vector<std::string>{"the blue", "the day"}));
     EXPECT_TRUE(database.lookUpAdjacents1(u"o_").empty());
 
     VLNDictionaryEntry entry(ns::String(u"bother the cat"));  // the first "the" hides in "bother"
@@ -130,21 +126,21 @@ TEST_F(WordDatabaseLookupTests, WordsInsidePhrasesAnswerAsTheFileDoes) {
         SCOPED_TRACE(c.word);
         const ns::String word(c.word);
         const auto found = database.lookUpAdjacents2(word);
-        EXPECT_EQ(sorted(words(found)), sorted(c.following));
+        EXPECT_EQ(sorted(utf8WordsOf(found)), sorted(c.following));
         const ns::String pattern = ns::String(u"%_ ").stringByAppendingString(VLNExtendedDictionary::escapeLikePattern(word))
                                        .stringByAppendingString(u" _%");
         EXPECT_EQ(ids(found), ids(database.queryWord_caseSensitive(pattern, false)));
     }
     VLNDictionaryEntry added(ns::String(u"nach und nach"));
     ASSERT_TRUE(database.insertWord(added));
-    EXPECT_EQ(sorted(words(database.lookUpAdjacents2(u"und"))), (std::vector<std::string>{"abend", "er", "her und zurück", "nach"}));
+    EXPECT_EQ(sorted(utf8WordsOf(database.lookUpAdjacents2(u"und"))), (std::vector<std::string>{"abend", "er", "her und zurück", "nach"}));
 }
 
 TEST_F(WordDatabaseLookupTests, CorrectionsBySoundThenLengthWithoutDuplicates) {
     buildDatabase("en", "Robert\nRupert\nRobin\nrabbit\nrobot\nRob\nRoberta\nrobbery\n");
     VLNExtendedDictionary database(u"en_EN", nullptr);
     // r163 by sound (Roberta too, whatever its length), then the other words of 4 to 6 letters.
-    const auto found = words(database.lookUpSuggestions(u"Robrt"));
+    const auto found = utf8WordsOf(database.lookUpSuggestions(u"Robrt"));
     EXPECT_EQ(found, (std::vector<std::string>{"Robert", "Rupert", "Roberta", "Robin", "rabbit", "robot"}));
     EXPECT_TRUE(database.lookUpSuggestions(u"R").empty());
     EXPECT_TRUE(database.lookUpSuggestions(u"").empty());
@@ -153,12 +149,12 @@ TEST_F(WordDatabaseLookupTests, CorrectionsBySoundThenLengthWithoutDuplicates) {
 TEST_F(WordDatabaseLookupTests, CorrectionsSeeWordsWrittenAndRemovedLater) {
     buildDatabase("en", "Robert\nrabbit\n");
     VLNExtendedDictionary database(u"en_EN", nullptr, databasePath("en"), false);
-    EXPECT_EQ(sorted(words(database.lookUpSuggestions(u"Robrt"))), (std::vector<std::string>{"Robert", "rabbit"}));
+    EXPECT_EQ(sorted(utf8WordsOf(database.lookUpSuggestions(u"Robrt"))), (std::vector<std::string>{"Robert", "rabbit"}));
     VLNDictionaryEntry added(ns::String(u"rebut"));
     ASSERT_TRUE(database.insertWord(added));
-    EXPECT_EQ(sorted(words(database.lookUpSuggestions(u"Robrt"))), (std::vector<std::string>{"Robert", "rabbit", "rebut"}));
+    EXPECT_EQ(sorted(utf8WordsOf(database.lookUpSuggestions(u"Robrt"))), (std::vector<std::string>{"Robert", "rabbit", "rebut"}));
     ASSERT_TRUE(database.deleteWordID(static_cast<std::uint32_t>(added.pExtDBIndex())));
-    EXPECT_EQ(sorted(words(database.lookUpSuggestions(u"Robrt"))), (std::vector<std::string>{"Robert", "rabbit"}));
+    EXPECT_EQ(sorted(utf8WordsOf(database.lookUpSuggestions(u"Robrt"))), (std::vector<std::string>{"Robert", "rabbit"}));
 }
 
 TEST_F(WordDatabaseLookupTests, RawIdListsInTheirOrder) {
@@ -171,7 +167,7 @@ TEST_F(WordDatabaseLookupTests, RawIdListsInTheirOrder) {
     ASSERT_TRUE(ids);
     EXPECT_EQ(*ids, u";2;3;");
     auto related = database.lookUpRawWordIDList_extendedResult_displayAppendix(u";3;99;2;", false, ns::String(u" (syn)"));
-    EXPECT_EQ(words(related), (std::vector<std::string>{"Heim", "Gebäude"}));
+    EXPECT_EQ(utf8WordsOf(related), (std::vector<std::string>{"Heim", "Gebäude"}));
     EXPECT_EQ(related[0]->getDisplayWord(), u"Heim (syn)");
     EXPECT_FALSE(related[0]->pExtDBRawSynonyms());
 

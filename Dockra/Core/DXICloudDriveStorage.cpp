@@ -12,8 +12,6 @@
 
 namespace {
 
-ns::FileManager& files() { return ns::FileManager::defaultManager(); }
-
 using NSError_Additions::dockraErrorWithCode_andMessage;
 
 }  // namespace
@@ -104,13 +102,13 @@ void DXICloudDriveStorageRequest::loadInfoForFile_withCompletion(const DXFilePtr
     document->openWithCompletionHandler([self, document, file, url, completion = std::move(completion)](bool opened) {
         self->pDocument_.reset();
         if (!opened) {
-            auto error = files().fileExistsAtPath(url->path()) ? NSError_Additions::unknownErrorForStorage(*self->pStorage_)
+            auto error = ns::FileManager::defaultManager().fileExistsAtPath(url->path()) ? NSError_Additions::unknownErrorForStorage(*self->pStorage_)
                                                                : NSError_Additions::fileDoesNotExistErrorWithFile(*file);
             return self->finishWithOutput_andError_completion({}, error, completion);
         }
         document->closeWithCompletionHandler(nullptr);
         ns::ErrorPtr error;
-        auto attributes = files().attributesOfItemAtPath_error(url->path(), &error);
+        auto attributes = ns::FileManager::defaultManager().attributesOfItemAtPath_error(url->path(), &error);
         if (!attributes) {
             if (!error) error = dockraErrorWithCode_andMessage(DXErrorCodeUnknown, "Failed to fetch file attributes");
             return self->finishWithOutput_andError_completion({}, error, completion);

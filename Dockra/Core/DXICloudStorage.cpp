@@ -16,8 +16,6 @@
 
 namespace {
 
-ns::FileManager& files() { return ns::FileManager::defaultManager(); }
-
 using NSError_Additions::dockraErrorWithCode_andMessage;
 
 }  // namespace
@@ -179,7 +177,7 @@ void DXICloudStorageRequest::downloadContentsForFile_withCompletion(const DXFile
         self->pDocument_.reset();
         if (!opened) {
             // Nothing at the path is a missing file, which callers tell apart from a broken one.
-            auto failure = files().fileExistsAtPath(url->path())
+            auto failure = ns::FileManager::defaultManager().fileExistsAtPath(url->path())
                                ? dockraErrorWithCode_andMessage(DXErrorCodeUnknown, "Error while opening DXDocument")
                                : NSError_Additions::fileDoesNotExistErrorWithFile(*file);
             return self->finishWithOutput_andError_completion({}, failure, completion);
@@ -201,7 +199,7 @@ void DXICloudStorageRequest::createFileWithName_andData_inFolder_withCompletion(
     document->setPData(contents);
     pDocument_ = document;
     // A file of that name is replaced, as in every storage.
-    const auto operation = files().fileExistsAtPath(url->path()) ? svc::DocumentSaveOperation::ForOverwriting
+    const auto operation = ns::FileManager::defaultManager().fileExistsAtPath(url->path()) ? svc::DocumentSaveOperation::ForOverwriting
                                                                   : svc::DocumentSaveOperation::ForCreating;
     auto self = std::static_pointer_cast<DXICloudStorageRequest>(shared_from_this());
     document->saveToURL_forSaveOperation_completionHandler(

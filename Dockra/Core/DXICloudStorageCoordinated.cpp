@@ -11,8 +11,6 @@
 
 namespace {
 
-ns::FileManager& files() { return ns::FileManager::defaultManager(); }
-
 using Weak = std::weak_ptr<DXICloudStorageRequest>;
 
 // Runs `work` on the coordination queue, then hands its result to the
@@ -47,7 +45,7 @@ void DXICloudStorageRequest::deleteFile_withCompletion(const DXFilePtr& file, Co
             svc::FileCoordinator coordinator;
             coordinator.coordinateWritingItemAtURL_options_error_byAccessor(
                 url, svc::NSFileCoordinatorWritingForDeleting, &outcome.coordinationError,
-                [&](ns::URLPtr handed) { outcome.done = files().removeItemAtPath_error(handed->path(), &outcome.error); });
+                [&](ns::URLPtr handed) { outcome.done = ns::FileManager::defaultManager().removeItemAtPath_error(handed->path(), &outcome.error); });
             return outcome;
         },
         [file, completion = std::move(completion)](DXICloudStorageRequest& self, const Outcome& outcome) {
@@ -70,7 +68,7 @@ void DXICloudStorageRequest::renameFile_to_withCompletion(const DXFilePtr& file,
             coordinator.coordinateWritingItemAtURL_options_writingItemAtURL_options_error_byAccessor(
                 oldURL, svc::NSFileCoordinatorWritingForMoving, newURL, svc::NSFileCoordinatorWritingForReplacing,
                 &outcome.coordinationError, [&](ns::URLPtr, ns::URLPtr) {
-                    outcome.done = files().moveItemAtPath_toPath_error(oldURL->path(), newURL->path(), &outcome.error);
+                    outcome.done = ns::FileManager::defaultManager().moveItemAtPath_toPath_error(oldURL->path(), newURL->path(), &outcome.error);
                 });
             return outcome;
         },
@@ -109,7 +107,7 @@ void DXICloudStorageRequest::copyFile_toFolder_withName_completion(const DXFileP
             coordinator.coordinateReadingItemAtURL_options_writingItemAtURL_options_error_byAccessor(
                 source, svc::NSFileCoordinatorReadingWithoutChanges, target, svc::NSFileCoordinatorWritingForReplacing,
                 &outcome.coordinationError, [&](ns::URLPtr, ns::URLPtr) {
-                    outcome.done = files().copyItemAtPath_toPath_error(source->path(), target->path(), &outcome.error);
+                    outcome.done = ns::FileManager::defaultManager().copyItemAtPath_toPath_error(source->path(), target->path(), &outcome.error);
                 });
             return outcome;
         },
@@ -120,7 +118,7 @@ void DXICloudStorageRequest::copyFile_toFolder_withName_completion(const DXFileP
                 return self.finishWithOutput_andError_completion({}, failure, completion);
             }
             ns::ErrorPtr readError;
-            auto attributes = files().attributesOfItemAtPath_error(target->path(), &readError);
+            auto attributes = ns::FileManager::defaultManager().attributesOfItemAtPath_error(target->path(), &readError);
             if (!attributes) {
                 return self.finishWithOutput_andError_completion(
                     {}, validateError_withNewErrorMessage(readError, "Failed fetch file attributes file"), completion);

@@ -16,8 +16,6 @@
 
 namespace {
 
-ns::FileManager& files() { return ns::FileManager::defaultManager(); }
-
 ns::String childPath(const std::optional<ns::String>& parent, const ns::String& name) {
     const ns::String base = parent.value_or("");
     return base.isEmpty() ? name : base.stringByAppendingPathComponent(name);
@@ -118,7 +116,7 @@ ns::String DXLocalStorage::userRepositoryPath() {
 void DXLocalStorage::openWithCompletion(OpenCompletion completion) {
     removeStaleTemporaryFiles();
     ns::ErrorPtr error;
-    if (!files().createDirectoryAtPath_withIntermediateDirectories_error(userRepositoryPath(), false, &error) && !error) {
+    if (!ns::FileManager::defaultManager().createDirectoryAtPath_withIntermediateDirectories_error(userRepositoryPath(), false, &error) && !error) {
         error = NSError_Additions::unknownErrorWhileOpeningStorage(*this);
     }
     finishWithError_completion(error, std::move(completion));
@@ -135,7 +133,7 @@ void DXLocalStorage::close() {
 }
 
 bool DXLocalStorage::isOpen() const {
-    return files().fileExistsAtPath(userRepositoryPath());
+    return ns::FileManager::defaultManager().fileExistsAtPath(userRepositoryPath());
 }
 
 DXStorageRequestPtr DXLocalStorage::createStorageRequest() {
@@ -261,7 +259,7 @@ void DXLocalStorageRequest::createFileWithName_andData_inFolder_withCompletion(c
         return finishWithOutput_andError_andCompletion({}, validateError_withNewErrorMessage(error, "Failed to create new file"),
                                                        std::move(completion));
     }
-    auto attributes = files().attributesOfItemAtPath_error(*path, &error);
+    auto attributes = ns::FileManager::defaultManager().attributesOfItemAtPath_error(*path, &error);
     if (!attributes) {
         return finishWithOutput_andError_andCompletion(
             {}, validateError_withNewErrorMessage(error, "Failed to fetch file attributes after creating new file"),
@@ -275,11 +273,11 @@ void DXLocalStorageRequest::listFolder_withCompletion(const DXFolderPtr& folder,
     ns::ErrorPtr error;
     auto path = absolutePath(folder->pPath(), &error);
     if (!path) return finishWithOutput_andError_andCompletion({}, error, std::move(completion));
-    if (!files().fileExistsAtPath(*path)) {
+    if (!ns::FileManager::defaultManager().fileExistsAtPath(*path)) {
         return finishWithOutput_andError_andCompletion({}, NSError_Additions::folderDoesNotExistErrorWithFolder(*folder),
                                                        std::move(completion));
     }
-    auto names = files().contentsOfDirectoryAtPath_error(*path, &error);
+    auto names = ns::FileManager::defaultManager().contentsOfDirectoryAtPath_error(*path, &error);
     if (!names) {
         return finishWithOutput_andError_andCompletion(
             {}, validateError_withNewErrorMessage(error, "Failed to list folder contents"), std::move(completion));
@@ -289,7 +287,7 @@ void DXLocalStorageRequest::listFolder_withCompletion(const DXFolderPtr& folder,
         if (name.hasPrefix(ns::cDataAtomicWriteTemporaryPrefix)) continue;  // a write in progress, or one that was killed
         const ns::String child = path->stringByAppendingPathComponent(name);
         bool isDirectory = false;
-        if (!files().fileExistsAtPath_isDirectory(child, &isDirectory)) continue;  // gone meanwhile
+        if (!ns::FileManager::defaultManager().fileExistsAtPath_isDirectory(child, &isDirectory)) continue;  // gone meanwhile
         if (isDirectory) {
             auto item = std::make_shared<DXFolder>();
             item->setPStorageType(DXStorageTypeLocal);
@@ -299,7 +297,7 @@ void DXLocalStorageRequest::listFolder_withCompletion(const DXFolderPtr& folder,
             children.push_back(ns::Id(item));
             continue;
         }
-        auto attributes = files().attributesOfItemAtPath_error(child, &error);
+        auto attributes = ns::FileManager::defaultManager().attributesOfItemAtPath_error(child, &error);
         if (!attributes) {
             return finishWithOutput_andError_andCompletion(
                 {}, validateError_withNewErrorMessage(error, "Failed to fetch folder attributes"), std::move(completion));
@@ -318,7 +316,7 @@ void DXLocalStorageRequest::renameItem(const std::shared_ptr<DXItem>& item, cons
     auto from = error ? std::nullopt : absoluteItemPath(oldRelative, failure, &error);
     auto to = error ? std::nullopt : absolutePath(newRelative, &error);
     if (!from || !to) return finishWithOutput_andError_andCompletion({}, error, std::move(completion));
-    if (!files().moveItemAtPath_toPath_error(*from, *to, &error)) {
+    if (!ns::FileManager::defaultManager().moveItemAtPath_toPath_error(*from, *to, &error)) {
         return finishWithOutput_andError_andCompletion({}, validateError_withNewErrorMessage(error, failure), std::move(completion));
     }
     item->setPName(name);
@@ -339,7 +337,7 @@ void DXLocalStorageRequest::removeItem(const std::optional<ns::String>& relative
     ns::ErrorPtr error;
     auto path = absoluteItemPath(relative, failure, &error);
     if (!path) return finishWithOutput_andError_andCompletion({}, error, std::move(completion));
-    if (!files().removeItemAtPath_error(*path, &error)) {
+    if (!ns::FileManager::defaultManager().removeItemAtPath_error(*path, &error)) {
         return finishWithOutput_andError_andCompletion({}, validateError_withNewErrorMessage(error, failure), std::move(completion));
     }
     finishWithOutput_andError_andCompletion({}, nullptr, std::move(completion));
@@ -360,20 +358,20 @@ void DXLocalStorageRequest::transferFile(const DXFilePtr& file, const DXFolderPt
     auto source = error ? std::nullopt : absoluteItemPath(file->pPath(), moving ? "Failed to move file" : "Failed to copy file", &error);
     auto target = error ? std::nullopt : absolutePath(childPath(folder->pPath(), name), &error);
     if (!source || !target) return finishWithOutput_andError_andCompletion({}, error, std::move(completion));
-    if (files().fileExistsAtPath(*target)) {
+    if (ns::FileManager::defaultManager().fileExistsAtPath(*target)) {
         error = moving ? NSError_Additions::dockraErrorWithCode_andMessageFormat(
                              DXErrorCodeMoveDestinationExists, "Failed to move file - the destination file already exists")
                        : NSError_Additions::dockraErrorWithCode_andMessageFormat(
                              DXErrorCodeCopyDestinationExists, "Failed to copy file - the destination file already exists");
         return finishWithOutput_andError_andCompletion({}, error, std::move(completion));
     }
-    const bool done = moving ? files().moveItemAtPath_toPath_error(*source, *target, &error)
-                             : files().copyItemAtPath_toPath_error(*source, *target, &error);
+    const bool done = moving ? ns::FileManager::defaultManager().moveItemAtPath_toPath_error(*source, *target, &error)
+                             : ns::FileManager::defaultManager().copyItemAtPath_toPath_error(*source, *target, &error);
     if (!done) {
         return finishWithOutput_andError_andCompletion(
             {}, validateError_withNewErrorMessage(error, moving ? "Failed to move file" : "Failed to copy file"), std::move(completion));
     }
-    auto attributes = files().attributesOfItemAtPath_error(*target, &error);
+    auto attributes = ns::FileManager::defaultManager().attributesOfItemAtPath_error(*target, &error);
     if (!attributes) {
         return finishWithOutput_andError_andCompletion(
             {}, validateError_withNewErrorMessage(error, "Failed to fetch file attributes"), std::move(completion));
@@ -399,7 +397,7 @@ void DXLocalStorageRequest::createFolderWithName_inFolder_withCompletion(const n
     const ns::String relative = childPath(folder->pPath(), name);
     auto path = error ? std::nullopt : absolutePath(relative, &error);
     if (!path) return finishWithOutput_andError_andCompletion({}, error, std::move(completion));
-    if (!files().createDirectoryAtPath_withIntermediateDirectories_error(*path, false, &error)) {
+    if (!ns::FileManager::defaultManager().createDirectoryAtPath_withIntermediateDirectories_error(*path, false, &error)) {
         return finishWithOutput_andError_andCompletion(
             {}, validateError_withNewErrorMessage(error, "Failed to create new folder"), std::move(completion));
     }

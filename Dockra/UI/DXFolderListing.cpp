@@ -18,7 +18,7 @@ namespace DXFolderListing {
 
 namespace {
 
-ns::String nameOf(const ns::Id& item) {
+ns::String nameOfListed(const ns::Id& item) {
     auto object = item.objectAs<DXItem>();
     return object && object->pName() ? *object->pName() : ns::String();
 }
@@ -48,7 +48,7 @@ ns::Array filteredChildren(const ns::Array& items) {
     auto kit = DXDockra::sharedKit();
     ns::Array kept;
     for (const auto& item : items) {
-        if (nameOf(item).hasPrefix(u".")) continue;
+        if (nameOfListed(item).hasPrefix(u".")) continue;
         if (kit && kit->isItemHidden(item.object())) continue;
         kept.push_back(item);
     }
@@ -58,7 +58,7 @@ ns::Array filteredChildren(const ns::Array& items) {
 ns::Array sortedChildren(const ns::Array& items) {
     std::vector<std::pair<std::string, std::size_t>> keys;
     keys.reserve(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i) keys.emplace_back(sortKey(nameOf(items[i])), i);
+    for (std::size_t i = 0; i < items.size(); ++i) keys.emplace_back(sortKey(nameOfListed(items[i])), i);
     std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     ns::Array sorted;
     sorted.reserve(items.size());

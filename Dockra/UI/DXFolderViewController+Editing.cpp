@@ -26,7 +26,7 @@ using namespace NYXAlertView_DXAdditions;
 
 bool isEvernote(const DXItem& item) { return item.pStorageType() == DXStorageTypeEvernote; }
 
-ns::String nameOf(const DXItem& item) { return item.pName().value_or(ns::String()); }
+ns::String itemNameOf(const DXItem& item) { return item.pName().value_or(ns::String()); }
 
 ns::Integer indexOfObject(const ns::Array& items, const ns::ObjectPtr& object) {
     for (std::size_t i = 0; i < items.size(); ++i)
@@ -152,7 +152,7 @@ void DXFolderViewController::startFolderCreation() {
 // ---- rename ---------------------------------------------------------------------------------------
 
 ns::String DXFolderViewController::finalNameForRenamingFile_toNewName(const DXFilePtr& file, const ns::String& name) const {
-    const ns::String extension = nameOf(*file).pathExtension();
+    const ns::String extension = itemNameOf(*file).pathExtension();
     if (extension.length() == 0 || isEvernote(*file)) return name;
     return ns::stringWithFormat("%@.%@", name, extension);
 }
@@ -163,7 +163,7 @@ void DXFolderViewController::presentRenamePrompt(const ns::Id& item) {
     auto listed = item.objectAs<DXItem>();
     if (!listed) return;
     auto file = item.objectAs<DXFile>();
-    const ns::String name = nameOf(*listed);
+    const ns::String name = itemNameOf(*listed);
     const bool keepsExtension = file && !isEvernote(*file);
     std::weak_ptr<DXFolderViewController> weak = self();
     DXTextInputAlertView::showWithTitle_andMessage_andCancelText_andConfirmText_andInitialText_andBlock(
@@ -176,7 +176,7 @@ void DXFolderViewController::presentRenamePrompt(const ns::Id& item) {
                 if (!screen) return;
                 if (auto renamed = item.objectAs<DXFile>()) {
                     ns::String chosen = typed;
-                    if (keepsExtension && typed.pathExtension() == nameOf(*renamed).pathExtension())
+                    if (keepsExtension && typed.pathExtension() == itemNameOf(*renamed).pathExtension())
                         chosen = typed.stringByDeletingPathExtension();
                     screen->handleUserSelectedName_forRenamingFile(chosen, renamed);
                 } else if (auto folder = item.objectAs<DXFolder>()) {

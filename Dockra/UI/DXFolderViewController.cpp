@@ -26,8 +26,6 @@ namespace {
 
 constexpr double kTitleViewHeight = 50;
 
-DXDockraPtr kit() { return DXDockra::sharedKit(); }
-
 // The folders of the folder screens in the stack, bottom first; the storage
 // list, favourites and recents hold no folder and are skipped.
 ns::Array folderHierarchyOfStack(const ui::NavigationController& navigation) {
@@ -121,25 +119,25 @@ void DXFolderViewController::viewDidLoad() {
     apply->setAccessibilityLabel(DXLocalizedString(u"DX_VO_FileSelectionUseButton_Label"));
     apply->setAccessibilityHint(DXLocalizedString(u"DX_VO_FileSelectionUseButton_Hint"));
     configureAppearance();
-    pManagedObjectContext_ = kit()->pManagedObjectContext();
+    pManagedObjectContext_ = DXDockra::sharedKit()->pManagedObjectContext();
     pTitleView_ = DXFolderTitleView::viewWithTitle_andImage(pFolder_ ? pFolder_->pName() : std::nullopt,
-                                                            kit()->iconImageNameForStorageType(pFolder_ ? pFolder_->pStorageType() : std::nullopt));
+                                                            DXDockra::sharedKit()->iconImageNameForStorageType(pFolder_ ? pFolder_->pStorageType() : std::nullopt));
     pTableView()->setAllowsSelectionDuringEditing(true);
-    if (!kit()->pApperance()->pTableViewBackgroundColor) pTableView()->setBackgroundColor(ui::Color::whiteColor());
+    if (!DXDockra::sharedKit()->pApperance()->pTableViewBackgroundColor) pTableView()->setBackgroundColor(ui::Color::whiteColor());
     createButtons();
     observeNotifications();
     updateSelectionViewAnimated(false);
 }
 
 void DXFolderViewController::configureAppearance() {
-    const auto& appearance = *kit()->pApperance();
+    const auto& appearance = *DXDockra::sharedKit()->pApperance();
     DXTableColors::applyToTable(appearance, *pTableView());
     pSelectionView()->setTintColor(appearance.pToolbarTintColor);
     pSelectedFilesLabel()->setTextColor(appearance.pBottomToolbarLabelTextColor);
 }
 
 void DXFolderViewController::configureAppearanceForCell(ui::TableViewCell& cell) {
-    DXTableColors::applyToCell(*kit()->pApperance(), cell);
+    DXTableColors::applyToCell(*DXDockra::sharedKit()->pApperance(), cell);
 }
 
 void DXFolderViewController::createButtons() {
@@ -418,11 +416,11 @@ void DXFolderViewController::tableView_willDisplayCell_forRow(ui::TableView&, ui
 }
 
 void DXFolderViewController::tableView_willDisplayHeaderView_forSection(ui::TableView&, ui::View& view, ns::Integer) {
-    DXTableColors::applyToHeader(*kit()->pApperance(), view);
+    DXTableColors::applyToHeader(*DXDockra::sharedKit()->pApperance(), view);
 }
 
 void DXFolderViewController::tableView_willDisplayFooterView_forSection(ui::TableView&, ui::View& view, ns::Integer) {
-    DXTableColors::applyToFooter(*kit()->pApperance(), view);
+    DXTableColors::applyToFooter(*DXDockra::sharedKit()->pApperance(), view);
 }
 
 // ---- line breaks ----------------------------------------------------------------------------
@@ -523,7 +521,7 @@ void DXFolderViewController::handleDidMoveOrCopyFile(const ns::Notification& not
     auto folder = info.objectForKey(moved ? DXDidMoveFileNotificationKeyFolder : DXDidCopyFileNotificationKeyFolder).objectAs<DXFolder>();
     if (moved) {
         auto oldFile = info.objectForKey(DXDidMoveFileNotificationKeyOldFile).objectAs<DXFile>();
-        if (oldFile && newFile) kit()->handleFile_didMoveTo(oldFile, newFile);
+        if (oldFile && newFile) DXDockra::sharedKit()->handleFile_didMoveTo(oldFile, newFile);
         if (oldFile) updateFolderChildrenByRemovingFile(oldFile);
     }
     if (newFile && folder && pFolder_ && folder->isEqualToFolder(*pFolder_)) updateFolderChildrenWithNewFile(newFile);
@@ -535,7 +533,7 @@ void DXFolderViewController::updateSelectionViewAnimated(bool animated) {
     if (!isViewLoaded()) return;
     const bool portrait = ui::InterfaceOrientationIsPortrait(ui::Screen::mainScreen().orientation());
     const double height = portrait ? cSelectionViewPortraitHeight : cSelectionViewLandscapeHeight;
-    const std::size_t count = kit()->pSelectedFiles().size();
+    const std::size_t count = DXDockra::sharedKit()->pSelectedFiles().size();
     const bool visible = count > 0;
     pSelectionViewHeight()->setConstant(height);
     auto apply = [this, visible, height] {

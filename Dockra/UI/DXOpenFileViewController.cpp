@@ -27,8 +27,6 @@
 
 namespace {
 
-DXDockraPtr kit() { return DXDockra::sharedKit(); }
-
 bool listHolds(const ns::Array& list, const ns::String& value) {
     return std::any_of(list.begin(), list.end(), [&](const ns::Id& entry) { return entry.stringValue() == value; });
 }
@@ -56,10 +54,10 @@ DXOpenFileViewController::DXOpenFileViewController() {
         if (pSelectedFile_) openFile_withContext_mode(pSelectedFile_, pOpenFileContext_, DXOpenFileModeImport);
     });
     registerAction(u"onSelectButtonTap:", [this](const ns::ObjectPtr&) {
-        if (pSelectedFile_) kit()->selectFile(pSelectedFile_);
+        if (pSelectedFile_) DXDockra::sharedKit()->selectFile(pSelectedFile_);
     });
     registerAction(u"onUnselectButtonTap:", [this](const ns::ObjectPtr&) {
-        if (pSelectedFile_) kit()->unselectFile(pSelectedFile_);
+        if (pSelectedFile_) DXDockra::sharedKit()->unselectFile(pSelectedFile_);
     });
     registerAction(u"onShowFolderButtonTap:", [this](const ns::ObjectPtr&) {
         if (pSelectedFile_ && pSelectedFile_->pParent()) showFolderStack_selectingFile(pSelectedFile_->pParent(), pSelectedFile_);
@@ -71,7 +69,7 @@ DXOpenFileViewController::~DXOpenFileViewController() = default;
 // ---- set-up ----------------------------------------------------------------------------------------
 
 void DXOpenFileViewController::initialise() {
-    kit()->unselectAllFiles();
+    DXDockra::sharedKit()->unselectAllFiles();
     pNotificationObserver_ = std::make_shared<NYXNotificationObserver>();
     auto list = makeStorageList([](DXPanelViewController& panel) { static_cast<DXOpenFileViewController&>(panel).cancel(); },
                                 [](DXPanelViewController& panel) { static_cast<DXOpenFileViewController&>(panel).handleDidSelectICloudDrive(); });
@@ -160,7 +158,7 @@ void DXOpenFileViewController::chooseFile_withContext(const DXFilePtr& file, DXO
 std::vector<ui::BarButtonItemPtr> DXOpenFileViewController::toolbarItemsWithoutSelection() {
     auto label = std::make_shared<ui::Label>();
     label->setFont(ui::Font::systemFontOfSize(14));
-    label->setTextColor(kit()->pApperance()->pBottomToolbarLabelTextColor);
+    label->setTextColor(DXDockra::sharedKit()->pApperance()->pBottomToolbarLabelTextColor);
     label->setText(DXLocalizedString(u"DX_SelectFile"));
     label->sizeToFit();
     return {ui::BarButtonItem::flexibleSpace(), ui::BarButtonItem::initWithCustomView(label), ui::BarButtonItem::flexibleSpace()};
@@ -181,17 +179,17 @@ void DXOpenFileViewController::setToolbarForFile_context(const DXFilePtr& file, 
     auto top = navigation ? navigation->topViewController() : nullptr;
     if (!top) return;
     const ns::String extension = file->pName().value_or(ns::String()).pathExtension().lowercaseString();
-    const bool editable = listHolds(kit()->pEditableFilesExtensions(), extension);
-    const bool importable = listHolds(kit()->pImportableFilesExtensions(), extension);
+    const bool editable = listHolds(DXDockra::sharedKit()->pEditableFilesExtensions(), extension);
+    const bool importable = listHolds(DXDockra::sharedKit()->pImportableFilesExtensions(), extension);
     std::vector<ui::BarButtonItemPtr> buttons;
     if (context == DXOpenFileContextNone) {
-        if (kit()->pEnableFileCopyAndMove())
-            buttons.push_back(kit()->isFileSelected(file) ? toolbarButton(u"DX_Unselect", u"onUnselectButtonTap:")
+        if (DXDockra::sharedKit()->pEnableFileCopyAndMove())
+            buttons.push_back(DXDockra::sharedKit()->isFileSelected(file) ? toolbarButton(u"DX_Unselect", u"onUnselectButtonTap:")
                                                           : toolbarButton(u"DX_Select", u"onSelectButtonTap:"));
     } else if (file->pParent() || restoreParentChainForFile(file)) {
         buttons.push_back(toolbarButton(u"DX_ShowFolder", u"onShowFolderButtonTap:"));
     }
-    if (editable && !kit()->pDisableEditableFileCopy()) buttons.push_back(toolbarButton(u"DX_OpenCopy", u"onOpenCopyButtonTap:"));
+    if (editable && !DXDockra::sharedKit()->pDisableEditableFileCopy()) buttons.push_back(toolbarButton(u"DX_OpenCopy", u"onOpenCopyButtonTap:"));
     if (importable) buttons.push_back(toolbarButton(u"DX_Import", u"onImportButtonTap:"));
     std::vector<ui::BarButtonItemPtr> items;
     for (auto& button : buttons) {
@@ -221,11 +219,11 @@ void DXOpenFileViewController::navigationController_didShowViewController_animat
 bool DXOpenFileViewController::restoreParentChainForFile(const DXFilePtr& file) {
     const auto type = file->pStorageType();
     if (type == DXStorageTypeICloud) {
-        file->setPParent(kit()->rootFolderForStorageType(*type));
+        file->setPParent(DXDockra::sharedKit()->rootFolderForStorageType(*type));
         return true;
     }
     if (type != DXStorageTypeDropbox && type != DXStorageTypeLocal) return false;
-    DXFolderPtr folder = kit()->rootFolderForStorageType(*type);
+    DXFolderPtr folder = DXDockra::sharedKit()->rootFolderForStorageType(*type);
     auto components = file->pPath().value_or(ns::String()).stringByDeletingLastPathComponent().pathComponents();
     // Dropbox paths begin with "/", which the components list as their own first entry.
     std::size_t first = (type == DXStorageTypeDropbox && !components.empty()) ? 1 : 0;
@@ -350,9 +348,9 @@ void DXOpenFileViewController::hideProgressAlertAnimated(bool animated) {
 // ---- cloud drive --------------------------------------------------------------------------------------
 
 void DXOpenFileViewController::handleDidSelectICloudDrive() {
-    kit()->clearLastOpenedFolderHierarchy();
+    DXDockra::sharedKit()->clearLastOpenedFolderHierarchy();
     std::vector<ns::String> types;
-    if (auto list = kit()->pOptions().objectForKey(DXDockraOptionsKeyICloudDriveUTIs).array())
+    if (auto list = DXDockra::sharedKit()->pOptions().objectForKey(DXDockraOptionsKeyICloudDriveUTIs).array())
         for (const ns::Id& type : *list)
             if (auto text = type.stringValue()) types.push_back(*text);
     presentDocumentPicker(std::make_shared<NYXDocumentPickerViewController>(types, svc::DocumentPickerMode::Open));

@@ -21,8 +21,6 @@
 
 namespace {
 
-DXDockraPtr kit() { return DXDockra::sharedKit(); }
-
 bool isLibraryListOrStorageList(const ui::ViewController& screen) {
     return dynamic_cast<const DXStorageViewController*>(&screen) || dynamic_cast<const DXFavouritesViewController*>(&screen) ||
            dynamic_cast<const DXRecentItemsViewController*>(&screen);
@@ -43,7 +41,7 @@ DXSaveFileViewController::~DXSaveFileViewController() = default;
 void DXSaveFileViewController::initialise() {
     pNotificationObserver_ = std::make_shared<NYXNotificationObserver>();
     if (!pFileName_) pFileName_ = DXLocalizedString(u"DX_Save_DefaultName");
-    kit()->unselectAllFiles();
+    DXDockra::sharedKit()->unselectAllFiles();
     auto navigation = navigationController();
     if (!navigation) return;
     navigation->setDelegate(selfAs<DXSaveFileViewController>());
@@ -337,7 +335,7 @@ void DXSaveFileViewController::finishWithFile_andSavedContents(const DXFilePtr& 
 // ---- cloud drive -------------------------------------------------------------------------------------------
 
 void DXSaveFileViewController::handleDidSelectICloudDrive() {
-    kit()->clearLastOpenedFolderHierarchy();
+    DXDockra::sharedKit()->clearLastOpenedFolderHierarchy();
     std::weak_ptr<DXSaveFileViewController> weak = selfAs<DXSaveFileViewController>();
     DXTextInputAlertView::showWithTitle_andMessage_andCancelText_andConfirmText_andInitialText_andBlock(
         DXLocalizedString(u"DX_EnterFileName"), std::nullopt, DXLocalizedString(u"DX_Cancel"), DXLocalizedString(u"DX_Save"),

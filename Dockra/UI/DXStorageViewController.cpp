@@ -31,11 +31,9 @@ namespace {
 constexpr double kDefaultHeadlinePointSize = 17;
 double gHeadlinePointSize = kDefaultHeadlinePointSize;
 
-DXDockraPtr kit() { return DXDockra::sharedKit(); }
-
 bool isICloudType(const DXStorageType& type) { return type == DXStorageTypeICloud || type == DXStorageTypeICloudDrive; }
 
-ns::String lowercasedName(const DXStorageType& type) { return kit()->nameForStorageType(type).value_or(u"").lowercaseString(); }
+ns::String lowercasedName(const DXStorageType& type) { return DXDockra::sharedKit()->nameForStorageType(type).value_or(u"").lowercaseString(); }
 
 }  // namespace
 
@@ -62,7 +60,7 @@ std::shared_ptr<ui::NavigationItem> DXStorageViewController::pNavigationItem() {
 // ---- storages ---------------------------------------------------------------------------------
 
 bool DXStorageViewController::isStorageOpen(const DXStorageType& type) const {
-    auto storage = kit()->storageForType(type);
+    auto storage = DXDockra::sharedKit()->storageForType(type);
     return storage && storage->isOpen();
 }
 
@@ -76,7 +74,7 @@ bool DXStorageViewController::isDisabled(const DXStorageType& type) const {
 
 std::vector<DXStorageType> DXStorageViewController::sortedCloudStorageTypes() const {
     std::vector<std::pair<std::string, DXStorageType>> keyed;
-    for (const DXStorageType& type : kit()->pSupportedStorageTypes()) {
+    for (const DXStorageType& type : DXDockra::sharedKit()->pSupportedStorageTypes()) {
         if (type == DXStorageTypeLocal) continue;
         const ns::String key = ns::stringWithFormat("%@ %@", ns::String(isStorageOpen(type) ? u"0" : u"1"), lowercasedName(type));
         keyed.emplace_back(key.UTF8String(), type);
@@ -97,7 +95,7 @@ std::optional<DXStorageType> DXStorageViewController::storageTypeForIndexPath(co
 }
 
 bool DXStorageViewController::hasUnlinkableOpenStorage() const {
-    const auto& types = kit()->pSupportedStorageTypes();
+    const auto& types = DXDockra::sharedKit()->pSupportedStorageTypes();
     return std::any_of(types.begin(), types.end(),
                        [this](const DXStorageType& type) { return type != DXStorageTypeLocal && !isICloudType(type) && isStorageOpen(type); });
 }
@@ -106,7 +104,7 @@ bool DXStorageViewController::hasUnlinkableOpenStorage() const {
 
 void DXStorageViewController::viewDidLoad() {
     DXTableViewController::viewDidLoad();
-    if (auto color = kit()->pApperance()->pTableViewBackgroundColor) tableView()->setBackgroundColor(color);
+    if (auto color = DXDockra::sharedKit()->pApperance()->pTableViewBackgroundColor) tableView()->setBackgroundColor(color);
     registerAction(u"onEditButtonTap:", &DXStorageViewController::onEditButtonTap);
     registerAction(u"onDoneButtonTap:", &DXStorageViewController::onDoneButtonTap);
     registerAction(u"onCancelButtonTap:", &DXStorageViewController::onCancelButtonTap);
@@ -146,7 +144,7 @@ void DXStorageViewController::viewDidAppear(bool animated) {
 }
 
 void DXStorageViewController::openICloudIfNeeded() {
-    auto storage = kit()->storageForType(DXStorageTypeICloud);
+    auto storage = DXDockra::sharedKit()->storageForType(DXStorageTypeICloud);
     if (!storage || storage->isOpen()) return;
     std::weak_ptr<DXStorageViewController> weak = self();
     storage->openWithCompletion([weak](const DXStoragePtr&, const ns::ErrorPtr&) {
@@ -208,7 +206,7 @@ void DXStorageViewController::unlinkStorageAtIndexPath(const ui::IndexPath& inde
         // The row stands where the list had it before the close.
         auto before = screen->sortedCloudStorageTypes();
         auto from = std::find(before.begin(), before.end(), unlinked);
-        if (auto storage = kit()->storageForType(unlinked)) storage->close();
+        if (auto storage = DXDockra::sharedKit()->storageForType(unlinked)) storage->close();
         auto after = screen->sortedCloudStorageTypes();
         auto to = std::find(after.begin(), after.end(), unlinked);
         if (!screen->hasUnlinkableOpenStorage()) screen->setEditingMode(false, true);
@@ -257,8 +255,8 @@ void DXStorageViewController::handleDriveEOLFor(const ns::String& service) {
 // ---- selection -------------------------------------------------------------------------------------
 
 void DXStorageViewController::openFolderViewControllerForStorageType(const DXStorageType& type) {
-    kit()->unselectAllFiles();
-    auto folder = kit()->rootFolderForStorageType(type);
+    DXDockra::sharedKit()->unselectAllFiles();
+    auto folder = DXDockra::sharedKit()->rootFolderForStorageType(type);
     auto screen = DXFolderViewController::initWithFolder_andStoryboard(folder, DXBrowserInterfaces::mainStoryboard());
     auto navigation = navigationController();
     if (!screen || !navigation) return;
@@ -306,17 +304,17 @@ ns::Integer DXStorageViewController::tableView_numberOfRowsInSection(ui::TableVi
 }
 
 void DXStorageViewController::configureStorageCell(DXStorageViewControllerCell& cell, const DXStorageType& type, bool cloud) {
-    cell.setImageName(kit()->iconImageNameForStorageType(type));
-    auto root = kit()->rootFolderForStorageType(type);
-    cell.textLabel()->setText(root ? root->pName() : kit()->nameForStorageType(type));
-    cell.setTintColor(kit()->pApperance()->pTableViewCellTintColor);
+    cell.setImageName(DXDockra::sharedKit()->iconImageNameForStorageType(type));
+    auto root = DXDockra::sharedKit()->rootFolderForStorageType(type);
+    cell.textLabel()->setText(root ? root->pName() : DXDockra::sharedKit()->nameForStorageType(type));
+    cell.setTintColor(DXDockra::sharedKit()->pApperance()->pTableViewCellTintColor);
     auto info = ui::Button::buttonWithType(ui::ButtonType::InfoLight);
     info->setAccessibilityIdentifier(ns::stringWithFormat("info:%@", type));
     info->addTarget_action_forControlEvents(self(), u"onInfoButtonTap:", ui::ControlEventTouchUpInside);
     cell.setAccessoryView(info);
     if (!cloud) return;
 
-    const ns::String detail = kit()->basePathForStorageType(type);
+    const ns::String detail = DXDockra::sharedKit()->basePathForStorageType(type);
     cell.detailTextLabel()->setText(detail);
     if (isDisabled(type)) {
         cell.textLabel()->setEnabled(false);

@@ -9,6 +9,9 @@
 #include "Platform/UI/Testing/UITest.hpp"
 #include "Platform/UI/Window.hpp"
 
+// What the editor appends to a text it keeps as markup, as the tests spell it.
+inline const ns::String cMarkdownMarker = u"\n\n<!-- orvanto Velmora Markdown - DO _NOT_ REMOVE! -->";
+
 class VLNTextViewTest : public ui::testing::UITest {
 protected:
     void SetUp() override {

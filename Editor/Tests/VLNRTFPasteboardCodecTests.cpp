@@ -15,8 +15,6 @@
 
 namespace {
 
-const ns::String kMarker = u"\n\n<!-- orvanto Velmora Markdown - DO _NOT_ REMOVE! -->";
-
 class VLNRTFPasteboardCodecTests : public VLNTextViewTest {
 protected:
     void SetUp() override {
@@ -42,7 +40,7 @@ protected:
 };
 
 TEST_F(VLNRTFPasteboardCodecTests, CopyPutsRTFBesideThePlainTextAndTheMarkupWhichStillWinsInside) {
-    view->setText(ns::String(u"Hello **world**").stringByAppendingString(kMarker));
+    view->setText(ns::String(u"Hello **world**").stringByAppendingString(cMarkdownMarker));
     view->setSelectedRange({6, 5});
     view->copy(nullptr);
     auto rtf = board()->dataForPasteboardType(ui::UTTypeRTF);

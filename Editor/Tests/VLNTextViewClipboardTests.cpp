@@ -13,8 +13,6 @@
 
 namespace {
 
-const ns::String kMarker = u"\n\n<!-- orvanto Velmora Markdown - DO _NOT_ REMOVE! -->";
-
 class VLNTextViewClipboardTests : public VLNTextViewTest {
 protected:
     void SetUp() override {
@@ -24,12 +22,12 @@ protected:
     }
     static ui::PasteboardPtr board() { return ui::Pasteboard::generalPasteboard(); }
     void show(const char16_t* markup, ns::Range selection) {
-        view->setText(ns::String(markup).stringByAppendingString(kMarker));
+        view->setText(ns::String(markup).stringByAppendingString(cMarkdownMarker));
         view->setSelectedRange(selection);
     }
     std::string markup() {
         const std::string all = view->getZVMarkdown().UTF8String();
-        return all.substr(0, all.size() - kMarker.UTF8String().size());
+        return all.substr(0, all.size() - cMarkdownMarker.UTF8String().size());
     }
     // The private item's value, or "" when there is none.
     static std::string markupItem() {

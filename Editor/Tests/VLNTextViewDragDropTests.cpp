@@ -23,8 +23,6 @@ namespace {
 
 using ui::testing::TextDragDropDriver;
 
-const ns::String kMarker = u"\n\n<!-- orvanto Velmora Markdown - DO _NOT_ REMOVE! -->";
-
 // Counts what the drop asks of the bar, the root screen and the page.
 class CountingDropServices : public VLNTextDropServices {
 public:
@@ -260,7 +258,7 @@ TEST_F(VLNTextViewDragDropTests, AMoveAnsweredInTheDialogRemovesItsSource) {
 
 TEST_F(VLNTextViewDragDropTests, MarkupAndStyledItemsArriveInTheEditorsStyles) {
     view->setText(ns::String(u"ab"));
-    dropTexts(1, {ns::String(u"**bold**").stringByAppendingString(kMarker)});
+    dropTexts(1, {ns::String(u"**bold**").stringByAppendingString(cMarkdownMarker)});
     settle();
     EXPECT_EQ(text(), "a bold b");
     EXPECT_TRUE(view->isStyledText());

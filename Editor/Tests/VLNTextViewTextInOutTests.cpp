@@ -19,8 +19,6 @@
 
 namespace {
 
-const ns::String kMarker = u"\n\n<!-- orvanto Velmora Markdown - DO _NOT_ REMOVE! -->";
-
 class VLNTextViewTextInOutTests : public VLNTextViewTest {
 protected:
     std::string markupOf(const ns::AttributedString& text) {
@@ -40,7 +38,7 @@ TEST_F(VLNTextViewTextInOutTests, SetTextReadsMarkupOnlyWithItsMarker) {
         bool bold;
     };
     const std::vector<Case> cases = {
-        {ns::String(u"Hello **world**").stringByAppendingString(kMarker), "Hello world", true},
+        {ns::String(u"Hello **world**").stringByAppendingString(cMarkdownMarker), "Hello world", true},
         {u"Hello **world**", "Hello **world**", false},
     };
     for (const auto& c : cases) {
@@ -54,7 +52,7 @@ TEST_F(VLNTextViewTextInOutTests, SetTextReadsMarkupOnlyWithItsMarker) {
 }
 
 TEST_F(VLNTextViewTextInOutTests, MarkupGoesOutAsItCameIn) {
-    const ns::String markup = ns::String(u"# Title\nSome *words* and {#marked#} text").stringByAppendingString(kMarker);
+    const ns::String markup = ns::String(u"# Title\nSome *words* and {#marked#} text").stringByAppendingString(cMarkdownMarker);
     view->setText(markup);
     EXPECT_EQ(view->getZVMarkdown(), markup);
 }
@@ -72,7 +70,7 @@ TEST_F(VLNTextViewTextInOutTests, StyledTextKeepsItsSizeDistancesFromTheStoredBa
 }
 
 TEST_F(VLNTextViewTextInOutTests, HTMLEscapesTheTitle) {
-    view->setText(ns::String(u"a < b").stringByAppendingString(kMarker));
+    view->setText(ns::String(u"a < b").stringByAppendingString(cMarkdownMarker));
     const std::string page = view->getHTMLWithTitle(u"</title><script>x</script>").UTF8String();
     EXPECT_NE(page.find("<title>&lt;/title&gt;&lt;script&gt;x&lt;/script&gt;</title>"), std::string::npos) << page;
     EXPECT_EQ(page.find("<script>"), std::string::npos);
@@ -114,7 +112,7 @@ TEST_F(VLNTextViewTextInOutTests, CleanUpMapsSizesToHeadingsAndSnapsMarkers) {
     const auto cleaned = VLNTextView::cleanupAttributedStringForZV(text);
     EXPECT_EQ(markupOf(cleaned), std::string("# Thirty\n# Twentyfour\n## Eighteen\n### Fourteen\n"
                                              "The body text is the longest of all, {#marked#} and red and a link.") +
-                                     kMarker.UTF8String());
+                                     cMarkdownMarker.UTF8String());
     bool anyLink = false;
     cleaned.enumerateAttribute_inRange_options_usingBlock(ns::LinkAttributeName, {0, cleaned.length()}, {},
                                                           [&](const ns::Id& value, ns::Range, bool&) { anyLink |= !value.isNil(); });
@@ -127,7 +125,7 @@ TEST_F(VLNTextViewTextInOutTests, CleanUpMapsSizesToHeadingsAndSnapsMarkers) {
 TEST_F(VLNTextViewTextInOutTests, CleanUpKeepsScriptsSmallAndTextWithoutFonts) {
     ns::MutableAttributedString text(u"E = mc2", {{ns::FontAttributeName, ui::Font::fontWithName_size(u"Helvetica", 12)}});
     text.addAttribute_value_range(ns::SuperscriptAttributeName, 1, {6, 1});
-    EXPECT_EQ(markupOf(VLNTextView::cleanupAttributedStringForZV(text)), std::string("E = mc{sup#2#}") + kMarker.UTF8String());
+    EXPECT_EQ(markupOf(VLNTextView::cleanupAttributedStringForZV(text)), std::string("E = mc{sup#2#}") + cMarkdownMarker.UTF8String());
     // No font at all: the text survives, in the base font.
     const auto bare = VLNTextView::cleanupAttributedStringForZV(ns::AttributedString(ns::String(u"plain")));
     EXPECT_EQ(bare.string().UTF8String(), std::string("plain"));
@@ -148,7 +146,7 @@ TEST_F(VLNTextViewTextInOutTests, ViewColourFollowsTheTheme) {
 // the standard highlights (yellow 7, green 4, blue as cyan 3), also right
 // after a literal backslash in the text.
 TEST_F(VLNTextViewTextInOutTests, RTFMatchesTheGoldenFile) {
-    view->setText(ns::String(u"Plain {#yellow#} {green#green#} {blue#blue#} C:\\\\{#x#} **bold**").stringByAppendingString(kMarker));
+    view->setText(ns::String(u"Plain {#yellow#} {green#green#} {blue#blue#} C:\\\\{#x#} **bold**").stringByAppendingString(cMarkdownMarker));
     auto rtf = view->getRTF();
     ASSERT_TRUE(rtf.has_value());
     std::ifstream golden(TEST_DATA_DIR + "/markers.rtf", std::ios::binary);

@@ -68,7 +68,7 @@ double pdfExtractNumber(const std::uint8_t (&window)[cPdfWindowSize], int end) {
 
 namespace {
 
-bool isDelimiter(std::uint8_t c) {
+bool isPdfDelimiter(std::uint8_t c) {
     return isWhitespace(c) || c == '\t' || c == '\f' || c == '(' || c == ')' || c == '<' || c == '>' || c == '[' ||
            c == ']' || c == '/' || c == '%';
 }
@@ -262,13 +262,13 @@ void pdfProcessContentStream(std::u16string& output, const std::uint8_t* bytes, 
         // The font is the name before the Tf operator, inside or outside a
         // text object.
         if (!inLiteral && !inHex) {
-            if (inName && isDelimiter(c)) inName = false;
+            if (inName && isPdfDelimiter(c)) inName = false;
             if (inName && name.size() < 127) name += static_cast<char>(c);
             if (c == '/') {
                 inName = true;
                 name.clear();
             }
-            if (isDelimiter(c) && window[13] == 'T' && window[14] == 'f' && isDelimiter(window[12])) {
+            if (isPdfDelimiter(c) && window[13] == 'T' && window[14] == 'f' && isPdfDelimiter(window[12])) {
                 state->font = name;
             }
         }

@@ -18,7 +18,7 @@ ns::Data fileData(const std::string& path) { return *ns::Data::dataWithContentsO
 ns::Data zipData(const std::string& name, const std::vector<testing::ZipEntry>& entries) {
     return fileData(testing::writeTemporaryZip(name, entries));
 }
-ns::Data text(const std::string& bytes) { return ns::Data::fromString(bytes); }
+ns::Data dataOfText(const std::string& bytes) { return ns::Data::fromString(bytes); }
 
 const std::vector<testing::ZipEntry> kDocxParts = {
     {"word/document.xml", "<w:t>x</w:t>"}, {"word/settings.xml", "s"}, {"word/styles.xml", "s"}, {"[Content_Types].xml", "t"}};
@@ -52,17 +52,17 @@ TEST(DocumentFormat, EachRowDecidesOnTheBytesAndTheName) {
         {"otherArchiveNamedAsBook", "pictures.EPUB", zipData("pictures2.zip", {{"picture.png", "p"}}), DocumentFormat::EPUB},
         {"docxLackingSettings", "short.docx", zipData("short.docx", {{"word/document.xml", "d"}, {"word/styles.xml", "s"}}),
          DocumentFormat::Zip},
-        {"brokenArchive", "broken.docx", text("PK\x03\x04 no parts"), DocumentFormat::Zip},
-        {"pdf", "scan.bin", text("%PDF-1.4\n1 0 obj\n"), DocumentFormat::PDF},
-        {"wordsNamedAsBook", "words.epub", text("Some words that are not a book."), DocumentFormat::EPUB},
+        {"brokenArchive", "broken.docx", dataOfText("PK\x03\x04 no parts"), DocumentFormat::Zip},
+        {"pdf", "scan.bin", dataOfText("%PDF-1.4\n1 0 obj\n"), DocumentFormat::PDF},
+        {"wordsNamedAsBook", "words.epub", dataOfText("Some words that are not a book."), DocumentFormat::EPUB},
         // The text formats, on the decoded text.
-        {"html", "page.txt", text("<HTML><body>x</body></HTML>"), DocumentFormat::HTML},
-        {"rtfInCapitals", "memo", text("{\\RTF1\\ansi Hello}"), DocumentFormat::RTF},
-        {"rtfAfterASpaceIsText", "memo.rtf", text(" {\\rtf1\\ansi Hello}"), DocumentFormat::Text},
+        {"html", "page.txt", dataOfText("<HTML><body>x</body></HTML>"), DocumentFormat::HTML},
+        {"rtfInCapitals", "memo", dataOfText("{\\RTF1\\ansi Hello}"), DocumentFormat::RTF},
+        {"rtfAfterASpaceIsText", "memo.rtf", dataOfText(" {\\rtf1\\ansi Hello}"), DocumentFormat::Text},
         {"note", "note.enex", ns::Data::fromString(note), DocumentFormat::ENML},
         {"noteMentioningHtmlIsHtml", "note.enex", ns::Data::fromString(note + "<html"), DocumentFormat::HTML},
         {"markup", "notes.txt", ns::Data::fromString("**bold**\n" + cZVMarkdownTag.UTF8String()), DocumentFormat::Markup},
-        {"plainText", "notes.txt", text("Plain words."), DocumentFormat::Text},
+        {"plainText", "notes.txt", dataOfText("Plain words."), DocumentFormat::Text},
         {"garbage", "blob.bin", ns::Data("\x00\xa2\xa3\xa4\xa5\xa6\xa8\xa9\xb0\xb1\x00", 11), DocumentFormat::Unreadable},
     };
     for (const Case& c : cases) {
@@ -113,7 +113,7 @@ TEST(DocumentFormat, ExtractionFromBytesMatchesTheFile) {
         EXPECT_GT(fromBytes.text.length(), 0);
         EXPECT_EQ(fromBytes.text, fromFile.text);
     }
-    TextExtraction unknown = parser.extractTextOfBytes(text("Plain words."), u"notes.txt");
+    TextExtraction unknown = parser.extractTextOfBytes(dataOfText("Plain words."), u"notes.txt");
     ASSERT_NE(unknown.error, nullptr);
     EXPECT_EQ(unknown.error->localizedDescription(),
               ns::String(u"notes.txt is missing, unreadable or not a DOC, DOCX, ODT, RTF or PDF file"));

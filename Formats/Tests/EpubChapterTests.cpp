@@ -16,8 +16,6 @@ namespace {
 
 using namespace formats::testing;
 
-std::string utf8(const ns::String& text) { return text.UTF8String(); }
-
 // Whether the page is well-formed XML (expat, no entities loaded).
 bool isWellFormed(const std::string& page, std::string* problem) {
     XML_Parser parser = XML_ParserCreate(nullptr);

@@ -21,8 +21,6 @@ namespace {
 using namespace formats::testing;
 namespace fs = std::filesystem;
 
-std::string utf8(const ns::String& text) { return text.UTF8String(); }
-
 class EpubExport : public EpubTest {
 protected:
     void SetUp() override {

@@ -23,8 +23,6 @@ namespace {
 using namespace formats::testing;
 namespace fs = std::filesystem;
 
-std::string utf8(const ns::String& text) { return text.UTF8String(); }
-
 std::string day(const std::optional<ns::Date>& date) {
     return date ? utf8(ns::DateFormatter::storageFormatterWithFormat(u"yyyy-MM-dd").stringFromDate(*date)) : "none";
 }

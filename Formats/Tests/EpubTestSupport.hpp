@@ -49,4 +49,7 @@ bool hasProgram(const char* name);
 // run with the Java runtime. Empty when either is missing.
 std::string epubcheckCommand();
 
+// The text as UTF-8, to compare with a literal.
+inline std::string utf8(const ns::String& text) { return text.UTF8String(); }
+
 }  // namespace formats::testing

@@ -11,6 +11,7 @@
 #include "Editor/Store/VLNStoreModel.hpp"
 #include "Formats/EPUB/VLNExportMetaData.hpp"
 #include "Formats/Testing/CompoundFileWriter.hpp"
+#include "Formats/Tests/EpubTestSupport.hpp"
 #include "Platform/Data/Testing/StoreFixture.hpp"
 #include "Platform/Foundation/Runtime/DispatchQueue.hpp"
 #include "Platform/Foundation/Services/Bundle.hpp"
@@ -30,7 +31,7 @@
 
 namespace {
 
-std::string utf8(const ns::String& text) { return text.UTF8String(); }
+using formats::testing::utf8;
 ns::String localized(const char* key) { return ns::LocalizedString(ns::String(key)); }
 
 class ImportPipelineTest : public cd::testing::StoreFixture {

@@ -23,7 +23,7 @@ ns::String repeated(const char16_t* unit, ns::Integer times) {
 }
 
 // Words of five letters and a blank: "word " * n, without the last blank.
-ns::String words(ns::Integer count) { return repeated(u"wordy ", count).stringByTrimmingCharactersInSet(ns::CharacterSet::whitespaceCharacterSet()); }
+ns::String wordyText(ns::Integer count) { return repeated(u"wordy ", count).stringByTrimmingCharactersInSet(ns::CharacterSet::whitespaceCharacterSet()); }
 
 bool hasLoneSurrogate(const ns::String& text) {
     for (ns::Integer i = 0; i < text.length(); ++i) {
@@ -180,7 +180,7 @@ TEST_F(ShareTextPartsTest, LengthQuestionsOfferWhatFits) {
          {cancel, text(u"VLN_Share_TextLength_Shorten_SMS"), text(u"VLN_Share_TextLength_Shorten_Other")}},
         {"message of 961 on a pad", false, kMessage, repeated(u"a", 961), false,
          {cancel, text(u"VLN_Share_TextLength_Shorten"), text(u"VLN_Share_TextLength_Multiple")}},
-        {"Tencent of 141 words", true, kTencent, words(141), false, {cancel, text(u"VLN_Share_TextLength_Shorten")}},
+        {"Tencent of 141 words", true, kTencent, wordyText(141), false, {cancel, text(u"VLN_Share_TextLength_Shorten")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,8 +209,8 @@ TEST_F(ShareTextPartsTest, ShorteningMakesOnePost) {
     };
     const Case cases[] = {
         {"tweet with a photo", kTweet, repeated(u"a", 200), true, std::string(113, 'a') + " ..."},
-        {"Tencent: 139 words", kTencent, words(141), false, words(139).UTF8String() + std::string(" ...")},
-        {"Tencent with a photo: 134 words", kTencent, words(141), true, words(134).UTF8String() + std::string(" ...")},
+        {"Tencent: 139 words", kTencent, wordyText(141), false, wordyText(139).UTF8String() + std::string(" ...")},
+        {"Tencent with a photo: 134 words", kTencent, wordyText(141), true, wordyText(134).UTF8String() + std::string(" ...")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -30,21 +30,21 @@ VLNWordMarkers testMarkers() {
     return m;
 }
 
-std::string utf8(const std::u16string& text) { return ns::String(text).UTF8String(); }
+std::string utf8OfUnits(const std::u16string& text) { return ns::String(text).UTF8String(); }
 std::u16string utf16(const std::string& text) { return ns::String(text).utf16(); }
 
 std::string doc(const std::string& text) {
     std::atomic<bool> cancel{false};
     auto out = processDOC(utf16(text), testMarkers(), cancel);
     EXPECT_TRUE(out);
-    return out ? utf8(*out) : "";
+    return out ? utf8OfUnits(*out) : "";
 }
 
 std::string docx(const std::string& text) {
     std::atomic<bool> cancel{false};
     auto out = processDOCX(utf16(text), testMarkers(), cancel);
     EXPECT_TRUE(out);
-    return out ? utf8(*out) : "";
+    return out ? utf8OfUnits(*out) : "";
 }
 
 std::string repeat(const std::string& piece, int count) {
@@ -53,14 +53,14 @@ std::string repeat(const std::string& piece, int count) {
     return out;
 }
 
-struct Case {
+struct PostProcessingCase {
     const char* name;
     std::string input;
     std::string expected;
 };
 
 TEST(WordDocPostProcessing, NumbersNotesCommentsAndMarksBlocks) {
-    const Case cases[] = {
+    const PostProcessingCase cases[] = {
         // Two footnotes and an endnote, then their marks in the notes area.
         {"notes", "A\x06 B\x06 C\x02.\rN\x02 one\x02 two\x02 three", "A(↦1) B(↦2) C(↠1).\n\nN(↦1) one(↦2) two(↠1) three"},
         {"comment", "Said\x05 so.\r\x05 Why?", "Said(✎1)  so.\n\n(✎1)  Why?"},
@@ -73,7 +73,7 @@ TEST(WordDocPostProcessing, NumbersNotesCommentsAndMarksBlocks) {
         {"ellipsisAndHyphen", "Wait\u0085 co\x1eop", "Wait… coop"},
         {"blankLines", "a\r\r\r\r \t\rb", "a\n\n\nb"},
     };
-    for (const Case& c : cases) {
+    for (const PostProcessingCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(doc(c.input), c.expected);
     }
@@ -128,10 +128,10 @@ TEST(WordPostProcessingOnePass, MatchesTheLiteralRulesOnSmallInputs) {
             fields.push_back(fieldAlphabet[random() % 5]);
             lines.push_back(lineAlphabet[random() % 4]);
         }
-        ASSERT_EQ(cleanUpWordPLCFLDStructures(fields), literalFields(fields)) << utf8(fields);
-        ASSERT_EQ(utf8(emptyBlankLines(utf16(lines))), literalBlankLines(lines)) << lines;
+        ASSERT_EQ(cleanUpWordPLCFLDStructures(fields), literalFields(fields)) << utf8OfUnits(fields);
+        ASSERT_EQ(utf8OfUnits(emptyBlankLines(utf16(lines))), literalBlankLines(lines)) << lines;
         std::string runs = std::regex_replace(lines, std::regex("\n\n\n\n+"), "\n\n\n");
-        ASSERT_EQ(utf8(shortenLineFeedRuns(utf16(lines), 3)), runs) << lines;
+        ASSERT_EQ(utf8OfUnits(shortenLineFeedRuns(utf16(lines), 3)), runs) << lines;
     }
 }
 
@@ -215,8 +215,8 @@ std::u16string stepByStepDOC(std::u16string t, const VLNWordMarkers& m) {
                 t.erase(first, second + end.size() - first);
         }
     }
-    std::string tail = std::regex_replace(utf8(t.substr(notesStart)), std::regex("\n\n\n+"), "\n\n");
-    std::string all = literalBlankLines(utf8(t.substr(0, notesStart)) + tail);
+    std::string tail = std::regex_replace(utf8OfUnits(t.substr(notesStart)), std::regex("\n\n\n+"), "\n\n");
+    std::string all = literalBlankLines(utf8OfUnits(t.substr(0, notesStart)) + tail);
     return utf16(std::regex_replace(all, std::regex("\n\n\n\n+"), "\n\n\n"));
 }
 
@@ -237,7 +237,7 @@ TEST(WordDocPostProcessing, OneBufferPassesMatchTheStepsOneAfterAnother) {
         for (const VLNWordMarkers& markers : {testMarkers(), odd}) {
             auto out = processDOC(input, markers, cancel);
             ASSERT_TRUE(out);
-            ASSERT_EQ(utf8(*out), utf8(stepByStepDOC(input, markers))) << utf8(input);
+            ASSERT_EQ(utf8OfUnits(*out), utf8OfUnits(stepByStepDOC(input, markers))) << utf8OfUnits(input);
         }
     }
 }
@@ -252,7 +252,7 @@ std::string listItem(int level, int list, const std::string& text) {
 }
 
 TEST(WordDocxPostProcessing, MarksTablesListsNotesAndBlocks) {
-    const Case cases[] = {
+    const PostProcessingCase cases[] = {
         {"table", table(row(cell(paragraph("a")) + cell(paragraph("b"))) + row(cell(paragraph("c")) + cell(paragraph("d")))) +
                       paragraph("after"),
          "<<<Table #1 Begin>>>\n(#1|1|1): a\n(#1|1|2): b\n(#1|2|1): c\n(#1|2|2): d\n<<<Table #1 End>>>\nafter\n\n"},
@@ -275,7 +275,7 @@ TEST(WordDocxPostProcessing, MarksTablesListsNotesAndBlocks) {
         {"escapes", paragraph("\x02tag\x03 &quot;q&quot; &apos;s&apos; caf&#233; &#x1F600; &amp;"), "<tag> \"q\" 's' café 😀 &amp;\n\n"},
         {"fieldInstructions", "<w:p><w:r><w:instrText> PAGE </w:instrText></w:r><w:r><w:t>3</w:t></w:r></w:p>", "3\n\n"},
     };
-    for (const Case& c : cases) {
+    for (const PostProcessingCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(docx(c.input), c.expected);
     }
@@ -288,7 +288,7 @@ TEST(WordDocxPostProcessing, HostileStructuresStayBounded) {
                          repeat("</w:tc></w:tr></w:tbl>", 10000);
     auto out = processDOCX(utf16(nested), testMarkers(), cancel);
     ASSERT_TRUE(out);
-    EXPECT_NE(utf8(*out).find("<<<Table #1 Begin>>>"), std::string::npos);
+    EXPECT_NE(utf8OfUnits(*out).find("<<<Table #1 Begin>>>"), std::string::npos);
     EXPECT_EQ(std::count(out->begin(), out->end(), u'x'), 10000);
     // Unbalanced tables and rows, fields without end, huge list levels.
     for (const std::string& input : {std::string("<w:tbl><w:tbl></w:tbl><w:tr><w:tc>"), std::string("</w:tbl></w:tr><w:tbl>"),
@@ -314,13 +314,13 @@ TEST(WordPostProcessing, LibreOfficeFilesImportWithTheirMarkers) {
     ASSERT_TRUE(docText);
     auto docxText = processDOCX(parser.getPlainTextOfDOCXFile(ns::String(data + "typical.docx")).utf16(), testMarkers(), cancel);
     ASSERT_TRUE(docxText);
-    for (const std::string& text : {utf8(*docText), utf8(*docxText)}) {
+    for (const std::string& text : {utf8OfUnits(*docText), utf8OfUnits(*docxText)}) {
         SCOPED_TRACE(text);
         EXPECT_NE(text.find("Plain first paragraph."), std::string::npos);
         EXPECT_NE(text.find("<<<"), std::string::npos);
         EXPECT_EQ(text.find("</w:"), std::string::npos);
     }
-    EXPECT_NE(utf8(*docxText).find("<<<Table #1 Begin>>>"), std::string::npos);
+    EXPECT_NE(utf8OfUnits(*docxText).find("<<<Table #1 Begin>>>"), std::string::npos);
 }
 
 }  // namespace

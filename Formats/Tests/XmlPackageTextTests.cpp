@@ -17,7 +17,7 @@ using testing::ZipEntry;
 
 const std::string kRun = "<w:p><w:r><w:t>";
 
-std::string text(const std::optional<std::vector<std::uint8_t>>& bytes) {
+std::string textOrNone(const std::optional<std::vector<std::uint8_t>>& bytes) {
     return bytes ? std::string(bytes->begin(), bytes->end()) : std::string("<none>");
 }
 
@@ -61,7 +61,7 @@ TEST(DocxText, JoinsTextBearingPartsInReadingOrder) {
         auto entries = docxSkeleton();
         entries.insert(entries.end(), c.parts.begin(), c.parts.end());
         std::string path = writeTemporaryZip(std::string(c.name) + ".docx", entries);
-        EXPECT_EQ(text(docxExtractText(path.c_str())), c.expected);
+        EXPECT_EQ(textOrNone(docxExtractText(path.c_str())), c.expected);
     }
 }
 
@@ -278,7 +278,7 @@ TEST(ZipPart, RefusesEntriesPastTheRatioOrTheBudget) {
 TEST(DocxText, ReadsAWordProcessorDocument) {
     std::string path = TEST_DATA_DIR + "/extraction/typical.docx";
     ASSERT_EQ(isDocxFile(path.c_str()), 1);
-    std::string xml = text(docxExtractText(path.c_str()));
+    std::string xml = textOrNone(docxExtractText(path.c_str()));
     for (const char* expected : {"Plain first paragraph.", "Quoted\xE2\x80\x9D \xE2\x80\x93 dash, 5 \xE2\x82\xAC and caf\xC3\xA9.",
                                  "Less \x02 greater \x03 and & ampersand.", "The footnote.", "Running head", "Running foot",
                                  "Cell one", "Second item"}) {
@@ -292,7 +292,7 @@ TEST(DocxText, ReadsAWordProcessorDocument) {
 TEST(OdtText, ReadsAWordProcessorDocument) {
     std::string path = TEST_DATA_DIR + "/extraction/typical.odt";
     ASSERT_EQ(isOdtFile(path.c_str()), 1);
-    std::string runs = text(odtExtractText(path.c_str()));
+    std::string runs = textOrNone(odtExtractText(path.c_str()));
     for (const char* expected : {"Plain first paragraph.\n", "Less < greater > and & ampersand.\n", "Cell one\n",
                                  "Second item\n", "\xE2\x82\xAC"}) {
         EXPECT_NE(runs.find(expected), std::string::npos) << expected;
@@ -315,7 +315,7 @@ TEST(OdtText, ReadsEveryWordOfAConvertedDocumentAndItsPrettyPrintedForm) {
         SCOPED_TRACE(name);
         std::string path = TEST_DATA_DIR + "/extraction/" + name;
         ASSERT_EQ(isOdtFile(path.c_str()), 1);
-        EXPECT_EQ(text(odtExtractText(path.c_str())), expected);
+        EXPECT_EQ(textOrNone(odtExtractText(path.c_str())), expected);
     }
 }
 

@@ -15,7 +15,7 @@ using graphics_detail::cairoFunctions;
 
 namespace {
 
-double unit(double value) { return std::clamp(value, 0.0, 1.0); }
+double clampedToUnit(double value) { return std::clamp(value, 0.0, 1.0); }
 
 }  // namespace
 
@@ -69,10 +69,10 @@ GraphicsContext::Paint GraphicsContext::paintForColor(const Color& color) {
         return paint;
     }
     color.getRed_green_blue_alpha(&paint.red, &paint.green, &paint.blue, &paint.alpha);
-    paint.red = unit(paint.red);
-    paint.green = unit(paint.green);
-    paint.blue = unit(paint.blue);
-    paint.alpha = unit(paint.alpha);
+    paint.red = clampedToUnit(paint.red);
+    paint.green = clampedToUnit(paint.green);
+    paint.blue = clampedToUnit(paint.blue);
+    paint.alpha = clampedToUnit(paint.alpha);
     return paint;
 }
 
@@ -171,7 +171,7 @@ void GraphicsContext::drawImage_inRect(const Image& image, const ns::Rect& rect)
 }
 
 void GraphicsContext::beginTransparencyLayerWithAlpha(double alpha) {
-    layers_.push_back({unit(alpha), states_.size()});
+    layers_.push_back({clampedToUnit(alpha), states_.size()});
     cairoFunctions().cairo_push_group(cairo_);
 }
 

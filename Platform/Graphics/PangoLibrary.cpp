@@ -37,9 +37,9 @@ const LoadedPango& loaded() {
 }  // namespace
 
 const PangoLibrary* loadPangoLibrary(std::string& error) {
-    const LoadedPango& pango = loaded();
-    if (pango.complete) return &pango.functions;
-    error = pango.error;
+    const LoadedPango& library = loaded();
+    if (library.complete) return &library.functions;
+    error = library.error;
     return nullptr;
 }
 

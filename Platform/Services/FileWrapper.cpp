@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 // Folders nest at most this deep: a hostile or looping tree must end with an
 // error instead of exhausting the stack.
-constexpr int kMaxDepth = 64;
+constexpr int kMaxWrapperDepth = 64;
 
 struct FileWrapperReader {
     static FileWrapperPtr read(const std::string& path, int depth, ns::ErrorPtr* error) {
@@ -38,7 +38,7 @@ struct FileWrapperReader {
             wrapper = FileWrapper::initSymbolicLinkWithDestinationURL(
                 ns::URL::fileURLWithPath(ns::String(target.lexically_normal().string())));
         } else if (S_ISDIR(info.st_mode)) {
-            if (depth >= kMaxDepth) {
+            if (depth >= kMaxWrapperDepth) {
                 if (error) *error = ns::fileErrorForErrno(ELOOP, ns::String(path), ns::FileAccess::Reading);
                 return nullptr;
             }

@@ -20,7 +20,7 @@ namespace {
 
 // Folders below a scope are searched this deep; deeper ones (or a loop of
 // mounts) are left out rather than exhausting the worker's stack.
-constexpr int kMaxDepth = 32;
+constexpr int kMaxSearchDepth = 32;
 
 // A predicate that raises on an item (a key path into a value that has no
 // such key) does not choose it; the scan runs on.
@@ -46,7 +46,7 @@ void collect(const fs::path& folder, int depth, const ns::PredicatePtr& predicat
         if (fs::is_regular_file(target)) isResult = true;
         else if (fs::is_directory(target)) {
             if (MetadataItem::isPackagePath(path)) isResult = true;
-            else if (!isLink && depth < kMaxDepth) collect(entry->path(), depth + 1, predicate, found);
+            else if (!isLink && depth < kMaxSearchDepth) collect(entry->path(), depth + 1, predicate, found);
         }
         if (!isResult) continue;
         MetadataItemPtr item = MetadataItem::itemWithPath(path);

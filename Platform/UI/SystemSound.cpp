@@ -20,7 +20,7 @@ struct SoundTable {
     SystemSoundID nextID = 4096;
 };
 
-std::shared_ptr<SoundTable> table() { return ns::SharedInstance<SoundTable>::get(); }
+std::shared_ptr<SoundTable> soundTable() { return ns::SharedInstance<SoundTable>::get(); }
 
 }  // namespace
 
@@ -32,7 +32,7 @@ ns::Integer SystemSounds::createSystemSoundID(const ns::URL& fileURL, SystemSoun
         isDirectory) {
         return kAudioServicesBadSpecifierError;
     }
-    auto t = table();
+    auto t = soundTable();
     std::lock_guard lock(t->mutex);
     *soundID = t->nextID++;
     t->paths[*soundID] = fileURL.path();
@@ -40,7 +40,7 @@ ns::Integer SystemSounds::createSystemSoundID(const ns::URL& fileURL, SystemSoun
 }
 
 void SystemSounds::playSystemSound(SystemSoundID soundID) {
-    auto t = table();
+    auto t = soundTable();
     std::lock_guard lock(t->mutex);
     auto found = t->paths.find(soundID);
     if (found != t->paths.end()) {
@@ -51,19 +51,19 @@ void SystemSounds::playSystemSound(SystemSoundID soundID) {
 }
 
 ns::Integer SystemSounds::disposeSystemSoundID(SystemSoundID soundID) {
-    auto t = table();
+    auto t = soundTable();
     std::lock_guard lock(t->mutex);
     return t->paths.erase(soundID) ? kAudioServicesNoError : kAudioServicesUnsupportedPropertyError;
 }
 
 bool SystemSounds::isRegistered(SystemSoundID soundID) {
-    auto t = table();
+    auto t = soundTable();
     std::lock_guard lock(t->mutex);
     return t->paths.count(soundID) > 0;
 }
 
 std::vector<PlayedSound> SystemSounds::playedSounds() {
-    auto t = table();
+    auto t = soundTable();
     std::lock_guard lock(t->mutex);
     return t->played;
 }

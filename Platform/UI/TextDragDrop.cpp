@@ -111,13 +111,13 @@ struct Delegates {
 
 // Main thread only, as every view. Keyed by address; an entry whose view is
 // gone is dropped when met, so a new view at the same address starts clean.
-std::map<const TextView*, Delegates>& table() {
+std::map<const TextView*, Delegates>& delegatesByView() {
     static std::map<const TextView*, Delegates> delegates;
     return delegates;
 }
 
 Delegates* entry(const TextView& view, bool create) {
-    auto& delegates = table();
+    auto& delegates = delegatesByView();
     std::erase_if(delegates, [](const auto& pair) { return pair.second.view.expired(); });
     auto found = delegates.find(&view);
     const ns::Object* identity = &view;

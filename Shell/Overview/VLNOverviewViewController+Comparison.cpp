@@ -14,8 +14,6 @@
 
 namespace {
 
-ns::String text(const char16_t* key) { return ns::LocalizedString(key); }
-
 bool editable(const VLNPagePtr& page) {
     auto document = page ? page->pDocument() : nullptr;
     return document && document->pIsEditable();
@@ -66,19 +64,19 @@ void VLNOverviewViewController::showOutcome(const VLNPageComparison::Outcome& ou
 }
 
 void VLNOverviewViewController::showComparedDocumentsEqualAlert() {
-    NYXAlertView::showSimpleWithTitle_message_withCompletion(text(u"VLN_OView_Title_DocumentsEqual"), text(u"VLN_OView_Message_DocumentsEqual"),
+    NYXAlertView::showSimpleWithTitle_message_withCompletion(ns::LocalizedString(u"VLN_OView_Title_DocumentsEqual"), ns::LocalizedString(u"VLN_OView_Message_DocumentsEqual"),
                                                              nullptr);
 }
 
 void VLNOverviewViewController::showComparedDocumentsNotEqualAlertWithPercentDifference(double fraction) {
     NYXAlertView::showSimpleWithTitle_message_withCompletion(
-        text(u"VLN_OView_Title_DocumentsNotEqual"),
-        ns::stringWithFormat(text(u"VLN_OView_Message_DocumentsNotEqual"), VLNChangeMarkup::percentStringForFraction(fraction)), nullptr);
+        ns::LocalizedString(u"VLN_OView_Title_DocumentsNotEqual"),
+        ns::stringWithFormat(ns::LocalizedString(u"VLN_OView_Message_DocumentsNotEqual"), VLNChangeMarkup::percentStringForFraction(fraction)), nullptr);
 }
 
 void VLNOverviewViewController::showComparedDocumentsNotComparableAlert() {
-    NYXAlertView::showSimpleWithTitle_message_withCompletion(text(u"VLN_OView_Title_DocumentsNotComparable"),
-                                                             text(u"VLN_OView_Message_DocumentsNotComparable"), nullptr);
+    NYXAlertView::showSimpleWithTitle_message_withCompletion(ns::LocalizedString(u"VLN_OView_Title_DocumentsNotComparable"),
+                                                             ns::LocalizedString(u"VLN_OView_Message_DocumentsNotComparable"), nullptr);
 }
 
 void VLNOverviewViewController::openNewPageWithDiffOutput(const ns::String& markup) {
@@ -89,7 +87,7 @@ void VLNOverviewViewController::openNewPageWithDiffOutput(const ns::String& mark
         ns::Log("Comparison markdown size = %ldkb", static_cast<long>(kilobytes));
         auto root = weakRoot.lock();
         if (root && needsWaitingAlertForMarkup(markup)) {
-            auto alert = NYXAlertView::initWithTitle_message_cancelButtonTitle_otherButtonTitles(text(u"VLN_Dialog_Wait"), std::nullopt,
+            auto alert = NYXAlertView::initWithTitle_message_cancelButtonTitle_otherButtonTitles(ns::LocalizedString(u"VLN_Dialog_Wait"), std::nullopt,
                                                                                                 std::nullopt, {});
             root->pProgressOnUpdatePageViewController = alert;
             alert->show();

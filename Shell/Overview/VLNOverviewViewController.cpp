@@ -21,8 +21,6 @@
 
 namespace {
 
-ns::String text(const char16_t* key) { return ns::LocalizedString(key); }
-
 ui::ColorPtr selectionBlue() { return ui::Color::colorWithRed_green_blue_alpha(0, 122 / 255.0, 1, 1); }
 ui::ColorPtr selectionOrange() { return ui::Color::colorWithRed_green_blue_alpha(1, 122 / 255.0, 0, 1); }
 constexpr double cSelectedBorderWidth = 3;
@@ -245,8 +243,8 @@ void VLNOverviewViewController::configureCell_withPage(VLNOverviewViewController
     // Title and subtitle.
     ns::String title, subtitle;
     if (page->pIsStartPage()) {
-        title = text(u"VLN_OView_StartPage_Title");
-        subtitle = text(u"VLN_OView_StartPage_Subtitle");
+        title = ns::LocalizedString(u"VLN_OView_StartPage_Title");
+        subtitle = ns::LocalizedString(u"VLN_OView_StartPage_Subtitle");
     } else {
         auto document = page->pDocument();
         title = document ? document->pDisplayName() : ns::String();
@@ -254,7 +252,7 @@ void VLNOverviewViewController::configureCell_withPage(VLNOverviewViewController
         auto file = remote ? remote->pRemoteFile() : nullptr;
         std::optional<ns::String> storage;
         if (file) storage = DXDockra::sharedKit()->shortNameForStorageType(file->pStorageType().value_or(ns::String()));
-        subtitle = remote ? storage.value_or(ns::String()) : text(u"VLN_General_Unsaved");
+        subtitle = remote ? storage.value_or(ns::String()) : ns::LocalizedString(u"VLN_General_Unsaved");
     }
     cell.pTextLabel->setText(title);
     cell.pDetailTextLabel->setText(subtitle);
@@ -290,13 +288,13 @@ void VLNOverviewViewController::configureCell_withPage(VLNOverviewViewController
 
     // Accessibility.
     cell.pCloseButton->setAccessibilityLabel(
-        ns::stringWithFormat("%@ . %@ . %@", text(u"VLN_VO_OverviewCloseDocumentButton"), title, subtitle));
+        ns::stringWithFormat("%@ . %@ . %@", ns::LocalizedString(u"VLN_VO_OverviewCloseDocumentButton"), title, subtitle));
     ns::String label = ns::stringWithFormat("%@ . %@", title, subtitle);
     if (pIsEditing)
         label = ns::stringWithFormat("%@ . %@", label,
-                                     text(isFirst || isSecond ? u"VLN_VO_OverviewDocumentSelected" : u"VLN_VO_OverviewDocumentNotSelected"));
+                                     ns::LocalizedString(isFirst || isSecond ? u"VLN_VO_OverviewDocumentSelected" : u"VLN_VO_OverviewDocumentNotSelected"));
     else if (isCurrent)
-        label = ns::stringWithFormat("%@ . %@", label, text(u"VLN_VO_OverviewCurrentDocument"));
+        label = ns::stringWithFormat("%@ . %@", label, ns::LocalizedString(u"VLN_VO_OverviewCurrentDocument"));
     cell.pContainerView->setIsAccessibilityElement(true);
     cell.pContainerView->setAccessibilityLabel(label);
 }

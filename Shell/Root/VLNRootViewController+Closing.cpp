@@ -36,8 +36,6 @@ enum ProgressChoice : ns::Integer { kProgressCancel = 0, kProgressFinished = 1 }
 
 bool isGone(const std::shared_ptr<cd::ManagedObject>& object) { return !object || object->isDeleted() || object->isFault(); }
 
-ns::String text(const char16_t* key) { return ns::LocalizedString(key); }
-
 void reportContentLength(const VLNDocumentPtr& document) {
     auto contents = document ? document->pContents() : std::nullopt;
     VLNAnalytics::sharedInstance().reportDXSize(contents ? contents->length() : 0);
@@ -109,7 +107,7 @@ void VLNRootViewController::showSavingDocumentAlertForDocument(const VLNDocument
     auto remote = document ? document->pRemoteDocument() : nullptr;
     if (!remote) return;
     auto alert = NYXAlertView::initWithTitle_message_cancelButtonTitle_otherButtonTitles(
-        text(u"VLN_Doc_Title_SavingDocument"), text(u"VLN_Doc_Msg_SavingDocument"), text(u"VLN_Dialog_Cancel"), {});
+        ns::LocalizedString(u"VLN_Doc_Title_SavingDocument"), ns::LocalizedString(u"VLN_Doc_Msg_SavingDocument"), ns::LocalizedString(u"VLN_Dialog_Cancel"), {});
     struct Observers {
         ns::ObjectPtr statusCheck, upload;
     };
@@ -172,12 +170,12 @@ void VLNRootViewController::showSaveErrorAlertForDocument(const VLNDocumentPtr& 
     auto kit = DXDockra::sharedKit();
     const ns::String storage =
         file && kit && file->pStorageType() ? kit->nameForStorageType(*file->pStorageType()).value_or(ns::String()) : ns::String();
-    std::vector<ns::String> buttons{text(u"VLN_Doc_Btn_Retry"), text(u"VLN_Dialog_SaveAs"), text(u"VLN_Doc_Btn_DiscardChanges")};
+    std::vector<ns::String> buttons{ns::LocalizedString(u"VLN_Doc_Btn_Retry"), ns::LocalizedString(u"VLN_Dialog_SaveAs"), ns::LocalizedString(u"VLN_Doc_Btn_DiscardChanges")};
     auto lastError = document->pLastError();
-    if (lastError) buttons.push_back(text(u"VLN_Btn_Info"));
+    if (lastError) buttons.push_back(ns::LocalizedString(u"VLN_Btn_Info"));
     auto alert = NYXAlertView::initWithTitle_message_cancelButtonTitle_otherButtonTitles(
-        text(u"VLN_Doc_DocumentError"), ns::stringWithFormat(text(u"VLN_Doc_UnableToSave_Message"), storage, storage),
-        text(u"VLN_Dialog_Cancel"), buttons);
+        ns::LocalizedString(u"VLN_Doc_DocumentError"), ns::stringWithFormat(ns::LocalizedString(u"VLN_Doc_UnableToSave_Message"), storage, storage),
+        ns::LocalizedString(u"VLN_Dialog_Cancel"), buttons);
     std::weak_ptr<VLNRootViewController> weak = self();
     alert->showWithCompletion([weak, document, remote, lastError](ns::Object&, ns::Integer index) {
         auto root = weak.lock();
@@ -186,7 +184,7 @@ void VLNRootViewController::showSaveErrorAlertForDocument(const VLNDocumentPtr& 
         case kSaveErrorRetry: {
             auto finished = std::make_shared<bool>(false);
             auto progress = NYXAlertView::initWithTitle_message_cancelButtonTitle_otherButtonTitles(
-                ns::String(), text(u"VLN_Doc_Msg_RetryingSaveOperation"), text(u"VLN_Dialog_Cancel"), {});
+                ns::String(), ns::LocalizedString(u"VLN_Doc_Msg_RetryingSaveOperation"), ns::LocalizedString(u"VLN_Dialog_Cancel"), {});
             progress->showWithCompletion([remote, finished](ns::Object&, ns::Integer tapped) {
                 if (tapped == kProgressCancel && !*finished) remote->cancelContentsUpload();
             });
@@ -234,7 +232,7 @@ void VLNRootViewController::showSaveErrorAlertForDocument(const VLNDocumentPtr& 
             break;
         case kSaveErrorInfo:
             NYXAlertView::initWithTitle_message_cancelButtonTitle_otherButtonTitles(
-                text(u"VLN_DialogTitle_Info"), lastError ? lastError->localizedDescription() : ns::String(), text(u"VLN_Dialog_OK"), {})
+                ns::LocalizedString(u"VLN_DialogTitle_Info"), lastError ? lastError->localizedDescription() : ns::String(), ns::LocalizedString(u"VLN_Dialog_OK"), {})
                 ->showWithCompletion([weak, document](ns::Object&, ns::Integer) {
                     if (auto again = weak.lock(); again && !isGone(document)) again->showSaveErrorAlertForDocument(document);
                 });
@@ -249,8 +247,8 @@ void VLNRootViewController::showSaveErrorAlertForDocument(const VLNDocumentPtr& 
 void VLNRootViewController::handleClosingNotSavedDocument(const VLNDocumentPtr& document) {
     if (isGone(document)) return;
     auto alert = NYXAlertView::initWithTitle_message_cancelButtonTitle_otherButtonTitles(
-        text(u"VLN_Dialog_DocumentNotSaved_Title"), text(u"VLN_Dialog_DocumentNotSaved_Message"), text(u"VLN_Dialog_Cancel"),
-        {text(u"VLN_Dialog_Save"), text(u"VLN_Dialog_DontSave")});
+        ns::LocalizedString(u"VLN_Dialog_DocumentNotSaved_Title"), ns::LocalizedString(u"VLN_Dialog_DocumentNotSaved_Message"), ns::LocalizedString(u"VLN_Dialog_Cancel"),
+        {ns::LocalizedString(u"VLN_Dialog_Save"), ns::LocalizedString(u"VLN_Dialog_DontSave")});
     std::weak_ptr<VLNRootViewController> weak = self();
     alert->showWithCompletion([weak, document](ns::Object&, ns::Integer index) {
         auto root = weak.lock();

@@ -23,8 +23,6 @@ ns::String infoText(const ns::String& key) {
     return bundle ? bundle->objectForInfoDictionaryKey(key).stringValue().value_or(ns::String()) : ns::String();
 }
 
-ns::String text(const char16_t* key) { return ns::LocalizedString(ns::String(key)); }
-
 }  // namespace
 
 ns::URLPtr VLNRecommendationController::reviewURLForAppStoreID(const ns::String& identifier) {
@@ -33,10 +31,10 @@ ns::URLPtr VLNRecommendationController::reviewURLForAppStoreID(const ns::String&
 
 void VLNRecommendationController::askForRecommendationTKInterface(bool newBuild) {
     report(u"presented");
-    const ns::String opening = ns::stringWithFormat(text(newBuild ? u"VLN_LikeTheApp_OpeningUpdate" : u"VLN_LikeTheApp_Opening"),
+    const ns::String opening = ns::stringWithFormat(ns::LocalizedString(newBuild ? u"VLN_LikeTheApp_OpeningUpdate" : u"VLN_LikeTheApp_Opening"),
                                                     NSBundle_NYXAdditions::getAppNameSimple());
     auto alert = NYXAlertView::initWithTitle_message_cancelButtonTitle_otherButtonTitles(
-        ns::String(u"😊"), opening, text(u"VLN_Dialog_Later"), {text(u"VLN_Dialog_Yes"), text(u"VLN_Dialog_No")});
+        ns::String(u"😊"), opening, ns::LocalizedString(u"VLN_Dialog_Later"), {ns::LocalizedString(u"VLN_Dialog_Yes"), ns::LocalizedString(u"VLN_Dialog_No")});
     auto me = self();
     alert->showWithCompletion([me](ns::Object&, ns::Integer index) {
         if (index == 0) me->postponeRecommendation(true);
@@ -49,8 +47,8 @@ void VLNRecommendationController::showLoveAlert() {
     report(u"like");
     const bool update = pNewBuildFlag && ns::UserDefaults::standardUserDefaults()->boolForKey(VLN_LikeTheApp_UserReviews);
     auto alert = NYXAlertView::initWithTitle_message_cancelButtonTitle_otherButtonTitles(
-        ns::String(u"😄"), text(update ? u"VLN_LikeTheApp_LoveUpdate" : u"VLN_LikeTheApp_Love"), text(u"VLN_Dialog_Later"),
-        {text(u"VLN_Dialog_Yes"), text(u"VLN_Dialog_DontShowAgain")});
+        ns::String(u"😄"), ns::LocalizedString(update ? u"VLN_LikeTheApp_LoveUpdate" : u"VLN_LikeTheApp_Love"), ns::LocalizedString(u"VLN_Dialog_Later"),
+        {ns::LocalizedString(u"VLN_Dialog_Yes"), ns::LocalizedString(u"VLN_Dialog_DontShowAgain")});
     auto me = self();
     alert->showWithCompletion([me](ns::Object&, ns::Integer index) {
         auto defaults = ns::UserDefaults::standardUserDefaults();
@@ -76,8 +74,8 @@ void VLNRecommendationController::showHateAlert() {
     report(u"hate");
     const ns::String name = NSBundle_NYXAdditions::getAppNameSimple();
     auto alert = NYXAlertView::initWithTitle_message_cancelButtonTitle_otherButtonTitles(
-        ns::String(u"😔"), ns::stringWithFormat(text(u"VLN_LikeTheApp_Hate"), name, name), text(u"VLN_Dialog_Later"),
-        {text(u"VLN_Dialog_DontShowAgain"), text(u"VLN_LikeTheApp_WriteCritics")});
+        ns::String(u"😔"), ns::stringWithFormat(ns::LocalizedString(u"VLN_LikeTheApp_Hate"), name, name), ns::LocalizedString(u"VLN_Dialog_Later"),
+        {ns::LocalizedString(u"VLN_Dialog_DontShowAgain"), ns::LocalizedString(u"VLN_LikeTheApp_WriteCritics")});
     auto me = self();
     alert->showWithCompletion([me](ns::Object&, ns::Integer index) {
         auto defaults = ns::UserDefaults::standardUserDefaults();
@@ -111,7 +109,7 @@ void VLNRecommendationController::writeEmail() {
     // The platform's outbox answers unless the host or a test put its own answer in.
     const bool canSend = pCanSendMail ? pCanSendMail() : svc::MailOutbox::canSendMail();
     if (!canSend || !pMainViewController) {
-        NYXAlertView::showSimpleWithTitle_message_withCompletion(ns::String(u" "), text(u"VLN_Share_Email_NotReady"), nullptr);
+        NYXAlertView::showSimpleWithTitle_message_withCompletion(ns::String(u" "), ns::LocalizedString(u"VLN_Share_Email_NotReady"), nullptr);
         defaults->setBool_forKey(false, VLN_LikeTheApp_UserWrites);
         finishQuestion();
         defaults->synchronize();
@@ -123,12 +121,12 @@ void VLNRecommendationController::writeEmail() {
     const ns::String localeIdentifier = locale.localeIdentifier();
     const ns::String body = ns::stringWithFormat(
         "App version: %@ %@ (%@-%@-%@) %@; %@\n\n%@\n…\n\n", NSBundle_NYXAdditions::getAppName(), infoText(u"CFBundleShortVersionString"),
-        currentBuild(), ns::Id(lifetime), ns::Id(build), text(u"VLN_General_UILanguage"),
+        currentBuild(), ns::Id(lifetime), ns::Id(build), ns::LocalizedString(u"VLN_General_UILanguage"),
         locale.localizedStringForLocaleIdentifier(localeIdentifier).value_or(localeIdentifier),
-        text(u"VLN_LikeTheApp_CriticsMessage"));
+        ns::LocalizedString(u"VLN_LikeTheApp_CriticsMessage"));
     if (pCloseKeyboardPopover) pCloseKeyboardPopover();
     auto composer = std::make_shared<NYXMailComposeViewController>();
-    composer->setSubject(text(u"VLN_LikeTheApp_CriticsTitle"));
+    composer->setSubject(ns::LocalizedString(u"VLN_LikeTheApp_CriticsTitle"));
     composer->setToRecipients({infoText(u"VLN_SupportEmailAddress")});
     composer->setMessageBody_isHTML(body, false);
     auto me = self();

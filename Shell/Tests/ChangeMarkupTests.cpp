@@ -18,7 +18,7 @@ using NYXTextDiff::Runs;
 
 const std::u16string cTail = u"\n" + cZVMarkdownTag.utf16();
 
-std::u16string markup(const Runs& runs, bool trim) {
+std::u16string markupOf(const Runs& runs, bool trim) {
     return VLNChangeMarkup::markdownStringFromDiffOutput_trimUnchangedText(runs, trim).utf16();
 }
 
@@ -49,7 +49,7 @@ TEST_F(ChangeMarkupTest, ChangesGetTheirMarkersAndLineEndsCloseThem) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(markup(c.runs, false), c.expected + cTail);
+        EXPECT_EQ(markupOf(c.runs, false), c.expected + cTail);
     }
     EXPECT_EQ(VLNChangeMarkup::markdownStringFromDiffOutput_trimUnchangedText(std::nullopt, true).utf16(), cTail);
 }
@@ -59,7 +59,7 @@ TEST_F(ChangeMarkupTest, TrimmingShortensOnlyLongUnchangedStretches) {
     const Runs runs = {{Operation::Equal, first},  {Operation::Delete, u"D"},      {Operation::Equal, middle},
                        {Operation::Insert, u"I"},  {Operation::Equal, shortMiddle}, {Operation::Delete, u"E"},
                        {Operation::Equal, last}};
-    const std::u16string trimmed = markup(runs, true);
+    const std::u16string trimmed = markupOf(runs, true);
     // The first run keeps its end from just after a space, within its last 150 characters.
     const std::u16string firstEnd = VLNChangeMarkup::trimBeginningOfText_withMaxLength(first, 150).utf16();
     EXPECT_LE(firstEnd.size(), 150u);
@@ -73,7 +73,7 @@ TEST_F(ChangeMarkupTest, TrimmingShortensOnlyLongUnchangedStretches) {
                                     u"{green#{_I_}#}" + shortMiddle + u"{blue#{-E-}#}" + lastHead + u"\n(...)" + cTail;
     EXPECT_EQ(trimmed, expected);
     // Without trimming nothing is cut.
-    EXPECT_EQ(markup(runs, false), first + u"{blue#{-D-}#}" + middle + u"{green#{_I_}#}" + shortMiddle + u"{blue#{-E-}#}" + last + cTail);
+    EXPECT_EQ(markupOf(runs, false), first + u"{blue#{-D-}#}" + middle + u"{green#{_I_}#}" + shortMiddle + u"{blue#{-E-}#}" + last + cTail);
 }
 
 TEST_F(ChangeMarkupTest, TrimsCutAtWordBoundariesOnlyInTheKeptHalf) {
@@ -111,7 +111,7 @@ TEST_F(ChangeMarkupTest, TheDocumentsOwnMarkupCharactersReadBackLiterally) {
     // Unescaped, "*b*" would read as italics and "\" would vanish.
     const Runs runs = {{Operation::Equal, u"# a *b* _c_ \\d "}, {Operation::Delete, u"{x}#"}, {Operation::Insert, u"**y**_"},
                        {Operation::Equal, u"\n# z"}};
-    const ns::String page = markup(runs, false);
+    const ns::String page = markupOf(runs, false);
     auto body = NSString_NYXAdditions::removeZVMarkdownTag(page);
     ASSERT_TRUE(body);
     const ns::Dictionary attributes{{ns::FontAttributeName, ui::Font::systemFontOfSize(17)}};

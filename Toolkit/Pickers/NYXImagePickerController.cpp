@@ -5,7 +5,7 @@
 
 namespace {
 
-auto linkDelegate = [](NYXImagePickerController& self, std::shared_ptr<NYXImagePickerController> delegate) {
+auto linkPickerDelegate = [](NYXImagePickerController& self, std::shared_ptr<NYXImagePickerController> delegate) {
     self.setDelegate(delegate);
 };
 
@@ -13,16 +13,16 @@ auto linkDelegate = [](NYXImagePickerController& self, std::shared_ptr<NYXImageP
 
 void NYXImagePickerController::presentOnViewController_animated_withCompletion(const ui::ViewControllerPtr& controller,
                                                                                bool animated, Completion completion) {
-    NYXCompletionFlow::present(*this, controller, animated, std::move(completion), linkDelegate);
+    NYXCompletionFlow::present(*this, controller, animated, std::move(completion), linkPickerDelegate);
 }
 
 void NYXImagePickerController::imagePickerController_didFinishPickingMediaWithInfo(svc::ImagePickerController& picker,
                                                                                    const ns::Dictionary& info) {
     (void)picker;
-    NYXCompletionFlow::dismissThenComplete(*this, linkDelegate, std::optional<ns::Dictionary>(info));
+    NYXCompletionFlow::dismissThenComplete(*this, linkPickerDelegate, std::optional<ns::Dictionary>(info));
 }
 
 void NYXImagePickerController::imagePickerControllerDidCancel(svc::ImagePickerController& picker) {
     (void)picker;
-    NYXCompletionFlow::dismissThenComplete(*this, linkDelegate, std::optional<ns::Dictionary>());
+    NYXCompletionFlow::dismissThenComplete(*this, linkPickerDelegate, std::optional<ns::Dictionary>());
 }

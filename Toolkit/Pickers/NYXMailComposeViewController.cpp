@@ -6,7 +6,7 @@
 
 namespace {
 
-auto linkDelegate = [](NYXMailComposeViewController& self, std::shared_ptr<NYXMailComposeViewController> delegate) {
+auto linkMailDelegate = [](NYXMailComposeViewController& self, std::shared_ptr<NYXMailComposeViewController> delegate) {
     self.setMailComposeDelegate(delegate);
 };
 
@@ -14,7 +14,7 @@ auto linkDelegate = [](NYXMailComposeViewController& self, std::shared_ptr<NYXMa
 
 void NYXMailComposeViewController::presentOnViewController_animated_withCompletion(
     const ui::ViewControllerPtr& controller, bool animated, Completion completion) {
-    NYXCompletionFlow::present(*this, controller, animated, std::move(completion), linkDelegate);
+    NYXCompletionFlow::present(*this, controller, animated, std::move(completion), linkMailDelegate);
 }
 
 void NYXMailComposeViewController::setSubject(const ns::String& subject) {
@@ -41,5 +41,5 @@ void NYXMailComposeViewController::mailComposeController_didFinishWithResult_err
     svc::MailComposeViewController& controller, svc::MailComposeResult result, const ns::ErrorPtr& error) {
     (void)controller;
     ns::Log(u"%@", logLineForResult(result));
-    NYXCompletionFlow::dismissThenComplete(*this, linkDelegate, result, error);
+    NYXCompletionFlow::dismissThenComplete(*this, linkMailDelegate, result, error);
 }

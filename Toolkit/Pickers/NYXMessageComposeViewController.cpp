@@ -6,7 +6,7 @@
 
 namespace {
 
-auto linkDelegate = [](NYXMessageComposeViewController& self, std::shared_ptr<NYXMessageComposeViewController> delegate) {
+auto linkMessageDelegate = [](NYXMessageComposeViewController& self, std::shared_ptr<NYXMessageComposeViewController> delegate) {
     self.setMessageComposeDelegate(delegate);
 };
 
@@ -14,7 +14,7 @@ auto linkDelegate = [](NYXMessageComposeViewController& self, std::shared_ptr<NY
 
 void NYXMessageComposeViewController::presentOnViewController_animated_withCompletion(
     const ui::ViewControllerPtr& controller, bool animated, Completion completion) {
-    NYXCompletionFlow::present(*this, controller, animated, std::move(completion), linkDelegate);
+    NYXCompletionFlow::present(*this, controller, animated, std::move(completion), linkMessageDelegate);
 }
 
 void NYXMessageComposeViewController::setSubject(const ns::String& subject) {
@@ -38,5 +38,5 @@ void NYXMessageComposeViewController::messageComposeViewController_didFinishWith
     svc::MessageComposeViewController& controller, svc::MessageComposeResult result) {
     (void)controller;
     ns::Log(u"%@", logLineForResult(result));
-    NYXCompletionFlow::dismissThenComplete(*this, linkDelegate, result);
+    NYXCompletionFlow::dismissThenComplete(*this, linkMessageDelegate, result);
 }

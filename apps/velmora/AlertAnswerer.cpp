@@ -29,7 +29,7 @@ ns::Integer buttonTitled(const NYXAlertView& alert, const ns::String& title) {
     return -1;
 }
 
-std::string text(const std::optional<ns::String>& value) { return value.value_or("").UTF8String(); }
+std::string textOrEmpty(const std::optional<ns::String>& value) { return value.value_or("").UTF8String(); }
 
 }  // namespace
 
@@ -75,7 +75,7 @@ void AlertAnswerer::answer(State& state, NYXAlertView& alert) {
     // operation has then done its work on disk and its answer is still to come.
     if (is(alert, dx_alert::kBusy)) {
         if (++state.busyShown == state.cancelAtBusy) {
-            state.out << "Cancelled at " << text(alert.message()) << "\n";
+            state.out << "Cancelled at " << textOrEmpty(alert.message()) << "\n";
             const ns::Integer index = alert.cancelButtonIndex();
             NYXAlertCompletion cancelAction = std::exchange(alert.pCompletion, nullptr);
             alert.dismissWithClickedButtonIndex_animated(index, false);
@@ -88,9 +88,9 @@ void AlertAnswerer::answer(State& state, NYXAlertView& alert) {
 }
 
 ns::Integer AlertAnswerer::askOnTerminal(State& state, NYXAlertView& alert) {
-    state.out << text(alert.title()) << "\n";
-    if (alert.message()) state.out << text(alert.message()) << "\n";
-    for (ns::Integer i = 0; i < alert.numberOfButtons(); ++i) state.out << "  [" << i << "] " << text(alert.buttonTitleAtIndex(i)) << "\n";
+    state.out << textOrEmpty(alert.title()) << "\n";
+    if (alert.message()) state.out << textOrEmpty(alert.message()) << "\n";
+    for (ns::Integer i = 0; i < alert.numberOfButtons(); ++i) state.out << "  [" << i << "] " << textOrEmpty(alert.buttonTitleAtIndex(i)) << "\n";
     for (;;) {
         state.out << "Choice [0-" << alert.numberOfButtons() - 1 << "]: " << std::flush;
         std::string line;
@@ -125,23 +125,23 @@ ns::Integer AlertAnswerer::answerByRule(State& state, NYXAlertView& alert) {
                                                              : u"DX_SkipFile_Button";
         const ns::Integer index = buttonTitled(alert, localized(key));
         if (index >= 0) return index;
-        state.failure = "the name clash cannot be answered with " + text(localized(key)) + " here";
+        state.failure = "the name clash cannot be answered with " + textOrEmpty(localized(key)) + " here";
         return cancel;
     }
     if (is(alert, dx_alert::kOperationError)) {
         // The error's own description is one tap away; read it once, then end the batch.
         if (!state.errorDetails) {
-            state.pendingErrorMessage = text(alert.message());
+            state.pendingErrorMessage = textOrEmpty(alert.message());
             return alert.numberOfButtons() - 1;
         }
         state.failure = state.pendingErrorMessage.value_or("") + " (" + *state.errorDetails + ")";
         return cancel;
     }
     if (is(alert, dx_alert::kErrorInfo)) {
-        state.errorDetails = text(alert.message());
+        state.errorDetails = textOrEmpty(alert.message());
         return alert.cancelButtonIndex();
     }
-    state.failure = "unexpected alert \u201c" + text(alert.title()) + "\u201d; the batch was cancelled";
+    state.failure = "unexpected alert \u201c" + textOrEmpty(alert.title()) + "\u201d; the batch was cancelled";
     return cancel;
 }
 

@@ -63,7 +63,7 @@ ns::Dictionary describePage(const VLNPagePtr& page, bool startPageEnabled) {
     };
 }
 
-std::string text(const ns::Id& value) { return value.isNil() ? "-" : value.description().UTF8String(); }
+std::string shownValue(const ns::Id& value) { return value.isNil() ? "-" : value.description().UTF8String(); }
 
 int listPages(const PagesArguments& args) {
     // The start's set-up may move files and stores: never beside a run doing the same.
@@ -83,10 +83,10 @@ int listPages(const PagesArguments& args) {
     }
     for (const ns::Id& row : rows) {
         const ns::Dictionary& fields = *row.dictionary();
-        std::cout << text(fields.objectForKey("index")) << "\t" << shownName(text(fields.objectForKey("name"))) << "\t"
-                  << text(fields.objectForKey("storageType")) << "\t" << shownName(text(fields.objectForKey("path"))) << "\t"
-                  << (fields.objectForKey("dirty").boolValue() ? "dirty" : "clean") << "\t" << text(fields.objectForKey("status"))
-                  << "\t" << text(fields.objectForKey("backup")) << "\n";
+        std::cout << shownValue(fields.objectForKey("index")) << "\t" << shownName(shownValue(fields.objectForKey("name"))) << "\t"
+                  << shownValue(fields.objectForKey("storageType")) << "\t" << shownName(shownValue(fields.objectForKey("path"))) << "\t"
+                  << (fields.objectForKey("dirty").boolValue() ? "dirty" : "clean") << "\t" << shownValue(fields.objectForKey("status"))
+                  << "\t" << shownValue(fields.objectForKey("backup")) << "\n";
     }
     return 0;
 }

@@ -9,7 +9,7 @@ using ns::String;
 
 namespace {
 
-DXFolderPtr folder(const char* name, const char* path, DXFolderPtr parent, const DXStorageType& type = DXStorageTypeLocal) {
+DXFolderPtr makeFolder(const char* name, const char* path, DXFolderPtr parent, const DXStorageType& type = DXStorageTypeLocal) {
     auto item = std::make_shared<DXFolder>();
     item->setPStorageType(type);
     item->setPName(String(name));
@@ -19,7 +19,7 @@ DXFolderPtr folder(const char* name, const char* path, DXFolderPtr parent, const
     return item;
 }
 
-DXFilePtr file(const char* name, const char* path, const DXStorageType& type, DXFolderPtr parent = nullptr) {
+DXFilePtr makeFile(const char* name, const char* path, const DXStorageType& type, DXFolderPtr parent = nullptr) {
     auto item = std::make_shared<DXFile>();
     item->setPStorageType(type);
     item->setPName(String(name));
@@ -30,10 +30,10 @@ DXFilePtr file(const char* name, const char* path, const DXStorageType& type, DX
 
 // A file in C inside B inside A inside the storage root, with every field set.
 DXFilePtr fileInDeepFolder() {
-    auto root = folder("Documents", "", nullptr);
+    auto root = makeFolder("Documents", "", nullptr);
     root->setPHumanRedablePath(String("/"));
-    auto c = folder("C", "A/B/C", folder("B", "A/B", folder("A", "A", root)));
-    auto item = file("notes.txt", "A/B/C/notes.txt", DXStorageTypeLocal, c);
+    auto c = makeFolder("C", "A/B/C", makeFolder("B", "A/B", makeFolder("A", "A", root)));
+    auto item = makeFile("notes.txt", "A/B/C/notes.txt", DXStorageTypeLocal, c);
     item->setPHumanRedablePath(String("/A/B/C/notes.txt"));
     item->setPCreationDate(ns::Date::dateWithTimeIntervalSinceReferenceDate(600000000));
     item->setPModificationDate(ns::Date::dateWithTimeIntervalSinceReferenceDate(600000123.5));
@@ -49,33 +49,33 @@ TEST(DXItem, EqualityComparesStorageNameAndPathOnly) {
         DXFilePtr a, b;
         bool equal;
     };
-    auto withOtherFields = file("a.txt", "/a.txt", DXStorageTypeBox, folder("P", "P", nullptr, DXStorageTypeBox));
+    auto withOtherFields = makeFile("a.txt", "/a.txt", DXStorageTypeBox, makeFolder("P", "P", nullptr, DXStorageTypeBox));
     withOtherFields->setPSizeInBytes(5);
     withOtherFields->setPHumanRedablePath(String("/elsewhere"));
     withOtherFields->setPExtra(ns::Dictionary{{"k", Id(1)}});
-    auto noType = file("a.txt", "/a.txt", DXStorageTypeBox);
+    auto noType = makeFile("a.txt", "/a.txt", DXStorageTypeBox);
     noType->setPStorageType(std::nullopt);
     const Case cases[] = {
-        {"dropbox ignores case", file("Notes.txt", "/Work/Notes.txt", DXStorageTypeDropbox),
-         file("notes.TXT", "/work/notes.txt", DXStorageTypeDropbox), true},
-        {"local keeps case", file("Notes.txt", "/Work/Notes.txt", DXStorageTypeLocal),
-         file("notes.TXT", "/work/notes.txt", DXStorageTypeLocal), false},
-        {"webdav keeps case", file("Notes.txt", "/Work/Notes.txt", DXStorageTypeWebDAV),
-         file("notes.TXT", "/work/notes.txt", DXStorageTypeWebDAV), false},
-        {"different storages", file("a.txt", "/a.txt", DXStorageTypeLocal), file("a.txt", "/a.txt", DXStorageTypeICloud), false},
-        {"other fields ignored", file("a.txt", "/a.txt", DXStorageTypeBox), withOtherFields, true},
+        {"dropbox ignores case", makeFile("Notes.txt", "/Work/Notes.txt", DXStorageTypeDropbox),
+         makeFile("notes.TXT", "/work/notes.txt", DXStorageTypeDropbox), true},
+        {"local keeps case", makeFile("Notes.txt", "/Work/Notes.txt", DXStorageTypeLocal),
+         makeFile("notes.TXT", "/work/notes.txt", DXStorageTypeLocal), false},
+        {"webdav keeps case", makeFile("Notes.txt", "/Work/Notes.txt", DXStorageTypeWebDAV),
+         makeFile("notes.TXT", "/work/notes.txt", DXStorageTypeWebDAV), false},
+        {"different storages", makeFile("a.txt", "/a.txt", DXStorageTypeLocal), makeFile("a.txt", "/a.txt", DXStorageTypeICloud), false},
+        {"other fields ignored", makeFile("a.txt", "/a.txt", DXStorageTypeBox), withOtherFields, true},
         {"no storage type equals nothing", noType, noType, false},
-        {"dropbox different path", file("a.txt", "/a.txt", DXStorageTypeDropbox), file("a.txt", "/b/a.txt", DXStorageTypeDropbox), false},
+        {"dropbox different path", makeFile("a.txt", "/a.txt", DXStorageTypeDropbox), makeFile("a.txt", "/b/a.txt", DXStorageTypeDropbox), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.a->isEqualToFile(*c.b), c.equal);
         EXPECT_EQ(c.b->isEqualToFile(*c.a), c.equal);
     }
-    EXPECT_TRUE(folder("Work", "/Work", nullptr, DXStorageTypeDropbox)->isEqualToFolder(*folder("work", "/WORK", nullptr, DXStorageTypeDropbox)));
-    EXPECT_FALSE(folder("Work", "Work", nullptr)->isEqualToFolder(*folder("work", "work", nullptr)));
+    EXPECT_TRUE(makeFolder("Work", "/Work", nullptr, DXStorageTypeDropbox)->isEqualToFolder(*makeFolder("work", "/WORK", nullptr, DXStorageTypeDropbox)));
+    EXPECT_FALSE(makeFolder("Work", "Work", nullptr)->isEqualToFolder(*makeFolder("work", "work", nullptr)));
     // General equality stays identity: collections compare items by object.
-    EXPECT_FALSE(file("a", "a", DXStorageTypeLocal)->isEqual(*file("a", "a", DXStorageTypeLocal)));
+    EXPECT_FALSE(makeFile("a", "a", DXStorageTypeLocal)->isEqual(*makeFile("a", "a", DXStorageTypeLocal)));
 }
 
 TEST(DXItem, ArchiveKeepsTheWholeParentChain) {
@@ -103,7 +103,7 @@ TEST(DXItem, ArchiveKeepsTheWholeParentChain) {
     }
     EXPECT_EQ(chain, (std::vector<String>{"C", "B", "A", "Documents"}));
 
-    auto orphan = file("x.txt", "x.txt", DXStorageTypeLocal);
+    auto orphan = makeFile("x.txt", "x.txt", DXStorageTypeLocal);
     auto back = std::dynamic_pointer_cast<DXFile>(DXFile::itemWithArchivedData(*DXFile::archivedDataWithItem(orphan, nullptr), nullptr));
     ASSERT_TRUE(back);
     EXPECT_FALSE(back->pParent());
@@ -114,9 +114,9 @@ TEST(DXItem, ArchiveKeepsTheWholeParentChain) {
 // The archive is a stored format: the bytes of a fixed item graph are frozen,
 // and two files sharing one folder decode with one shared folder object.
 TEST(DXItem, GoldenArchiveOfTwoFilesSharingAFolder) {
-    auto shared = folder("Notes", "Notes", nullptr);
-    const ns::Array pair{Id(file("a.txt", "Notes/a.txt", DXStorageTypeLocal, shared)),
-                         Id(file("b.txt", "Notes/b.txt", DXStorageTypeLocal, shared))};
+    auto shared = makeFolder("Notes", "Notes", nullptr);
+    const ns::Array pair{Id(makeFile("a.txt", "Notes/a.txt", DXStorageTypeLocal, shared)),
+                         Id(makeFile("b.txt", "Notes/b.txt", DXStorageTypeLocal, shared))};
     auto golden = ns::Data::dataWithContentsOfFile_error(String(TEST_DATA_DIR + "/archive/two_files_one_folder.vkar"), nullptr);
     ASSERT_TRUE(golden);
     EXPECT_EQ(ns::KeyedArchiver::archivedDataWithRootObject_requiringSecureCoding_error(Id(pair), true, nullptr), *golden);
@@ -151,7 +151,7 @@ TEST(DXItem, MissingOrMistypedFieldsDecodeAsEmpty) {
         {DXFileKeyPath, Id(7)},                                 // a number where a string belongs
         {DXFileKeyCreationDate, Id("2020-01-01")},              // text where a date belongs
         {DXFileKeySize, Id("big")},                             // text where a number belongs
-        {DXFileKeyParent, Id(file("p", "p", DXStorageTypeLocal))},  // a file where a folder belongs
+        {DXFileKeyParent, Id(makeFile("p", "p", DXStorageTypeLocal))},  // a file where a folder belongs
         {DXFileKeyStorageType, Id(DXStorageTypeLocal)},
     };
     auto data = ns::KeyedArchiver::archivedDataWithRootObject_requiringSecureCoding_error(
@@ -206,8 +206,8 @@ TEST(DXItem, CopiesShareParentAndExtrasValues) {
     EXPECT_TRUE(parent->isEqualToFolder(*original->pParent()));
     EXPECT_EQ(parent->pParent(), original->pParent()->pParent());
 
-    auto target = folder("T", "T", nullptr);
-    auto child = folder("c", "T/c", nullptr);
+    auto target = makeFolder("T", "T", nullptr);
+    auto child = makeFolder("c", "T/c", nullptr);
     target->assignParentForChildItems(ns::Array{Id(original), Id(child), Id("not an item")});
     EXPECT_EQ(original->pParent(), target);
     EXPECT_EQ(child->pParent(), target);

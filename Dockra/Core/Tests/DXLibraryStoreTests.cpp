@@ -16,15 +16,15 @@ using ns::String;
 
 namespace {
 
-template <class Item> std::shared_ptr<Item> item(const DXStorageType& type, const char* path) {
+template <class Item> std::shared_ptr<Item> storedItem(const DXStorageType& type, const char* path) {
     auto made = std::make_shared<Item>();
     made->setPStorageType(type);
     made->setPPath(String(path));
     made->setPName(String(path).lastPathComponent());
     return made;
 }
-DXFilePtr file(const char* path, const DXStorageType& type = DXStorageTypeLocal) { return item<DXFile>(type, path); }
-DXFolderPtr folder(const char* path, const DXStorageType& type = DXStorageTypeLocal) { return item<DXFolder>(type, path); }
+DXFilePtr storedFile(const char* path, const DXStorageType& type = DXStorageTypeLocal) { return storedItem<DXFile>(type, path); }
+DXFolderPtr storedFolder(const char* path, const DXStorageType& type = DXStorageTypeLocal) { return storedItem<DXFolder>(type, path); }
 
 std::vector<std::string> paths(const std::vector<Id>& items) {
     std::vector<std::string> out;
@@ -98,8 +98,8 @@ TEST_F(DXLibraryStoreTest, StoreThatCannotBeOpenedIsNotInitialisedAndTheLibraryK
     for (const auto& line : log.lines()) logged |= line.find("Exception while creating NSPersistentStoreCoordinator: Error while adding persistent store:") != std::string::npos;
     EXPECT_TRUE(logged);
 
-    kit->addRecentItem(file("/a.txt"));  // no store: nothing kept, nothing raised
-    EXPECT_EQ(kit->addFavouriteItem(Id(file("/a.txt"))), nullptr);
+    kit->addRecentItem(storedFile("/a.txt"));  // no store: nothing kept, nothing raised
+    EXPECT_EQ(kit->addFavouriteItem(Id(storedFile("/a.txt"))), nullptr);
     EXPECT_TRUE(recents().empty());
 
     // Once the app has made the folder, a rebuild opens the store.
@@ -107,16 +107,16 @@ TEST_F(DXLibraryStoreTest, StoreThatCannotBeOpenedIsNotInitialisedAndTheLibraryK
         ns::Sandbox::documentsPath().stringByAppendingPathComponent("Missing"), true, nullptr);
     kit->initializeCoreData();
     EXPECT_TRUE(kit->pCoreDataInitialized());
-    kit->addRecentItem(file("/a.txt"));
+    kit->addRecentItem(storedFile("/a.txt"));
     EXPECT_EQ(recents(), (std::vector<std::string>{"/a.txt"}));
 }
 
 TEST_F(DXLibraryStoreTest, RecordingAFileAgainKeepsOneEntryWithTheLaterDate) {
-    kit->addRecentItem(file("/a.txt"));
+    kit->addRecentItem(storedFile("/a.txt"));
     advanceBy(5.0);
-    kit->addRecentItem(file("/b.txt"));
+    kit->addRecentItem(storedFile("/b.txt"));
     advanceBy(5.0);
-    kit->addRecentItem(file("/a.txt"));
+    kit->addRecentItem(storedFile("/a.txt"));
     auto entries = kit->fetchRecentItems();
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(recents(), (std::vector<std::string>{"/a.txt", "/b.txt"}));
@@ -133,16 +133,16 @@ TEST_F(DXLibraryStoreTest, SameFileInOtherLetterCaseIsOneEntryOnlyOnDropbox) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (const auto& entry : kit->fetchRecentItems()) kit->removeRecentItem(entry);
-        kit->addRecentItem(file("/Notes/Plan.txt", *c.type));
+        kit->addRecentItem(storedFile("/Notes/Plan.txt", *c.type));
         advanceBy(1.0);
-        kit->addRecentItem(file("/notes/plan.TXT", *c.type));
+        kit->addRecentItem(storedFile("/notes/plan.TXT", *c.type));
         EXPECT_EQ(kit->fetchRecentItems().size(), c.entries);
     }
 }
 
 TEST_F(DXLibraryStoreTest, RecentsKeepTheNewestHundred) {
     for (int i = 0; i < 101; ++i) {
-        kit->addRecentItem(file(ns::stringWithFormat("/f%d.txt", i).UTF8String().c_str()));
+        kit->addRecentItem(storedFile(ns::stringWithFormat("/f%d.txt", i).UTF8String().c_str()));
         advanceBy(1.0);
     }
     auto now = recents();
@@ -156,8 +156,8 @@ TEST_F(DXLibraryStoreTest, RecentsKeepTheNewestHundred) {
 }
 
 TEST_F(DXLibraryStoreTest, RemovingARecentEntryFetchedAfterARestartDeletesIt) {
-    kit->addRecentItem(file("/a.txt"));
-    kit->addRecentItem(file("/b.txt"));
+    kit->addRecentItem(storedFile("/a.txt"));
+    kit->addRecentItem(storedFile("/b.txt"));
     kit.reset();
     kit = start();
     // Fetched and removed without reading: the entries are unloaded faults.
@@ -170,13 +170,13 @@ TEST_F(DXLibraryStoreTest, RemovingARecentEntryFetchedAfterARestartDeletesIt) {
 }
 
 TEST_F(DXLibraryStoreTest, FavouritesListTheNewestFirstAndSurviveARestart) {
-    kit->addFavouriteItem(Id(folder("/Work")));
-    kit->addFavouriteItem(Id(file("/Work/a.txt")));
-    kit->addFavouriteItem(Id(file("/b.txt")));
+    kit->addFavouriteItem(Id(storedFolder("/Work")));
+    kit->addFavouriteItem(Id(storedFile("/Work/a.txt")));
+    kit->addFavouriteItem(Id(storedFile("/b.txt")));
     auto entries = kit->fetchFavouriteItems();
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0]->pIndex(), 2u);
-    kit->addRecentItem(file("/b.txt"));
+    kit->addRecentItem(storedFile("/b.txt"));
 
     kit.reset();
     kit = start();
@@ -194,12 +194,12 @@ TEST_F(DXLibraryStoreTest, ItemsOfDifferentKindsAreNeverEqual) {
         bool equal;
     };
     const Case cases[] = {
-        {"file and folder of the same path", Id(file("/x")), Id(folder("/x")), false},
-        {"folder and file of the same path", Id(folder("/x")), Id(file("/x")), false},
-        {"equal files", Id(file("/x")), Id(file("/x")), true},
-        {"equal folders", Id(folder("/x")), Id(folder("/x")), true},
+        {"file and folder of the same path", Id(storedFile("/x")), Id(storedFolder("/x")), false},
+        {"folder and file of the same path", Id(storedFolder("/x")), Id(storedFile("/x")), false},
+        {"equal files", Id(storedFile("/x")), Id(storedFile("/x")), true},
+        {"equal folders", Id(storedFolder("/x")), Id(storedFolder("/x")), true},
         {"not an item", Id("x"), Id("x"), false},
-        {"nil", Id(), Id(file("/x")), false},
+        {"nil", Id(), Id(storedFile("/x")), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,13 +208,13 @@ TEST_F(DXLibraryStoreTest, ItemsOfDifferentKindsAreNeverEqual) {
 }
 
 TEST_F(DXLibraryStoreTest, SelectionPostsTheChangedFiles) {
-    kit->selectFile(file("/a.txt"));
-    kit->selectFile(file("/b.txt"));
-    kit->selectFile(file("/a.txt"));   // already selected: nothing
-    kit->unselectFile(file("/c.txt")); // not selected: nothing
-    EXPECT_TRUE(kit->isFileSelected(file("/a.txt")));
+    kit->selectFile(storedFile("/a.txt"));
+    kit->selectFile(storedFile("/b.txt"));
+    kit->selectFile(storedFile("/a.txt"));   // already selected: nothing
+    kit->unselectFile(storedFile("/c.txt")); // not selected: nothing
+    EXPECT_TRUE(kit->isFileSelected(storedFile("/a.txt")));
     EXPECT_EQ(selection(), (std::vector<std::string>{"/a.txt", "/b.txt"}));
-    kit->unselectFile(file("/a.txt"));
+    kit->unselectFile(storedFile("/a.txt"));
     kit->unselectAllFiles();
     kit->unselectAllFiles();  // an empty selection still tells its observers
     using V = std::vector<std::string>;
@@ -232,21 +232,21 @@ TEST_F(DXLibraryStoreTest, BrowserChangesKeepRecentsFavouritesAndSelectionRight)
         std::vector<V> posted;
     };
     const Case cases[] = {
-        {"file deleted", DXDidDeleteFileNotification, {{DXDidDeleteFileNotificationKeyFile, Id(file("/Work/a.txt"))}},
+        {"file deleted", DXDidDeleteFileNotification, {{DXDidDeleteFileNotificationKeyFile, Id(storedFile("/Work/a.txt"))}},
          V{"/b.txt"}, V{"/b.txt", "/Work"}, V{"/b.txt"}, {V{"/Work/a.txt"}}},
         {"file renamed", DXDidRenameFileNotification,
-         {{DXDidRenameFileNotificationKeyOldFile, Id(file("/Work/a.txt"))}, {DXDidRenameFileNotificationKeyNewFile, Id(file("/Work/c.txt"))}},
+         {{DXDidRenameFileNotificationKeyOldFile, Id(storedFile("/Work/a.txt"))}, {DXDidRenameFileNotificationKeyNewFile, Id(storedFile("/Work/c.txt"))}},
          V{"/b.txt", "/Work/c.txt"}, V{"/b.txt", "/Work/c.txt", "/Work"}, V{"/Work/a.txt", "/b.txt"}, {}},
         {"file moved", DXDidMoveFileNotification,
-         {{DXDidMoveFileNotificationKeyOldFile, Id(file("/b.txt"))}, {DXDidMoveFileNotificationKeyNewFile, Id(file("/Work/b.txt"))}},
+         {{DXDidMoveFileNotificationKeyOldFile, Id(storedFile("/b.txt"))}, {DXDidMoveFileNotificationKeyNewFile, Id(storedFile("/Work/b.txt"))}},
          V{"/Work/b.txt", "/Work/a.txt"}, V{"/Work/b.txt", "/Work/a.txt", "/Work"}, V{"/Work/a.txt", "/b.txt"}, {}},
-        {"folder deleted", DXDidDeleteFolderNotification, {{DXDidDeleteFolderNotificationKeyFolder, Id(folder("/Work"))}},
+        {"folder deleted", DXDidDeleteFolderNotification, {{DXDidDeleteFolderNotificationKeyFolder, Id(storedFolder("/Work"))}},
          V{"/b.txt", "/Work/a.txt"}, V{"/b.txt", "/Work/a.txt"}, V{"/Work/a.txt", "/b.txt"}, {}},
-        {"folder gone", DXFolderDoesNotExistNotification, {{DXFolderDoesNotExistNotificationKeyFolder, Id(folder("/Work"))}},
+        {"folder gone", DXFolderDoesNotExistNotification, {{DXFolderDoesNotExistNotificationKeyFolder, Id(storedFolder("/Work"))}},
          V{"/b.txt", "/Work/a.txt"}, V{"/b.txt", "/Work/a.txt"}, V{"/Work/a.txt", "/b.txt"}, {}},
         // Items inside a renamed folder keep their old paths.
         {"folder renamed", DXDidRenameFolderNotification,
-         {{DXDidRenameFolderNotificationKeyOldFolder, Id(folder("/Work"))}, {DXDidRenameFolderNotificationKeyNewFolder, Id(folder("/Job"))}},
+         {{DXDidRenameFolderNotificationKeyOldFolder, Id(storedFolder("/Work"))}, {DXDidRenameFolderNotificationKeyNewFolder, Id(storedFolder("/Job"))}},
          V{"/b.txt", "/Work/a.txt"}, V{"/b.txt", "/Work/a.txt", "/Job"}, V{"/Work/a.txt", "/b.txt"}, {}},
         {"notification without items", DXDidDeleteFileNotification, {},
          V{"/b.txt", "/Work/a.txt"}, V{"/b.txt", "/Work/a.txt", "/Work"}, V{"/Work/a.txt", "/b.txt"}, {}},
@@ -257,14 +257,14 @@ TEST_F(DXLibraryStoreTest, BrowserChangesKeepRecentsFavouritesAndSelectionRight)
         ns::FileManager::defaultManager().removeItemAtPath_error(ns::Sandbox::documentsPath().stringByAppendingPathComponent("Dockra.sqlite"), nullptr);
         kit = start();
         ASSERT_TRUE(kit->pCoreDataInitialized());
-        kit->addFavouriteItem(Id(folder("/Work")));
-        kit->addFavouriteItem(Id(file("/Work/a.txt")));
-        kit->addFavouriteItem(Id(file("/b.txt")));
-        kit->addRecentItem(file("/Work/a.txt"));
+        kit->addFavouriteItem(Id(storedFolder("/Work")));
+        kit->addFavouriteItem(Id(storedFile("/Work/a.txt")));
+        kit->addFavouriteItem(Id(storedFile("/b.txt")));
+        kit->addRecentItem(storedFile("/Work/a.txt"));
         advanceBy(1.0);
-        kit->addRecentItem(file("/b.txt"));
-        kit->selectFile(file("/Work/a.txt"));
-        kit->selectFile(file("/b.txt"));
+        kit->addRecentItem(storedFile("/b.txt"));
+        kit->selectFile(storedFile("/Work/a.txt"));
+        kit->selectFile(storedFile("/b.txt"));
         posted.clear();
 
         post(c.notification, c.info);
@@ -290,9 +290,9 @@ TEST_F(DXLibraryStoreTest, AnOpenedFolderScreenRemembersTheFoldersOfItsStack) {
     };
 
     // The folders the screen names, bottom first; anything else is skipped.
-    didOpen(ns::Array{Id(folder("/Work")), Id(file("/Work/a.txt")), Id(folder("/Work/Drafts"))});
+    didOpen(ns::Array{Id(storedFolder("/Work")), Id(storedFile("/Work/a.txt")), Id(storedFolder("/Work/Drafts"))});
     EXPECT_EQ(stack(), (std::vector<std::string>{"/Work", "/Work/Drafts"}));
-    didOpen(ns::Array{Id(folder("/Work"))});
+    didOpen(ns::Array{Id(storedFolder("/Work"))});
     EXPECT_EQ(stack(), (std::vector<std::string>{"/Work"}));
     // A screen in no stack names none: nothing changes.
     didOpen(std::nullopt);

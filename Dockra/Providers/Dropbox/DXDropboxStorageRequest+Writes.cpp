@@ -16,7 +16,7 @@ std::string parentOf(const std::string& path) {
     return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-ns::ErrorPtr failure(const char* message) { return NSError_Additions::dockraErrorWithCode_andMessageFormat(DXErrorCodeUnknown, message); }
+ns::ErrorPtr writeFailure(const char* message) { return NSError_Additions::dockraErrorWithCode_andMessageFormat(DXErrorCodeUnknown, message); }
 
 }  // namespace
 
@@ -102,7 +102,7 @@ void DXDropboxStorageRequest::createFolderWithName_inFolder_withCompletion(const
         DXDropboxMetadata metadata;
         if (response.routeError || DXDropboxJSON::parseMetadata(response.body, true, metadata, "folder") ||
             metadata.tag != DXDropboxMetadata::Tag::Folder) {
-            return finish(ns::Id(), failure("Dropox - Failed to create folder."));
+            return finish(ns::Id(), writeFailure("Dropox - Failed to create folder."));
         }
         finish(ns::Id(folderFromMetadata(metadata)), nullptr);
     }));
@@ -136,9 +136,9 @@ void DXDropboxStorageRequest::deletePath(const std::string& path, bool folder) {
                                            : NSError_Additions::fileDoesNotExistErrorWithFile(*pFile_));
         }
         if (tag == "path_write") {
-            return finish(ns::Id(), failure(folder ? "Dropox - Failed to delete existing folder." : "Dropox - Failed to delete existing file."));
+            return finish(ns::Id(), writeFailure(folder ? "Dropox - Failed to delete existing folder." : "Dropox - Failed to delete existing file."));
         }
-        finish(ns::Id(), failure(folder ? "Dropox - Failed to delete folder. Error unknown." : "Dropox - Failed to delete file. Error unknown."));
+        finish(ns::Id(), writeFailure(folder ? "Dropox - Failed to delete folder. Error unknown." : "Dropox - Failed to delete file. Error unknown."));
     }));
 }
 
@@ -153,7 +153,7 @@ void DXDropboxStorageRequest::relocate(const char* route, const std::string& fro
         if (response.requestError) return finish(ns::Id(), translatedError(response.requestError));
         if (response.routeError) logRouteError(*response.routeError);
         DXDropboxMetadata metadata;
-        if (response.routeError || DXDropboxJSON::parseMetadata(response.body, true, metadata)) return finish(ns::Id(), failure(failureMessage));
+        if (response.routeError || DXDropboxJSON::parseMetadata(response.body, true, metadata)) return finish(ns::Id(), writeFailure(failureMessage));
         onMetadata(metadata);
     }));
 }
@@ -164,7 +164,7 @@ void DXDropboxStorageRequest::renameFile_to_withCompletion(const DXFilePtr& file
     const std::string from = pathOf(file->pPath());
     relocate("files/move_v2", from, joinPath(parentOf(from), name.UTF8String()), "Dropox - Failed to rename file.",
              [this](const DXDropboxMetadata& metadata) {
-                 if (metadata.tag != DXDropboxMetadata::Tag::File) return finish(ns::Id(), failure("Dropox - Failed to rename file."));
+                 if (metadata.tag != DXDropboxMetadata::Tag::File) return finish(ns::Id(), writeFailure("Dropox - Failed to rename file."));
                  // The revision and size stay: a rename changes neither.
                  DXFilePtr moved = fileFromMetadata(metadata);
                  pFile_->setPName(moved->pName());
@@ -181,7 +181,7 @@ void DXDropboxStorageRequest::renameFolder_to_withCompletion(const DXFolderPtr& 
     const std::string from = pathOf(folder->pPath());
     relocate("files/move_v2", from, joinPath(parentOf(from), name.UTF8String()), "Dropox - Failed to rename folder.",
              [this](const DXDropboxMetadata& metadata) {
-                 if (metadata.tag != DXDropboxMetadata::Tag::Folder) return finish(ns::Id(), failure("Dropox - Failed to rename folder."));
+                 if (metadata.tag != DXDropboxMetadata::Tag::Folder) return finish(ns::Id(), writeFailure("Dropox - Failed to rename folder."));
                  pFolder_->setPName(ns::String(metadata.name));
                  pFolder_->setPPath(ns::String(metadata.pathDisplay));
                  pFolder_->setPHumanRedablePath(ns::String(metadata.pathDisplay));
@@ -196,7 +196,7 @@ void DXDropboxStorageRequest::copyFile_toFolder_withName_completion(const DXFile
     pFolder_ = folder;
     relocate("files/copy_v2", pathOf(file->pPath()), joinPath(pathOf(folder->pPath()), name.UTF8String()), "Dropox - Failed to copy file.",
              [this](const DXDropboxMetadata& metadata) {
-                 if (metadata.tag != DXDropboxMetadata::Tag::File) return finish(ns::Id(), failure("Dropox - Failed to copy file."));
+                 if (metadata.tag != DXDropboxMetadata::Tag::File) return finish(ns::Id(), writeFailure("Dropox - Failed to copy file."));
                  finish(ns::Id(fileFromMetadata(metadata)), nullptr);
              });
 }
@@ -208,7 +208,7 @@ void DXDropboxStorageRequest::moveFile_toFolder_withName_completion(const DXFile
     pFolder_ = folder;
     relocate("files/move_v2", pathOf(file->pPath()), joinPath(pathOf(folder->pPath()), name.UTF8String()), "Dropox - Failed to move file.",
              [this](const DXDropboxMetadata& metadata) {
-                 if (metadata.tag != DXDropboxMetadata::Tag::File) return finish(ns::Id(), failure("Dropox - Failed to move file."));
+                 if (metadata.tag != DXDropboxMetadata::Tag::File) return finish(ns::Id(), writeFailure("Dropox - Failed to move file."));
                  finish(ns::Id(fileFromMetadata(metadata)), nullptr);
              });
 }

@@ -18,12 +18,9 @@ using nlohmann::json;
 
 namespace {
 
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
+using DXFakeServerForms::lowercased;
 
-LoopbackResponse jsonAnswer(int status, const json& body) { return {status, {{"Content-Type", "application/json"}}, body.dump()}; }
+using DXFakeServerForms::jsonAnswer;
 
 LoopbackResponse boxError(int status, const std::string& code, const std::string& message) {
     return jsonAnswer(status, {{"type", "error"}, {"status", status}, {"code", code}, {"message", message}});
@@ -60,7 +57,7 @@ std::map<std::string, std::string> multipartFields(const RecordedRequest& reques
     return parts;
 }
 
-std::string challengeOf(const std::string& verifier) { return sec::base64URLEncoded(sec::sha256Digest(verifier)); }
+using DXFakeServerForms::challengeOf;
 
 }  // namespace
 
@@ -121,7 +118,7 @@ struct DXBoxFakeServer::Impl {
 
     bool nameTaken(const std::string& parent, const std::string& name, const std::string& except = {}) const {
         for (const auto& [id, node] : nodes) {
-            if (node.parent == parent && id != except && id != "0" && lower(node.name) == lower(name)) return true;
+            if (node.parent == parent && id != except && id != "0" && lowercased(node.name) == lowercased(name)) return true;
         }
         return false;
     }

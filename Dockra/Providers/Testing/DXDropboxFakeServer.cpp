@@ -15,10 +15,7 @@ using nlohmann::json;
 
 namespace {
 
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
+using DXFakeServerForms::lowercased;
 
 std::string parentOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
@@ -27,17 +24,14 @@ std::string parentOf(const std::string& path) {
 
 std::string nameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
-LoopbackResponse jsonAnswer(int status, const json& body, ns::testing::HeaderList headers = {}) {
-    headers.emplace_back("Content-Type", "application/json");
-    return {status, std::move(headers), body.dump()};
-}
+using DXFakeServerForms::jsonAnswer;
 
 // A route error: {"error_summary": "tag/reason/..", "error": {".tag": tag, tag: {".tag": reason}}}.
 LoopbackResponse routeError(const std::string& tag, const std::string& reason) {
     return jsonAnswer(409, {{"error_summary", tag + "/" + reason + "/.."}, {"error", {{".tag", tag}, {tag, {{".tag", reason}}}}}});
 }
 
-std::string challengeOf(const std::string& verifier) { return sec::base64URLEncoded(sec::sha256Digest(verifier)); }
+using DXFakeServerForms::challengeOf;
 
 using DXFakeServerForms::formFields;
 
@@ -90,8 +84,8 @@ struct DXDropboxFakeServer::Impl {
     }
 
     json metadata(const Node& node, bool tagged = true) const {
-        json value = {{"name", nameOf(node.display)}, {"path_display", node.display}, {"path_lower", lower(node.display)},
-                      {"id", "id:" + lower(node.display)}};
+        json value = {{"name", nameOf(node.display)}, {"path_display", node.display}, {"path_lower", lowercased(node.display)},
+                      {"id", "id:" + lowercased(node.display)}};
         if (tagged) value[".tag"] = node.folder ? "folder" : "file";
         if (!node.folder) {
             value["rev"] = node.rev;
@@ -103,7 +97,7 @@ struct DXDropboxFakeServer::Impl {
     }
 
     const Node* find(const std::string& path) const {
-        auto found = nodes.find(lower(path));
+        auto found = nodes.find(lowercased(path));
         return found == nodes.end() ? nullptr : &found->second;
     }
 
@@ -115,13 +109,13 @@ struct DXDropboxFakeServer::Impl {
     // Children in path order, then the deleted entries of the folder.
     std::vector<json> children(const std::string& folder) const {
         std::vector<json> entries;
-        const std::string key = lower(folder);
+        const std::string key = lowercased(folder);
         for (const auto& [path, node] : nodes) {
-            if (!path.empty() && lower(parentOf(path)) == key) entries.push_back(metadata(node));
+            if (!path.empty() && lowercased(parentOf(path)) == key) entries.push_back(metadata(node));
         }
         for (const std::string& deleted : deletedEntries) {
-            if (lower(parentOf(deleted)) == key) {
-                entries.push_back({{".tag", "deleted"}, {"name", nameOf(deleted)}, {"path_display", deleted}, {"path_lower", lower(deleted)}});
+            if (lowercased(parentOf(deleted)) == key) {
+                entries.push_back({{".tag", "deleted"}, {"name", nameOf(deleted)}, {"path_display", deleted}, {"path_lower", lowercased(deleted)}});
             }
         }
         return entries;
@@ -138,7 +132,7 @@ struct DXDropboxFakeServer::Impl {
     }
 
     void removeTree(const std::string& path) {
-        const std::string key = lower(path);
+        const std::string key = lowercased(path);
         for (auto it = nodes.begin(); it != nodes.end();) {
             if (it->first == key || it->first.rfind(key + "/", 0) == 0) it = nodes.erase(it);
             else ++it;
@@ -146,7 +140,7 @@ struct DXDropboxFakeServer::Impl {
     }
 
     void copyTree(const std::string& from, const std::string& to, bool keepRev) {
-        const std::string key = lower(from);
+        const std::string key = lowercased(from);
         std::vector<Node> copies;
         for (const auto& [path, node] : nodes) {
             if (path == key || path.rfind(key + "/", 0) == 0) {
@@ -156,7 +150,7 @@ struct DXDropboxFakeServer::Impl {
                 copies.push_back(copy);
             }
         }
-        for (Node& copy : copies) nodes[lower(copy.display)] = copy;
+        for (Node& copy : copies) nodes[lowercased(copy.display)] = copy;
     }
 
     // nil when the bearer token is valid; else the 401 answer.
@@ -243,7 +237,7 @@ DXDropboxFakeServer::DXDropboxFakeServer(Options options) : options_(std::move(o
         if (impl.find(path)) return routeError("path", "conflict");
         if (!impl.parentIsFolder(path)) return routeError("path", "not_found");
         Impl::Node node{path, true, "", "", ""};
-        impl.nodes[lower(path)] = node;
+        impl.nodes[lowercased(path)] = node;
         return jsonAnswer(200, {{"metadata", impl.metadata(node, false)}});
     });
     rpc("files/delete_v2", [](Impl& impl, const json& arguments) {
@@ -260,11 +254,11 @@ DXDropboxFakeServer::DXDropboxFakeServer(Options options) : options_(std::move(o
             const std::string to = arguments.value("to_path", std::string());
             if (!from || from->display.empty()) return routeError("from_lookup", "not_found");
             // A rename that only changes case is allowed; anything else may not land on an existing item.
-            if (impl.find(to) && lower(to) != lower(from->display)) return routeError("to", "conflict");
+            if (impl.find(to) && lowercased(to) != lowercased(from->display)) return routeError("to", "conflict");
             if (!impl.parentIsFolder(to)) return routeError("to", "no_parent");
             const std::string source = from->display;
             impl.copyTree(source, to, keep);
-            if (keep && lower(to) != lower(source)) impl.removeTree(source);
+            if (keep && lowercased(to) != lowercased(source)) impl.removeTree(source);
             return jsonAnswer(200, {{"metadata", impl.metadata(*impl.find(to))}});
         };
     };
@@ -298,7 +292,7 @@ DXDropboxFakeServer::DXDropboxFakeServer(Options options) : options_(std::move(o
         if (!impl.parentIsFolder(path)) return routeError("path", "no_write_permission");
         Impl::Node node{existing ? existing->display : path, false, request.body, impl.nextRev(), ""};
         node.modified = impl.nextDate();
-        impl.nodes[lower(path)] = node;
+        impl.nodes[lowercased(path)] = node;
         return jsonAnswer(200, impl.metadata(node, false));
     });
 
@@ -362,14 +356,14 @@ std::vector<RecordedRequest> DXDropboxFakeServer::requestsTo(const std::string& 
 
 void DXDropboxFakeServer::addFolder(const std::string& path) {
     std::lock_guard lock(impl_->mutex);
-    impl_->nodes[lower(path)] = {path, true, "", "", ""};
+    impl_->nodes[lowercased(path)] = {path, true, "", "", ""};
 }
 
 void DXDropboxFakeServer::addFile(const std::string& path, const std::string& contents) {
     std::lock_guard lock(impl_->mutex);
     Impl::Node node{path, false, contents, impl_->nextRev(), ""};
     node.modified = impl_->nextDate();
-    impl_->nodes[lower(path)] = node;
+    impl_->nodes[lowercased(path)] = node;
 }
 
 void DXDropboxFakeServer::addDeletedEntry(const std::string& path) {

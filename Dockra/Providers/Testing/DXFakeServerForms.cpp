@@ -1,6 +1,13 @@
 // Form and query reading for the cloud fakes.
 #include "Dockra/Providers/Testing/DXFakeServerForms.hpp"
 
+#include "Platform/Security/Crypto.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+
 namespace DXFakeServerForms {
 
 namespace {
@@ -46,6 +53,18 @@ std::map<std::string, std::string> formFields(const std::string& text) {
 std::map<std::string, std::string> queryFields(const std::string& target) {
     const auto mark = target.find('?');
     return formFields(mark == std::string::npos ? std::string() : target.substr(mark + 1));
+}
+
+std::string lowercased(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string challengeOf(const std::string& verifier) { return sec::base64URLEncoded(sec::sha256Digest(verifier)); }
+
+ns::testing::LoopbackResponse jsonAnswer(int status, const nlohmann::json& body, ns::testing::HeaderList headers) {
+    headers.emplace_back("Content-Type", "application/json");
+    return {status, std::move(headers), body.dump()};
 }
 
 }  // namespace DXFakeServerForms

@@ -1,6 +1,11 @@
 // What the cloud fakes share for reading form bodies and queries
-// ("a=1&b=x%2Fy"): lenient, as a test server may be.
+// ("a=1&b=x%2Fy"), lenient as a test server may be, for checking sign-ins
+// and for answering in JSON.
 #pragma once
+
+#include "Platform/Testing/Net/LoopbackServer.hpp"
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <map>
 #include <string>
@@ -13,5 +18,13 @@ std::string urlDecoded(const std::string& text);
 std::map<std::string, std::string> formFields(const std::string& text);
 // The fields of a request target's query ("/path?a=1").
 std::map<std::string, std::string> queryFields(const std::string& target);
+
+// The text in ASCII lower case (header names, tokens).
+std::string lowercased(std::string text);
+// The PKCE challenge of a verifier: its SHA-256, base64url without padding.
+std::string challengeOf(const std::string& verifier);
+
+// An answer with a JSON body, its content type added to `headers`.
+ns::testing::LoopbackResponse jsonAnswer(int status, const nlohmann::json& body, ns::testing::HeaderList headers = {});
 
 }  // namespace DXFakeServerForms

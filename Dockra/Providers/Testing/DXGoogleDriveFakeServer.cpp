@@ -1,5 +1,6 @@
 // The Drive fake: files, the API's calls, multipart bodies, errors and sign-in.
 #include "Dockra/Providers/Testing/DXGoogleDriveFakeServer.hpp"
+#include "Dockra/Providers/Testing/DXFakeServerForms.hpp"
 
 #include "Platform/Foundation/Services/URLComponents.hpp"
 #include "Platform/Security/Crypto.hpp"
@@ -20,7 +21,7 @@ namespace {
 constexpr const char* kItemFields = "id,name,mimeType,modifiedTime,createdTime,fileExtension,size,parents";
 const std::string kListFields = std::string("files(") + kItemFields + "),nextPageToken";
 
-LoopbackResponse jsonAnswer(int status, const json& body) { return {status, {{"Content-Type", "application/json"}}, body.dump()}; }
+using DXFakeServerForms::jsonAnswer;
 
 LoopbackResponse errorAnswer(int status, const std::string& message) {
     return jsonAnswer(status, {{"error", {{"code", status}, {"message", message}, {"errors", json::array()}}}});
@@ -36,7 +37,7 @@ std::map<std::string, std::string> fieldsOf(const std::string& text) {
     return fields;
 }
 
-std::map<std::string, std::string> queryOf(const RecordedRequest& request) {
+std::map<std::string, std::string> queryFieldsOf(const RecordedRequest& request) {
     const auto mark = request.target.find('?');
     return mark == std::string::npos ? std::map<std::string, std::string>() : fieldsOf(request.target.substr(mark + 1));
 }
@@ -247,7 +248,7 @@ DXGoogleDriveFakeServer::DXGoogleDriveFakeServer(Options options) : options_(std
         route("GET", path, Token::Checked, [id](Impl& impl, const RecordedRequest& request) {
             Impl::Node* node = impl.find(id);
             if (!node) return errorAnswer(404, "File not found: " + id + ".");
-            auto query = queryOf(request);
+            auto query = queryFieldsOf(request);
             if (query["alt"] == "media") {
                 if (node->native) return errorAnswer(403, "Only files with binary content can be downloaded.");
                 return LoopbackResponse{200, {{"Content-Type", node->mimeType}}, node->contents};
@@ -260,7 +261,7 @@ DXGoogleDriveFakeServer::DXGoogleDriveFakeServer(Options options) : options_(std
             if (!node) return errorAnswer(404, "File not found: " + id + ".");
             json body = json::parse(request.body, nullptr, false);
             if (!body.is_object()) return errorAnswer(400, "Invalid JSON payload received.");
-            auto query = queryOf(request);
+            auto query = queryFieldsOf(request);
             if (body.contains("name") && body["name"].is_string()) node->name = body["name"].get<std::string>();
             if (body.contains("trashed") && body["trashed"].is_boolean()) node->trashed = body["trashed"].get<bool>();
             if (!query["addParents"].empty()) {
@@ -286,12 +287,12 @@ DXGoogleDriveFakeServer::DXGoogleDriveFakeServer(Options options) : options_(std
             if (body.contains("name")) copy.name = body.value("name", copy.name);
             if (body.contains("parents")) copy.parents = body["parents"].get<std::vector<std::string>>();
             const Impl::Node& made = impl.add(std::move(copy));
-            return jsonAnswer(200, impl.resource(made, queryOf(request)["fields"]));
+            return jsonAnswer(200, impl.resource(made, queryFieldsOf(request)["fields"]));
         });
         route("PATCH", "/upload/drive/v3/files/" + id, Token::Checked, [id](Impl& impl, const RecordedRequest& request) {
             Impl::Node* node = impl.find(id);
             if (!node) return errorAnswer(404, "File not found: " + id + ".");
-            auto query = queryOf(request);
+            auto query = queryFieldsOf(request);
             if (query["uploadType"] != "multipart") return errorAnswer(400, "uploadType must be multipart");
             Multipart part;
             if (std::string problem = parseMultipart(request, part); !problem.empty()) return errorAnswer(400, "Bad multipart body: " + problem);
@@ -305,7 +306,7 @@ DXGoogleDriveFakeServer::DXGoogleDriveFakeServer(Options options) : options_(std
     impl_->add({"root", "My Drive", "application/vnd.google-apps.folder", {}, false, false, "", "", ""});
 
     route("GET", "/drive/v3/files", Token::Checked, [](Impl& impl, const RecordedRequest& request) {
-        auto query = queryOf(request);
+        auto query = queryFieldsOf(request);
         auto folder = folderOfQuery(query["q"]);
         if (!folder) return errorAnswer(400, "Invalid Value");
         if (query["fields"] != kListFields || query["pageSize"] != "1000") return errorAnswer(400, "Unexpected fields or pageSize");
@@ -341,10 +342,10 @@ DXGoogleDriveFakeServer::DXGoogleDriveFakeServer(Options options) : options_(std
         }
         Impl::Node node{"", body["name"].get<std::string>(), body.value("mimeType", std::string("application/octet-stream")),
                         body["parents"].get<std::vector<std::string>>(), false, false, "", "", ""};
-        return jsonAnswer(200, impl.resource(impl.add(std::move(node)), queryOf(request)["fields"]));
+        return jsonAnswer(200, impl.resource(impl.add(std::move(node)), queryFieldsOf(request)["fields"]));
     });
     route("POST", "/upload/drive/v3/files", Token::Checked, [](Impl& impl, const RecordedRequest& request) {
-        auto query = queryOf(request);
+        auto query = queryFieldsOf(request);
         if (query["uploadType"] != "multipart") return errorAnswer(400, "uploadType must be multipart");
         Multipart part;
         if (std::string problem = parseMultipart(request, part); !problem.empty()) return errorAnswer(400, "Bad multipart body: " + problem);
@@ -360,7 +361,7 @@ DXGoogleDriveFakeServer::DXGoogleDriveFakeServer(Options options) : options_(std
 
     // The sign-in page grants at once: a redirect with a code (or the user's refusal).
     route("GET", "/o/oauth2/auth", Token::Unchecked, [](Impl& impl, const RecordedRequest& request) {
-        auto fields = queryOf(request);
+        auto fields = queryFieldsOf(request);
         if (fields["client_id"] != impl.options.clientId || fields["response_type"] != "code" || fields["code_challenge_method"] != "S256" ||
             fields["code_challenge"].empty() || fields["scope"] != "https://www.googleapis.com/auth/drive" || fields["redirect_uri"].empty()) {
             return LoopbackResponse{400, {{"Content-Type", "text/plain"}}, "invalid authorize request"};

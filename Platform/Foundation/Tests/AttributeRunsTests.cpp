@@ -22,7 +22,7 @@ AttributeRuns::Attributes attributesNumbered(int n) {
 }
 
 // The runs the model implies: maximal stretches of equal attributes.
-std::vector<std::pair<Range, int>> expectedRuns(const Model& model) {
+std::vector<std::pair<Range, int>> modelRuns(const Model& model) {
     std::vector<std::pair<Range, int>> out;
     for (std::size_t i = 0; i < model.size(); ++i) {
         const int value = model[i]->count() ? static_cast<int>(model[i]->objectForKey("k").integerValue()) : 0;
@@ -88,7 +88,7 @@ TEST(AttributeRuns, RandomEditsMatchOneDictionaryPerCharacter) {
         }
         }
         ASSERT_EQ(runs.length(), static_cast<ns::Integer>(model.size()));
-        const auto expected = expectedRuns(model);
+        const auto expected = modelRuns(model);
         ASSERT_EQ(actualRuns(runs), expected);
         ASSERT_EQ(runs.count(), static_cast<ns::Integer>(expected.size()));
         if (!model.empty()) {
@@ -105,7 +105,7 @@ TEST(AttributeRuns, RandomEditsMatchOneDictionaryPerCharacter) {
     AttributeRuns copy = runs;
     EXPECT_TRUE(copy.isEqual(runs));
     copy.setAttributes(MakeRange(0, copy.length()), attributesNumbered(1));
-    EXPECT_EQ(actualRuns(runs), expectedRuns(model));  // the copy shares nothing that edits reach
+    EXPECT_EQ(actualRuns(runs), modelRuns(model));  // the copy shares nothing that edits reach
 }
 
 // Runs appended in order give the runs of the model, coalesced (equal
@@ -137,8 +137,8 @@ TEST(AttributeRuns, AppendedRunsMatchTheModelAndTakeEdits) {
             AttributeRuns runs = appender.finish();
             EXPECT_EQ(appender.length(), 0);
             ASSERT_EQ(runs.length(), static_cast<ns::Integer>(model.size()));
-            ASSERT_EQ(actualRuns(runs), expectedRuns(model));
-            ASSERT_EQ(runs.count(), static_cast<ns::Integer>(expectedRuns(model).size()));
+            ASSERT_EQ(actualRuns(runs), modelRuns(model));
+            ASSERT_EQ(runs.count(), static_cast<ns::Integer>(modelRuns(model).size()));
             for (int edit = 0; edit < 20 && !model.empty(); ++edit) {
                 const ns::Integer location = below(static_cast<ns::Integer>(model.size()) - 1);
                 const Range range =
@@ -146,7 +146,7 @@ TEST(AttributeRuns, AppendedRunsMatchTheModelAndTakeEdits) {
                 const int value = static_cast<int>(below(1));
                 runs.setAttributes(range, attributesNumbered(value));
                 for (ns::Integer i = range.location; i < range.max(); ++i) model[static_cast<std::size_t>(i)] = attributesNumbered(value);
-                ASSERT_EQ(actualRuns(runs), expectedRuns(model));
+                ASSERT_EQ(actualRuns(runs), modelRuns(model));
                 const auto run = runs.runAtIndex(location);
                 EXPECT_LE(run.range.location, location);
                 EXPECT_GT(run.range.max(), location);

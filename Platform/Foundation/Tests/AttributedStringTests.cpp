@@ -15,7 +15,7 @@ using ns::MutableAttributedString;
 using ns::Range;
 
 // "Hel{u=1}lo{}": each run's characters followed by its attributes.
-std::string runs(const AttributedString& text) {
+std::string describedRuns(const AttributedString& text) {
     std::string out;
     text.enumerateAttributesInRange_options_usingBlock(
         MakeRange(0, text.length()), static_cast<ns::AttributedStringEnumerationOptions>(0),
@@ -40,18 +40,18 @@ TEST(AttributedString, EditsKeepRunsCoalesced) {
     auto text = makeText("abcdef", {{"k", 1}});
     text.addAttribute_value_range("u", 1, MakeRange(1, 2));
     text.addAttribute_value_range("u", 1, MakeRange(3, 2));  // touches the run before: joins it
-    EXPECT_EQ(runs(text), "a{k=1}bcde{k=1,u=1}f{k=1}");
+    EXPECT_EQ(describedRuns(text), "a{k=1}bcde{k=1,u=1}f{k=1}");
     text.removeAttribute_range("u", MakeRange(0, 6));
-    EXPECT_EQ(runs(text), "abcdef{k=1}");
+    EXPECT_EQ(describedRuns(text), "abcdef{k=1}");
     EXPECT_EQ(text.runs().count(), 1);
 
     text.setAttributes_range({{"k", 2}}, MakeRange(2, 2));
     text.deleteCharactersInRange(MakeRange(2, 2));  // the differing run goes: its neighbours meet and join
-    EXPECT_EQ(runs(text), "abef{k=1}");
+    EXPECT_EQ(describedRuns(text), "abef{k=1}");
     EXPECT_EQ(text.runs().count(), 1);
 
     text.replaceCharactersInRange_withAttributedString(MakeRange(1, 2), AttributedString("XY", {{"k", 1}}));
-    EXPECT_EQ(runs(text), "aXYf{k=1}");
+    EXPECT_EQ(describedRuns(text), "aXYf{k=1}");
     EXPECT_EQ(text.runs().count(), 1);
 }
 
@@ -84,14 +84,14 @@ TEST(AttributedString, InsertedCharactersInheritNeighbourAttributes) {
         auto text = makeText("abcd", {{"b", 1}});
         text.setAttributes_range({{"i", 1}}, MakeRange(2, 2));
         text.replaceCharactersInRange_withString(MakeRange(row.location, row.length), "XY");
-        EXPECT_EQ(runs(text), row.expected);
+        EXPECT_EQ(describedRuns(text), row.expected);
     }
 }
 
 TEST(AttributedString, InsertionIntoEmptyTextHasNoAttributes) {
     MutableAttributedString text;
     text.replaceCharactersInRange_withString(MakeRange(0, 0), "new");
-    EXPECT_EQ(runs(text), "new{}");
+    EXPECT_EQ(describedRuns(text), "new{}");
 }
 
 TEST(AttributedString, AttributedInsertKeepsItsOwnRuns) {
@@ -99,9 +99,9 @@ TEST(AttributedString, AttributedInsertKeepsItsOwnRuns) {
     MutableAttributedString inserted = makeText("bc", {{"k", 2}});
     inserted.addAttribute_value_range("u", 1, MakeRange(1, 1));
     text.insertAttributedString_atIndex(inserted, 1);
-    EXPECT_EQ(runs(text), "a{k=1}b{k=2}c{k=2,u=1}d{k=1}");
+    EXPECT_EQ(describedRuns(text), "a{k=1}b{k=2}c{k=2,u=1}d{k=1}");
     text.appendAttributedString(AttributedString("e", {{"k", 1}}));
-    EXPECT_EQ(runs(text), "a{k=1}b{k=2}c{k=2,u=1}de{k=1}");
+    EXPECT_EQ(describedRuns(text), "a{k=1}b{k=2}c{k=2,u=1}de{k=1}");
     text.appendAttributedString(text);  // appending itself reads the text before the change
     EXPECT_EQ(text.string(), ns::String("abcdeabcde"));
 }
@@ -167,7 +167,7 @@ TEST_F(EnumerationTest, BlockMayChangeAttributesOfItsRange) {
                                                         [&](const Dictionary&, Range r, bool&) {
                                                             text_.addAttribute_value_range("k", 9, r);
                                                         });
-    EXPECT_EQ(runs(text_), "aa{k=9}bb{k=9,u=1}cc{k=9}");
+    EXPECT_EQ(describedRuns(text_), "aa{k=9}bb{k=9,u=1}cc{k=9}");
 }
 
 TEST_F(EnumerationTest, EffectiveRangeIsTheRunLongestRangeSpansEqualValues) {
@@ -194,7 +194,7 @@ TEST(AttributedString, SubstringAndEquality) {
     auto text = makeText("hello world", {{"k", 1}});
     text.addAttribute_value_range("u", 1, MakeRange(6, 5));
     AttributedString sub = text.attributedSubstringFromRange(MakeRange(4, 4));
-    EXPECT_EQ(runs(sub), "o {k=1}wo{k=1,u=1}");
+    EXPECT_EQ(describedRuns(sub), "o {k=1}wo{k=1,u=1}");
 
     MutableAttributedString same = makeText("o wo", {{"k", 1}});
     same.addAttribute_value_range("u", 1, MakeRange(2, 2));
@@ -227,7 +227,7 @@ TEST(AttributedString, OutOfRangeArgumentsRaiseRangeException) {
         text.enumerateAttributesInRange_options_usingBlock(MakeRange(2, 5), ns::AttributedStringEnumerationReverse,
                                                            [](const Dictionary&, Range, bool&) {});
     }));
-    EXPECT_EQ(runs(text), "abc{k=1}");  // nothing changed by the refused calls
+    EXPECT_EQ(describedRuns(text), "abc{k=1}");  // nothing changed by the refused calls
 }
 
 // Records what the editing hook reports, as the text storage will use it.

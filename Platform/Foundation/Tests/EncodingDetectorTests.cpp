@@ -29,7 +29,7 @@ const char16_t* const kEnglishQuotes =
     u"The \u2018old\u2019 house \u2014 John\u2019s \u2014 stood empty.\n";
 const char16_t* const kJapanese = u"私たちは朝早く橋を渡り、丘の上に太陽が昇るのを見ました。\n";
 
-Data encoded(const char16_t* text, StringEncoding encoding) {
+Data encodedText(const char16_t* text, StringEncoding encoding) {
     auto data = String(text).dataUsingEncoding(encoding);
     EXPECT_TRUE(data.has_value());
     return data.value_or(Data());
@@ -51,40 +51,40 @@ struct DetectionCase {
 
 TEST(EncodingDetector, AnswersOnlyWhenSure) {
     const DetectionCase cases[] = {
-        {"Utf8WithBom", withPrefix("\xEF\xBB\xBF", encoded(kGerman, UTF8StringEncoding)), UTF8StringEncoding},
-        {"Utf8WithoutBom", encoded(kGerman, UTF8StringEncoding), UTF8StringEncoding},
+        {"Utf8WithBom", withPrefix("\xEF\xBB\xBF", encodedText(kGerman, UTF8StringEncoding)), UTF8StringEncoding},
+        {"Utf8WithoutBom", encodedText(kGerman, UTF8StringEncoding), UTF8StringEncoding},
         {"PureAscii", Data::fromString("plain words\n"), UTF8StringEncoding},
-        {"Utf16LittleEndianBom", encoded(kGerman, UTF16StringEncoding), UTF16StringEncoding},
-        {"Utf16BigEndianBom", withPrefix("\xFE\xFF", encoded(kGerman, UTF16BigEndianStringEncoding)),
+        {"Utf16LittleEndianBom", encodedText(kGerman, UTF16StringEncoding), UTF16StringEncoding},
+        {"Utf16BigEndianBom", withPrefix("\xFE\xFF", encodedText(kGerman, UTF16BigEndianStringEncoding)),
          UTF16StringEncoding},
-        {"Utf32Bom", encoded(kRussian, UTF32StringEncoding), UTF32StringEncoding},
-        {"Windows1251Russian", encoded(kRussian, WindowsCP1251StringEncoding), WindowsCP1251StringEncoding},
-        {"Koi8rRussian", encoded(kRussian, KOI8RStringEncoding), KOI8RStringEncoding},
+        {"Utf32Bom", encodedText(kRussian, UTF32StringEncoding), UTF32StringEncoding},
+        {"Windows1251Russian", encodedText(kRussian, WindowsCP1251StringEncoding), WindowsCP1251StringEncoding},
+        {"Koi8rRussian", encodedText(kRussian, KOI8RStringEncoding), KOI8RStringEncoding},
         // Western 8-bit and byte-order-less UTF-16 are left to the caller's scoring.
-        {"MacRomanGerman", encoded(kGerman, MacOSRomanStringEncoding), std::nullopt},
+        {"MacRomanGerman", encodedText(kGerman, MacOSRomanStringEncoding), std::nullopt},
         // Guessed as Windows-1250, but read that way "ni–o" and "cafŽ" are no text.
-        {"MacRomanSpanish", encoded(kSpanish, MacOSRomanStringEncoding), std::nullopt},
-        {"Windows1250Czech", encoded(kCzech, WindowsCP1250StringEncoding), WindowsCP1250StringEncoding},
-        {"Windows1252German", encoded(kGerman, WindowsCP1252StringEncoding), std::nullopt},
-        {"Latin1German", encoded(kGerman, ISOLatin1StringEncoding), std::nullopt},
+        {"MacRomanSpanish", encodedText(kSpanish, MacOSRomanStringEncoding), std::nullopt},
+        {"Windows1250Czech", encodedText(kCzech, WindowsCP1250StringEncoding), WindowsCP1250StringEncoding},
+        {"Windows1252German", encodedText(kGerman, WindowsCP1252StringEncoding), std::nullopt},
+        {"Latin1German", encodedText(kGerman, ISOLatin1StringEncoding), std::nullopt},
         // Without a mark, UTF-16 of mostly Latin text is known by where its zero
         // bytes stand (ASCII text of it is valid UTF-8 too); Cyrillic has too
         // few zero bytes and is left to the scoring.
-        {"Utf16LittleEndianWithoutBom", encoded(kGerman, UTF16LittleEndianStringEncoding),
+        {"Utf16LittleEndianWithoutBom", encodedText(kGerman, UTF16LittleEndianStringEncoding),
          UTF16LittleEndianStringEncoding},
-        {"AsciiUtf16LittleEndianWithoutBom", encoded(kEnglish, UTF16LittleEndianStringEncoding),
+        {"AsciiUtf16LittleEndianWithoutBom", encodedText(kEnglish, UTF16LittleEndianStringEncoding),
          UTF16LittleEndianStringEncoding},
-        {"AsciiUtf16BigEndianWithoutBom", encoded(kEnglish, UTF16BigEndianStringEncoding),
+        {"AsciiUtf16BigEndianWithoutBom", encodedText(kEnglish, UTF16BigEndianStringEncoding),
          UTF16BigEndianStringEncoding},
-        {"Utf16BigEndianWithoutBom", encoded(kRussian, UTF16BigEndianStringEncoding), std::nullopt},
+        {"Utf16BigEndianWithoutBom", encodedText(kRussian, UTF16BigEndianStringEncoding), std::nullopt},
         {"OddLengthIsNoUtf16", Data::fromString(std::string("a\0b\0c", 5)), std::nullopt},
         // Seven-bit escapes are valid ASCII: the escape sequences decide.
-        {"Iso2022Jp", encoded(kJapanese, ISO2022JPStringEncoding), ISO2022JPStringEncoding},
+        {"Iso2022Jp", encodedText(kJapanese, ISO2022JPStringEncoding), ISO2022JPStringEncoding},
         {"EscapeWithoutDoubleByteSet", Data::fromString("a \x1B(B b\n"), UTF8StringEncoding},
         // Windows Latin 1 quotes and dashes at word edges are no Mac OS Roman
         // letters; Mac OS Roman's own quotes leave it to the scoring.
-        {"Windows1252Quotes", encoded(kEnglishQuotes, WindowsCP1252StringEncoding), WindowsCP1252StringEncoding},
-        {"MacRomanQuotes", encoded(kEnglishQuotes, MacOSRomanStringEncoding), std::nullopt},
+        {"Windows1252Quotes", encodedText(kEnglishQuotes, WindowsCP1252StringEncoding), WindowsCP1252StringEncoding},
+        {"MacRomanQuotes", encodedText(kEnglishQuotes, MacOSRomanStringEncoding), std::nullopt},
         {"Empty", Data(), std::nullopt},
         {"BrokenBomText", Data::fromString("\xEF\xBB\xBF\xFF\xFE"), std::nullopt},
     };
@@ -99,10 +99,10 @@ TEST(EncodingDetector, AnswersOnlyWhenSure) {
 }
 
 TEST(EncodingDetector, DecodesTrustedGuessesToTheOriginalText) {
-    auto russian = EncodingDetector::standard().detect(encoded(kRussian, WindowsCP1251StringEncoding));
+    auto russian = EncodingDetector::standard().detect(encodedText(kRussian, WindowsCP1251StringEncoding));
     ASSERT_TRUE(russian.has_value());
     EXPECT_EQ(russian->text, String(kRussian));
-    auto czech = EncodingDetector::standard().detect(encoded(kCzech, WindowsCP1250StringEncoding));
+    auto czech = EncodingDetector::standard().detect(encodedText(kCzech, WindowsCP1250StringEncoding));
     ASSERT_TRUE(czech.has_value());
     EXPECT_EQ(czech->text, String(kCzech));
 }

@@ -9,7 +9,7 @@
 namespace {
 
 // The record every row of the table is evaluated against.
-ns::Dictionary record() {
+ns::Dictionary sampleRecord() {
     ns::Dictionary owner{{"pName", "Zoë"}, {"pIndex", 7}};
     return ns::Dictionary{
         {"pName", "Report 50% done_it's \"final\""},
@@ -102,7 +102,7 @@ const PredicateCase kCases[] = {
 };
 
 TEST(Predicate, EvaluatesEveryFormOfTheTable) {
-    const ns::Id object(record());
+    const ns::Id object(sampleRecord());
     for (const auto& row : kCases) {
         SCOPED_TRACE(row.format);
         auto predicate = ns::Predicate::predicateWithFormat_argumentArray(row.format, row.arguments);
@@ -111,7 +111,7 @@ TEST(Predicate, EvaluatesEveryFormOfTheTable) {
 }
 
 TEST(Predicate, VariadicArgumentsReadLikeTheArgumentArray) {
-    const ns::Id object(record());
+    const ns::Id object(sampleRecord());
     EXPECT_TRUE(ns::Predicate::predicateWithFormat("pIndex = %d AND pName BEGINSWITH %@", ns::UInteger(-1), "Report")
                     ->evaluateWithObject(object));
     EXPECT_FALSE(ns::Predicate::predicateWithFormat("pIndex = %d", std::uint64_t{0})->evaluateWithObject(object));
@@ -182,7 +182,7 @@ TEST(Predicate, ReadsThroughTheGivenReader) {
         return ns::valueForKey(object, key);
     };
     auto predicate = ns::Predicate::predicateWithFormat("pOwner.pIndex == 7 AND pIndex == -1");
-    EXPECT_TRUE(predicate->evaluateWithObject_reader(ns::Id(record()), reader));
+    EXPECT_TRUE(predicate->evaluateWithObject_reader(ns::Id(sampleRecord()), reader));
     EXPECT_EQ(keys, (std::vector<std::string>{"pOwner", "pIndex", "pIndex"}));
 }
 

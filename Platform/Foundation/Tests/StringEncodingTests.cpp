@@ -17,7 +17,7 @@ using namespace ns;
 
 namespace {
 
-Data bytes(std::initializer_list<int> values) {
+Data dataOfBytes(std::initializer_list<int> values) {
     Data d;
     for (int v : values) {
         auto b = static_cast<std::uint8_t>(v);
@@ -63,11 +63,11 @@ TEST(StringEncoding, StrictDecodingFailsOnInvalidBytes) {
         {"Latin1Umlaut", Data::fromString("gr\xFC" "n"), ISOLatin1StringEncoding, String(u"grün")},
         {"Cp1252Euro", Data::fromString("\x80"), WindowsCP1252StringEncoding, String(u"€")},
         {"MacRomanUmlaut", Data::fromString("\x9A"), MacOSRomanStringEncoding, String(u"ö")},
-        {"Utf16OddLength", bytes({0x00, 0x61, 0x00}), UTF16BigEndianStringEncoding, std::nullopt},
-        {"Utf16LoneSurrogate", bytes({0xD8, 0x3D}), UTF16BigEndianStringEncoding, std::nullopt},
-        {"Utf16BomPicksLittleEndian", bytes({0xFF, 0xFE, 0x61, 0x00}), UTF16StringEncoding, String(u"a")},
-        {"Utf16BomPicksBigEndian", bytes({0xFE, 0xFF, 0x00, 0x61}), UTF16StringEncoding, String(u"a")},
-        {"Utf16WithoutBomIsBigEndian", bytes({0x00, 0x61}), UTF16StringEncoding, String(u"a")},
+        {"Utf16OddLength", dataOfBytes({0x00, 0x61, 0x00}), UTF16BigEndianStringEncoding, std::nullopt},
+        {"Utf16LoneSurrogate", dataOfBytes({0xD8, 0x3D}), UTF16BigEndianStringEncoding, std::nullopt},
+        {"Utf16BomPicksLittleEndian", dataOfBytes({0xFF, 0xFE, 0x61, 0x00}), UTF16StringEncoding, String(u"a")},
+        {"Utf16BomPicksBigEndian", dataOfBytes({0xFE, 0xFF, 0x00, 0x61}), UTF16StringEncoding, String(u"a")},
+        {"Utf16WithoutBomIsBigEndian", dataOfBytes({0x00, 0x61}), UTF16StringEncoding, String(u"a")},
         {"Cp1251Russian", Data::fromString("\xCF\xF0\xE8\xE2\xE5\xF2"), WindowsCP1251StringEncoding, String(u"Привет")},
         {"ShiftJIS", Data::fromString("\x93\xFA\x96\x7B"), ShiftJISStringEncoding, String(u"日本")},
         {"Empty", Data(), UTF8StringEncoding, String()},
@@ -113,8 +113,8 @@ TEST(StringEncoding, LossyEncodingReplacesWhatDoesNotFit) {
     // An unpaired surrogate is no UTF-8.
     EXPECT_EQ(String(std::u16string(1, char16_t(0xD800))).dataUsingEncoding(UTF8StringEncoding), std::nullopt);
     // Lossy conversion into the Unicode encodings writes everything (the one-byte "?" is no substitute there).
-    EXPECT_EQ(text.dataUsingEncoding_allowLossyConversion(UTF16StringEncoding, true), bytes({0xFF, 0xFE, 0xAC, 0x20, 0x3D, 0xD8, 0x00, 0xDE}));
-    EXPECT_EQ(text.dataUsingEncoding_allowLossyConversion(UTF16BigEndianStringEncoding, true), bytes({0x20, 0xAC, 0xD8, 0x3D, 0xDE, 0x00}));
+    EXPECT_EQ(text.dataUsingEncoding_allowLossyConversion(UTF16StringEncoding, true), dataOfBytes({0xFF, 0xFE, 0xAC, 0x20, 0x3D, 0xD8, 0x00, 0xDE}));
+    EXPECT_EQ(text.dataUsingEncoding_allowLossyConversion(UTF16BigEndianStringEncoding, true), dataOfBytes({0x20, 0xAC, 0xD8, 0x3D, 0xDE, 0x00}));
     EXPECT_TRUE(text.dataUsingEncoding_allowLossyConversion(UTF32LittleEndianStringEncoding, true));
 }
 
@@ -159,10 +159,10 @@ TEST(StringEncoding, UTF8WritingAndConvertibilityAgreeWithTheConverter) {
 
 TEST(StringEncoding, WritesByteOrderMarksAsThePlatformDoes) {
     const String text = u"a😀";
-    EXPECT_EQ(text.dataUsingEncoding(UTF16StringEncoding), bytes({0xFF, 0xFE, 0x61, 0x00, 0x3D, 0xD8, 0x00, 0xDE}));
-    EXPECT_EQ(text.dataUsingEncoding(UTF16LittleEndianStringEncoding), bytes({0x61, 0x00, 0x3D, 0xD8, 0x00, 0xDE}));
-    EXPECT_EQ(text.dataUsingEncoding(UTF16BigEndianStringEncoding), bytes({0x00, 0x61, 0xD8, 0x3D, 0xDE, 0x00}));
-    EXPECT_EQ(String(u"a").dataUsingEncoding(UTF32StringEncoding), bytes({0xFF, 0xFE, 0, 0, 0x61, 0, 0, 0}));
+    EXPECT_EQ(text.dataUsingEncoding(UTF16StringEncoding), dataOfBytes({0xFF, 0xFE, 0x61, 0x00, 0x3D, 0xD8, 0x00, 0xDE}));
+    EXPECT_EQ(text.dataUsingEncoding(UTF16LittleEndianStringEncoding), dataOfBytes({0x61, 0x00, 0x3D, 0xD8, 0x00, 0xDE}));
+    EXPECT_EQ(text.dataUsingEncoding(UTF16BigEndianStringEncoding), dataOfBytes({0x00, 0x61, 0xD8, 0x3D, 0xDE, 0x00}));
+    EXPECT_EQ(String(u"a").dataUsingEncoding(UTF32StringEncoding), dataOfBytes({0xFF, 0xFE, 0, 0, 0x61, 0, 0, 0}));
     EXPECT_EQ(String(u"a").dataUsingEncoding(UTF8StringEncoding), Data::fromString("a"));
     // What value 10 writes reads back.
     EXPECT_EQ(String::stringWithData_encoding(*text.dataUsingEncoding(UTF16StringEncoding), UTF16StringEncoding), text);

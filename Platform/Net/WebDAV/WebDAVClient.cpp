@@ -26,7 +26,7 @@ constexpr const char* cPropfindBody =
     "<D:getcontenttype/><D:lockdiscovery/><D:supportedlock/><D:getetag/>"
     "</D:prop></D:propfind>\n";
 
-std::string withoutTrailingSlash(std::string path) {
+std::string withoutTrailingSlashKeepingRoot(std::string path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     return path;
 }
@@ -53,7 +53,7 @@ ErrorPtr cancelledError() {
 
 std::vector<WebDAVItem> webDAVItemsOfListing(const URL& server, const std::string& requested, WebDAVDepth depth,
                                              WebDAVListing listing, std::vector<WebDAVEntry> entries) {
-    const std::string listed = withoutTrailingSlash(requested);
+    const std::string listed = withoutTrailingSlashKeepingRoot(requested);
     std::vector<WebDAVItem> items;
     items.reserve(entries.size());
     for (WebDAVEntry& entry : entries) {
@@ -62,7 +62,7 @@ std::vector<WebDAVItem> webDAVItemsOfListing(const URL& server, const std::strin
             warn(href.problem, entry.href);
             continue;
         }
-        const std::string path = withoutTrailingSlash(*href.path);
+        const std::string path = withoutTrailingSlashKeepingRoot(*href.path);
         if (listing == WebDAVListing::AsSent) {
             items.push_back({*href.path, entry.isCollection, entry.contentLength, entry.lastModified, std::move(entry.etag)});
             continue;

@@ -22,7 +22,7 @@ std::vector<std::string> segmentsOf(const std::string& path) {
     return segments;
 }
 
-std::string withoutTrailingSlash(std::string path) {
+std::string withoutTrailingSlashes(std::string path) {
     while (!path.empty() && path.back() == '/') path.pop_back();
     return path;
 }
@@ -30,7 +30,7 @@ std::string withoutTrailingSlash(std::string path) {
 }  // namespace
 
 std::string webDAVBasePath(const URL& server) {
-    return withoutTrailingSlash(server.components().path().UTF8String());
+    return withoutTrailingSlashes(server.components().path().UTF8String());
 }
 
 std::string webDAVServerPath(const URL& server, const std::string& path) {

@@ -5,7 +5,7 @@
 
 namespace {
 
-std::string hex(const std::string& bytes) {
+std::string hexOfBytes(const std::string& bytes) {
     static const char* digits = "0123456789abcdef";
     std::string out;
     for (unsigned char c : bytes) {
@@ -16,10 +16,10 @@ std::string hex(const std::string& bytes) {
 }
 
 TEST(HmacSha1, MatchesTheStandardVectors) {
-    EXPECT_EQ(hex(sec::hmacSha1(std::string(20, '\x0b'), "Hi There")), "b617318655057264e28bc0b6fb378c8ef146be00");
-    EXPECT_EQ(hex(sec::hmacSha1("Jefe", "what do ya want for nothing?")), "effcdf6ae5eb2fa2d27416d5f184df9c259a7c79");
+    EXPECT_EQ(hexOfBytes(sec::hmacSha1(std::string(20, '\x0b'), "Hi There")), "b617318655057264e28bc0b6fb378c8ef146be00");
+    EXPECT_EQ(hexOfBytes(sec::hmacSha1("Jefe", "what do ya want for nothing?")), "effcdf6ae5eb2fa2d27416d5f184df9c259a7c79");
     // A key longer than the block is hashed first.
-    EXPECT_EQ(hex(sec::hmacSha1(std::string(80, '\xaa'), "Test Using Larger Than Block-Size Key - Hash Key First")),
+    EXPECT_EQ(hexOfBytes(sec::hmacSha1(std::string(80, '\xaa'), "Test Using Larger Than Block-Size Key - Hash Key First")),
               "aa4ae5e15272d00e95705637ce8a3b55ed402112");
 }
 

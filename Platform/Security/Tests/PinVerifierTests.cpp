@@ -6,7 +6,7 @@
 
 namespace {
 
-std::string hex(std::span<const std::uint8_t> bytes) {
+std::string hexOfSpan(std::span<const std::uint8_t> bytes) {
     static const char* const digits = "0123456789abcdef";
     std::string out;
     for (auto byte : bytes) {
@@ -40,7 +40,7 @@ TEST(PinVerifier, DerivesThePublishedPbkdf2Vectors) {
         SCOPED_TRACE(vector.password);
         std::vector<std::uint8_t> out(64);
         ASSERT_TRUE(sec::pbkdf2HmacSha256(vector.password, bytesOf(vector.salt), vector.iterations, out));
-        EXPECT_EQ(hex(out), vector.derived);
+        EXPECT_EQ(hexOfSpan(out), vector.derived);
     }
     std::vector<std::uint8_t> out(32);
     EXPECT_FALSE(sec::pbkdf2HmacSha256("x", bytesOf("salt"), 0, out));

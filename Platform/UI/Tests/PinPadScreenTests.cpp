@@ -13,7 +13,7 @@
 namespace {
 
 // Records every callback; the right PIN is "2580".
-class RecordingDelegate : public ui::PinPadDelegate {
+class RecordingPinPadDelegate : public ui::PinPadDelegate {
 public:
     bool pinPad_validatePin(ui::PinPadLockScreen&, std::string_view pin) override {
         validated.emplace_back(pin);
@@ -47,7 +47,7 @@ protected:
     void tapDigits(const char* digits) {
         for (const char* c = digits; *c; ++c) ASSERT_TRUE(driver().tap(driver().findViewByAccessibilityLabel(ns::String(std::string(1, *c)))));
     }
-    std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+    std::shared_ptr<RecordingPinPadDelegate> delegate = std::make_shared<RecordingPinPadDelegate>();
 };
 
 TEST_F(PinPadScreenTests, DigitButtonsTappedByLabelUnlock) {

@@ -15,7 +15,7 @@
 
 namespace {
 
-class RecordingDelegate : public ui::PopoverControllerDelegate {
+class RecordingPopoverDelegate : public ui::PopoverControllerDelegate {
 public:
     int dismissals = 0;
     void popoverControllerDidDismissPopover(ui::PopoverController&) override { ++dismissals; }
@@ -34,7 +34,7 @@ protected:
     }
     std::shared_ptr<ui::ViewController> content;
     std::shared_ptr<ui::PopoverController> popover;
-    std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+    std::shared_ptr<RecordingPopoverDelegate> delegate = std::make_shared<RecordingPopoverDelegate>();
     std::shared_ptr<ui::Toolbar> toolbar;
     ui::ViewPtr host() { return windowPtr(); }
 };

@@ -10,7 +10,7 @@
 
 namespace {
 
-class RecordingDelegate : public ui::PopoverPresentationControllerDelegate {
+class RecordingPresentationDelegate : public ui::PopoverPresentationControllerDelegate {
 public:
     std::vector<std::string> calls;
     bool allowDismissal = true;
@@ -30,7 +30,7 @@ class PopoverPresentationControllerTests : public ui::testing::UITest {
 protected:
     std::shared_ptr<ui::ViewController> root = std::make_shared<ui::ViewController>();
     std::shared_ptr<ui::ViewController> content = std::make_shared<ui::ViewController>();
-    std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+    std::shared_ptr<RecordingPresentationDelegate> delegate = std::make_shared<RecordingPresentationDelegate>();
 
     // The content shown in a popover from a bar item of the root, settled.
     std::shared_ptr<ui::PopoverPresentationController> presentPopover() {
@@ -94,7 +94,7 @@ TEST_F(PopoverPresentationControllerTests, TapOutsideClosesUnlessModalOrRefused)
         SCOPED_TRACE(c.name);
         root = std::make_shared<ui::ViewController>();
         content = std::make_shared<ui::ViewController>();
-        delegate = std::make_shared<RecordingDelegate>();
+        delegate = std::make_shared<RecordingPresentationDelegate>();
         auto popover = presentPopover();
         content->setModalInPopover(c.modal);
         delegate->allowDismissal = c.allow;

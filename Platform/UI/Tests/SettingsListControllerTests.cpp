@@ -11,7 +11,7 @@
 
 namespace {
 
-struct RecordingDelegate : ui::SettingsListControllerDelegate {
+struct RecordingSettingsDelegate : ui::SettingsListControllerDelegate {
     void settingsViewControllerDidEnd(ui::SettingsListController&) override { ++ended; }
     void settingsViewController_buttonTappedForSpecifier(ui::SettingsListController&, const ui::SettingsSpecifier& row) override {
         tapped.push_back(row.key);
@@ -38,7 +38,7 @@ protected:
         return keys;
     }
 
-    std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+    std::shared_ptr<RecordingSettingsDelegate> delegate = std::make_shared<RecordingSettingsDelegate>();
     ui::SettingsListControllerPtr list;
     std::shared_ptr<ui::NavigationController> navigation;
 };

@@ -17,7 +17,7 @@
 namespace {
 
 // Records every delegate call by name; refuses changes while `refuse` is set.
-class RecordingDelegate : public ui::TextViewDelegate {
+class RecordingTextViewDelegate : public ui::TextViewDelegate {
 public:
     std::vector<std::string> calls;
     bool refuse = false;
@@ -51,7 +51,7 @@ protected:
         window().addSubview(view);
     }
     ui::FontPtr font = ui::Font::fontWithName_size(u"HelveticaNeue", 10);
-    std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+    std::shared_ptr<RecordingTextViewDelegate> delegate = std::make_shared<RecordingTextViewDelegate>();
     std::shared_ptr<ui::TextView> view;
 
     void load(const char16_t* text) {

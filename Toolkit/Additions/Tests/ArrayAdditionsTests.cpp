@@ -6,10 +6,17 @@
 
 namespace {
 
-using namespace NSMutableArray_NYXAdditions;
+using NSMutableArray_NYXAdditions::addObjectNoCopy;
+using NSMutableArray_NYXAdditions::addObjectsNoCopy;
+using NSMutableArray_NYXAdditions::insertObjects_atIndex;
+using NSMutableArray_NYXAdditions::quantifyString;
+using NSMutableArray_NYXAdditions::quantifyString_withValue;
+using NSMutableArray_NYXAdditions::sortQuantifiedStrings;
+using NSMutableArray_NYXAdditions::unquantify;
+using NSMutableArray_NYXAdditions::unquantifyWithMinimum;
 
 // "a:3 b:1 x": counted strings as string:counter, other elements as their description.
-std::string describe(const ns::Array& array) {
+std::string describeArray(const ns::Array& array) {
     std::string out;
     for (const auto& element : array) {
         if (!out.empty()) out += " ";
@@ -33,15 +40,15 @@ TEST(ArrayAdditions, QuantifyAddsToTheEntryOfTheString) {
     quantifyString_withValue(array, "word", 2);
     quantifyString_withValue(array, "word", 3);
     quantifyString(array, "other");
-    EXPECT_EQ(describe(array), "plain word:5 other:1");
+    EXPECT_EQ(describeArray(array), "plain word:5 other:1");
 }
 
 TEST(ArrayAdditions, SortIsStableBothWays) {
     auto array = counted({{"a", 1}, {"b", 3}, {"c", 3}, {"d", 2}});
     sortQuantifiedStrings(array, false);
-    EXPECT_EQ(describe(array), "b:3 c:3 d:2 a:1");
+    EXPECT_EQ(describeArray(array), "b:3 c:3 d:2 a:1");
     sortQuantifiedStrings(array, true);
-    EXPECT_EQ(describe(array), "a:1 d:2 b:3 c:3");
+    EXPECT_EQ(describeArray(array), "a:1 d:2 b:3 c:3");
 }
 
 TEST(ArrayAdditions, UnquantifyKeepsOrderAndOtherElements) {
@@ -49,9 +56,9 @@ TEST(ArrayAdditions, UnquantifyKeepsOrderAndOtherElements) {
     array.insert(array.begin() + 1, ns::Id(7));
     auto all = array;
     unquantify(all);
-    EXPECT_EQ(describe(all), "once 7 twice also once thrice");
+    EXPECT_EQ(describeArray(all), "once 7 twice also once thrice");
     unquantifyWithMinimum(array, 2);
-    EXPECT_EQ(describe(array), "7 twice thrice");
+    EXPECT_EQ(describeArray(array), "7 twice thrice");
 }
 
 TEST(ArrayAdditions, CountedStringsAreEqualByString) {
@@ -65,13 +72,13 @@ TEST(ArrayAdditions, CountedStringsAreEqualByString) {
 
 TEST(ArrayAdditions, CopiesAndAppendsWithoutDuplicates) {
     ns::Array array{1, "two", 1, 3.0};
-    EXPECT_EQ(describe(NSArray_NYXAdditions::arrayByRemovingObject(array, ns::Id(1.0))), "two 3");
+    EXPECT_EQ(describeArray(NSArray_NYXAdditions::arrayByRemovingObject(array, ns::Id(1.0))), "two 3");
     EXPECT_FALSE(addObjectNoCopy(array, ns::Id(3)));  // 3.0 is there
     EXPECT_TRUE(addObjectNoCopy(array, ns::Id("four")));
     addObjectsNoCopy(array, ns::Array{"two", "five", "five"});
-    EXPECT_EQ(describe(array), "1 two 1 3 four five");
+    EXPECT_EQ(describeArray(array), "1 two 1 3 four five");
     insertObjects_atIndex(array, ns::Array{"x", "y"}, 1);
-    EXPECT_EQ(describe(array), "1 x y two 1 3 four five");
+    EXPECT_EQ(describeArray(array), "1 x y two 1 3 four five");
     EXPECT_TRUE(NSArray_NYXAdditions::randomObject(ns::Array()).isNil());
     EXPECT_TRUE(array.containsObject(NSArray_NYXAdditions::randomObject(array)));
 }

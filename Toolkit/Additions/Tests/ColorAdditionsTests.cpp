@@ -4,7 +4,14 @@
 
 namespace {
 
-using namespace UIColor_NYXAdditions;
+using UIColor_NYXAdditions::UIColorWithBrightnessByFactor;
+using UIColor_NYXAdditions::colorWithHexString;
+using UIColor_NYXAdditions::colorWithIntegerRed_green_blue;
+using UIColor_NYXAdditions::colorWithIntegerWhite;
+using UIColor_NYXAdditions::colorWithIntegerWhite_alpha;
+using UIColor_NYXAdditions::getClosestColorFrom_withPrecision;
+using UIColor_NYXAdditions::hexColor;
+using UIColor_NYXAdditions::isEqualToColor;
 using ui::Color;
 
 TEST(ColorAdditions, HexFormTruncatesComponents) {

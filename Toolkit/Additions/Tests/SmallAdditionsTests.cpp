@@ -13,8 +13,18 @@
 
 namespace {
 
-using namespace NSUserDefaults_NYXAdditions;
-using namespace NSURL_NYXAdditions;
+using NSUserDefaults_NYXAdditions::counterForKey_increment_startWith;
+using NSUserDefaults_NYXAdditions::dateForKey;
+using NSUserDefaults_NYXAdditions::hasKey;
+using NSUserDefaults_NYXAdditions::periodInDaysForKey;
+using NSUserDefaults_NYXAdditions::periodInHoursForKey;
+using NSUserDefaults_NYXAdditions::periodInMinutesForKey;
+using NSUserDefaults_NYXAdditions::periodInSecondsForKey;
+using NSUserDefaults_NYXAdditions::setDateNowForKey;
+using NSUserDefaults_NYXAdditions::setDate_forKey;
+using NSURL_NYXAdditions::URLValueForQueryItemWithName;
+using NSURL_NYXAdditions::boolValueForQueryItemWithName_defaultValue;
+using NSURL_NYXAdditions::valueForQueryItemWithName;
 
 class DefaultsAdditionsTests : public ns::testing::PlatformTest {
 protected:

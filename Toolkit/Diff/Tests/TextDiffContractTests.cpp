@@ -15,13 +15,13 @@ using NYXTextDiffChecks::ins;
 
 namespace {
 
-std::string utf8(const std::u16string& text) {
+std::string utf8Of(const std::u16string& text) {
     std::string out;
     for (char16_t unit : text) out += unit < 0x80 ? static_cast<char>(unit) : '?';
     return out;
 }
 
-NYXTextDiff::Options unlimited() {
+NYXTextDiff::Options unlimitedOptions() {
     NYXTextDiff::Options options;
     options.timeBudget = std::chrono::seconds(0);
     return options;
@@ -53,11 +53,11 @@ TEST(TextDiffContract, RunListsOfTheTable) {
         {u"ab\xD83D", u"a\xD83D", Runs{eq(u"a"), del(u"b"), eq(u"\xD83D")}},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(utf8(row.oldText.value_or(u"(nil)")) + " -> " + utf8(row.newText.value_or(u"(nil)")));
+        SCOPED_TRACE(utf8Of(row.oldText.value_or(u"(nil)")) + " -> " + utf8Of(row.newText.value_or(u"(nil)")));
         std::optional<std::u16string_view> oldView, newView;
         if (row.oldText) oldView = *row.oldText;
         if (row.newText) newView = *row.newText;
-        const auto runs = NYXTextDiff::diff(oldView, newView, unlimited());
+        const auto runs = NYXTextDiff::diff(oldView, newView, unlimitedOptions());
         ASSERT_EQ(runs.has_value(), row.expected.has_value());
         if (!runs) continue;
         EXPECT_EQ(*runs, *row.expected);
@@ -94,7 +94,7 @@ TEST(TextDiffContract, LongTextsGoThroughTheLinePassAndStaySpelled) {
         else if (line % 23 != 5) newText += text;            // or a dropped one
         if (line % 31 == 7) newText += u"an added line\n";
     }
-    NYXTextDiff::Options options = unlimited();
+    NYXTextDiff::Options options = unlimitedOptions();
     options.linePassThreshold = 100;
     const auto runs = NYXTextDiff::diff(oldText, newText, options);
     ASSERT_TRUE(runs);

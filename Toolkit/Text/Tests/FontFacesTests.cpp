@@ -5,9 +5,16 @@
 
 namespace {
 
-using namespace UIFont_NYXAdditions;
+using UIFont_NYXAdditions::convertToFontWithFamilyName_andSize;
+using UIFont_NYXAdditions::getBoldFont;
+using UIFont_NYXAdditions::getBoldItalicsFont;
+using UIFont_NYXAdditions::getItalicsFont;
+using UIFont_NYXAdditions::hasTrait;
+using UIFont_NYXAdditions::isBold;
+using UIFont_NYXAdditions::isItalic;
+using UIFont_NYXAdditions::logAvailableFonts;
 
-ui::FontPtr font(const char* name, double size = 17) {
+ui::FontPtr namedFont(const char* name, double size = 17) {
     auto found = ui::Font::fontWithName_size(name, size);
     EXPECT_TRUE(found) << name;
     return found;
@@ -44,7 +51,7 @@ TEST(FontFaces, ConvertsToFamilyWithRetriesOfFaceNames) {
     for (const auto& row : kConversions) {
         SCOPED_TRACE(row.name);
         ns::testing::LogCapture log;
-        auto converted = convertToFontWithFamilyName_andSize(*font(row.source), ns::String(row.family), 20);
+        auto converted = convertToFontWithFamilyName_andSize(*namedFont(row.source), ns::String(row.family), 20);
         EXPECT_EQ(converted->fontName(), ns::String(row.expected));
         EXPECT_EQ(converted->pointSize(), 20);
         if (row.logLine) {
@@ -56,7 +63,7 @@ TEST(FontFaces, ConvertsToFamilyWithRetriesOfFaceNames) {
 }
 
 TEST(FontFaces, NilFamilyAndZeroSizeKeepTheFont) {
-    auto converted = convertToFontWithFamilyName_andSize(*font("Avenir-Heavy", 13), std::nullopt, 0);
+    auto converted = convertToFontWithFamilyName_andSize(*namedFont("Avenir-Heavy", 13), std::nullopt, 0);
     EXPECT_EQ(converted->familyName(), ns::String("Avenir"));
     EXPECT_EQ(converted->pointSize(), 13);
     EXPECT_TRUE(isBold(*converted));
@@ -80,7 +87,7 @@ TEST(FontFaces, DerivedFacesHaveExactlyTheirTraits) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.source) + " -> " + row.expected);
-        auto derived = row.derive(*font(row.source, 15));
+        auto derived = row.derive(*namedFont(row.source, 15));
         EXPECT_EQ(derived->fontName(), ns::String(row.expected));
         EXPECT_EQ(isBold(*derived), row.bold);
         EXPECT_EQ(isItalic(*derived), row.italic);
@@ -89,12 +96,12 @@ TEST(FontFaces, DerivedFacesHaveExactlyTheirTraits) {
 }
 
 TEST(FontFaces, TraitTests) {
-    EXPECT_TRUE(isBold(*font("Superclarendon-Bold")));
-    EXPECT_FALSE(isBold(*font("Superclarendon-Regular")));
-    EXPECT_TRUE(hasTrait(*font("Superclarendon-Regular"), ui::FontDescriptorTraitBold));
-    EXPECT_TRUE(hasTrait(*font("HelveticaNeue-BoldItalic"), ui::FontDescriptorTraitBold | ui::FontDescriptorTraitItalic));
-    EXPECT_FALSE(hasTrait(*font("HelveticaNeue-Bold"), ui::FontDescriptorTraitBold | ui::FontDescriptorTraitItalic));
-    EXPECT_TRUE(hasTrait(*font("Courier"), 0));
+    EXPECT_TRUE(isBold(*namedFont("Superclarendon-Bold")));
+    EXPECT_FALSE(isBold(*namedFont("Superclarendon-Regular")));
+    EXPECT_TRUE(hasTrait(*namedFont("Superclarendon-Regular"), ui::FontDescriptorTraitBold));
+    EXPECT_TRUE(hasTrait(*namedFont("HelveticaNeue-BoldItalic"), ui::FontDescriptorTraitBold | ui::FontDescriptorTraitItalic));
+    EXPECT_FALSE(hasTrait(*namedFont("HelveticaNeue-Bold"), ui::FontDescriptorTraitBold | ui::FontDescriptorTraitItalic));
+    EXPECT_TRUE(hasTrait(*namedFont("Courier"), 0));
 }
 
 TEST(FontFaces, LogsEveryFamilyWithItsFontNames) {

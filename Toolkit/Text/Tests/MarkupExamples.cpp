@@ -64,6 +64,8 @@ ui::FontPtr baseFont() { return ui::Font::fontWithName_size("HelveticaNeue", 18)
 
 ns::Dictionary baseAttributes() { return {{ns::FontAttributeName, baseFont()}}; }
 
+ns::MutableAttributedString plain(const char* text) { return ns::MutableAttributedString(ns::String(text), baseAttributes()); }
+
 std::string dumpRuns(const ns::AttributedString& text) { return dumpRuns(text, *baseFont()); }
 
 std::string dumpRuns(const ns::AttributedString& text, const ui::Font& base) {

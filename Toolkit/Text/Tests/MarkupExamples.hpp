@@ -36,6 +36,8 @@ std::vector<Example> loadExamples(const std::vector<std::string>& files);
 // The test base font: "HelveticaNeue" at 18 pt, the editor's default.
 ui::FontPtr baseFont();
 ns::Dictionary baseAttributes();
+// Plain text in the base font.
+ns::MutableAttributedString plain(const char* text);
 std::string dumpRuns(const ns::AttributedString& text);
 // The same against another base font.
 std::string dumpRuns(const ns::AttributedString& text, const ui::Font& base);

@@ -25,7 +25,7 @@ std::u16string onePass(std::u16string_view markup, NYXTabBlockStyle tabs, size_t
 
 // The input with control characters, line ends and non-ASCII as \uXXXX, so a
 // failing case can be pasted back.
-std::string shown(std::u16string_view text) {
+std::string shownText(std::u16string_view text) {
     std::string out;
     for (char16_t c : text) {
         if (c >= 0x20 && c < 0x7F && c != u'\\') {
@@ -47,7 +47,7 @@ void expectSameBody(std::u16string_view markup, size_t blockLength = 0) {
         const std::u16string expected = markup_testing::stepwiseMarkupHTMLBody(markup, inlineTabs);
         const auto tabs = inlineTabs ? NYXTabBlockStyle::Inline : NYXTabBlockStyle::ByClass;
         ASSERT_EQ(ns::String(onePass(markup, tabs, blockLength)).UTF8String(), ns::String(expected).UTF8String())
-            << "markup: " << shown(markup) << (inlineTabs ? " (inline tabs)" : "") << ", blocks of " << blockLength;
+            << "markup: " << shownText(markup) << (inlineTabs ? " (inline tabs)" : "") << ", blocks of " << blockLength;
     }
 }
 
@@ -134,7 +134,7 @@ TEST(MarkupHTMLOnePass, PageBodyIsTheTextWithoutItsMarkerComment) {
         const ns::String body = NSString_NYXAdditions::removeZVMarkdownTag(markup).value_or(markup);
         EXPECT_EQ(ns::String(NSString_NYXAdditions::markdownToHTMLWithTitle_andFont(markup, "T", *base)).UTF8String(),
                   ns::String(head + markup_testing::stepwiseMarkupHTMLBody(body.view(), false) + tail).UTF8String())
-            << shown(text);
+            << shownText(text);
     }
 }
 

@@ -24,7 +24,7 @@ std::string page(const std::string& markup, bool inlineTabs = false, const char*
         .UTF8String();
 }
 
-std::string body(const std::string& markup, bool inlineTabs = false) {
+std::string htmlBody(const std::string& markup, bool inlineTabs = false) {
     std::string html = page(markup, inlineTabs);
     auto start = html.find("<body>");
     auto end = html.rfind(kTail);
@@ -65,9 +65,9 @@ TEST(MarkupHTML, BodyConversions) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(body(row.markup), row.body);
+        EXPECT_EQ(htmlBody(row.markup), row.body);
     }
-    EXPECT_EQ(body("\t", true),
+    EXPECT_EQ(htmlBody("\t", true),
               "<pre style=\"display:inline-block;margin:0;padding:0;text-decoration:inherit;\">&#09;</pre>");
 }
 

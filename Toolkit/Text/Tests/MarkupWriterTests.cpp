@@ -10,18 +10,15 @@
 namespace {
 
 using markup_testing::baseFont;
+using markup_testing::plain;
 using ns::MakeRange;
 
 // The markup without the trailing line feeds and marker comment.
-std::string write(const ns::AttributedString& text) {
+std::string writtenMarkup(const ns::AttributedString& text) {
     std::string markup = NSAttributedString_NYXAdditions::styledTextToZVMarkdown(text, *baseFont()).UTF8String();
     const std::string tail = "\n\n" + cZVMarkdownTag.UTF8String();
     EXPECT_TRUE(markup.ends_with(tail));
     return markup.substr(0, markup.size() - tail.size());
-}
-
-ns::MutableAttributedString plain(const char* text) {
-    return ns::MutableAttributedString(ns::String(text), markup_testing::baseAttributes());
 }
 
 void setFont(ns::MutableAttributedString& text, ui::FontPtr font, ns::Range range) {
@@ -45,7 +42,7 @@ TEST(MarkupWriter, EscapesMarkupCharacters) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);
-        EXPECT_EQ(write(plain(row.text)), row.markup);
+        EXPECT_EQ(writtenMarkup(plain(row.text)), row.markup);
     }
 }
 
@@ -66,7 +63,7 @@ TEST(MarkupWriter, MarkersCloseAtLineFeeds) {
         SCOPED_TRACE(row.name);
         auto text = plain(row.text);
         setFont(text, italic, row.italicRange);
-        EXPECT_EQ(write(text), row.markup);
+        EXPECT_EQ(writtenMarkup(text), row.markup);
     }
 }
 
@@ -76,7 +73,7 @@ TEST(MarkupWriter, NestsMarkersInTheirOrder) {
     setFont(text, UIFont_NYXAdditions::getBoldFont(*baseFont()), MakeRange(3, 4));
     text.addAttribute_value_range(ns::UnderlineStyleAttributeName, 1, MakeRange(3, 4));
     text.addAttribute_value_range(ns::BackgroundColorAttributeName, NYXHighlightColorTable()[1], MakeRange(3, 4));
-    EXPECT_EQ(write(text), "***xy*** {#{_**word**_}#}z");
+    EXPECT_EQ(writtenMarkup(text), "***xy*** {#{_**word**_}#}z");
 }
 
 TEST(MarkupWriter, HighlightsAndScripts) {
@@ -89,7 +86,7 @@ TEST(MarkupWriter, HighlightsAndScripts) {
     // The table's green at half opacity is another colour: a yellow highlight.
     text.addAttribute_value_range(ns::BackgroundColorAttributeName, NYXHighlightColorTable()[2]->colorWithAlphaComponent(0.5),
                                   MakeRange(5, 1));
-    EXPECT_EQ(write(text), "{#a#}{#b#}{blue#c#}d{-e-}{#f#}");
+    EXPECT_EQ(writtenMarkup(text), "{#a#}{#b#}{blue#c#}d{-e-}{#f#}");
 }
 
 TEST(MarkupWriter, HeadingLinesGetTheirPrefixes) {
@@ -113,12 +110,12 @@ TEST(MarkupWriter, HeadingLinesGetTheirPrefixes) {
         SCOPED_TRACE(row.name);
         auto text = plain(row.text);
         setFont(text, bold(row.size), row.heading);
-        EXPECT_EQ(write(text), row.markup);
+        EXPECT_EQ(writtenMarkup(text), row.markup);
     }
     // Level 3 uses Copperplate, which has no bold face to write.
     auto text = plain("Part\nbody");
     setFont(text, ui::Font::fontWithName_size("Copperplate", 20), MakeRange(0, 5));
-    EXPECT_EQ(write(text), "### Part\nbody");
+    EXPECT_EQ(writtenMarkup(text), "### Part\nbody");
 }
 
 TEST(MarkupWriter, WrappingReportsGrowthAndSkipsEmptyRanges) {

@@ -8,13 +8,18 @@
 
 namespace {
 
-using namespace NSAttributedString_NYXAdditions;
+using NSAttributedString_NYXAdditions::fontAttribute;
+using NSAttributedString_NYXAdditions::getParagraphListStyle;
+using NSAttributedString_NYXAdditions::hasMoreThanOneAtrribute;
+using NSAttributedString_NYXAdditions::headingFontForLevel_baseFont;
+using NSAttributedString_NYXAdditions::headingLevelForSizeDifference;
+using NSAttributedString_NYXAdditions::isParagraphListStyle;
+using NSAttributedString_NYXAdditions::isStyledText;
+using NSAttributedString_NYXAdditions::paragraphStyleAttribute;
+using NSAttributedString_NYXAdditions::scriptSizeForSize;
 using markup_testing::baseFont;
+using markup_testing::plain;
 using ns::MakeRange;
-
-ns::MutableAttributedString plain(const char* text) {
-    return ns::MutableAttributedString(ns::String(text), markup_testing::baseAttributes());
-}
 
 ui::MutableParagraphStylePtr styleWithIndents(double firstLine, double head) {
     auto style = ui::ParagraphStyle::defaultParagraphStyle()->mutableCopy();

@@ -10,6 +10,8 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
 class TextCheckerTests : public ns::testing::PlatformTest {
 protected:
     void TearDown() override {
@@ -121,7 +123,6 @@ TEST_F(TextCheckerTests, SystemDictionariesCorrectAccentsAndLigatures) {
 }
 
 TEST_F(TextCheckerTests, TheWordIndexIsKeptInTheIndexFolderAndServesTheNextLoad) {
-    namespace fs = std::filesystem;
     const fs::path folder = fs::temp_directory_path() / ("checker-index-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     svc::TextChecker::setDictionaryDirectory(TEST_DATA_DIR);
