@@ -21,6 +21,9 @@ using Answer = std::optional<ns::String>;
 // Waits longer than a day are refused: nothing in a session needs them, and
 // moving the clock that far only makes a hostile script run for long.
 constexpr double kLongestWait = 86400;
+// Background work still running after a wait is awaited at most this long:
+// a transfer that hangs is the session's to report, not the wait's.
+constexpr double kLongestSettle = 60;
 
 std::string utf8(const ns::String& text) { return text.UTF8String(); }
 
@@ -284,7 +287,12 @@ StepVerb waitVerb() {
             [](StepSession&, const ns::String& argument) -> Answer {
                 // A user who waits sees what background work (a lookup, a
                 // load) finishes meanwhile: it settles before time moves on.
-                ns::RunLoop::main().runUntil([] { return false; }, *parseSeconds(words(utf8(argument))[0]));
+                // Under the real clock the time runs out regardless, and on
+                // a loaded machine work started in it may still be under
+                // way: the wait ends once that has settled too.
+                auto& loop = ns::RunLoop::main();
+                loop.runUntil([] { return false; }, *parseSeconds(words(utf8(argument))[0]));
+                loop.runUntil([&loop] { return loop.backgroundWork() == 0; }, kLongestSettle);
                 return std::nullopt;
             }};
 }

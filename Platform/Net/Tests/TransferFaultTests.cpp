@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -75,27 +77,39 @@ TEST_F(TransferFaultTests, ClosedPortCannotConnect) {
 // under way. A completion often holds the object that holds the task, and a
 // task queued behind the session's limit holds its session: once the engine
 // has stopped, nothing may keep such a ring of owners alive.
+// Stopping is for good: no task of the process starts afterwards. The check
+// runs in a child process started afresh (a forked copy would lack the
+// network thread), so the tests after it in one run of the program keep
+// their engine.
 TEST_F(TransferFaultTests, StoppingTheEngineLetsGoOfUnfinishedTasks) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     struct Owner {
         ns::URLSessionTaskPtr task;
     };
-    server.setFault("/stall", LoopbackFault::Stall);
-    ns::URLSessionConfiguration settings;
-    settings.maximumConcurrentTasks = 1;  // the second task waits behind the first
-    auto session = std::make_shared<ns::URLSession>(settings);
-    std::weak_ptr<Owner> running, waiting;
-    for (std::weak_ptr<Owner>* watch : {&running, &waiting}) {
-        auto owner = std::make_shared<Owner>();
-        owner->task = session->dataTaskWithRequest_completionHandler(
-            requestFor(server.url("/stall")), [owner](std::optional<ns::Data>, ns::HTTPURLResponsePtr, ns::ErrorPtr) {});
-        owner->task->resume();
-        *watch = owner;
-    }
-    ASSERT_TRUE(server.waitForRequestCount(1, 30));
-    ns::stopNetworkThread();
-    session.reset();
-    EXPECT_TRUE(running.expired());
-    EXPECT_TRUE(waiting.expired());
+    auto stopWithTwoTasks = [this] {
+        server.setFault("/stall", LoopbackFault::Stall);
+        ns::URLSessionConfiguration settings;
+        settings.maximumConcurrentTasks = 1;  // the second task waits behind the first
+        auto session = std::make_shared<ns::URLSession>(settings);
+        std::weak_ptr<Owner> running, waiting;
+        for (std::weak_ptr<Owner>* watch : {&running, &waiting}) {
+            auto owner = std::make_shared<Owner>();
+            owner->task = session->dataTaskWithRequest_completionHandler(
+                requestFor(server.url("/stall")), [owner](std::optional<ns::Data>, ns::HTTPURLResponsePtr, ns::ErrorPtr) {});
+            owner->task->resume();
+            *watch = owner;
+        }
+        if (!server.waitForRequestCount(1, 30)) {
+            std::fputs("the first task never reached the server\n", stderr);
+            std::_Exit(1);
+        }
+        ns::stopNetworkThread();
+        session.reset();
+        std::fprintf(stderr, "running task %s, waiting task %s\n", running.expired() ? "let go" : "kept",
+                     waiting.expired() ? "let go" : "kept");
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(stopWithTwoTasks(), ::testing::ExitedWithCode(0), "running task let go, waiting task let go");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The step language: each verb on a small text, and each error with its line.
+#include "Platform/Foundation/Values/Clock.hpp"
 #include "Platform/Foundation/Values/Exception.hpp"
+#include "Platform/Foundation/Runtime/DispatchQueue.hpp"
 #include "Platform/Foundation/Runtime/NotificationCenter.hpp"
 #include "Platform/Text/Font.hpp"
 #include "Platform/UI/Application.hpp"
@@ -10,7 +12,10 @@
 #include "Platform/UI/TextView.hpp"
 #include "Platform/UI/Window.hpp"
 
+#include <chrono>
+#include <memory>
 #include <stdexcept>
+#include <thread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -163,6 +168,25 @@ TEST_F(StepScriptSessionTests, AStepThatThrowsIsThatStepsFailure) {
         EXPECT_EQ(error->localizedDescription(), ns::String(c.message));
         EXPECT_EQ(after, 0);
     }
+}
+
+// Under the real clock (an app run) the time of a wait runs out whether or
+// not the work started in it has finished, and a loaded machine makes that
+// work slower than the wait: the step after it would see the screen before
+// the lookup's answer. The wait ends once the work has handed its result over.
+TEST_F(StepScriptSessionTests, AWaitUnderTheRealClockEndsOnceBackgroundWorkHasSettled) {
+    ns::Clock::setCurrent(nullptr);
+    auto delivered = std::make_shared<bool>(false);
+    ns::DispatchQueue::global(ns::QualityOfService::Background).async([delivered] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ns::dispatchMain([delivered] { *delivered = true; });
+    });
+    StepSession session(driver());
+    ns::ErrorPtr error;
+    auto script = StepScript::read("wait 0.05", &error);
+    ASSERT_TRUE(script);
+    EXPECT_TRUE(script->runInSession(session, &error));
+    EXPECT_TRUE(*delivered);
 }
 
 TEST_F(StepScriptSessionTests, AMemoryWarningReachesTheAppsObservers) {

@@ -52,8 +52,7 @@ rm -rf "$work" && mkdir -p "$work" && mkfifo "$work/in"
 "$velmora" --home "$home" accounts add evernote --endpoint "$EVERNOTE_URL" --oauth <"$work/in" >"$work/out" 2>"$work/err" &
 pid=$!
 exec 3>"$work/in"
-tries=0
-until grep -q '^http' "$work/err" 2>/dev/null || [ $tries -ge 100 ]; do sleep 0.1; tries=$((tries + 1)); done
+untilSignInPage "$work/err" $pid
 page=$(grep '^http' "$work/err" | head -n 1)
 callback=$(curl -s -o /dev/null -D - "$page" | sed -n 's/^[Ll]ocation: //p' | tr -d '\r')
 printf '%s\n' "$callback" >&3

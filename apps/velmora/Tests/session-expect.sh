@@ -33,6 +33,16 @@ expectIn() {
     printf "$input" | expect "$want" "$pattern" "$@" || exit 1
 }
 
+# untilSignInPage FILE PID: waits until a sign-in page's address shows in
+# FILE (the command's stderr) or the command PID has ended. A slow start
+# under load only waits longer; the test's own timeout bounds it.
+untilSignInPage() {
+    until grep -q '^http' "$1" 2>/dev/null; do
+        kill -0 "$2" 2>/dev/null || return 0
+        sleep 0.1
+    done
+}
+
 # Fails the session when the password shows in any output or log line.
 checkNoPassword() {
     if grep -q -- "$DAV_PASSWORD" "$transcript"; then
