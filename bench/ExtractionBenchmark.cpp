@@ -13,7 +13,9 @@
 // Then DOC and RTF of 1 and 8 MB side by side with catdoc (when installed):
 // ours does what "velmora extract" does (extraction, the DOC post-processing,
 // the text printed as UTF-8), the median of three runs of each, with the time
-// and processor-time ratios and both peaks (--side-by-side: this table alone). Delete sized-*.doc
+// and processor-time ratios and both peaks (--side-by-side: this table alone),
+// then "velmora convert" of the DOC files to text as a process of its own,
+// start-up included, beside catdoc. Delete sized-*.doc
 // made before the generated FIB carried fcMin and fcMac: catdoc reads those
 // as empty. unrtf runs only
 // with --with-unrtf: it takes minutes on the 20 MB file.
@@ -227,6 +229,24 @@ void makeSizedFiles(const fs::path& folder) {
     if (fs::path rtfFile = folder / "small.rtf"; !fs::exists(rtfFile)) makeRtf(rtfFile, 4 << 10);
 }
 
+// "velmora convert FILE --to txt" as the person runs it, start-up
+// included (the launcher, the lean program, its libraries), beside catdoc.
+void compareConvertWithCatdoc(const fs::path& folder, const std::string& catdoc) {
+    const std::string home = (folder / "convert-home").string();
+    std::printf("\n%-26s %5s | %8s %8s %9s | %8s %8s | %s\n", "", "size", "ours s", "cpu s", "peak MB", "catdoc s", "cpu s",
+                "time, cpu ours/catdoc");
+    for (std::uintmax_t megabytes : kSideBySideMegabytes) {
+        const fs::path file = sizedFile(folder, "doc", megabytes);
+        const double size = static_cast<double>(fs::file_size(file)) / (1024.0 * 1024.0);
+        const MedianRun ours = medianRun({VELMORA_PATH, "--home", home, "convert", file.string(), "--to", "txt"});
+        const MedianRun peer = medianRun({catdoc, file.string()});
+        std::printf("%-26s %5.1f | %8.3f %8.3f %9.1f | %8.3f %8.3f | %.2f, %.2f%s\n", "velmora convert doc --to txt", size,
+                    ours.run.seconds, ours.processorSeconds, ours.run.peakMegabytes, peer.run.seconds, peer.processorSeconds,
+                    ours.run.seconds / peer.run.seconds, peer.processorSeconds > 0 ? ours.processorSeconds / peer.processorSeconds : 0.0,
+                    ours.run.succeeded ? "" : "  (ours failed)");
+    }
+}
+
 // DOC and RTF at 1 and 8 MB: ours beside catdoc in one table.
 void compareWithCatdoc(const fs::path& folder, const std::string& self) {
     const std::string catdoc = bench::findTool("catdoc");
@@ -256,6 +276,7 @@ void compareWithCatdoc(const fs::path& folder, const std::string& self) {
                         ours.run.succeeded ? "" : "  (ours failed)", peer.run.succeeded ? "" : "  (catdoc failed)");
         }
     }
+    if (!catdoc.empty()) compareConvertWithCatdoc(folder, catdoc);
 }
 
 // What "velmora extract" does with the file: extraction, the DOC and DOCX

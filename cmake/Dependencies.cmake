@@ -47,6 +47,9 @@ velmora_headers_of(Headers::curl CURL::libcurl)
 velmora_headers_of(Headers::cairo PkgConfig::CAIRO)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 find_package(OpenSSL REQUIRED)
+# The security layer loads both on first use (Platform/Security/CryptoLibraries.cpp).
+velmora_headers_of(Headers::sodium PkgConfig::SODIUM)
+velmora_headers_of(Headers::crypto OpenSSL::Crypto)
 # Styled text laid out and drawn with pango on cairo (fonts through fontconfig),
 # loaded on the first text laid out (see Platform/Graphics/PangoLibrary.cpp).
 pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo)

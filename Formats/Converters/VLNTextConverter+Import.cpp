@@ -70,18 +70,27 @@ void VLNTextConverter::setContent_forVLNDocument_withCompletion(const std::optio
                                                                 const std::shared_ptr<VLNDocument>& document,
                                                                 Completion completion) {
     pImportPath_ = document ? document->pPath() : std::nullopt;
-    importContent(content, document, std::move(completion));
+    importContent(content ? &*content : nullptr, nullptr, document, std::move(completion));
 }
 
 void VLNTextConverter::setContent_forFileAtPath_withCompletion(const std::optional<ns::Data>& content,
                                                                const std::optional<ns::String>& path, Completion completion,
                                                                const formats::DocumentFormatDecision* decided) {
     pImportPath_ = path;
-    importContent(content, nullptr, std::move(completion), decided);
+    importContent(content ? &*content : nullptr, nullptr, nullptr, std::move(completion), decided);
 }
 
-void VLNTextConverter::importContent(const std::optional<ns::Data>& content, const std::shared_ptr<VLNDocument>& document,
-                                     Completion completion, const formats::DocumentFormatDecision* decided) {
+void VLNTextConverter::setContent_forFileAtPath_withCompletion(std::shared_ptr<const ns::Data> content,
+                                                               const std::optional<ns::String>& path, Completion completion,
+                                                               const formats::DocumentFormatDecision* decided) {
+    pImportPath_ = path;
+    const ns::Data* bytes = content.get();
+    importContent(bytes, std::move(content), nullptr, std::move(completion), decided);
+}
+
+void VLNTextConverter::importContent(const ns::Data* content, std::shared_ptr<const ns::Data> owned,
+                                     const std::shared_ptr<VLNDocument>& document, Completion completion,
+                                     const formats::DocumentFormatDecision* decided) {
     pCompletion_ = std::move(completion);
     pDetectedEncoding_.reset();
     pImportResult_ = VLNImportResult{};
@@ -100,7 +109,8 @@ void VLNTextConverter::importContent(const std::optional<ns::Data>& content, con
         return;
     }
     if (content->length() > cVLNMaxImportBytes) {
-        setContentWithEncodingDetection_forVLNDocument(content, document);
+        // Too large to decode: refused as text that cannot be read.
+        setContentFromDecodedText(std::nullopt, ns::UTF8StringEncoding, nullptr, document);
         finalizeContentSetup();
         return;
     }
@@ -115,7 +125,7 @@ void VLNTextConverter::importContent(const std::optional<ns::Data>& content, con
     case formats::DocumentFormat::DOCX:
         // Word-processor files are read as such only under their own extensions.
         if (wordName) {
-            startWordProcessorImport(*content, decision.format == formats::DocumentFormat::DOC, document);
+            startWordProcessorImport(*content, std::move(owned), decision.format == formats::DocumentFormat::DOC, document);
             return;
         }
         break;
@@ -141,7 +151,7 @@ void VLNTextConverter::importContent(const std::optional<ns::Data>& content, con
     }
     if (!decision.text && decision.format != formats::DocumentFormat::Unreadable) {
         // A Word 97 file under another name, or a PDF: read as text, as any other file.
-        decision.text = NSString_NYXAdditions::stringWithContentsOfData_usedEncoding_error(&*content, &decision.encoding,
+        decision.text = NSString_NYXAdditions::stringWithContentsOfData_usedEncoding_error(content, &decision.encoding,
                                                                                        &decision.decodingError);
         pImportedFormat_ = formats::DocumentFormat::Text;
     }

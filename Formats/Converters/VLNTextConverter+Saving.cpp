@@ -9,6 +9,7 @@
 #include "Formats/Converters/MarkupRewriting.hpp"
 #include "Platform/Foundation/Services/UserDefaults.hpp"
 #include "Platform/Foundation/Text/StringEncoding.hpp"
+#include "Platform/Foundation/Text/UTF8.hpp"
 #include "Toolkit/Text/NSAttributedString+NYXAdditions_Markup.hpp"
 #include "Toolkit/Text/NSAttributedString+NYXAdditions_Styles.hpp"
 
@@ -25,6 +26,20 @@ LineEnds lineEndsForEncoding(ns::StringEncoding encoding) {
     if (encoding == ns::MacOSRomanStringEncoding) return LineEnds::CarriageReturn;
     if (encoding == ns::UTF8StringEncoding || isUnicodeOfStatedOrder(encoding)) return LineEnds::LineFeed;
     return LineEnds::CarriageReturnLineFeed;
+}
+
+// The byte-order mark and the text as UTF-8, with each unpaired surrogate
+// as "?" (the lossy conversion's), encoded straight from the document's
+// string: a copy of a long text costs a page fault every 4 KiB of it.
+std::optional<ns::Data> markedUTF8(const ns::String& text) {
+    static constexpr std::uint8_t cMark[] = {0xEF, 0xBB, 0xBF};
+    std::vector<std::uint8_t> bytes;
+    // Room for the mark beside the most bytes the units can take, so that
+    // putting it in front moves the bytes inside the buffer.
+    bytes.reserve(text.utf16().size() * 3 + sizeof cMark);
+    if (!ns::utf8::encode(text.view(), bytes, U'?')) return std::nullopt;
+    bytes.insert(bytes.begin(), std::begin(cMark), std::end(cMark));
+    return ns::Data(std::move(bytes));
 }
 
 }  // namespace
@@ -76,17 +91,16 @@ std::optional<ns::Data> VLNTextConverter::getDataForRemoteSaving_withEncoding(ns
 }
 
 std::optional<ns::Data> VLNTextConverter::savingBytesForText_encoding(const ns::String& text, ns::StringEncoding encoding) {
-    // The text is copied once: a whole document's copy costs a page fault
-    // every 4 KiB of fresh memory.
+    // The text is copied at most once, where its line ends change: a whole
+    // document's copy costs a page fault every 4 KiB of fresh memory.
     std::u16string units;
     switch (lineEndsForEncoding(encoding)) {
     case LineEnds::CarriageReturn: units = MarkupRewriting::replaceAll(text.utf16(), u"\n", u"\r"); break;
     case LineEnds::CarriageReturnLineFeed: units = MarkupRewriting::replaceAll(text.utf16(), u"\n", u"\r\n"); break;
     case LineEnds::LineFeed:
-        units.reserve(static_cast<std::size_t>(text.length()) + 1);
-        if (encoding == ns::UTF8StringEncoding) units += u'\uFEFF';
-        units.append(text.view());
-        break;
+        // The lines end as they do in the document: no copy of the text.
+        if (encoding == ns::UTF8StringEncoding) return markedUTF8(text);
+        return text.dataUsingEncoding_allowLossyConversion(encoding, true);
     }
     return ns::String(std::move(units)).dataUsingEncoding_allowLossyConversion(encoding, true);
 }

@@ -21,11 +21,20 @@ VLNTextConverter::ImportQueueFactory& importQueueFactory() {
     return factory;
 }
 
+// The units of a string that is no longer needed, moved out of it: the
+// post-processing rewrites them in place.
+std::u16string unitsTakenFrom(ns::String&& text) {
+    ns::MutableString owner;
+    static_cast<ns::String&>(owner) = std::move(text);
+    return std::move(owner.mutableUTF16());
+}
+
 }  // namespace
 
 void VLNTextConverter::setImportQueueFactory(ImportQueueFactory factory) { importQueueFactory() = std::move(factory); }
 
-void VLNTextConverter::startWordProcessorImport(const ns::Data& content, bool isDOC, const std::shared_ptr<VLNDocument>& document) {
+void VLNTextConverter::startWordProcessorImport(const ns::Data& content, std::shared_ptr<const ns::Data> owned, bool isDOC,
+                                                const std::shared_ptr<VLNDocument>& document) {
     const ns::Integer byteCount = content.length();
     pImportQueue_ = importQueueFactory() ? importQueueFactory()(cImportQueueLabel) : ns::DispatchQueue::serial(cImportQueueLabel);
     if (!pImportQueue_) {
@@ -34,8 +43,9 @@ void VLNTextConverter::startWordProcessorImport(const ns::Data& content, bool is
     }
     showProgressAlert(byteCount);
     auto self = sharedSelf();
-    // The worker reads the bytes the import was given, not the file again.
-    auto bytes = std::make_shared<const ns::Data>(content);
+    // The worker reads the bytes the import was given, not the file again:
+    // those handed over, else a copy, since the caller's may go first.
+    auto bytes = owned ? std::move(owned) : std::make_shared<const ns::Data>(content);
     const ns::String name = pImportPath_.value_or(ns::String());
     formats::DocumentFormatDecision decided;
     decided.format = isDOC ? formats::DocumentFormat::DOC : formats::DocumentFormat::DOCX;
@@ -47,19 +57,21 @@ void VLNTextConverter::startWordProcessorImport(const ns::Data& content, bool is
         if (!extracted.text.isEmpty()) text = std::move(extracted.text);
         // The extractor's reason (a limit, say) goes into the import's record.
         if (extracted.error) self->pExtractionFailure_ = extracted.error->localizedDescription();
-        if (isDOC) self->setContentFromDOC_forVLNDocument(text, document);
-        else self->setContentFromDOCX_forVLNDocument(text, document);
+        if (isDOC) self->setContentFromDOC_forVLNDocument(std::move(text), document);
+        else self->setContentFromDOCX_forVLNDocument(std::move(text), document);
     });
 }
 
-void VLNTextConverter::setContentFromDOC_forVLNDocument(const std::optional<ns::String>& text, const std::shared_ptr<VLNDocument>&) {
+void VLNTextConverter::setContentFromDOC_forVLNDocument(std::optional<ns::String> text, const std::shared_ptr<VLNDocument>&) {
     if (!text) return finishWorkerImport(std::nullopt, true);
-    finishWorkerImport(VLNWordPostProcessing::processDOC(text->utf16(), VLNWordMarkers::localized(), pImportCancel_), true);
+    finishWorkerImport(VLNWordPostProcessing::processDOC(unitsTakenFrom(std::move(*text)), VLNWordMarkers::localized(), pImportCancel_),
+                       true);
 }
 
-void VLNTextConverter::setContentFromDOCX_forVLNDocument(const std::optional<ns::String>& text, const std::shared_ptr<VLNDocument>&) {
+void VLNTextConverter::setContentFromDOCX_forVLNDocument(std::optional<ns::String> text, const std::shared_ptr<VLNDocument>&) {
     if (!text) return finishWorkerImport(std::nullopt, false);
-    finishWorkerImport(VLNWordPostProcessing::processDOCX(text->utf16(), VLNWordMarkers::localized(), pImportCancel_), false);
+    finishWorkerImport(VLNWordPostProcessing::processDOCX(unitsTakenFrom(std::move(*text)), VLNWordMarkers::localized(), pImportCancel_),
+                       false);
 }
 
 void VLNTextConverter::finishWorkerImport(std::optional<std::u16string> text, bool isDOC) {

@@ -106,6 +106,10 @@ public:
     // caller already decided for these bytes is taken as it is.
     void setContent_forFileAtPath_withCompletion(const std::optional<ns::Data>& content, const std::optional<ns::String>& path,
                                                  Completion completion, const formats::DocumentFormatDecision* decided = nullptr);
+    // The same with bytes the converter keeps as they are (a DOC or DOCX
+    // file is read on a worker after the call returns) instead of a copy.
+    void setContent_forFileAtPath_withCompletion(std::shared_ptr<const ns::Data> content, const std::optional<ns::String>& path,
+                                                 Completion completion, const formats::DocumentFormatDecision* decided = nullptr);
     // The format the last import read the bytes as (the table's answer, or
     // text for a file read as text under another format's name).
     formats::DocumentFormat pImportedFormat() const { return pImportedFormat_; }
@@ -135,8 +139,9 @@ public:
     void setContentFromEPUB(const ns::Data& bytes, const std::shared_ptr<VLNDocument>& document);
     // On the import worker: the extracted text (nil: none) post-processed,
     // then handed to the main thread. Nothing more after a cancel.
-    void setContentFromDOC_forVLNDocument(const std::optional<ns::String>& text, const std::shared_ptr<VLNDocument>& document);
-    void setContentFromDOCX_forVLNDocument(const std::optional<ns::String>& text, const std::shared_ptr<VLNDocument>& document);
+    // The text is taken, not copied: a long document's text is large.
+    void setContentFromDOC_forVLNDocument(std::optional<ns::String> text, const std::shared_ptr<VLNDocument>& document);
+    void setContentFromDOCX_forVLNDocument(std::optional<ns::String> text, const std::shared_ptr<VLNDocument>& document);
     // The progress for files over 50 KiB (at least 51201 bytes), through the import presenter.
     void showProgressAlert(ns::Integer byteCount);
     void clearProgressAlert();
@@ -213,8 +218,10 @@ private:
     std::shared_ptr<ns::DispatchQueue> pImportQueue_;
 
     std::shared_ptr<VLNTextConverter> sharedSelf();
-    void importContent(const std::optional<ns::Data>& content, const std::shared_ptr<VLNDocument>& document, Completion completion,
-                       const formats::DocumentFormatDecision* decided = nullptr);
+    // `content` (null: no bytes) is held by `owned` when the caller handed
+    // the bytes over; otherwise a worker that reads them takes a copy.
+    void importContent(const ns::Data* content, std::shared_ptr<const ns::Data> owned, const std::shared_ptr<VLNDocument>& document,
+                       Completion completion, const formats::DocumentFormatDecision* decided = nullptr);
     void setContentFromDecodedText(const std::optional<ns::String>& decoded, ns::StringEncoding encoding, const ns::ErrorPtr& error,
                                    const std::shared_ptr<VLNDocument>& document);
     void settleStyledText(const ns::MutableAttributedStringPtr& text, const ns::String& failureTitle);
@@ -225,7 +232,8 @@ private:
     // The last reader's error, as a reason for the record; nil without one.
     std::optional<ns::String> readerFailureReason() const;
     void completeImportResult();
-    void startWordProcessorImport(const ns::Data& content, bool isDOC, const std::shared_ptr<VLNDocument>& document);
+    void startWordProcessorImport(const ns::Data& content, std::shared_ptr<const ns::Data> owned, bool isDOC,
+                                  const std::shared_ptr<VLNDocument>& document);
     void finishWorkerImport(std::optional<std::u16string> text, bool isDOC);
     void askEpubQuestions(const VLNEpubImport& book);
 };

@@ -156,3 +156,29 @@ TEST_F(VLNTextConverterSavingTest, UnrepresentableCharactersAreFoundBeforeTheyAr
 }
 
 }  // namespace
+
+// UTF-8 is encoded straight from the text behind its mark: each character
+// whole, an unpaired surrogate as "?" as the lossy conversion writes it, and
+// the mark alone for no text.
+TEST(VLNTextConverterSavingBytes, UTF8HoldsEveryCharacterBehindItsMark) {
+    struct Case {
+        const char* name;
+        std::u16string text;
+        std::string start;  // the first bytes, in hex
+        std::size_t size;
+    };
+    const Case cases[] = {
+        {"Empty", u"", "EF BB BF", 3},
+        {"MultiByte", u"\u00E9\u20AC\U0001F600", "EF BB BF C3 A9 E2 82 AC F0 9F 98 80", 12},
+        {"UnpairedSurrogates", u"a\xD800" u"b\xDC00", "EF BB BF 61 3F 62 3F", 7},
+        {"LongText", std::u16string(5000, u'\u00FC'), "EF BB BF C3 BC C3 BC C3 BC C3 BC C3", 3 + 2 * 5000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto data = VLNTextConverter::savingBytesForText_encoding(ns::String(c.text), ns::UTF8StringEncoding);
+        ASSERT_TRUE(data.has_value());
+        const std::string bytes(data->asStringView());
+        EXPECT_EQ(hex(bytes, 12), c.start);
+        EXPECT_EQ(bytes.size(), c.size);
+    }
+}

@@ -1,7 +1,6 @@
 // Random bytes, SHA-256 and base64 through libsodium.
 #include "Platform/Security/Crypto.hpp"
-
-#include <sodium.h>
+#include "Platform/Security/Private/CryptoLibraries.hpp"
 
 #include <cstdlib>
 
@@ -11,7 +10,7 @@ namespace {
 
 void ensureSodium() {
     // sodium_init is safe to call many times; a failure leaves no random source at all.
-    if (sodium_init() < 0) std::abort();
+    if (sodiumLibrary().sodium_init() < 0) std::abort();
 }
 
 }  // namespace
@@ -19,14 +18,14 @@ void ensureSodium() {
 std::string randomBytes(std::size_t count) {
     ensureSodium();
     std::string bytes(count, '\0');
-    randombytes_buf(bytes.data(), bytes.size());
+    sodiumLibrary().randombytes_buf(bytes.data(), bytes.size());
     return bytes;
 }
 
 std::string sha256Digest(std::string_view bytes) {
     ensureSodium();
     std::string digest(crypto_hash_sha256_BYTES, '\0');
-    crypto_hash_sha256(reinterpret_cast<unsigned char*>(digest.data()), reinterpret_cast<const unsigned char*>(bytes.data()),
+    sodiumLibrary().crypto_hash_sha256(reinterpret_cast<unsigned char*>(digest.data()), reinterpret_cast<const unsigned char*>(bytes.data()),
                        bytes.size());
     return digest;
 }
@@ -34,7 +33,7 @@ std::string sha256Digest(std::string_view bytes) {
 static std::string base64Text(std::string_view bytes, int variant) {
     ensureSodium();
     std::string text(sodium_base64_ENCODED_LEN(bytes.size(), variant), '\0');
-    sodium_bin2base64(text.data(), text.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), variant);
+    sodiumLibrary().sodium_bin2base64(text.data(), text.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), variant);
     text.resize(std::char_traits<char>::length(text.c_str()));
     return text;
 }

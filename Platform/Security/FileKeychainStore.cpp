@@ -1,9 +1,8 @@
 // The sealed keychain file, its key file and the lock beside them.
 #include "Platform/Security/FileKeychainStore.hpp"
+#include "Platform/Security/Private/CryptoLibraries.hpp"
 
 #include "Platform/Security/KeychainFileFormat.hpp"
-
-#include <sodium.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -71,11 +70,11 @@ bool writeAll(int fd, std::string_view bytes) {
 ns::ErrorPtr createKey(const std::string& path) {
     if (!makePrivateFolder(parentOf(path))) return keychainError(errSecIO, "cannot create the keychain key's folder");
     KeychainKey key;
-    crypto_aead_xchacha20poly1305_ietf_keygen(key.data());
+    sodiumLibrary().crypto_aead_xchacha20poly1305_ietf_keygen(key.data());
     FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     bool ok = fd.get() >= 0 && writeAll(fd.get(), {reinterpret_cast<const char*>(key.data()), key.size()}) &&
               fsync(fd.get()) == 0;
-    sodium_memzero(key.data(), key.size());
+    sodiumLibrary().sodium_memzero(key.data(), key.size());
     if (!ok && fd.get() < 0 && errno == EEXIST) return nullptr;  // another process made it first
     return ok ? nullptr : keychainError(errSecIO, "cannot create the keychain key: " + std::string(std::strerror(errno)));
 }
@@ -101,11 +100,11 @@ ns::ErrorPtr loadKey(const std::string& path, bool mayCreate, KeychainKey& key) 
     }
     std::string bytes;
     if (!readAll(fd.get(), 64, bytes) || bytes.size() != key.size()) {
-        sodium_memzero(bytes.data(), bytes.size());
+        sodiumLibrary().sodium_memzero(bytes.data(), bytes.size());
         return keychainError(errSecAuthFailed, "the keychain key is damaged");
     }
     std::memcpy(key.data(), bytes.data(), key.size());
-    sodium_memzero(bytes.data(), bytes.size());
+    sodiumLibrary().sodium_memzero(bytes.data(), bytes.size());
     return nullptr;
 }
 
@@ -141,7 +140,7 @@ KeychainRead FileKeychainStore::readLocked(bool mayCreateKey) {
         if (!mayCreateKey) return {};
         KeychainKey key;
         ns::ErrorPtr error = loadKey(keyFile_, true, key);
-        sodium_memzero(key.data(), key.size());
+        sodiumLibrary().sodium_memzero(key.data(), key.size());
         return {{}, error};
     }
     if (fd.get() < 0) {
@@ -154,7 +153,7 @@ KeychainRead FileKeychainStore::readLocked(bool mayCreateKey) {
     KeychainKey key;
     if (ns::ErrorPtr error = loadKey(keyFile_, false, key)) return {{}, error};
     auto items = openKeychainItems(file, key);
-    sodium_memzero(key.data(), key.size());
+    sodiumLibrary().sodium_memzero(key.data(), key.size());
     if (!items) return {{}, keychainError(errSecDecode, "the keychain file is damaged or sealed with another key")};
     return {std::move(*items), nullptr};
 }
@@ -174,7 +173,7 @@ ns::ErrorPtr FileKeychainStore::changeItems(const Edit& edit) {
     KeychainKey key;
     if (ns::ErrorPtr error = loadKey(keyFile_, false, key)) return error;
     std::string sealed = sealKeychainItems(current.items, key);
-    sodium_memzero(key.data(), key.size());
+    sodiumLibrary().sodium_memzero(key.data(), key.size());
     std::string temporary = itemsFile_ + ".XXXXXX";
     FileDescriptor fd(mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.get() < 0) return keychainError(errSecIO, "cannot write the keychain: " + std::string(std::strerror(errno)));

@@ -1,8 +1,7 @@
 // Encoding and sealing of the keychain file. Plain item bytes live only in
 // buffers that are wiped after use.
 #include "Platform/Security/KeychainFileFormat.hpp"
-
-#include <sodium.h>
+#include "Platform/Security/Private/CryptoLibraries.hpp"
 
 #include <cstdint>
 #include <cstring>
@@ -38,7 +37,7 @@ std::optional<std::string_view> readField(std::string_view& in) {
 }
 
 void wipe(std::string& buffer) {
-    if (!buffer.empty()) sodium_memzero(buffer.data(), buffer.size());
+    if (!buffer.empty()) sodiumLibrary().sodium_memzero(buffer.data(), buffer.size());
 }
 
 }  // namespace
@@ -73,18 +72,18 @@ std::optional<std::vector<KeychainItem>> decodeKeychainItems(std::string_view in
 }
 
 std::string sealKeychainItems(const std::vector<KeychainItem>& items, const KeychainKey& key) {
-    if (sodium_init() < 0) return {};
+    if (sodiumLibrary().sodium_init() < 0) return {};
     std::string plain = encodeKeychainItems(items);
     std::string file(cMagic, 4);
     file += static_cast<char>(cVersion);
     file.append(3, '\0');
     std::string nonce(cNonceSize, '\0');
-    randombytes_buf(nonce.data(), nonce.size());
+    sodiumLibrary().randombytes_buf(nonce.data(), nonce.size());
     file += nonce;
     std::size_t start = file.size();
     file.resize(start + plain.size() + crypto_aead_xchacha20poly1305_ietf_ABYTES);
     unsigned long long sealedLength = 0;
-    crypto_aead_xchacha20poly1305_ietf_encrypt(
+    sodiumLibrary().crypto_aead_xchacha20poly1305_ietf_encrypt(
         reinterpret_cast<unsigned char*>(file.data() + start), &sealedLength,
         reinterpret_cast<const unsigned char*>(plain.data()), plain.size(),
         reinterpret_cast<const unsigned char*>(file.data()), cHeaderSize, nullptr,
@@ -95,7 +94,7 @@ std::string sealKeychainItems(const std::vector<KeychainItem>& items, const Keyc
 }
 
 std::optional<std::vector<KeychainItem>> openKeychainItems(std::string_view file, const KeychainKey& key) {
-    if (sodium_init() < 0) return std::nullopt;
+    if (sodiumLibrary().sodium_init() < 0) return std::nullopt;
     std::size_t start = cHeaderSize + cNonceSize;
     if (file.size() < start + crypto_aead_xchacha20poly1305_ietf_ABYTES || file.size() > cMaximumKeychainFileSize) {
         return std::nullopt;
@@ -105,7 +104,7 @@ std::optional<std::vector<KeychainItem>> openKeychainItems(std::string_view file
     }
     std::string plain(file.size() - start, '\0');
     unsigned long long plainLength = 0;
-    int rc = crypto_aead_xchacha20poly1305_ietf_decrypt(
+    int rc = sodiumLibrary().crypto_aead_xchacha20poly1305_ietf_decrypt(
         reinterpret_cast<unsigned char*>(plain.data()), &plainLength, nullptr,
         reinterpret_cast<const unsigned char*>(file.data() + start), file.size() - start,
         reinterpret_cast<const unsigned char*>(file.data()), cHeaderSize,

@@ -1,30 +1,26 @@
 // PBKDF2, random salts and constant-time comparison come from libcrypto.
 #include "Platform/Security/PinVerifier.hpp"
+#include "Platform/Security/Private/CryptoLibraries.hpp"
 
 #include <algorithm>
-
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-#include <openssl/sha.h>
 
 namespace sec {
 
 bool pbkdf2HmacSha256(std::string_view password, std::span<const std::uint8_t> salt, std::uint32_t iterations,
                       std::span<std::uint8_t> out) {
     if (iterations == 0 || iterations > 0x7fffffffu) return false;
-    return PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(),
-                             static_cast<int>(salt.size()), static_cast<int>(iterations), EVP_sha256(),
+    return cryptoLibrary().PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(),
+                             static_cast<int>(salt.size()), static_cast<int>(iterations), cryptoLibrary().EVP_sha256(),
                              static_cast<int>(out.size()), out.data()) == 1;
 }
 
 void secureWipe(void* bytes, std::size_t length) {
-    if (bytes && length) OPENSSL_cleanse(bytes, length);
+    if (bytes && length) cryptoLibrary().OPENSSL_cleanse(bytes, length);
 }
 
 std::string sha256Hex(std::string_view bytes) {
     unsigned char digest[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest);
+    cryptoLibrary().SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest);
     static const char* const hex = "0123456789abcdef";
     std::string out;
     for (unsigned char byte : digest) {
@@ -44,7 +40,7 @@ bool isNumericPin(std::string_view text, std::size_t digits) {
 
 std::optional<PinVerifier> PinVerifier::makeForPin(std::string_view pin, std::uint32_t iterations) {
     PinVerifier verifier;
-    if (RAND_bytes(verifier.salt_.data(), static_cast<int>(verifier.salt_.size())) != 1) return std::nullopt;
+    if (cryptoLibrary().RAND_bytes(verifier.salt_.data(), static_cast<int>(verifier.salt_.size())) != 1) return std::nullopt;
     verifier.iterations_ = iterations;
     if (!pbkdf2HmacSha256(pin, verifier.salt_, iterations, verifier.digest_)) return std::nullopt;
     return verifier;
@@ -88,7 +84,7 @@ SecretData PinVerifier::recordData() const {
 bool PinVerifier::matchesPin(std::string_view pin) const {
     std::array<std::uint8_t, cDigestLength> derived{};
     bool derivedWell = pbkdf2HmacSha256(pin, salt_, iterations_, derived);
-    bool equal = CRYPTO_memcmp(derived.data(), digest_.data(), cDigestLength) == 0;
+    bool equal = cryptoLibrary().CRYPTO_memcmp(derived.data(), digest_.data(), cDigestLength) == 0;
     secureWipe(derived.data(), derived.size());
     return derivedWell && equal;
 }

@@ -1,7 +1,6 @@
 // Wiping uses sodium_memzero, which the optimiser may not drop.
 #include "Platform/Security/SecretData.hpp"
-
-#include <sodium.h>
+#include "Platform/Security/Private/CryptoLibraries.hpp"
 
 namespace sec {
 
@@ -29,13 +28,13 @@ SecretData& SecretData::operator=(SecretData&& other) noexcept {
 SecretData::~SecretData() { wipe(); }
 
 void SecretData::wipe() {
-    if (!bytes_.empty()) sodium_memzero(bytes_.data(), bytes_.size());
+    if (!bytes_.empty()) sodiumLibrary().sodium_memzero(bytes_.data(), bytes_.size());
     bytes_.clear();
 }
 
 bool operator==(const SecretData& a, const SecretData& b) {
     return a.bytes_.size() == b.bytes_.size() &&
-           (a.bytes_.empty() || sodium_memcmp(a.bytes_.data(), b.bytes_.data(), a.bytes_.size()) == 0);
+           (a.bytes_.empty() || sodiumLibrary().sodium_memcmp(a.bytes_.data(), b.bytes_.data(), a.bytes_.size()) == 0);
 }
 
 std::ostream& operator<<(std::ostream& out, const SecretData&) { return out << "<secret>"; }

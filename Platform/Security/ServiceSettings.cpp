@@ -1,5 +1,6 @@
 // Service settings from the environment and services.json.
 #include "Platform/Security/ServiceSettings.hpp"
+#include "Platform/Security/Private/CryptoLibraries.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -9,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,7 +75,7 @@ std::optional<ServiceSettings> ServiceSettings::readFile(const std::string& path
     }
     ::close(fd);
     auto json = nlohmann::json::parse(text, nullptr, false);
-    sodium_memzero(text.data(), text.size());
+    sodiumLibrary().sodium_memzero(text.data(), text.size());
     if (!ok || !json.is_object()) {
         if (error) *error = settingsError(name + " is no JSON object of services");
         return std::nullopt;

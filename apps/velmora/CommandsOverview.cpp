@@ -211,12 +211,13 @@ std::variant<FileSide, std::string> readSide(const std::string& path) {
     if (::stat(full.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return "compare: no such file: " + path;
     if (info.st_size > cFileLimit) return "compare: " + path + " is larger than 64 MiB";
     ns::ErrorPtr error;
-    auto bytes = ns::Data::dataWithContentsOfFile_error(ns::String(full), &error);
-    if (!bytes) return "compare: cannot read " + path;
+    auto read = ns::Data::dataWithContentsOfFile_error(ns::String(full), &error);
+    if (!read) return "compare: cannot read " + path;
+    const auto bytes = std::make_shared<const ns::Data>(std::move(*read));
     FileSide side;
     // As the app opens it: editable text only for the extensions it edits, else a preview.
     if (VLNRootViewController::canEditFileWithExtension(ns::String(full).pathExtension())) {
-        ImportedFile imported = importFile(*bytes, full);
+        ImportedFile imported = importFile(bytes, full);
         auto converter = imported.converter;
         side.editable = converter && converter->pContentType() == VLNContentTypeStyledText && converter->getAttributedString();
         if (side.editable) side.text = converter->getAttributedString()->string();

@@ -106,3 +106,27 @@ TEST(EncodingDetector, DecodesTrustedGuessesToTheOriginalText) {
     ASSERT_TRUE(czech.has_value());
     EXPECT_EQ(czech->text, String(kCzech));
 }
+
+// Plain seven-bit text is passed over eight bytes at a time: an escape
+// sequence still decides at every place in a long text, and a Korean
+// designation anywhere besides a Japanese one still leaves the bytes ASCII.
+TEST(EncodingDetector, FindsEscapesAtEveryPlaceInLongSevenBitText) {
+    const Data japanese = encoded(kJapanese, ISO2022JPStringEncoding);
+    for (std::size_t before = 0; before < 20; ++before) {
+        for (std::size_t after : {0, 1, 7, 8, 9, 40}) {
+            SCOPED_TRACE(::testing::Message() << before << " bytes before, " << after << " after");
+            Data bytes = Data::fromString(std::string(before + 64, 'a'));
+            bytes.appendData(japanese);
+            bytes.appendData(Data::fromString(std::string(after, 'b')));
+            auto detected = EncodingDetector::standard().detect(bytes);
+            ASSERT_TRUE(detected.has_value());
+            EXPECT_EQ(detected->encoding, ISO2022JPStringEncoding);
+
+            Data both = Data::fromString(std::string(before, 'a') + "\x1B$)C" + std::string(after + 24, 'c'));
+            both.appendData(japanese);
+            detected = EncodingDetector::standard().detect(both);
+            ASSERT_TRUE(detected.has_value());
+            EXPECT_EQ(detected->encoding, UTF8StringEncoding);
+        }
+    }
+}

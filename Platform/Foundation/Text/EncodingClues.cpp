@@ -37,6 +37,22 @@ bool isApostrophe(const std::uint8_t* bytes, std::size_t length, std::size_t i) 
     return follows("s") && isAsciiLetter(bytes[i - 1]) && !isVowel(bytes[i - 1]);
 }
 
+// The first index from `i` on whose byte the escape scan must look at
+// (a zero byte, an upper-half byte or ESC), or a little before it: plain
+// seven-bit text, most of a file, is passed eight bytes at a time.
+std::size_t skipPlainSevenBit(const std::uint8_t* bytes, std::size_t i, std::size_t length) {
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    // Nonzero exactly when one of the eight bytes is zero.
+    const auto zeroByteIn = [](std::uint64_t word) { return (word - ones) & ~word & highs; };
+    for (; i + 8 <= length; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        if ((word & highs) || zeroByteIn(word) || zeroByteIn(word ^ (ones * 0x1B))) break;
+    }
+    return i;
+}
+
 }  // namespace
 
 std::optional<StringEncoding> utf16ByZeroBytes(const std::uint8_t* bytes, std::size_t length) {
@@ -60,6 +76,8 @@ std::optional<StringEncoding> sevenBitByEscapes(const std::uint8_t* bytes, std::
     bool japanese = false;
     bool korean = false;
     for (std::size_t i = 0; i < length; ++i) {
+        i = skipPlainSevenBit(bytes, i, length);
+        if (i == length) break;
         const std::uint8_t b = bytes[i];
         if (b >= 0x80 || b == 0) return std::nullopt;
         if (b != 0x1B || i + 2 >= length || bytes[i + 1] != '$') continue;

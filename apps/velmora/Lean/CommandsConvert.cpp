@@ -91,7 +91,7 @@ int convertCommand(const ConvertOptions& options) {
     ns::ErrorPtr readError;
     auto bytes = ns::Data::dataWithContentsOfFile_error(ns::String(options.input), &readError);
     if (!bytes) return fail("cannot read " + options.input + (readError ? ": " + readError->localizedDescription().UTF8String() : ""));
-    ImportedFile imported = importFile(*bytes, options.input);
+    ImportedFile imported = importFile(std::make_shared<const ns::Data>(std::move(*bytes)), options.input);
     if (!imported.failure.empty()) return fail(imported.failure);
     const auto& converter = imported.converter;
     const auto baseFont = VLNEditorStyles::getUserSettingsBaseFont();
@@ -111,7 +111,7 @@ int convertCommand(const ConvertOptions& options) {
         }
         auto data = VLNTextConverter::savingBytesForText_encoding(text, *encoding);
         if (!data) return fail("the text cannot be encoded");
-        output = {*data, *encoding};
+        output = {std::move(*data), *encoding};
     } else if (options.to == "html") {
         const ns::String title = options.book.title.empty() ? ns::String(options.input).lastPathComponent().stringByDeletingPathExtension()
                                                              : ns::String(options.book.title);

@@ -10,7 +10,8 @@
 
 namespace velmora {
 
-ImportedFile importFile(const ns::Data& bytes, const std::string& path) {
+ImportedFile importFile(std::shared_ptr<const ns::Data> content, const std::string& path) {
+    const ns::Data& bytes = *content;
     ImportedFile result;
     // Decided once, on the bytes read once; the readers below take both.
     const formats::DocumentFormatDecision decision = formats::decideDocumentFormat(ns::String(path), bytes);
@@ -31,7 +32,7 @@ ImportedFile importFile(const ns::Data& bytes, const std::string& path) {
     }
     bool settled = false;
     result.converter->setContent_forFileAtPath_withCompletion(
-        bytes, ns::String(path), [&settled](const VLNTextConverting::ConverterPtr&) { settled = true; }, &decision);
+        std::move(content), ns::String(path), [&settled](const VLNTextConverting::ConverterPtr&) { settled = true; }, &decision);
     ns::RunLoop::main().runUntil([&settled] { return settled; }, std::numeric_limits<double>::infinity());
     result.format = formats::documentFormatName(result.converter->pImportedFormat());
     const VLNImportResult& record = result.converter->pImportResult();

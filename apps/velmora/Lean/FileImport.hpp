@@ -19,11 +19,12 @@ struct ImportedFile {
     std::string failure;
 };
 
-// Imports the bytes of the file at `path` through the converter's import
+// Imports the bytes of the file at `path` through the converter's import,
+// which keeps them without a copy
 // (the EPUB questions stay unanswered, which leaves everything as it was);
 // the warnings include the import record's (lossy styles or content).
 // PDF and ODT files, which the app only previews, take the extraction
 // facade's plain text with a warning. Waits on the main run loop.
-ImportedFile importFile(const ns::Data& bytes, const std::string& path);
+ImportedFile importFile(std::shared_ptr<const ns::Data> bytes, const std::string& path);
 
 }  // namespace velmora

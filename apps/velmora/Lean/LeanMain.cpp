@@ -10,11 +10,19 @@
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
 
+#include <malloc.h>
+
 #include <csignal>
 #include <cstdio>
 #include <memory>
 
 int main(int argc, char** argv) {
+    // The heap grows in large steps, which reserve address space and touch
+    // none of it: a spelling dictionary's many small allocations and a
+    // document's large ones then take a few huge pages (the launcher asks the
+    // allocator for them) instead of a system call and a page fault every
+    // few kilobytes. The app, exec'd below, starts with its own settings.
+    mallopt(M_TOP_PAD, 64 << 20);
     std::signal(SIGPIPE, SIG_IGN);
     ns::RunLoop::initMain();
     ns::LogStore::setEchoToStandardError(false);
