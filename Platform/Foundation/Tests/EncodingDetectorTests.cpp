@@ -111,7 +111,7 @@ TEST(EncodingDetector, DecodesTrustedGuessesToTheOriginalText) {
 // sequence still decides at every place in a long text, and a Korean
 // designation anywhere besides a Japanese one still leaves the bytes ASCII.
 TEST(EncodingDetector, FindsEscapesAtEveryPlaceInLongSevenBitText) {
-    const Data japanese = encoded(kJapanese, ISO2022JPStringEncoding);
+    const Data japanese = encodedText(kJapanese, ISO2022JPStringEncoding);
     for (std::size_t before = 0; before < 20; ++before) {
         for (std::size_t after : {0, 1, 7, 8, 9, 40}) {
             SCOPED_TRACE(::testing::Message() << before << " bytes before, " << after << " after");
