@@ -6,6 +6,7 @@
 #include "bench/BenchmarkSupport.hpp"
 #include "Extensions/Widget/VLNZeredezWidgetProvider.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
+#include "Platform/Foundation/Values/Format.hpp"
 #include "Shell/AppGroup/VLNAppGroup.hpp"
 
 #include <unistd.h>

@@ -2,28 +2,15 @@
 #include "Platform/Security/Crypto.hpp"
 #include "Platform/Security/Private/CryptoLibraries.hpp"
 
-#include <cstdlib>
-
 namespace sec {
 
-namespace {
-
-void ensureSodium() {
-    // sodium_init is safe to call many times; a failure leaves no random source at all.
-    if (sodiumLibrary().sodium_init() < 0) std::abort();
-}
-
-}  // namespace
-
 std::string randomBytes(std::size_t count) {
-    ensureSodium();
     std::string bytes(count, '\0');
     sodiumLibrary().randombytes_buf(bytes.data(), bytes.size());
     return bytes;
 }
 
 std::string sha256Digest(std::string_view bytes) {
-    ensureSodium();
     std::string digest(crypto_hash_sha256_BYTES, '\0');
     sodiumLibrary().crypto_hash_sha256(reinterpret_cast<unsigned char*>(digest.data()), reinterpret_cast<const unsigned char*>(bytes.data()),
                        bytes.size());
@@ -31,7 +18,6 @@ std::string sha256Digest(std::string_view bytes) {
 }
 
 static std::string base64Text(std::string_view bytes, int variant) {
-    ensureSodium();
     std::string text(sodium_base64_ENCODED_LEN(bytes.size(), variant), '\0');
     sodiumLibrary().sodium_bin2base64(text.data(), text.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), variant);
     text.resize(std::char_traits<char>::length(text.c_str()));

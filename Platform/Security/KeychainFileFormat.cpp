@@ -72,7 +72,6 @@ std::optional<std::vector<KeychainItem>> decodeKeychainItems(std::string_view in
 }
 
 std::string sealKeychainItems(const std::vector<KeychainItem>& items, const KeychainKey& key) {
-    if (sodiumLibrary().sodium_init() < 0) return {};
     std::string plain = encodeKeychainItems(items);
     std::string file(cMagic, 4);
     file += static_cast<char>(cVersion);
@@ -94,7 +93,6 @@ std::string sealKeychainItems(const std::vector<KeychainItem>& items, const Keyc
 }
 
 std::optional<std::vector<KeychainItem>> openKeychainItems(std::string_view file, const KeychainKey& key) {
-    if (sodiumLibrary().sodium_init() < 0) return std::nullopt;
     std::size_t start = cHeaderSize + cNonceSize;
     if (file.size() < start + crypto_aead_xchacha20poly1305_ietf_ABYTES || file.size() > cMaximumKeychainFileSize) {
         return std::nullopt;
