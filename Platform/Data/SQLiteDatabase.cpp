@@ -85,7 +85,8 @@ std::unique_ptr<SQLiteDatabase> SQLiteDatabase::open(const std::string& path, bo
     std::string missing;
     if (!sqliteLibrary(missing)) {
         if (error)
-            *error = storeError(NSSQLiteError, ns::stringWithFormat("The store at %s could not be opened: %s", path.c_str(), missing.c_str()));
+            *error = storeError(NSSQLiteError,
+                                ns::stringWithFormat("The store at %s could not be opened: %s", path.c_str(), missing.c_str()));
         return nullptr;
     }
     sqlite3* handle = nullptr;

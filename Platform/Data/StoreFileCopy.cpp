@@ -71,7 +71,8 @@ bool copyStoreFile_toPath_error(const ns::String& source, const ns::String& targ
         const int code = stepped != SQLITE_DONE ? stepped : finished;
         abandon(out, "copy", source);
         if (error)
-            *error = storeError(NSSQLiteError, ns::stringWithFormat("Could not copy the store at %@: %s", source, sqlite().sqlite3_errstr(code)));
+            *error = storeError(NSSQLiteError, ns::stringWithFormat("Could not copy the store at %@: %s", source,
+                                                                    sqlite().sqlite3_errstr(code)));
         return false;
     }
     // The copy keeps the source's journal mode; fold everything into the main
