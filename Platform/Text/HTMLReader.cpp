@@ -360,8 +360,8 @@ struct ContextFree {
 
 // Parses the page into the walk; NO when no parser could be made.
 bool parseInto(const ns::XmlLibrary& xml, std::string_view utf8, Walk& walk) {
-    std::unique_ptr<htmlParserCtxt, ContextFree> context(xml.htmlCreateMemoryParserCtxt(utf8.data(), static_cast<int>(utf8.size())),
-                                                         ContextFree{&xml});
+    std::unique_ptr<htmlParserCtxt, ContextFree> context(
+        xml.htmlCreateMemoryParserCtxt(utf8.data(), static_cast<int>(utf8.size())), ContextFree{&xml});
     if (!context || !context->sax) return false;
     // Events only: the parser builds no tree, so the page costs no more
     // memory than the walk's own frames.
@@ -381,7 +381,7 @@ bool parseInto(const ns::XmlLibrary& xml, std::string_view utf8, Walk& walk) {
     // lifts the parser's nesting limit, which would otherwise stop the parse
     // and lose the rest of the page; the walk bounds its own depth.
     xml.htmlCtxtUseOptions(context.get(), HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR |
-                                          HTML_PARSE_NOWARNING | HTML_PARSE_IGNORE_ENC | XML_PARSE_HUGE);
+                                              HTML_PARSE_NOWARNING | HTML_PARSE_IGNORE_ENC | XML_PARSE_HUGE);
     xml.htmlParseDocument(context.get());
     return true;
 }
