@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -60,6 +61,19 @@ inline ChildRun runChildQuietly(std::vector<std::string> command) {
     run.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
     run.succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;
+}
+
+// The run of median time among `runs` runs of the command, so that one run
+// slowed by the rest of the machine does not stand for the command; a failed
+// run is returned at once.
+inline ChildRun medianChildRun(const std::vector<std::string>& command, int runs) {
+    std::vector<ChildRun> all;
+    for (int i = 0; i < runs; ++i) {
+        all.push_back(runChildQuietly(command));
+        if (!all.back().succeeded) return all.back();
+    }
+    std::sort(all.begin(), all.end(), [](const ChildRun& a, const ChildRun& b) { return a.seconds < b.seconds; });
+    return all[all.size() / 2];
 }
 
 }  // namespace bench

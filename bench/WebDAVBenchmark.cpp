@@ -4,8 +4,10 @@
 //   storage request (DXFolder and DXFile items), beside curl's PROPFIND and
 //   rclone lsf (goal: at most 1.5 times rclone's time);
 //   1, 10 and 100 MB down and up through the client's streaming transfers
-//   beside curl and rclone copyto (goal: at least 0.8 of curl's MB/s; our
-//   peak RSS at 10 MB and 100 MB within 8 MiB), and through the storage's
+//   (in WebDAVTransferChild, which links only the network layer, as curl
+//   loads only its own; the median of 5 runs, curl's too) beside curl and
+//   rclone copyto (goal: at least 0.8 of curl's MB/s; our peak RSS at 10 MB
+//   and 100 MB within 8 MiB), and through the storage's
 //   item path, which hands the bytes whole (goal: at most one copy of the
 //   file above the 10 MB run).
 // rclone runs when installed, with the remote taken from the environment
@@ -32,6 +34,8 @@ namespace {
 
 const char* const cUser = "ann";
 const char* const cPassword = "bench-password";
+// Runs of each transfer compared with curl; the median run is printed.
+constexpr int cRuns = 5;
 
 std::shared_ptr<DXWebDAVStorage> openStorage(const std::string& server) {
     auto storage = std::make_shared<DXWebDAVStorage>(ns::Dictionary(), sec::Keychain(std::make_shared<sec::MemoryKeychainStore>()));
@@ -40,7 +44,9 @@ std::shared_ptr<DXWebDAVStorage> openStorage(const std::string& server) {
     return storage;
 }
 
-// The child: one measured operation; exit 0 when it succeeded.
+// The child: one measured operation through the storage; exit 0 when it
+// succeeded. The client's own downloads and uploads run in
+// WebDAVTransferChild, which links only the network layer.
 int child(const std::string& mode, const std::string& server, const std::string& path, const std::string& file) {
     ns::RunLoop::initMain();
     auto storage = openStorage(server);
@@ -64,11 +70,6 @@ int child(const std::string& mode, const std::string& server, const std::string&
     item->setPPath(ns::String(path));
     if (mode == "list-client") storage->pWebDAVClient()->propfind(path, ns::WebDAVDepth::One, finish);
     else if (mode == "list-items") request->listFolder_withCompletion(folder, finishItem);
-    else if (mode == "get") storage->pWebDAVClient()->downloadToFile(path, [&](ns::WebDAVResult result, ns::ErrorPtr error) {
-        ok = !error && result.downloadedFile && !std::rename(result.downloadedFile->UTF8String().c_str(), file.c_str());
-        done = true;
-    });
-    else if (mode == "put") storage->pWebDAVClient()->putFile(path, ns::String(file), {}, finish);
     else if (mode == "item-get") request->downloadContentsForFile_withCompletion(item, finishItem);
     else if (mode == "item-get-file") request->downloadContentsForFile_toPath_withCompletion(item, ns::String(file), finishItem);
     else if (mode == "item-put") {
@@ -192,14 +193,17 @@ int main(int argc, char** argv) {
                 const std::string source = folder + "/" + name;
                 makeFile(source, megabytes);
                 std::filesystem::copy_file(source, apache.davFolder() + "/" + name);
-                auto down = bench::runChildQuietly({self, "--child", "get", server, "/" + name, folder + "/client-" + name});
-                auto downCurl = bench::runChildQuietly({curl, "-s", "-f", "-u", credentials, "-o", folder + "/curl-" + name, apache.url("/dav/" + name)});
+                auto down = bench::medianChildRun(
+                    {WEBDAV_TRANSFER_CHILD, "get", server, "/" + name, folder + "/client-" + name, cUser, cPassword}, cRuns);
+                auto downCurl = bench::medianChildRun(
+                    {curl, "-s", "-f", "-u", credentials, "-o", folder + "/curl-" + name, apache.url("/dav/" + name)}, cRuns);
                 bench::ChildRun downRclone, upRclone;
                 if (hasRclone) downRclone = bench::runChildQuietly({rclone, "copyto", "bench:" + name, folder + "/rclone-" + name});
                 auto downItems = bench::runChildQuietly({self, "--child", "item-get", server, "/dav/" + name, folder + "/items-" + name});
-                auto up = bench::runChildQuietly({self, "--child", "put", server, "/up-client-" + name, source});
-                auto upCurl = bench::runChildQuietly({curl, "-s", "-f", "-o", "/dev/null", "-u", credentials, "-T", source,
-                                                      apache.url("/dav/up-curl-" + name)});
+                auto up = bench::medianChildRun(
+                    {WEBDAV_TRANSFER_CHILD, "put", server, "/up-client-" + name, source, cUser, cPassword}, cRuns);
+                auto upCurl = bench::medianChildRun({curl, "-s", "-f", "-o", "/dev/null", "-u", credentials, "-T", source,
+                                                      apache.url("/dav/up-curl-" + name)}, cRuns);
                 if (hasRclone) upRclone = bench::runChildQuietly({rclone, "copyto", source, "bench:up-rclone-" + name});
                 std::printf("%-7s %-9s %14s %14s %14s %14s %10.1f\n", (std::to_string(megabytes) + " MB").c_str(), "down",
                             rate(megabytes, down).c_str(), rate(megabytes, downCurl).c_str(), rate(megabytes, downRclone, hasRclone).c_str(),

@@ -21,7 +21,7 @@ pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 # Book package documents (expat) and JPEG pictures (libjpeg-turbo).
 pkg_check_modules(EXPAT REQUIRED IMPORTED_TARGET expat)
 pkg_check_modules(LIBJPEG REQUIRED IMPORTED_TARGET libjpeg)
-# The HTML import's parser.
+# XML and HTML parsing (the HTML import, ODT, WebDAV answers, the web view).
 find_package(LibXml2 REQUIRED)
 # PDF page boxes of the web view model, read in a module of their own that
 # the web view loads on the first PDF (see Platform/Web/PDFPages).
@@ -43,6 +43,12 @@ function(velmora_headers_of name library)
   endforeach()
 endfunction()
 velmora_headers_of(Headers::curl CURL::libcurl)
+# The object store loads SQLite when it opens its first store
+# (Platform/Data/SQLiteLibrary.cpp).
+velmora_headers_of(Headers::sqlite3 SQLite::SQLite3)
+# The readers of HTML, ODT, WebDAV answers and web pages load libxml2 on
+# first use (Platform/Xml/XmlLibrary.cpp).
+velmora_headers_of(Headers::libxml2 LibXml2::LibXml2)
 # The drawing layer loads cairo on first use (Platform/Graphics/CairoLibrary.cpp).
 velmora_headers_of(Headers::cairo PkgConfig::CAIRO)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)

@@ -3,8 +3,7 @@
 // nothing is fetched from outside the part.
 #include "Formats/Extraction/OdtContentText.hpp"
 
-#include <libxml/parser.h>
-#include <libxml/xmlreader.h>
+#include "Platform/Xml/XmlLibrary.hpp"
 
 #include <cstdlib>
 #include <cstring>
@@ -144,14 +143,14 @@ private:
     bool wroteLine_ = false;
 };
 
-long spaceCount(xmlTextReaderPtr reader) {
-    xmlChar* value = xmlTextReaderGetAttributeNs(reader, BAD_CAST "c", BAD_CAST kTextNamespace.data());
+long spaceCount(const ns::XmlLibrary& libxml, xmlTextReaderPtr reader) {
+    xmlChar* value = libxml.xmlTextReaderGetAttributeNs(reader, BAD_CAST "c", BAD_CAST kTextNamespace.data());
     long count = 1;
     if (value) {
         char* end = nullptr;
         long parsed = std::strtol(reinterpret_cast<const char*>(value), &end, 10);
         if (end && *end == '\0' && parsed > 0) count = parsed;
-        xmlFree(value);
+        libxml.freeMemory(value);
     }
     return count > cOdtMaximumSpaceCount ? cOdtMaximumSpaceCount : count;
 }
@@ -184,7 +183,8 @@ bool declaresDocumentType(std::string_view xml) {
 }
 
 struct ReaderCloser {
-    void operator()(xmlTextReaderPtr reader) const { xmlFreeTextReader(reader); }
+    const ns::XmlLibrary* libxml;
+    void operator()(xmlTextReaderPtr reader) const { libxml->xmlFreeTextReader(reader); }
 };
 
 }  // namespace
@@ -198,40 +198,39 @@ std::optional<std::string> odtContentText(const std::uint8_t* xml, std::size_t l
     if (length > static_cast<std::size_t>(INT32_MAX)) return fail("the content part is too large");
     const std::string_view document(reinterpret_cast<const char*>(xml), length);
     if (declaresDocumentType(document)) return fail(kDocumentTypeRefused);
-    static const bool initialised = [] {
-        xmlInitParser();
-        return true;
-    }();
-    (void)initialised;
+    std::string missing;
+    const ns::XmlLibrary* libxml = ns::xmlLibrary(missing);
+    if (!libxml) return fail(missing);
     // No entity substitution beyond the predefined ones, no DTD loading, no
     // network; errors are collected, not printed.
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT;
-    std::unique_ptr<xmlTextReader, ReaderCloser> reader(xmlReaderForMemory(
-        reinterpret_cast<const char*>(xml), static_cast<int>(length), nullptr, nullptr, options));
+    std::unique_ptr<xmlTextReader, ReaderCloser> reader(
+        libxml->xmlReaderForMemory(reinterpret_cast<const char*>(xml), static_cast<int>(length), nullptr, nullptr, options),
+        ReaderCloser{libxml});
     if (!reader) return fail("the content part could not be read");
     std::string parseError;
-    xmlTextReaderSetStructuredErrorHandler(reader.get(), keepFirstError, &parseError);
+    libxml->xmlTextReaderSetStructuredErrorHandler(reader.get(), keepFirstError, &parseError);
     TextCollector collector;
     std::vector<Role> open;
-    int status = xmlTextReaderRead(reader.get());
+    int status = libxml->xmlTextReaderRead(reader.get());
     while (status == 1) {
         xmlTextReaderPtr r = reader.get();
-        const int type = xmlTextReaderNodeType(r);
+        const int type = libxml->xmlTextReaderNodeType(r);
         if (type == XML_READER_TYPE_DOCUMENT_TYPE) {
             return fail(kDocumentTypeRefused);
         }
         if (type == XML_READER_TYPE_ELEMENT) {
-            if (xmlTextReaderDepth(r) >= cOdtMaximumDepth) {
+            if (libxml->xmlTextReaderDepth(r) >= cOdtMaximumDepth) {
                 return fail("the content part nests elements deeper than " + std::to_string(cOdtMaximumDepth) +
                             " levels");
             }
-            const Role role = roleOf(view(xmlTextReaderConstNamespaceUri(r)), view(xmlTextReaderConstLocalName(r)));
-            const bool empty = xmlTextReaderIsEmptyElement(r) == 1;
+            const Role role = roleOf(view(libxml->xmlTextReaderConstNamespaceUri(r)), view(libxml->xmlTextReaderConstLocalName(r)));
+            const bool empty = libxml->xmlTextReaderIsEmptyElement(r) == 1;
             if (role == Role::Skipped) {
-                status = empty ? xmlTextReaderRead(r) : xmlTextReaderNext(r);
+                status = empty ? libxml->xmlTextReaderRead(r) : libxml->xmlTextReaderNext(r);
                 continue;
             }
-            if (role == Role::Space) collector.literal(std::string(static_cast<std::size_t>(spaceCount(r)), ' '));
+            if (role == Role::Space) collector.literal(std::string(static_cast<std::size_t>(spaceCount(*libxml, r)), ' '));
             if (role == Role::Tab) collector.literal("\t");
             if (role == Role::LineBreak) collector.literal("\n");
             collector.open(role);
@@ -247,12 +246,12 @@ std::optional<std::string> odtContentText(const std::uint8_t* xml, std::size_t l
             }
         } else if (type == XML_READER_TYPE_TEXT || type == XML_READER_TYPE_CDATA ||
                    type == XML_READER_TYPE_WHITESPACE || type == XML_READER_TYPE_SIGNIFICANT_WHITESPACE) {
-            collector.characters(view(xmlTextReaderConstValue(r)));
+            collector.characters(view(libxml->xmlTextReaderConstValue(r)));
         }
         if (collector.overLimit()) {
             return fail("the text of the content part exceeds " + std::to_string(cOdtTextLimit >> 20) + " MiB");
         }
-        status = xmlTextReaderRead(r);
+        status = libxml->xmlTextReaderRead(r);
     }
     if (status < 0) {
         return fail("the content part is not well-formed XML" + (parseError.empty() ? "" : ": " + parseError));

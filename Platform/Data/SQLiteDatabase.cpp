@@ -2,10 +2,9 @@
 #include "Platform/Data/SQLiteDatabase.hpp"
 
 #include "Platform/Data/CoreDataErrors.hpp"
+#include "Platform/Data/SQLiteLibrary.hpp"
 #include "Platform/Data/SQLiteStatementPool.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
-
-#include <sqlite3.h>
 
 namespace cd {
 
@@ -20,61 +19,61 @@ std::string quoteIdentifier(const ns::String& name) {
 
 SQLiteStatement::~SQLiteStatement() {
     if (auto pool = pool_.lock()) pool->give(statement_);
-    else sqlite3_finalize(statement_);
+    else sqlite().sqlite3_finalize(statement_);
 }
 
 void SQLiteStatement::bind(int position, const ns::Id& value, ValueStorage storage) {
     const sqlite3_destructor_type keep = storage == ValueStorage::Borrowed ? SQLITE_STATIC : SQLITE_TRANSIENT;
     switch (value.kind()) {
-    case ns::Id::Kind::Nil: sqlite3_bind_null(statement_, position); break;
+    case ns::Id::Kind::Nil: sqlite().sqlite3_bind_null(statement_, position); break;
     case ns::Id::Kind::Bool:
-    case ns::Id::Kind::Int64: sqlite3_bind_int64(statement_, position, value.integerValue()); break;
+    case ns::Id::Kind::Int64: sqlite().sqlite3_bind_int64(statement_, position, value.integerValue()); break;
     case ns::Id::Kind::UInt64:  // stored as the same 64 bits
-        sqlite3_bind_int64(statement_, position, static_cast<sqlite3_int64>(value.unsignedIntegerValue()));
+        sqlite().sqlite3_bind_int64(statement_, position, static_cast<sqlite3_int64>(value.unsignedIntegerValue()));
         break;
-    case ns::Id::Kind::Double: sqlite3_bind_double(statement_, position, value.doubleValue()); break;
-    case ns::Id::Kind::Date: sqlite3_bind_double(statement_, position, value.date()->timeIntervalSinceReferenceDate()); break;
+    case ns::Id::Kind::Double: sqlite().sqlite3_bind_double(statement_, position, value.doubleValue()); break;
+    case ns::Id::Kind::Date: sqlite().sqlite3_bind_double(statement_, position, value.date()->timeIntervalSinceReferenceDate()); break;
     case ns::Id::Kind::String: {
         const auto& units = value.string()->utf16();
-        sqlite3_bind_text16(statement_, position, units.data(), static_cast<int>(units.size() * sizeof(char16_t)), keep);
+        sqlite().sqlite3_bind_text16(statement_, position, units.data(), static_cast<int>(units.size() * sizeof(char16_t)), keep);
         break;
     }
     case ns::Id::Kind::Data: {
         const ns::Data& data = *value.data();
-        sqlite3_bind_blob64(statement_, position, data.bytes(), static_cast<sqlite3_uint64>(data.length()), keep);
+        sqlite().sqlite3_bind_blob64(statement_, position, data.bytes(), static_cast<sqlite3_uint64>(data.length()), keep);
         break;
     }
-    default: sqlite3_bind_null(statement_, position); break;
+    default: sqlite().sqlite3_bind_null(statement_, position); break;
     }
 }
 
 bool SQLiteStatement::step(ns::ErrorPtr* error) {
-    int rc = sqlite3_step(statement_);
+    int rc = sqlite().sqlite3_step(statement_);
     if (rc == SQLITE_ROW) return true;
     if (rc != SQLITE_DONE && error)
-        *error = storeError(NSSQLiteError, ns::stringWithFormat("SQLite error %d: %s", rc, sqlite3_errmsg(database_)));
+        *error = storeError(NSSQLiteError, ns::stringWithFormat("SQLite error %d: %s", rc, sqlite().sqlite3_errmsg(database_)));
     return false;
 }
 
 void SQLiteStatement::reset() {
-    sqlite3_reset(statement_);
-    sqlite3_clear_bindings(statement_);
+    sqlite().sqlite3_reset(statement_);
+    sqlite().sqlite3_clear_bindings(statement_);
 }
 
-int SQLiteStatement::columnCount() const { return sqlite3_column_count(statement_); }
-bool SQLiteStatement::isNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
-ns::Integer SQLiteStatement::integerAt(int column) const { return sqlite3_column_int64(statement_, column); }
-double SQLiteStatement::doubleAt(int column) const { return sqlite3_column_double(statement_, column); }
+int SQLiteStatement::columnCount() const { return sqlite().sqlite3_column_count(statement_); }
+bool SQLiteStatement::isNull(int column) const { return sqlite().sqlite3_column_type(statement_, column) == SQLITE_NULL; }
+ns::Integer SQLiteStatement::integerAt(int column) const { return sqlite().sqlite3_column_int64(statement_, column); }
+double SQLiteStatement::doubleAt(int column) const { return sqlite().sqlite3_column_double(statement_, column); }
 
 ns::String SQLiteStatement::stringAt(int column) const {
-    auto text = static_cast<const char16_t*>(sqlite3_column_text16(statement_, column));
-    int bytes = sqlite3_column_bytes16(statement_, column);
+    auto text = static_cast<const char16_t*>(sqlite().sqlite3_column_text16(statement_, column));
+    int bytes = sqlite().sqlite3_column_bytes16(statement_, column);
     return text ? ns::String(std::u16string(text, static_cast<size_t>(bytes) / sizeof(char16_t))) : ns::String();
 }
 
 ns::Data SQLiteStatement::dataAt(int column) const {
-    const void* bytes = sqlite3_column_blob(statement_, column);
-    int length = sqlite3_column_bytes(statement_, column);
+    const void* bytes = sqlite().sqlite3_column_blob(statement_, column);
+    int length = sqlite().sqlite3_column_bytes(statement_, column);
     return bytes ? ns::Data(bytes, static_cast<size_t>(length)) : ns::Data();
 }
 
@@ -83,36 +82,48 @@ constexpr int kBusyTimeoutMilliseconds = 10000;
 }
 
 std::unique_ptr<SQLiteDatabase> SQLiteDatabase::open(const std::string& path, bool create, ns::ErrorPtr* error) {
+    std::string missing;
+    if (!sqliteLibrary(missing)) {
+        if (error)
+            *error = storeError(NSSQLiteError,
+                                ns::stringWithFormat("The store at %s could not be opened: %s", path.c_str(), missing.c_str()));
+        return nullptr;
+    }
     sqlite3* handle = nullptr;
     int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
-    int rc = sqlite3_open_v2(path.c_str(), &handle, flags, nullptr);
+    int rc = sqlite().sqlite3_open_v2(path.c_str(), &handle, flags, nullptr);
     if (rc != SQLITE_OK) {
         if (error)
             *error = storeError(NSSQLiteError, ns::stringWithFormat("The store at %s could not be opened: %s", path.c_str(),
-                                                                    handle ? sqlite3_errmsg(handle) : "out of memory"));
-        sqlite3_close(handle);
+                                                                    handle ? sqlite().sqlite3_errmsg(handle) : "out of memory"));
+        sqlite().sqlite3_close(handle);
         return nullptr;
     }
-    sqlite3_extended_result_codes(handle, 1);
+    sqlite().sqlite3_extended_result_codes(handle, 1);
     // Other processes (the host run twice, extensions) write the same store:
     // a write waits for their lock this long before it fails as busy.
-    sqlite3_busy_timeout(handle, kBusyTimeoutMilliseconds);
+    sqlite().sqlite3_busy_timeout(handle, kBusyTimeoutMilliseconds);
     return std::unique_ptr<SQLiteDatabase>(new SQLiteDatabase(handle));
 }
 
 std::unique_ptr<SQLiteDatabase> SQLiteDatabase::openExisting(const std::string& path, bool readOnly,
                                                              std::string* errorMessage) {
-    sqlite3* handle = nullptr;
-    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(path.c_str(), &handle, flags, nullptr) != SQLITE_OK) {
-        if (errorMessage) *errorMessage = handle ? sqlite3_errmsg(handle) : "out of memory";
-        sqlite3_close(handle);
+    std::string missing;
+    if (!sqliteLibrary(missing)) {
+        if (errorMessage) *errorMessage = missing;
         return nullptr;
     }
-    sqlite3_extended_result_codes(handle, 1);
+    sqlite3* handle = nullptr;
+    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+    if (sqlite().sqlite3_open_v2(path.c_str(), &handle, flags, nullptr) != SQLITE_OK) {
+        if (errorMessage) *errorMessage = handle ? sqlite().sqlite3_errmsg(handle) : "out of memory";
+        sqlite().sqlite3_close(handle);
+        return nullptr;
+    }
+    sqlite().sqlite3_extended_result_codes(handle, 1);
     // Other processes (the host run twice, extensions) write the same store:
     // a write waits for their lock this long before it fails as busy.
-    sqlite3_busy_timeout(handle, kBusyTimeoutMilliseconds);
+    sqlite().sqlite3_busy_timeout(handle, kBusyTimeoutMilliseconds);
     return std::unique_ptr<SQLiteDatabase>(new SQLiteDatabase(handle));
 }
 
@@ -121,7 +132,7 @@ SQLiteDatabase::SQLiteDatabase(sqlite3* database)
 
 SQLiteDatabase::~SQLiteDatabase() {
     closeStatementPool();
-    sqlite3_close_v2(database_);
+    sqlite().sqlite3_close_v2(database_);
 }
 
 // Statements still held elsewhere find the pool gone and finalize themselves.
@@ -131,7 +142,7 @@ void SQLiteDatabase::closeStatementPool() {
     statementPool_.reset();
 }
 
-std::string SQLiteDatabase::errorMessage() const { return database_ ? sqlite3_errmsg(database_) : "not open"; }
+std::string SQLiteDatabase::errorMessage() const { return database_ ? sqlite().sqlite3_errmsg(database_) : "not open"; }
 
 bool SQLiteDatabase::executeScript(const std::string& sql, const RowCallback& row, std::string* errorMessage) {
     struct Context {
@@ -147,28 +158,28 @@ bool SQLiteDatabase::executeScript(const std::string& sql, const RowCallback& ro
         return 0;
     };
     char* message = nullptr;
-    const int rc = sqlite3_exec(database_, sql.c_str(), row ? +callback : nullptr, &context, &message);
+    const int rc = sqlite().sqlite3_exec(database_, sql.c_str(), row ? +callback : nullptr, &context, &message);
     if (message) {
         if (errorMessage) *errorMessage = message;
-        sqlite3_free(message);
+        sqlite().sqlite3_free(message);
     } else if (rc != SQLITE_OK && errorMessage) {
-        *errorMessage = sqlite3_errmsg(database_);
+        *errorMessage = sqlite().sqlite3_errmsg(database_);
     }
     return rc == SQLITE_OK;
 }
 
 int SQLiteDatabase::close() {
     closeStatementPool();
-    const int rc = sqlite3_close(database_);
-    if (rc != SQLITE_OK) sqlite3_close_v2(database_);  // closes once the last statement goes
+    const int rc = sqlite().sqlite3_close(database_);
+    if (rc != SQLITE_OK) sqlite().sqlite3_close_v2(database_);  // closes once the last statement goes
     database_ = nullptr;
     return rc;
 }
 
 ns::ErrorPtr SQLiteDatabase::lastError(const char* action) const {
-    int rc = sqlite3_errcode(database_);
+    int rc = sqlite().sqlite3_errcode(database_);
     ns::Integer code = (rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT ? NSFileReadCorruptFileError : NSSQLiteError;
-    return storeError(code, ns::stringWithFormat("%s failed with SQLite error %d: %s", action, rc, sqlite3_errmsg(database_)));
+    return storeError(code, ns::stringWithFormat("%s failed with SQLite error %d: %s", action, rc, sqlite().sqlite3_errmsg(database_)));
 }
 
 std::unique_ptr<SQLiteStatement> SQLiteDatabase::prepare(const std::string& sql, ns::ErrorPtr* error) {
@@ -178,7 +189,7 @@ std::unique_ptr<SQLiteStatement> SQLiteDatabase::prepare(const std::string& sql,
         if (sqlite3_stmt* idle = statementPool_->take(sql))
             return std::make_unique<SQLiteStatement>(idle, database_, statementPool_);
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(database_, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK) {
+    if (sqlite().sqlite3_prepare_v2(database_, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK) {
         if (error) *error = lastError("Preparing a statement");
         return nullptr;
     }
@@ -200,7 +211,7 @@ bool SQLiteDatabase::execute(const std::string& sql, const std::vector<ns::Id>& 
 
 void SQLiteDatabase::keepJournalFiles() {
     int keep = 1;
-    sqlite3_file_control(database_, "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
+    sqlite().sqlite3_file_control(database_, "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
 }
 
 SQLiteTransaction::~SQLiteTransaction() {

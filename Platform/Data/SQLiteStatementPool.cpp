@@ -1,6 +1,6 @@
 #include "Platform/Data/SQLiteStatementPool.hpp"
 
-#include <sqlite3.h>
+#include "Platform/Data/SQLiteLibrary.hpp"
 
 namespace cd {
 
@@ -21,8 +21,8 @@ sqlite3_stmt* SQLiteStatementPool::take(std::string_view sql) {
 void SQLiteStatementPool::give(sqlite3_stmt* statement) {
     if (!statement) return;
     // A reused statement starts like a new one: no row, no bound value.
-    sqlite3_reset(statement);
-    sqlite3_clear_bindings(statement);
+    sqlite().sqlite3_reset(statement);
+    sqlite().sqlite3_clear_bindings(statement);
     sqlite3_stmt* finalized = statement;
     {
         std::lock_guard lock(mutex_);
@@ -32,10 +32,10 @@ void SQLiteStatementPool::give(sqlite3_stmt* statement) {
                 finalized = idle_.front().statement;
                 idle_.erase(idle_.begin());
             }
-            idle_.push_back({sqlite3_sql(statement), statement});
+            idle_.push_back({sqlite().sqlite3_sql(statement), statement});
         }
     }
-    sqlite3_finalize(finalized);
+    sqlite().sqlite3_finalize(finalized);
 }
 
 void SQLiteStatementPool::close() {
@@ -45,7 +45,7 @@ void SQLiteStatementPool::close() {
         closed_ = true;
         idle.swap(idle_);
     }
-    for (const Idle& entry : idle) sqlite3_finalize(entry.statement);
+    for (const Idle& entry : idle) sqlite().sqlite3_finalize(entry.statement);
 }
 
 }  // namespace cd

@@ -8,15 +8,11 @@
 #include "Platform/Text/HTMLStyle.hpp"
 #include "Platform/Text/HTMLTextBuilder.hpp"
 #include "Platform/Text/StyledTextDocument.hpp"
-
-#include <libxml/HTMLparser.h>
-#include <libxml/parser.h>
-#include <libxml/parserInternals.h>
+#include "Platform/Xml/XmlLibrary.hpp"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <optional>
 #include <string>
@@ -341,7 +337,10 @@ void onStartElement(void* context, const xmlChar* name, const xmlChar** attribut
     if (!name) return;
     Walk& walk = walkOf(context);
     walk.startElement(reinterpret_cast<const char*>(name), attributes);
-    if (walk.attributeTooLong()) xmlStopParser(static_cast<xmlParserCtxtPtr>(context));
+    if (walk.attributeTooLong()) {
+        std::string unused;  // loaded already: its parser is calling back
+        ns::xmlLibrary(unused)->xmlStopParser(static_cast<xmlParserCtxtPtr>(context));
+    }
 }
 
 void onEndElement(void* context, const xmlChar* name) {
@@ -355,15 +354,14 @@ void onCharacters(void* context, const xmlChar* characters, int length) {
 }
 
 struct ContextFree {
-    void operator()(htmlParserCtxtPtr context) const { htmlFreeParserCtxt(context); }
+    const ns::XmlLibrary* xml;
+    void operator()(htmlParserCtxtPtr context) const { xml->htmlFreeParserCtxt(context); }
 };
 
 // Parses the page into the walk; NO when no parser could be made.
-bool parseInto(std::string_view utf8, Walk& walk) {
-    static std::once_flag once;
-    std::call_once(once, [] { xmlInitParser(); });
+bool parseInto(const ns::XmlLibrary& xml, std::string_view utf8, Walk& walk) {
     std::unique_ptr<htmlParserCtxt, ContextFree> context(
-        htmlCreateMemoryParserCtxt(utf8.data(), static_cast<int>(utf8.size())));
+        xml.htmlCreateMemoryParserCtxt(utf8.data(), static_cast<int>(utf8.size())), ContextFree{&xml});
     if (!context || !context->sax) return false;
     // Events only: the parser builds no tree, so the page costs no more
     // memory than the walk's own frames.
@@ -376,15 +374,15 @@ bool parseInto(std::string_view utf8, Walk& walk) {
     sax.ignorableWhitespace = onCharacters;
     context->_private = &walk;
     context->userData = context.get();
-    xmlSwitchEncoding(context.get(), XML_CHAR_ENCODING_UTF8);
+    xml.xmlSwitchEncoding(context.get(), XML_CHAR_ENCODING_UTF8);
     // NONET forbids any fetch; the HTML parser loads no DTD or entity of its
     // own, and nothing here follows src, href or data attributes.
     // IGNORE_ENC: the bytes are UTF-8 whatever a meta element claims. HUGE
     // lifts the parser's nesting limit, which would otherwise stop the parse
     // and lose the rest of the page; the walk bounds its own depth.
-    htmlCtxtUseOptions(context.get(), HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR |
-                                          HTML_PARSE_NOWARNING | HTML_PARSE_IGNORE_ENC | XML_PARSE_HUGE);
-    htmlParseDocument(context.get());
+    xml.htmlCtxtUseOptions(context.get(), HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR |
+                                              HTML_PARSE_NOWARNING | HTML_PARSE_IGNORE_ENC | XML_PARSE_HUGE);
+    xml.htmlParseDocument(context.get());
     return true;
 }
 
@@ -414,8 +412,14 @@ ns::MutableAttributedStringPtr HTMLReader::read(std::string_view utf8, ns::Dicti
             text = std::make_shared<ns::MutableAttributedString>();
         } else {
             HTMLStyleContext context(options_.defaultFontFamily, options_.defaultFontSize);
+            std::string missing;
+            const ns::XmlLibrary* xml = ns::xmlLibrary(missing);
+            if (!xml) {
+                if (error) *error = readerError(cHTMLReaderErrorUnreadable, ns::String("The HTML text could not be read: " + missing));
+                return nullptr;
+            }
             Walk walk(context);
-            if (!parseInto(input, walk)) {
+            if (!parseInto(*xml, input, walk)) {
                 if (error) *error = readerError(cHTMLReaderErrorUnreadable, ns::String(u"The HTML text could not be read."));
                 return nullptr;
             }

@@ -20,6 +20,14 @@ AttributedString::AttributedString(const String& string, const Dictionary& attri
     string_.replaceCharactersInRange_withString({0, 0}, string);
 }
 
+// No copy here: a text without room gets it at the first edit that
+// outgrows it, so a text only read (a conversion) is never copied, and one
+// typed into is copied once, as it would have been here.
+AttributedString::AttributedString(String&& string, const Dictionary& attributes)
+    : runs_(string.length(), std::make_shared<const Dictionary>(attributes)) {
+    static_cast<String&>(string_) = std::move(string);
+}
+
 void AttributedString::checkIndex(Integer index, const char* operation) const {
     if (index < 0 || index >= length()) {
         Exception::raise(NSRangeException, stringWithFormat("-[%@ %s]: index %ld out of bounds; string length %ld",

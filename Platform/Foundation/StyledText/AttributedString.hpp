@@ -59,6 +59,9 @@ public:
     AttributedString() = default;
     explicit AttributedString(const String& string);
     AttributedString(const String& string, const Dictionary& attributes);
+    // Takes the characters over without copying them (a document's whole
+    // text, made for this string alone).
+    AttributedString(String&& string, const Dictionary& attributes);
     // Raises NSInvalidUnarchiveOperationException on runs that do not fit the string.
     explicit AttributedString(KeyedUnarchiver& coder);
     void encodeWithCoder(KeyedArchiver& coder) const override;

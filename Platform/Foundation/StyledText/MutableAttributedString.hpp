@@ -21,6 +21,7 @@ public:
     MutableAttributedString() = default;
     explicit MutableAttributedString(const String& string) : AttributedString(string) {}
     MutableAttributedString(const String& string, const Dictionary& attributes) : AttributedString(string, attributes) {}
+    MutableAttributedString(String&& string, const Dictionary& attributes) : AttributedString(std::move(string), attributes) {}
     // The mutable copy of any attributed string.
     MutableAttributedString(const AttributedString& other) : AttributedString(other) {}
     explicit MutableAttributedString(KeyedUnarchiver& coder) : AttributedString(coder) {}

@@ -137,6 +137,8 @@ TEST(StringEncoding, UTF8WritingAndConvertibilityAgreeWithTheConverter) {
         {"high surrogate alone at the end", u"ab" + loneHigh, std::nullopt, "ab?"},
         {"low surrogate alone", loneLow + u"x", std::nullopt, "?x"},
         {"two high surrogates then a pair", loneHigh + loneHigh + loneLow, std::nullopt, "?\xF0\x9F\x98\x80"},
+        {"a pair at the end", u"ab\U0001F600", "ab\xF0\x9F\x98\x80", "ab\xF0\x9F\x98\x80"},
+        {"low surrogate before a high one", u"a" + loneLow + loneHigh, std::nullopt, "a??"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -248,12 +248,16 @@ std::optional<Data> encodeUTF8(std::u16string_view units, bool lossy) {
 }
 
 // Every Unicode encoding holds any text whose surrogates are all paired.
+// A scan, not a trial conversion: saving a whole document asks this of its
+// text before it converts it once.
 bool hasOnlyPairedSurrogates(std::u16string_view units) {
-    int32_t length = 0;
-    UErrorCode status = U_ZERO_ERROR;
-    u_strToUTF8(nullptr, 0, &length, reinterpret_cast<const UChar*>(units.data()), static_cast<int32_t>(units.size()),
-                &status);
-    return status != U_INVALID_CHAR_FOUND && status != U_ILLEGAL_CHAR_FOUND;
+    const size_t count = units.size();
+    for (size_t i = 0; i < count; ++i) {
+        if ((units[i] & 0xF800) != 0xD800) continue;
+        if (units[i] >= 0xDC00 || i + 1 == count || (units[i + 1] & 0xFC00) != 0xDC00) return false;
+        ++i;
+    }
+    return true;
 }
 
 }  // namespace

@@ -5,8 +5,7 @@
 #include "Platform/Net/WebDAV/WebDAVMultistatus.hpp"
 
 #include "Platform/Foundation/Values/Format.hpp"
-
-#include <libxml/xmlreader.h>
+#include "Platform/Xml/XmlLibrary.hpp"
 
 #include <cctype>
 #include <charconv>
@@ -26,7 +25,8 @@ ErrorPtr readerError(const std::string& message) {
 }
 
 struct ReaderDeleter {
-    void operator()(xmlTextReaderPtr reader) const { xmlFreeTextReader(reader); }
+    const XmlLibrary* xml;
+    void operator()(xmlTextReaderPtr reader) const { xml->xmlFreeTextReader(reader); }
 };
 
 // What one DAV:response has gathered so far.
@@ -56,16 +56,24 @@ public:
             result.error = readerError("it is empty");
             return result;
         }
+        std::string missing;
+        xml_ = xmlLibrary(missing);
+        if (!xml_) {
+            result.error = readerError(missing);
+            return result;
+        }
         // No network, no entity substitution, no DTD loading; a DOCTYPE is refused below.
-        std::unique_ptr<xmlTextReader, ReaderDeleter> reader(xmlReaderForMemory(
-            body.data(), static_cast<int>(body.size()), nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+        std::unique_ptr<xmlTextReader, ReaderDeleter> reader(
+            xml_->xmlReaderForMemory(body.data(), static_cast<int>(body.size()), nullptr, nullptr,
+                                     XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
+            ReaderDeleter{xml_});
         if (!reader) {
             result.error = readerError("the reader could not start");
             return result;
         }
-        xmlTextReaderSetStructuredErrorHandler(reader.get(), &MultistatusReader::onError, this);
+        xml_->xmlTextReaderSetStructuredErrorHandler(reader.get(), &MultistatusReader::onError, this);
         int status;
-        while ((status = xmlTextReaderRead(reader.get())) == 1 && !failure_) step(reader.get());
+        while ((status = xml_->xmlTextReaderRead(reader.get())) == 1 && !failure_) step(reader.get());
         if (!failure_ && status < 0) failure_ = parserMessage_.empty() ? "the XML is malformed" : parserMessage_;
         if (!failure_ && !sawRoot_) failure_ = "it is empty";
         if (failure_) {
@@ -85,15 +93,15 @@ private:
         self->parserMessage_ = message + " (line " + std::to_string(error->line) + ")";
     }
 
-    static bool isDAV(xmlTextReaderPtr reader, const char* name) {
-        const xmlChar* uri = xmlTextReaderConstNamespaceUri(reader);
-        const xmlChar* local = xmlTextReaderConstLocalName(reader);
+    bool isDAV(xmlTextReaderPtr reader, const char* name) const {
+        const xmlChar* uri = xml_->xmlTextReaderConstNamespaceUri(reader);
+        const xmlChar* local = xml_->xmlTextReaderConstLocalName(reader);
         return uri && local && std::string_view(reinterpret_cast<const char*>(uri)) == "DAV:" &&
                std::string_view(reinterpret_cast<const char*>(local)) == name;
     }
 
     void step(xmlTextReaderPtr reader) {
-        switch (xmlTextReaderNodeType(reader)) {
+        switch (xml_->xmlTextReaderNodeType(reader)) {
             case XML_READER_TYPE_DOCUMENT_TYPE:
                 failure_ = "a DOCTYPE is not accepted";
                 return;
@@ -112,7 +120,7 @@ private:
             case XML_READER_TYPE_SIGNIFICANT_WHITESPACE:
             case XML_READER_TYPE_WHITESPACE:
                 if (capture_ != Capture::None) {
-                    const xmlChar* value = xmlTextReaderConstValue(reader);
+                    const xmlChar* value = xml_->xmlTextReaderConstValue(reader);
                     if (value) captured_ += reinterpret_cast<const char*>(value);
                     if (captured_.size() > cMaximumValueLength) failure_ = "a value is too long";
                 }
@@ -123,11 +131,11 @@ private:
     }
 
     void startElement(xmlTextReaderPtr reader) {
-        if (xmlTextReaderDepth(reader) > cMaximumDepth) {
+        if (xml_->xmlTextReaderDepth(reader) > cMaximumDepth) {
             failure_ = "it is nested too deeply";
             return;
         }
-        const bool empty = xmlTextReaderIsEmptyElement(reader) == 1;
+        const bool empty = xml_->xmlTextReaderIsEmptyElement(reader) == 1;
         if (!sawRoot_) {
             sawRoot_ = true;
             if (!isDAV(reader, "multistatus")) failure_ = "it is no DAV:multistatus";
@@ -237,6 +245,7 @@ private:
     }
 
     const WebDAVMultistatusLimits& limits_;
+    const XmlLibrary* xml_ = nullptr;
     std::vector<WebDAVEntry> entries_;
     std::optional<ResponseState> response_;
     bool inPropstat_ = false;

@@ -1,8 +1,7 @@
 // Parsing pages into the model's DOM, the queries over it, and the layout.
 #include "Platform/Web/Document/WebDocument.hpp"
 
-#include <libxml/HTMLparser.h>
-#include <libxml/tree.h>
+#include "Platform/Xml/XmlLibrary.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -30,7 +29,7 @@ std::string lowered(const char* text) {
 
 // libxml2's tree into ours; deeper than the limit is dropped. The walk is
 // iterative so hostile nesting cannot exhaust the stack.
-DOMNodePtr convert(xmlNodePtr top) {
+DOMNodePtr convert(const ns::XmlLibrary& xml, xmlNodePtr top) {
     auto root = std::make_shared<DOMNode>();
     root->name = "#document";
     struct Frame {
@@ -52,10 +51,10 @@ DOMNodePtr convert(xmlNodePtr top) {
             ours->name = lowered(reinterpret_cast<const char*>(node->name));
             if (ours->name.empty()) ours->name = "unknown";
             for (xmlAttrPtr attribute = node->properties; attribute; attribute = attribute->next) {
-                xmlChar* value = xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(attribute));
+                xmlChar* value = xml.xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(attribute));
                 ours->attributes.emplace_back(lowered(reinterpret_cast<const char*>(attribute->name)),
                                               value ? reinterpret_cast<const char*>(value) : "");
-                xmlFree(value);
+                xml.freeMemory(value);
             }
         } else if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
             ours = std::make_shared<DOMNode>();
@@ -131,12 +130,15 @@ std::string DOMNode::textContent() const {
 
 WebDocumentPtr WebDocument::parseHTML(std::string_view bytes, ns::URLPtr url) {
     if (bytes.size() > cMaximumPageBytes) return nullptr;
+    std::string missing;
+    const ns::XmlLibrary* xml = ns::xmlLibrary(missing);
+    if (!xml) return nullptr;
     auto document = WebDocumentPtr(new WebDocument(Kind::HTML, std::move(url)));
     const int options = HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING;
-    htmlDocPtr parsed = htmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, "UTF-8", options);
+    htmlDocPtr parsed = xml->htmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, "UTF-8", options);
     if (parsed) {
-        document->root_ = convert(parsed->children);
-        xmlFreeDoc(parsed);
+        document->root_ = convert(*xml, parsed->children);
+        xml->xmlFreeDoc(parsed);
     } else {
         document->root_ = std::make_shared<DOMNode>();
         document->root_->name = "#document";

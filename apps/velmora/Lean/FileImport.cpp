@@ -27,7 +27,7 @@ ImportedFile importFile(std::shared_ptr<const ns::Data> content, const std::stri
         if (extraction.warning) result.warnings.push_back(extraction.warning->UTF8String());
         auto font = VLNEditorStyles::getUserSettingsBaseFont();
         result.converter->updateAttributedString_withBaseFont(
-            std::make_shared<ns::AttributedString>(extraction.text, ns::Dictionary{{ns::FontAttributeName, ns::Id(font)}}), font);
+            std::make_shared<ns::AttributedString>(std::move(extraction.text), ns::Dictionary{{ns::FontAttributeName, ns::Id(font)}}), font);
         return result;
     }
     bool settled = false;

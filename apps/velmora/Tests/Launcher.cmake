@@ -9,9 +9,12 @@ set_tests_properties(velmora.launcher PROPERTIES PASS_REGULAR_EXPRESSION "^launc
 add_test(NAME velmora.leanLoadsNoDrawingLibraries COMMAND env LD_TRACE_LOADED_OBJECTS=1 $<TARGET_FILE:velmora-lean>)
 set_tests_properties(velmora.leanLoadsNoDrawingLibraries PROPERTIES PASS_REGULAR_EXPRESSION "libicuuc"
   FAIL_REGULAR_EXPRESSION "libcairo|libX11|libxcb|libfontconfig|libpango")
-# Its commands map no crypto library (the security layer loads libsodium and
-# libcrypto on first use), checked in the loader's record of each run.
+# Its commands map no library loaded on first use that they do not use: no
+# crypto library (the security layer loads libsodium and libcrypto), no XML
+# parser (the readers of HTML, ODT and WebDAV answers load it) and no SQLite
+# (the object store loads it), checked in the loader's record of each run.
 add_test(NAME velmora.leanMapsNoCryptoLibraries COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/lean-libraries.sh
   $<TARGET_FILE:velmora-lean> ${CMAKE_CURRENT_BINARY_DIR}/lean-libraries-home
-  ${CMAKE_CURRENT_SOURCE_DIR}/Tests/data/share/letter.txt ${PROJECT_SOURCE_DIR}/Formats/Tests/data/extraction/typical.doc)
-set_tests_properties(velmora.leanMapsNoCryptoLibraries PROPERTIES PASS_REGULAR_EXPRESSION "^lean commands map no crypto library\n$")
+  ${CMAKE_CURRENT_SOURCE_DIR}/Tests/data/share/letter.txt ${PROJECT_SOURCE_DIR}/Formats/Tests/data/extraction/typical.doc
+  ${CMAKE_CURRENT_SOURCE_DIR}/Tests/data/html_sample.html)
+set_tests_properties(velmora.leanMapsNoCryptoLibraries PROPERTIES PASS_REGULAR_EXPRESSION "^lean commands map no library they do not use\n$")
