@@ -1,11 +1,15 @@
 // "velmora text search|replace": the search row's search and replace all
 // over a file's text, as the toolbar finds and replaces. The text is searched
-// as a string: nothing is shown, so nothing is laid out.
+// as a string: nothing is shown, so nothing is laid out. A UTF-8 file whose
+// text is its bytes is searched as bytes where that finds the same hits, and
+// only the stretch around the hits is decoded.
 #include "apps/velmora/Lean/CommandsTextSearch.hpp"
 #include "apps/velmora/Lean/TextFiles.hpp"
 
 #include "Accessory/Search/VLNAccessoryReplaceAll.hpp"
 #include "Accessory/Search/VLNAccessorySearchPattern.hpp"
+#include "Accessory/Search/VLNAccessoryUTF8Search.hpp"
+#include "Platform/Foundation/Values/Data.hpp"
 #include "Editor/TextView/VLNEditorServices.hpp"
 #include "Platform/Foundation/Text/UTF8.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Markup.hpp"
@@ -30,10 +34,15 @@ struct SearchOptions {
     bool caseSensitive = false, words = false, asJSON = false;
 };
 
-// The file's text as a page shows it, and the hits of the pattern in it.
+// The file's text as a page shows it, and the hits of the pattern in it:
+// either decoded, or as the file's bytes when they are the text and the
+// search ran over them.
 struct SearchedText {
-    ns::String text;
-    std::vector<ns::Range> hits;
+    ns::String text;              // the decoded text, unless `plain` holds it
+    std::vector<ns::Range> hits;  // in UTF-16 units of the text
+    ns::Data file;
+    std::optional<std::string_view> plain;  // the text, within `file`
+    std::vector<ns::Range> hitBytes;        // the hits within `plain`
 };
 
 // The text a page holding the file shows: markup tagged as the editor's own
@@ -44,16 +53,42 @@ ns::String shownText(ns::String decoded) {
     return NSString_NYXAdditions::markdownToStyledTextWithAttributes(body, {}).string();
 }
 
+// The search over the file's bytes, when it finds what the search row finds.
+bool searchBytes(const SearchOptions& options, SearchedText* out) {
+    out->plain = VLNAccessoryUTF8Search::plainText(out->file.asStringView());
+    if (!out->plain) return false;
+    const auto found = VLNAccessoryUTF8Search::hits(*out->plain, options.pattern, {options.caseSensitive, options.words});
+    if (!found) return false;
+    for (const auto& hit : *found) {
+        out->hits.push_back(hit.range);
+        out->hitBytes.push_back(hit.bytes);
+    }
+    return true;
+}
+
 // The hits as the search row finds them (an empty pattern finds nothing);
 // the exit code of the failure otherwise.
 std::optional<SearchedText> searchFile(const SearchOptions& options, int* exitCode) {
     std::string error;
-    auto decoded = decodeFileAtMost(options.path, kLargestFile, &error);
+    auto file = readFileAtMost(options.path, kLargestFile, &error);
+    if (!file) {
+        *exitCode = fail(error);
+        return std::nullopt;
+    }
+    SearchedText out;
+    out.file = std::move(*file);
+    if (searchBytes(options, &out)) return out;
+    out.plain.reset();
+    out.hits.clear();
+    out.hitBytes.clear();
+    auto decoded = decodeFileData(out.file, options.path, &error);
     if (!decoded) {
         *exitCode = fail(error);
         return std::nullopt;
     }
-    SearchedText out{shownText(std::move(decoded->text)), {}};
+    // The bytes are not needed past decoding.
+    out.file = ns::Data();
+    out.text = shownText(std::move(decoded->text));
     const ns::String pattern(options.pattern);
     if (pattern.length() == 0) return out;
     const auto compiled = VLNAccessorySearchPattern::compile(pattern, {options.caseSensitive, options.words});
@@ -70,14 +105,22 @@ std::optional<SearchedText> searchFile(const SearchOptions& options, int* exitCo
     return out;
 }
 
+// The UTF-8 of a hit.
+std::string hitText(const SearchedText& searched, size_t index) {
+    if (!searched.plain) return searched.text.substringWithRange(searched.hits[index]).UTF8String();
+    const ns::Range bytes = searched.hitBytes[index];
+    return std::string(searched.plain->substr(static_cast<size_t>(bytes.location), static_cast<size_t>(bytes.length)));
+}
+
 int runSearch(const SearchOptions& options) {
     int exitCode = 0;
     const auto searched = searchFile(options, &exitCode);
     if (!searched) return exitCode;
     ordered_json list = ordered_json::array();
     std::string lines;
-    for (const ns::Range& hit : searched->hits) {
-        const std::string found = searched->text.substringWithRange(hit).UTF8String();
+    for (size_t i = 0; i < searched->hits.size(); ++i) {
+        const ns::Range hit = searched->hits[i];
+        const std::string found = hitText(*searched, i);
         if (options.asJSON) {
             list.push_back(ordered_json{{"location", hit.location}, {"length", hit.length}, {"text", found}});
         } else {
@@ -93,21 +136,65 @@ int runSearch(const SearchOptions& options) {
 // hit's letter case unless the case is matched). Only the stretch from the
 // first hit to the last is rebuilt; the text around it is written as it is,
 // never copied.
-void writeReplaced(std::ostream& out, const SearchOptions& options, const SearchedText& searched) {
-    const std::u16string_view old = searched.text.view();
-    if (searched.hits.empty()) {
+void writeReplaced(std::ostream& out, const SearchOptions& options, const ns::String& text, const std::vector<ns::Range>& hits) {
+    const std::u16string_view old = text.view();
+    if (hits.empty()) {
         ns::utf8::write(out, old);
         return;
     }
     VLNEditorServices::registerSettingsDefaults();
     const ns::Locale locale(VLNEditorServices::dictionary().getCurrentLanguage());
-    const auto plan = VLNAccessoryReplaceAll::plan(searched.text, searched.hits, ns::String(options.replacement),
+    const auto plan = VLNAccessoryReplaceAll::plan(text, hits, ns::String(options.replacement),
                                                    options.caseSensitive ? nullptr : &locale);
     const auto from = static_cast<size_t>(plan.range.location);
     const auto to = static_cast<size_t>(plan.range.max());
     ns::utf8::write(out, old.substr(0, from));
-    ns::utf8::write(out, VLNAccessoryReplaceAll::buildString(plan, searched.text).view());
+    ns::utf8::write(out, VLNAccessoryReplaceAll::buildString(plan, text).view());
     ns::utf8::write(out, old.substr(to));
+}
+
+// The index of the first byte of the character before `i` (> 0) in UTF-8,
+// and of the one after the character at `i`.
+size_t characterBefore(std::string_view text, size_t i) {
+    do --i;
+    while (i > 0 && (static_cast<std::uint8_t>(text[i]) & 0xC0) == 0x80);
+    return i;
+}
+size_t characterAfter(std::string_view text, size_t i) {
+    do ++i;
+    while (i < text.size() && (static_cast<std::uint8_t>(text[i]) & 0xC0) == 0x80);
+    return i;
+}
+
+// writeReplaced for hits found in the bytes: replace all looks at most one
+// character before a hit and two after it (the blanks an empty replacement
+// trims), so only that stretch is decoded; the bytes around it are the text
+// and are written as they are.
+void writeReplacedBytes(std::ostream& out, const SearchOptions& options, const SearchedText& searched) {
+    const std::string_view text = *searched.plain;
+    if (searched.hits.empty()) {
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        return;
+    }
+    size_t from = static_cast<size_t>(searched.hitBytes.front().location);
+    if (from > 0) from = characterBefore(text, from);
+    size_t to = static_cast<size_t>(searched.hitBytes.back().max());
+    for (int n = 0; n < 2 && to < text.size(); ++n) to = characterAfter(text, to);
+    const ns::String stretch(text.substr(from, to - from));
+    // The stretch's start in UTF-16 units of the text.
+    const ns::Integer start =
+        searched.hits.front().location - ns::String(text.substr(from, static_cast<size_t>(searched.hitBytes.front().location) - from)).length();
+    std::vector<ns::Range> hits;
+    hits.reserve(searched.hits.size());
+    for (const ns::Range& hit : searched.hits) hits.push_back({hit.location - start, hit.length});
+    out.write(text.data(), static_cast<std::streamsize>(from));
+    writeReplaced(out, options, stretch, hits);
+    out.write(text.data() + to, static_cast<std::streamsize>(text.size() - to));
+}
+
+void writeReplacedText(std::ostream& out, const SearchOptions& options, const SearchedText& searched) {
+    if (searched.plain) writeReplacedBytes(out, options, searched);
+    else writeReplaced(out, options, searched.text, searched.hits);
 }
 
 int runReplace(const SearchOptions& options) {
@@ -116,10 +203,10 @@ int runReplace(const SearchOptions& options) {
     if (!searched) return exitCode;
     const auto replaced = static_cast<ns::UInteger>(searched->hits.size());
     if (options.out.empty()) {
-        writeReplaced(std::cout, options, *searched);
+        writeReplacedText(std::cout, options, *searched);
     } else {
         std::ofstream file(options.out, std::ios::binary | std::ios::trunc);
-        writeReplaced(file, options, *searched);
+        writeReplacedText(file, options, *searched);
         file.close();
         if (!file) return fail("cannot write " + options.out);
     }

@@ -1,0 +1,255 @@
+#include "Accessory/Search/VLNAccessoryUTF8Search.hpp"
+
+#include "Platform/Foundation/Text/UTF8.hpp"
+#include "Toolkit/Text/ZVMarkdownConstants.hpp"
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace VLNAccessoryUTF8Search {
+
+namespace {
+
+const std::uint8_t* bytesOf(std::string_view text) { return reinterpret_cast<const std::uint8_t*>(text.data()); }
+
+bool contains(std::string_view text, std::string_view part) {
+    return ::memmem(text.data(), text.size(), part.data(), part.size()) != nullptr;
+}
+
+// Whether the decoded text could end in the markup tag before trailing
+// white space: bytes of white space are at most blanks, controls and any
+// byte of a multibyte character, so the tag would lie within the stretch
+// after the last printable ASCII byte, or just before it.
+bool mayEndInMarkupTag(std::string_view text) {
+    const std::string tag = cZVMarkdownTag.UTF8String();
+    size_t end = text.size();
+    while (end > 0 && (static_cast<std::uint8_t>(text[end - 1]) <= 0x20 || static_cast<std::uint8_t>(text[end - 1]) >= 0x7F))
+        --end;
+    const size_t from = end > tag.size() ? end - tag.size() : 0;
+    return contains(text.substr(from), tag);
+}
+
+// UTF-16 units of the valid UTF-8 bytes [from, to): one per byte that does
+// not continue a character, one more per four-byte character.
+ns::Integer unitsBetween(const std::uint8_t* bytes, size_t from, size_t to) {
+    std::uint64_t units = 0;
+    size_t i = from;
+#if defined(__SSE2__)
+    // A byte lane counts at most two a block: 127 blocks, then the lanes are summed.
+    const __m128i continuation = _mm_set1_epi8(-65), fourByteLead = _mm_set1_epi8(-17);
+    while (i + 16 <= to) {
+        __m128i counts = _mm_setzero_si128();
+        for (int block = 0; block < 127 && i + 16 <= to; ++block, i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+            // Signed, bytes past 0xBF are above -65 and bytes past 0xEF above -17.
+            counts = _mm_sub_epi8(counts, _mm_cmpgt_epi8(v, continuation));
+            counts = _mm_sub_epi8(counts, _mm_and_si128(_mm_cmpgt_epi8(v, fourByteLead), _mm_cmplt_epi8(v, _mm_setzero_si128())));
+        }
+        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+        units += static_cast<std::uint64_t>(_mm_cvtsi128_si32(sums)) + static_cast<std::uint64_t>(_mm_extract_epi16(sums, 4));
+    }
+#endif
+    for (; i < to; ++i) {
+        const auto b = static_cast<std::int8_t>(bytes[i]);
+        units += (b > -65 ? 1 : 0) + (b > -17 && b < 0 ? 1 : 0);
+    }
+    return static_cast<ns::Integer>(units);
+}
+
+// ---- Characters around a hit, for ICU's word boundaries ----
+
+char32_t codePointAt(const std::uint8_t* bytes, size_t i) {
+    const std::uint8_t lead = bytes[i];
+    if (lead < 0x80) return lead;
+    if (lead < 0xE0) return static_cast<char32_t>(((lead & 0x1F) << 6) | (bytes[i + 1] & 0x3F));
+    if (lead < 0xF0) return static_cast<char32_t>(((lead & 0x0F) << 12) | ((bytes[i + 1] & 0x3F) << 6) | (bytes[i + 2] & 0x3F));
+    return static_cast<char32_t>(((lead & 0x07) << 18) | ((bytes[i + 1] & 0x3F) << 12) | ((bytes[i + 2] & 0x3F) << 6) |
+                                 (bytes[i + 3] & 0x3F));
+}
+
+// The first byte of the character that ends before `i` (> 0).
+size_t previousCharacter(const std::uint8_t* bytes, size_t i) {
+    do --i;
+    while (i > 0 && (bytes[i] & 0xC0) == 0x80);
+    return i;
+}
+
+// The expression engine passes over combining marks and format characters
+// when it looks for the characters on either side of a boundary.
+bool isTransparent(char32_t c) {
+    if (c < 0x80) return false;
+    const auto point = static_cast<UChar32>(c);
+    return u_hasBinaryProperty(point, UCHAR_GRAPHEME_EXTEND) || u_charType(point) == U_FORMAT_CHAR;
+}
+
+// The engine's word characters: [\p{Alphabetic}\p{M}\p{Nd}\p{Pc}\u200c\u200d].
+bool isWordCharacter(char32_t c) {
+    if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    const auto point = static_cast<UChar32>(c);
+    return u_hasBinaryProperty(point, UCHAR_ALPHABETIC) || (U_GET_GC_MASK(point) & (U_GC_M_MASK | U_GC_ND_MASK | U_GC_PC_MASK)) != 0 ||
+           c == 0x200C || c == 0x200D;
+}
+
+// "\b" at byte `i` of the text, as the engine decides it with transparent
+// bounds: never before a transparent character; else a word character on
+// exactly one side, the left one being the nearest that is not transparent.
+bool isWordBoundary(std::string_view text, size_t i) {
+    const std::uint8_t* bytes = bytesOf(text);
+    bool rightIsWord = false;
+    if (i < text.size()) {
+        const char32_t c = codePointAt(bytes, i);
+        if (isTransparent(c)) return false;
+        rightIsWord = isWordCharacter(c);
+    }
+    bool leftIsWord = false;
+    while (i > 0) {
+        i = previousCharacter(bytes, i);
+        const char32_t c = codePointAt(bytes, i);
+        if (!isTransparent(c)) {
+            leftIsWord = isWordCharacter(c);
+            break;
+        }
+    }
+    return leftIsWord != rightIsWord;
+}
+
+// ---- Finding the field's bytes ----
+
+bool isASCIILetter(std::uint8_t b) { return (b | 0x20) >= 'a' && (b | 0x20) <= 'z'; }
+std::uint8_t foldedASCII(std::uint8_t b) { return isASCIILetter(b) ? b | 0x20 : b; }
+
+std::string foldedASCII(std::string_view field) {
+    std::string out(field);
+    for (char& c : out) c = static_cast<char>(foldedASCII(static_cast<std::uint8_t>(c)));
+    return out;
+}
+
+// Finds the needle's places: blocks of sixteen bytes are tested for its
+// first and last byte at once (ASCII letters of either case when folding),
+// and only those candidates are compared whole.
+class Scanner {
+public:
+    Scanner(std::string_view text, std::string_view needle, bool foldCase)
+        : text_(bytesOf(text)), size_(text.size()), needle_(foldCase ? foldedASCII(needle) : std::string(needle)),
+          foldCase_(foldCase) {}
+
+    // The first place at or after `from`, or npos.
+    size_t find(size_t from) const {
+        const size_t length = needle_.size();
+        if (length > size_ || from > size_ - length) return npos;
+        const size_t last = size_ - length;  // the last place a needle fits
+        size_t i = from;
+#if defined(__SSE2__)
+        const auto first = static_cast<std::uint8_t>(needle_.front()), final = static_cast<std::uint8_t>(needle_.back());
+        const char firstMask = foldCase_ && isASCIILetter(first) ? 0x20 : 0;
+        const char finalMask = foldCase_ && isASCIILetter(final) ? 0x20 : 0;
+        const __m128i firstMasks = _mm_set1_epi8(firstMask), finalMasks = _mm_set1_epi8(finalMask);
+        const __m128i firsts = _mm_set1_epi8(static_cast<char>(first)), finals = _mm_set1_epi8(static_cast<char>(final));
+        for (; i + 15 <= last; i += 16) {
+            const __m128i atFirst = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text_ + i)), firstMasks);
+            const __m128i atFinal =
+                _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text_ + i + length - 1)), finalMasks);
+            auto candidates = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(atFirst, firsts), _mm_cmpeq_epi8(atFinal, finals))));
+            for (; candidates != 0; candidates &= candidates - 1) {
+                const size_t at = i + static_cast<size_t>(std::countr_zero(candidates));
+                if (matchesAt(at)) return at;
+            }
+        }
+#endif
+        for (; i <= last; ++i) {
+            if (matchesAt(i)) return i;
+        }
+        return npos;
+    }
+
+    size_t length() const { return needle_.size(); }
+    static constexpr size_t npos = std::string_view::npos;
+
+private:
+    bool matchesAt(size_t at) const {
+        if (!foldCase_) return std::memcmp(text_ + at, needle_.data(), needle_.size()) == 0;
+        for (size_t k = 0; k < needle_.size(); ++k) {
+            if (foldedASCII(text_[at + k]) != static_cast<std::uint8_t>(needle_[k])) return false;
+        }
+        return true;
+    }
+
+    const std::uint8_t* text_;
+    size_t size_;
+    std::string needle_;
+    bool foldCase_;
+};
+
+// Characters outside ASCII whose full case folding is all ASCII: the
+// expression engine matches them, case-insensitively, wherever their folding
+// stands whole within the field's folded letters. A folding with a
+// character outside ASCII ("İ" to "i" and a combining dot) can never stand
+// whole within an ASCII field's match.
+struct FoldingIntoASCII {
+    std::string_view character, folding;
+};
+constexpr FoldingIntoASCII kFoldingsIntoASCII[] = {
+    {"\u017F", "s"},  {"\u212A", "k"},  {"\u00DF", "ss"},  {"\u1E9E", "ss"},  {"\uFB00", "ff"}, {"\uFB01", "fi"},
+    {"\uFB02", "fl"}, {"\uFB03", "ffi"}, {"\uFB04", "ffl"}, {"\uFB05", "st"}, {"\uFB06", "st"},
+};
+
+bool mayFoldIntoMatch(std::string_view text, const std::string& foldedField) {
+    return std::any_of(std::begin(kFoldingsIntoASCII), std::end(kFoldingsIntoASCII), [&](const FoldingIntoASCII& f) {
+        return foldedField.find(f.folding) != std::string::npos && contains(text, f.character);
+    });
+}
+
+}  // namespace
+
+std::optional<std::string_view> plainText(std::string_view fileBytes) {
+    if (fileBytes.empty()) return std::nullopt;
+    std::string_view text = fileBytes;
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    if (std::memchr(fileBytes.data(), 0, fileBytes.size()) || std::memchr(fileBytes.data(), 0x1B, fileBytes.size()) ||
+        std::memchr(fileBytes.data(), '\r', fileBytes.size()) || !ns::utf8::isValid(fileBytes) || mayEndInMarkupTag(text)) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+std::optional<std::vector<Hit>> hits(std::string_view text, std::string_view field, const VLNAccessorySearchOptions& options) {
+    std::vector<Hit> out;
+    if (field.empty()) return out;
+    if (!ns::utf8::isValid(field) || VLNAccessorySearchPattern::isGrep(ns::String(field))) return std::nullopt;
+    const bool foldCase = !options.caseSensitive;
+    if (foldCase) {
+        if (std::any_of(field.begin(), field.end(), [](char c) { return static_cast<std::uint8_t>(c) >= 0x80; })) return std::nullopt;
+        if (mayFoldIntoMatch(text, foldedASCII(field))) return std::nullopt;
+    }
+    const Scanner scanner(text, field, foldCase);
+    const std::uint8_t* bytes = bytesOf(text);
+    const auto length = static_cast<ns::Integer>(scanner.length());
+    // UTF-16 units are counted from one hit to the next, never from the start again.
+    size_t counted = 0;
+    ns::Integer units = 0;
+    for (size_t at = scanner.find(0); at != Scanner::npos;) {
+        const size_t end = at + scanner.length();
+        if (options.entireWord && !(isWordBoundary(text, at) && isWordBoundary(text, end))) {
+            at = scanner.find(at + 1);
+            continue;
+        }
+        units += unitsBetween(bytes, counted, at);
+        const ns::Integer hitUnits = unitsBetween(bytes, at, end);
+        out.push_back({{static_cast<ns::Integer>(at), length}, {units, hitUnits}});
+        units += hitUnits;
+        counted = end;
+        at = scanner.find(end);
+    }
+    return out;
+}
+
+}  // namespace VLNAccessoryUTF8Search

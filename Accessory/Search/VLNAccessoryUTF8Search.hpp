@@ -1,0 +1,46 @@
+// The search row's literal and whole-word search run over the UTF-8 bytes of
+// a file instead of its decoded text: a large file is then scanned a block
+// of bytes at a time and decoded only where a hit is, and the hits are the
+// ones VLNAccessorySearchPattern finds in the decoded text, at the same
+// UTF-16 places. Where the bytes could give other hits (a regular
+// expression, letters whose case folds across bytes, a file whose decoded
+// text is not its bytes) the caller gets nothing and searches the text.
+//
+// Example:
+//   if (auto text = VLNAccessoryUTF8Search::plainText(fileBytes))
+//       if (auto found = VLNAccessoryUTF8Search::hits(*text, "cat", {.entireWord = true}))
+//           for (const auto& hit : *found) print(hit.range, text->substr(hit.bytes.location, hit.bytes.length));
+#pragma once
+
+#include "Accessory/Search/VLNAccessorySearchPattern.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace VLNAccessoryUTF8Search {
+
+// The bytes of the text that a file decodes to as the app reads it (see
+// NSString_NYXAdditions::stringWithContentsOfData_usedEncoding_error) and a
+// page shows, when that text is those very bytes: strict UTF-8 (past a
+// byte-order mark, which is no part of the text) with no carriage return,
+// no NUL or escape that could make the reading try another encoding, and
+// not ending in the editor's markup tag. Nil otherwise, and for no bytes.
+std::optional<std::string_view> plainText(std::string_view fileBytes);
+
+struct Hit {
+    ns::Range bytes;  // in the UTF-8 text
+    ns::Range range;  // in its UTF-16 units, as the decoded text's hit
+};
+
+// The hits of the field's text (UTF-8) in `text`, a plainText, in order:
+// those that VLNAccessorySearchPattern::hits finds in the decoded text.
+// Nil when the bytes cannot answer for that: a "grep:" expression, a field
+// that is not UTF-8, a case-insensitive field with other than ASCII, or a
+// text holding a character whose case folding makes it match some of such
+// a field's letters ("ß" for "ss", the Kelvin sign for "k").
+std::optional<std::vector<Hit>> hits(std::string_view text, std::string_view field,
+                                     const VLNAccessorySearchOptions& options);
+
+}  // namespace VLNAccessoryUTF8Search

@@ -1,0 +1,201 @@
+// The search row's search run over a file's UTF-8 bytes must find what the
+// regular expression finds in the decoded text, at the same UTF-16 places,
+// or decline.
+#include "Accessory/Search/VLNAccessoryUTF8Search.hpp"
+#include "Platform/Foundation/Text/UTF8.hpp"
+#include "Platform/Foundation/Values/Data.hpp"
+#include "Toolkit/Text/NSString+NYXAdditions_Encoding.hpp"
+#include "Toolkit/Text/NSString+NYXAdditions_Markup.hpp"
+#include "Toolkit/Text/ZVMarkdownConstants.hpp"
+
+#include <gtest/gtest.h>
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
+
+#include <algorithm>
+#include <cctype>
+#include <random>
+#include <string>
+
+namespace {
+
+using VLNAccessoryUTF8Search::plainText;
+
+std::string utf8Of(char32_t c) {
+    std::string out;
+    ns::utf8::append(out, c);
+    return out;
+}
+
+std::string describe(std::string_view text, std::string_view field, const VLNAccessorySearchOptions& options) {
+    return "field \"" + std::string(field) + "\" in \"" + std::string(text) + "\"" + (options.caseSensitive ? " case" : "") +
+           (options.entireWord ? " words" : "");
+}
+
+// The byte search beside the expression over the decoded text: the same hits
+// in UTF-16 units, each byte range holding the hit's text. Gives whether the
+// byte search answered.
+bool expectSameHits(std::string_view text, std::string_view field, const VLNAccessorySearchOptions& options) {
+    SCOPED_TRACE(describe(text, field, options));
+    const auto fast = VLNAccessoryUTF8Search::hits(text, field, options);
+    if (!fast) return false;
+    const ns::String decoded(text);
+    std::vector<ns::Range> expected;
+    if (!field.empty()) {
+        const auto compiled = VLNAccessorySearchPattern::compile(ns::String(field), options);
+        EXPECT_NE(compiled.expression, nullptr);
+        if (!compiled.expression) return true;
+        expected = VLNAccessorySearchPattern::hits(*compiled.expression, decoded, options.entireWord).ranges;
+    }
+    std::vector<ns::Range> found;
+    for (const auto& hit : *fast) {
+        found.push_back(hit.range);
+        EXPECT_EQ(std::string(text.substr(static_cast<size_t>(hit.bytes.location), static_cast<size_t>(hit.bytes.length))),
+                  decoded.substringWithRange(hit.range).UTF8String());
+    }
+    EXPECT_EQ(found, expected);
+    return true;
+}
+
+}  // namespace
+
+TEST(UTF8Search, FindsWhatTheExpressionFinds) {
+    struct Case {
+        const char* text;
+        const char* field;
+        bool caseSensitive, entireWord;
+        bool answered;  // by the bytes, rather than left to the expression
+    };
+    const Case cases[] = {
+        {"cat Cat CAT cAt", "cat", false, false, true},
+        {"cat Cat CAT cAt", "Cat", true, false, true},
+        {"cat at the start and at the end: cat", "cat", false, false, true},
+        {"c", "cat", false, false, true},
+        {"aaaaa", "aa", false, false, true},  // hits never overlap
+        {"abababa", "aba", true, false, true},
+        {"日本語の cat と 😀cat 😀😀 CAT", "cat", false, false, true},  // UTF-16 places past surrogate pairs
+        {"Straße STRASSE straße", "straße", true, false, true},
+        {"Straße STRASSE straße", "straße", false, false, false},  // case-insensitive beyond ASCII
+        {"Straße STRASSE strasse", "strasse", false, false, false},  // "ß" folds to "ss"
+        {"Straße strasse", "strase", false, false, true},           // no "ss" in the field
+        {"\u212Aelvin kelvin", "kelvin", false, false, false},       // the Kelvin sign folds to "k"
+        {"\u212Aelvin kelvin", "kelvin", true, false, true},
+        {"\u017Fun sun", "sun", false, false, false},  // the long s folds to "s"
+        {"\uFB01ne fine", "fine", false, false, false},
+        {"\uFB01ne fine", "ne", false, false, true},
+        {"a.b axb a+b (x) [y] $z ^w \\q {1} a|b a/b", "a.b", false, false, true},
+        {"a.b axb a+b (x) [y] $z ^w \\q {1} a|b a/b", "(x)", false, false, true},
+        {"a.b axb a+b (x) [y] $z ^w \\q {1} a|b a/b", "\\q {1} a|b", false, false, true},
+        {"grep: grep:x", "grep:", false, false, true},  // the prefix alone is literal
+        {"abc", "grep:a.c", false, false, false},
+        {"two\nlines\n", "o\nl", false, false, true},
+        {"anything", "", false, false, true},
+        // Whole words: ASCII and Unicode word characters, marks and format
+        // characters on either side.
+        {"cat, (cat) cat_ cat1 -cat- 1cat", "cat", false, true, true},
+        {"cat", "cat", false, true, true},
+        {"écat caté café cat", "cat", false, true, true},
+        {"cat\u0301 e\u0301cat \u0301cat cat\u00ADx cat\u200D", "cat", false, true, true},
+        {"日本cat cat日本 αcat cat٣ cat", "cat", true, true, true},
+        {"a-cat-b x -cat- y --cat--", "-cat-", false, true, true},
+        {"catcat cat catcatcat", "catcat", false, true, true},
+        {"ab aab aba", "a", false, true, true},
+        {"straße straßen Straße", "straße", true, true, true},
+        {"\u0301\u0301cat", "\u0301cat", true, true, true},
+        {"x\u0301 \u0301", "\u0301", true, true, true},
+    };
+    for (const Case& c : cases) {
+        const VLNAccessorySearchOptions options{c.caseSensitive, c.entireWord};
+        EXPECT_EQ(expectSameHits(c.text, c.field, options), c.answered) << describe(c.text, c.field, options);
+    }
+}
+
+// Every character whose case folding is all ASCII, searched for by that
+// folding in any case: the bytes decline or find what the expression finds.
+TEST(UTF8Search, CaseFoldingIntoASCIINeverLosesAHit) {
+    for (UChar32 c = 0x80; c <= 0x10FFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;
+        UChar units[2], folded[8];
+        int32_t length = 0;
+        U16_APPEND_UNSAFE(units, length, c);
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t foldedLength = u_strFoldCase(folded, 8, units, length, U_FOLD_CASE_DEFAULT, &status);
+        if (U_FAILURE(status) || std::any_of(folded, folded + foldedLength, [](UChar u) { return u >= 0x80; })) continue;
+        std::string field(folded, folded + foldedLength);
+        const std::string text = "x" + utf8Of(static_cast<char32_t>(c)) + "x " + field;
+        for (std::string f : {field, "x" + field + "x"}) {
+            for (char& letter : f) letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+            expectSameHits(text, f, {false, false});
+            expectSameHits(text, f, {false, true});
+        }
+    }
+}
+
+// Every character beside a word on both sides: a boundary only where the
+// expression sees one.
+TEST(UTF8Search, WordBoundariesBesideEveryCharacter) {
+    for (char32_t c = 1; c <= 0x1FFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;
+        const std::string beside = utf8Of(c);
+        expectSameHits("ab" + beside + "ab", "ab", {true, true});
+        if (::testing::Test::HasFailure()) break;
+    }
+}
+
+// Random texts of letters that fold, marks, blanks and surrogate pairs,
+// searched for random pieces of themselves.
+TEST(UTF8Search, RandomTextsFindWhatTheExpressionFinds) {
+    const char* const pieces[] = {"a", "b", "A", "B", " ", ".", "\n", "é", "É", "ß", "\u0301", "😀", "_", "1", "\u00AD", "ab"};
+    std::mt19937 random(20261217);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        const int count = 1 + static_cast<int>(random() % 24);
+        for (int i = 0; i < count; ++i) text += pieces[random() % std::size(pieces)];
+        const size_t from = random() % text.size();
+        const size_t length = 1 + random() % std::min<size_t>(4, text.size() - from);
+        std::string field = text.substr(from, length);
+        if (!ns::utf8::isValid(field)) field = "ab";
+        for (int options = 0; options < 4; ++options) expectSameHits(text, field, {(options & 1) != 0, (options & 2) != 0});
+        if (::testing::Test::HasFailure()) break;
+    }
+}
+
+// The plain text of a file is what the app decodes it to, or nothing.
+TEST(UTF8Search, PlainTextIsTheDecodedText) {
+    struct Case {
+        std::string bytes;
+        bool plain;
+    };
+    const std::string tag = cZVMarkdownTag.UTF8String();
+    const Case cases[] = {
+        {"plain text\n", true},
+        {"\xEF\xBB\xBFmarked text", true},       // the mark is no part of the text
+        {"\xEF\xBB\xBF\xEF\xBB\xBFtwo marks", true},  // the second is
+        {"caf\xC3\xA9 \xF0\x9F\x98\x80", true},
+        {"line\r\nline\r\n", false},  // line ends are turned into line feeds
+        {"lone\rreturn", false},
+        {"caf\xE9", false},  // not UTF-8
+        {"a\xC3", false},    // cut off
+        {"\xED\xA0\x80", false},
+        {std::string("nul\0byte", 8), false},
+        {"\x1B$Bescape", false},
+        {"", false},
+        {"text\n\n" + tag, false},  // the editor's markup
+        {"text\n\n" + tag + " \n\t\xE2\x80\x83\n", false},
+        {"text\n\n" + tag + " x", true},
+        {tag.substr(1), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const auto plain = plainText(c.bytes);
+        EXPECT_EQ(plain.has_value(), c.plain);
+        if (!plain) continue;
+        const ns::Data data(c.bytes.data(), c.bytes.size());
+        ns::StringEncoding used{};
+        const auto decoded = NSString_NYXAdditions::stringWithContentsOfData_usedEncoding_error(&data, &used, nullptr);
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(std::string(*plain), decoded->UTF8String());
+        EXPECT_FALSE(NSString_NYXAdditions::isZVMarkdownByTag(*decoded));
+    }
+}
