@@ -37,6 +37,32 @@ bool mayEndInMarkupTag(std::string_view text) {
     return contains(text.substr(from), tag);
 }
 
+// Whether the bytes hold a NUL, an escape or a carriage return, in one pass
+// that also tells whether they are all ASCII.
+bool holdsNulEscapeOrReturn(const std::uint8_t* bytes, size_t length, bool* ascii) {
+    size_t i = 0;
+    std::uint8_t high = 0;
+#if defined(__SSE2__)
+    const __m128i nul = _mm_setzero_si128(), escape = _mm_set1_epi8(0x1B), carriageReturn = _mm_set1_epi8('\r');
+    __m128i highs = _mm_setzero_si128();
+    for (; i + 16 <= length; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const __m128i found =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, nul), _mm_cmpeq_epi8(v, escape)), _mm_cmpeq_epi8(v, carriageReturn));
+        if (_mm_movemask_epi8(found) != 0) return true;
+        highs = _mm_or_si128(highs, v);
+    }
+    if (_mm_movemask_epi8(highs) != 0) high = 0x80;
+#endif
+    for (; i < length; ++i) {
+        const std::uint8_t b = bytes[i];
+        if (b == 0 || b == 0x1B || b == '\r') return true;
+        high |= b;
+    }
+    *ascii = high < 0x80;
+    return false;
+}
+
 // UTF-16 units of the valid UTF-8 bytes [from, to): one per byte that does
 // not continue a character, one more per four-byte character.
 ns::Integer unitsBetween(const std::uint8_t* bytes, size_t from, size_t to) {
@@ -212,12 +238,12 @@ bool mayFoldIntoMatch(std::string_view text, const std::string& foldedField) {
 
 std::optional<std::string_view> plainText(std::string_view fileBytes) {
     if (fileBytes.empty()) return std::nullopt;
+    bool ascii = true;
+    if (holdsNulEscapeOrReturn(bytesOf(fileBytes), fileBytes.size(), &ascii)) return std::nullopt;
+    if (!ascii && !ns::utf8::isValid(fileBytes)) return std::nullopt;
     std::string_view text = fileBytes;
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    if (std::memchr(fileBytes.data(), 0, fileBytes.size()) || std::memchr(fileBytes.data(), 0x1B, fileBytes.size()) ||
-        std::memchr(fileBytes.data(), '\r', fileBytes.size()) || !ns::utf8::isValid(fileBytes) || mayEndInMarkupTag(text)) {
-        return std::nullopt;
-    }
+    if (mayEndInMarkupTag(text)) return std::nullopt;
     return text;
 }
 

@@ -4,12 +4,12 @@
 // text is its bytes is searched as bytes where that finds the same hits, and
 // only the stretch around the hits is decoded.
 #include "apps/velmora/Lean/CommandsTextSearch.hpp"
+#include "apps/velmora/Lean/FileBytes.hpp"
 #include "apps/velmora/Lean/TextFiles.hpp"
 
 #include "Accessory/Search/VLNAccessoryReplaceAll.hpp"
 #include "Accessory/Search/VLNAccessorySearchPattern.hpp"
 #include "Accessory/Search/VLNAccessoryUTF8Search.hpp"
-#include "Platform/Foundation/Values/Data.hpp"
 #include "Editor/TextView/VLNEditorServices.hpp"
 #include "Platform/Foundation/Text/UTF8.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Markup.hpp"
@@ -40,7 +40,7 @@ struct SearchOptions {
 struct SearchedText {
     ns::String text;              // the decoded text, unless `plain` holds it
     std::vector<ns::Range> hits;  // in UTF-16 units of the text
-    ns::Data file;
+    std::optional<FileBytes> file;
     std::optional<std::string_view> plain;  // the text, within `file`
     std::vector<ns::Range> hitBytes;        // the hits within `plain`
 };
@@ -55,7 +55,9 @@ ns::String shownText(ns::String decoded) {
 
 // The search over the file's bytes, when it finds what the search row finds.
 bool searchBytes(const SearchOptions& options, SearchedText* out) {
-    out->plain = VLNAccessoryUTF8Search::plainText(out->file.asStringView());
+    out->file = FileBytes::read(options.path, kLargestFile);
+    if (!out->file) return false;
+    out->plain = VLNAccessoryUTF8Search::plainText(out->file->view());
     if (!out->plain) return false;
     const auto found = VLNAccessoryUTF8Search::hits(*out->plain, options.pattern, {options.caseSensitive, options.words});
     if (!found) return false;
@@ -69,25 +71,16 @@ bool searchBytes(const SearchOptions& options, SearchedText* out) {
 // The hits as the search row finds them (an empty pattern finds nothing);
 // the exit code of the failure otherwise.
 std::optional<SearchedText> searchFile(const SearchOptions& options, int* exitCode) {
-    std::string error;
-    auto file = readFileAtMost(options.path, kLargestFile, &error);
-    if (!file) {
-        *exitCode = fail(error);
-        return std::nullopt;
-    }
     SearchedText out;
-    out.file = std::move(*file);
     if (searchBytes(options, &out)) return out;
-    out.plain.reset();
-    out.hits.clear();
-    out.hitBytes.clear();
-    auto decoded = decodeFileData(out.file, options.path, &error);
+    // Not needed past here: the file is read again as the app reads it.
+    out = SearchedText();
+    std::string error;
+    auto decoded = decodeFileAtMost(options.path, kLargestFile, &error);
     if (!decoded) {
         *exitCode = fail(error);
         return std::nullopt;
     }
-    // The bytes are not needed past decoding.
-    out.file = ns::Data();
     out.text = shownText(std::move(decoded->text));
     const ns::String pattern(options.pattern);
     if (pattern.length() == 0) return out;

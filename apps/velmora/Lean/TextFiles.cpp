@@ -12,22 +12,16 @@
 
 namespace velmora {
 
-namespace {
-
-std::optional<ns::Data> readFile(const std::string& path, std::string* error) {
+std::optional<DecodedFile> decodeFile(const std::string& path, std::string* error) {
     // Read through the platform, which answers a folder or an unreadable file
     // with an error record (a stream would throw on a folder).
     ns::ErrorPtr readError;
-    auto contents = ns::Data::dataWithContentsOfFile_error(ns::String(path), &readError);
+    const auto contents = ns::Data::dataWithContentsOfFile_error(ns::String(path), &readError);
     if (!contents) {
         *error = "cannot read " + path + (readError ? ": " + std::string(readError->localizedDescription().UTF8String()) : "");
+        return std::nullopt;
     }
-    return contents;
-}
-
-}  // namespace
-
-std::optional<DecodedFile> decodeFileData(const ns::Data& data, const std::string& path, std::string* error) {
+    const ns::Data& data = *contents;
     ns::StringEncoding used = ns::UTF8StringEncoding;
     auto text = NSString_NYXAdditions::stringWithContentsOfData_usedEncoding_error(&data, &used, nullptr);
     if (!text) {
@@ -37,26 +31,14 @@ std::optional<DecodedFile> decodeFileData(const ns::Data& data, const std::strin
     return DecodedFile{std::move(*text), used};
 }
 
-std::optional<DecodedFile> decodeFile(const std::string& path, std::string* error) {
-    const auto contents = readFile(path, error);
-    if (!contents) return std::nullopt;
-    return decodeFileData(*contents, path, error);
-}
-
-std::optional<ns::Data> readFileAtMost(const std::string& path, std::uintmax_t maximumBytes, std::string* error) {
+std::optional<DecodedFile> decodeFileAtMost(const std::string& path, std::uintmax_t maximumBytes, std::string* error) {
     std::error_code failure;
     const auto size = std::filesystem::file_size(path, failure);
     if (!failure && size > maximumBytes) {
         *error = path + " is larger than " + std::to_string(maximumBytes / (1024 * 1024)) + " MB";
         return std::nullopt;
     }
-    return readFile(path, error);
-}
-
-std::optional<DecodedFile> decodeFileAtMost(const std::string& path, std::uintmax_t maximumBytes, std::string* error) {
-    const auto contents = readFileAtMost(path, maximumBytes, error);
-    if (!contents) return std::nullopt;
-    return decodeFileData(*contents, path, error);
+    return decodeFile(path, error);
 }
 
 std::string textArgument(const std::string& argument, std::size_t maximumBytes) {

@@ -12,9 +12,6 @@
 #include <optional>
 #include <string>
 
-namespace ns {
-class Data;
-}
 namespace ui {
 class Font;
 }
@@ -39,10 +36,6 @@ std::optional<DecodedFile> decodeFile(const std::string& path, std::string* erro
 // decodeFile for a whole document that is held in memory at once: a file
 // above `maximumBytes` is refused before it is read.
 std::optional<DecodedFile> decodeFileAtMost(const std::string& path, std::uintmax_t maximumBytes, std::string* error);
-// The two steps of decodeFileAtMost, for a caller that looks at the bytes
-// before it decodes them.
-std::optional<ns::Data> readFileAtMost(const std::string& path, std::uintmax_t maximumBytes, std::string* error);
-std::optional<DecodedFile> decodeFileData(const ns::Data& data, const std::string& path, std::string* error);
 
 // A text argument as given, or stdin's bytes for "-", read up to just past
 // `maximumBytes` so that the caller can refuse a longer one.
