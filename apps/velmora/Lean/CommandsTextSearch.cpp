@@ -18,6 +18,7 @@
 
 #include <fstream>
 #include <iostream>
+#include <sys/stat.h>
 
 namespace velmora {
 
@@ -68,11 +69,20 @@ bool searchBytes(const SearchOptions& options, SearchedText* out) {
     return true;
 }
 
+// Whether the result goes into the searched file itself: its bytes cannot
+// stay mapped while it is written, so the file is read into memory whole.
+bool writesOverItsFile(const SearchOptions& options) {
+    if (options.out.empty()) return false;
+    struct stat in, out;
+    return ::stat(options.path.c_str(), &in) == 0 && ::stat(options.out.c_str(), &out) == 0 && in.st_dev == out.st_dev &&
+           in.st_ino == out.st_ino;
+}
+
 // The hits as the search row finds them (an empty pattern finds nothing);
 // the exit code of the failure otherwise.
 std::optional<SearchedText> searchFile(const SearchOptions& options, int* exitCode) {
     SearchedText out;
-    if (searchBytes(options, &out)) return out;
+    if (!writesOverItsFile(options) && searchBytes(options, &out)) return out;
     // Not needed past here: the file is read again as the app reads it.
     out = SearchedText();
     std::string error;

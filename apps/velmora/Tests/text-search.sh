@@ -53,6 +53,11 @@ for args in "cat" "cat --words" "CAT --case" "cat --words --json" "café --case"
     done
     set +f
 done
+# The result written over the searched file itself.
+cp "$scratch/lf.txt" "$scratch/self.txt"
+V text replace "$scratch/lf.txt" cat dog -o "$scratch/lf.out" 2>/dev/null || fail "replace into a new file"
+V text replace "$scratch/self.txt" cat dog -o "$scratch/self.txt" 2>/dev/null || fail "replace over its own file"
+cmp -s "$scratch/lf.out" "$scratch/self.txt" || fail "replace over its own file: $(cat "$scratch/self.txt")"
 
 out=$(V text search "$file" 'grep:ab(' 2>&1) && fail "an invalid pattern succeeded"
 [ "$out" = "velmora: invalid pattern at offset 8" ] || fail "invalid pattern message: $out"
