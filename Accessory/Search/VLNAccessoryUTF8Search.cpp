@@ -37,13 +37,13 @@ bool mayEndInMarkupTag(std::string_view text) {
     return contains(text.substr(from), tag);
 }
 
-// Whether the bytes hold a NUL, an escape or a carriage return, in one pass
-// that also tells whether they are all ASCII.
-bool holdsNulEscapeOrReturn(const std::uint8_t* bytes, size_t length, bool* ascii) {
+// Whether the bytes hold a NUL, an escape or (where `returns` is one) a
+// carriage return, in one pass that also tells whether they are all ASCII.
+bool holdsNulEscapeOrReturn(const std::uint8_t* bytes, size_t length, std::uint8_t returns, bool* ascii) {
     size_t i = 0;
     std::uint8_t high = 0;
 #if defined(__SSE2__)
-    const __m128i nul = _mm_setzero_si128(), escape = _mm_set1_epi8(0x1B), carriageReturn = _mm_set1_epi8('\r');
+    const __m128i nul = _mm_setzero_si128(), escape = _mm_set1_epi8(0x1B), carriageReturn = _mm_set1_epi8(static_cast<char>(returns));
     __m128i highs = _mm_setzero_si128();
     for (; i + 16 <= length; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
@@ -56,7 +56,7 @@ bool holdsNulEscapeOrReturn(const std::uint8_t* bytes, size_t length, bool* asci
 #endif
     for (; i < length; ++i) {
         const std::uint8_t b = bytes[i];
-        if (b == 0 || b == 0x1B || b == '\r') return true;
+        if (b == 0 || b == 0x1B || b == returns) return true;
         high |= b;
     }
     *ascii = high < 0x80;
@@ -88,6 +88,19 @@ ns::Integer unitsBetween(const std::uint8_t* bytes, size_t from, size_t to) {
         units += (b > -65 ? 1 : 0) + (b > -17 && b < 0 ? 1 : 0);
     }
     return static_cast<ns::Integer>(units);
+}
+
+// The line feeds in [from, to) that follow a carriage return: the reading
+// turns each pair into one unit.
+ns::Integer pairedLineFeedsBetween(std::string_view text, size_t from, size_t to) {
+    ns::Integer pairs = 0;
+    for (size_t i = from > 0 ? from - 1 : 0; i + 1 < to; ++i) {
+        const void* found = std::memchr(text.data() + i, '\r', to - 1 - i);
+        if (!found) break;
+        i = static_cast<size_t>(static_cast<const char*>(found) - text.data());
+        if (text[i + 1] == '\n') ++pairs;
+    }
+    return pairs;
 }
 
 // ---- Characters around a hit, for ICU's word boundaries ----
@@ -236,10 +249,12 @@ bool mayFoldIntoMatch(std::string_view text, const std::string& foldedField) {
 
 }  // namespace
 
-std::optional<std::string_view> plainText(std::string_view fileBytes) {
+std::optional<std::string_view> plainText(std::string_view fileBytes, LineEnds lineEnds) {
     if (fileBytes.empty()) return std::nullopt;
     bool ascii = true;
-    if (holdsNulEscapeOrReturn(bytesOf(fileBytes), fileBytes.size(), &ascii)) return std::nullopt;
+    // With line ends turned into line feeds, a carriage return is let through as a NUL would be: never.
+    const std::uint8_t returns = lineEnds == LineEnds::AsTheyAre ? '\r' : 0;
+    if (holdsNulEscapeOrReturn(bytesOf(fileBytes), fileBytes.size(), returns, &ascii)) return std::nullopt;
     if (!ascii && !ns::utf8::isValid(fileBytes)) return std::nullopt;
     std::string_view text = fileBytes;
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
@@ -256,6 +271,8 @@ std::optional<std::vector<Hit>> hits(std::string_view text, std::string_view fie
         if (std::any_of(field.begin(), field.end(), [](char c) { return static_cast<std::uint8_t>(c) >= 0x80; })) return std::nullopt;
         if (mayFoldIntoMatch(text, foldedASCII(field))) return std::nullopt;
     }
+    const bool returns = std::memchr(text.data(), '\r', text.size()) != nullptr;
+    if (returns && field.find_first_of("\r\n") != std::string_view::npos) return std::nullopt;
     const Scanner scanner(text, field, foldCase);
     const std::uint8_t* bytes = bytesOf(text);
     const auto length = static_cast<ns::Integer>(scanner.length());
@@ -268,7 +285,7 @@ std::optional<std::vector<Hit>> hits(std::string_view text, std::string_view fie
             at = scanner.find(at + 1);
             continue;
         }
-        units += unitsBetween(bytes, counted, at);
+        units += unitsBetween(bytes, counted, at) - (returns ? pairedLineFeedsBetween(text, counted, at) : 0);
         const ns::Integer hitUnits = unitsBetween(bytes, at, end);
         out.push_back({{static_cast<ns::Integer>(at), length}, {units, hitUnits}});
         units += hitUnits;

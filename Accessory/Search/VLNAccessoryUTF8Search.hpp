@@ -21,13 +21,20 @@
 
 namespace VLNAccessoryUTF8Search {
 
+// Whether the app's reading may turn line ends into line feeds: a carriage
+// return and line feed, or a lone carriage return, each become one line
+// feed. Hits keep their places in the decoded text; the text between them
+// is then not the bytes as they are.
+enum class LineEnds { AsTheyAre, TurnedIntoLineFeeds };
+
 // The bytes of the text that a file decodes to as the app reads it (see
 // NSString_NYXAdditions::stringWithContentsOfData_usedEncoding_error) and a
-// page shows, when that text is those very bytes: strict UTF-8 (past a
-// byte-order mark, which is no part of the text) with no carriage return,
-// no NUL or escape that could make the reading try another encoding, and
-// not ending in the editor's markup tag. Nil otherwise, and for no bytes.
-std::optional<std::string_view> plainText(std::string_view fileBytes);
+// page shows, when that text is those very bytes (with `lineEnds`, but for
+// its line ends): strict UTF-8 (past a byte-order mark, which is no part of
+// the text) with no NUL or escape that could make the reading try another
+// encoding, and not ending in the editor's markup tag. Nil otherwise, and
+// for no bytes.
+std::optional<std::string_view> plainText(std::string_view fileBytes, LineEnds lineEnds = LineEnds::AsTheyAre);
 
 struct Hit {
     ns::Range bytes;  // in the UTF-8 text
@@ -35,9 +42,10 @@ struct Hit {
 };
 
 // The hits of the field's text (UTF-8) in `text`, a plainText, in order:
-// those that VLNAccessorySearchPattern::hits finds in the decoded text.
-// Nil when the bytes cannot answer for that: a "grep:" expression, a field
-// that is not UTF-8, a case-insensitive field with other than ASCII, or a
+// those that VLNAccessorySearchPattern::hits finds in the decoded text
+// (its line ends turned into line feeds). Nil when the bytes cannot answer
+// for that: a "grep:" expression, a field that is not UTF-8, a field with a
+// line end in a text with carriage returns, a case-insensitive field with other than ASCII, or a
 // text holding a character whose case folding makes it match some of such
 // a field's letters ("ß" for "ss", the Kelvin sign for "k").
 std::optional<std::vector<Hit>> hits(std::string_view text, std::string_view field,

@@ -20,11 +20,26 @@
 
 namespace {
 
+using VLNAccessoryUTF8Search::LineEnds;
 using VLNAccessoryUTF8Search::plainText;
 
 std::string utf8Of(char32_t c) {
     std::string out;
     ns::utf8::append(out, c);
+    return out;
+}
+
+// The text as the reading decodes it: each CR LF and lone CR one line feed.
+std::string withLineFeeds(std::string_view bytes) {
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\r') {
+            out += bytes[i];
+            continue;
+        }
+        out += '\n';
+        if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    }
     return out;
 }
 
@@ -40,7 +55,7 @@ bool expectSameHits(std::string_view text, std::string_view field, const VLNAcce
     SCOPED_TRACE(describe(text, field, options));
     const auto fast = VLNAccessoryUTF8Search::hits(text, field, options);
     if (!fast) return false;
-    const ns::String decoded(text);
+    const ns::String decoded(withLineFeeds(text));
     std::vector<ns::Range> expected;
     if (!field.empty()) {
         const auto compiled = VLNAccessorySearchPattern::compile(ns::String(field), options);
@@ -91,6 +106,13 @@ TEST(UTF8Search, FindsWhatTheExpressionFinds) {
         {"abc", "grep:a.c", false, false, false},
         {"two\nlines\n", "o\nl", false, false, true},
         {"anything", "", false, false, true},
+        // Line ends the reading turns into line feeds.
+        {"cat\r\ncat\rcat\r\n\r\ncat", "cat", false, false, true},
+        {"日本\r\n😀cat\r\r\ncat\r", "cat", true, false, true},
+        {"cat\r\n-cat\r\r\ncat", "cat", false, true, true},
+        {"a\r\nb", "\n", true, false, false},
+        {"a\r\nb", "a\r", true, false, false},
+        {"a\nb", "\n", true, false, true},
         // Whole words: ASCII and Unicode word characters, marks and format
         // characters on either side.
         {"cat, (cat) cat_ cat1 -cat- 1cat", "cat", false, true, true},
@@ -146,7 +168,7 @@ TEST(UTF8Search, WordBoundariesBesideEveryCharacter) {
 // Random texts of letters that fold, marks, blanks and surrogate pairs,
 // searched for random pieces of themselves.
 TEST(UTF8Search, RandomTextsFindWhatTheExpressionFinds) {
-    const char* const pieces[] = {"a", "b", "A", "B", " ", ".", "\n", "é", "É", "ß", "\u0301", "😀", "_", "1", "\u00AD", "ab"};
+    const char* const pieces[] = {"a", "b", "A", "B", " ", ".", "\n", "é", "É", "ß", "\u0301", "😀", "_", "1", "\u00AD", "ab", "\r\n", "\r"};
     std::mt19937 random(20261217);
     for (int round = 0; round < 3000; ++round) {
         std::string text;
@@ -165,37 +187,43 @@ TEST(UTF8Search, RandomTextsFindWhatTheExpressionFinds) {
 TEST(UTF8Search, PlainTextIsTheDecodedText) {
     struct Case {
         std::string bytes;
-        bool plain;
+        bool plain;               // as its bytes are
+        bool plainWithLineFeeds;  // but for its line ends
     };
     const std::string tag = cZVMarkdownTag.UTF8String();
     const Case cases[] = {
-        {"plain text\n", true},
-        {"\xEF\xBB\xBFmarked text", true},       // the mark is no part of the text
-        {"\xEF\xBB\xBF\xEF\xBB\xBFtwo marks", true},  // the second is
-        {"caf\xC3\xA9 \xF0\x9F\x98\x80", true},
-        {"line\r\nline\r\n", false},  // line ends are turned into line feeds
-        {"lone\rreturn", false},
-        {"caf\xE9", false},  // not UTF-8
-        {"a\xC3", false},    // cut off
-        {"\xED\xA0\x80", false},
-        {std::string("nul\0byte", 8), false},
-        {"\x1B$Bescape", false},
-        {"", false},
-        {"text\n\n" + tag, false},  // the editor's markup
-        {"text\n\n" + tag + " \n\t\xE2\x80\x83\n", false},
-        {"text\n\n" + tag + " x", true},
-        {tag.substr(1), true},
+        {"plain text\n", true, true},
+        {"\xEF\xBB\xBFmarked text", true, true},           // the mark is no part of the text
+        {"\xEF\xBB\xBF\xEF\xBB\xBFtwo marks", true, true},  // the second is
+        {"caf\xC3\xA9 \xF0\x9F\x98\x80", true, true},
+        {"line\r\nline\r\n", false, true},
+        {"lone\rreturn\r", false, true},
+        {"\xEF\xBB\xBF\r\n", false, true},
+        {"caf\xE9", false, false},  // not UTF-8
+        {"caf\xE9\r\n", false, false},
+        {"a\xC3", false, false},  // cut off
+        {"\xED\xA0\x80", false, false},
+        {std::string("nul\0byte", 8), false, false},
+        {"\x1B$Bescape", false, false},
+        {"", false, false},
+        {"text\n\n" + tag, false, false},  // the editor's markup
+        {"text\n\n" + tag + " \n\t\xE2\x80\x83\n", false, false},
+        {"text\r\n\r\n" + tag + "\r\n", false, false},
+        {"text\n\n" + tag + " x", true, true},
+        {tag.substr(1), true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes);
-        const auto plain = plainText(c.bytes);
-        EXPECT_EQ(plain.has_value(), c.plain);
-        if (!plain) continue;
-        const ns::Data data(c.bytes.data(), c.bytes.size());
-        ns::StringEncoding used{};
-        const auto decoded = NSString_NYXAdditions::stringWithContentsOfData_usedEncoding_error(&data, &used, nullptr);
-        ASSERT_TRUE(decoded);
-        EXPECT_EQ(std::string(*plain), decoded->UTF8String());
-        EXPECT_FALSE(NSString_NYXAdditions::isZVMarkdownByTag(*decoded));
+        for (const LineEnds lineEnds : {LineEnds::AsTheyAre, LineEnds::TurnedIntoLineFeeds}) {
+            const auto plain = plainText(c.bytes, lineEnds);
+            EXPECT_EQ(plain.has_value(), lineEnds == LineEnds::AsTheyAre ? c.plain : c.plainWithLineFeeds);
+            if (!plain) continue;
+            const ns::Data data(c.bytes.data(), c.bytes.size());
+            ns::StringEncoding used{};
+            const auto decoded = NSString_NYXAdditions::stringWithContentsOfData_usedEncoding_error(&data, &used, nullptr);
+            ASSERT_TRUE(decoded);
+            EXPECT_EQ(withLineFeeds(*plain), decoded->UTF8String());
+            EXPECT_FALSE(NSString_NYXAdditions::isZVMarkdownByTag(*decoded));
+        }
     }
 }

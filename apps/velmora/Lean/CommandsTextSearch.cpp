@@ -55,10 +55,12 @@ ns::String shownText(ns::String decoded) {
 }
 
 // The search over the file's bytes, when it finds what the search row finds.
-bool searchBytes(const SearchOptions& options, SearchedText* out) {
+// A search only prints the hits, which may lie between line ends that the
+// reading turns into line feeds; replace writes the text between them too.
+bool searchBytes(const SearchOptions& options, VLNAccessoryUTF8Search::LineEnds lineEnds, SearchedText* out) {
     out->file = FileBytes::read(options.path, kLargestFile);
     if (!out->file) return false;
-    out->plain = VLNAccessoryUTF8Search::plainText(out->file->view());
+    out->plain = VLNAccessoryUTF8Search::plainText(out->file->view(), lineEnds);
     if (!out->plain) return false;
     const auto found = VLNAccessoryUTF8Search::hits(*out->plain, options.pattern, {options.caseSensitive, options.words});
     if (!found) return false;
@@ -80,9 +82,9 @@ bool writesOverItsFile(const SearchOptions& options) {
 
 // The hits as the search row finds them (an empty pattern finds nothing);
 // the exit code of the failure otherwise.
-std::optional<SearchedText> searchFile(const SearchOptions& options, int* exitCode) {
+std::optional<SearchedText> searchFile(const SearchOptions& options, VLNAccessoryUTF8Search::LineEnds lineEnds, int* exitCode) {
     SearchedText out;
-    if (!writesOverItsFile(options) && searchBytes(options, &out)) return out;
+    if (!writesOverItsFile(options) && searchBytes(options, lineEnds, &out)) return out;
     // Not needed past here: the file is read again as the app reads it.
     out = SearchedText();
     std::string error;
@@ -117,7 +119,7 @@ std::string hitText(const SearchedText& searched, size_t index) {
 
 int runSearch(const SearchOptions& options) {
     int exitCode = 0;
-    const auto searched = searchFile(options, &exitCode);
+    const auto searched = searchFile(options, VLNAccessoryUTF8Search::LineEnds::TurnedIntoLineFeeds, &exitCode);
     if (!searched) return exitCode;
     ordered_json list = ordered_json::array();
     std::string lines;
@@ -202,7 +204,7 @@ void writeReplacedText(std::ostream& out, const SearchOptions& options, const Se
 
 int runReplace(const SearchOptions& options) {
     int exitCode = 0;
-    const auto searched = searchFile(options, &exitCode);
+    const auto searched = searchFile(options, VLNAccessoryUTF8Search::LineEnds::AsTheyAre, &exitCode);
     if (!searched) return exitCode;
     const auto replaced = static_cast<ns::UInteger>(searched->hits.size());
     if (options.out.empty()) {

@@ -32,24 +32,33 @@ out=$(V text replace "$file" 'grep:\s*cat\b' '' --json 2>&1 >/dev/null) || fail 
 out=$(V text replace "$file" 'grep:c.t' '$1x' 2>/dev/null) || fail "replace with a dollar"
 printf '%s\n' "$out" | head -1 | grep -q '^The \$1x sat\.$' || fail "a dollar in the replacement is literal: $out"
 
-# A UTF-8 file is searched as bytes; the same text with CR LF line ends is
-# decoded first. Both must print the same hits and write the same result.
+# A UTF-8 file is searched as bytes, with CR LF line ends too (replace
+# decodes that one first); the same text in UTF-16 is always decoded. All
+# must print the same hits and write the same result.
 printf 'Cat at the start, caf\303\251 cat  \360\237\230\200cat \303\251cat CAT,\nna\303\257ve cat\314\201 cat\n\302\240cat  cat\n' >"$scratch/lf.txt"
 sed 's/$/\r/' "$scratch/lf.txt" >"$scratch/crlf.txt"
+iconv -f UTF-8 -t UTF-16 "$scratch/lf.txt" >"$scratch/utf16.txt" || fail "iconv"
 emoji=$(printf '\360\237\230\200')
 for args in "cat" "cat --words" "CAT --case" "cat --words --json" "café --case" "${emoji}cat"; do
     set -f
     # shellcheck disable=SC2086
     a=$(V text search "$scratch/lf.txt" $args) || fail "search $args"
-    # shellcheck disable=SC2086
-    b=$(V text search "$scratch/crlf.txt" $args) || fail "search $args, CR LF"
-    [ -n "$a" ] && [ "$a" = "$b" ] || fail "search $args: $a / $b"
+    [ -n "$a" ] || fail "search $args found nothing"
+    for variant in crlf utf16; do
+        # shellcheck disable=SC2086
+        b=$(V text search "$scratch/$variant.txt" $args) || fail "search $args, $variant"
+        [ "$a" = "$b" ] || fail "search $args, $variant: $a / $b"
+    done
     for with in dog ""; do
-        # shellcheck disable=SC2086
-        V text replace "$scratch/lf.txt" $args "$with" -o "$scratch/lf.out" 2>/dev/null || fail "replace $args $with"
-        # shellcheck disable=SC2086
-        V text replace "$scratch/crlf.txt" $args "$with" -o "$scratch/crlf.out" 2>/dev/null || fail "replace $args $with, CR LF"
-        cmp -s "$scratch/lf.out" "$scratch/crlf.out" || fail "replace $args $with: $(cat "$scratch/lf.out") / $(cat "$scratch/crlf.out")"
+        for variant in lf crlf utf16; do
+            # shellcheck disable=SC2086
+            V text replace "$scratch/$variant.txt" $args "$with" -o "$scratch/$variant.out" 2>/dev/null ||
+                fail "replace $args $with, $variant"
+        done
+        for variant in crlf utf16; do
+            cmp -s "$scratch/lf.out" "$scratch/$variant.out" ||
+                fail "replace $args $with, $variant: $(cat "$scratch/lf.out") / $(cat "$scratch/$variant.out")"
+        done
     done
     set +f
 done
