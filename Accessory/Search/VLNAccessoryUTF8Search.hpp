@@ -45,9 +45,10 @@ struct Hit {
 // those that VLNAccessorySearchPattern::hits finds in the decoded text
 // (its line ends turned into line feeds). Nil when the bytes cannot answer
 // for that: a "grep:" expression, a field that is not UTF-8, a field with a
-// line end in a text with carriage returns, a case-insensitive field with other than ASCII, or a
-// text holding a character whose case folding makes it match some of such
-// a field's letters ("ß" for "ss", the Kelvin sign for "k").
+// line end in a text with carriage returns, a case-insensitive field with
+// other than ASCII, or a text holding a character whose case folding makes
+// it match some of such a field's letters ("ß" for "ss", the Kelvin sign
+// for "k").
 std::optional<std::vector<Hit>> hits(std::string_view text, std::string_view field,
                                      const VLNAccessorySearchOptions& options);
 
