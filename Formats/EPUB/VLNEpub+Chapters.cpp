@@ -4,12 +4,12 @@
 // Platform/Text/HTMLWriter.hpp); they are its contract with this file.
 #include "Formats/EPUB/VLNEpub.hpp"
 
-#include "Formats/Converters/NYXTextConverter.hpp"
 #include "Formats/Converters/VLNEditorStyles.hpp"
 #include "Formats/EPUB/EpubUTF8Slices.hpp"
 #include "Formats/EPUB/EpubXMLText.hpp"
 #include "Platform/Foundation/Text/CharacterSet.hpp"
 #include "Platform/Foundation/Text/StringEncoding.hpp"
+#include "Platform/Text/HTMLWriter.hpp"
 #include "Platform/Text/StyledTextDocument.hpp"
 
 #include <algorithm>
@@ -220,7 +220,9 @@ VLNEpubItemPtr VLNEpub::addTitlePageWithName_andString_andCustomMetaString(const
 // ---- HTML and XHTML ---------------------------------------------------------------
 
 ns::String VLNEpub::getHTMLFromAttributedString(const ns::AttributedString& text) {
-    return NYXTextConverter::getHTML4(text).value_or(ns::String());
+    // The writer's page as the HTML export gives it, without the export's
+    // copies of the text and of the page on the way.
+    return ns::String(ui::HTMLWriter::pageFromAttributedString(text));
 }
 
 ns::String VLNEpub::getHTMLFromString(const ns::String& text) { return getHTMLFromAttributedString(ns::AttributedString(text)); }
@@ -271,7 +273,8 @@ void VLNEpub::addChaptersWithHTML_andSplitByTags(ns::String html, const std::vec
         formats::appendUTF8(body.view().substr(static_cast<size_t>(heading.start), static_cast<size_t>(entries[at].start - heading.start)),
                             bytes);
         formats::appendUTF8(u"<h1>H1ZV</h1><h2>H2ZV</h2><h3>H3ZV</h3>", bytes);
-        if (at + 1 == entries.size()) body = ns::MutableString();
+        // (Swapped out: assigning an empty string would keep the buffer.)
+        if (at + 1 == entries.size()) std::u16string().swap(units);
 
         ns::String page;
         {
