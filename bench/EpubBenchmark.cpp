@@ -3,7 +3,9 @@
 // the same pages when it is installed; then the written books (ours and
 // pandoc's) imported as styled text by the reader, beside
 // "pandoc -f epub -t plain"; then the same text exported by the share menu's
-// export (split at headings) beside pandoc's plain text to EPUB 2.
+// export (split at headings) beside pandoc's plain text to EPUB 2; then our
+// books made books again by "velmora convert BOOK --to epub" (the velmora
+// program of the same build), beside "pandoc -f epub -t epub2".
 //
 //   epub_benchmark [--folder DIR] [--ours-only] [--sizes 1,8,32] [--export-only]
 //
@@ -249,6 +251,27 @@ int main(int argc, char** argv) {
                 {pandoc, "-f", "markdown", "-t", "epub2", "-o", (folder / ("pandoc-export-" + size + ".epub")).string(), markup.string()});
             std::printf("%-26s %5.1f MB markup  peak %.1f x the markup, %.1f x above the floor of %.1f MB\n", "", markupMegabytes,
                         peer.peakMegabytes / markupMegabytes, (peer.peakMegabytes - peerFloor) / markupMegabytes, peerFloor);
+        }
+    }
+    // Book to book: the whole program, its import of the book and its export, above its floor (an empty text converted).
+    const fs::path velmora = fs::path(self).parent_path().parent_path() / "apps" / "velmora" / "velmora";
+    if (!exportOnly && fs::exists(velmora)) {
+        auto convert = [&](const fs::path& input, const fs::path& output) {
+            return std::vector<std::string>{velmora.string(), "--home", (folder / "home").string(), "convert", input.string(), "--to", "epub",
+                                            "-o", output.string(), "--title", "Benchmark", "--language", "en"};
+        };
+        const double bookFloor = measure("velmora convert (empty)", 0, convert(emptyMarkup, folder / "convert-empty.epub")).peakMegabytes;
+        for (int megabytes : sizes) {
+            const std::string size = std::to_string(megabytes) + "mb";
+            const fs::path book = folder / ("velmora-" + size + ".epub");
+            if (!fs::exists(book)) continue;
+            const bench::ChildRun run = measure("velmora convert book", megabytes, convert(book, folder / ("convert-" + size + ".epub")));
+            std::printf("%-26s %5.1f MB XHTML  peak %.1f x the XHTML, %.1f x above the floor of %.1f MB\n", "", static_cast<double>(megabytes),
+                        run.peakMegabytes / megabytes, (run.peakMegabytes - bookFloor) / megabytes, bookFloor);
+            if (!pandoc.empty()) {
+                measure("pandoc -f epub -t epub2", megabytes,
+                        {pandoc, "-f", "epub", "-t", "epub2", "-o", (folder / ("pandoc-convert-" + size + ".epub")).string(), book.string()});
+            }
         }
     }
     if (!oursOnly && pandoc.empty()) std::printf("pandoc is not installed: no comparison\n");

@@ -4,11 +4,12 @@
 // Platform/Text/HTMLWriter.hpp); they are its contract with this file.
 #include "Formats/EPUB/VLNEpub.hpp"
 
-#include "Formats/Converters/NYXTextConverter.hpp"
 #include "Formats/Converters/VLNEditorStyles.hpp"
+#include "Formats/EPUB/EpubUTF8Slices.hpp"
 #include "Formats/EPUB/EpubXMLText.hpp"
 #include "Platform/Foundation/Text/CharacterSet.hpp"
 #include "Platform/Foundation/Text/StringEncoding.hpp"
+#include "Platform/Text/HTMLWriter.hpp"
 #include "Platform/Text/StyledTextDocument.hpp"
 
 #include <algorithm>
@@ -51,8 +52,41 @@ ns::String joined(std::initializer_list<ns::String> parts) {
     return text;
 }
 
-ns::String replacing(const ns::String& text, const ns::String& target, const ns::String& replacement) {
-    return text.stringByReplacingOccurrencesOfString_withString(target, replacement);
+// The units of `text`, moved out of it.
+std::u16string takeUnits(ns::String& text) {
+    ns::MutableString holder;
+    static_cast<ns::String&>(holder) = std::move(text);
+    return std::move(holder.mutableUTF16());
+}
+
+// Every `target` in `text` replaced, left to right and never inside a
+// replacement, as stringByReplacingOccurrences does; but a page without the
+// target is not copied, and one with it is built once at its final size, so
+// a chapter as long as the document is held at most twice.
+void replaceAll(ns::String& text, const ns::String& target, const ns::String& replacement) {
+    const std::u16string_view units = text.view();
+    const std::u16string_view from = target.view();
+    size_t next = from.empty() ? std::u16string_view::npos : units.find(from);
+    if (next == std::u16string_view::npos) return;
+    size_t count = 0;
+    for (size_t at = next; at != std::u16string_view::npos; at = units.find(from, at + from.size())) ++count;
+    std::u16string out;
+    out.reserve(units.size() - count * from.size() + count * replacement.view().size());
+    size_t copied = 0;
+    for (; next != std::u16string_view::npos; next = units.find(from, copied)) {
+        out.append(units.substr(copied, next - copied));
+        out.append(replacement.view());
+        copied = next + from.size();
+    }
+    out.append(units.substr(copied));
+    text = ns::String(std::move(out));
+}
+
+// The range of `text` replaced in place.
+void replaceRange(ns::String& text, ns::Range range, std::u16string_view replacement) {
+    std::u16string units = takeUnits(text);
+    units.replace(static_cast<size_t>(range.location), static_cast<size_t>(range.length), replacement);
+    text = ns::String(std::move(units));
 }
 
 // 18 for 18.0, 18.5 for 18.5: the shortest decimal form.
@@ -83,10 +117,10 @@ ns::String headingRules(double pointSize) {
     return text;
 }
 
-ns::MutableAttributedStringPtr importHTML(const ns::String& html) {
+ns::MutableAttributedStringPtr importHTML(const ns::Data& html) {
     ns::ErrorPtr error;
     return ui::attributedStringWithData_options_documentAttributes_error(
-        ns::Data::fromString(html.UTF8String()),
+        html,
         {{ui::DocumentTypeDocumentOption, ui::HTMLTextDocumentType},
          {ui::CharacterEncodingDocumentOption, ns::UInteger{ns::UTF8StringEncoding}}},
         nullptr, &error);
@@ -125,7 +159,7 @@ bool removeLastParagraph(ns::String& html) {
     const ns::Range end = html.rangeOfString_options(u"</span></p>\n", ns::BackwardsSearch);
     const ns::Range start = html.rangeOfString_options(u"<p class=", ns::BackwardsSearch);
     if (end.isNotFound() || start.isNotFound() || start.location > end.location) return false;
-    html = html.stringByReplacingCharactersInRange_withString({start.location, end.max() - start.location}, u"");
+    replaceRange(html, {start.location, end.max() - start.location}, u"");
     return true;
 }
 
@@ -134,22 +168,22 @@ bool removeLastParagraph(ns::String& html) {
 // ---- adding chapters ------------------------------------------------------------
 
 VLNEpubItemPtr VLNEpub::addChapterWithName_andHTML_andCustomMetaString_andAddHeadingStyles(
-    const ns::String& name, const ns::String& html, const std::optional<ns::String>& customMeta, bool addHeadingStyles) {
-    ns::String page = getValidHTMLFromHTML_andCustomMetaString(html, customMeta);
+    const ns::String& name, ns::String html, const std::optional<ns::String>& customMeta, bool addHeadingStyles) {
+    ns::String page = getValidHTMLFromHTML_andCustomMetaString(std::move(html), customMeta);
     if (addHeadingStyles) {
         const double pointSize = VLNEditorStyles::getUserSettingsBaseFont()->pointSize();
-        page = replacing(page, u"</style>", joined({headingRules(pointSize), u"</style>"}));
+        replaceAll(page, u"</style>", joined({headingRules(pointSize), u"</style>"}));
     }
-    page = replacing(page, u"<br>", u"<br/>");
+    replaceAll(page, u"<br>", u"<br/>");
     // The name may come from any heading or book: it is escaped where it
     // enters the page, as it is in the table of contents.
-    page = replacing(page, cEmptyTitle, joined({u"<title>", formats::escapedXMLText(name), u"</title>"}));
-    return addChapterWithName_andXHTML(name, page);
+    replaceAll(page, cEmptyTitle, joined({u"<title>", formats::escapedXMLText(name), u"</title>"}));
+    return addChapterWithName_andXHTML(name, std::move(page));
 }
 
-VLNEpubItemPtr VLNEpub::addChapterWithName_andHTML_andCustomMetaString(const ns::String& name, const ns::String& html,
+VLNEpubItemPtr VLNEpub::addChapterWithName_andHTML_andCustomMetaString(const ns::String& name, ns::String html,
                                                                        const std::optional<ns::String>& customMeta) {
-    return addChapterWithName_andHTML_andCustomMetaString_andAddHeadingStyles(name, html, customMeta, true);
+    return addChapterWithName_andHTML_andCustomMetaString_andAddHeadingStyles(name, std::move(html), customMeta, true);
 }
 
 VLNEpubItemPtr VLNEpub::addChapterWithName_andAttributedString_andCustomMetaString(const ns::String& name,
@@ -186,26 +220,27 @@ VLNEpubItemPtr VLNEpub::addTitlePageWithName_andString_andCustomMetaString(const
 // ---- HTML and XHTML ---------------------------------------------------------------
 
 ns::String VLNEpub::getHTMLFromAttributedString(const ns::AttributedString& text) {
-    return NYXTextConverter::getHTML4(text).value_or(ns::String());
+    // The writer's page as the HTML export gives it, without the export's
+    // copies of the text and of the page on the way.
+    return ns::String(ui::HTMLWriter::pageFromAttributedString(text));
 }
 
 ns::String VLNEpub::getHTMLFromString(const ns::String& text) { return getHTMLFromAttributedString(ns::AttributedString(text)); }
 
-ns::String VLNEpub::getValidHTMLFromHTML_andCustomMetaString(const ns::String& html, const std::optional<ns::String>& customMeta) {
-    ns::String page = html;
-    if (!html.containsString(u"DOCTYPE")) {
+ns::String VLNEpub::getValidHTMLFromHTML_andCustomMetaString(ns::String page, const std::optional<ns::String>& customMeta) {
+    if (!page.containsString(u"DOCTYPE")) {
+        ns::String fragment = std::move(page);
         page = getHTMLFromAttributedString(ns::AttributedString());
         const ns::Range body = page.rangeOfString(u"<body>");
-        if (!body.isNotFound()) {
-            page = page.stringByReplacingCharactersInRange_withString({std::min(body.location + 7, page.length()), 0}, html);
-        }
+        if (!body.isNotFound()) replaceRange(page, {std::min(body.location + 7, page.length()), 0}, fragment.view());
     }
-    page = replacing(page, cHTML4DocType, cXHTMLDocType);
-    page = replacing(page, u"<html>", u"<html xmlns=\"http://www.w3.org/1999/xhtml\" xml:lang=\"en\">");
-    page = replacing(page, cEmptyTitle, u"<meta name=\"EPB-UUID\" content=\"\" />");
-    page = replacing(page, cContentTypeMeta, cEmptyTitle);
-    page = replacing(page, cStyleTypeMeta, cXHTMLContentTypeMeta);
-    return replacing(page, cGeneratorMeta, customMeta.value_or(ns::String()));
+    replaceAll(page, cHTML4DocType, cXHTMLDocType);
+    replaceAll(page, u"<html>", u"<html xmlns=\"http://www.w3.org/1999/xhtml\" xml:lang=\"en\">");
+    replaceAll(page, cEmptyTitle, u"<meta name=\"EPB-UUID\" content=\"\" />");
+    replaceAll(page, cContentTypeMeta, cEmptyTitle);
+    replaceAll(page, cStyleTypeMeta, cXHTMLContentTypeMeta);
+    replaceAll(page, cGeneratorMeta, customMeta.value_or(ns::String()));
+    return page;
 }
 
 // ---- splitting at headings ----------------------------------------------------------
@@ -229,23 +264,33 @@ void VLNEpub::addChaptersWithHTML_andSplitByTags(ns::String html, const std::vec
     const std::vector<Boundary> entries = headingBoundaries(body, tags);
     for (std::size_t at = 1; at < entries.size(); ++at) {
         const Boundary& heading = entries[at - 1];
-        const ns::String text = body.substringWithRange({heading.start, entries[at].start - heading.start});
         const ns::String name =
             heading.tag.isEmpty() ? ns::String() : formats::plainTextOfHTML(body.substringWithRange({heading.start, heading.length}));
+        // The chapter reaches the reader as UTF-8 made straight from the body,
+        // the marker headings behind it; the last chapter needs no more of
+        // the body, which goes before the chapter is read.
+        std::vector<std::uint8_t> bytes;
+        formats::appendUTF8(body.view().substr(static_cast<size_t>(heading.start), static_cast<size_t>(entries[at].start - heading.start)),
+                            bytes);
+        formats::appendUTF8(u"<h1>H1ZV</h1><h2>H2ZV</h2><h3>H3ZV</h3>", bytes);
+        // (Swapped out: assigning an empty string would keep the buffer.)
+        if (at + 1 == entries.size()) std::u16string().swap(units);
 
-        auto styled = importHTML(joined({text, u"<h1>H1ZV</h1><h2>H2ZV</h2><h3>H3ZV</h3>"}));
-        ns::String page = getHTMLFromAttributedString(cleanupAttributedStringForEPUB(styled ? *styled : ns::AttributedString()));
-        page = replacing(page, u"font-family: 'Copperplate'; font-weight: bold;", u"font-family: 'Copperplate'; font-weight: normal;");
+        ns::String page;
+        {
+            auto styled = importHTML(ns::Data(std::move(bytes)));
+            const ns::MutableAttributedString cleaned = cleanupAttributedStringForEPUB(styled ? *styled : ns::AttributedString());
+            styled.reset();
+            page = getHTMLFromAttributedString(cleaned);
+        }
+        replaceAll(page, u"font-family: 'Copperplate'; font-weight: bold;", u"font-family: 'Copperplate'; font-weight: normal;");
         if (!heading.tag.isEmpty()) {
             const ns::Range first = page.rangeOfString(u"<body>\n<p class=\"p1\"");
-            if (!first.isNotFound()) {
-                page = page.stringByReplacingCharactersInRange_withString(
-                    first, u"<body>\n<p class=\"p1\" style=\"text-align:center;\"");
-            }
+            if (!first.isNotFound()) replaceRange(page, first, u"<body>\n<p class=\"p1\" style=\"text-align:center;\"");
         }
         for (int marker = 0; marker < 3 && removeLastParagraph(page); ++marker) {
         }
-        page = replacing(page, u"><span class=\"s1\">", joined({u"><span class=\"", heading.tag, u" s1\">"}));
-        addChapterWithName_andHTML_andCustomMetaString_andAddHeadingStyles(name, page, std::nullopt, true);
+        replaceAll(page, u"><span class=\"s1\">", joined({u"><span class=\"", heading.tag, u" s1\">"}));
+        addChapterWithName_andHTML_andCustomMetaString_andAddHeadingStyles(name, std::move(page), std::nullopt, true);
     }
 }

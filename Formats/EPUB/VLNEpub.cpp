@@ -37,7 +37,7 @@ void VLNEpub::setMetaData(VLNExportMetaDataPtr metaData) {
 // ---- items ------------------------------------------------------------------
 
 VLNEpubItemPtr VLNEpub::addContentWithID_andName_andHTML_andType(const ns::String& itemID, const ns::String& name,
-                                                                 const ns::String& html, std::int32_t type) {
+                                                                 ns::String html, std::int32_t type) {
     VLNEpubItemPtr item;
     if (type == VLNEpubItemTypeFrontCoverPage || type == VLNEpubItemTypeTitlePage) {
         std::vector<VLNEpubItemPtr> existing = itemWithType(type);
@@ -47,7 +47,7 @@ VLNEpubItemPtr VLNEpub::addContentWithID_andName_andHTML_andType(const ns::Strin
     if (!item) item = std::make_shared<VLNEpubItem>();
     item->setPID(itemID);
     item->setPName(name);
-    item->setPContent(html);
+    item->setPContent(std::move(html));
     item->setPType(type);
     item->setPFilename(ns::String(u"OEBPS/").stringByAppendingString(itemID).stringByAppendingString(u".html"));
     pItems_.push_back(item);
@@ -55,10 +55,10 @@ VLNEpubItemPtr VLNEpub::addContentWithID_andName_andHTML_andType(const ns::Strin
     return item;
 }
 
-VLNEpubItemPtr VLNEpub::addChapterWithName_andXHTML(const ns::String& name, const ns::String& xhtml) {
+VLNEpubItemPtr VLNEpub::addChapterWithName_andXHTML(const ns::String& name, ns::String xhtml) {
     ++pChapterCount_;
     const ns::String itemID = ns::stringWithFormat(u"Chapter-%lld", static_cast<long long>(pChapterCount_));
-    VLNEpubItemPtr item = addContentWithID_andName_andHTML_andType(itemID, name, xhtml, VLNEpubItemTypeChapter);
+    VLNEpubItemPtr item = addContentWithID_andName_andHTML_andType(itemID, name, std::move(xhtml), VLNEpubItemTypeChapter);
     moveChapterToWorkingFolder(*item);
     return item;
 }

@@ -54,14 +54,15 @@ public:
     // ---- items
     // A content page with the file OEBPS/<id>.html. A front cover page (type 0)
     // or title page (type 1) replaces the one of its type, which moves to the end.
+    // The page is taken by value, so that a caller that moves it in holds it once.
     VLNEpubItemPtr addContentWithID_andName_andHTML_andType(const ns::String& itemID, const ns::String& name,
-                                                            const ns::String& html, std::int32_t type);
+                                                            ns::String html, std::int32_t type);
     // A chapter of ready XHTML, added as it is: the chapter count goes up by one
     // and names it "Chapter-<count>". The chapter adders that convert HTML end here.
     // The page goes straight to the working folder (kept in memory only when
     // the folder cannot be made), so that a book holds one chapter at a time;
     // the save removes the folder, so a book is saved once.
-    VLNEpubItemPtr addChapterWithName_andXHTML(const ns::String& name, const ns::String& xhtml);
+    VLNEpubItemPtr addChapterWithName_andXHTML(const ns::String& name, ns::String xhtml);
     VLNEpubItemPtr addFrontCoverPageWithName_andHTML(const ns::String& name, const ns::String& html);
     VLNEpubItemPtr addTitlePageWithName_andHTML(const ns::String& name, const ns::String& html);
     // The one cover picture (OEBPS/assets/cover.png); a second call replaces the
@@ -121,9 +122,11 @@ public:
     // HTML of the styled-text writer (or a body fragment of it) made XHTML 1.1,
     // given the heading rules when asked, the title filled with the name, and
     // added as the next chapter.
+    // The page is taken by value and changed in place: a chapter may be as
+    // long as the whole document.
     VLNEpubItemPtr addChapterWithName_andHTML_andCustomMetaString_andAddHeadingStyles(
-        const ns::String& name, const ns::String& html, const std::optional<ns::String>& customMeta, bool addHeadingStyles);
-    VLNEpubItemPtr addChapterWithName_andHTML_andCustomMetaString(const ns::String& name, const ns::String& html,
+        const ns::String& name, ns::String html, const std::optional<ns::String>& customMeta, bool addHeadingStyles);
+    VLNEpubItemPtr addChapterWithName_andHTML_andCustomMetaString(const ns::String& name, ns::String html,
                                                                   const std::optional<ns::String>& customMeta);
     VLNEpubItemPtr addChapterWithName_andAttributedString_andCustomMetaString(const ns::String& name,
                                                                               const ns::AttributedString& text,
@@ -140,8 +143,7 @@ public:
                                                                     const std::optional<ns::String>& customMeta);
     static ns::String getHTMLFromAttributedString(const ns::AttributedString& text);
     static ns::String getHTMLFromString(const ns::String& text);
-    static ns::String getValidHTMLFromHTML_andCustomMetaString(const ns::String& html,
-                                                               const std::optional<ns::String>& customMeta);
+    static ns::String getValidHTMLFromHTML_andCustomMetaString(ns::String html, const std::optional<ns::String>& customMeta);
     // One chapter per section of the page's body that starts with one of the
     // heading tags ("h1", "h2", "h3"); text before the first heading is a
     // chapter without a name.

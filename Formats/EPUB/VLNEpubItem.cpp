@@ -1,5 +1,6 @@
 // Media types of book items and writing an item into the working folder.
 #include "Formats/EPUB/VLNEpubItem.hpp"
+#include "Formats/EPUB/EpubUTF8Slices.hpp"
 #include "Formats/EPUB/ZipWriter.hpp"
 
 #include "Platform/Foundation/Services/Bundle.hpp"
@@ -66,9 +67,9 @@ ns::ErrorPtr VLNEpubItem::moveContentToFolder(const ns::String& folderName) {
     if (!pContent_ || !staysInsideFolder(folderName) || !hasFilenameInsideBook()) {
         return saveError(ns::String(u"Error while saving VLNEpubItem to: ").stringByAppendingString(destination));
     }
-    {
-        const std::string utf8 = pContent_->UTF8String();
-        if (ns::ErrorPtr error = writeData(ns::Data(utf8.data(), utf8.size()), destination)) return error;
+    // Written a slice at a time: a chapter may be the whole document.
+    if (!formats::writeUTF8File(pContent_->view(), destination.UTF8String())) {
+        return saveError(ns::String(u"Error while saving VLNEpubItem to: ").stringByAppendingString(destination));
     }
     pContent_.reset();
     pWrittenFile_ = destination;

@@ -124,6 +124,29 @@ TEST_F(EpubChapters, SplitChapterKeepsItsHeadingClassAndText) {
     EXPECT_NE(page.find("<title>Title</title>"), std::string::npos) << page;
 }
 
+// A chapter reaches the HTML reader as UTF-8 made a slice at a time, and the
+// last one after the rest of the document has gone: a character across a
+// slice edge and the text of every chapter come out as they went in.
+TEST_F(EpubChapters, LongChaptersKeepCharactersAcrossSliceEdges) {
+    // The body's first 65535 units end with the first half of the smiley.
+    const std::u16string opening = u"<h1>One</h1>\n<p>";
+    const std::u16string first = opening + std::u16string(65535 - opening.size(), u'a') + u"\U0001F600</p>\n";
+    const std::u16string last = u"<h1>Two</h1>\n<p>\U0001F601 end</p>\n";
+    VLNEpub book;
+    book.addChaptersWithHTML_andSplitByTags(ns::String(u"<html><body>" + first + last + u"</body></html>"), {u"h1"});
+    const auto items = chapters(book);
+    ASSERT_EQ(items.size(), 2u);
+    const std::string one = utf8(items[0]->pContent().value_or(u""));
+    const std::string two = utf8(items[1]->pContent().value_or(u""));
+    EXPECT_NE(one.find(std::string(65535 - opening.size(), 'a') + "\xF0\x9F\x98\x80"), std::string::npos);
+    EXPECT_NE(two.find("\xF0\x9F\x98\x81 end"), std::string::npos) << two;
+    for (const std::string& page : {one, two}) {
+        EXPECT_EQ(page.find("\xEF\xBF\xBD"), std::string::npos);
+        std::string problem;
+        EXPECT_TRUE(isWellFormed(page, &problem)) << problem;
+    }
+}
+
 TEST_F(EpubChapters, NormaliserMapsSizesToHeadingLevels) {
     struct Case {
         std::vector<std::pair<double, int>> runs;  // size, characters

@@ -72,6 +72,28 @@ TEST_F(EpubItem, ContentIsWrittenOnceAsUTF8) {
     EXPECT_EQ(readFileBytes(path("OEBPS/Chapter-1.html")), "<p>Grüße \xF0\x9F\x98\x80 \xEF\xBF\xBD</p>");
 }
 
+// A page moved out of memory is written a slice of 64 K units at a time: a
+// character whose two halves straddle a slice edge must come out whole, and
+// an unpaired half as the whole-text conversion writes it.
+TEST_F(EpubItem, MovedPageKeepsCharactersAcrossSliceEdges) {
+    const std::u16string filler(65535, u'a');
+    const std::u16string cases[] = {
+        filler + u"\U0001F600b",
+        filler + char16_t(0xD800) + u"b",
+        filler + u"b" + char16_t(0xDE00),
+        filler + char16_t(0xD83D),
+        std::u16string(),
+    };
+    for (const std::u16string& text : cases) {
+        auto page = item(VLNEpubItemTypeChapter, u"OEBPS/Chapter-1.html");
+        page->setPContent(ns::String(text));
+        ASSERT_EQ(page->moveContentToFolder(u"book"), nullptr) << text.size();
+        EXPECT_EQ(readFileBytes(path("OEBPS/Chapter-1.html")), ns::String(text).UTF8String()) << text.size();
+        EXPECT_EQ(page->pContent(), std::optional<ns::String>(ns::String(ns::String(text).UTF8String()))) << text.size();
+        page->setPContent(std::nullopt);
+    }
+}
+
 TEST_F(EpubItem, PageWithoutContentWritesNothing) {
     auto page = item(VLNEpubItemTypeChapter, u"OEBPS/Chapter-2.html");
     EXPECT_EQ(page->saveToFolder(u"book"), nullptr);

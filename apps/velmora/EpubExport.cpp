@@ -101,7 +101,13 @@ std::optional<ns::Data> exportEpubOfConvertedFile(const VLNTextConverter& conver
     const auto styled = converter.getAttributedString();
     if (converter.pContentType() == VLNContentTypeStyledText && styled) {
         view->setAllowsEditingTextAttributes(true);
-        view->setAttributedText_withBaseFont(*styled, baseFont);
+        // As setAttributedText_withBaseFont does, but without making the
+        // glyphs of the whole text afresh, which a view that lays nothing out
+        // never uses.
+        view->setAttributedText(*styled);
+        view->pBaseFont = baseFont;
+        view->restyleTextWithFont_andParagraphSpacing_andLineSpacing(
+            VLNTextView::getUserSettingsBaseFont(), VLNTextView::getUserSettingsParagraphSpacing(), VLNTextView::getUserSettingsLineSpacing());
     } else {
         view->setTextWithPlain(styled ? styled->string() : ns::String());
     }
