@@ -50,6 +50,13 @@ public:
     void removeTimer(const Timer& timer);
     // A block for the main queue; it runs in the first turn that begins after this call.
     void enqueueBlock(Block<void()> block);
+    // The same for a block that a queue's work item posts as its last word
+    // (a lookup's end): the main thread is woken for it when the item ends,
+    // together with the news of that end, instead of twice. Posted from any
+    // other thread it is enqueueBlock.
+    void enqueueBlockEndingItem(Block<void()> block);
+    // Queue workers: whether the calling thread now runs a work item.
+    static void setRunningItem(bool running);
     // An input event; one is delivered per turn, in posting order.
     void postEvent(Block<void()> event);
     // Observers run at the end of every turn, in registration order.
@@ -127,6 +134,7 @@ private:
     void scheduleLocked(const std::shared_ptr<Timer>& timer, std::int64_t due);
     std::shared_ptr<Timer> takeDueTimer(std::int64_t now, std::uint64_t boundary);
     bool hasWorkLocked(std::int64_t now) const;
+    bool newsEndsWaitLocked() const;
     std::optional<std::int64_t> nextDue() const;
     // Waits (really) until work is queued, `until` (clock ticks) passes or the
     // background count differs from `background`.

@@ -65,8 +65,10 @@ struct WorkQueue::Core : std::enable_shared_from_this<Core> {
             if (step) --released;
             ++running;
             lock.unlock();
+            RunLoop::setRunningItem(true);
             if (item) item();
             item = nullptr;  // captures are released on the worker, before the item counts as done
+            RunLoop::setRunningItem(false);
             lock.lock();
             --running;
             completed.fetch_add(1);
