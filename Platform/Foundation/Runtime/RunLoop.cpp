@@ -423,13 +423,12 @@ void RunLoop::wakeUp() {
     if (wake) wake_.notify_all();
 }
 
-void RunLoop::adjustBackgroundWork(std::int64_t delta) {
+void RunLoop::adjustBackgroundWork(std::int64_t delta, bool wake) {
     if (delta == 0) return;
-    bool wake;
     {
         std::lock_guard lock(mutex_);
         backgroundWork_ += delta;
-        wake = newsEndsWaitLocked();
+        wake = wake && newsEndsWaitLocked();
     }
     if (wake) wake_.notify_all();
 }

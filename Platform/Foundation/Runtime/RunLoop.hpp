@@ -111,8 +111,9 @@ public:
     bool serviceUntil(const Block<bool()>& done, double realSeconds);
     // Wakes a waiting main thread (a worker finished something it may wait for).
     void wakeUp();
-    // Queues report how many of their items are running or free to run.
-    void adjustBackgroundWork(std::int64_t delta);
+    // Queues report how many of their items are running or free to run;
+    // without `wake` the caller calls wakeUp() itself right after.
+    void adjustBackgroundWork(std::int64_t delta, bool wake = true);
     std::int64_t backgroundWork() const { return backgroundWork_.load(); }
     // A block for the main queue whose poster waits for it (dispatchMainSync).
     void enqueueSynchronousBlock(Block<void()> block);
