@@ -3,7 +3,6 @@
 #include "Dictionary/Facade/VLNDictionary.hpp"
 
 #include "Platform/Foundation/Runtime/DispatchQueue.hpp"
-#include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Runtime/Timer.hpp"
 
 std::shared_ptr<VLNDictionaryOperation> VLNDictionaryOperation::make(std::shared_ptr<VLNDictionary> dictionary,
@@ -155,10 +154,6 @@ void VLNDictionaryOperation::post(void (VLNDictionaryDelegate::*message)(VLNDict
         for (const auto& [to, what] : batch) ((*to).*what)(*me);
     };
     // Queued under the lock, so that batches from two threads keep their order.
-    // The end is the lookup's last word on the queue: the main thread wakes
-    // for it with the queue's news that the item has ended.
-    if (!wait && message != &VLNDictionaryDelegate::lookUpUpdate)
-        return ns::RunLoop::main().enqueueBlockEndingItem(std::move(deliver));
     if (!wait) return ns::dispatchMain(std::move(deliver));
     lock.unlock();
     ns::dispatchMainSync(std::move(deliver));

@@ -37,9 +37,6 @@ constexpr std::int64_t kLongestWait = 3600LL * 1000000000LL;
 enum class Waiting { Nothing, Sources, SourcesOrBackground, Service };
 Waiting mainWaiting = Waiting::Nothing;
 
-// Whether the calling thread runs a queue's work item (see enqueueBlockEndingItem).
-thread_local bool tRunningItem = false;
-
 // Sets the state for the span of one wait (the lock is held around it).
 class WaitingFor {
 public:
@@ -89,17 +86,15 @@ void RunLoop::scheduleLocked(const std::shared_ptr<Timer>& timer, std::int64_t d
     timer->sequence_ = nextSequence_++;
     timer->scheduled_ = true;
     timers_.emplace(TimerKey{due, timer->sequence_}, timer);
+    wake_.notify_all();
 }
 
 void RunLoop::addTimer(const std::shared_ptr<Timer>& timer) {
     std::int64_t due = nowTicks() + nanosecondsFromSeconds(timer->timeInterval());
-    {
-        std::lock_guard lock(mutex_);
-        if (!timer->valid_) return;
-        if (timer->scheduled_) timers_.erase({timer->due_, timer->sequence_});
-        scheduleLocked(timer, due);
-    }
-    wake_.notify_all();
+    std::lock_guard lock(mutex_);
+    if (!timer->valid_) return;
+    if (timer->scheduled_) timers_.erase({timer->due_, timer->sequence_});
+    scheduleLocked(timer, due);
 }
 
 void RunLoop::removeTimer(const Timer& timer) {
@@ -114,44 +109,22 @@ void RunLoop::removeTimer(const Timer& timer) {
     const_cast<Timer&>(timer).scheduled_ = false;
 }
 
-// Every notification below is sent after the lock is released: a main thread
-// woken while the poster still holds the lock would wake only to block on it
-// again, which costs it a second wake-up. The loop is never destroyed, so the
-// condition variable outlives every poster.
 void RunLoop::enqueueBlock(Block<void()> block) {
-    {
-        std::lock_guard lock(mutex_);
-        blocks_.emplace_back(std::move(block), false);
-    }
+    std::lock_guard lock(mutex_);
+    blocks_.emplace_back(std::move(block), false);
     wake_.notify_all();
 }
-
-void RunLoop::enqueueBlockEndingItem(Block<void()> block) {
-    {
-        std::lock_guard lock(mutex_);
-        blocks_.emplace_back(std::move(block), false);
-        // The item's end wakes the main thread for it (wakeUp below).
-        if (tRunningItem) return;
-    }
-    wake_.notify_all();
-}
-
-void RunLoop::setRunningItem(bool running) { tRunningItem = running; }
 
 void RunLoop::enqueueSynchronousBlock(Block<void()> block) {
-    {
-        std::lock_guard lock(mutex_);
-        blocks_.emplace_back(std::move(block), true);
-        ++synchronousWaiting_;
-    }
+    std::lock_guard lock(mutex_);
+    blocks_.emplace_back(std::move(block), true);
+    ++synchronousWaiting_;
     wake_.notify_all();
 }
 
 void RunLoop::postEvent(Block<void()> event) {
-    {
-        std::lock_guard lock(mutex_);
-        events_.push_back(std::move(event));
-    }
+    std::lock_guard lock(mutex_);
+    events_.push_back(std::move(event));
     wake_.notify_all();
 }
 
@@ -406,31 +379,17 @@ bool RunLoop::serviceUntil(const Block<bool()>& done, double realSeconds) {
     return true;
 }
 
-// A worker's news can end only a wait for background work or for a worker,
-// or a wait for sources when the blocks a work item posted as its last word
-// have not woken the main thread yet.
-bool RunLoop::newsEndsWaitLocked() const {
-    return mainWaiting == Waiting::SourcesOrBackground || mainWaiting == Waiting::Service ||
-           (mainWaiting == Waiting::Sources && !blocks_.empty());
-}
-
+// A worker's news can end only a wait for background work or for a worker.
 void RunLoop::wakeUp() {
-    bool wake;
-    {
-        std::lock_guard lock(mutex_);
-        wake = newsEndsWaitLocked();
-    }
-    if (wake) wake_.notify_all();
+    std::lock_guard lock(mutex_);
+    if (mainWaiting == Waiting::SourcesOrBackground || mainWaiting == Waiting::Service) wake_.notify_all();
 }
 
-void RunLoop::adjustBackgroundWork(std::int64_t delta, bool wake) {
+void RunLoop::adjustBackgroundWork(std::int64_t delta) {
     if (delta == 0) return;
-    {
-        std::lock_guard lock(mutex_);
-        backgroundWork_ += delta;
-        wake = wake && newsEndsWaitLocked();
-    }
-    if (wake) wake_.notify_all();
+    std::lock_guard lock(mutex_);
+    backgroundWork_ += delta;
+    if (mainWaiting == Waiting::SourcesOrBackground || mainWaiting == Waiting::Service) wake_.notify_all();
 }
 
 }  // namespace ns

@@ -50,13 +50,6 @@ public:
     void removeTimer(const Timer& timer);
     // A block for the main queue; it runs in the first turn that begins after this call.
     void enqueueBlock(Block<void()> block);
-    // The same for a block that a queue's work item posts as its last word
-    // (a lookup's end): the main thread is woken for it when the item ends,
-    // together with the news of that end, instead of twice. Posted from any
-    // other thread it is enqueueBlock.
-    void enqueueBlockEndingItem(Block<void()> block);
-    // Queue workers: whether the calling thread now runs a work item.
-    static void setRunningItem(bool running);
     // An input event; one is delivered per turn, in posting order.
     void postEvent(Block<void()> event);
     // Observers run at the end of every turn, in registration order.
@@ -111,9 +104,8 @@ public:
     bool serviceUntil(const Block<bool()>& done, double realSeconds);
     // Wakes a waiting main thread (a worker finished something it may wait for).
     void wakeUp();
-    // Queues report how many of their items are running or free to run;
-    // without `wake` the caller calls wakeUp() itself right after.
-    void adjustBackgroundWork(std::int64_t delta, bool wake = true);
+    // Queues report how many of their items are running or free to run.
+    void adjustBackgroundWork(std::int64_t delta);
     std::int64_t backgroundWork() const { return backgroundWork_.load(); }
     // A block for the main queue whose poster waits for it (dispatchMainSync).
     void enqueueSynchronousBlock(Block<void()> block);
@@ -135,7 +127,6 @@ private:
     void scheduleLocked(const std::shared_ptr<Timer>& timer, std::int64_t due);
     std::shared_ptr<Timer> takeDueTimer(std::int64_t now, std::uint64_t boundary);
     bool hasWorkLocked(std::int64_t now) const;
-    bool newsEndsWaitLocked() const;
     std::optional<std::int64_t> nextDue() const;
     // Waits (really) until work is queued, `until` (clock ticks) passes or the
     // background count differs from `background`.

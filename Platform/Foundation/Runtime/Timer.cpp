@@ -102,14 +102,11 @@ void Timer::setFireDate(const Date& date) {
     auto& loop = RunLoop::main();
     std::int64_t now = nanosecondsFromSeconds(Clock::current().monotonicNow());
     std::int64_t due = now + nanosecondsFromSeconds(date.timeIntervalSinceNow());
-    {
-        std::lock_guard lock(loop.mutex_);
-        if (!valid_) return;
-        if (scheduled_) loop.timers_.erase({due_, sequence_});
-        scheduled_ = false;
-        loop.scheduleLocked(std::static_pointer_cast<Timer>(shared_from_this()), due);
-    }
-    loop.wake_.notify_all();
+    std::lock_guard lock(loop.mutex_);
+    if (!valid_) return;
+    if (scheduled_) loop.timers_.erase({due_, sequence_});
+    scheduled_ = false;
+    loop.scheduleLocked(std::static_pointer_cast<Timer>(shared_from_this()), due);
 }
 
 }  // namespace ns

@@ -37,16 +37,12 @@ struct WorkQueue::Core : std::enable_shared_from_this<Core> {
 
     // Items that run or will run without anyone's help; the main loop waits
     // for them before it moves virtual time.
-    // `wake`: whether the loop may wake the main thread for the change now;
-    // a worker ending an item wakes it after releasing the queue's lock
-    // instead, so that the woken main thread never finds the lock held by a
-    // worker it displaced.
-    void updateContributionLocked(bool wake = true) {
+    void updateContributionLocked() {
         std::int64_t count = running + (step ? std::min<std::int64_t>(released, static_cast<std::int64_t>(items.size()))
                                                 : static_cast<std::int64_t>(items.size()));
         std::int64_t delta = count - runnable.load();
         runnable.store(count);
-        RunLoop::main().adjustBackgroundWork(delta, wake);
+        RunLoop::main().adjustBackgroundWork(delta);
     }
 
     void spawnIfNeededLocked() {
@@ -69,17 +65,15 @@ struct WorkQueue::Core : std::enable_shared_from_this<Core> {
             if (step) --released;
             ++running;
             lock.unlock();
-            RunLoop::setRunningItem(true);
             if (item) item();
             item = nullptr;  // captures are released on the worker, before the item counts as done
-            RunLoop::setRunningItem(false);
             lock.lock();
             --running;
             completed.fetch_add(1);
-            updateContributionLocked(false);
+            updateContributionLocked();
             changed.notify_all();
             lock.unlock();
-            RunLoop::main().wakeUp();  // for the count, a waiter for the item, the blocks it posted last
+            RunLoop::main().wakeUp();
             lock.lock();
         }
     }

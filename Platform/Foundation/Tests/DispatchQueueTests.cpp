@@ -1,16 +1,11 @@
 #include "Platform/Foundation/Runtime/DispatchQueue.hpp"
-#include "Platform/Foundation/Runtime/RunLoop.hpp"
-#include "Platform/Foundation/Values/Clock.hpp"
 #include "Platform/Foundation/Values/Thread.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <mutex>
-#include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -79,33 +74,6 @@ TEST_F(DispatchQueueTest, GlobalQueueRunsOnRealThreadsAndResultsArriveThroughThe
     EXPECT_TRUE(runUntil([&] { return results == 8; }, 1.0));
     EXPECT_EQ(sum.load(), 36);
     EXPECT_DOUBLE_EQ(clock().monotonicNow(), 0.0);
-}
-
-// A block posted as a work item's last word wakes the main thread only with
-// the item's end: it must still arrive, after what the item posted before
-// it, whether the item ends at once or a while later, and whatever the main
-// thread waits for meanwhile (the real clock: its waits are real ones).
-TEST_F(DispatchQueueTest, ABlockPostedAsAnItemsLastWordArrivesWithTheItemsEnd) {
-    ns::Clock::setCurrent(nullptr);  // the real clock
-    auto queue = ns::DispatchQueue::serial("lookups");
-    std::vector<std::string> arrived;
-    for (int round = 0; round < 12; ++round) {
-        arrived.clear();
-        queue->async([&arrived, round] {
-            ns::dispatchMain([&arrived] { arrived.push_back("update"); });
-            ns::RunLoop::main().enqueueBlockEndingItem([&arrived] { arrived.push_back("done"); });
-            std::this_thread::sleep_for(std::chrono::milliseconds(round % 4));
-        });
-        EXPECT_TRUE(ns::RunLoop::main().runUntil([&] { return arrived.size() == 2; }, 30)) << round;
-        EXPECT_EQ(arrived, (std::vector<std::string>{"update", "done"})) << round;
-        // The main thread waits for a timer alone while the next item posts.
-        if (round % 2) ns::RunLoop::main().advanceBy(0.002);
-    }
-    // Outside a work item nothing would wake the main thread later: it goes at once.
-    bool ran = false;
-    std::thread poster([&ran] { ns::RunLoop::main().enqueueBlockEndingItem([&ran] { ran = true; }); });
-    poster.join();
-    EXPECT_TRUE(ns::RunLoop::main().runUntil([&] { return ran; }, 30));
 }
 
 TEST_F(DispatchQueueTest, SyncOnASteppedQueueRunsWhatIsAheadOfIt) {
