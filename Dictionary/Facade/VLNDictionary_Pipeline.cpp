@@ -83,7 +83,7 @@ void VLNDictionary::lookUpOperation(VLNDictionaryOperation& operation) {
     const auto type = operation.pType();
     const auto limit = static_cast<std::size_t>(listLimit());
     const auto cap = static_cast<std::size_t>(predictionCap());
-    const bool full = type == VLNDictionaryLookupType::Full;
+    const bool full = type == VLNDictionaryLookupType::Full || type == VLNDictionaryLookupType::Corrections;
     auto cancelled = [&] { return operation.isCancelled(); };
     auto update = [&] { operation.updateLookupAndWait(false); };
     auto corpus = pCorpus();
@@ -91,13 +91,12 @@ void VLNDictionary::lookUpOperation(VLNDictionaryOperation& operation) {
 
     auto finish = [&] {
         step("end");
-        if (full)
+        if (type == VLNDictionaryLookupType::Full)
             cacheAndFinishOperation(std::static_pointer_cast<VLNDictionaryOperation>(operation.shared_from_this()));
         else
             operation.finishLookup();
     };
-    if (type != VLNDictionaryLookupType::Full && type != VLNDictionaryLookupType::RatingOnly &&
-        type != VLNDictionaryLookupType::Prediction)
+    if (!full && type != VLNDictionaryLookupType::RatingOnly && type != VLNDictionaryLookupType::Prediction)
         return finish();
 
     // 1. The rating.
@@ -269,7 +268,7 @@ void VLNDictionary::lookUpOperation(VLNDictionaryOperation& operation) {
     // 8. and 9. Words that end with the word, and words that contain it.
     auto related = [&](std::int32_t mode, DictionaryList into, void (*postProcess)(VLNDictionaryEntries&, const ns::String&),
                        bool withUpdate) {
-        if (!db || cancelled() || !full) return;
+        if (!db || cancelled() || type != VLNDictionaryLookupType::Full) return;
         auto found = db->lookUpCompletions_withMode(word, mode);
         if (found.empty()) return;
         const auto suggestions = operation.list(DictionaryList::Suggestions);

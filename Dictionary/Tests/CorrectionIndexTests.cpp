@@ -113,7 +113,7 @@ TEST_F(CorrectionIndexTests, InnerWordsOfPhrasesAnswerAsTheFileDoes) {
 // finds them: letters A to Z in any case, others exactly, "_" and "%" plain.
 TEST_F(CorrectionIndexTests, WordsThatEndWithOrContainAFragmentAnswerAsTheFileDoes) {
     buildDatabase("de", "Haus\nRathaus\nRathauses\nHAUSTÜR\nhaustür\nHäuser\nGewächshaus\nhausen\nab\nXa\nxAy\nÄaÄ\na_b\n"
-                        "a%b\nzu\nÜbermut\nmutig\nArmut\nArMUT\n");
+                        "a%b\nzu\nÜbermut\nmutig\nArmut\nArMUT\nAusbausatz\nususus\n");
     VLNExtendedDictionary indexed(u"de_DE", nullptr);
     VLNExtendedDictionary reading(u"de_DE", nullptr, databasePath("de"), false);
     auto answer = [](VLNExtendedDictionary& database, const char16_t* fragment, std::int32_t mode) {
@@ -123,7 +123,7 @@ TEST_F(CorrectionIndexTests, WordsThatEndWithOrContainAFragmentAnswerAsTheFileDo
                           e->pExtDBRawSynonyms().value_or(ns::String(u"-")).UTF8String());
         return out;
     };
-    for (const char16_t* fragment : {u"haus", u"HAUS", u"aus", u"a", u"A", u"Ä", u"_", u"%", u"mut", u"MUT", u"tür", u"x"}) {
+    for (const char16_t* fragment : {u"haus", u"HAUS", u"aus", u"a", u"A", u"Ä", u"_", u"%", u"mut", u"MUT", u"tür", u"x", u"us"}) {
         for (std::int32_t mode : {1, 2}) {
             SCOPED_TRACE(ns::String(fragment).UTF8String() + " mode " + std::to_string(mode));
             EXPECT_EQ(answer(indexed, fragment, mode), answer(reading, fragment, mode));

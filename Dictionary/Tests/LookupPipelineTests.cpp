@@ -189,6 +189,17 @@ TEST_F(LookupPipelineTests, ListsNameTheirSourcesAndKeepTheFirstOfAWord) {
     auto prediction = lookUp(u"house", VLNDictionaryLookupType::Prediction);
     EXPECT_TRUE(prediction->list(VLNDictionaryList::Suffixes).empty());
     EXPECT_TRUE(prediction->list(VLNDictionaryList::Fragments).empty());
+
+    // A lookup up to the corrections has the full lookup's lists before
+    // them, none after, and is not cached: a later full lookup makes its own.
+    auto corrections = lookUp(u"house", VLNDictionaryLookupType::Corrections);
+    for (VLNDictionaryList list : {VLNDictionaryList::Completions, VLNDictionaryList::Adjacents,
+                                   VLNDictionaryList::Suggestions, VLNDictionaryList::Synonyms})
+        EXPECT_EQ(wordsOf(corrections->list(list)), wordsOf(op->list(list))) << static_cast<int>(list);
+    EXPECT_TRUE(corrections->list(VLNDictionaryList::Suffixes).empty());
+    EXPECT_TRUE(corrections->list(VLNDictionaryList::Fragments).empty());
+    EXPECT_TRUE(dictionary_->cachedWords().empty());
+    EXPECT_EQ(wordsOf(lookUp(u"house")->list(VLNDictionaryList::Suffixes)), (Words{u"lighthouse", u"warehouse"}));
 }
 
 TEST_F(LookupPipelineTests, ALongerGuessMovesFromTheCorrectionsToTheCompletions) {

@@ -112,9 +112,15 @@ VLNDictionaryEntries VLNExtendedDictionary::lookUpCompletions_withMode(const ns:
         // Both patterns begin with a wildcard and would read the whole table:
         // a read-only file's index holds its words in the table's order.
         if (const auto index = correctionIndex(); index && !fragment.isEmpty()) {
+            auto add = [&](std::uint32_t r) {
+                if (auto entry = queryWordIDExt(static_cast<std::uint32_t>(index->row(r).wordID))) rows.push_back(std::move(entry));
+            };
+            if (fragment.length() >= 2) {
+                for (std::uint32_t r : index->rowsWithFragment(fragment.utf16(), mode == 1)) add(r);
+                break;
+            }
             for (std::uint32_t r : index->scanOrder())
-                if (const auto row = index->row(r); matchesFragment(row.word, fragment.utf16(), mode))
-                    if (auto entry = queryWordIDExt(static_cast<std::uint32_t>(row.wordID))) rows.push_back(std::move(entry));
+                if (matchesFragment(index->row(r).word, fragment.utf16(), mode)) add(r);
             break;
         }
         if (mode == 1) {

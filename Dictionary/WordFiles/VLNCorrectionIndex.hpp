@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -74,6 +75,12 @@ public:
     // Every row in the order a scan of the table yields them (the words a
     // pattern that begins with a wildcard is matched against).
     std::span<const std::uint32_t> scanOrder() const { return {scanRows_, rowCount_}; }
+    // The rows, in scan order, whose word ends with `fragment` (or, not
+    // `atEnd`, holds it with a unit before and after it), with at least one
+    // unit before it; letters compared as the database's LIKE does (A to Z
+    // without case, everything else exactly). A fragment of two units or
+    // more: one search through all words instead of a look at every row.
+    std::vector<std::uint32_t> rowsWithFragment(std::u16string_view fragment, bool atEnd) const;
     // The ids of the phrases with the word inside (VLNWordDatabaseIndex's
     // answer for the same phrases); none for a word no phrase holds.
     std::span<const std::int32_t> phrasesWithInnerWord(const ns::String& word) const;
@@ -118,4 +125,10 @@ private:
     const std::int32_t* phraseIDs_ = nullptr;
     const std::uint32_t* scanRows_ = nullptr;
     ns::String family_;
+    // The words in scan order, A to Z in small letters, each followed by a
+    // zero, and where each begins: made at the first fragment search.
+    struct ScanText;
+    mutable std::once_flag scanTextMade_;
+    mutable std::shared_ptr<const ScanText> scanText_;
+    const ScanText& scanText() const;
 };

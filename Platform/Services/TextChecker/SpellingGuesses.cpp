@@ -15,6 +15,8 @@ constexpr double cTooFar = 2.5;
 constexpr double cExtraLetter = 1.1;    // in the typed word, not in the guess
 constexpr double cMissingLetter = 0.9;  // in the guess, not in the typed word
 constexpr double cNameForSmallLetters = 0.25;
+// Letters put into a word first when one may have been left out (see below).
+constexpr size_t cCommonLetters = 30;
 
 struct KeyPosition {
     int row;
@@ -57,7 +59,14 @@ double weightedDistance(std::u32string_view a, std::u32string_view b, const Spel
     const auto& keys = keyboard(language);
     const size_t n = a.size(), m = b.size();
     if ((n > m ? n - m : m - n) > 2) return cTooFar;
-    std::vector<std::vector<double>> d(n + 1, std::vector<double>(m + 1, 0));
+    // One table per thread, reused: a guess weighs hundreds of candidates.
+    thread_local std::vector<double> cells;
+    cells.assign((n + 1) * (m + 1), 0);
+    struct Table {
+        double* cells;
+        size_t width;
+        double* operator[](size_t i) const { return cells + i * width; }
+    } d{cells.data(), m + 1};
     // A letter typed twice or once too few costs half; otherwise a letter
     // left out is a likelier slip than one typed too many.
     auto indel = [](std::u32string_view s, size_t i, double plain) {
@@ -120,9 +129,10 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
     // Forms hunspell has already accepted here, so the last check below does
     // not ask it again (each question about a compound costs tens of µs).
     std::unordered_set<std::string> accepted;
+    const std::u32string foldedKey = words.fold(key);
     auto consider = [&](const std::u32string& candidate, std::u32string_view candidateKey) {
         if (candidateKey == key && candidate == word) return;
-        double cost = words.fold(candidateKey) == words.fold(key) ? 0.25
+        double cost = words.fold(candidateKey) == foldedKey ? 0.25
                                                                   : weightedDistance(key, candidateKey, &words, language);
         const bool asTyped = candidate.empty() || word.empty() || isCapital(candidate[0]) == isCapital(word[0]);
         // A name for a word typed in small letters is a likelier miss than a
@@ -140,36 +150,65 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
     // are left to the index's stems).
     if (key.size() <= 30) {
         std::unordered_set<std::u32string> tried;
-        auto tryEdit = [&](std::u32string e) {
-            if (e.empty() || e == key || !tried.insert(e).second) return;
+        // An edit of the first letter leaves its case open: "ongresspalast"
+        // and "aBckpulver" are nouns whose capital was lost or moved, so a
+        // form hunspell rejects in small letters is asked again capitalised.
+        const bool smallFirst = !word.empty() && !isCapital(word[0]);
+        auto tryEdit = [&](std::u32string e, bool firstLetterEdited = false) {
+            if (e.empty() || e == key || !tried.insert(e).second) return false;
             std::u32string form = withCapitalisationOf(word, e);
             std::string bytes = utf8FromUTF32(form);
-            if (!spell(bytes)) return;
+            if (!spell(bytes)) {
+                if (!firstLetterEdited || !smallFirst || isCapital(form[0]) || uppercased(form[0]) == form[0])
+                    return false;
+                form[0] = uppercased(form[0]);
+                bytes = utf8FromUTF32(form);
+                if (!spell(bytes)) return false;
+            }
             accepted.insert(std::move(bytes));
             consider(form, e);
+            return true;
         };
         const auto& keys = keyboard(language);
         auto isSlip = [&](char32_t a, char32_t b) { return words.sameLetter(a, b) || neighbouringKeys(a, b, keys); };
+        const std::u32string_view alphabet = words.alphabet();
+        // The letters of the language proper, most frequent first; the rest
+        // (accented letters of loan words, apostrophes) are left out letters
+        // far less often, and are put in only when none of these was.
+        const std::u32string_view common = alphabet.substr(0, cCommonLetters);
         auto edits = [&](bool everyLetter) {
             for (size_t i = 0; i <= key.size(); ++i) {
+                const bool first = i == 0;
                 const bool doubled = i < key.size() && ((i > 0 && key[i] == key[i - 1]) ||
                                                         (i + 1 < key.size() && key[i] == key[i + 1]));
-                if (i < key.size() && (doubled || everyLetter)) tryEdit(key.substr(0, i) + key.substr(i + 1));
+                if (i < key.size() && (doubled || everyLetter)) tryEdit(key.substr(0, i) + key.substr(i + 1), first);
                 if (i + 1 < key.size()) {
                     std::u32string t = key;
                     std::swap(t[i], t[i + 1]);
-                    tryEdit(t);
+                    tryEdit(t, first);
                 }
                 if (i < key.size()) tryEdit(key.substr(0, i) + key[i] + key.substr(i));  // a letter doubled
-                for (char32_t c : words.alphabet()) {
-                    if (everyLetter) tryEdit(key.substr(0, i) + c + key.substr(i));
-                    if (i < key.size() && key[i] != c && !everyLetter && isSlip(key[i], c)) {
+                if (everyLetter) continue;
+                for (char32_t c : alphabet) {
+                    if (i < key.size() && key[i] != c && isSlip(key[i], c)) {
                         std::u32string t = key;
                         t[i] = c;
-                        tryEdit(t);
+                        tryEdit(t, first);
                     }
                 }
             }
+            if (!everyLetter) return;
+            // Each try is a question to hunspell, and a long compound asks
+            // hundreds: the first place where a letter fits ends the search
+            // (a second place that fits as well is rare, and its guess came
+            // first only by the alphabet).
+            auto insert = [&](std::u32string_view letters) {
+                bool found = false;
+                for (size_t i = 0; i <= key.size() && !found; ++i)
+                    for (char32_t c : letters) found |= tryEdit(key.substr(0, i) + c + key.substr(i), i == 0);
+                return found;
+            };
+            if (!insert(common) && alphabet.size() > common.size()) insert(alphabet.substr(common.size()));
         };
         edits(false);
         double best = cTooFar;

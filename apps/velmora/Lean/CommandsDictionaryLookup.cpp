@@ -218,7 +218,9 @@ void registerDictionaryLookupCommands(CLI::App& app, HostContext& context) {
     addCommonOptions(suggest, *s, "WORD", "The word as typed");
     suggest->callback([&context, s] {
         context.action = [s] {
-            return runLookup(*s, VLNDictionaryLookupType::Full,
+            // The corrections come before the scans for words that end with
+            // or contain the word: a full lookup's last steps are left out.
+            return runLookup(*s, VLNDictionaryLookupType::Corrections,
                              [s](VLNDictionaryOperation& op) { return printList(*s, op.pSuggestions()); });
         };
     });
@@ -228,7 +230,7 @@ void registerDictionaryLookupCommands(CLI::App& app, HostContext& context) {
     addCommonOptions(complete, *c, "PREFIX", "The beginning of a word");
     complete->callback([&context, c] {
         context.action = [c] {
-            return runLookup(*c, VLNDictionaryLookupType::Full,
+            return runLookup(*c, VLNDictionaryLookupType::Corrections,
                              [c](VLNDictionaryOperation& op) { return printList(*c, op.pCompletions()); });
         };
     });

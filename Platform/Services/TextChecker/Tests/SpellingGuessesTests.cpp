@@ -60,6 +60,22 @@ TEST(SpellingGuessesTests, AffixedFormsTheCheckerAcceptsAreGuessedToo) {
     EXPECT_EQ(guesses[0], "walks");
 }
 
+// Compounds are no stems, and the checker accepts a German noun only with
+// its capital: a slip at the first letter must not lose the capital's form
+// (the guesses would come from hunspell's own slow search, if at all).
+TEST(SpellingGuessesTests, ASlipAtTheFirstLetterFindsTheCapitalisedCompound) {
+    struct Case {
+        const char* typed;
+        const char* compound;
+    };
+    for (const Case c : {Case{"ongresspalast", "Kongresspalast"},  // the capital left out
+                         Case{"aBckpulver", "Backpulver"}}) {      // the capital swapped away
+        auto guesses = guess({"de_DE", {"Kongress", "Palast", "backen", "Pulver"}, c.typed, ""}, {c.compound});
+        ASSERT_FALSE(guesses.empty()) << c.typed;
+        EXPECT_EQ(guesses[0], c.compound) << c.typed;
+    }
+}
+
 TEST(SpellingGuessesTests, AnAffixedFormBeatsStemsFoundInTheIndexEvenWhenTheyAreMany) {
     // Ten stems within two edits of the typed word; the affixed form one swap away still leads.
     auto guesses = guess({"en_US",
