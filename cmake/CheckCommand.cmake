@@ -11,7 +11,13 @@ endif()
 # One variable for both pipes keeps the output in the order it was written.
 execute_process(COMMAND ${COMMAND} ${ARGS} ${input_option} OUTPUT_VARIABLE output ERROR_VARIABLE output
                 RESULT_VARIABLE status)
-if(STATUS STREQUAL "0" AND NOT status EQUAL 0)
+# A sanitizer's report or a death by signal is never the failure a check
+# expects: a refused command fails in order, with its own message.
+if(output MATCHES "==ERROR: [A-Za-z]+Sanitizer|WARNING: ThreadSanitizer|: runtime error: ")
+  message(FATAL_ERROR "a sanitizer reported an error (exit status ${status}):\n${output}")
+elseif(NOT status MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "the command did not exit (${status}):\n${output}")
+elseif(STATUS STREQUAL "0" AND NOT status EQUAL 0)
   message(FATAL_ERROR "exit status ${status}, expected 0:\n${output}")
 elseif(STATUS STREQUAL "failure" AND status EQUAL 0)
   message(FATAL_ERROR "exit status 0, expected a failure:\n${output}")

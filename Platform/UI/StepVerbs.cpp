@@ -1,7 +1,11 @@
-// The base verbs of the step language: editing a text view as a user would.
+// The base verbs of the step language: editing a text view as a user would,
+// waiting, and taking turns with another process through files.
 #include "Platform/Foundation/Values/Format.hpp"
 #include "Platform/Foundation/Undo/UndoManager.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
+#include "Platform/Foundation/Services/FileManager.hpp"
+#include "Platform/Foundation/Text/CharacterSet.hpp"
+#include "Platform/Foundation/Values/Data.hpp"
 #include "Platform/UI/Application.hpp"
 #include "Platform/UI/KeyCommand.hpp"
 #include "Platform/UI/MenuController.hpp"
@@ -9,8 +13,10 @@
 #include "Platform/UI/StepScript.hpp"
 #include "Platform/UI/TextView.hpp"
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 
 namespace ui::testing {
 
@@ -297,6 +303,80 @@ StepVerb waitVerb() {
             }};
 }
 
+// ---- taking turns with another process ---------------------------------------
+// "touch" leaves a sign for a process outside the session, "wait-for-file"
+// waits for one. A test that changes a server while an app run edits takes
+// turns with the run this way, where a fixed sleep would guess how long a
+// loaded machine takes to get there.
+
+ns::String trimmedArgument(const ns::String& text) {
+    return text.stringByTrimmingCharactersInSet(ns::CharacterSet::whitespaceCharacterSet());
+}
+
+// The longest wait for a file: past an hour the other side has failed, and
+// the script should say so rather than hang its test until the test's own
+// timeout kills it without a word.
+constexpr double kLongestFileWait = 3600;
+// How often the file is looked for; the run loop turns in between, so the
+// app's own work goes on while it waits.
+constexpr auto kFilePollInterval = std::chrono::milliseconds(20);
+
+struct FileWait {
+    ns::String path;
+    double seconds = 0;
+};
+
+// "PATH SECONDS": the last word is the limit, the rest (spaces allowed) the path.
+std::optional<FileWait> parseFileWait(const ns::String& argument) {
+    const std::string text = trimmedArgument(argument).UTF8String();
+    const std::size_t space = text.rfind(' ');
+    if (space == std::string::npos) return std::nullopt;
+    const auto limit = parseSeconds(text.substr(space + 1));
+    if (!limit || *limit > kLongestFileWait) return std::nullopt;
+    const ns::String path = trimmedArgument(ns::String(text.substr(0, space)));
+    if (path.length() == 0) return std::nullopt;
+    return FileWait{path, *limit};
+}
+
+StepVerb touchVerb() {
+    return {[](const ns::String& argument) -> Answer {
+                if (trimmedArgument(argument).length() == 0) return ns::String(u"touch needs a path");
+                return std::nullopt;
+            },
+            [](StepSession&, const ns::String& argument) -> Answer {
+                const ns::String path = trimmedArgument(argument);
+                auto& files = ns::FileManager::defaultManager();
+                // A file already there is a sign given before: it stays as it is.
+                if (files.fileExistsAtPath(path)) return std::nullopt;
+                if (!files.createFileAtPath_contents_protected(path, ns::Data(), false))
+                    return ns::stringWithFormat("cannot create %@", path);
+                return std::nullopt;
+            }};
+}
+
+StepVerb waitForFileVerb() {
+    return {[](const ns::String& argument) -> Answer {
+                if (!parseFileWait(argument))
+                    return ns::stringWithFormat("wait-for-file needs a path and seconds (a number from 0 to %.0f)", kLongestFileWait);
+                return std::nullopt;
+            },
+            [](StepSession&, const ns::String& argument) -> Answer {
+                const FileWait wait = *parseFileWait(argument);
+                // The limit is wall time under either clock: the file comes from
+                // another process, which a virtual clock does not hurry.
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wait.seconds);
+                auto& loop = ns::RunLoop::main();
+                auto& files = ns::FileManager::defaultManager();
+                while (true) {
+                    loop.runUntilIdle();
+                    if (files.fileExistsAtPath(wait.path)) return std::nullopt;
+                    if (std::chrono::steady_clock::now() >= deadline)
+                        return ns::stringWithFormat("no file %@ after %g s", wait.path, wait.seconds);
+                    std::this_thread::sleep_for(kFilePollInterval);
+                }
+            }};
+}
+
 // "memory warning": the system's low-memory warning, as the app receives it.
 StepVerb memoryVerb() {
     return {[](const ns::String& argument) -> Answer {
@@ -328,6 +408,8 @@ void registerBaseStepVerbs(std::map<ns::String, StepVerb>& table) {
     table[u"redo"] = undoVerb(true);
     table[u"wait"] = waitVerb();
     table[u"save"] = saveVerb();
+    table[u"touch"] = touchVerb();
+    table[u"wait-for-file"] = waitForFileVerb();
     table[u"memory"] = memoryVerb();
 }
 

@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Values/Exception.hpp"
 #include "Platform/Foundation/Runtime/DispatchQueue.hpp"
 #include "Platform/Foundation/Runtime/NotificationCenter.hpp"
+#include "Platform/Testing/TestFiles.hpp"
 #include "Platform/Text/Font.hpp"
 #include "Platform/UI/Application.hpp"
 #include "Platform/UI/MenuController.hpp"
@@ -12,6 +13,7 @@
 #include "Platform/UI/TextView.hpp"
 #include "Platform/UI/Window.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <stdexcept>
@@ -63,6 +65,16 @@ const StepCase kStepCases[] = {
     {"MenuItemMissing", "select 0 1\nmenu Frobnicate", u"x", u"", {0, 0}, "line 2: the edit menu offers no \"Frobnicate\""},
     {"SaveWithoutAHook", "save", u"x", u"", {0, 0}, "line 1: save is not available here"},
     {"MemoryNeedsWarning", "memory low", u"x", u"", {0, 0}, "line 1: memory needs \"warning\""},
+    {"TouchNeedsAPath", "touch  ", u"", u"", {0, 0}, "line 1: touch needs a path"},
+    {"TouchInAMissingFolder", "touch /nonexistent-folder/sign", u"", u"", {0, 0}, "line 1: cannot create /nonexistent-folder/sign"},
+    {"WaitForFileNeedsSeconds", "wait-for-file /tmp/sign", u"", u"", {0, 0},
+     "line 1: wait-for-file needs a path and seconds (a number from 0 to 3600)"},
+    {"WaitForFileNeedsAPath", "wait-for-file 5", u"", u"", {0, 0},
+     "line 1: wait-for-file needs a path and seconds (a number from 0 to 3600)"},
+    {"WaitForFileTooLong", "wait-for-file /tmp/sign 4000", u"", u"", {0, 0},
+     "line 1: wait-for-file needs a path and seconds (a number from 0 to 3600)"},
+    {"WaitForFileRunsOut", "wait-for-file /nonexistent-folder/sign 0.05\ntype never", u"", u"", {0, 0},
+     "line 1: no file /nonexistent-folder/sign after 0.05 s"},
     {"InvalidUTF8", "type ok\ntype \xC3\x28", u"", u"", {0, 0}, "line 2: the line is not valid UTF-8"},
     {"OverlongUTF8", "type \xC0\xAF", u"", u"", {0, 0}, "line 1: the line is not valid UTF-8"},
     {"EncodedSurrogate", "type \xED\xA0\x80", u"", u"", {0, 0}, "line 1: the line is not valid UTF-8"},
@@ -187,6 +199,37 @@ TEST_F(StepScriptSessionTests, AWaitUnderTheRealClockEndsOnceBackgroundWorkHasSe
     ASSERT_TRUE(script);
     EXPECT_TRUE(script->runInSession(session, &error));
     EXPECT_TRUE(*delivered);
+}
+
+// A test and an app run take turns through files: the run leaves a sign
+// once it is ready, the other side acts and answers with its own sign, and
+// the run goes on only then, however long either side took.
+TEST_F(StepScriptSessionTests, FileSignsLetAnotherProcessTakeItsTurn) {
+    const std::string ready = ns::testing::homePath("signs/ready");
+    const std::string done = ns::testing::homePath("signs/answer done");
+    ns::testing::writeFile(ns::testing::homePath("signs/kept"), "earlier sign");
+    auto sawReady = std::make_shared<std::atomic<bool>>(false);
+    std::thread other([ready, done, sawReady] {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (ns::testing::readFile(ready) == "<missing>" && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        *sawReady = ns::testing::readFile(ready) != "<missing>";
+        // Slower than the run's first looks for the answer.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ns::testing::writeFile(done, "");
+    });
+    StepSession session(driver());
+    ns::ErrorPtr error;
+    auto script = StepScript::read("touch " + ready + "\ntouch " + ns::testing::homePath("signs/kept") + "\nwait-for-file " + done +
+                                       " 60\n",
+                                   &error);
+    ASSERT_TRUE(script);
+    const bool ran = script->runInSession(session, &error);
+    other.join();
+    EXPECT_TRUE(ran) << (error ? error->localizedDescription().UTF8String() : "");
+    EXPECT_TRUE(*sawReady);
+    EXPECT_EQ(ns::testing::readFile(done), "");
+    EXPECT_EQ(ns::testing::readFile(ns::testing::homePath("signs/kept")), "earlier sign");
 }
 
 TEST_F(StepScriptSessionTests, AMemoryWarningReachesTheAppsObservers) {

@@ -44,18 +44,28 @@ run open "${signIn}tap-row Notes\ntap-row memo.txt\ntap-tool Open\nwait 1\ntap E
 serverHas memo.txt | grep -q 'Typed in the app' || { echo "FAILED: the server does not hold the typed text: $(serverHas memo.txt)"; exit 1; }
 expect 0 "page 1 of 2: memo.txt \\(text, $shownPath/memo.txt\\)" V launch
 
-# Another client writes while the next run edits the page, 4 s after the
-# run begins: after the run's own check at its start (within a second or two
-# of the launch) and well before the end of the editing (over 10 s in). The
-# end of the editing asks, and nothing is overwritten unasked.
+# Another client writes while the next run edits the page: after the run's
+# own check at its start and before the end of the editing. The two take
+# turns through files, however slow a loaded machine makes either side: the
+# run signs once the page is edited (the start's check has settled by then),
+# the writer answers once the server holds its text, and the run ends the
+# editing over 5 s after its first check, so the end asks the server again.
+# The end of the editing asks, and nothing is overwritten unasked.
 changeDuringNextRun() {
+    rm -f "$home.editing" "$home.written"
     (
-        sleep 4
-        printf '%s\n' "$1" | dav -T - "${files}Notes/memo.txt" >/dev/null
+        tries=0
+        until [ -f "$home.editing" ]; do
+            tries=$((tries + 1))
+            [ "$tries" -le 1200 ] || { echo "FAILED: the run never signed that it edits"; exit 1; }
+            sleep 0.1
+        done
+        printf '%s\n' "$1" | dav -T - "${files}Notes/memo.txt" >/dev/null || { echo "FAILED: the other client's PUT"; exit 1; }
+        touch "$home.written"
     ) &
     writer=$!
 }
-edit="tap Edit\ncaret end\ntype  %s\nwait 2.5\nwait 8\nbar tap close\nwait 3\nscreen\n"
+edit="tap Edit\ncaret end\ntype  %s\nwait 2.5\ntouch $home.editing\nwait-for-file $home.written 120\nwait 5.5\nbar tap close\nwait 3\nscreen\n"
 
 # Save As keeps both texts.
 changeDuringNextRun "Other client"
