@@ -1,9 +1,8 @@
 #include "Accessory/Search/VLNAccessoryUTF8Search.hpp"
 
+#include "Platform/Foundation/Text/CharacterProperties.hpp"
 #include "Platform/Foundation/Text/UTF8.hpp"
 #include "Toolkit/Text/ZVMarkdownConstants.hpp"
-
-#include <unicode/uchar.h>
 
 #include <algorithm>
 #include <bit>
@@ -124,17 +123,13 @@ size_t previousCharacter(const std::uint8_t* bytes, size_t i) {
 // The expression engine passes over combining marks and format characters
 // when it looks for the characters on either side of a boundary.
 bool isTransparent(char32_t c) {
-    if (c < 0x80) return false;
-    const auto point = static_cast<UChar32>(c);
-    return u_hasBinaryProperty(point, UCHAR_GRAPHEME_EXTEND) || u_charType(point) == U_FORMAT_CHAR;
+    return c >= 0x80 && ns::unicode::isBoundaryTransparent(c);
 }
 
 // The engine's word characters: [\p{Alphabetic}\p{M}\p{Nd}\p{Pc}\u200c\u200d].
 bool isWordCharacter(char32_t c) {
     if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-    const auto point = static_cast<UChar32>(c);
-    return u_hasBinaryProperty(point, UCHAR_ALPHABETIC) || (U_GET_GC_MASK(point) & (U_GC_M_MASK | U_GC_ND_MASK | U_GC_PC_MASK)) != 0 ||
-           c == 0x200C || c == 0x200D;
+    return ns::unicode::isExpressionWordCharacter(c);
 }
 
 // "\b" at byte `i` of the text, as the engine decides it with transparent

@@ -15,6 +15,12 @@ bool isLetter(char32_t codePoint);
 bool isLetterOrDigit(char32_t codePoint);
 // The White_Space property: spaces, tabs, line and paragraph ends.
 bool isWhiteSpace(char32_t codePoint);
+// The regular expressions' word characters (what "\\w" and "\\b" go by):
+// Alphabetic, marks, Nd, Pc, and the zero-width joiner and non-joiner.
+bool isExpressionWordCharacter(char32_t codePoint);
+// Grapheme_Extend or general category Cf: what a regular expression's word
+// boundary looks past to find the characters on either side.
+bool isBoundaryTransparent(char32_t codePoint);
 // The one-to-one lowercase mapping; a code point without one is returned as it is.
 char32_t simpleLowercase(char32_t codePoint);
 
