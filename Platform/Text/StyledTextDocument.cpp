@@ -7,6 +7,8 @@
 #include "Platform/Text/RTFReader.hpp"
 #include "Platform/Text/RTFWriter.hpp"
 
+#include <optional>
+
 namespace ui {
 
 namespace {
@@ -44,18 +46,17 @@ std::optional<ns::Data> dataFromAttributedString_range_documentAttributes_error(
                                                                                 const ns::Dictionary& documentAttributes,
                                                                                 ns::ErrorPtr* error) {
     const ns::String type = documentTypeOf(documentAttributes, DocumentTypeDocumentAttribute);
-    if (type == HTMLTextDocumentType) {
-        const bool whole = range.location == 0 && range.length == text.length();
-        const std::string page = HTMLWriter::pageFromAttributedString(whole ? text : text.attributedSubstringFromRange(range));
-        return ns::Data::fromString(page);
+    if (type != HTMLTextDocumentType && type != RTFTextDocumentType) {
+        if (error) *error = unsupported(type);
+        return std::nullopt;
     }
-    if (type == RTFTextDocumentType) {
-        const bool whole = range.location == 0 && range.length == text.length();
-        return ns::Data::fromString(
-            RTFWriter::documentFromAttributedString(whole ? text : text.attributedSubstringFromRange(range)));
-    }
-    if (error) *error = unsupported(type);
-    return std::nullopt;
+    // The whole text is written where it stands: a conditional between the
+    // reference and a substring would copy all of it first.
+    std::optional<ns::AttributedString> part;
+    if (range.location != 0 || range.length != text.length()) part = text.attributedSubstringFromRange(range);
+    const ns::AttributedString& source = part ? *part : text;
+    if (type == HTMLTextDocumentType) return ns::Data::fromString(HTMLWriter::pageFromAttributedString(source));
+    return ns::Data::fromString(RTFWriter::documentFromAttributedString(source));
 }
 
 }  // namespace ui
