@@ -239,6 +239,9 @@ TEST_F(DXBoxStorageRequestTest, AnOperationIsRunAgainOnceOnlyAfterARenewedSignIn
     // The heartbeat passes, the call itself keeps being refused: one re-run, then the client's error.
     fake.rejectNextCalls(1000, "/2.0/files/");
     RequestResult result = run([&](DXStorageRequest& r, auto done) { r.loadInfoForFile_withCompletion(aFile(), done); });
+    // The client's own repeat after its refresh can be refused before the open's heartbeat
+    // is answered: the request ends then, and the open goes on to its end without it.
+    runUntil([&] { return !storage->pIsOpening(); }, 30.0);
     ASSERT_TRUE(result.error);
     EXPECT_EQ(result.error->domain(), DXBoxClientErrorDomain);
     EXPECT_TRUE(DXBoxStorage::handleBoxError(result.error));
