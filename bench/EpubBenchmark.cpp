@@ -5,7 +5,9 @@
 // "pandoc -f epub -t plain"; then the same text exported by the share menu's
 // export (split at headings) beside pandoc's plain text to EPUB 2; then our
 // books made books again by "velmora convert BOOK --to epub" (the velmora
-// program of the same build), beside "pandoc -f epub -t epub2".
+// program of the same build), beside "pandoc -f epub -t epub2", with the peak
+// as a multiple of the XHTML (goal at most 10) and the time over the
+// previous size's.
 //
 //   epub_benchmark [--folder DIR] [--ours-only] [--sizes 1,8,32] [--export-only]
 //
@@ -139,6 +141,7 @@ int exportText(const fs::path& home, const fs::path& markup, const fs::path& out
     record->setMetaValue_forKey(ns::Id(ns::String(u"h1,h2,h3")), cVLN_MetaDataKey_AutoChapterSplit);
     VLNShareViewController menu;
     menu.pTextView = view;
+    menu.pTextViewIsOnlyCarrier = true;
     auto bytes = menu.generateEPubWithMetaData(record);
     return bytes && bytes->writeToFile_options_error(ns::String(output.string()), 0, nullptr) ? 0 : 1;
 }
@@ -239,7 +242,7 @@ int main(int argc, char** argv) {
             "velmora export (split)", megabytes,
             {self, "--export", (folder / "home").string(), markup.string(), (folder / ("export-" + size + ".epub")).string()});
         const double markupMegabytes = static_cast<double>(fs::file_size(markup)) / (1024.0 * 1024.0);
-        std::printf("%-26s %5.1f MB markup  peak %.1f x the markup, %.1f x above the floor of %.1f MB", "", markupMegabytes,
+        std::printf("%-26s %5.1f MB markup  peak %.1f x the markup (goal at most 10), %.1f x above the floor of %.1f MB", "", markupMegabytes,
                     exported.peakMegabytes / markupMegabytes, (exported.peakMegabytes - floor) / markupMegabytes, floor);
         if (lastSeconds > 0) std::printf("  time %.2f x the previous size's (linear %.2f)", exported.seconds / lastSeconds, markupMegabytes / lastMegabytes);
         std::printf("\n");
@@ -261,13 +264,22 @@ int main(int argc, char** argv) {
                                             "-o", output.string(), "--title", "Benchmark", "--language", "en"};
         };
         const double bookFloor = measure("velmora convert (empty)", 0, convert(emptyMarkup, folder / "convert-empty.epub")).peakMegabytes;
+        double lastBookSeconds = 0;
+        int lastBookMegabytes = 0;
         for (int megabytes : sizes) {
             const std::string size = std::to_string(megabytes) + "mb";
             const fs::path book = folder / ("velmora-" + size + ".epub");
             if (!fs::exists(book)) continue;
             const bench::ChildRun run = measure("velmora convert book", megabytes, convert(book, folder / ("convert-" + size + ".epub")));
-            std::printf("%-26s %5.1f MB XHTML  peak %.1f x the XHTML, %.1f x above the floor of %.1f MB\n", "", static_cast<double>(megabytes),
-                        run.peakMegabytes / megabytes, (run.peakMegabytes - bookFloor) / megabytes, bookFloor);
+            std::printf("%-26s %5.1f MB XHTML  peak %.1f x the XHTML (goal at most 10), %.1f x above the floor of %.1f MB", "",
+                        static_cast<double>(megabytes), run.peakMegabytes / megabytes, (run.peakMegabytes - bookFloor) / megabytes, bookFloor);
+            if (lastBookSeconds > 0) {
+                std::printf("  time %.2f x the previous size's (linear %.2f)", run.seconds / lastBookSeconds,
+                            static_cast<double>(megabytes) / lastBookMegabytes);
+            }
+            std::printf("\n");
+            lastBookSeconds = run.seconds;
+            lastBookMegabytes = megabytes;
             if (!pandoc.empty()) {
                 measure("pandoc -f epub -t epub2", megabytes,
                         {pandoc, "-f", "epub", "-t", "epub2", "-o", (folder / ("pandoc-convert-" + size + ".epub")).string(), book.string()});

@@ -9,6 +9,7 @@
 #include "Formats/EPUB/EpubXMLText.hpp"
 #include "Platform/Foundation/Text/CharacterSet.hpp"
 #include "Platform/Foundation/Text/StringEncoding.hpp"
+#include "Platform/Foundation/Text/UTF8.hpp"
 #include "Platform/Text/HTMLWriter.hpp"
 #include "Platform/Text/StyledTextDocument.hpp"
 
@@ -29,22 +30,6 @@ const ns::String cXHTMLContentTypeMeta =
 const ns::String cGeneratorMeta = u"<meta name=\"Generator\" content=\"Cocoa HTML Writer\">";
 const ns::String cEmptyTitle = u"<title></title>";
 
-// Every `target` in `units` removed in place, the rest kept in order.
-void removeEvery(std::u16string& units, std::u16string_view target) {
-    size_t next = units.find(target);
-    if (next == std::u16string::npos) return;
-    size_t write = next;
-    while (next != std::u16string::npos) {
-        const size_t read = next + target.size();
-        next = units.find(target, read);
-        const size_t end = next == std::u16string::npos ? units.size() : next;
-        std::copy(units.begin() + static_cast<std::ptrdiff_t>(read), units.begin() + static_cast<std::ptrdiff_t>(end),
-                  units.begin() + static_cast<std::ptrdiff_t>(write));
-        write += end - read;
-    }
-    units.resize(write);
-}
-
 // The parts one after the other.
 ns::String joined(std::initializer_list<ns::String> parts) {
     ns::MutableString text;
@@ -59,27 +44,68 @@ std::u16string takeUnits(ns::String& text) {
     return std::move(holder.mutableUTF16());
 }
 
-// Every `target` in `text` replaced, left to right and never inside a
-// replacement, as stringByReplacingOccurrences does; but a page without the
-// target is not copied, and one with it is built once at its final size, so
-// a chapter as long as the document is held at most twice.
-void replaceAll(ns::String& text, const ns::String& target, const ns::String& replacement) {
-    const std::u16string_view units = text.view();
-    const std::u16string_view from = target.view();
-    size_t next = from.empty() ? std::u16string_view::npos : units.find(from);
-    if (next == std::u16string_view::npos) return;
-    size_t count = 0;
-    for (size_t at = next; at != std::u16string_view::npos; at = units.find(from, at + from.size())) ++count;
-    std::u16string out;
-    out.reserve(units.size() - count * from.size() + count * replacement.view().size());
-    size_t copied = 0;
-    for (; next != std::u16string_view::npos; next = units.find(from, copied)) {
-        out.append(units.substr(copied, next - copied));
-        out.append(replacement.view());
-        copied = next + from.size();
+// Every `target` in `units` replaced, left to right and never inside a
+// replacement, as stringByReplacingOccurrences does, but in place: a page as
+// long as the document is not built again for a change in its head, and
+// grows into the room its buffer has.
+void replaceEvery(std::u16string& units, std::u16string_view target, std::u16string_view replacement) {
+    if (target.empty()) return;
+    std::vector<size_t> found;
+    for (size_t at = units.find(target); at != std::u16string::npos; at = units.find(target, at + target.size())) found.push_back(at);
+    if (found.empty()) return;
+    if (replacement.size() == target.size()) {
+        for (const size_t at : found) std::copy(replacement.begin(), replacement.end(), units.begin() + static_cast<std::ptrdiff_t>(at));
+        return;
     }
-    out.append(units.substr(copied));
-    text = ns::String(std::move(out));
+    if (replacement.size() < target.size()) {
+        size_t write = found.front();
+        for (size_t i = 0; i < found.size(); ++i) {
+            write = static_cast<size_t>(std::copy(replacement.begin(), replacement.end(), units.begin() + static_cast<std::ptrdiff_t>(write)) - units.begin());
+            const size_t read = found[i] + target.size();
+            const size_t end = i + 1 < found.size() ? found[i + 1] : units.size();
+            write = static_cast<size_t>(std::copy(units.begin() + static_cast<std::ptrdiff_t>(read), units.begin() + static_cast<std::ptrdiff_t>(end),
+                                                  units.begin() + static_cast<std::ptrdiff_t>(write)) -
+                                        units.begin());
+        }
+        units.resize(write);
+        return;
+    }
+    // Longer: the tail moves back first, each stretch from the end once.
+    size_t readEnd = units.size();
+    units.resize(units.size() + found.size() * (replacement.size() - target.size()));
+    auto writeEnd = units.end();
+    for (size_t i = found.size(); i-- > 0;) {
+        const auto tail = units.begin() + static_cast<std::ptrdiff_t>(found[i] + target.size());
+        writeEnd = std::copy_backward(tail, units.begin() + static_cast<std::ptrdiff_t>(readEnd), writeEnd);
+        writeEnd = std::copy_backward(replacement.begin(), replacement.end(), writeEnd);
+        readEnd = found[i];
+    }
+}
+
+void replaceAll(ns::String& text, const ns::String& target, const ns::String& replacement) {
+    if (target.isEmpty() || text.view().find(target.view()) == std::u16string_view::npos) return;
+    std::u16string units = takeUnits(text);
+    replaceEvery(units, target.view(), replacement.view());
+    text = ns::String(std::move(units));
+}
+
+// The writer's page as UTF-16, with room to grow into as it is made XHTML
+// (a few characters a paragraph), so that no step copies it to grow. The
+// room is only reserved: what the page never reaches costs no memory.
+ns::String pageOfWrittenHTML(std::string written) {
+    if (!ns::utf8::isValid(written)) return ns::String(written);
+    std::u16string units;
+    units.reserve(written.size() + written.size() / 4 + 4096);
+    constexpr size_t kPiece = 64 * 1024;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(written.data());
+    for (size_t start = 0; start < written.size();) {
+        // Pieces end before a character's first byte, never inside it.
+        size_t end = std::min(written.size(), start + kPiece);
+        while (end < written.size() && (bytes[end] & 0xC0) == 0x80) --end;
+        units.append(ns::utf8::decode(bytes + start, end - start).value_or(std::u16string()));
+        start = end;
+    }
+    return ns::String(std::move(units));
 }
 
 // The range of `text` replaced in place.
@@ -222,7 +248,7 @@ VLNEpubItemPtr VLNEpub::addTitlePageWithName_andString_andCustomMetaString(const
 ns::String VLNEpub::getHTMLFromAttributedString(const ns::AttributedString& text) {
     // The writer's page as the HTML export gives it, without the export's
     // copies of the text and of the page on the way.
-    return ns::String(ui::HTMLWriter::pageFromAttributedString(text));
+    return pageOfWrittenHTML(ui::HTMLWriter::pageFromAttributedString(text));
 }
 
 ns::String VLNEpub::getHTMLFromString(const ns::String& text) { return getHTMLFromAttributedString(ns::AttributedString(text)); }
@@ -246,20 +272,20 @@ ns::String VLNEpub::getValidHTMLFromHTML_andCustomMetaString(ns::String page, co
 // ---- splitting at headings ----------------------------------------------------------
 
 void VLNEpub::addChaptersWithHTML_andSplitByTags(ns::String html, const std::vector<ns::String>& tags) {
-    ns::MutableString body;
-    const ns::Range open = html.rangeOfString(u"<body>");
-    if (!open.isNotFound()) {
-        const ns::Range close =
-            html.rangeOfString_options_range(u"</body>", ns::StringCompareOptions{}, {open.max(), html.length() - open.max()});
-        const ns::Integer end = close.isNotFound() ? html.length() : close.location;
-        body = ns::MutableString(std::u16string(html.view().substr(static_cast<size_t>(open.max()), static_cast<size_t>(end - open.max()))));
-    }
-    // The page goes once its body is cut out, and empty headings go in
+    // The body is cut out of the page in place, and empty headings go in
     // place: a long document's text is held once while its chapters are
     // made, and each chapter goes to the working folder as soon as it is made.
-    { const ns::String dropped = std::move(html); }
+    ns::MutableString body;
+    static_cast<ns::String&>(body) = std::move(html);
     std::u16string& units = body.mutableUTF16();
-    for (const std::u16string_view empty : {u"<h1>\n</h1>", u"<h2>\n</h2>", u"<h3>\n</h3>"}) removeEvery(units, empty);
+    if (const size_t open = units.find(u"<body>"); open != std::u16string::npos) {
+        const size_t start = open + std::char_traits<char16_t>::length(u"<body>");
+        if (const size_t close = units.find(u"</body>", start); close != std::u16string::npos) units.erase(close);
+        units.erase(0, start);
+    } else {
+        std::u16string().swap(units);
+    }
+    for (const std::u16string_view empty : {u"<h1>\n</h1>", u"<h2>\n</h2>", u"<h3>\n</h3>"}) replaceEvery(units, empty, u"");
 
     const std::vector<Boundary> entries = headingBoundaries(body, tags);
     for (std::size_t at = 1; at < entries.size(); ++at) {
@@ -276,13 +302,18 @@ void VLNEpub::addChaptersWithHTML_andSplitByTags(ns::String html, const std::vec
         // (Swapped out: assigning an empty string would keep the buffer.)
         if (at + 1 == entries.size()) std::u16string().swap(units);
 
-        ns::String page;
+        // Each stage lets go of its input as soon as the next has its own:
+        // the read text is cleaned in place, and the writer's UTF-8 goes as
+        // soon as the page is UTF-16.
+        std::string written;
         {
             auto styled = importHTML(ns::Data(std::move(bytes)));
-            const ns::MutableAttributedString cleaned = cleanupAttributedStringForEPUB(styled ? *styled : ns::AttributedString());
+            const ns::MutableAttributedString cleaned =
+                cleanupAttributedStringForEPUB(styled ? std::move(*styled) : ns::MutableAttributedString());
             styled.reset();
-            page = getHTMLFromAttributedString(cleaned);
+            written = ui::HTMLWriter::pageFromAttributedString(cleaned);
         }
+        ns::String page = pageOfWrittenHTML(std::move(written));
         replaceAll(page, u"font-family: 'Copperplate'; font-weight: bold;", u"font-family: 'Copperplate'; font-weight: normal;");
         if (!heading.tag.isEmpty()) {
             const ns::Range first = page.rangeOfString(u"<body>\n<p class=\"p1\"");

@@ -75,9 +75,8 @@ ns::Integer headingLevel(const SizePlan& plan, double size) {
 
 }  // namespace
 
-ns::MutableAttributedString VLNEpub::cleanupAttributedStringForEPUB(const ns::AttributedString& text) {
+ns::MutableAttributedString VLNEpub::cleanupAttributedStringForEPUB(ns::MutableAttributedString copy) {
     const ui::FontPtr base = VLNEditorStyles::getUserSettingsBaseFont();
-    ns::MutableAttributedString copy(text);
     const ns::Range whole{0, copy.length()};
 
     std::map<double, ns::Integer> countBySize;

@@ -69,7 +69,7 @@ ns::MutableAttributedString chapterText(const ns::String& content, ns::ErrorPtr*
          {ui::CharacterEncodingDocumentOption, ns::UInteger{ns::UTF8StringEncoding}}},
         nullptr, &error);
     if (!imported && error && error->code() == ui::cHTMLReaderErrorAttributeTooLong) *limit = error;
-    ns::MutableAttributedString text = VLNEpub::cleanupAttributedStringForEPUB(imported ? *imported : ns::AttributedString());
+    ns::MutableAttributedString text = VLNEpub::cleanupAttributedStringForEPUB(imported ? std::move(*imported) : ns::MutableAttributedString());
     NSMutableAttributedString_NYXAdditions::replaceOccurrencesOfString_withString_options(text, u"\u2028", u"",
                                                                                        ns::StringCompareOptions{});
     const ns::String plain = text.string();

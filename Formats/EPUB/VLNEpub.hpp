@@ -149,10 +149,11 @@ public:
     // chapter without a name.
     // The page is taken by value: callers that move it in free it early.
     void addChaptersWithHTML_andSplitByTags(ns::String html, const std::vector<ns::String>& tags);
-    // A copy in the base font with at most three heading levels, the three
+    // The text in the base font with at most three heading levels, the three
     // highlight colours and no styling beyond font, underline, strike-through,
-    // highlight and sub- or superscript.
-    static ns::MutableAttributedString cleanupAttributedStringForEPUB(const ns::AttributedString& text);
+    // highlight and sub- or superscript. A text moved in is changed in place
+    // rather than copied.
+    static ns::MutableAttributedString cleanupAttributedStringForEPUB(ns::MutableAttributedString text);
 
     // ---- reading (VLNEpub+Reading.cpp)
     // A book unpacked for viewing into temporary directory / "openEpubs" /

@@ -55,9 +55,14 @@ void addWholeDocument(VLNEpub& book, VLNTextView& view, const std::optional<ns::
     book.addChapterWithName_andString_andCustomMetaString(u"", plain, ns::String());
 }
 
-void addSplitDocument(VLNEpub& book, const VLNTextView& view, const ns::String& splitOption) {
-    ns::String page = NSString_NYXAdditions::markdownToHTMLWithTitle_andFont_andInlineStyledTabs(
-        view.getZVMarkdown(), u"", *VLNEditorStyles::getUserSettingsBaseFont(), true);
+void addSplitDocument(VLNEpub& book, VLNTextView& view, const ns::String& splitOption, bool emptyView) {
+    ns::String page;
+    {
+        const ns::String markup = view.getZVMarkdown();
+        if (emptyView) view.setTextWithPlain(ns::String());
+        page = NSString_NYXAdditions::markdownToHTMLWithTitle_andFont_andInlineStyledTabs(
+            markup, u"", *VLNEditorStyles::getUserSettingsBaseFont(), true);
+    }
     book.addChaptersWithHTML_andSplitByTags(std::move(page),
                                             NSString_NYXAdditions::tokenizeTrimmedWithSeparator_allowEmpty(splitOption, u",", false));
 }
@@ -104,7 +109,7 @@ std::optional<ns::Data> VLNShareViewController::generateEPubWithMetaData(const V
             else if (pSavingEncoding) encoding = pSavingEncoding();
             addWholeDocument(book, *pTextView, encoding);
         } else {
-            addSplitDocument(book, *pTextView, splitOption);
+            addSplitDocument(book, *pTextView, splitOption, pTextViewIsOnlyCarrier);
         }
     }
 

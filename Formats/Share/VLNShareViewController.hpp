@@ -91,6 +91,11 @@ public:
     ns::UInteger pPresentViewOnOpen = VLNSharePresentViewNone;
     // Asked for the save encoding when no page controller is set.
     SavingEncodingSource pSavingEncoding;
+    // Set when the text view only carries the text to the export (a
+    // conversion's view that is never shown): a book split at its headings
+    // empties the view once it has read the text, so that a long document is
+    // not held beside its markup and its pages.
+    bool pTextViewIsOnlyCarrier = false;
 
     // ---- state
     ui::BarButtonItemPtr pCancelButton;

@@ -147,6 +147,42 @@ TEST_F(EpubChapters, LongChaptersKeepCharactersAcrossSliceEdges) {
     }
 }
 
+// A page longer than the pieces it is made UTF-16 in, with characters of
+// every UTF-8 length across the piece edges, and as many breaks as it has
+// lines, which each grow in place when the page is made XHTML.
+TEST_F(EpubChapters, LongPagesKeepEveryCharacterAndBreak) {
+    struct Case {
+        std::u16string character;
+        const char* utf8;
+    };
+    const Case cases[] = {{u"a", "a"}, {u"\u00E9", "\xC3\xA9"}, {u"\u20AC", "\xE2\x82\xAC"}, {u"\U0001F600", "\xF0\x9F\x98\x80"}};
+    constexpr int kLines = 3000;
+    constexpr int kPerLine = 50;
+    for (const Case& c : cases) {
+        std::u16string line;
+        for (int i = 0; i < kPerLine; ++i) line += c.character;
+        std::u16string text;
+        for (int i = 0; i < kLines; ++i) text += line + u"\u2028";
+        VLNEpub book;
+        auto item = book.addChapterWithName_andAttributedString_andCustomMetaString(
+            u"", ns::MutableAttributedString(ns::String(text), {{ns::FontAttributeName, font(12)}}), ns::String());
+        ASSERT_TRUE(item);
+        const std::string page = utf8(item->pContent().value_or(u""));
+        std::string expectedLine;
+        for (int i = 0; i < kPerLine; ++i) expectedLine += c.utf8;
+        std::size_t lines = 0, breaks = 0;
+        for (std::size_t at = page.find(expectedLine + "<br/>"); at != std::string::npos; at = page.find(expectedLine + "<br/>", at + 1)) ++lines;
+        for (std::size_t at = page.find("<br/>"); at != std::string::npos; at = page.find("<br/>", at + 1)) ++breaks;
+        EXPECT_EQ(lines, static_cast<std::size_t>(kLines)) << c.utf8;
+        // The last break ends the paragraph and is doubled to show.
+        EXPECT_EQ(breaks, static_cast<std::size_t>(kLines + 1)) << c.utf8;
+        EXPECT_EQ(page.find("<br>"), std::string::npos);
+        EXPECT_EQ(page.find("\xEF\xBF\xBD"), std::string::npos) << c.utf8;
+        std::string problem;
+        EXPECT_TRUE(isWellFormed(page, &problem)) << problem;
+    }
+}
+
 TEST_F(EpubChapters, NormaliserMapsSizesToHeadingLevels) {
     struct Case {
         std::vector<std::pair<double, int>> runs;  // size, characters

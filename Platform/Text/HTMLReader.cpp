@@ -179,6 +179,8 @@ public:
         else if (skipDepth_ == 0) builder_.appendText(utf8, length, frames_.back().text, frames_.back().block);
     }
 
+    void reserveText(std::size_t units) { builder_.reserve(units); }
+
     // The text, once the parser is done.
     ns::MutableAttributedStringPtr finish() {
         while (frames_.size() > 1) {
@@ -419,6 +421,7 @@ ns::MutableAttributedStringPtr HTMLReader::read(std::string_view utf8, ns::Dicti
                 return nullptr;
             }
             Walk walk(context);
+            walk.reserveText(input.size());
             if (!parseInto(*xml, input, walk)) {
                 if (error) *error = readerError(cHTMLReaderErrorUnreadable, ns::String(u"The HTML text could not be read."));
                 return nullptr;

@@ -37,6 +37,11 @@ public:
     enum class Edge { BlockStart, BlockEnd };
     void endParagraph(Edge edge = Edge::BlockEnd);
 
+    // Room for `units` UTF-16 units of text. A page's text is seldom longer
+    // than the page's bytes; made room for at once, a long text is not
+    // copied each time it outgrows its buffer, which would hold it twice.
+    void reserve(std::size_t units) { text_.reserve(units); }
+
     // The text built so far; the builder is spent afterwards.
     ns::MutableAttributedStringPtr finish();
 

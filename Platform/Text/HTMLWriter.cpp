@@ -77,7 +77,7 @@ public:
         : text_(text), units_(text.string().utf16()), defaultFont_(Font::fontWithName_size(u"Helvetica", 12)) {}
 
     std::string write() {
-        body_.reserve(units_.size() * 2 + 256);
+        body_.reserve(units_.size() * 2 + 4096);
         std::size_t start = 0;
         while (start < units_.size()) {
             std::size_t end = start;
@@ -86,7 +86,7 @@ public:
             if (end < units_.size() && units_[end] == u'\r' && end + 1 < units_.size() && units_[end + 1] == u'\n') ++end;
             start = end + 1;
         }
-        std::string page =
+        std::string head =
             "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\" \"http://www.w3.org/TR/html4/strict.dtd\">\n"
             "<html>\n"
             "<head>\n"
@@ -96,15 +96,17 @@ public:
             "<meta name=\"Generator\" content=\"Cocoa HTML Writer\">\n"
             "<style type=\"text/css\">\n";
         for (std::size_t i = 0; i < paragraphRules_.size(); ++i) {
-            page += "p.p" + std::to_string(i + 1) + " {" + paragraphRules_[i] + "}\n";
+            head += "p.p" + std::to_string(i + 1) + " {" + paragraphRules_[i] + "}\n";
         }
         for (std::size_t i = 0; i < spanRules_.size(); ++i) {
-            page += "span.s" + std::to_string(i + 1) + " {" + spanRules_[i] + "}\n";
+            head += "span.s" + std::to_string(i + 1) + " {" + spanRules_[i] + "}\n";
         }
-        page += "</style>\n</head>\n<body>\n";
-        page += body_;
-        page += "</body>\n</html>\n";
-        return page;
+        head += "</style>\n</head>\n<body>\n";
+        // The head goes in front of the body in the body's own buffer, which
+        // has room for it: a long page is not copied to join the two.
+        body_.insert(0, head);
+        body_ += "</body>\n</html>\n";
+        return std::move(body_);
     }
 
 private:

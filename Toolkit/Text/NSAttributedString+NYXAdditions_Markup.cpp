@@ -30,8 +30,10 @@ bool endsLineAt(std::u16string_view units, size_t i) {
 
 // Characters to be escaped become placeholders of the same length, so that
 // run positions stay valid; a "#" only at the start of the text or of a line.
-std::u16string protectEscapedCharacters(const std::u16string& text) {
-    std::u16string out = text;
+// Made for one piece of the text at a time (`length` units from `from`), so
+// that a long text is never copied whole for it.
+std::u16string protectEscapedCharacters(std::u16string_view text, size_t from, size_t length) {
+    std::u16string out(text.substr(from, length));
     for (size_t i = 0; i < out.size(); ++i) {
         switch (out[i]) {
         case u'*': out[i] = cPlaceholderStar; break;
@@ -41,13 +43,15 @@ std::u16string protectEscapedCharacters(const std::u16string& text) {
         case u'#':
             // After every line end the reader knows, not only a line feed:
             // a "#" that starts a line must not read back as a heading.
-            if (i == 0 || isLineEnd(text[i - 1])) out[i] = cPlaceholderHash;
+            if (from + i == 0 || isLineEnd(text[from + i - 1])) out[i] = cPlaceholderHash;
             break;
         default: break;
         }
     }
     return out;
 }
+
+std::u16string protectEscapedCharacters(std::u16string_view text) { return protectEscapedCharacters(text, 0, text.size()); }
 
 void appendEscapingPlaceholders(std::u16string& out, std::u16string_view text) {
     for (char16_t c : text) {
@@ -214,12 +218,13 @@ ns::Integer styledTextToZVMarkdownInsert_And_InString_AtRange_isHeadline(const n
 ns::String styledTextToZVMarkdown(const ns::AttributedString& self, const ui::Font& baseFont) {
     // A long text passes through here once: each run's markup is made and
     // appended, escaped, in turn, so that the text is held no more than
-    // twice (with its escapes protected, and as markup) and never in pieces.
-    const std::u16string protectedText = protectEscapedCharacters(self.string().utf16());
+    // twice (as it is, and as markup): each run's piece has its escapes
+    // protected on its own.
+    const std::u16string_view text = self.string().view();
     const std::vector<WriterRun> runs = writerRunsOfText(self, baseFont);
 
     std::u16string markup;
-    markup.reserve(protectedText.size() + protectedText.size() / 16 + 64);
+    markup.reserve(text.size() + text.size() / 16 + 64);
     if (!runs.empty() && runs.front().range.location == 0 && runs.front().level > 0) markup = headingPrefix(runs.front().level);
     // The last unit of markup before escaping: placeholders are no asterisks.
     char16_t last = markup.empty() ? u'\0' : markup.back();
@@ -228,7 +233,7 @@ ns::String styledTextToZVMarkdown(const ns::AttributedString& self, const ui::Fo
         const ns::Dictionary& attributes = *run.attributes;
         // The heading level of the run after this one.
         const int following = index + 1 < runs.size() ? runs[index + 1].level : 0;
-        ns::MutableString piece(protectedText.substr(static_cast<size_t>(run.range.location), static_cast<size_t>(run.range.length)));
+        ns::MutableString piece(protectEscapedCharacters(text, static_cast<size_t>(run.range.location), static_cast<size_t>(run.range.length)));
         auto runFont = fontAttribute(attributes);
         const ui::Font& font = runFont ? *runFont : baseFont;
         const int level = run.level;

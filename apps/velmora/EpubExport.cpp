@@ -73,7 +73,7 @@ void applyBookDefaults(VLNExportMetaData& record, const VLNTextConverter& conver
 
 }  // namespace
 
-std::optional<ns::Data> exportEpubOfConvertedFile(const VLNTextConverter& converter, const BookFields& fields,
+std::optional<ns::Data> exportEpubOfConvertedFile(VLNTextConverter& converter, const BookFields& fields,
                                                   const std::optional<BookDefaults>& defaults, std::string* error) {
     auto record = storedBookMetaData();
     applyGivenFields(*record, fields);
@@ -111,9 +111,16 @@ std::optional<ns::Data> exportEpubOfConvertedFile(const VLNTextConverter& conver
     } else {
         view->setTextWithPlain(styled ? styled->string() : ns::String());
     }
+    // The view holds the text now; the converter's copy goes (moved out, as
+    // assigning an empty text would keep its buffer).
+    if (const auto& own = converter.pAttributed()) {
+        { const ns::MutableAttributedString taken = std::move(*own); }
+        *own = ns::MutableAttributedString();
+    }
 
     VLNShareViewController menu;
     menu.pTextView = view;
+    menu.pTextViewIsOnlyCarrier = true;
     const auto detected = converter.pDetectedEncoding();
     menu.pSavingEncoding = [detected]() -> std::optional<ns::StringEncoding> {
         return detected ? std::optional<ns::StringEncoding>(static_cast<ns::StringEncoding>(*detected)) : ns::UTF8StringEncoding;

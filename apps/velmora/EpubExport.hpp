@@ -38,7 +38,9 @@ struct BookDefaults {
 // metadata: title, language" names the missing mandatory fields). The given
 // fields replace the stored ones for this book only; without defaults the
 // stored record must hold every mandatory field, as the app's export asks.
-std::optional<ns::Data> exportEpubOfConvertedFile(const VLNTextConverter& converter, const BookFields& fields,
+// The converter's text moves to the export: it holds no text afterwards, so
+// that a long document is not held twice while its book is made.
+std::optional<ns::Data> exportEpubOfConvertedFile(VLNTextConverter& converter, const BookFields& fields,
                                                   const std::optional<BookDefaults>& defaults, std::string* error);
 
 }  // namespace velmora

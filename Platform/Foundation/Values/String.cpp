@@ -387,6 +387,11 @@ void MutableString::replaceCharactersInRange_withString(Range range, const Strin
     const auto at = static_cast<size_t>(range.location);
     const auto removed = static_cast<size_t>(range.length);
     const size_t size = units_.size() - removed + s.utf16().size();
+    if (size == 0) {
+        // A text emptied whole gives its room back (a long one would keep it).
+        std::u16string().swap(units_);
+        return;
+    }
     if (size > units_.capacity() && size >= cLongText) {
         std::u16string grown;
         grown.reserve(sizeWithRoom(size));

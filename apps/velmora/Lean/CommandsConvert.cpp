@@ -128,7 +128,7 @@ int convertCommand(const ConvertOptions& options) {
         auto book = wholeAppParts().exportEpub(*converter, options.book, BookDefaults{options.input, &defaultsUsed}, &error);
         if (!book) return fail(error);
         for (const auto& line : defaultsUsed) std::cerr << "velmora: convert: default " << line << "\n";
-        output = {*book, std::nullopt};
+        output = {std::move(*book), std::nullopt};
     } else if (options.to == "enml") {
         auto data = converter->getDataForEvernote();
         if (!data) return fail("the text cannot be written as note markup");

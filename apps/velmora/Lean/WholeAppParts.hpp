@@ -17,7 +17,7 @@ namespace velmora {
 struct WholeAppParts {
     std::function<std::optional<PdfResult>(const ns::AttributedString&, const PdfRequest&, const std::string&, std::string*)>
         writePdf;
-    std::function<std::optional<ns::Data>(const VLNTextConverter&, const BookFields&, const std::optional<BookDefaults>&,
+    std::function<std::optional<ns::Data>(VLNTextConverter&, const BookFields&, const std::optional<BookDefaults>&,
                                           std::string*)>
         exportEpub;
     // Points the app's online dictionary at an address (http://host:port).
