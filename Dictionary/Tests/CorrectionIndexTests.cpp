@@ -125,7 +125,8 @@ TEST_F(CorrectionIndexTests, WordsThatEndWithOrContainAFragmentAnswerAsTheFileDo
                           e->pExtDBRawSynonyms().value_or(ns::String(u"-")).UTF8String());
         return out;
     };
-    for (const char16_t* fragment : {u"haus", u"HAUS", u"aus", u"a", u"A", u"Ä", u"_", u"%", u"mut", u"MUT", u"tür", u"x", u"us"}) {
+    for (const char16_t* fragment : {u"haus", u"HAUS", u"aus", u"a", u"A", u"Ä", u"_", u"%", u"mut", u"MUT", u"tür", u"x", u"us",
+                                       u"sus", u"bausa", u"ausx", u"ÄaÄ", u"aÄ"}) {
         for (std::int32_t mode : {1, 2}) {
             SCOPED_TRACE(ns::String(fragment).UTF8String() + " mode " + std::to_string(mode));
             EXPECT_EQ(answer(indexed, fragment, mode), answer(reading, fragment, mode));

@@ -1,13 +1,15 @@
 // Words that end with or contain a fragment, for the lookups whose LIKE
 // pattern begins with a wildcard. Looking at every row's word costs a read of
 // every row and of its forms in the pool (tens of MB for the German
-// database); the words alone, folded once into one text, are searched in one
-// pass, and only the few places found are mapped back to their rows. Words of
-// Latin-1 letters only (English, German, French, Spanish) are kept one byte a
-// letter, which memmem searches several bytes at a time.
+// database); the words alone, folded once into one text, are searched, and
+// only the few places found are mapped back to their rows. Words of Latin-1
+// letters only (English, German, French, Spanish) are kept one byte a letter,
+// which memmem searches several bytes at a time, with the words of each run
+// of three letters beside them.
 #include "Dictionary/WordFiles/VLNCorrectionIndex.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 
@@ -21,7 +23,60 @@ struct VLNCorrectionIndex::ScanText {
     bool latin1 = true;
     std::vector<std::uint32_t> starts;  // where each word of the text begins
     std::vector<std::uint32_t> scanAt;  // each word's place in the scan order
+    // Of one-byte words: the words that hold each run of three letters, in
+    // the text's order. A fragment of three letters or more is then looked
+    // for only in the words of its rarest run (a misspelling's parts are
+    // in few words, and a search of the whole text cost milliseconds).
+    std::array<std::uint16_t, 256> letterCodes{};  // 0: no word holds the letter
+    std::uint32_t letterCount = 0;
+    std::vector<std::uint32_t> runStarts;  // per run's code, into runWords; one past the last
+    std::vector<std::uint32_t> runWords;
+
+    std::size_t runCode(const char* letters) const {
+        std::size_t code = 0;
+        for (int i = 0; i < 3; ++i) code = code * letterCount + letterCodes[static_cast<unsigned char>(letters[i])] - 1;
+        return code;
+    }
+    std::string_view word(std::size_t k) const {
+        const std::size_t end = k + 1 < starts.size() ? starts[k + 1] - 1 : bytes.size() - 1;
+        return std::string_view(bytes).substr(starts[k], end - starts[k]);
+    }
+    void makeRuns();
 };
+
+namespace {
+
+// Larger alphabets (no word list has them) are left to the search of the text.
+constexpr std::uint32_t cMostRunLetters = 100;
+
+}  // namespace
+
+void VLNCorrectionIndex::ScanText::makeRuns() {
+    for (char c : bytes)
+        if (c != '\0' && letterCodes[static_cast<unsigned char>(c)] == 0)
+            letterCodes[static_cast<unsigned char>(c)] = static_cast<std::uint16_t>(++letterCount);
+    if (letterCount == 0 || letterCount > cMostRunLetters) return;
+    const std::size_t codes = std::size_t(letterCount) * letterCount * letterCount;
+    runStarts.assign(codes + 1, 0);
+    std::vector<std::uint32_t> inWord;  // each run once a word
+    auto runsOf = [&](std::string_view w) {
+        inWord.clear();
+        for (std::size_t i = 0; i + 3 <= w.size(); ++i) inWord.push_back(static_cast<std::uint32_t>(runCode(w.data() + i)));
+        std::sort(inWord.begin(), inWord.end());
+        inWord.erase(std::unique(inWord.begin(), inWord.end()), inWord.end());
+    };
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+        runsOf(word(k));
+        for (std::uint32_t code : inWord) ++runStarts[code + 1];
+    }
+    for (std::size_t c = 0; c < codes; ++c) runStarts[c + 1] += runStarts[c];
+    runWords.resize(runStarts[codes]);
+    std::vector<std::uint32_t> next(runStarts.begin(), runStarts.end() - 1);
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+        runsOf(word(k));
+        for (std::uint32_t code : inWord) runWords[next[code]++] = static_cast<std::uint32_t>(k);
+    }
+}
 
 namespace {
 
@@ -52,6 +107,7 @@ const VLNCorrectionIndex::ScanText& VLNCorrectionIndex::scanText() const {
                 made->units.push_back(u'\0');
             }
         }
+        if (made->latin1) made->makeRuns();
         scanText_ = std::move(made);
     });
     return *scanText_;
@@ -85,6 +141,27 @@ void VLNCorrectionIndex::scanPlacesWithFragment(std::u16string_view fragment, bo
         for (char16_t c : pattern) {
             if (c >= 0x100) return;  // no word holds such a letter
             needle.push_back(static_cast<char>(c));
+        }
+        if (fragment.size() >= 3 && !scan.runStarts.empty()) {
+            const std::string_view letters = std::string_view(needle).substr(0, fragment.size());
+            for (char c : letters)
+                if (scan.letterCodes[static_cast<unsigned char>(c)] == 0) return;  // in no word
+            std::size_t rarest = scan.runCode(letters.data());
+            for (std::size_t i = 1; i + 3 <= letters.size(); ++i) {
+                const std::size_t code = scan.runCode(letters.data() + i);
+                if (scan.runStarts[code + 1] - scan.runStarts[code] < scan.runStarts[rarest + 1] - scan.runStarts[rarest])
+                    rarest = code;
+            }
+            for (std::uint32_t i = scan.runStarts[rarest]; i < scan.runStarts[rarest + 1]; ++i) {
+                const std::uint32_t k = scan.runWords[i];
+                const std::string_view w = scan.word(k);
+                // A letter before the fragment and, inside, one after it.
+                const bool fits = atEnd ? w.size() > letters.size() && w.ends_with(letters)
+                                        : w.size() >= letters.size() + 2 &&
+                                              w.substr(1, w.size() - 2).find(letters) != std::string_view::npos;
+                if (fits && !take(scan.scanAt[k])) return;
+            }
+            return;
         }
         const char* text = scan.bytes.data();
         const std::size_t size = scan.bytes.size();
