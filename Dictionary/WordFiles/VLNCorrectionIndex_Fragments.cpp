@@ -2,31 +2,27 @@
 // pattern begins with a wildcard. Looking at every row's word costs a read of
 // every row and of its forms in the pool (tens of MB for the German
 // database); the words alone, folded once into one text, are searched, and
-// only the few places found are mapped back to their rows. Words of Latin-1
-// letters only (English, German, French, Spanish) are kept one byte a letter,
-// which memmem searches several bytes at a time, with the words of each run
-// of three letters beside them.
+// only the few places found are mapped back to their rows. The text is
+// UTF-8 (a Latin letter a byte; a match of whole letters can only start and
+// end where letters do), which memmem searches several bytes at a time, with
+// the words of each run of three bytes beside it.
 #include "Dictionary/WordFiles/VLNCorrectionIndex.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <optional>
 
 struct VLNCorrectionIndex::ScanText {
     // The words shortest first (in scan order among words of one length),
-    // each followed by a zero: one byte a letter when every letter fits, else
-    // UTF-16 units. A search from the start then meets the words a cut list
-    // keeps first, and stops once it has them.
+    // each followed by a zero, in UTF-8. A search from the start then meets
+    // the words a cut list keeps first, and stops once it has them.
     std::string bytes;
-    std::u16string units;
-    bool latin1 = true;
     std::vector<std::uint32_t> starts;  // where each word of the text begins
     std::vector<std::uint32_t> scanAt;  // each word's place in the scan order
-    // Of one-byte words: the words that hold each run of three letters, in
-    // the text's order. A fragment of three letters or more is then looked
-    // for only in the words of its rarest run (a misspelling's parts are
-    // in few words, and a search of the whole text cost milliseconds).
+    // The words that hold each run of three bytes, in the text's order. A
+    // fragment of three bytes or more is then looked for only in the words
+    // of its rarest run (a misspelling's parts are in few words, and a search
+    // of the whole text cost milliseconds).
     std::array<std::uint16_t, 256> letterCodes{};  // 0: no word holds the letter
     std::uint32_t letterCount = 0;
     std::vector<std::uint32_t> runStarts;  // per run's code, into runWords; one past the last
@@ -82,6 +78,31 @@ namespace {
 
 char16_t likeFolded(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
 
+// `text` folded as LIKE compares it, in UTF-8; a zero unit as two bytes (the
+// words are separated by zeros) and a lone surrogate as three, like any unit.
+void appendFolded(std::string& into, std::u16string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::uint32_t c = likeFolded(text[i]);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        if (c != 0 && c < 0x80) {
+            into.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            into.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            into.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            into.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            into.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            into.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            into.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            into.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            into.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            into.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+}
+
 }  // namespace
 
 const VLNCorrectionIndex::ScanText& VLNCorrectionIndex::scanText() const {
@@ -93,21 +114,12 @@ const VLNCorrectionIndex::ScanText& VLNCorrectionIndex::scanText() const {
         std::stable_sort(made->scanAt.begin(), made->scanAt.end(), [this](std::uint32_t a, std::uint32_t b) {
             return row(scanRows_[a]).word.size() < row(scanRows_[b]).word.size();
         });
-        for (std::uint32_t r : scanOrder())
-            for (char16_t c : row(r).word) made->latin1 = made->latin1 && c != 0 && c < 0x100;
         for (std::uint32_t at : made->scanAt) {
-            const std::u16string_view word = row(scanRows_[at]).word;
-            if (made->latin1) {
-                made->starts.push_back(static_cast<std::uint32_t>(made->bytes.size()));
-                for (char16_t c : word) made->bytes.push_back(static_cast<char>(likeFolded(c)));
-                made->bytes.push_back('\0');
-            } else {
-                made->starts.push_back(static_cast<std::uint32_t>(made->units.size()));
-                for (char16_t c : word) made->units.push_back(likeFolded(c));
-                made->units.push_back(u'\0');
-            }
+            made->starts.push_back(static_cast<std::uint32_t>(made->bytes.size()));
+            appendFolded(made->bytes, row(scanRows_[at]).word);
+            made->bytes.push_back('\0');
         }
-        if (made->latin1) made->makeRuns();
+        made->makeRuns();
         scanText_ = std::move(made);
     });
     return *scanText_;
@@ -119,69 +131,49 @@ void VLNCorrectionIndex::scanPlacesWithFragment(std::u16string_view fragment, bo
                                                 const std::function<bool(std::uint32_t)>& take) const {
     if (fragment.size() < 2 || fragment.find(u'\0') != std::u16string_view::npos) return;
     const ScanText& scan = scanText();
-    std::u16string pattern;
-    for (char16_t c : fragment) pattern.push_back(likeFolded(c));
-    if (atEnd) pattern.push_back(u'\0');  // the word's end follows
-    // Looks at a place where the pattern was found (in letters from the
-    // text's start; `after` is the letter that follows it) and answers where
-    // the search goes on: past the word once it is taken (a word is listed
-    // once), else at the next letter; nothing when `take` wants no more.
-    auto found = [&](std::size_t position, char16_t after) -> std::optional<std::size_t> {
-        // The word holding the place: the last one that begins at or before it.
-        const auto word = static_cast<std::size_t>(
-            std::upper_bound(scan.starts.begin(), scan.starts.end(), static_cast<std::uint32_t>(position)) -
-            scan.starts.begin() - 1);
-        // A letter before the fragment and, inside, one after it.
-        if (position == scan.starts[word] || (!atEnd && after == u'\0')) return position + 1;
-        if (!take(scan.scanAt[word])) return std::nullopt;
-        return word + 1 < scan.starts.size() ? scan.starts[word + 1] : position + 1;
-    };
-    if (scan.latin1) {
-        std::string needle;
-        for (char16_t c : pattern) {
-            if (c >= 0x100) return;  // no word holds such a letter
-            needle.push_back(static_cast<char>(c));
+    std::string needle;
+    appendFolded(needle, fragment);
+    if (atEnd) needle.push_back('\0');  // the word's end follows
+    const std::string_view letters = std::string_view(needle).substr(0, needle.size() - (atEnd ? 1 : 0));
+    if (letters.size() >= 3 && !scan.runStarts.empty()) {
+        for (char c : letters)
+            if (scan.letterCodes[static_cast<unsigned char>(c)] == 0) return;  // in no word
+        std::size_t rarest = scan.runCode(letters.data());
+        for (std::size_t i = 1; i + 3 <= letters.size(); ++i) {
+            const std::size_t code = scan.runCode(letters.data() + i);
+            if (scan.runStarts[code + 1] - scan.runStarts[code] < scan.runStarts[rarest + 1] - scan.runStarts[rarest])
+                rarest = code;
         }
-        if (fragment.size() >= 3 && !scan.runStarts.empty()) {
-            const std::string_view letters = std::string_view(needle).substr(0, fragment.size());
-            for (char c : letters)
-                if (scan.letterCodes[static_cast<unsigned char>(c)] == 0) return;  // in no word
-            std::size_t rarest = scan.runCode(letters.data());
-            for (std::size_t i = 1; i + 3 <= letters.size(); ++i) {
-                const std::size_t code = scan.runCode(letters.data() + i);
-                if (scan.runStarts[code + 1] - scan.runStarts[code] < scan.runStarts[rarest + 1] - scan.runStarts[rarest])
-                    rarest = code;
-            }
-            for (std::uint32_t i = scan.runStarts[rarest]; i < scan.runStarts[rarest + 1]; ++i) {
-                const std::uint32_t k = scan.runWords[i];
-                const std::string_view w = scan.word(k);
-                // A letter before the fragment and, inside, one after it.
-                const bool fits = atEnd ? w.size() > letters.size() && w.ends_with(letters)
-                                        : w.size() >= letters.size() + 2 &&
-                                              w.substr(1, w.size() - 2).find(letters) != std::string_view::npos;
-                if (fits && !take(scan.scanAt[k])) return;
-            }
-            return;
-        }
-        const char* text = scan.bytes.data();
-        const std::size_t size = scan.bytes.size();
-        for (std::size_t from = 0; from + needle.size() <= size;) {
-            const void* hit = memmem(text + from, size - from, needle.data(), needle.size());
-            if (!hit) return;
-            const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - text);
-            const std::size_t end = at + needle.size();
-            const auto next = found(at, end < size ? static_cast<unsigned char>(text[end]) : u'\0');
-            if (!next) return;
-            from = *next;
+        for (std::uint32_t i = scan.runStarts[rarest]; i < scan.runStarts[rarest + 1]; ++i) {
+            const std::uint32_t k = scan.runWords[i];
+            const std::string_view w = scan.word(k);
+            // A letter before the fragment and, inside, one after it.
+            const bool fits = atEnd ? w.size() > letters.size() && w.ends_with(letters)
+                                    : w.size() >= letters.size() + 2 &&
+                                          w.substr(1, w.size() - 2).find(letters) != std::string_view::npos;
+            if (fits && !take(scan.scanAt[k])) return;
         }
         return;
     }
-    const std::u16string_view text = scan.units;
-    for (std::size_t at = text.find(pattern); at != std::u16string_view::npos;) {
-        const std::size_t end = at + pattern.size();
-        const auto next = found(at, end < text.size() ? text[end] : u'\0');
-        if (!next) return;
-        at = text.find(pattern, *next);
+    const char* text = scan.bytes.data();
+    const std::size_t size = scan.bytes.size();
+    for (std::size_t from = 0; from + needle.size() <= size;) {
+        const void* hit = memmem(text + from, size - from, needle.data(), needle.size());
+        if (!hit) return;
+        const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - text);
+        const std::size_t end = at + needle.size();
+        // The word holding the place: the last one that begins at or before it.
+        const auto word = static_cast<std::size_t>(
+            std::upper_bound(scan.starts.begin(), scan.starts.end(), static_cast<std::uint32_t>(at)) -
+            scan.starts.begin() - 1);
+        // A letter before the fragment and, inside, one after it; a word is
+        // listed once, and the search goes on past it.
+        if (at == scan.starts[word] || (!atEnd && (end >= size || text[end] == '\0'))) {
+            from = at + 1;
+            continue;
+        }
+        if (!take(scan.scanAt[word])) return;
+        from = word + 1 < scan.starts.size() ? scan.starts[word + 1] : size;
     }
 }
 
