@@ -76,31 +76,11 @@ void VLNCorrectionIndex::ScanText::makeRuns() {
 
 namespace {
 
-char16_t likeFolded(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
-
-// `text` folded as LIKE compares it, in UTF-8; a zero unit as two bytes (the
-// words are separated by zeros) and a lone surrogate as three, like any unit.
+// `text` in UTF-8, folded as LIKE compares it (A to Z only, so the bytes
+// can be folded after the encoding).
 void appendFolded(std::string& into, std::u16string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        std::uint32_t c = likeFolded(text[i]);
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        if (c != 0 && c < 0x80) {
-            into.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            into.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            into.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            into.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            into.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            into.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            into.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            into.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            into.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            into.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
+    for (char c : ns::String(std::u16string(text)).UTF8String())
+        into.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
 }
 
 }  // namespace
