@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <mutex>
 #include <cstring>
 
 struct VLNCorrectionIndex::ScanText {
@@ -22,11 +24,15 @@ struct VLNCorrectionIndex::ScanText {
     // The words that hold each run of three bytes, in the text's order. A
     // fragment of three bytes or more is then looked for only in the words
     // of its rarest run (a misspelling's parts are in few words, and a search
-    // of the whole text cost milliseconds).
-    std::array<std::uint16_t, 256> letterCodes{};  // 0: no word holds the letter
-    std::uint32_t letterCount = 0;
-    std::vector<std::uint32_t> runStarts;  // per run's code, into runWords; one past the last
-    std::vector<std::uint32_t> runWords;
+    // of the whole text cost milliseconds). Listing them costs a tenth of a
+    // second: it is done at the third search, which a short command that
+    // searches twice never makes.
+    mutable std::atomic<std::uint32_t> searches{0};
+    mutable std::once_flag runsMade;
+    mutable std::array<std::uint16_t, 256> letterCodes{};  // 0: no word holds the letter
+    mutable std::uint32_t letterCount = 0;
+    mutable std::vector<std::uint32_t> runStarts;  // per run's code, into runWords; one past the last
+    mutable std::vector<std::uint32_t> runWords;
 
     std::size_t runCode(const char* letters) const {
         std::size_t code = 0;
@@ -37,7 +43,13 @@ struct VLNCorrectionIndex::ScanText {
         const std::size_t end = k + 1 < starts.size() ? starts[k + 1] - 1 : bytes.size() - 1;
         return std::string_view(bytes).substr(starts[k], end - starts[k]);
     }
-    void makeRuns();
+    void makeRuns() const;
+    // Whether the runs are listed, listing them when it is time.
+    bool hasRuns() const {
+        if (searches.fetch_add(1, std::memory_order_relaxed) + 1 < 3) return false;
+        std::call_once(runsMade, [this] { makeRuns(); });
+        return !runStarts.empty();
+    }
 };
 
 namespace {
@@ -47,31 +59,32 @@ constexpr std::uint32_t cMostRunLetters = 100;
 
 }  // namespace
 
-void VLNCorrectionIndex::ScanText::makeRuns() {
+void VLNCorrectionIndex::ScanText::makeRuns() const {
     for (char c : bytes)
         if (c != '\0' && letterCodes[static_cast<unsigned char>(c)] == 0)
             letterCodes[static_cast<unsigned char>(c)] = static_cast<std::uint16_t>(++letterCount);
     if (letterCount == 0 || letterCount > cMostRunLetters) return;
     const std::size_t codes = std::size_t(letterCount) * letterCount * letterCount;
     runStarts.assign(codes + 1, 0);
-    std::vector<std::uint32_t> inWord;  // each run once a word
-    auto runsOf = [&](std::string_view w) {
-        inWord.clear();
-        for (std::size_t i = 0; i + 3 <= w.size(); ++i) inWord.push_back(static_cast<std::uint32_t>(runCode(w.data() + i)));
-        std::sort(inWord.begin(), inWord.end());
-        inWord.erase(std::unique(inWord.begin(), inWord.end()), inWord.end());
+    // Each run once a word: the last word that listed a run is kept beside it.
+    std::vector<std::uint32_t> lastWord(codes, UINT32_MAX);
+    auto eachRun = [&](auto&& with) {
+        for (std::uint32_t k = 0; k < starts.size(); ++k) {
+            const std::string_view w = word(k);
+            for (std::size_t i = 0; i + 3 <= w.size(); ++i) {
+                const std::size_t code = runCode(w.data() + i);
+                if (lastWord[code] == k) continue;
+                lastWord[code] = k;
+                with(code, k);
+            }
+        }
     };
-    for (std::size_t k = 0; k < starts.size(); ++k) {
-        runsOf(word(k));
-        for (std::uint32_t code : inWord) ++runStarts[code + 1];
-    }
+    eachRun([&](std::size_t code, std::uint32_t) { ++runStarts[code + 1]; });
     for (std::size_t c = 0; c < codes; ++c) runStarts[c + 1] += runStarts[c];
     runWords.resize(runStarts[codes]);
     std::vector<std::uint32_t> next(runStarts.begin(), runStarts.end() - 1);
-    for (std::size_t k = 0; k < starts.size(); ++k) {
-        runsOf(word(k));
-        for (std::uint32_t code : inWord) runWords[next[code]++] = static_cast<std::uint32_t>(k);
-    }
+    std::fill(lastWord.begin(), lastWord.end(), UINT32_MAX);
+    eachRun([&](std::size_t code, std::uint32_t k) { runWords[next[code]++] = k; });
 }
 
 namespace {
@@ -79,8 +92,22 @@ namespace {
 // `text` in UTF-8, folded as LIKE compares it (A to Z only, so the bytes
 // can be folded after the encoding).
 void appendFolded(std::string& into, std::u16string_view text) {
-    for (char c : ns::String(std::u16string(text)).UTF8String())
-        into.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    // Letters below U+0800 (every Latin, Greek or Cyrillic one) are encoded
+    // here, at every row of the word list; anything else by the platform.
+    const std::size_t mark = into.size();
+    for (char16_t c : text) {
+        if (c != 0 && c < 0x80) {
+            into.push_back(static_cast<char>(c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c));
+        } else if (c != 0 && c < 0x800) {
+            into.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            into.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            into.resize(mark);
+            for (char b : ns::String(std::u16string(text)).UTF8String())
+                into.push_back(b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b);
+            return;
+        }
+    }
 }
 
 }  // namespace
@@ -89,17 +116,23 @@ const VLNCorrectionIndex::ScanText& VLNCorrectionIndex::scanText() const {
     std::call_once(scanTextMade_, [this] {
         auto made = std::make_shared<ScanText>();
         made->starts.reserve(rowCount_);
+        // By length, in scan order within a length: counted, not compared.
+        std::vector<std::uint32_t> lengths(rowCount_), firstOfLength(UINT16_MAX + 2, 0);
+        std::size_t units = 0;
+        for (std::uint32_t i = 0; i < rowCount_; ++i) {
+            lengths[i] = static_cast<std::uint32_t>(row(scanRows_[i]).word.size());
+            ++firstOfLength[lengths[i] + 1];
+            units += lengths[i] + 1;
+        }
+        made->bytes.reserve(units + units / 8);  // a few letters take two bytes
+        for (std::size_t n = 0; n + 1 < firstOfLength.size(); ++n) firstOfLength[n + 1] += firstOfLength[n];
         made->scanAt.resize(rowCount_);
-        for (std::uint32_t i = 0; i < rowCount_; ++i) made->scanAt[i] = i;
-        std::stable_sort(made->scanAt.begin(), made->scanAt.end(), [this](std::uint32_t a, std::uint32_t b) {
-            return row(scanRows_[a]).word.size() < row(scanRows_[b]).word.size();
-        });
+        for (std::uint32_t i = 0; i < rowCount_; ++i) made->scanAt[firstOfLength[lengths[i]]++] = i;
         for (std::uint32_t at : made->scanAt) {
             made->starts.push_back(static_cast<std::uint32_t>(made->bytes.size()));
             appendFolded(made->bytes, row(scanRows_[at]).word);
             made->bytes.push_back('\0');
         }
-        made->makeRuns();
         scanText_ = std::move(made);
     });
     return *scanText_;
@@ -115,7 +148,7 @@ void VLNCorrectionIndex::scanPlacesWithFragment(std::u16string_view fragment, bo
     appendFolded(needle, fragment);
     if (atEnd) needle.push_back('\0');  // the word's end follows
     const std::string_view letters = std::string_view(needle).substr(0, needle.size() - (atEnd ? 1 : 0));
-    if (letters.size() >= 3 && !scan.runStarts.empty()) {
+    if (letters.size() >= 3 && scan.hasRuns()) {
         for (char c : letters)
             if (scan.letterCodes[static_cast<unsigned char>(c)] == 0) return;  // in no word
         std::size_t rarest = scan.runCode(letters.data());
