@@ -65,7 +65,7 @@ struct Registry {
 
 // Never destroyed: a loaded dictionary is tens of MB in a million small
 // blocks, which the end of the process gives back at once instead of one by
-// one (a tenth of a short command's time).
+// one (a few per cent of a short command's time).
 Registry& registry() {
     static Registry* r = new Registry;
     return *r;
