@@ -100,6 +100,8 @@ public:
     static ns::String standardSettingKey(const ns::String& language);
     // "VLN_Settings_LangExt_DE" for "de_DE"; nil for ids not five characters long.
     static std::optional<ns::String> extendedSettingKey(const ns::String& language);
+    // The setting that keeps the current language between runs.
+    static ns::String currentLanguageSettingKey() { return u"VLN_Settings_Dic_CurrentLanguage"; }
 
     // What drops a word's cached lookup when it is learned or unlearned, and
     // what empties the lookup cache when the language changes.

@@ -15,7 +15,7 @@
 
 namespace {
 
-const ns::String cCurrentLanguageKey = u"VLN_Settings_Dic_CurrentLanguage";
+const ns::String cCurrentLanguageKey = VLNDictionary::currentLanguageSettingKey();
 
 std::shared_ptr<ns::UserDefaults> defaults() { return ns::UserDefaults::standardUserDefaults(); }
 
@@ -185,8 +185,13 @@ void VLNDictionary::setLanguage(const std::optional<ns::String>& requested) {
             pKnownOneCharacterWords_.reset();
         }
         if (clearLookupCache_) clearLookupCache_();
-        defaults()->setObject_forKey(ns::Id(language), cCurrentLanguageKey);
-        defaults()->synchronize();
+        // Every set rewrites and flushes the settings file: a language the
+        // settings already name (the one stored at the last run) is not
+        // written again.
+        if (defaults()->stringForKey(cCurrentLanguageKey) != language) {
+            defaults()->setObject_forKey(ns::Id(language), cCurrentLanguageKey);
+            defaults()->synchronize();
+        }
     }
     const ns::String current = getCurrentLanguage();
     const bool wanted = isExtendedDictionaryAvailable(current);

@@ -269,13 +269,18 @@ void VLNDictionary::lookUpOperation(VLNDictionaryOperation& operation) {
     auto related = [&](std::int32_t mode, DictionaryList into, void (*postProcess)(VLNDictionaryEntries&, const ns::String&),
                        bool withUpdate) {
         if (!db || cancelled() || type != VLNDictionaryLookupType::Full) return;
-        auto found = db->lookUpCompletions_withMode(word, mode);
-        if (found.empty()) return;
+        // Only the shortest words the list keeps are fetched, in the order
+        // sorting the whole list by length would give them.
         const auto suggestions = operation.list(DictionaryList::Suggestions);
-        removeContained(found, {&synonyms, &suggestions});
+        auto found = db->lookUpShortestCompletions_withMode(
+            word, mode, static_cast<std::size_t>(listLimit()), [&](const ns::String& candidate) {
+                auto holds = [&](const VLNDictionaryEntries& list) {
+                    return std::any_of(list.begin(), list.end(), [&](const auto& e) { return e && e->isWord(candidate); });
+                };
+                return !holds(synonyms) && !holds(suggestions);
+            });
+        if (found.empty()) return;
         postProcess(found, word);
-        sortByLength(found);
-        shortenMutableArray(found);
         sortLocalized(found, language);
         operation.appendToList(into, found);
         if (withUpdate) update();

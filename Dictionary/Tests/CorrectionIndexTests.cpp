@@ -5,7 +5,9 @@
 #include "Dictionary/WordDatabase/VLNExtendedDictionary.hpp"
 #include "Toolkit/Text/NYXFuzzy.hpp"
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 namespace {
@@ -123,13 +125,56 @@ TEST_F(CorrectionIndexTests, WordsThatEndWithOrContainAFragmentAnswerAsTheFileDo
                           e->pExtDBRawSynonyms().value_or(ns::String(u"-")).UTF8String());
         return out;
     };
-    for (const char16_t* fragment : {u"haus", u"HAUS", u"aus", u"a", u"A", u"Ä", u"_", u"%", u"mut", u"MUT", u"tür", u"x", u"us"}) {
+    for (const char16_t* fragment : {u"haus", u"HAUS", u"aus", u"a", u"A", u"Ä", u"_", u"%", u"mut", u"MUT", u"tür", u"x", u"us",
+                                       u"sus", u"bausa", u"ausx", u"ÄaÄ", u"aÄ"}) {
         for (std::int32_t mode : {1, 2}) {
             SCOPED_TRACE(ns::String(fragment).UTF8String() + " mode " + std::to_string(mode));
             EXPECT_EQ(answer(indexed, fragment, mode), answer(reading, fragment, mode));
         }
     }
     EXPECT_FALSE(answer(indexed, u"haus", 2).empty());
+}
+
+// A list cut to its shortest words reads only those from the index, and
+// they are the ones the whole list of the file, sorted by length (words of
+// one length in the file's order) and cut, would keep.
+TEST_F(CorrectionIndexTests, ShortestWordsWithAFragmentAreTheFrontOfTheWholeListSortedByLength) {
+    buildDatabase("de", "Rathaushalle\nHaus\nRathaus\nRathauses\nHAUSTÜR\nhaustür\nGewächshaus\nhausen\nZollhaus\n"
+                        "Ohaus\nDachhausen\nAbhaus\nmaus\nbaushaus\nhaus halle\nXa\nxAy\nÄaÄ\nArmut\nArMUT\n");
+    VLNExtendedDictionary indexed(u"de_DE", nullptr);
+    VLNExtendedDictionary reading(u"de_DE", nullptr, databasePath("de"), false);
+    auto words = [](const VLNDictionaryEntries& entries) {
+        std::vector<std::string> out;
+        for (const auto& e : entries) out.push_back(std::to_string(e->pExtDBIndex()) + " " + e->pWord()->UTF8String());
+        return out;
+    };
+    const std::function<bool(const ns::String&)> notRathaus = [](const ns::String& word) {
+        return word != ns::String(u"Rathaus");
+    };
+    struct Case {
+        const char16_t* fragment;
+        std::int32_t mode;
+        std::size_t most;
+        bool withoutRathaus;
+    };
+    const Case cases[] = {
+        {u"haus", 1, 1, false}, {u"haus", 1, 3, false}, {u"haus", 1, 3, true},   {u"HAUS", 1, 100, false},
+        {u"haus", 2, 2, false}, {u"haus", 2, 100, true}, {u"aus", 2, 4, false},  {u"mut", 1, 1, false},
+        {u"a", 2, 2, false},    {u"zz", 1, 5, false},    {u"haus", 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ns::String(c.fragment).UTF8String() + " mode " + std::to_string(c.mode) + " most " +
+                     std::to_string(c.most) + (c.withoutRathaus ? " without Rathaus" : ""));
+        const std::function<bool(const ns::String&)> wanted = c.withoutRathaus ? notRathaus : nullptr;
+        VLNDictionaryEntries whole = reading.lookUpCompletions_withMode(c.fragment, c.mode);
+        if (wanted) std::erase_if(whole, [&](const auto& e) { return !wanted(*e->pWord()); });
+        std::stable_sort(whole.begin(), whole.end(),
+                         [](const auto& a, const auto& b) { return a->pWord()->length() < b->pWord()->length(); });
+        if (whole.size() > c.most) whole.resize(c.most);
+        EXPECT_EQ(words(indexed.lookUpShortestCompletions_withMode(c.fragment, c.mode, c.most, wanted)), words(whole));
+        EXPECT_EQ(words(reading.lookUpShortestCompletions_withMode(c.fragment, c.mode, c.most, wanted)), words(whole));
+    }
+    EXPECT_EQ(indexed.lookUpShortestCompletions_withMode(u"haus", 1, 3, nullptr).size(), 3u);
 }
 
 }  // namespace

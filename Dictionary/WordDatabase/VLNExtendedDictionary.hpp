@@ -25,6 +25,7 @@
 #include "Platform/Foundation/Values/String.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -73,6 +74,12 @@ public:
     // Mode 0 begins with, 1 ends with, 2 contains the fragment; other modes
     // answer an empty list.
     VLNDictionaryEntries lookUpCompletions_withMode(const ns::String& fragment, std::int32_t mode);
+    // The `most` shortest words of modes 1 and 2 that `wanted` accepts, in
+    // that order (words of one length as the mode's list has them): the
+    // list of a lookup, cut to its limit, without fetching the rows it drops.
+    VLNDictionaryEntries lookUpShortestCompletions_withMode(const ns::String& fragment, std::int32_t mode,
+                                                           std::size_t most,
+                                                           const std::function<bool(const ns::String&)>& wanted);
     VLNDictionaryEntries lookUpAdjacents1(const ns::String& word);
     VLNDictionaryEntries lookUpAdjacents2(const ns::String& word);
     static void modifyEntry_forAdjacentTo(VLNDictionaryEntry& entry, const ns::String& word);

@@ -140,6 +140,33 @@ VLNDictionaryEntries VLNExtendedDictionary::lookUpCompletions_withMode(const ns:
     return rows;
 }
 
+VLNDictionaryEntries VLNExtendedDictionary::lookUpShortestCompletions_withMode(
+    const ns::String& fragment, std::int32_t mode, std::size_t most, const std::function<bool(const ns::String&)>& wanted) {
+    auto keeps = [&](const VLNDictionaryEntryPtr& entry) {
+        const String& word = *entry->pWord();
+        return !containsBlank(word) && word != fragment && (!wanted || wanted(word));
+    };
+    VLNDictionaryEntries rows;
+    if (most == 0) return rows;
+    // A German part of a compound ends hundreds of words: only those the
+    // list keeps are read from the file, shortest first.
+    if (const auto index = correctionIndex(); index && (mode == 1 || mode == 2) && fragment.length() >= 2) {
+        index->shortestRowsWithFragment(fragment.utf16(), mode == 1, [&](std::uint32_t r) {
+            auto entry = queryWordIDExt(static_cast<std::uint32_t>(index->row(r).wordID));
+            if (entry && keeps(entry)) rows.push_back(std::move(entry));
+            return rows.size() < most;
+        });
+        return rows;
+    }
+    rows = lookUpCompletions_withMode(fragment, mode);
+    std::erase_if(rows, [&](const VLNDictionaryEntryPtr& entry) { return !keeps(entry); });
+    std::stable_sort(rows.begin(), rows.end(), [](const VLNDictionaryEntryPtr& a, const VLNDictionaryEntryPtr& b) {
+        return a->pWord()->length() < b->pWord()->length();
+    });
+    if (rows.size() > most) rows.resize(most);
+    return rows;
+}
+
 void VLNExtendedDictionary::modifyEntry_forAdjacentTo(VLNDictionaryEntry& entry, const ns::String& word) {
     const String text = entry.pWord().value_or(String());
     const ns::Range found = text.rangeOfString_options(word, ns::CaseInsensitiveSearch);

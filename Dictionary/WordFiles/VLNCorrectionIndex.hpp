@@ -81,6 +81,11 @@ public:
     // without case, everything else exactly). A fragment of two units or
     // more: one search through all words instead of a look at every row.
     std::vector<std::uint32_t> rowsWithFragment(std::u16string_view fragment, bool atEnd) const;
+    // The same rows, shortest words first (in scan order among words of one
+    // length), each handed to `take` until it answers false: a list cut to
+    // its shortest words reads no more of them than it keeps.
+    void shortestRowsWithFragment(std::u16string_view fragment, bool atEnd,
+                                  const std::function<bool(std::uint32_t row)>& take) const;
     // The ids of the phrases with the word inside (VLNWordDatabaseIndex's
     // answer for the same phrases); none for a word no phrase holds.
     std::span<const std::int32_t> phrasesWithInnerWord(const ns::String& word) const;
@@ -125,10 +130,12 @@ private:
     const std::int32_t* phraseIDs_ = nullptr;
     const std::uint32_t* scanRows_ = nullptr;
     ns::String family_;
-    // The words in scan order, A to Z in small letters, each followed by a
+    // The words shortest first, A to Z in small letters, each followed by a
     // zero, and where each begins: made at the first fragment search.
     struct ScanText;
     mutable std::once_flag scanTextMade_;
     mutable std::shared_ptr<const ScanText> scanText_;
     const ScanText& scanText() const;
+    void scanPlacesWithFragment(std::u16string_view fragment, bool atEnd,
+                                const std::function<bool(std::uint32_t)>& take) const;
 };

@@ -1,27 +1,114 @@
 // Words that end with or contain a fragment, for the lookups whose LIKE
 // pattern begins with a wildcard. Looking at every row's word costs a read of
 // every row and of its forms in the pool (tens of MB for the German
-// database); the words alone, folded once into one text, are searched in one
-// pass, and only the few places found are mapped back to their rows. Words of
-// Latin-1 letters only (English, German, French, Spanish) are kept one byte a
-// letter, which memmem searches several bytes at a time.
+// database); the words alone, folded once into one text, are searched, and
+// only the few places found are mapped back to their rows. The text is
+// UTF-8 (a Latin letter a byte; a match of whole letters can only start and
+// end where letters do), which memmem searches several bytes at a time, with
+// the words of each run of three bytes beside it.
 #include "Dictionary/WordFiles/VLNCorrectionIndex.hpp"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <mutex>
 #include <cstring>
 
 struct VLNCorrectionIndex::ScanText {
-    // The words in scan order, each followed by a zero: one byte a letter
-    // when every letter fits, else UTF-16 units.
+    // The words shortest first (in scan order among words of one length),
+    // each followed by a zero, in UTF-8. A search from the start then meets
+    // the words a cut list keeps first, and stops once it has them.
     std::string bytes;
-    std::u16string units;
-    bool latin1 = true;
-    std::vector<std::uint32_t> starts;  // where each word of the scan order begins
+    std::vector<std::uint32_t> starts;  // where each word of the text begins
+    std::vector<std::uint32_t> scanAt;  // each word's place in the scan order
+    // The words that hold each run of three bytes, in the text's order. A
+    // fragment of three bytes or more is then looked for only in the words
+    // of its rarest run (a misspelling's parts are in few words, and a search
+    // of the whole text cost milliseconds). Listing them costs a tenth of a
+    // second: it is done at the third search, which a short command that
+    // searches twice never makes.
+    mutable std::atomic<std::uint32_t> searches{0};
+    mutable std::once_flag runsMade;
+    mutable std::array<std::uint16_t, 256> letterCodes{};  // 0: no word holds the letter
+    mutable std::uint32_t letterCount = 0;
+    mutable std::vector<std::uint32_t> runStarts;  // per run's code, into runWords; one past the last
+    mutable std::vector<std::uint32_t> runWords;
+
+    std::size_t runCode(const char* letters) const {
+        std::size_t code = 0;
+        for (int i = 0; i < 3; ++i) code = code * letterCount + letterCodes[static_cast<unsigned char>(letters[i])] - 1;
+        return code;
+    }
+    std::string_view word(std::size_t k) const {
+        const std::size_t end = k + 1 < starts.size() ? starts[k + 1] - 1 : bytes.size() - 1;
+        return std::string_view(bytes).substr(starts[k], end - starts[k]);
+    }
+    void makeRuns() const;
+    // Whether the runs are listed, listing them when it is time.
+    bool hasRuns() const {
+        if (searches.fetch_add(1, std::memory_order_relaxed) + 1 < 3) return false;
+        std::call_once(runsMade, [this] { makeRuns(); });
+        return !runStarts.empty();
+    }
 };
 
 namespace {
 
-char16_t likeFolded(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+// Larger alphabets (no word list has them) are left to the search of the text.
+constexpr std::uint32_t cMostRunLetters = 100;
+
+}  // namespace
+
+void VLNCorrectionIndex::ScanText::makeRuns() const {
+    for (char c : bytes)
+        if (c != '\0' && letterCodes[static_cast<unsigned char>(c)] == 0)
+            letterCodes[static_cast<unsigned char>(c)] = static_cast<std::uint16_t>(++letterCount);
+    if (letterCount == 0 || letterCount > cMostRunLetters) return;
+    const std::size_t codes = std::size_t(letterCount) * letterCount * letterCount;
+    runStarts.assign(codes + 1, 0);
+    // Each run once a word: the last word that listed a run is kept beside it.
+    std::vector<std::uint32_t> lastWord(codes, UINT32_MAX);
+    auto eachRun = [&](auto&& with) {
+        for (std::uint32_t k = 0; k < starts.size(); ++k) {
+            const std::string_view w = word(k);
+            for (std::size_t i = 0; i + 3 <= w.size(); ++i) {
+                const std::size_t code = runCode(w.data() + i);
+                if (lastWord[code] == k) continue;
+                lastWord[code] = k;
+                with(code, k);
+            }
+        }
+    };
+    eachRun([&](std::size_t code, std::uint32_t) { ++runStarts[code + 1]; });
+    for (std::size_t c = 0; c < codes; ++c) runStarts[c + 1] += runStarts[c];
+    runWords.resize(runStarts[codes]);
+    std::vector<std::uint32_t> next(runStarts.begin(), runStarts.end() - 1);
+    std::fill(lastWord.begin(), lastWord.end(), UINT32_MAX);
+    eachRun([&](std::size_t code, std::uint32_t k) { runWords[next[code]++] = k; });
+}
+
+namespace {
+
+// `text` in UTF-8, folded as LIKE compares it (A to Z only, so the bytes
+// can be folded after the encoding).
+void appendFolded(std::string& into, std::u16string_view text) {
+    // Letters below U+0800 (every Latin, Greek or Cyrillic one) are encoded
+    // here, at every row of the word list; anything else by the platform.
+    const std::size_t mark = into.size();
+    for (char16_t c : text) {
+        if (c != 0 && c < 0x80) {
+            into.push_back(static_cast<char>(c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c));
+        } else if (c != 0 && c < 0x800) {
+            into.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            into.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            into.resize(mark);
+            for (char b : ns::String(std::u16string(text)).UTF8String())
+                into.push_back(b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b);
+            return;
+        }
+    }
+}
 
 }  // namespace
 
@@ -29,66 +116,92 @@ const VLNCorrectionIndex::ScanText& VLNCorrectionIndex::scanText() const {
     std::call_once(scanTextMade_, [this] {
         auto made = std::make_shared<ScanText>();
         made->starts.reserve(rowCount_);
-        for (std::uint32_t r : scanOrder())
-            for (char16_t c : row(r).word) made->latin1 = made->latin1 && c != 0 && c < 0x100;
-        for (std::uint32_t r : scanOrder()) {
-            if (made->latin1) {
-                made->starts.push_back(static_cast<std::uint32_t>(made->bytes.size()));
-                for (char16_t c : row(r).word) made->bytes.push_back(static_cast<char>(likeFolded(c)));
-                made->bytes.push_back('\0');
-            } else {
-                made->starts.push_back(static_cast<std::uint32_t>(made->units.size()));
-                for (char16_t c : row(r).word) made->units.push_back(likeFolded(c));
-                made->units.push_back(u'\0');
-            }
+        // By length, in scan order within a length: counted, not compared.
+        std::vector<std::uint32_t> lengths(rowCount_), firstOfLength(UINT16_MAX + 2, 0);
+        std::size_t units = 0;
+        for (std::uint32_t i = 0; i < rowCount_; ++i) {
+            lengths[i] = static_cast<std::uint32_t>(row(scanRows_[i]).word.size());
+            ++firstOfLength[lengths[i] + 1];
+            units += lengths[i] + 1;
+        }
+        made->bytes.reserve(units + units / 8);  // a few letters take two bytes
+        for (std::size_t n = 0; n + 1 < firstOfLength.size(); ++n) firstOfLength[n + 1] += firstOfLength[n];
+        made->scanAt.resize(rowCount_);
+        for (std::uint32_t i = 0; i < rowCount_; ++i) made->scanAt[firstOfLength[lengths[i]]++] = i;
+        for (std::uint32_t at : made->scanAt) {
+            made->starts.push_back(static_cast<std::uint32_t>(made->bytes.size()));
+            appendFolded(made->bytes, row(scanRows_[at]).word);
+            made->bytes.push_back('\0');
         }
         scanText_ = std::move(made);
     });
     return *scanText_;
 }
 
-std::vector<std::uint32_t> VLNCorrectionIndex::rowsWithFragment(std::u16string_view fragment, bool atEnd) const {
-    std::vector<std::uint32_t> rows;
-    if (fragment.size() < 2 || fragment.find(u'\0') != std::u16string_view::npos) return rows;
+// Hands `take` the place in the scan order of each word with the fragment,
+// shortest words first, until it answers false.
+void VLNCorrectionIndex::scanPlacesWithFragment(std::u16string_view fragment, bool atEnd,
+                                                const std::function<bool(std::uint32_t)>& take) const {
+    if (fragment.size() < 2 || fragment.find(u'\0') != std::u16string_view::npos) return;
     const ScanText& scan = scanText();
-    std::u16string pattern;
-    for (char16_t c : fragment) pattern.push_back(likeFolded(c));
-    if (atEnd) pattern.push_back(u'\0');  // the word's end follows
-    std::size_t lastWord = rowCount_;     // a word is listed once, at its first fitting place
-    // Takes a place where the pattern was found (in letters from the text's
-    // start); `after` is the letter that follows it.
-    auto take = [&](std::size_t position, char16_t after) {
+    std::string needle;
+    appendFolded(needle, fragment);
+    if (atEnd) needle.push_back('\0');  // the word's end follows
+    const std::string_view letters = std::string_view(needle).substr(0, needle.size() - (atEnd ? 1 : 0));
+    if (letters.size() >= 3 && scan.hasRuns()) {
+        for (char c : letters)
+            if (scan.letterCodes[static_cast<unsigned char>(c)] == 0) return;  // in no word
+        std::size_t rarest = scan.runCode(letters.data());
+        for (std::size_t i = 1; i + 3 <= letters.size(); ++i) {
+            const std::size_t code = scan.runCode(letters.data() + i);
+            if (scan.runStarts[code + 1] - scan.runStarts[code] < scan.runStarts[rarest + 1] - scan.runStarts[rarest])
+                rarest = code;
+        }
+        for (std::uint32_t i = scan.runStarts[rarest]; i < scan.runStarts[rarest + 1]; ++i) {
+            const std::uint32_t k = scan.runWords[i];
+            const std::string_view w = scan.word(k);
+            // A letter before the fragment and, inside, one after it.
+            const bool fits = atEnd ? w.size() > letters.size() && w.ends_with(letters)
+                                    : w.size() >= letters.size() + 2 &&
+                                          w.substr(1, w.size() - 2).find(letters) != std::string_view::npos;
+            if (fits && !take(scan.scanAt[k])) return;
+        }
+        return;
+    }
+    const char* text = scan.bytes.data();
+    const std::size_t size = scan.bytes.size();
+    for (std::size_t from = 0; from + needle.size() <= size;) {
+        const void* hit = memmem(text + from, size - from, needle.data(), needle.size());
+        if (!hit) return;
+        const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - text);
+        const std::size_t end = at + needle.size();
         // The word holding the place: the last one that begins at or before it.
         const auto word = static_cast<std::size_t>(
-            std::upper_bound(scan.starts.begin(), scan.starts.end(), static_cast<std::uint32_t>(position)) -
+            std::upper_bound(scan.starts.begin(), scan.starts.end(), static_cast<std::uint32_t>(at)) -
             scan.starts.begin() - 1);
-        if (word == lastWord || position == scan.starts[word]) return;  // a letter before the fragment
-        if (!atEnd && after == u'\0') return;                          // and, inside, one after it
-        lastWord = word;
-        rows.push_back(scanRows_[word]);
-    };
-    if (scan.latin1) {
-        std::string needle;
-        for (char16_t c : pattern) {
-            if (c >= 0x100) return rows;  // no word holds such a letter
-            needle.push_back(static_cast<char>(c));
-        }
-        const char* text = scan.bytes.data();
-        const std::size_t size = scan.bytes.size();
-        for (std::size_t from = 0; from + needle.size() <= size;) {
-            const void* found = memmem(text + from, size - from, needle.data(), needle.size());
-            if (!found) break;
-            const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(found) - text);
-            const std::size_t end = at + needle.size();
-            take(at, end < size ? static_cast<unsigned char>(text[end]) : u'\0');
+        // A letter before the fragment and, inside, one after it; a word is
+        // listed once, and the search goes on past it.
+        if (at == scan.starts[word] || (!atEnd && (end >= size || text[end] == '\0'))) {
             from = at + 1;
+            continue;
         }
-        return rows;
+        if (!take(scan.scanAt[word])) return;
+        from = word + 1 < scan.starts.size() ? scan.starts[word + 1] : size;
     }
-    const std::u16string_view text = scan.units;
-    for (std::size_t at = text.find(pattern); at != std::u16string_view::npos; at = text.find(pattern, at + 1)) {
-        const std::size_t end = at + pattern.size();
-        take(at, end < text.size() ? text[end] : u'\0');
-    }
-    return rows;
+}
+
+void VLNCorrectionIndex::shortestRowsWithFragment(std::u16string_view fragment, bool atEnd,
+                                                  const std::function<bool(std::uint32_t)>& take) const {
+    scanPlacesWithFragment(fragment, atEnd, [&](std::uint32_t place) { return take(scanRows_[place]); });
+}
+
+std::vector<std::uint32_t> VLNCorrectionIndex::rowsWithFragment(std::u16string_view fragment, bool atEnd) const {
+    std::vector<std::uint32_t> places;
+    scanPlacesWithFragment(fragment, atEnd, [&](std::uint32_t place) {
+        places.push_back(place);
+        return true;
+    });
+    std::sort(places.begin(), places.end());
+    for (std::uint32_t& place : places) place = scanRows_[place];
+    return places;
 }

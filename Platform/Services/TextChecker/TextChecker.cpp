@@ -63,9 +63,12 @@ struct Registry {
     }
 };
 
+// Never destroyed: a loaded dictionary is tens of MB in a million small
+// blocks, which the end of the process gives back at once instead of one by
+// one (a few per cent of a short command's time).
 Registry& registry() {
-    static Registry r;
-    return r;
+    static Registry* r = new Registry;
+    return *r;
 }
 
 std::shared_ptr<SpellingDictionary> dictionaryFor(const ns::String& language) {

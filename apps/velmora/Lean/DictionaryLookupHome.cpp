@@ -70,17 +70,32 @@ bool useDictionaryDevice(const std::string& name) {
     return true;
 }
 
+namespace {
+
+// The copy's settings are thrown away with it, and every set rewrites and
+// flushes their file (tens of ms each on a busy disk): a value nothing stored
+// overrides is registered instead, and is seen the same way for the command.
+void settle(ns::UserDefaults& defaults, const ns::Id& value, const ns::String& key) {
+    if (defaults.persistentValues().objectForKey(key).isNil())
+        defaults.registerDefaults(ns::Dictionary{{key, value}});
+    else
+        defaults.setObject_forKey(value, key);
+}
+
+}  // namespace
+
 std::optional<std::string> activateDictionaryLanguage(const std::string& name, const std::string& databases) {
     const auto& supported = VLNDictionary::getListOfSupportedLanguages();
     const ns::String language(name);
     if (std::find(supported.begin(), supported.end(), language) == supported.end()) return "unknown language: " + name;
     auto defaults = ns::UserDefaults::standardUserDefaults();
-    defaults->setBool_forKey(true, VLNDictionary::standardSettingKey(language));
+    settle(*defaults, ns::Id(true), VLNDictionary::standardSettingKey(language));
     const ns::String folder = databases.empty() ? ns::Bundle::mainBundle()->resourcePath() : ns::String(databases);
     const ns::String databaseFile =
         folder.stringByAppendingPathComponent(VLNExtendedDictionary::databaseFileNameForLanguage(language));
     const bool hasDatabase = ns::FileManager::defaultManager().fileExistsAtPath(databaseFile);
-    if (auto key = VLNDictionary::extendedSettingKey(language)) defaults->setBool_forKey(hasDatabase, *key);
+    if (auto key = VLNDictionary::extendedSettingKey(language)) settle(*defaults, ns::Id(hasDatabase), *key);
+    settle(*defaults, ns::Id(language), VLNDictionary::currentLanguageSettingKey());
 
     auto dictionary = VLNDictionary::getInstance();
     dictionary->setWordDatabaseFolder(folder);
