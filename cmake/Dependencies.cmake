@@ -60,6 +60,12 @@ velmora_headers_of(Headers::crypto OpenSSL::Crypto)
 # loaded on the first text laid out (see Platform/Graphics/PangoLibrary.cpp).
 pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo)
 velmora_headers_of(Headers::pangocairo PkgConfig::PANGOCAIRO)
+# Encoding guesses, hyphenation and JPEG pictures load their libraries on
+# first use (Platform/Foundation/Text/EncodingDetector.cpp,
+# Platform/Text/Hyphenator.cpp, Platform/Graphics/JPEGDecoding.cpp).
+velmora_headers_of(Headers::uchardet PkgConfig::UCHARDET)
+velmora_headers_of(Headers::hyphen Hyphen::hyphen)
+velmora_headers_of(Headers::jpeg PkgConfig::LIBJPEG)
 if(BUILD_TESTING)
   pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
   find_package(GTest REQUIRED)
