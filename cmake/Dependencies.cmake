@@ -66,6 +66,9 @@ velmora_headers_of(Headers::pangocairo PkgConfig::PANGOCAIRO)
 velmora_headers_of(Headers::uchardet PkgConfig::UCHARDET)
 velmora_headers_of(Headers::hyphen Hyphen::hyphen)
 velmora_headers_of(Headers::jpeg PkgConfig::LIBJPEG)
+# Books read their packages with expat, loaded on the first book
+# (Formats/EPUB/VLNEpubXMLParser.cpp).
+velmora_headers_of(Headers::expat PkgConfig::EXPAT)
 if(BUILD_TESTING)
   pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
   find_package(GTest REQUIRED)
@@ -73,3 +76,4 @@ if(BUILD_TESTING)
 endif()
 # Spelling: hunspell and the Debian dictionaries under /usr/share/hunspell.
 pkg_check_modules(HUNSPELL REQUIRED IMPORTED_TARGET hunspell)
+velmora_headers_of(Headers::hunspell PkgConfig::HUNSPELL)
