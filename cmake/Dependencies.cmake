@@ -60,6 +60,15 @@ velmora_headers_of(Headers::crypto OpenSSL::Crypto)
 # loaded on the first text laid out (see Platform/Graphics/PangoLibrary.cpp).
 pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo)
 velmora_headers_of(Headers::pangocairo PkgConfig::PANGOCAIRO)
+# Encoding guesses, hyphenation and JPEG pictures load their libraries on
+# first use (Platform/Foundation/Text/EncodingDetector.cpp,
+# Platform/Text/Hyphenator.cpp, Platform/Graphics/JPEGDecoding.cpp).
+velmora_headers_of(Headers::uchardet PkgConfig::UCHARDET)
+velmora_headers_of(Headers::hyphen Hyphen::hyphen)
+velmora_headers_of(Headers::jpeg PkgConfig::LIBJPEG)
+# Books read their packages with expat, loaded on the first book
+# (Formats/EPUB/VLNEpubXMLParser.cpp).
+velmora_headers_of(Headers::expat PkgConfig::EXPAT)
 if(BUILD_TESTING)
   pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
   find_package(GTest REQUIRED)
@@ -67,3 +76,4 @@ if(BUILD_TESTING)
 endif()
 # Spelling: hunspell and the Debian dictionaries under /usr/share/hunspell.
 pkg_check_modules(HUNSPELL REQUIRED IMPORTED_TARGET hunspell)
+velmora_headers_of(Headers::hunspell PkgConfig::HUNSPELL)

@@ -6,6 +6,7 @@
 
 #include "Formats/EPUB/EpubArchive.hpp"
 #include "Formats/EPUB/EpubXMLText.hpp"
+#include "Platform/Foundation/Runtime/SharedLibrary.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Text/CharacterSet.hpp"
 #include "Platform/Foundation/Text/DateFormatter.hpp"
@@ -27,8 +28,42 @@ constexpr std::size_t cEpubSpineEntriesLimit = 10000;
 // The bytes of all its chapter pages, each read once.
 constexpr std::size_t cEpubChapterBytesLimit = 64u * 1024 * 1024;
 
+// expat's functions, taken from the library on the first book read: a text
+// command or a conversion of any other format never loads it.
+struct ExpatLibrary {
+    static constexpr const char* soname = "libexpat.so.1";
+    decltype(&::XML_ParserCreate) XML_ParserCreate = nullptr;
+    decltype(&::XML_ParserFree) XML_ParserFree = nullptr;
+    decltype(&::XML_SetEncoding) XML_SetEncoding = nullptr;
+    decltype(&::XML_SetParamEntityParsing) XML_SetParamEntityParsing = nullptr;
+    decltype(&::XML_SetUserData) XML_SetUserData = nullptr;
+    decltype(&::XML_SetElementHandler) XML_SetElementHandler = nullptr;
+    decltype(&::XML_SetCharacterDataHandler) XML_SetCharacterDataHandler = nullptr;
+    decltype(&::XML_Parse) XML_Parse = nullptr;
+    decltype(&::XML_StopParser) XML_StopParser = nullptr;
+    decltype(&::XML_GetErrorCode) XML_GetErrorCode = nullptr;
+    decltype(&::XML_ErrorString) XML_ErrorString = nullptr;
+    decltype(&::XML_GetCurrentLineNumber) XML_GetCurrentLineNumber = nullptr;
+
+    bool bind(const ns::SharedLibrary& library, std::string& error) {
+        return library.bind(XML_ParserCreate, "XML_ParserCreate", error) &&
+               library.bind(XML_ParserFree, "XML_ParserFree", error) &&
+               library.bind(XML_SetEncoding, "XML_SetEncoding", error) &&
+               library.bind(XML_SetParamEntityParsing, "XML_SetParamEntityParsing", error) &&
+               library.bind(XML_SetUserData, "XML_SetUserData", error) &&
+               library.bind(XML_SetElementHandler, "XML_SetElementHandler", error) &&
+               library.bind(XML_SetCharacterDataHandler, "XML_SetCharacterDataHandler", error) &&
+               library.bind(XML_Parse, "XML_Parse", error) && library.bind(XML_StopParser, "XML_StopParser", error) &&
+               library.bind(XML_GetErrorCode, "XML_GetErrorCode", error) &&
+               library.bind(XML_ErrorString, "XML_ErrorString", error) &&
+               library.bind(XML_GetCurrentLineNumber, "XML_GetCurrentLineNumber", error);
+    }
+};
+
+const ExpatLibrary& expat() { return ns::requiredLibraryFunctions<ExpatLibrary>(); }
+
 struct ParserFree {
-    void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
+    void operator()(XML_Parser parser) const { expat().XML_ParserFree(parser); }
 };
 
 VLNEpubXMLParser& owner(void* data) { return *static_cast<VLNEpubXMLParser*>(data); }
@@ -72,25 +107,27 @@ bool VLNEpubXMLParser::parse() {
     if (packages.empty()) return false;
     const std::string document = packages.front()->pContent().value_or(ns::String()).UTF8String();
 
-    std::unique_ptr<XML_ParserStruct, ParserFree> parser(XML_ParserCreate(nullptr));
+    const ExpatLibrary& xml = expat();
+    std::unique_ptr<XML_ParserStruct, ParserFree> parser(xml.XML_ParserCreate(nullptr));
     if (!parser) {
         handleErrorsWithError(customErrorWithMessage_andCode(u"Unable to parse OPF-File", 300));
         return false;
     }
     // The text was decoded already; whatever the declaration says, it is UTF-8 now.
-    XML_SetEncoding(parser.get(), "UTF-8");
-    XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
-    XML_SetUserData(parser.get(), this);
+    xml.XML_SetEncoding(parser.get(), "UTF-8");
+    xml.XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
+    xml.XML_SetUserData(parser.get(), this);
     pExpatParser_ = parser.get();
-    XML_SetElementHandler(parser.get(), startElement, endElement);
-    XML_SetCharacterDataHandler(parser.get(), characters);
-    const auto status = XML_Parse(parser.get(), document.data(), static_cast<int>(document.size()), XML_TRUE);
+    xml.XML_SetElementHandler(parser.get(), startElement, endElement);
+    xml.XML_SetCharacterDataHandler(parser.get(), characters);
+    const auto status = xml.XML_Parse(parser.get(), document.data(), static_cast<int>(document.size()), XML_TRUE);
     pExpatParser_ = nullptr;
     if (pLimitExceeded_) return false;
     if (status == XML_STATUS_ERROR) {
-        const ns::String message = ns::stringWithFormat(u"%@ (line %d)", ns::String(XML_ErrorString(XML_GetErrorCode(parser.get()))),
-                                                        static_cast<int>(XML_GetCurrentLineNumber(parser.get())));
-        handleErrorsWithError(ns::Error::errorWithDomain_code_userInfo(u"NSXMLParserErrorDomain", XML_GetErrorCode(parser.get()),
+        const ns::String message =
+            ns::stringWithFormat(u"%@ (line %d)", ns::String(xml.XML_ErrorString(xml.XML_GetErrorCode(parser.get()))),
+                                 static_cast<int>(xml.XML_GetCurrentLineNumber(parser.get())));
+        handleErrorsWithError(ns::Error::errorWithDomain_code_userInfo(u"NSXMLParserErrorDomain", xml.XML_GetErrorCode(parser.get()),
                                                                        {{ns::NSLocalizedDescriptionKey, ns::Id(message)}}));
         return false;
     }
@@ -187,7 +224,7 @@ std::optional<ns::String> VLNEpubXMLParser::bookPathOfHref(const ns::String& hre
 void VLNEpubXMLParser::stopAtLimit(const ns::String& limit) {
     pLimitExceeded_ = true;
     handleErrorsWithError(customErrorWithMessage_andCode(limit, cVLNEpubLimitErrorCode));
-    if (pExpatParser_) XML_StopParser(static_cast<XML_Parser>(pExpatParser_), XML_FALSE);
+    if (pExpatParser_) expat().XML_StopParser(static_cast<XML_Parser>(pExpatParser_), XML_FALSE);
 }
 
 void VLNEpubXMLParser::addChapterWithHref(const ns::String& href) {

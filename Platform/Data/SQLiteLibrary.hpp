@@ -14,9 +14,15 @@
 
 #include <string>
 
+namespace ns {
+class SharedLibrary;
+}
+
 namespace cd {
 
 struct SQLiteLibrary {
+    static constexpr const char* soname = "libsqlite3.so.0";
+
     decltype(&::sqlite3_backup_finish) sqlite3_backup_finish = nullptr;
     decltype(&::sqlite3_backup_init) sqlite3_backup_init = nullptr;
     decltype(&::sqlite3_backup_step) sqlite3_backup_step = nullptr;
@@ -52,6 +58,8 @@ struct SQLiteLibrary {
     decltype(&::sqlite3_reset) sqlite3_reset = nullptr;
     decltype(&::sqlite3_sql) sqlite3_sql = nullptr;
     decltype(&::sqlite3_step) sqlite3_step = nullptr;
+
+    bool bind(const ns::SharedLibrary& library, std::string& error);
 };
 
 // Loaded on the first call; thread-safe. Null, with `error` set to a

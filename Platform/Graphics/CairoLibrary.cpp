@@ -11,28 +11,22 @@
 
 namespace ui::graphics_detail {
 
-namespace {
-
-constexpr const char* cCairoSoname = "libcairo.so.2";
-
-}  // namespace
+bool CairoLibrary::bind(const ns::SharedLibrary& library, std::string& error) {
+    bool complete = true;
+#define VELMORA_CAIRO_BIND(name) complete = complete && library.bind(name, #name, error);
+    VELMORA_CAIRO_FUNCTIONS(VELMORA_CAIRO_BIND)
+#undef VELMORA_CAIRO_BIND
+    return complete;
+}
 
 const CairoLibrary& cairoFunctions() {
-    static const CairoLibrary once = [] {
-        CairoLibrary made;
-        const ns::SharedLibrary& library = ns::SharedLibrary::named(cCairoSoname);
-        std::string error;
-        bool complete = true;
-#define VELMORA_CAIRO_BIND(name) complete = complete && library.bind(made.name, #name, error);
-        VELMORA_CAIRO_FUNCTIONS(VELMORA_CAIRO_BIND)
-#undef VELMORA_CAIRO_BIND
-        if (!complete) {
-            std::fprintf(stderr, "velmora: %s\n", error.c_str());
-            std::_Exit(127);
-        }
-        return made;
-    }();
-    return once;
+    std::string error;
+    const CairoLibrary* library = ns::libraryFunctions<CairoLibrary>(error);
+    if (!library) {
+        std::fprintf(stderr, "velmora: %s\n", error.c_str());
+        std::_Exit(127);
+    }
+    return *library;
 }
 
 }  // namespace ui::graphics_detail

@@ -1,6 +1,8 @@
 #include "Platform/Graphics/JPEGDecoding.hpp"
 #include "Platform/Graphics/Private/CairoLibrary.hpp"
 
+#include "Platform/Foundation/Runtime/SharedLibrary.hpp"
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +17,30 @@ namespace {
 
 constexpr JDIMENSION cMaxSide = 16384;
 constexpr unsigned long long cMaxPixels = 64ull << 20;
+
+// libjpeg's functions, taken from the library on the first JPEG picture.
+struct JPEGLibrary {
+    static constexpr const char* soname = "libjpeg.so.62";
+    decltype(&::jpeg_std_error) jpeg_std_error = nullptr;
+    decltype(&::jpeg_CreateDecompress) jpeg_CreateDecompress = nullptr;
+    decltype(&::jpeg_mem_src) jpeg_mem_src = nullptr;
+    decltype(&::jpeg_read_header) jpeg_read_header = nullptr;
+    decltype(&::jpeg_start_decompress) jpeg_start_decompress = nullptr;
+    decltype(&::jpeg_read_scanlines) jpeg_read_scanlines = nullptr;
+    decltype(&::jpeg_finish_decompress) jpeg_finish_decompress = nullptr;
+    decltype(&::jpeg_destroy_decompress) jpeg_destroy_decompress = nullptr;
+
+    bool bind(const ns::SharedLibrary& library, std::string& error) {
+        return library.bind(jpeg_std_error, "jpeg_std_error", error) &&
+               library.bind(jpeg_CreateDecompress, "jpeg_CreateDecompress", error) &&
+               library.bind(jpeg_mem_src, "jpeg_mem_src", error) &&
+               library.bind(jpeg_read_header, "jpeg_read_header", error) &&
+               library.bind(jpeg_start_decompress, "jpeg_start_decompress", error) &&
+               library.bind(jpeg_read_scanlines, "jpeg_read_scanlines", error) &&
+               library.bind(jpeg_finish_decompress, "jpeg_finish_decompress", error) &&
+               library.bind(jpeg_destroy_decompress, "jpeg_destroy_decompress", error);
+    }
+};
 
 struct ErrorManager {
     jpeg_error_mgr base;
@@ -34,37 +60,38 @@ bool hasJPEGHeader(const ns::Data& data) {
 
 cairo_surface_t* surfaceFromJPEGData(const ns::Data& data) {
     if (!hasJPEGHeader(data)) return nullptr;
+    const JPEGLibrary& jpeg = ns::requiredLibraryFunctions<JPEGLibrary>();
     jpeg_decompress_struct info{};
     ErrorManager errors{};
-    info.err = jpeg_std_error(&errors.base);
+    info.err = jpeg.jpeg_std_error(&errors.base);
     errors.base.error_exit = failDecoding;
     errors.base.output_message = quiet;
     cairo_surface_t* volatile surface = nullptr;
     if (setjmp(errors.jump)) {
-        jpeg_destroy_decompress(&info);
+        jpeg.jpeg_destroy_decompress(&info);
         if (surface) cairoFunctions().cairo_surface_destroy(surface);
         return nullptr;
     }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, static_cast<const unsigned char*>(data.bytes()), static_cast<unsigned long>(data.length()));
-    jpeg_read_header(&info, TRUE);
+    jpeg.jpeg_CreateDecompress(&info, JPEG_LIB_VERSION, sizeof(info));
+    jpeg.jpeg_mem_src(&info, static_cast<const unsigned char*>(data.bytes()), static_cast<unsigned long>(data.length()));
+    jpeg.jpeg_read_header(&info, TRUE);
     if (info.image_width == 0 || info.image_height == 0 || info.image_width > cMaxSide || info.image_height > cMaxSide ||
         static_cast<unsigned long long>(info.image_width) * info.image_height > cMaxPixels) {
-        jpeg_destroy_decompress(&info);
+        jpeg.jpeg_destroy_decompress(&info);
         return nullptr;
     }
     info.out_color_space = JCS_EXT_BGRX;  // cairo's RGB24 words on a little-endian machine
-    jpeg_start_decompress(&info);
+    jpeg.jpeg_start_decompress(&info);
     surface = cairoFunctions().cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(info.output_width), static_cast<int>(info.output_height));
     if (cairoFunctions().cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) longjmp(errors.jump, 1);
     unsigned char* pixels = cairoFunctions().cairo_image_surface_get_data(surface);
     const int stride = cairoFunctions().cairo_image_surface_get_stride(surface);
     while (info.output_scanline < info.output_height) {
         JSAMPROW row = pixels + static_cast<std::ptrdiff_t>(info.output_scanline) * stride;
-        jpeg_read_scanlines(&info, &row, 1);
+        jpeg.jpeg_read_scanlines(&info, &row, 1);
     }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
+    jpeg.jpeg_finish_decompress(&info);
+    jpeg.jpeg_destroy_decompress(&info);
     cairoFunctions().cairo_surface_mark_dirty(surface);
     return surface;
 }

@@ -10,42 +10,22 @@
 
 namespace ui::graphics_detail {
 
-namespace {
-
-constexpr const char* cPangoSoname = "libpangocairo-1.0.so.0";
-
-struct LoadedPango {
-    PangoLibrary functions;
-    std::string error;
-    bool complete = false;
-};
-
-const LoadedPango& loaded() {
-    static const LoadedPango once = [] {
-        LoadedPango made;
-        const ns::SharedLibrary& library = ns::SharedLibrary::named(cPangoSoname);
-        made.complete = true;
-#define VELMORA_PANGO_BIND(name) \
-    made.complete = made.complete && library.bind(made.functions.name, #name, made.error);
-        VELMORA_PANGO_FUNCTIONS(VELMORA_PANGO_BIND)
+bool PangoLibrary::bind(const ns::SharedLibrary& library, std::string& error) {
+    bool complete = true;
+#define VELMORA_PANGO_BIND(name) complete = complete && library.bind(name, #name, error);
+    VELMORA_PANGO_FUNCTIONS(VELMORA_PANGO_BIND)
 #undef VELMORA_PANGO_BIND
-        return made;
-    }();
-    return once;
+    return complete;
 }
 
-}  // namespace
-
-const PangoLibrary* loadPangoLibrary(std::string& error) {
-    const LoadedPango& library = loaded();
-    if (library.complete) return &library.functions;
-    error = library.error;
-    return nullptr;
-}
+const PangoLibrary* loadPangoLibrary(std::string& error) { return ns::libraryFunctions<PangoLibrary>(error); }
 
 const PangoLibrary& pango() {
-    assert(loaded().complete);
-    return loaded().functions;
+    std::string error;
+    const PangoLibrary* library = loadPangoLibrary(error);
+    assert(library);
+    return *library;
 }
+
 
 }  // namespace ui::graphics_detail

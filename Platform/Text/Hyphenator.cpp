@@ -3,6 +3,7 @@
 // points libhyphen reports per character are mapped back to UTF-16 units.
 #include "Platform/Text/Hyphenator.hpp"
 
+#include "Platform/Foundation/Runtime/SharedLibrary.hpp"
 #include "Platform/Foundation/Text/CharacterSet.hpp"
 #include "Platform/Foundation/Values/Data.hpp"
 #include "Platform/Foundation/Text/StringEncoding.hpp"
@@ -29,6 +30,21 @@ std::string& patternDirectory() {
 }
 // File path → loaded patterns (nullptr when the file does not load). Never
 // destroyed: hyphenators handed out may be used until the process ends.
+// libhyphen's functions, taken from the library when the first pattern file
+// loads: most commands never hyphenate.
+struct HyphenLibrary {
+    static constexpr const char* soname = "libhyphen.so.0";
+    decltype(&::hnj_hyphen_load) hnj_hyphen_load = nullptr;
+    decltype(&::hnj_hyphen_hyphenate3) hnj_hyphen_hyphenate3 = nullptr;
+
+    bool bind(const ns::SharedLibrary& library, std::string& error) {
+        return library.bind(hnj_hyphen_load, "hnj_hyphen_load", error) &&
+               library.bind(hnj_hyphen_hyphenate3, "hnj_hyphen_hyphenate3", error);
+    }
+};
+
+const HyphenLibrary& hyphen() { return ns::requiredLibraryFunctions<HyphenLibrary>(); }
+
 std::map<std::string, _HyphenDict*>& loadedPatterns() {
     static auto* cache = new std::map<std::string, _HyphenDict*>;
     return *cache;
@@ -72,7 +88,7 @@ std::shared_ptr<const Hyphenator> Hyphenator::hyphenatorForLocale(const ns::Loca
     if (path.empty()) return nullptr;
     auto& cache = loadedPatterns();
     auto hit = cache.find(path);
-    if (hit == cache.end()) hit = cache.emplace(path, hnj_hyphen_load(path.c_str())).first;
+    if (hit == cache.end()) hit = cache.emplace(path, hyphen().hnj_hyphen_load(path.c_str())).first;
     if (!hit->second) return nullptr;
     return std::make_shared<const Hyphenator>(hit->second, locale);
 }
@@ -114,8 +130,8 @@ std::vector<ns::Integer> Hyphenator::hyphenationPointsOfWord(const ns::String& w
     char** rep = nullptr;
     int* pos = nullptr;
     int* cut = nullptr;
-    hnj_hyphen_hyphenate3(dict_, bytes.c_str(), static_cast<int>(bytes.size()), hyphens.data(), nullptr, &rep, &pos,
-                          &cut, 2, 2, 2, 2);
+    hyphen().hnj_hyphen_hyphenate3(dict_, bytes.c_str(), static_cast<int>(bytes.size()), hyphens.data(), nullptr, &rep,
+                                   &pos, &cut, 2, 2, 2, 2);
     if (rep) {
         for (size_t i = 0; i < bytes.size(); ++i) free(rep[i]);
         free(rep);

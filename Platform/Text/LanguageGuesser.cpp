@@ -14,28 +14,28 @@ namespace ui {
 
 namespace {
 
-constexpr const char* cCLD2Soname = "libcld2.so.0";
-
 // The two functions a guess calls, by their C++ names (the library's own
 // overloads of the summary take more arguments).
 struct CLD2Functions {
+    static constexpr const char* soname = "libcld2.so.0";
     CLD2::Language (*detectLanguageSummary)(const char*, int, bool, CLD2::Language*, int*, int*, bool*) = nullptr;
     const char* (*languageCode)(CLD2::Language) = nullptr;
+
+    bool bind(const ns::SharedLibrary& library, std::string& error) {
+        return library.bind(detectLanguageSummary, "_ZN4CLD221DetectLanguageSummaryEPKcibPNS_8LanguageEPiS4_Pb", error) &&
+               library.bind(languageCode, "_ZN4CLD212LanguageCodeENS_8LanguageE", error);
+    }
 };
 
 // Null when the library cannot be loaded (logged once): then there is no guess.
 const CLD2Functions* cld2() {
-    static const std::optional<CLD2Functions> once = []() -> std::optional<CLD2Functions> {
-        CLD2Functions f;
-        const ns::SharedLibrary& library = ns::SharedLibrary::named(cCLD2Soname);
+    static const CLD2Functions* const once = [] {
         std::string error;
-        if (library.bind(f.detectLanguageSummary, "_ZN4CLD221DetectLanguageSummaryEPKcibPNS_8LanguageEPiS4_Pb", error) &&
-            library.bind(f.languageCode, "_ZN4CLD212LanguageCodeENS_8LanguageE", error))
-            return f;
-        ns::Log("no language guesses: %@", ns::String(error));
-        return std::nullopt;
+        const CLD2Functions* functions = ns::libraryFunctions<CLD2Functions>(error);
+        if (!functions) ns::Log("no language guesses: %@", ns::String(error));
+        return functions;
     }();
-    return once ? &*once : nullptr;
+    return once;
 }
 
 }  // namespace

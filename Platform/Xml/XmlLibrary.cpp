@@ -6,54 +6,34 @@
 
 namespace ns {
 
-namespace {
-
-constexpr const char* cXmlSoname = "libxml2.so.2";
-
-struct Loaded {
-    XmlLibrary functions;
-    std::string error;
-};
-
-}  // namespace
-
-const XmlLibrary* xmlLibrary(std::string& error) {
-    static const Loaded once = [] {
-        Loaded loaded;
-        XmlLibrary& f = loaded.functions;
-        const SharedLibrary& library = SharedLibrary::named(cXmlSoname);
-        std::string& e = loaded.error;
-        void (*initParser)() = nullptr;
-        const bool complete =
-            library.bind(initParser, "xmlInitParser", e) && library.bind(f.xmlReaderForMemory, "xmlReaderForMemory", e) &&
-            library.bind(f.xmlFreeTextReader, "xmlFreeTextReader", e) &&
-            library.bind(f.xmlTextReaderSetStructuredErrorHandler, "xmlTextReaderSetStructuredErrorHandler", e) &&
-            library.bind(f.xmlTextReaderRead, "xmlTextReaderRead", e) && library.bind(f.xmlTextReaderNext, "xmlTextReaderNext", e) &&
-            library.bind(f.xmlTextReaderNodeType, "xmlTextReaderNodeType", e) &&
-            library.bind(f.xmlTextReaderDepth, "xmlTextReaderDepth", e) &&
-            library.bind(f.xmlTextReaderIsEmptyElement, "xmlTextReaderIsEmptyElement", e) &&
-            library.bind(f.xmlTextReaderConstLocalName, "xmlTextReaderConstLocalName", e) &&
-            library.bind(f.xmlTextReaderConstNamespaceUri, "xmlTextReaderConstNamespaceUri", e) &&
-            library.bind(f.xmlTextReaderConstValue, "xmlTextReaderConstValue", e) &&
-            library.bind(f.xmlTextReaderGetAttributeNs, "xmlTextReaderGetAttributeNs", e) &&
-            library.bind(f.htmlCreateMemoryParserCtxt, "htmlCreateMemoryParserCtxt", e) &&
-            library.bind(f.htmlCtxtUseOptions, "htmlCtxtUseOptions", e) &&
-            library.bind(f.htmlParseDocument, "htmlParseDocument", e) &&
-            library.bind(f.htmlFreeParserCtxt, "htmlFreeParserCtxt", e) &&
-            library.bind(f.xmlSwitchEncoding, "xmlSwitchEncoding", e) && library.bind(f.xmlStopParser, "xmlStopParser", e) &&
-            library.bind(f.htmlReadMemory, "htmlReadMemory", e) && library.bind(f.xmlFreeDoc, "xmlFreeDoc", e) &&
-            library.bind(f.xmlNodeGetContent, "xmlNodeGetContent", e) &&
-            library.bind(f.freeFunction, "xmlFree", e);
-        // The parser's global tables are set up once, before any thread
-        // parses (libxml2 asks for that of a threaded program).
-        if (complete) initParser();
-        return loaded;
-    }();
-    if (!once.error.empty()) {
-        error = once.error;
-        return nullptr;
-    }
-    return &once.functions;
+bool XmlLibrary::bind(const SharedLibrary& library, std::string& error) {
+    void (*initParser)() = nullptr;
+    const bool complete =
+        library.bind(initParser, "xmlInitParser", error) && library.bind(xmlReaderForMemory, "xmlReaderForMemory", error) &&
+        library.bind(xmlFreeTextReader, "xmlFreeTextReader", error) &&
+        library.bind(xmlTextReaderSetStructuredErrorHandler, "xmlTextReaderSetStructuredErrorHandler", error) &&
+        library.bind(xmlTextReaderRead, "xmlTextReaderRead", error) && library.bind(xmlTextReaderNext, "xmlTextReaderNext", error) &&
+        library.bind(xmlTextReaderNodeType, "xmlTextReaderNodeType", error) &&
+        library.bind(xmlTextReaderDepth, "xmlTextReaderDepth", error) &&
+        library.bind(xmlTextReaderIsEmptyElement, "xmlTextReaderIsEmptyElement", error) &&
+        library.bind(xmlTextReaderConstLocalName, "xmlTextReaderConstLocalName", error) &&
+        library.bind(xmlTextReaderConstNamespaceUri, "xmlTextReaderConstNamespaceUri", error) &&
+        library.bind(xmlTextReaderConstValue, "xmlTextReaderConstValue", error) &&
+        library.bind(xmlTextReaderGetAttributeNs, "xmlTextReaderGetAttributeNs", error) &&
+        library.bind(htmlCreateMemoryParserCtxt, "htmlCreateMemoryParserCtxt", error) &&
+        library.bind(htmlCtxtUseOptions, "htmlCtxtUseOptions", error) &&
+        library.bind(htmlParseDocument, "htmlParseDocument", error) &&
+        library.bind(htmlFreeParserCtxt, "htmlFreeParserCtxt", error) &&
+        library.bind(xmlSwitchEncoding, "xmlSwitchEncoding", error) && library.bind(xmlStopParser, "xmlStopParser", error) &&
+        library.bind(htmlReadMemory, "htmlReadMemory", error) && library.bind(xmlFreeDoc, "xmlFreeDoc", error) &&
+        library.bind(xmlNodeGetContent, "xmlNodeGetContent", error) &&
+        library.bind(freeFunction, "xmlFree", error);
+    // The parser's global tables are set up once, before any thread parses
+    // (libxml2 asks for that of a threaded program).
+    if (complete) initParser();
+    return complete;
 }
+
+const XmlLibrary* xmlLibrary(std::string& error) { return libraryFunctions<XmlLibrary>(error); }
 
 }  // namespace ns

@@ -19,7 +19,11 @@
 
 namespace ns {
 
+class SharedLibrary;
+
 struct XmlLibrary {
+    static constexpr const char* soname = "libxml2.so.2";
+
     decltype(&::xmlReaderForMemory) xmlReaderForMemory = nullptr;
     decltype(&::xmlFreeTextReader) xmlFreeTextReader = nullptr;
     decltype(&::xmlTextReaderSetStructuredErrorHandler) xmlTextReaderSetStructuredErrorHandler = nullptr;
@@ -46,6 +50,9 @@ struct XmlLibrary {
 
     // Frees what the library allocated (an attribute's value).
     void freeMemory(void* memory) const { (*freeFunction)(memory); }
+
+    // Fills the members and initialises the parser (see libraryFunctions).
+    bool bind(const SharedLibrary& library, std::string& error);
 };
 
 // Loaded and its parser initialised on the first call; thread-safe. Null,

@@ -6,6 +6,8 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include <map>
 #include <memory>
 #include <mutex>
@@ -65,6 +67,15 @@ void* SharedLibrary::symbol(const char* symbol, std::string& error) const {
     void* address = dlsym(handle_, symbol);
     if (!address) error = name_ + " has no symbol " + symbol + " (" + lastLoaderError() + ")";
     return address;
+}
+
+void endForMissingLibrary(const std::string& error) {
+    // What the command printed so far stays; nothing else runs, since other
+    // threads may still be using what static destructors would free.
+    std::fflush(stdout);
+    std::fprintf(stderr, "velmora: %s\n", error.c_str());
+    std::fflush(stderr);
+    ::_exit(1);
 }
 
 }  // namespace ns

@@ -54,4 +54,45 @@ private:
     std::string error_;
 };
 
+// The functions a feature takes from one library, as a table filled on the
+// feature's first use. `Table` is a struct of function pointers named after
+// the library's own functions, with
+//   static constexpr const char* soname = "libfoo.so.1";
+//   bool bind(const SharedLibrary& library, std::string& error);
+// which fills the members (and may start the library once). The table is
+// filled once a process, thread-safe; null, with `error` set to a sentence
+// naming the library or the missing function, when it cannot be.
+//   const FooLibrary* foo = ns::libraryFunctions<FooLibrary>(error);
+template <class Table>
+const Table* libraryFunctions(std::string& error) {
+    struct Loaded {
+        Table table;
+        std::string error;
+    };
+    static const Loaded once = [] {
+        Loaded loaded;
+        if (!loaded.table.bind(SharedLibrary::named(Table::soname), loaded.error) && loaded.error.empty())
+            loaded.error = std::string("cannot start ") + Table::soname;
+        return loaded;
+    }();
+    if (!once.error.empty()) {
+        error = once.error;
+        return nullptr;
+    }
+    return &once.table;
+}
+
+// Writes `error` as one line on standard error and ends the process with
+// status 1: for a feature that has no way on without its library.
+[[noreturn]] void endForMissingLibrary(const std::string& error);
+
+// The table of a library the caller cannot do without: a library that is
+// missing ends the process (endForMissingLibrary).
+template <class Table>
+const Table& requiredLibraryFunctions() {
+    std::string error;
+    if (const Table* table = libraryFunctions<Table>(error)) return *table;
+    endForMissingLibrary(error);
+}
+
 }  // namespace ns

@@ -77,6 +77,56 @@ TEST_F(SharedLibraryTests, FirstOfTakesTheFirstPathThatOpens) {
     }
 }
 
+// Function tables as the loaders of the platform layer declare them.
+struct MathFunctions {
+    static constexpr const char* soname = "libm.so.6";
+    double (*sqrt)(double) = nullptr;
+    int starts = 0;
+
+    bool bind(const SharedLibrary& library, std::string& error) {
+        ++starts;
+        return library.bind(sqrt, "sqrt", error);
+    }
+};
+
+struct AbsentFunctions {
+    static constexpr const char* soname = "libvelmora-absent.so.2";
+    void (*function)() = nullptr;
+
+    bool bind(const SharedLibrary& library, std::string& error) { return library.bind(function, "anything", error); }
+};
+
+struct IncompleteFunctions {
+    static constexpr const char* soname = "libm.so.6";
+    double (*sqrt)(double) = nullptr;
+    void (*missing)() = nullptr;
+
+    bool bind(const SharedLibrary& library, std::string& error) {
+        return library.bind(sqrt, "sqrt", error) && library.bind(missing, "velmora_no_such_function", error);
+    }
+};
+
+TEST_F(SharedLibraryTests, FunctionTablesAreFilledOnceOrNameWhatIsMissing) {
+    std::string error;
+    const MathFunctions* math = ns::libraryFunctions<MathFunctions>(error);
+    ASSERT_NE(math, nullptr) << error;
+    EXPECT_EQ(math->sqrt(6.25), 2.5);
+    EXPECT_EQ(ns::libraryFunctions<MathFunctions>(error), math);
+    EXPECT_EQ(math->starts, 1);
+    EXPECT_EQ(error, "");
+
+    EXPECT_EQ(ns::libraryFunctions<AbsentFunctions>(error), nullptr);
+    EXPECT_EQ(error.rfind("cannot load libvelmora-absent.so.2: ", 0), 0u) << error;
+    EXPECT_EQ(ns::libraryFunctions<IncompleteFunctions>(error), nullptr);
+    EXPECT_EQ(error.rfind("libm.so.6 has no symbol velmora_no_such_function (", 0), 0u) << error;
+}
+
+TEST_F(SharedLibraryTests, RequiredLibraryThatIsMissingEndsWithOneLineAndStatusOne) {
+    EXPECT_EQ(ns::requiredLibraryFunctions<MathFunctions>().sqrt(4.0), 2.0);
+    EXPECT_EXIT(ns::requiredLibraryFunctions<AbsentFunctions>(), ::testing::ExitedWithCode(1),
+                "^velmora: cannot load libvelmora-absent.so.2: [^\n]*\n$");
+}
+
 TEST_F(SharedLibraryTests, ThreadsOpeningAtOnceShareOneLibrary) {
     std::vector<const SharedLibrary*> seen(8);
     std::vector<std::thread> threads;

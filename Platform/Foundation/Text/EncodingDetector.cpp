@@ -2,6 +2,7 @@
 // guarded statistical guess.
 #include "Platform/Foundation/Text/EncodingDetector.hpp"
 
+#include "Platform/Foundation/Runtime/SharedLibrary.hpp"
 #include "Platform/Foundation/Text/EncodingClues.hpp"
 #include "Platform/Foundation/Values/Data.hpp"
 
@@ -31,22 +32,44 @@ std::optional<DetectedText> decodeAs(const Data& bytes, StringEncoding encoding)
 // guessed decoding must read like text before the whole file is decoded.
 constexpr size_t kSampledHead = 64 * 1024;
 
+// uchardet's functions, taken from the library on the first guess: UTF-8
+// and marked files, most of what is read, never need it.
+struct UchardetLibrary {
+    static constexpr const char* soname = "libuchardet.so.0";
+    decltype(&::uchardet_new) uchardet_new = nullptr;
+    decltype(&::uchardet_delete) uchardet_delete = nullptr;
+    decltype(&::uchardet_handle_data) uchardet_handle_data = nullptr;
+    decltype(&::uchardet_data_end) uchardet_data_end = nullptr;
+    decltype(&::uchardet_get_charset) uchardet_get_charset = nullptr;
+
+    bool bind(const SharedLibrary& library, std::string& error) {
+        return library.bind(uchardet_new, "uchardet_new", error) &&
+               library.bind(uchardet_delete, "uchardet_delete", error) &&
+               library.bind(uchardet_handle_data, "uchardet_handle_data", error) &&
+               library.bind(uchardet_data_end, "uchardet_data_end", error) &&
+               library.bind(uchardet_get_charset, "uchardet_get_charset", error);
+    }
+};
+
 std::optional<StringEncoding> statisticalGuess(const Data& bytes) {
+    const UchardetLibrary& uchardet = requiredLibraryFunctions<UchardetLibrary>();
     struct Closer {
-        void operator()(uchardet_t d) const { uchardet_delete(d); }
+        decltype(&::uchardet_delete) close;
+        void operator()(uchardet_t d) const { close(d); }
     };
-    std::unique_ptr<std::remove_pointer_t<uchardet_t>, Closer> detector(uchardet_new());
+    std::unique_ptr<std::remove_pointer_t<uchardet_t>, Closer> detector(uchardet.uchardet_new(),
+                                                                       Closer{uchardet.uchardet_delete});
     if (!detector) return std::nullopt;
     // The guess costs some hundreds of instructions a byte, so it looks at
     // the file's head only, the same head whose reading as text is checked
     // before a large file is trusted to it; the whole file is still decoded
     // strictly afterwards.
     const size_t length = std::min(static_cast<size_t>(bytes.length()), kSampledHead);
-    if (uchardet_handle_data(detector.get(), reinterpret_cast<const char*>(bytes.bytes()), length) != 0) {
+    if (uchardet.uchardet_handle_data(detector.get(), reinterpret_cast<const char*>(bytes.bytes()), length) != 0) {
         return std::nullopt;
     }
-    uchardet_data_end(detector.get());
-    const char* name = uchardet_get_charset(detector.get());
+    uchardet.uchardet_data_end(detector.get());
+    const char* name = uchardet.uchardet_get_charset(detector.get());
     if (!name || !*name) return std::nullopt;
     // Korean comes back as "UHC", the Windows code page that extends EUC-KR:
     // text within EUC-KR, most Korean text, decodes strictly as EUC-KR, and

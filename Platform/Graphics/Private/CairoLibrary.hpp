@@ -9,6 +9,12 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
+#include <string>
+
+namespace ns {
+class SharedLibrary;
+}
+
 namespace ui::graphics_detail {
 
 // Every cairo function the drawing layer calls.
@@ -32,9 +38,12 @@ namespace ui::graphics_detail {
     F(cairo_surface_write_to_png_stream) F(cairo_translate)
 
 struct CairoLibrary {
+    static constexpr const char* soname = "libcairo.so.2";
 #define VELMORA_CAIRO_MEMBER(name) decltype(&::name) name = nullptr;
     VELMORA_CAIRO_FUNCTIONS(VELMORA_CAIRO_MEMBER)
 #undef VELMORA_CAIRO_MEMBER
+
+    bool bind(const ns::SharedLibrary& library, std::string& error);
 };
 
 // The functions, loaded once (thread-safe). Cairo is part of the program's

@@ -9,6 +9,10 @@
 
 #include <string>
 
+namespace ns {
+class SharedLibrary;
+}
+
 namespace ui::graphics_detail {
 
 // Every pango, pangocairo and glib function the drawing layer calls.
@@ -29,9 +33,12 @@ namespace ui::graphics_detail {
     F(pango_layout_set_width) F(pango_layout_set_wrap) F(pango_tab_array_free) F(pango_tab_array_new_with_positions)
 
 struct PangoLibrary {
+    static constexpr const char* soname = "libpangocairo-1.0.so.0";
 #define VELMORA_PANGO_MEMBER(name) decltype(&::name) name = nullptr;
     VELMORA_PANGO_FUNCTIONS(VELMORA_PANGO_MEMBER)
 #undef VELMORA_PANGO_MEMBER
+
+    bool bind(const ns::SharedLibrary& library, std::string& error);
 };
 
 // The functions, loaded once (thread-safe); null when pango or one of its

@@ -8,9 +8,15 @@
 
 #include <string>
 
+namespace ns {
+class SharedLibrary;
+}
+
 namespace ns::net_detail {
 
 struct CurlLibrary {
+    static constexpr const char* soname = "libcurl.so.4";
+
     decltype(&::curl_global_init) global_init = nullptr;
     decltype(&::curl_easy_init) easy_init = nullptr;
     decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
@@ -29,6 +35,8 @@ struct CurlLibrary {
     decltype(&::curl_multi_info_read) multi_info_read = nullptr;
     decltype(&::curl_multi_poll) multi_poll = nullptr;
     decltype(&::curl_multi_wakeup) multi_wakeup = nullptr;
+
+    bool bind(const SharedLibrary& library, std::string& error);
 };
 
 // The library's functions, loaded once (thread-safe); null when libcurl or

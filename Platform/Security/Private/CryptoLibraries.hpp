@@ -15,9 +15,17 @@
 #include <openssl/sha.h>
 #include <sodium.h>
 
+#include <string>
+
+namespace ns {
+class SharedLibrary;
+}
+
 namespace sec {
 
 struct SodiumLibrary {
+    static constexpr const char* soname = "libsodium.so.23";
+
     decltype(&::sodium_init) sodium_init = nullptr;
     decltype(&::randombytes_buf) randombytes_buf = nullptr;
     decltype(&::crypto_hash_sha256) crypto_hash_sha256 = nullptr;
@@ -27,9 +35,14 @@ struct SodiumLibrary {
     decltype(&::crypto_aead_xchacha20poly1305_ietf_keygen) crypto_aead_xchacha20poly1305_ietf_keygen = nullptr;
     decltype(&::crypto_aead_xchacha20poly1305_ietf_encrypt) crypto_aead_xchacha20poly1305_ietf_encrypt = nullptr;
     decltype(&::crypto_aead_xchacha20poly1305_ietf_decrypt) crypto_aead_xchacha20poly1305_ietf_decrypt = nullptr;
+
+    // Fills the members and initialises the library.
+    bool bind(const ns::SharedLibrary& library, std::string& error);
 };
 
 struct CryptoLibrary {
+    static constexpr const char* soname = "libcrypto.so.3";
+
     decltype(&::HMAC) HMAC = nullptr;
     decltype(&::EVP_sha1) EVP_sha1 = nullptr;
     decltype(&::EVP_sha256) EVP_sha256 = nullptr;
@@ -38,6 +51,8 @@ struct CryptoLibrary {
     decltype(&::SHA256) SHA256 = nullptr;
     decltype(&::RAND_bytes) RAND_bytes = nullptr;
     decltype(&::CRYPTO_memcmp) CRYPTO_memcmp = nullptr;
+
+    bool bind(const ns::SharedLibrary& library, std::string& error);
 };
 
 // Loaded (and libsodium initialised) on the first call; thread-safe.

@@ -25,6 +25,7 @@ std::mutex& engineMutex() {
 
 // The functions the engine calls, from the runtime package's soname.
 struct EspeakLibrary {
+    static constexpr const char* soname = "libespeak-ng.so.1";
     decltype(&::espeak_Initialize) Initialize = nullptr;
     decltype(&::espeak_ListVoices) ListVoices = nullptr;
     decltype(&::espeak_SetVoiceByName) SetVoiceByName = nullptr;
@@ -33,9 +34,7 @@ struct EspeakLibrary {
     decltype(&::espeak_Synth) Synth = nullptr;
     decltype(&::espeak_Synchronize) Synchronize = nullptr;
 
-    // False with `error` naming what is missing.
-    bool load(std::string& error) {
-        const ns::SharedLibrary& library = ns::SharedLibrary::named("libespeak-ng.so.1");
+    bool bind(const ns::SharedLibrary& library, std::string& error) {
         return library.bind(Initialize, "espeak_Initialize", error) &&
                library.bind(ListVoices, "espeak_ListVoices", error) &&
                library.bind(SetVoiceByName, "espeak_SetVoiceByName", error) &&
@@ -57,10 +56,12 @@ EngineState& engine() {
     static EngineState state = [] {
         EngineState made;
         std::string error;
-        if (!made.espeak.load(error)) {
+        const EspeakLibrary* espeak = ns::libraryFunctions<EspeakLibrary>(error);
+        if (!espeak) {
             ns::Log(u"speech is unavailable: %@", ns::String(error));
             return made;
         }
+        made.espeak = *espeak;
         const int rate = made.espeak.Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
         if (rate <= 0) return made;
         made.sampleRate = rate;

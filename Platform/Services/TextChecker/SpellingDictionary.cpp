@@ -3,7 +3,9 @@
 #include "Platform/Services/TextChecker/SpellingGuesses.hpp"
 #include "Platform/Services/TextChecker/SpellingIndexFile.hpp"
 
-#include <hunspell.hxx>
+#include "Platform/Foundation/Runtime/SharedLibrary.hpp"
+
+#include <hunspell.h>
 #include <unicode/ucnv.h>
 
 #include <algorithm>
@@ -28,6 +30,39 @@ std::string convert(const std::string& bytes, const char* to, const char* from) 
 
 }  // namespace
 
+namespace {
+
+// hunspell's functions, through its C interface, taken from the library when
+// the first dictionary opens: a text command or a conversion never loads it.
+struct HunspellLibrary {
+    static constexpr const char* soname = "libhunspell-1.7.so.0";
+    decltype(&::Hunspell_create) Hunspell_create = nullptr;
+    decltype(&::Hunspell_destroy) Hunspell_destroy = nullptr;
+    decltype(&::Hunspell_get_dic_encoding) Hunspell_get_dic_encoding = nullptr;
+    decltype(&::Hunspell_spell) Hunspell_spell = nullptr;
+    decltype(&::Hunspell_suggest) Hunspell_suggest = nullptr;
+    decltype(&::Hunspell_free_list) Hunspell_free_list = nullptr;
+    decltype(&::Hunspell_add) Hunspell_add = nullptr;
+    decltype(&::Hunspell_remove) Hunspell_remove = nullptr;
+
+    bool bind(const ns::SharedLibrary& library, std::string& error) {
+        return library.bind(Hunspell_create, "Hunspell_create", error) &&
+               library.bind(Hunspell_destroy, "Hunspell_destroy", error) &&
+               library.bind(Hunspell_get_dic_encoding, "Hunspell_get_dic_encoding", error) &&
+               library.bind(Hunspell_spell, "Hunspell_spell", error) &&
+               library.bind(Hunspell_suggest, "Hunspell_suggest", error) &&
+               library.bind(Hunspell_free_list, "Hunspell_free_list", error) &&
+               library.bind(Hunspell_add, "Hunspell_add", error) &&
+               library.bind(Hunspell_remove, "Hunspell_remove", error);
+    }
+};
+
+const HunspellLibrary& hunspell() { return ns::requiredLibraryFunctions<HunspellLibrary>(); }
+
+}  // namespace
+
+void SpellingDictionary::HunspellClose::operator()(Hunhandle* handle) const { hunspell().Hunspell_destroy(handle); }
+
 std::shared_ptr<SpellingDictionary> SpellingDictionary::open(const std::string& directory,
                                                              const std::string& language,
                                                              const std::string& indexDirectory) {
@@ -36,7 +71,7 @@ std::shared_ptr<SpellingDictionary> SpellingDictionary::open(const std::string& 
     std::string aff = directory + "/" + language + ".aff", dic = directory + "/" + language + ".dic";
     std::error_code ec;
     if (!std::filesystem::is_regular_file(aff, ec) || !std::filesystem::is_regular_file(dic, ec)) return nullptr;
-    auto hunspell = std::make_unique<Hunspell>(aff.c_str(), dic.c_str());
+    HunspellHandle handle(hunspell().Hunspell_create(aff.c_str(), dic.c_str()));
     // The dictionary folder is part of the name: two folders may hold one language.
     std::string indexPath;
     if (!indexDirectory.empty()) {
@@ -46,16 +81,17 @@ std::shared_ptr<SpellingDictionary> SpellingDictionary::open(const std::string& 
         indexPath = indexDirectory + "/Spelling_" + language + "_" + folder + ".idx";
     }
     return std::shared_ptr<SpellingDictionary>(
-        new SpellingDictionary(std::move(hunspell), dic, language, std::move(indexPath)));
+        new SpellingDictionary(std::move(handle), dic, language, std::move(indexPath)));
 }
 
-SpellingDictionary::SpellingDictionary(std::unique_ptr<Hunspell> hunspell, std::string dicPath, std::string language,
+SpellingDictionary::SpellingDictionary(HunspellHandle handle, std::string dicPath, std::string language,
                                        std::string indexPath)
-    : hunspell_(std::move(hunspell)),
+    : hunspell_(std::move(handle)),
       dicPath_(std::move(dicPath)),
       indexPath_(std::move(indexPath)),
       language_(std::move(language)) {
-    encoding_ = hunspell_->get_dict_encoding();
+    const char* encoding = hunspell().Hunspell_get_dic_encoding(hunspell_.get());
+    encoding_ = encoding ? encoding : "";
 }
 
 SpellingDictionary::~SpellingDictionary() = default;
@@ -71,7 +107,7 @@ std::string SpellingDictionary::fromDictionary(const std::string& bytes) const {
 bool SpellingDictionary::spellLocked(const std::string& word) {
     if (word.empty() || word.size() > cMaximumWordBytes) return false;
     std::string bytes = toDictionary(word);
-    return !bytes.empty() && hunspell_->spell(bytes);
+    return !bytes.empty() && hunspell().Hunspell_spell(hunspell_.get(), bytes.c_str()) != 0;
 }
 
 bool SpellingDictionary::spell(const std::string& word) {
@@ -98,7 +134,10 @@ std::vector<std::string> SpellingDictionary::guesses(const std::string& word) {
     auto spell = [this](const std::string& w) { return spellLocked(w); };
     std::vector<std::string> found = spellingGuesses(wordsLocked(), utf32FromUTF8(word), language_, spell);
     if (found.empty()) {
-        for (const auto& s : hunspell_->suggest(toDictionary(word))) found.push_back(fromDictionary(s));
+        char** suggestions = nullptr;
+        const int count = hunspell().Hunspell_suggest(hunspell_.get(), &suggestions, toDictionary(word).c_str());
+        for (int i = 0; i < count; ++i) found.push_back(fromDictionary(suggestions[i]));
+        hunspell().Hunspell_free_list(hunspell_.get(), &suggestions, count);
     }
     return found;
 }
@@ -141,14 +180,14 @@ void SpellingDictionary::learn(const std::string& word) {
     if (learned_.count(word) || spellLocked(word)) return;
     std::string bytes = toDictionary(word);
     if (bytes.empty()) return;
-    hunspell_->add(bytes);
+    hunspell().Hunspell_add(hunspell_.get(), bytes.c_str());
     learned_.insert(word);
 }
 
 void SpellingDictionary::unlearn(const std::string& word) {
     std::lock_guard lock(mutex_);
     if (!learned_.erase(word)) return;
-    hunspell_->remove(toDictionary(word));
+    hunspell().Hunspell_remove(hunspell_.get(), toDictionary(word).c_str());
 }
 
 }  // namespace svc

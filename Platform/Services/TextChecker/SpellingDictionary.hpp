@@ -9,7 +9,7 @@
 #include <mutex>
 #include <set>
 
-class Hunspell;
+struct Hunhandle;
 
 namespace svc {
 
@@ -32,15 +32,19 @@ public:
     void unlearn(const std::string& word);
 
 private:
-    SpellingDictionary(std::unique_ptr<Hunspell> hunspell, std::string dicPath, std::string language,
-                       std::string indexPath);
+    struct HunspellClose {
+        void operator()(Hunhandle* handle) const;
+    };
+    using HunspellHandle = std::unique_ptr<Hunhandle, HunspellClose>;
+
+    SpellingDictionary(HunspellHandle hunspell, std::string dicPath, std::string language, std::string indexPath);
     bool spellLocked(const std::string& word);
     const SpellingWords& wordsLocked();
     std::string toDictionary(const std::string& utf8) const;
     std::string fromDictionary(const std::string& bytes) const;
 
     std::mutex mutex_;
-    std::unique_ptr<Hunspell> hunspell_;
+    HunspellHandle hunspell_;
     std::string dicPath_;
     std::string indexPath_;
     std::string language_;

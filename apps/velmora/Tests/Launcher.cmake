@@ -5,10 +5,19 @@ add_test(NAME velmora.launcher COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/laun
   $<TARGET_FILE:velmora> ${CMAKE_CURRENT_BINARY_DIR}/launcher-check)
 set_tests_properties(velmora.launcher PROPERTIES PASS_REGULAR_EXPRESSION "^launcher passes everything on\n$")
 # The lean program starts without the drawing libraries (cairo and the X
-# client libraries it pulls in, pango): the loader lists what it would load.
+# client libraries it pulls in, pango) and without those its features load
+# on first use (spelling, hyphenation, encoding guesses, JPEG pictures,
+# books): the loader lists what it would load.
 add_test(NAME velmora.leanLoadsNoDrawingLibraries COMMAND env LD_TRACE_LOADED_OBJECTS=1 $<TARGET_FILE:velmora-lean>)
-set_tests_properties(velmora.leanLoadsNoDrawingLibraries PROPERTIES PASS_REGULAR_EXPRESSION "libicuuc"
-  FAIL_REGULAR_EXPRESSION "libcairo|libX11|libxcb|libfontconfig|libpango")
+set_tests_properties(velmora.leanLoadsNoDrawingLibraries PROPERTIES PASS_REGULAR_EXPRESSION "libc\\.so"
+  FAIL_REGULAR_EXPRESSION "libcairo|libX11|libxcb|libfontconfig|libpango|libhunspell|libhyphen|libuchardet|libjpeg|libexpat")
+# Where the program carries the C++ runtime, ICU and zlib in itself, a start
+# maps none of them.
+if(velmora_lean_archives)
+  add_test(NAME velmora.leanLinksItsRuntimeIn COMMAND env LD_TRACE_LOADED_OBJECTS=1 $<TARGET_FILE:velmora-lean>)
+  set_tests_properties(velmora.leanLinksItsRuntimeIn PROPERTIES PASS_REGULAR_EXPRESSION "libc\\.so"
+    FAIL_REGULAR_EXPRESSION "libstdc\\+\\+|libgcc_s|libicu|libminizip|libz\\.so")
+endif()
 # Its commands map no library loaded on first use that they do not use: no
 # crypto library (the security layer loads libsodium and libcrypto), no XML
 # parser (the readers of HTML, ODT and WebDAV answers load it) and no SQLite
