@@ -17,7 +17,7 @@
 //   search->triggerSearchWithMode(VLNAccessorySearchViewController::cNextTag);   // selects the next hit
 #pragma once
 
-#include "Accessory/Search/VLNAccessorySearchPattern.hpp"
+#include "Accessory/TextSearch/VLNAccessorySearchPattern.hpp"
 #include "Shell/Themes/VLNViewController.hpp"
 
 #include "Platform/UI/Label.hpp"

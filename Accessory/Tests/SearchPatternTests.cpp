@@ -1,6 +1,6 @@
 // The search row's patterns and replace all's one-pass plan, without a bar.
 #include "Accessory/Search/VLNAccessoryReplaceAll.hpp"
-#include "Accessory/Search/VLNAccessorySearchPattern.hpp"
+#include "Accessory/TextSearch/VLNAccessorySearchPattern.hpp"
 
 #include <gtest/gtest.h>
 

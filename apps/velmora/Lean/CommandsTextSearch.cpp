@@ -8,8 +8,8 @@
 #include "apps/velmora/Lean/TextFiles.hpp"
 
 #include "Accessory/Search/VLNAccessoryReplaceAll.hpp"
-#include "Accessory/Search/VLNAccessorySearchPattern.hpp"
-#include "Accessory/Search/VLNAccessoryUTF8Search.hpp"
+#include "Accessory/TextSearch/VLNAccessorySearchPattern.hpp"
+#include "Accessory/TextSearch/VLNAccessoryUTF8Search.hpp"
 #include "Editor/TextView/VLNEditorServices.hpp"
 #include "Platform/Foundation/Text/UTF8.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Markup.hpp"

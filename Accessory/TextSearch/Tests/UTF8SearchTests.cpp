@@ -1,7 +1,7 @@
 // The search row's search run over a file's UTF-8 bytes must find what the
 // regular expression finds in the decoded text, at the same UTF-16 places,
 // or decline.
-#include "Accessory/Search/VLNAccessoryUTF8Search.hpp"
+#include "Accessory/TextSearch/VLNAccessoryUTF8Search.hpp"
 #include "Platform/Foundation/Text/UTF8.hpp"
 #include "Platform/Foundation/Values/Data.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Encoding.hpp"

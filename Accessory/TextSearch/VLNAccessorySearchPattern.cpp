@@ -1,4 +1,4 @@
-#include "Accessory/Search/VLNAccessorySearchPattern.hpp"
+#include "Accessory/TextSearch/VLNAccessorySearchPattern.hpp"
 
 #include "Platform/Foundation/Values/Format.hpp"
 

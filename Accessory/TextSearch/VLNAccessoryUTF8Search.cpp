@@ -1,4 +1,4 @@
-#include "Accessory/Search/VLNAccessoryUTF8Search.hpp"
+#include "Accessory/TextSearch/VLNAccessoryUTF8Search.hpp"
 
 #include "Platform/Foundation/Text/CharacterProperties.hpp"
 #include "Platform/Foundation/Text/UTF8.hpp"

@@ -12,7 +12,7 @@
 //           for (const auto& hit : *found) print(hit.range, text->substr(hit.bytes.location, hit.bytes.length));
 #pragma once
 
-#include "Accessory/Search/VLNAccessorySearchPattern.hpp"
+#include "Accessory/TextSearch/VLNAccessorySearchPattern.hpp"
 
 #include <optional>
 #include <string>
