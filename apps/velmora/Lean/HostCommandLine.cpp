@@ -13,6 +13,7 @@
 #include "Toolkit/Text/NSString+NYXAdditions_Display.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <iostream>
 #include <limits>
 #include <string_view>
@@ -25,7 +26,10 @@
 namespace velmora {
 
 int fail(const std::string& message) {
-    std::cerr << "velmora: " << shownName(message) << "\n";
+    // One write of the whole line: the log writes its lines to the same stream from
+    // other threads, and a line written in pieces could be cut by one of them.
+    const std::string line = "velmora: " + shownName(message) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
     return 1;
 }
 
