@@ -9,10 +9,19 @@ add_test(NAME velmora.docs.readmeTour
           ${PROJECT_SOURCE_DIR}/README.md ${CMAKE_CURRENT_BINARY_DIR}/docs-tour
           ${PROJECT_SOURCE_DIR}/Formats/Tests/data/extraction/typical.docx=report.docx)
 # The tour looks a word up in the English word database beside the program,
-# which the build makes only on demand (the worddbs target): its rule runs
-# first, and does nothing once the database is current.
-file(RELATIVE_PATH docs_worddb_en ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR}/Resources/WordDB_EN.zvb)
-add_test(NAME velmora.docs.tourWordDatabase COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target ${docs_worddb_en})
+# which the build makes only on demand (the worddbs target). This step makes
+# it with the programs as built, and does nothing once it is newer than they
+# and its sources: asking the build for it would relink an out-of-date
+# velmora under the tests running beside it.
+get_property(docs_worddb_en GLOBAL PROPERTY VELMORA_WORDDB_EN_FILE)
+get_property(docs_worddb_args GLOBAL PROPERTY VELMORA_WORDDB_EN_ARGS)
+get_property(docs_worddb_sources GLOBAL PROPERTY VELMORA_WORDDB_EN_SOURCES)
+list(JOIN docs_worddb_args "|" docs_worddb_args)
+list(APPEND docs_worddb_sources $<TARGET_FILE:velmora> $<TARGET_FILE:velmora-app> $<TARGET_FILE:velmora-lean>)
+list(JOIN docs_worddb_sources "|" docs_worddb_sources)
+add_test(NAME velmora.docs.tourWordDatabase
+  COMMAND ${CMAKE_COMMAND} -DOUTPUT=${docs_worddb_en} "-DINPUTS=${docs_worddb_sources}"
+          "-DCOMMAND=$<TARGET_FILE:velmora>|${docs_worddb_args}" -P ${PROJECT_SOURCE_DIR}/cmake/RunIfStale.cmake)
 set_tests_properties(velmora.docs.tourWordDatabase PROPERTIES FIXTURES_SETUP velmora-docs-worddb TIMEOUT 600)
 set_tests_properties(velmora.docs.readmeTour PROPERTIES SKIP_RETURN_CODE 77 FIXTURES_REQUIRED velmora-docs-worddb)
 add_test(NAME velmora.docs.stepLanguageExamples
