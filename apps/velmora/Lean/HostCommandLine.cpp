@@ -27,8 +27,10 @@ namespace velmora {
 
 int fail(const std::string& message) {
     // One write of the whole line: the log writes its lines to the same stream from
-    // other threads, and a line written in pieces could be cut by one of them.
+    // other threads, and a line written in pieces could be cut by one of them. What
+    // the command printed before goes out first, as std::cerr would have done.
     const std::string line = "velmora: " + shownName(message) + "\n";
+    std::cout.flush();
     std::fwrite(line.data(), 1, line.size(), stderr);
     return 1;
 }
