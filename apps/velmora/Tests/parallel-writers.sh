@@ -15,7 +15,9 @@ mkdir -p "$home/Documents"
 i=1
 while [ $i -le $count ]; do
   printf 'page %s\n' $i > "$home/Documents/page$i.txt"
-  printf 'a corpus line from run %s\n' $i > "$home.corpus$i"
+  # The full stop keeps each line from lying inside another ("run 1" inside
+  # "run 10"): the corpus takes a line only when it occurs nowhere in it yet.
+  printf 'a corpus line from run %s.\n' $i > "$home.corpus$i"
   i=$((i + 1))
 done
 
@@ -46,7 +48,7 @@ parallel pages add page@.txt
 learned=$("$velmora" --home "$home" dict learned | grep -c '^zqxword[0-9]*$')
 hourLearned=$("$velmora" --home "$home" dict learned | grep -c '^zqxhour[0-9]*$')
 hourListed=$(cat "$home"/Library/Preferences/*.json | grep -o '"zqxhour[0-9]*"' | sort -u | grep -c .)
-lines=$("$velmora" --home "$home" corpus show | grep -c '^a corpus line from run [0-9]*$')
+lines=$("$velmora" --home "$home" corpus show | grep -c '^a corpus line from run [0-9]*\.$')
 pages=$("$velmora" --home "$home" pages | cut -f1 | sort -n)
 added=$(printf '%s\n' "$pages" | grep -c .)
 distinct=$(printf '%s\n' "$pages" | sort -nu | grep -c .)
