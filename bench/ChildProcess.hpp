@@ -63,17 +63,37 @@ inline ChildRun runChildQuietly(std::vector<std::string> command) {
     return run;
 }
 
-// The run of median time among `runs` runs of the command, so that one run
-// slowed by the rest of the machine does not stand for the command; a failed
-// run is returned at once.
-inline ChildRun medianChildRun(const std::vector<std::string>& command, int runs) {
-    std::vector<ChildRun> all;
+// Each command's runs, `runs` of them made by `run(command)`, the commands
+// taking turns (ours, the peer's, ours, …), so that a stretch in which the
+// rest of the machine slows every process falls on all of them alike. A
+// command whose run fails (`succeeded` says no) is not run again: that
+// failed run is its last.
+template <class Run, class RunOne, class Succeeded>
+std::vector<std::vector<Run>> runsInTurn(const std::vector<std::vector<std::string>>& commands, int runs, RunOne run,
+                                         Succeeded succeeded) {
+    std::vector<std::vector<Run>> all(commands.size());
     for (int i = 0; i < runs; ++i) {
-        all.push_back(runChildQuietly(command));
-        if (!all.back().succeeded) return all.back();
+        for (std::size_t index = 0; index < commands.size(); ++index) {
+            if (all[index].empty() || succeeded(all[index].back())) all[index].push_back(run(commands[index]));
+        }
     }
-    std::sort(all.begin(), all.end(), [](const ChildRun& a, const ChildRun& b) { return a.seconds < b.seconds; });
-    return all[all.size() / 2];
+    return all;
+}
+
+// For each command the run of median time among `runs` runs taken in turn
+// (runsInTurn), so that one run slowed by the rest of the machine does not
+// stand for the command; a failed run stands for its command.
+inline std::vector<ChildRun> medianChildRuns(const std::vector<std::vector<std::string>>& commands, int runs) {
+    std::vector<ChildRun> medians;
+    for (auto& each : runsInTurn<ChildRun>(commands, runs, runChildQuietly, [](const ChildRun& run) { return run.succeeded; })) {
+        if (!each.back().succeeded) {
+            medians.push_back(each.back());
+            continue;
+        }
+        std::sort(each.begin(), each.end(), [](const ChildRun& a, const ChildRun& b) { return a.seconds < b.seconds; });
+        medians.push_back(each[each.size() / 2]);
+    }
+    return medians;
 }
 
 }  // namespace bench

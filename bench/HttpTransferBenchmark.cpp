@@ -1,7 +1,7 @@
 // Downloads and uploads 1, 10 and 100 MB against a loopback Apache with our
 // URL session and with the curl tool (its command lines printed first),
 // each transfer in a child process whose peak memory is read with wait4,
-// the median of 5 runs. Prints MB/s, our speed as a share of curl's (goal:
+// the median of 5 runs, ours and curl's taking turns. Prints MB/s, our speed as a share of curl's (goal:
 // at least 0.8) and the children's peak RSS (goal: ours at 10 MB and at
 // 100 MB within 8 MiB of each other, since bodies stream through files and
 // never sit in memory whole). Beside the whole processes' ratio, the ratio of
@@ -11,6 +11,7 @@
 //
 //   bench/HttpTransferBenchmark            # needs apache2, apache2-utils and curl
 #include "Platform/Testing/Net/ApacheDavServer.hpp"
+#include "bench/ChildProcess.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -71,20 +72,25 @@ Measure runChild(const std::vector<std::string>& command) {
 
 const int cRuns = 5;
 
-// The run of median time among cRuns; a failed run is returned at once.
-Measure medianOf(const std::vector<std::string>& command) {
-    std::vector<Measure> runs;
-    for (int run = 0; run < cRuns; ++run) {
-        runs.push_back(runChild(command));
-        if (!runs.back().ok) return runs.back();
+// For each command the run of median time among cRuns taken in turn
+// (ours, curl, ours, …), with the median of the transfer times the child
+// printed; a failed run stands for its command.
+std::vector<Measure> mediansOf(const std::vector<std::vector<std::string>>& commands) {
+    std::vector<Measure> medians;
+    for (auto& all : bench::runsInTurn<Measure>(commands, cRuns, runChild, [](const Measure& run) { return run.ok; })) {
+        if (!all.back().ok) {
+            medians.push_back(all.back());
+            continue;
+        }
+        std::vector<double> transfers;
+        for (const auto& run : all) transfers.push_back(run.transferSeconds);
+        std::sort(transfers.begin(), transfers.end());
+        std::sort(all.begin(), all.end(), [](const Measure& a, const Measure& b) { return a.seconds < b.seconds; });
+        Measure median = all[cRuns / 2];
+        median.transferSeconds = transfers[cRuns / 2];
+        medians.push_back(median);
     }
-    std::vector<double> transfers;
-    for (const auto& run : runs) transfers.push_back(run.transferSeconds);
-    std::sort(transfers.begin(), transfers.end());
-    std::sort(runs.begin(), runs.end(), [](const Measure& a, const Measure& b) { return a.seconds < b.seconds; });
-    Measure median = runs[cRuns / 2];
-    median.transferSeconds = transfers[cRuns / 2];
-    return median;
+    return medians;
 }
 
 void makeFile(const std::string& path, std::size_t megabytes) {
@@ -125,14 +131,20 @@ int main() {
             makeFile(source, megabytes);
             std::filesystem::copy_file(source, apache.davFolder() + "/" + name);
             std::string url = apache.url("/dav/" + name);
-            Measure oursDown = medianOf({child, "get", url, folder + "/ours-" + name, cUser, cPassword});
-            oursDown.transferSeconds =
-                medianOf({child, "get", url, folder + "/ours-" + name, cUser, cPassword, "--warm"}).transferSeconds;
-            Measure curlDown = medianOf({"curl", "-s", "-f", "-w", "%{time_total}", "-u", credentials, "-o", folder + "/curl-" + name, url});
-            Measure oursUp = medianOf({child, "put", apache.url("/dav/up-ours-" + name), source, cUser, cPassword});
-            oursUp.transferSeconds =
-                medianOf({child, "put", apache.url("/dav/up-ours-" + name), source, cUser, cPassword, "--warm"}).transferSeconds;
-            Measure curlUp = medianOf({"curl", "-s", "-f", "-w", "%{time_total}", "-o", "/dev/null", "-u", credentials, "-T", source, apache.url("/dav/up-curl-" + name)});
+            auto down = mediansOf({{child, "get", url, folder + "/ours-" + name, cUser, cPassword},
+                                   {child, "get", url, folder + "/ours-" + name, cUser, cPassword, "--warm"},
+                                   {"curl", "-s", "-f", "-w", "%{time_total}", "-u", credentials, "-o", folder + "/curl-" + name, url}});
+            Measure oursDown = down[0], curlDown = down[2];
+            oursDown.transferSeconds = down[1].transferSeconds;
+            oursDown.ok = oursDown.ok && down[1].ok;
+            const std::string oursTarget = apache.url("/dav/up-ours-" + name);
+            auto up = mediansOf({{child, "put", oursTarget, source, cUser, cPassword},
+                                 {child, "put", oursTarget, source, cUser, cPassword, "--warm"},
+                                 {"curl", "-s", "-f", "-w", "%{time_total}", "-o", "/dev/null", "-u", credentials, "-T", source,
+                                  apache.url("/dav/up-curl-" + name)}});
+            Measure oursUp = up[0], curlUp = up[2];
+            oursUp.transferSeconds = up[1].transferSeconds;
+            oursUp.ok = oursUp.ok && up[1].ok;
             for (auto [way, ours, theirs] : {std::tuple{"down", oursDown, curlDown}, std::tuple{"up", oursUp, curlUp}}) {
                 double oursRate = megabytes / ours.seconds, curlRate = megabytes / theirs.seconds;
                 std::printf("%-10s %-5s %10.1f %10.1f %7.2f %9.2f %12ld %12ld%s\n", (std::to_string(megabytes) + " MB").c_str(),

@@ -5,11 +5,11 @@
 //   rclone lsf (goal: at most 1.5 times rclone's time);
 //   1, 10 and 100 MB down and up through the client's streaming transfers
 //   (in WebDAVTransferChild, which links only the network layer, as curl
-//   loads only its own; the median of 5 runs, curl's too) beside curl and
-//   rclone copyto (goal: at least 0.8 of curl's MB/s; our peak RSS at 10 MB
-//   and 100 MB within 8 MiB), and through the storage's
-//   item path, which hands the bytes whole (goal: at most one copy of the
-//   file above the 10 MB run).
+//   loads only its own; the median of 5 runs, curl's too, the two taking
+//   turns) beside curl and rclone copyto (goal: at least 0.8 of curl's MB/s;
+//   our peak RSS at 10 MB and 100 MB within 8 MiB), and through the
+//   storage's item path, which hands the bytes whole (goal: at most one copy
+//   of the file above the 10 MB run).
 // rclone runs when installed, with the remote taken from the environment
 // (RCLONE_CONFIG_BENCH_* variables are set here); otherwise "absent".
 //
@@ -193,17 +193,21 @@ int main(int argc, char** argv) {
                 const std::string source = folder + "/" + name;
                 makeFile(source, megabytes);
                 std::filesystem::copy_file(source, apache.davFolder() + "/" + name);
-                auto down = bench::medianChildRun(
-                    {WEBDAV_TRANSFER_CHILD, "get", server, "/" + name, folder + "/client-" + name, cUser, cPassword}, cRuns);
-                auto downCurl = bench::medianChildRun(
-                    {curl, "-s", "-f", "-u", credentials, "-o", folder + "/curl-" + name, apache.url("/dav/" + name)}, cRuns);
+                const auto downs = bench::medianChildRuns(
+                    {{WEBDAV_TRANSFER_CHILD, "get", server, "/" + name, folder + "/client-" + name, cUser, cPassword},
+                     {curl, "-s", "-f", "-u", credentials, "-o", folder + "/curl-" + name, apache.url("/dav/" + name)}},
+                    cRuns);
+                const bench::ChildRun& down = downs[0];
+                const bench::ChildRun& downCurl = downs[1];
                 bench::ChildRun downRclone, upRclone;
                 if (hasRclone) downRclone = bench::runChildQuietly({rclone, "copyto", "bench:" + name, folder + "/rclone-" + name});
                 auto downItems = bench::runChildQuietly({self, "--child", "item-get", server, "/dav/" + name, folder + "/items-" + name});
-                auto up = bench::medianChildRun(
-                    {WEBDAV_TRANSFER_CHILD, "put", server, "/up-client-" + name, source, cUser, cPassword}, cRuns);
-                auto upCurl = bench::medianChildRun({curl, "-s", "-f", "-o", "/dev/null", "-u", credentials, "-T", source,
-                                                      apache.url("/dav/up-curl-" + name)}, cRuns);
+                const auto ups = bench::medianChildRuns(
+                    {{WEBDAV_TRANSFER_CHILD, "put", server, "/up-client-" + name, source, cUser, cPassword},
+                     {curl, "-s", "-f", "-o", "/dev/null", "-u", credentials, "-T", source, apache.url("/dav/up-curl-" + name)}},
+                    cRuns);
+                const bench::ChildRun& up = ups[0];
+                const bench::ChildRun& upCurl = ups[1];
                 if (hasRclone) upRclone = bench::runChildQuietly({rclone, "copyto", source, "bench:up-rclone-" + name});
                 std::printf("%-7s %-9s %14s %14s %14s %14s %10.1f\n", (std::to_string(megabytes) + " MB").c_str(), "down",
                             rate(megabytes, down).c_str(), rate(megabytes, downCurl).c_str(), rate(megabytes, downRclone, hasRclone).c_str(),

@@ -1,6 +1,7 @@
-// dlopen with RTLD_NOW, so a library with unresolvable symbols fails here
-// rather than at some later call, and RTLD_LOCAL, so its symbols never stand
-// in for another library's.
+// dlopen with RTLD_NOW unless the caller chose binding on first call (see
+// Binding), so a library with unresolvable symbols fails here rather than at
+// some later call, and RTLD_LOCAL, so its symbols never stand in for another
+// library's.
 #include "Platform/Foundation/Runtime/SharedLibrary.hpp"
 
 #include <dlfcn.h>
@@ -35,15 +36,15 @@ std::string lastLoaderError() {
 
 }  // namespace
 
-SharedLibrary::SharedLibrary(std::string name) : name_(std::move(name)) {
-    handle_ = dlopen(name_.c_str(), RTLD_NOW | RTLD_LOCAL);
+SharedLibrary::SharedLibrary(std::string name, Binding binding) : name_(std::move(name)) {
+    handle_ = dlopen(name_.c_str(), (binding == Binding::AtOpen ? RTLD_NOW : RTLD_LAZY) | RTLD_LOCAL);
     if (!handle_) error_ = "cannot load " + name_ + ": " + lastLoaderError();
 }
 
-const SharedLibrary& SharedLibrary::named(const std::string& name) {
+const SharedLibrary& SharedLibrary::named(const std::string& name, Binding binding) {
     std::lock_guard lock(librariesMutex());
     auto& opened = libraries()[name];
-    if (!opened) opened.reset(new SharedLibrary(name));
+    if (!opened) opened.reset(new SharedLibrary(name, binding));
     return *opened;
 }
 

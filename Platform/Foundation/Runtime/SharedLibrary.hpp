@@ -18,9 +18,18 @@ namespace ns {
 
 class SharedLibrary {
 public:
-    // The library `name`, opened on the first call. Thread-safe; a failed
-    // open is remembered as well, so its error stays the same.
-    static const SharedLibrary& named(const std::string& name);
+    // When the loader binds the calls the library (and each library it pulls
+    // in) makes into other libraries. AtOpen binds them all at the open, so a
+    // function missing from an installed library fails the open rather than
+    // some later call. OnFirstCall binds each on its first call: for a
+    // library that pulls in many others of which a process calls a few
+    // functions, the open then costs a fraction.
+    enum class Binding { AtOpen, OnFirstCall };
+
+    // The library `name`, opened on the first call (with `binding`; later
+    // calls get that library whatever they ask). Thread-safe; a failed open
+    // is remembered as well, so its error stays the same.
+    static const SharedLibrary& named(const std::string& name, Binding binding = Binding::AtOpen);
     // The first of `paths` that exists and opens (a module looked for in
     // several folders); when none does, the first that exists but failed,
     // else the first path, so the error tells the likeliest reason.
@@ -47,7 +56,7 @@ public:
     }
 
 private:
-    explicit SharedLibrary(std::string name);
+    SharedLibrary(std::string name, Binding binding);
 
     std::string name_;
     void* handle_ = nullptr;
@@ -59,7 +68,9 @@ private:
 // the library's own functions, with
 //   static constexpr const char* soname = "libfoo.so.1";
 //   bool bind(const SharedLibrary& library, std::string& error);
-// which fills the members (and may start the library once). The table is
+// which fills the members (and may start the library once), and optionally
+//   static constexpr SharedLibrary::Binding binding = …;   // AtOpen when absent
+// The table is
 // filled once a process, thread-safe; null, with `error` set to a sentence
 // naming the library or the missing function, when it cannot be.
 //   const FooLibrary* foo = ns::libraryFunctions<FooLibrary>(error);
@@ -71,7 +82,9 @@ const Table* libraryFunctions(std::string& error) {
     };
     static const Loaded once = [] {
         Loaded loaded;
-        if (!loaded.table.bind(SharedLibrary::named(Table::soname), loaded.error) && loaded.error.empty())
+        SharedLibrary::Binding binding = SharedLibrary::Binding::AtOpen;
+        if constexpr (requires { Table::binding; }) binding = Table::binding;
+        if (!loaded.table.bind(SharedLibrary::named(Table::soname, binding), loaded.error) && loaded.error.empty())
             loaded.error = std::string("cannot start ") + Table::soname;
         return loaded;
     }();

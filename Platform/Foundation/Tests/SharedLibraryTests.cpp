@@ -106,6 +106,44 @@ struct IncompleteFunctions {
     }
 };
 
+// Libraries built beside the tests, each calling a function no library defines.
+constexpr const char* cUnresolvedAtOpen = "libvelmora-unresolved-at-open.so";
+constexpr const char* cUnresolvedOnFirstCall = "libvelmora-unresolved-on-first-call.so";
+
+TEST_F(SharedLibraryTests, BindingOnFirstCallOpensWhatBindingAtOpenRefuses) {
+    struct Case {
+        const char* name;
+        SharedLibrary::Binding binding;
+        bool loaded;
+    };
+    const Case cases[] = {
+        {cUnresolvedAtOpen, SharedLibrary::Binding::AtOpen, false},
+        {cUnresolvedOnFirstCall, SharedLibrary::Binding::OnFirstCall, true},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const SharedLibrary& library = SharedLibrary::named(test.name, test.binding);
+        EXPECT_EQ(library.isLoaded(), test.loaded) << library.error();
+        if (test.loaded) {
+            int (*answer)() = nullptr;
+            std::string error;
+            ASSERT_TRUE(library.bind(answer, "velmora_fixture_answer", error)) << error;
+            EXPECT_EQ(answer(), 42);
+        } else {
+            EXPECT_NE(library.error().find("velmora_fixture_nowhere"), std::string::npos) << library.error();
+        }
+    }
+}
+
+// A table that asks for binding on first call.
+struct UnresolvedFunctions {
+    static constexpr const char* soname = "libvelmora-unresolved-table.so";
+    static constexpr SharedLibrary::Binding binding = SharedLibrary::Binding::OnFirstCall;
+    int (*answer)() = nullptr;
+
+    bool bind(const SharedLibrary& library, std::string& error) { return library.bind(answer, "velmora_fixture_answer", error); }
+};
+
 TEST_F(SharedLibraryTests, FunctionTablesAreFilledOnceOrNameWhatIsMissing) {
     std::string error;
     const MathFunctions* math = ns::libraryFunctions<MathFunctions>(error);
@@ -119,6 +157,10 @@ TEST_F(SharedLibraryTests, FunctionTablesAreFilledOnceOrNameWhatIsMissing) {
     EXPECT_EQ(error.rfind("cannot load libvelmora-absent.so.2: ", 0), 0u) << error;
     EXPECT_EQ(ns::libraryFunctions<IncompleteFunctions>(error), nullptr);
     EXPECT_EQ(error.rfind("libm.so.6 has no symbol velmora_no_such_function (", 0), 0u) << error;
+
+    const UnresolvedFunctions* unresolved = ns::libraryFunctions<UnresolvedFunctions>(error);
+    ASSERT_NE(unresolved, nullptr) << error << " (the table's binding was not used)";
+    EXPECT_EQ(unresolved->answer(), 42);
 }
 
 TEST_F(SharedLibraryTests, RequiredLibraryThatIsMissingEndsWithOneLineAndStatusOne) {

@@ -4,18 +4,22 @@
 // from <curl/curl.h>. Internal to Platform/Net.
 #pragma once
 
+#include "Platform/Foundation/Runtime/SharedLibrary.hpp"
+
 #include <curl/curl.h>
 
 #include <string>
-
-namespace ns {
-class SharedLibrary;
-}
 
 namespace ns::net_detail {
 
 struct CurlLibrary {
     static constexpr const char* soname = "libcurl.so.4";
+    // libcurl pulls in some thirty libraries (TLS, Kerberos, LDAP, SSH,
+    // RTMP, compression) of which a transfer calls a few functions: binding
+    // every call of theirs at the open cost a seventh of the instructions of
+    // a whole process that downloads a megabyte. The distribution installs
+    // them together, and libcurl itself is commonly linked to bind at load.
+    static constexpr SharedLibrary::Binding binding = SharedLibrary::Binding::OnFirstCall;
 
     decltype(&::curl_global_init) global_init = nullptr;
     decltype(&::curl_easy_init) easy_init = nullptr;

@@ -13,7 +13,8 @@ set_tests_properties(velmora.leanLoadsNoDrawingLibraries PROPERTIES PASS_REGULAR
   FAIL_REGULAR_EXPRESSION "libcairo|libX11|libxcb|libfontconfig|libpango|libhunspell|libhyphen|libuchardet|libjpeg|libexpat")
 # Where the program carries the C++ runtime, ICU and zlib in itself, a start
 # maps none of them.
-if(velmora_lean_archives)
+get_target_property(velmora_lean_carries_runtime velmora-lean VELMORA_CARRIES_RUNTIME)
+if(velmora_lean_carries_runtime)
   add_test(NAME velmora.leanLinksItsRuntimeIn COMMAND env LD_TRACE_LOADED_OBJECTS=1 $<TARGET_FILE:velmora-lean>)
   set_tests_properties(velmora.leanLinksItsRuntimeIn PROPERTIES PASS_REGULAR_EXPRESSION "libc\\.so"
     FAIL_REGULAR_EXPRESSION "libstdc\\+\\+|libgcc_s|libicu|libminizip|libz\\.so")
