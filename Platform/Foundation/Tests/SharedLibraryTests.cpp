@@ -107,8 +107,8 @@ struct IncompleteFunctions {
 };
 
 // Libraries built beside the tests, each calling a function no library defines.
-constexpr const char* cUnresolvedAtOpen = "libvelmora-unresolved-at-open.so";
-constexpr const char* cUnresolvedOnFirstCall = "libvelmora-unresolved-on-first-call.so";
+constexpr const char* cUnresolvedAtOpen = VELMORA_FIXTURE_LIBRARY_DIR "/libvelmora-unresolved-at-open.so";
+constexpr const char* cUnresolvedOnFirstCall = VELMORA_FIXTURE_LIBRARY_DIR "/libvelmora-unresolved-on-first-call.so";
 
 TEST_F(SharedLibraryTests, BindingOnFirstCallOpensWhatBindingAtOpenRefuses) {
     struct Case {
@@ -137,7 +137,7 @@ TEST_F(SharedLibraryTests, BindingOnFirstCallOpensWhatBindingAtOpenRefuses) {
 
 // A table that asks for binding on first call.
 struct UnresolvedFunctions {
-    static constexpr const char* soname = "libvelmora-unresolved-table.so";
+    static constexpr const char* soname = VELMORA_FIXTURE_LIBRARY_DIR "/libvelmora-unresolved-table.so";
     static constexpr SharedLibrary::Binding binding = SharedLibrary::Binding::OnFirstCall;
     int (*answer)() = nullptr;
 
