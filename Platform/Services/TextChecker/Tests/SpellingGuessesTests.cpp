@@ -87,6 +87,34 @@ TEST(SpellingGuessesTests, AnAffixedFormBeatsStemsFoundInTheIndexEvenWhenTheyAre
     EXPECT_EQ(guesses[0], "walks");
 }
 
+// Candidates are put to the checker in rank order and only as far as the
+// guesses need: what it rejects is never a guess, and for a long word (each
+// question about a compound is slow) the guesses end where the first one is
+// outranked; a shorter word keeps its weaker guesses.
+TEST(SpellingGuessesTests, OnlyWhatTheCheckerAcceptsIsGuessedAndLongWordsKeepTheirBestRank) {
+    struct Case {
+        const char* typed;
+        std::vector<std::string> stems;
+        std::set<std::string> accepted;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        // a stem that needs an affix is rejected; the affixed form one swap away stays
+        {"walsk", {"walk"}, {"walks"}, {"walks"}},
+        // short: the stem two letters away follows the swap
+        {"huose", {"house", "horse"}, {"house", "horse"}, {"house", "horse"}},
+        // long: a doubled letter dropped and one typed twice tie; a swap ranks lower
+        {"Mindestanforderuungen", {"Mindest", "Anforderung"},
+         {"Mindestanforderungen", "Mindestanforderuungenn", "Mindestanforderuunegn"},
+         {"Mindestanforderungen", "Mindestanforderuungenn"}},
+    };
+    for (const auto& c : cases) {
+        svc::SpellingWords words(c.stems, "de_DE");
+        auto spell = [&](const std::string& w) { return c.accepted.contains(w); };
+        EXPECT_EQ(svc::spellingGuesses(words, svc::utf32FromUTF8(c.typed), "de_DE", spell), c.expected) << c.typed;
+    }
+}
+
 TEST(SpellingGuessesTests, PrefixesFindWordsInKeyOrder) {
     svc::SpellingWords words({"Haus", "hausen", "Haut", "Maus", "haus"}, "de_DE");
     std::vector<std::string> found;
