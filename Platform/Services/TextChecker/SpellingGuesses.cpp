@@ -110,6 +110,33 @@ std::u32string withCapitalisationOf(const std::u32string& word, std::u32string g
 
 }  // namespace
 
+LetterRuns::LetterRuns(const SpellingWords& words) : alphabet_(words.alphabet()) {
+    const size_t n = alphabet_.size() + 2;
+    held_.assign(n * n * n, false);
+    for (size_t i = 0; i < words.count(); ++i) {
+        const std::u32string_view key = words.key(static_cast<uint32_t>(i));
+        size_t a = code(cEdge), b = key.empty() ? code(cEdge) : code(key[0]);
+        for (size_t j = 1; j <= key.size(); ++j) {
+            const size_t c = j < key.size() ? code(key[j]) : code(cEdge);
+            held_[(a * n + b) * n + c] = true;
+            a = b;
+            b = c;
+        }
+    }
+}
+
+size_t LetterRuns::code(char32_t c) const {
+    if (c == cEdge) return 0;
+    const size_t at = alphabet_.find(c);
+    return at == std::u32string::npos ? alphabet_.size() + 1 : at + 1;
+}
+
+bool LetterRuns::holds(char32_t before, char32_t letter, char32_t after) const {
+    const size_t n = alphabet_.size() + 2, other = n - 1;
+    const size_t a = code(before), b = code(letter), c = code(after);
+    return a == other || b == other || c == other || held_[(a * n + b) * n + c];
+}
+
 bool areKeyboardNeighbours(char32_t a, char32_t b, const std::string& language) {
     return a != b && neighbouringKeys(a, b, keyboard(language));
 }
@@ -120,7 +147,8 @@ double spellingDistance(const std::u32string& a, const std::u32string& b, const 
 
 std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::u32string& word,
                                          const std::string& language,
-                                         const std::function<bool(const std::string&)>& spell, size_t limit) {
+                                         const std::function<bool(const std::string&)>& spell, size_t limit,
+                                         const LetterRuns* runs) {
     const std::u32string key = lowercased(word);
     // A candidate's rank is known before hunspell is asked about it, and each
     // question about a compound costs tens of µs: candidates are asked in rank
@@ -261,13 +289,26 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
             // hundreds: the first place where a letter fits ends the search
             // (a second place that fits as well is rare, and its guess came
             // first only by the alphabet).
-            auto insert = [&](std::u32string_view letters) {
+            // A first pass puts in only letters that make a run some stem
+            // holds (most do not, and a long word has many places); where
+            // one fits, the others are tried there too. Affixes and the
+            // joints of compounds make runs no stem has, so finding none
+            // still tries every letter everywhere.
+            auto insert = [&](std::u32string_view letters, bool byRuns) {
                 bool found = false;
-                for (size_t i = 0; i <= key.size() && !found; ++i)
-                    for (char32_t c : letters) found |= tryEdit(key.substr(0, i) + c + key.substr(i), i == 0);
+                for (size_t i = 0; i <= key.size() && !found; ++i) {
+                    const char32_t before = i > 0 ? key[i - 1] : LetterRuns::cEdge;
+                    const char32_t after = i < key.size() ? key[i] : LetterRuns::cEdge;
+                    for (char32_t c : letters)
+                        if (!byRuns || runs->holds(before, c, after))
+                            found |= tryEdit(key.substr(0, i) + c + key.substr(i), i == 0);
+                    if (found && byRuns)
+                        for (char32_t c : letters) tryEdit(key.substr(0, i) + c + key.substr(i), i == 0);
+                }
                 return found;
             };
-            if (!insert(common) && alphabet.size() > common.size()) insert(alphabet.substr(common.size()));
+            if ((!runs || !insert(common, true)) && !insert(common, false) && alphabet.size() > common.size())
+                insert(alphabet.substr(common.size()), false);
         }
     }
     // A long word (a compound, most often) has few guesses, and asking for

@@ -115,6 +115,31 @@ TEST(SpellingGuessesTests, OnlyWhatTheCheckerAcceptsIsGuessedAndLongWordsKeepThe
     }
 }
 
+// A left-out letter is first put only where it makes a run of three letters
+// some stem holds; at a compound's joint it makes none, and is found all the
+// same by the search of every letter everywhere.
+TEST(SpellingGuessesTests, ALeftOutLetterIsFoundWhetherOrNotAStemHoldsItsRun) {
+    struct Case {
+        const char* typed;
+        std::vector<std::string> stems;
+        const char* compound;
+    };
+    const Case cases[] = {
+        {"Vorstandsvorsizenden", {"Vorstand", "Vorsitz", "sitzen"}, "Vorstandsvorsitzenden"},  // "itz" in a stem
+        {"Hautür", {"Haus", "Tür"}, "Haustür"},                                                // "ust" at the joint
+    };
+    for (const auto& c : cases) {
+        svc::SpellingWords words(c.stems, "de_DE");
+        const svc::LetterRuns runs(words);
+        auto spell = [&](const std::string& w) { return w == c.compound; };
+        for (const svc::LetterRuns* withRuns : {&runs, static_cast<const svc::LetterRuns*>(nullptr)}) {
+            EXPECT_EQ(svc::spellingGuesses(words, svc::utf32FromUTF8(c.typed), "de_DE", spell, 10, withRuns),
+                      std::vector<std::string>{c.compound})
+                << c.typed << (withRuns ? " by runs" : "");
+        }
+    }
+}
+
 TEST(SpellingGuessesTests, PrefixesFindWordsInKeyOrder) {
     svc::SpellingWords words({"Haus", "hausen", "Haut", "Maus", "haus"}, "de_DE");
     std::vector<std::string> found;
