@@ -174,6 +174,7 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
         return at->second;
     };
     const std::u32string foldedKey = words.fold(key);
+    const bool longWord = key.size() >= cLongWord;
     auto consider = [&](const std::u32string& candidate, std::u32string_view candidateKey, bool stem, Answer answer,
                         std::u32string unlessAccepted = {}) {
         if (candidateKey == key && candidate == word) return;
@@ -225,18 +226,8 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
         // and "aBckpulver" are nouns whose capital was lost or moved, so a
         // form hunspell rejects in small letters is asked again capitalised.
         const bool smallFirst = !word.empty() && !isCapital(word[0]);
-        // A cheap slip becomes a candidate, asked about when its rank comes.
-        auto offerEdit = [&](const std::u32string& e, bool firstLetterEdited) {
-            if (e.empty() || e == key || !tried.insert(e).second) return;
-            std::u32string form = withCapitalisationOf(word, e);
-            consider(form, e, false, Answer::Unasked);
-            if (!firstLetterEdited || !smallFirst || isCapital(form[0]) || uppercased(form[0]) == form[0]) return;
-            std::u32string small = form;
-            form[0] = uppercased(form[0]);
-            consider(form, e, false, Answer::Unasked, std::move(small));
-        };
-        // A left-out or extra letter is asked about at once: where one fits
-        // ends the search for the others.
+        // A left-out or extra letter (and any slip of a short word) is asked
+        // about at once: where a left-out one fits ends the search for others.
         auto tryEdit = [&](std::u32string e, bool firstLetterEdited = false) {
             if (e.empty() || e == key || !tried.insert(e).second) return false;
             std::u32string form = withCapitalisationOf(word, e);
@@ -248,6 +239,22 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
             }
             consider(form, e, false, Answer::Accepted);
             return true;
+        };
+        // A cheap slip of a long word becomes a candidate, asked about when
+        // its rank comes (a short word's guesses go on to weaker ranks, which
+        // ask about nearly every slip: it is asked at once).
+        auto offerEdit = [&](const std::u32string& e, bool firstLetterEdited) {
+            if (!longWord) {
+                tryEdit(e, firstLetterEdited);
+                return;
+            }
+            if (e.empty() || e == key || !tried.insert(e).second) return;
+            std::u32string form = withCapitalisationOf(word, e);
+            consider(form, e, false, Answer::Unasked);
+            if (!firstLetterEdited || !smallFirst || isCapital(form[0]) || uppercased(form[0]) == form[0]) return;
+            std::u32string small = form;
+            form[0] = uppercased(form[0]);
+            consider(form, e, false, Answer::Unasked, std::move(small));
         };
         const auto& keys = keyboard(language);
         auto isSlip = [&](char32_t a, char32_t b) { return words.sameLetter(a, b) || neighbouringKeys(a, b, keys); };
@@ -317,7 +324,6 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
     std::vector<std::string> guesses;
     const std::string typed = utf8FromUTF32(word);
     double firstCost = cTooFar;
-    const bool longWord = key.size() >= cLongWord;
     for (size_t i : inRankOrder()) {
         if (longWord && scored[i].cost > firstCost) break;
         std::string text = utf8FromUTF32(withCapitalisationOf(word, scored[i].text));
