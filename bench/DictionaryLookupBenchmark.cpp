@@ -17,6 +17,7 @@
 //   DictionaryLookupBenchmark [WORD-DATABASE-FOLDER]
 //   VELMORA_BENCH_WORDS=N  misspellings per language (default 2000)
 //   VELMORA_BENCH_MISSES=1 also print each word whose first correction is wrong
+//   VELMORA_BENCH_LANGUAGES=de_DE  only these languages (comma-separated ids)
 #include "Dictionary/Corpus/VLNDictionaryCorpus.hpp"
 #include "Dictionary/Facade/VLNDictionary.hpp"
 #include "Dictionary/Operation/VLNDictionaryOperation.hpp"
@@ -40,6 +41,7 @@
 #include <mutex>
 #include <random>
 #include <ctime>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -373,6 +375,19 @@ void measureProcesses(const Language& language, const std::string& folder, const
     std::filesystem::remove_all(home);
 }
 
+// The heap in use and the resident set, in MB.
+double heapMegabytes() {
+    const auto info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / 1e6;
+}
+
+double residentMegabytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1e3;
+    return 0;
+}
+
 void measure(const Language& language, const std::string& folder, std::size_t wanted) {
     auto words = makeMisspellings(language, wanted);
     std::printf("%s: %zu misspellings\n", language.id, words.size());
@@ -409,6 +424,9 @@ void measure(const Language& language, const std::string& folder, std::size_t wa
     const Steps predictionSteps = steps;
     steps = {};
     const std::size_t fullCount = std::min<std::size_t>(words.size(), 200);
+    // Only full lookups search the words that end with or contain the word:
+    // what they keep afterwards is the folded word text and its run lists.
+    const double heapBefore = heapMegabytes(), residentBefore = residentMegabytes();
     for (std::size_t i = 0; i < fullCount; ++i) {
         lookUp(*dictionary, words[i].typed, VLNDictionaryLookupType::Full, &ms);
         full.add(ms);
@@ -420,6 +438,8 @@ void measure(const Language& language, const std::string& folder, std::size_t wa
                 prediction.percentile(0.95), suggestion.percentile(0.5), suggestion.percentile(0.95),
                 100.0 * hits / words.size());
     std::printf("  full lookups (%zu): p50 %.3f ms  p95 %.3f ms\n", fullCount, full.percentile(0.5), full.percentile(0.95));
+    std::printf("  memory: heap %.1f MB, resident %.1f MB; the full lookups kept %.1f MB more heap, %.1f MB more resident\n",
+                heapMegabytes(), residentMegabytes(), heapMegabytes() - heapBefore, residentMegabytes() - residentBefore);
     if (prediction.percentile(0.95) > 1.0 || suggestion.percentile(0.95) > 1.0) predictionSteps.print("prediction");
     if (full.percentile(0.95) > 1.0) steps.print("full");
     dictionary->setPipelineStepObserver(nullptr);
@@ -444,7 +464,10 @@ int main(int argc, char** argv) {
     const std::string folder = argc > 1 ? argv[1] : VELMORA_RESOURCES;
     const char* count = std::getenv("VELMORA_BENCH_WORDS");
     const std::size_t wanted = count ? std::strtoul(count, nullptr, 10) : 2000;
-    for (const auto& language : cLanguages) measure(language, folder, wanted);
+    const std::string only = std::getenv("VELMORA_BENCH_LANGUAGES") ? std::getenv("VELMORA_BENCH_LANGUAGES") : "";
+    for (const auto& language : cLanguages)
+        if (only.empty() || ("," + only + ",").find("," + std::string(language.id) + ",") != std::string::npos)
+            measure(language, folder, wanted);
     std::filesystem::remove_all(home);
     return 0;
 }

@@ -177,4 +177,36 @@ TEST_F(CorrectionIndexTests, ShortestWordsWithAFragmentAreTheFrontOfTheWholeList
     EXPECT_EQ(indexed.lookUpShortestCompletions_withMode(u"haus", 1, 3, nullptr).size(), 3u);
 }
 
+// The words of a run of three letters are kept as the gaps between their
+// places: words with the run thousands of words apart (a gap of three bytes),
+// next to each other and a few hundred apart are all found.
+TEST_F(CorrectionIndexTests, WordsFarApartThatHoldAFragmentAreFoundAsTheFileFindsThem) {
+    auto filler = [](std::size_t i, std::size_t length) {
+        std::string w(length, 'a');
+        for (std::size_t at = length; at-- > 1 && i > 0; i /= 20) w[at] = static_cast<char>('a' + i % 20);
+        return w;
+    };
+    std::string words = "axyzb\n";
+    for (std::size_t i = 0; i < 17000; ++i) words += filler(i, 6) + "\n";
+    words += "cdxyzef\nghijkxyz\n";
+    for (std::size_t i = 0; i < 200; ++i) words += filler(i, 9) + "\n";
+    words += "lmnopqxyzr\n";
+    buildDatabase("de", words);
+    VLNExtendedDictionary indexed(u"de_DE", nullptr);
+    VLNExtendedDictionary reading(u"de_DE", nullptr, databasePath("de"), false);
+    auto answer = [](VLNExtendedDictionary& database, const char16_t* fragment, std::int32_t mode) {
+        std::vector<std::string> out;
+        for (const auto& e : database.lookUpCompletions_withMode(fragment, mode)) out.push_back(e->pWord()->UTF8String());
+        return out;
+    };
+    // The runs are listed at the third search: every fragment is asked thrice.
+    for (int round = 0; round < 3; ++round)
+        for (const char16_t* fragment : {u"xyz", u"dxyze", u"kxyz", u"axy"})
+            for (std::int32_t mode : {1, 2}) {
+                SCOPED_TRACE(ns::String(fragment).UTF8String() + " mode " + std::to_string(mode));
+                EXPECT_EQ(answer(indexed, fragment, mode), answer(reading, fragment, mode));
+            }
+    EXPECT_EQ(answer(indexed, u"xyz", 2).size(), 3u);
+}
+
 }  // namespace

@@ -31,8 +31,12 @@ struct VLNCorrectionIndex::ScanText {
     mutable std::once_flag runsMade;
     mutable std::array<std::uint16_t, 256> letterCodes{};  // 0: no word holds the letter
     mutable std::uint32_t letterCount = 0;
-    mutable std::vector<std::uint32_t> runStarts;  // per run's code, into runWords; one past the last
-    mutable std::vector<std::uint32_t> runWords;
+    // Per run's code, where its words begin in runWords; one past the last.
+    mutable std::vector<std::uint32_t> runStarts;
+    // Each run's words as the gaps from the one before (the first: from 0),
+    // seven bits a byte, the high bit set on all but a gap's last byte: most
+    // gaps take one or two bytes where a word's place took four.
+    mutable std::vector<std::uint8_t> runWords;
 
     std::size_t runCode(const char* letters) const {
         std::size_t code = 0;
@@ -66,7 +70,8 @@ void VLNCorrectionIndex::ScanText::makeRuns() const {
     if (letterCount == 0 || letterCount > cMostRunLetters) return;
     const std::size_t codes = std::size_t(letterCount) * letterCount * letterCount;
     runStarts.assign(codes + 1, 0);
-    // Each run once a word: the last word that listed a run is kept beside it.
+    // Each run once a word: the last word that listed a run is kept beside
+    // it, and the gap is counted from it.
     std::vector<std::uint32_t> lastWord(codes, UINT32_MAX);
     auto eachRun = [&](auto&& with) {
         for (std::uint32_t k = 0; k < starts.size(); ++k) {
@@ -74,17 +79,26 @@ void VLNCorrectionIndex::ScanText::makeRuns() const {
             for (std::size_t i = 0; i + 3 <= w.size(); ++i) {
                 const std::size_t code = runCode(w.data() + i);
                 if (lastWord[code] == k) continue;
+                const std::uint32_t gap = lastWord[code] == UINT32_MAX ? k : k - lastWord[code];
                 lastWord[code] = k;
-                with(code, k);
+                with(code, gap);
             }
         }
     };
-    eachRun([&](std::size_t code, std::uint32_t) { ++runStarts[code + 1]; });
+    auto bytesOf = [](std::uint32_t gap) {
+        std::uint32_t n = 1;
+        while (gap >>= 7) ++n;
+        return n;
+    };
+    eachRun([&](std::size_t code, std::uint32_t gap) { runStarts[code + 1] += bytesOf(gap); });
     for (std::size_t c = 0; c < codes; ++c) runStarts[c + 1] += runStarts[c];
     runWords.resize(runStarts[codes]);
     std::vector<std::uint32_t> next(runStarts.begin(), runStarts.end() - 1);
     std::fill(lastWord.begin(), lastWord.end(), UINT32_MAX);
-    eachRun([&](std::size_t code, std::uint32_t k) { runWords[next[code]++] = k; });
+    eachRun([&](std::size_t code, std::uint32_t gap) {
+        for (; gap >= 0x80; gap >>= 7) runWords[next[code]++] = static_cast<std::uint8_t>(gap | 0x80);
+        runWords[next[code]++] = static_cast<std::uint8_t>(gap);
+    });
 }
 
 namespace {
@@ -157,8 +171,15 @@ void VLNCorrectionIndex::scanPlacesWithFragment(std::u16string_view fragment, bo
             if (scan.runStarts[code + 1] - scan.runStarts[code] < scan.runStarts[rarest + 1] - scan.runStarts[rarest])
                 rarest = code;
         }
-        for (std::uint32_t i = scan.runStarts[rarest]; i < scan.runStarts[rarest + 1]; ++i) {
-            const std::uint32_t k = scan.runWords[i];
+        std::uint32_t k = 0;
+        for (std::uint32_t i = scan.runStarts[rarest]; i < scan.runStarts[rarest + 1];) {
+            std::uint32_t gap = 0;
+            for (int shift = 0;; shift += 7) {
+                const std::uint8_t byte = scan.runWords[i++];
+                gap |= static_cast<std::uint32_t>(byte & 0x7F) << shift;
+                if (byte < 0x80) break;
+            }
+            k += gap;
             const std::string_view w = scan.word(k);
             // A letter before the fragment and, inside, one after it.
             const bool fits = atEnd ? w.size() > letters.size() && w.ends_with(letters)

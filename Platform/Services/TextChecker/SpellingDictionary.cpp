@@ -132,7 +132,9 @@ std::vector<std::string> SpellingDictionary::guesses(const std::string& word) {
     if (word.empty() || word.size() > cMaximumWordBytes) return {};
     std::lock_guard lock(mutex_);
     auto spell = [this](const std::string& w) { return spellLocked(w); };
-    std::vector<std::string> found = spellingGuesses(wordsLocked(), utf32FromUTF8(word), language_, spell);
+    const SpellingWords& words = wordsLocked();
+    if (!runs_) runs_ = std::make_unique<LetterRuns>(words);
+    std::vector<std::string> found = spellingGuesses(words, utf32FromUTF8(word), language_, spell, 10, runs_.get());
     if (found.empty()) {
         char** suggestions = nullptr;
         const int count = hunspell().Hunspell_suggest(hunspell_.get(), &suggestions, toDictionary(word).c_str());

@@ -13,6 +13,8 @@ struct Hunhandle;
 
 namespace svc {
 
+class LetterRuns;
+
 class SpellingDictionary {
 public:
     // Nil when the language's ".aff"/".dic" pair is missing from `directory`.
@@ -50,6 +52,7 @@ private:
     std::string language_;
     std::string encoding_;
     std::unique_ptr<SpellingWords> words_;
+    std::unique_ptr<LetterRuns> runs_;  // made at the first guess
     std::set<std::string> learned_;
 };
 

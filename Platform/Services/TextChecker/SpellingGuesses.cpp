@@ -17,6 +17,9 @@ constexpr double cMissingLetter = 0.9;  // in the guess, not in the typed word
 constexpr double cNameForSmallLetters = 0.25;
 // Letters put into a word first when one may have been left out (see below).
 constexpr size_t cCommonLetters = 30;
+// From this many letters on, only the guesses that tie the first are looked
+// for (see below).
+constexpr size_t cLongWord = 12;
 
 struct KeyPosition {
     int row;
@@ -107,6 +110,33 @@ std::u32string withCapitalisationOf(const std::u32string& word, std::u32string g
 
 }  // namespace
 
+LetterRuns::LetterRuns(const SpellingWords& words) : alphabet_(words.alphabet()) {
+    const size_t n = alphabet_.size() + 2;
+    held_.assign(n * n * n, false);
+    for (size_t i = 0; i < words.count(); ++i) {
+        const std::u32string_view key = words.key(static_cast<uint32_t>(i));
+        size_t a = code(cEdge), b = key.empty() ? code(cEdge) : code(key[0]);
+        for (size_t j = 1; j <= key.size(); ++j) {
+            const size_t c = j < key.size() ? code(key[j]) : code(cEdge);
+            held_[(a * n + b) * n + c] = true;
+            a = b;
+            b = c;
+        }
+    }
+}
+
+size_t LetterRuns::code(char32_t c) const {
+    if (c == cEdge) return 0;
+    const size_t at = alphabet_.find(c);
+    return at == std::u32string::npos ? alphabet_.size() + 1 : at + 1;
+}
+
+bool LetterRuns::holds(char32_t before, char32_t letter, char32_t after) const {
+    const size_t n = alphabet_.size() + 2, other = n - 1;
+    const size_t a = code(before), b = code(letter), c = code(after);
+    return a == other || b == other || c == other || held_[(a * n + b) * n + c];
+}
+
 bool areKeyboardNeighbours(char32_t a, char32_t b, const std::string& language) {
     return a != b && neighbouringKeys(a, b, keyboard(language));
 }
@@ -117,20 +147,36 @@ double spellingDistance(const std::u32string& a, const std::u32string& b, const 
 
 std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::u32string& word,
                                          const std::string& language,
-                                         const std::function<bool(const std::string&)>& spell, size_t limit) {
+                                         const std::function<bool(const std::string&)>& spell, size_t limit,
+                                         const LetterRuns* runs) {
     const std::u32string key = lowercased(word);
+    // A candidate's rank is known before hunspell is asked about it, and each
+    // question about a compound costs tens of µs: candidates are asked in rank
+    // order, only as far as the guesses need.
+    enum class Answer : uint8_t { Unasked, Accepted, Rejected };
     struct Scored {
         double cost;
         std::u32string text;
         bool caseAsTyped;  // a capital where the typed word has one
+        bool stem;  // from the index, not an edit
+        Answer answer;
+        // The capitalised form of an edit at the first letter counts only
+        // when hunspell rejects this form in small letters.
+        std::u32string unlessAccepted;
     };
     auto isCapital = [](char32_t c) { return uppercased(c) == c && lowercased(std::u32string(1, c))[0] != c; };
     std::vector<Scored> scored;
-    // Forms hunspell has already accepted here, so the last check below does
-    // not ask it again (each question about a compound costs tens of µs).
-    std::unordered_set<std::string> accepted;
+    // What hunspell answered here, so no form is asked twice.
+    std::unordered_map<std::string, bool> answers;
+    auto ask = [&](const std::string& bytes) {
+        auto [at, added] = answers.try_emplace(bytes, false);
+        if (added) at->second = spell(bytes);
+        return at->second;
+    };
     const std::u32string foldedKey = words.fold(key);
-    auto consider = [&](const std::u32string& candidate, std::u32string_view candidateKey) {
+    const bool longWord = key.size() >= cLongWord;
+    auto consider = [&](const std::u32string& candidate, std::u32string_view candidateKey, bool stem, Answer answer,
+                        std::u32string unlessAccepted = {}) {
         if (candidateKey == key && candidate == word) return;
         double cost = words.fold(candidateKey) == foldedKey ? 0.25
                                                                   : weightedDistance(key, candidateKey, &words, language);
@@ -139,9 +185,35 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
         // plain word one slip farther ("birro": "burro" before "Biro").
         if (!asTyped && !isCapital(word[0])) cost += cNameForSmallLetters;
         if (cost >= cTooFar) return;
-        scored.push_back({cost, candidate, asTyped});
+        scored.push_back({cost, candidate, asTyped, stem, answer, std::move(unlessAccepted)});
     };
-    for (uint32_t i : words.candidatesNear(key)) consider(utf32FromUTF8(words.word(i)), words.key(i));
+    auto ranksBefore = [&](const Scored& x, const Scored& y) {
+        if (x.cost != y.cost) return x.cost < y.cost;
+        if (x.caseAsTyped != y.caseAsTyped) return x.caseAsTyped;  // "lady" before "Lady" for "llady"
+        size_t dx = x.text.size() > word.size() ? x.text.size() - word.size() : word.size() - x.text.size();
+        size_t dy = y.text.size() > word.size() ? y.text.size() - word.size() : word.size() - y.text.size();
+        if (dx != dy) return dx < dy;
+        return x.text < y.text;
+    };
+    // Whether hunspell accepts the candidate at `i`, asking it if need be.
+    auto accepted = [&](size_t i) {
+        Scored& s = scored[i];
+        if (s.answer == Answer::Unasked) {
+            const bool yes = (s.unlessAccepted.empty() || !ask(utf8FromUTF32(s.unlessAccepted))) &&
+                             ask(utf8FromUTF32(s.text));
+            s.answer = yes ? Answer::Accepted : Answer::Rejected;
+        }
+        return s.answer == Answer::Accepted;
+    };
+    // The candidates' indexes in rank order.
+    auto inRankOrder = [&] {
+        std::vector<size_t> order(scored.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) { return ranksBefore(scored[x], scored[y]); });
+        return order;
+    };
+    for (uint32_t i : words.candidatesNear(key))
+        consider(utf32FromUTF8(words.word(i)), words.key(i), true, Answer::Unasked);
     // Single edits that hunspell accepts reach the affixed forms; an affixed
     // form one edit away beats a stem two edits away. The cheap slips (swaps,
     // doubled letters, neighbouring keys, accents) are always tried; a left-out
@@ -154,20 +226,35 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
         // and "aBckpulver" are nouns whose capital was lost or moved, so a
         // form hunspell rejects in small letters is asked again capitalised.
         const bool smallFirst = !word.empty() && !isCapital(word[0]);
+        // A left-out or extra letter (and any slip of a short word) is asked
+        // about at once: where a left-out one fits ends the search for others.
         auto tryEdit = [&](std::u32string e, bool firstLetterEdited = false) {
             if (e.empty() || e == key || !tried.insert(e).second) return false;
             std::u32string form = withCapitalisationOf(word, e);
-            std::string bytes = utf8FromUTF32(form);
-            if (!spell(bytes)) {
+            if (!ask(utf8FromUTF32(form))) {
                 if (!firstLetterEdited || !smallFirst || isCapital(form[0]) || uppercased(form[0]) == form[0])
                     return false;
                 form[0] = uppercased(form[0]);
-                bytes = utf8FromUTF32(form);
-                if (!spell(bytes)) return false;
+                if (!ask(utf8FromUTF32(form))) return false;
             }
-            accepted.insert(std::move(bytes));
-            consider(form, e);
+            consider(form, e, false, Answer::Accepted);
             return true;
+        };
+        // A cheap slip of a long word becomes a candidate, asked about when
+        // its rank comes (a short word's guesses go on to weaker ranks, which
+        // ask about nearly every slip: it is asked at once).
+        auto offerEdit = [&](const std::u32string& e, bool firstLetterEdited) {
+            if (!longWord) {
+                tryEdit(e, firstLetterEdited);
+                return;
+            }
+            if (e.empty() || e == key || !tried.insert(e).second) return;
+            std::u32string form = withCapitalisationOf(word, e);
+            consider(form, e, false, Answer::Unasked);
+            if (!firstLetterEdited || !smallFirst || isCapital(form[0]) || uppercased(form[0]) == form[0]) return;
+            std::u32string small = form;
+            form[0] = uppercased(form[0]);
+            consider(form, e, false, Answer::Unasked, std::move(small));
         };
         const auto& keys = keyboard(language);
         auto isSlip = [&](char32_t a, char32_t b) { return words.sameLetter(a, b) || neighbouringKeys(a, b, keys); };
@@ -176,58 +263,73 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
         // (accented letters of loan words, apostrophes) are left out letters
         // far less often, and are put in only when none of these was.
         const std::u32string_view common = alphabet.substr(0, cCommonLetters);
-        auto edits = [&](bool everyLetter) {
-            for (size_t i = 0; i <= key.size(); ++i) {
-                const bool first = i == 0;
-                const bool doubled = i < key.size() && ((i > 0 && key[i] == key[i - 1]) ||
-                                                        (i + 1 < key.size() && key[i] == key[i + 1]));
-                if (i < key.size() && (doubled || everyLetter)) tryEdit(key.substr(0, i) + key.substr(i + 1), first);
-                if (i + 1 < key.size()) {
+        for (size_t i = 0; i <= key.size(); ++i) {
+            const bool first = i == 0;
+            const bool doubled = i < key.size() && ((i > 0 && key[i] == key[i - 1]) ||
+                                                    (i + 1 < key.size() && key[i] == key[i + 1]));
+            if (doubled) offerEdit(key.substr(0, i) + key.substr(i + 1), first);
+            if (i + 1 < key.size()) {
+                std::u32string t = key;
+                std::swap(t[i], t[i + 1]);
+                offerEdit(t, first);
+            }
+            if (i < key.size()) offerEdit(key.substr(0, i) + key[i] + key.substr(i), false);  // a letter doubled
+            for (char32_t c : alphabet) {
+                if (i < key.size() && key[i] != c && isSlip(key[i], c)) {
                     std::u32string t = key;
-                    std::swap(t[i], t[i + 1]);
-                    tryEdit(t, first);
-                }
-                if (i < key.size()) tryEdit(key.substr(0, i) + key[i] + key.substr(i));  // a letter doubled
-                if (everyLetter) continue;
-                for (char32_t c : alphabet) {
-                    if (i < key.size() && key[i] != c && isSlip(key[i], c)) {
-                        std::u32string t = key;
-                        t[i] = c;
-                        tryEdit(t, first);
-                    }
+                    t[i] = c;
+                    offerEdit(t, first);
                 }
             }
-            if (!everyLetter) return;
+        }
+        // Whether anything costs less than a left-out letter: the index's
+        // stems as they are, the cheap slips once hunspell accepts one.
+        bool near = false;
+        for (size_t i : inRankOrder()) {
+            if (scored[i].cost > cMissingLetter) break;
+            near = scored[i].stem || accepted(i);
+            if (near) break;
+        }
+        if (!near) {
+            for (size_t i = 0; i < key.size(); ++i) tryEdit(key.substr(0, i) + key.substr(i + 1), i == 0);
             // Each try is a question to hunspell, and a long compound asks
             // hundreds: the first place where a letter fits ends the search
             // (a second place that fits as well is rare, and its guess came
             // first only by the alphabet).
-            auto insert = [&](std::u32string_view letters) {
+            // A first pass puts in only letters that make a run some stem
+            // holds (most do not, and a long word has many places); where
+            // one fits, the others are tried there too. Affixes and the
+            // joints of compounds make runs no stem has, so finding none
+            // still tries every letter everywhere.
+            auto insert = [&](std::u32string_view letters, bool byRuns) {
                 bool found = false;
-                for (size_t i = 0; i <= key.size() && !found; ++i)
-                    for (char32_t c : letters) found |= tryEdit(key.substr(0, i) + c + key.substr(i), i == 0);
+                for (size_t i = 0; i <= key.size() && !found; ++i) {
+                    const char32_t before = i > 0 ? key[i - 1] : LetterRuns::cEdge;
+                    const char32_t after = i < key.size() ? key[i] : LetterRuns::cEdge;
+                    for (char32_t c : letters)
+                        if (!byRuns || runs->holds(before, c, after))
+                            found |= tryEdit(key.substr(0, i) + c + key.substr(i), i == 0);
+                    if (found && byRuns)
+                        for (char32_t c : letters) tryEdit(key.substr(0, i) + c + key.substr(i), i == 0);
+                }
                 return found;
             };
-            if (!insert(common) && alphabet.size() > common.size()) insert(alphabet.substr(common.size()));
-        };
-        edits(false);
-        double best = cTooFar;
-        for (const auto& c : scored) best = std::min(best, c.cost);
-        if (best > cMissingLetter) edits(true);
+            if ((!runs || !insert(common, true)) && !insert(common, false) && alphabet.size() > common.size())
+                insert(alphabet.substr(common.size()), false);
+        }
     }
-    std::stable_sort(scored.begin(), scored.end(), [&](const Scored& x, const Scored& y) {
-        if (x.cost != y.cost) return x.cost < y.cost;
-        if (x.caseAsTyped != y.caseAsTyped) return x.caseAsTyped;  // "lady" before "Lady" for "llady"
-        size_t dx = x.text.size() > word.size() ? x.text.size() - word.size() : word.size() - x.text.size();
-        size_t dy = y.text.size() > word.size() ? y.text.size() - word.size() : word.size() - y.text.size();
-        if (dx != dy) return dx < dy;
-        return x.text < y.text;
-    });
+    // A long word (a compound, most often) has few guesses, and asking for
+    // weaker ones meant asking about every slip left: its guesses are the
+    // first and those that tie it, the word database adds the rest.
     std::vector<std::string> guesses;
-    for (const auto& s : scored) {
-        std::string text = utf8FromUTF32(withCapitalisationOf(word, s.text));
-        if (text == utf8FromUTF32(word) || std::find(guesses.begin(), guesses.end(), text) != guesses.end()) continue;
-        if (!accepted.contains(text) && !spell(text)) continue;
+    const std::string typed = utf8FromUTF32(word);
+    double firstCost = cTooFar;
+    for (size_t i : inRankOrder()) {
+        if (longWord && scored[i].cost > firstCost) break;
+        std::string text = utf8FromUTF32(withCapitalisationOf(word, scored[i].text));
+        if (text == typed || std::find(guesses.begin(), guesses.end(), text) != guesses.end()) continue;
+        if (scored[i].stem ? !ask(text) : !accepted(i)) continue;
+        if (guesses.empty()) firstCost = scored[i].cost;
         guesses.push_back(std::move(text));
         if (guesses.size() >= limit) break;
     }

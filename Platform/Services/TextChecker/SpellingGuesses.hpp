@@ -14,11 +14,30 @@
 
 namespace svc {
 
+// The runs of three letters that the index's stems hold (the word's start
+// and end count as a letter), for a first look at where a left-out letter
+// may go. Letters beyond the language's alphabet match any run.
+class LetterRuns {
+public:
+    explicit LetterRuns(const SpellingWords& words);
+    bool holds(char32_t before, char32_t letter, char32_t after) const;
+    // Stands for the place before the first letter and after the last one.
+    static constexpr char32_t cEdge = 0;
+
+private:
+    size_t code(char32_t c) const;
+    std::u32string alphabet_;
+    std::vector<bool> held_;
+};
+
 // `spell` tells whether hunspell accepts a UTF-8 word. Guesses carry the
 // word's capitalisation (first letter or all capitals); at most `limit`.
+// With `runs`, a left-out letter is first put only where it makes a run a
+// stem holds, and everywhere only when that finds no word.
 std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::u32string& word,
                                          const std::string& language,
-                                         const std::function<bool(const std::string&)>& spell, size_t limit = 10);
+                                         const std::function<bool(const std::string&)>& spell, size_t limit = 10,
+                                         const LetterRuns* runs = nullptr);
 
 // Whether two lower-case letters sit next to each other on the language's
 // usual keyboard (the same row or the row above or below, one column apart).

@@ -87,6 +87,59 @@ TEST(SpellingGuessesTests, AnAffixedFormBeatsStemsFoundInTheIndexEvenWhenTheyAre
     EXPECT_EQ(guesses[0], "walks");
 }
 
+// Candidates are put to the checker in rank order and only as far as the
+// guesses need: what it rejects is never a guess, and for a long word (each
+// question about a compound is slow) the guesses end where the first one is
+// outranked; a shorter word keeps its weaker guesses.
+TEST(SpellingGuessesTests, OnlyWhatTheCheckerAcceptsIsGuessedAndLongWordsKeepTheirBestRank) {
+    struct Case {
+        const char* typed;
+        std::vector<std::string> stems;
+        std::set<std::string> accepted;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        // a stem that needs an affix is rejected; the affixed form one swap away stays
+        {"walsk", {"walk"}, {"walks"}, {"walks"}},
+        // short: the stem two letters away follows the swap
+        {"huose", {"house", "horse"}, {"house", "horse"}, {"house", "horse"}},
+        // long: a doubled letter dropped and one typed twice tie; a swap ranks lower
+        {"Mindestanforderuungen", {"Mindest", "Anforderung"},
+         {"Mindestanforderungen", "Mindestanforderuungenn", "Mindestanforderuunegn"},
+         {"Mindestanforderungen", "Mindestanforderuungenn"}},
+    };
+    for (const auto& c : cases) {
+        svc::SpellingWords words(c.stems, "de_DE");
+        auto spell = [&](const std::string& w) { return c.accepted.contains(w); };
+        EXPECT_EQ(svc::spellingGuesses(words, svc::utf32FromUTF8(c.typed), "de_DE", spell), c.expected) << c.typed;
+    }
+}
+
+// A left-out letter is first put only where it makes a run of three letters
+// some stem holds; at a compound's joint it makes none, and is found all the
+// same by the search of every letter everywhere.
+TEST(SpellingGuessesTests, ALeftOutLetterIsFoundWhetherOrNotAStemHoldsItsRun) {
+    struct Case {
+        const char* typed;
+        std::vector<std::string> stems;
+        const char* compound;
+    };
+    const Case cases[] = {
+        {"Vorstandsvorsizenden", {"Vorstand", "Vorsitz", "sitzen"}, "Vorstandsvorsitzenden"},  // "itz" in a stem
+        {"Hautür", {"Haus", "Tür"}, "Haustür"},                                                // "ust" at the joint
+    };
+    for (const auto& c : cases) {
+        svc::SpellingWords words(c.stems, "de_DE");
+        const svc::LetterRuns runs(words);
+        auto spell = [&](const std::string& w) { return w == c.compound; };
+        for (const svc::LetterRuns* withRuns : {&runs, static_cast<const svc::LetterRuns*>(nullptr)}) {
+            EXPECT_EQ(svc::spellingGuesses(words, svc::utf32FromUTF8(c.typed), "de_DE", spell, 10, withRuns),
+                      std::vector<std::string>{c.compound})
+                << c.typed << (withRuns ? " by runs" : "");
+        }
+    }
+}
+
 TEST(SpellingGuessesTests, PrefixesFindWordsInKeyOrder) {
     svc::SpellingWords words({"Haus", "hausen", "Haut", "Maus", "haus"}, "de_DE");
     std::vector<std::string> found;
