@@ -17,6 +17,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 namespace velmora {
 
@@ -82,7 +83,20 @@ void settle(ns::UserDefaults& defaults, const ns::Id& value, const ns::String& k
         defaults.setObject_forKey(value, key);
 }
 
+ns::String wordDatabaseFolder(const std::string& databases) {
+    return databases.empty() ? ns::Bundle::mainBundle()->resourcePath() : ns::String(databases);
+}
+
 }  // namespace
+
+void loadSpellingDictionaryWhile(const std::string& language, const std::string& databases,
+                                 const std::function<void()>& meanwhile) {
+    // Set as activateDictionaryLanguage sets it, which then changes nothing:
+    // a change would drop the dictionary loaded meanwhile.
+    svc::TextChecker::setIndexDirectory(wordDatabaseFolder(databases).UTF8String());
+    const std::jthread loading([&language] { svc::TextChecker::isLanguageAvailable(ns::String(language)); });
+    meanwhile();
+}
 
 std::optional<std::string> activateDictionaryLanguage(const std::string& name, const std::string& databases) {
     const auto& supported = VLNDictionary::getListOfSupportedLanguages();
@@ -90,7 +104,7 @@ std::optional<std::string> activateDictionaryLanguage(const std::string& name, c
     if (std::find(supported.begin(), supported.end(), language) == supported.end()) return "unknown language: " + name;
     auto defaults = ns::UserDefaults::standardUserDefaults();
     settle(*defaults, ns::Id(true), VLNDictionary::standardSettingKey(language));
-    const ns::String folder = databases.empty() ? ns::Bundle::mainBundle()->resourcePath() : ns::String(databases);
+    const ns::String folder = wordDatabaseFolder(databases);
     const ns::String databaseFile =
         folder.stringByAppendingPathComponent(VLNExtendedDictionary::databaseFileNameForLanguage(language));
     const bool hasDatabase = ns::FileManager::defaultManager().fileExistsAtPath(databaseFile);
