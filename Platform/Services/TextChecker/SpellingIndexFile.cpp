@@ -84,7 +84,14 @@ StampedImage StampedImage::mapIfCurrent(const std::string& path, const std::vect
         return {};
     int64_t seal = 0;
     std::memcpy(&seal, bytes + cSealAt, sizeof seal);
-    return {std::move(owner), {bytes + cIndexHeadBytes, size - cIndexHeadBytes}, seal != 0 && seal == nanoseconds(st.st_mtim)};
+    return {std::move(owner), {bytes + cIndexHeadBytes, size - cIndexHeadBytes}, seal != 0 && seal == nanoseconds(st.st_mtim),
+            stamps};
+}
+
+void StampedImage::sealIfNeeded(const std::string& path, const char (&magic)[8]) const {
+    // With the stamps the file was checked against: a source changed since
+    // leaves the new file stale, never wrong.
+    if (!sealed && !bytes.empty()) write(path, stamps, bytes, magic);
 }
 
 bool StampedImage::write(const std::string& path, const std::string& stamps, std::string_view image,
@@ -131,7 +138,9 @@ std::unique_ptr<SpellingWords> SpellingIndexFile::mapIfCurrent(const std::string
                                                                const std::vector<std::string>& sources) {
     StampedImage image = StampedImage::mapIfCurrent(indexPath, sources, cIndexMagic);
     if (image.bytes.empty()) return nullptr;
-    return SpellingWords::fromImage(std::move(image.owner), image.bytes, !image.sealed);
+    auto words = SpellingWords::fromImage(image.owner, image.bytes, !image.sealed);
+    if (words) image.sealIfNeeded(indexPath, cIndexMagic);
+    return words;
 }
 
 bool SpellingIndexFile::write(const std::string& indexPath, const std::string& stamps, const SpellingWords& words) {

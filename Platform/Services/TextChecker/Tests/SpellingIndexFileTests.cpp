@@ -118,6 +118,20 @@ TEST_F(SpellingIndexFileTests, OnlyAFileWrittenIntoSinceItWasSealedIsCheckedWhol
     EXPECT_TRUE(svc::SpellingIndexFile::mapIfCurrent(index_, {source_})) << "dated as sealed: trusted, not read";
 }
 
+// A whole file that is not sealed (an older writer's, or one dated anew) is
+// checked whole once and written again sealed, not at every open.
+TEST_F(SpellingIndexFileTests, AWholeFileDatedAnewIsCheckedOnceAndSealedAgain) {
+    load();
+    const auto touched = fs::last_write_time(index_) + std::chrono::seconds(3) + std::chrono::nanoseconds(123);
+    fs::last_write_time(index_, touched);
+    ASSERT_TRUE(svc::SpellingIndexFile::mapIfCurrent(index_, {source_}));
+    const auto sealed = fs::last_write_time(index_);
+    EXPECT_NE(sealed, touched);
+    ASSERT_TRUE(svc::SpellingIndexFile::mapIfCurrent(index_, {source_}));
+    EXPECT_EQ(fs::last_write_time(index_), sealed);
+    EXPECT_EQ(builds_, 1);
+}
+
 TEST_F(SpellingIndexFileTests, BuildersAtTheSameTimeEachLeaveAWholeFile) {
     std::vector<std::thread> builders;
     std::atomic<int> found{0};
