@@ -91,9 +91,10 @@ ns::String wordDatabaseFolder(const std::string& databases) {
 
 void loadSpellingDictionaryWhile(const std::string& language, const std::string& databases,
                                  const std::function<void()>& meanwhile) {
-    // Set as activateDictionaryLanguage sets it, which then changes nothing:
-    // a change would drop the dictionary loaded meanwhile.
-    svc::TextChecker::setIndexDirectory(wordDatabaseFolder(databases).UTF8String());
+    // The folder set first, as activateDictionaryLanguage would set it (it
+    // then leaves it): setting it waits for a dictionary being loaded and
+    // would drop it.
+    VLNDictionary::getInstance()->setWordDatabaseFolder(wordDatabaseFolder(databases));
     const std::jthread loading([&language] { svc::TextChecker::isLanguageAvailable(ns::String(language)); });
     meanwhile();
 }
@@ -112,7 +113,7 @@ std::optional<std::string> activateDictionaryLanguage(const std::string& name, c
     settle(*defaults, ns::Id(language), VLNDictionary::currentLanguageSettingKey());
 
     auto dictionary = VLNDictionary::getInstance();
-    dictionary->setWordDatabaseFolder(folder);
+    if (dictionary->wordDatabaseFolder() != folder) dictionary->setWordDatabaseFolder(folder);
     dictionary->setLanguage(language);
     if (dictionary->getCurrentLanguage() != language) return "cannot make " + name + " the current language";
     // A damaged database would leave the lookup with half its sources.
