@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the correction index as it is read back from its
 // file beside a word database. The file is stamped with the database's size
-// and date, so the bytes are written with fresh stamps: what reaches the
-// reader is exactly what a damaged or foreign image would give it. The first
+// and date, so the bytes are written with fresh stamps and then dated as a
+// later write into the file would date it: what reaches the reader is exactly
+// what a damaged or foreign image would give it. The first
 // byte chooses the language (bit 0: English or German, whose folding family
 // the file must match) and the kind of input (bit 1):
 //   image  the rest is the image itself; an index that reads must keep every
@@ -129,6 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!svc::StampedImage::write(indexPath, svc::SpellingIndexFile::stampsOf({database}), payload,
                                       VLNCorrectionIndex::cFileMagic))
             return 0;
+        std::filesystem::last_write_time(indexPath, std::filesystem::file_time_type::clock::now());
         if (auto index = VLNCorrectionIndex::load(indexPath, database, language, nothing)) checkAnswers(*index);
         return 0;
     }

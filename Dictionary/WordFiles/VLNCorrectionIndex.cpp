@@ -155,7 +155,7 @@ std::string VLNCorrectionIndex::makeImage(const ns::String& language, const Read
 }
 
 std::shared_ptr<VLNCorrectionIndex> VLNCorrectionIndex::attach(std::shared_ptr<const void> owner,
-                                                               std::string_view image) {
+                                                               std::string_view image, bool checkContent) {
     CorrectionImageHead head;
     if (image.size() < sizeof head || reinterpret_cast<std::uintptr_t>(image.data()) % 8 != 0) return nullptr;
     std::memcpy(&head, image.data(), sizeof head);
@@ -176,6 +176,8 @@ std::shared_ptr<VLNCorrectionIndex> VLNCorrectionIndex::attach(std::shared_ptr<c
     index->phraseIDs_ = reinterpret_cast<const std::int32_t*>(base + at[9]);
     index->scanRows_ = reinterpret_cast<const std::uint32_t*>(base + at[10]);
     index->family_ = ns::String(std::u16string(reinterpret_cast<const char16_t*>(base + at[7]), head.familyUnits));
+    index->owner_ = std::move(owner);
+    if (!checkContent) return index;
     // A damaged file must not lead a read outside the image.
     for (std::uint32_t i = 0; i < head.rowCount; ++i) {
         const RowRecord& r = index->rows_[i];
@@ -194,7 +196,6 @@ std::shared_ptr<VLNCorrectionIndex> VLNCorrectionIndex::attach(std::shared_ptr<c
     for (const auto& k : index->phraseKeys_)
         if (std::uint64_t(k.keyAt) + k.keyUnits > head.poolUnits || std::uint64_t(k.start) + k.count > head.phraseIDs)
             return nullptr;
-    index->owner_ = std::move(owner);
     return index;
 }
 
@@ -203,7 +204,7 @@ std::shared_ptr<VLNCorrectionIndex> VLNCorrectionIndex::attachCopy(const std::st
     // In 8-byte words, so that a built index reads as a mapped one.
     auto words = std::make_shared<std::vector<std::uint64_t>>((image.size() + 7) / 8);
     std::memcpy(words->data(), image.data(), image.size());
-    return attach(words, {reinterpret_cast<const char*>(words->data()), image.size()});
+    return attach(words, {reinterpret_cast<const char*>(words->data()), image.size()}, true);
 }
 
 std::shared_ptr<VLNCorrectionIndex> VLNCorrectionIndex::build(const ns::String& language, const Reader& read) {
@@ -217,8 +218,10 @@ std::shared_ptr<VLNCorrectionIndex> VLNCorrectionIndex::load(const std::string& 
     if (!indexPath.empty()) {
         svc::StampedImage mapped = svc::StampedImage::mapIfCurrent(indexPath, {databasePath}, cFileMagic);
         if (!mapped.bytes.empty())
-            if (auto index = attach(std::move(mapped.owner), mapped.bytes); index && index->family_ == family)
+            if (auto index = attach(mapped.owner, mapped.bytes, !mapped.sealed); index && index->family_ == family) {
+                mapped.sealIfNeeded(indexPath, cFileMagic);
                 return index;
+            }
     }
     // Stamped before reading, so a database changed during the build makes
     // the file stale rather than wrong.

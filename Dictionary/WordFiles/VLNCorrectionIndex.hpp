@@ -113,7 +113,11 @@ public:
     };
 
 private:
-    static std::shared_ptr<VLNCorrectionIndex> attach(std::shared_ptr<const void> owner, std::string_view image);
+    // The index over `image`; nil when its head or sizes are wrong or, with
+    // `checkContent` (an image that may have been damaged since it was
+    // made, which reads it whole), a record points outside it.
+    static std::shared_ptr<VLNCorrectionIndex> attach(std::shared_ptr<const void> owner, std::string_view image,
+                                                      bool checkContent);
     static std::shared_ptr<VLNCorrectionIndex> attachCopy(const std::string& image);
     static std::string makeImage(const ns::String& language, const Reader& read);
 

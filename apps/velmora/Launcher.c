@@ -9,6 +9,13 @@
    starts. A tunable the caller set already stays as it is. Where the kernel
    offers no huge pages the tunable does nothing.
 
+   The lean program's dictionary lookups want it as much: hunspell's tables
+   are ten megabytes of fresh heap, and although clearing a huge page shows
+   as a quarter of a short lookup's profile, the lookups without the tunable
+   took 1.4 to 1.7 times as long (a page fault every 4 KiB costs more on this
+   kind of virtual machine than clearing the same memory in 2 MB steps). So
+   every command gets it.
+
    Loading the app's libraries and running their initialisers costs more
    than a text search or a conversion to text does, so those commands go to
    the lean program, built from the same command code with only the

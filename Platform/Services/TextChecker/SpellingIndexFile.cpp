@@ -8,14 +8,18 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace svc {
 
 namespace {
 
 constexpr char cIndexMagic[8] = {'V', 'L', 'N', 'S', 'P', 'I', 'X', '1'};
-constexpr size_t cIndexHeadBytes = 128;  // magic, stamp length, image length, stamps; the image starts after it
-constexpr size_t cMaximumStampBytes = cIndexHeadBytes - 8 - 4 - 8;
+// Magic, stamp length, image length, stamps, and in its last 8 bytes the seal
+// (the file's modification time in nanoseconds as its writer set it; 0 in
+// files of older writers); the image starts after it.
+constexpr size_t cIndexHeadBytes = 128;
+constexpr size_t cSealAt = cIndexHeadBytes - 8;
 
 struct IndexHead {
     char magic[8];
@@ -23,12 +27,15 @@ struct IndexHead {
     uint64_t imageBytes;
 };
 
+constexpr size_t cMaximumStampBytes = cSealAt - sizeof(IndexHead);
+
+int64_t nanoseconds(const struct timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
 // One source's stamp: size and modification time in nanoseconds.
 bool appendStamp(const std::string& path, std::string& into) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return false;
-    const int64_t fields[2] = {static_cast<int64_t>(st.st_size),
-                               static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    const int64_t fields[2] = {static_cast<int64_t>(st.st_size), nanoseconds(st.st_mtim)};
     into.append(reinterpret_cast<const char*>(fields), sizeof fields);
     return true;
 }
@@ -75,7 +82,16 @@ StampedImage StampedImage::mapIfCurrent(const std::string& path, const std::vect
         std::memcmp(bytes + sizeof head, stamps.data(), stamps.size()) != 0 ||
         head.imageBytes != size - cIndexHeadBytes)
         return {};
-    return {std::move(owner), {bytes + cIndexHeadBytes, size - cIndexHeadBytes}};
+    int64_t seal = 0;
+    std::memcpy(&seal, bytes + cSealAt, sizeof seal);
+    return {std::move(owner), {bytes + cIndexHeadBytes, size - cIndexHeadBytes}, seal != 0 && seal == nanoseconds(st.st_mtim),
+            stamps};
+}
+
+void StampedImage::sealIfNeeded(const std::string& path, const char (&magic)[8]) const {
+    // With the stamps the file was checked against: a source changed since
+    // leaves the new file stale, never wrong.
+    if (!sealed && !bytes.empty()) write(path, stamps, bytes, magic);
 }
 
 bool StampedImage::write(const std::string& path, const std::string& stamps, std::string_view image,
@@ -86,6 +102,13 @@ bool StampedImage::write(const std::string& path, const std::string& stamps, std
         path + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(serial.fetch_add(1));
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return false;
+    // The seal lies a whole second before the write, so that a write into
+    // the file later, even within the same second or on a file system that
+    // keeps whole seconds, gives it another time.
+    struct timespec sealTime {};
+    ::clock_gettime(CLOCK_REALTIME, &sealTime);
+    sealTime = {sealTime.tv_sec - 1, 0};
+    const int64_t seal = nanoseconds(sealTime);
     char head[cIndexHeadBytes] = {};
     IndexHead fields{};
     std::memcpy(fields.magic, magic, sizeof fields.magic);
@@ -93,7 +116,14 @@ bool StampedImage::write(const std::string& path, const std::string& stamps, std
     fields.imageBytes = image.size();
     std::memcpy(head, &fields, sizeof fields);
     std::memcpy(head + sizeof fields, stamps.data(), stamps.size());
+    std::memcpy(head + cSealAt, &seal, sizeof seal);
     bool ok = writeAll(fd, head, sizeof head) && writeAll(fd, image.data(), image.size());
+    // On the disk before it has its name, so that a crash cannot leave a
+    // sealed file with blocks that were never written. A seal that did not
+    // take only costs later readers the whole check.
+    const struct timespec times[2] = {{0, UTIME_OMIT}, sealTime};
+    if (ok) ::futimens(fd, times);
+    ok = ok && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     // The rename replaces a file another process may have put there meanwhile:
     // both are whole and built from the same sources.
@@ -108,7 +138,9 @@ std::unique_ptr<SpellingWords> SpellingIndexFile::mapIfCurrent(const std::string
                                                                const std::vector<std::string>& sources) {
     StampedImage image = StampedImage::mapIfCurrent(indexPath, sources, cIndexMagic);
     if (image.bytes.empty()) return nullptr;
-    return SpellingWords::fromImage(std::move(image.owner), image.bytes);
+    auto words = SpellingWords::fromImage(image.owner, image.bytes, !image.sealed);
+    if (words) image.sealIfNeeded(indexPath, cIndexMagic);
+    return words;
 }
 
 bool SpellingIndexFile::write(const std::string& indexPath, const std::string& stamps, const SpellingWords& words) {

@@ -4,8 +4,18 @@
 // The file records the size and modification time of every source it was
 // built from; when one of them differs, or the file is missing or damaged, the
 // index is built afresh and the file replaced. A new file is written under a
-// name of its own and renamed into place, so two processes that build at the
-// same time each leave a whole file and a reader never sees half of one.
+// name of its own, flushed to the disk and renamed into place, so two
+// processes that build at the same time each leave a whole file and a reader
+// never sees half of one.
+//
+// Checking a whole index at every open read tens of megabytes per process,
+// more than a short lookup costs. The writer therefore seals the file: it
+// gives it a modification time of its own choice, one second before the
+// write, and records it in the head. A file whose time is still that one has
+// not been written since, so its size and head are checked and its content is
+// trusted; any later write (a damaged or cut file, one of another writer)
+// gives it the time of that write, and its content is then checked whole
+// (and, when it passes, written again sealed).
 //
 // Example:
 //   auto words = svc::SpellingIndexFile::load("/res/Spelling_en_US.idx",
@@ -25,6 +35,10 @@ namespace svc {
 struct StampedImage {
     std::shared_ptr<const void> owner;  // keeps the mapping alive
     std::string_view bytes;             // starts on 8 bytes
+    // Whether the file is as its writer sealed it; otherwise it may have been
+    // written into since, and its content must be checked before it is read.
+    bool sealed = false;
+    std::string stamps;  // the sources' stamps the file holds
 
     // The image of `path` when the file is whole and up to date with `sources`
     // and starts with `magic` (8 bytes); an empty image otherwise.
@@ -35,6 +49,10 @@ struct StampedImage {
     // it could not be written (nothing is left behind).
     static bool write(const std::string& path, const std::string& stamps, std::string_view image,
                       const char (&magic)[8]);
+    // Writes an image that was checked whole because its file was not sealed
+    // (an older writer's, or one copied or dated anew) again, sealed, so that
+    // later readers need not read it whole; nothing when it is sealed already.
+    void sealIfNeeded(const std::string& path, const char (&magic)[8]) const;
 };
 
 class SpellingIndexFile {

@@ -158,6 +158,18 @@ bool offsetsRise(const uint32_t* offsets, uint32_t count, uint32_t total) {
     return true;
 }
 
+// Whether every offset and word index of the sections stays inside the image.
+bool contentFits(const ImageHead& head, const uint32_t* words, const uint32_t* keyOffsets, const uint32_t* sorted,
+                 const HashEntry* byDeletion, const HashEntry* byFold) {
+    if (!offsetsRise(words, head.count, head.wordBytes) || !offsetsRise(keyOffsets, head.count, head.keyLetters))
+        return false;
+    const auto inside = [&](uint32_t index) { return index < head.count; };
+    const auto entryInside = [&](const HashEntry& e) { return inside(e.index); };
+    return std::all_of(sorted, sorted + head.count, inside) &&
+           std::all_of(byDeletion, byDeletion + head.deletions, entryInside) &&
+           std::all_of(byFold, byFold + head.folds, entryInside);
+}
+
 }  // namespace
 
 bool SpellingWords::sameLetter(char32_t a, char32_t b) { return baseLetter(a) == baseLetter(b); }
@@ -250,17 +262,18 @@ SpellingWords::SpellingWords(std::vector<std::string> words, const std::string& 
     std::memcpy(base + at[6], byFold.data(), byFold.size() * sizeof(HashEntry));
     std::memcpy(base + at[7], alphabet.data(), alphabet.size() * 4);
     owner_ = buffer;
-    attach({base, at[8]});
+    attach({base, at[8]}, true);
 }
 
-std::unique_ptr<SpellingWords> SpellingWords::fromImage(std::shared_ptr<const void> owner, std::string_view image) {
+std::unique_ptr<SpellingWords> SpellingWords::fromImage(std::shared_ptr<const void> owner, std::string_view image,
+                                                        bool checkContent) {
     auto words = std::make_unique<SpellingWords>();
-    if (!words->attach(image)) return nullptr;
+    if (!words->attach(image, checkContent)) return nullptr;
     words->owner_ = std::move(owner);
     return words;
 }
 
-bool SpellingWords::attach(std::string_view image) {
+bool SpellingWords::attach(std::string_view image, bool checkContent) {
     ImageHead head;
     if (image.size() < sizeof head || reinterpret_cast<uintptr_t>(image.data()) % 8 != 0) return false;
     std::memcpy(&head, image.data(), sizeof head);
@@ -274,14 +287,7 @@ bool SpellingWords::attach(std::string_view image) {
     auto byDeletion = reinterpret_cast<const HashEntry*>(base + at[5]);
     auto byFold = reinterpret_cast<const HashEntry*>(base + at[6]);
     // A damaged file must not lead a read outside the image.
-    if (!offsetsRise(words, head.count, head.wordBytes) || !offsetsRise(keyOffsets, head.count, head.keyLetters))
-        return false;
-    for (uint32_t i = 0; i < head.count; ++i)
-        if (sorted[i] >= head.count) return false;
-    for (uint32_t i = 0; i < head.deletions; ++i)
-        if (byDeletion[i].index >= head.count) return false;
-    for (uint32_t i = 0; i < head.folds; ++i)
-        if (byFold[i].index >= head.count) return false;
+    if (checkContent && !contentFits(head, words, keyOffsets, sorted, byDeletion, byFold)) return false;
     image_ = image;
     german_ = head.german != 0;
     count_ = head.count;

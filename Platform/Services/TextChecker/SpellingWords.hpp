@@ -28,7 +28,11 @@ public:
     SpellingWords(std::vector<std::string> words, const std::string& language);
     // The index laid out in `image` (as `image()` gave it), which `owner`
     // keeps alive (a mapped file, a buffer); nil when the layout is damaged.
-    static std::unique_ptr<SpellingWords> fromImage(std::shared_ptr<const void> owner, std::string_view image);
+    // The head and the sections' sizes are always checked; every offset and
+    // word index only with `checkContent` (an image that may have been
+    // damaged since it was made): that reads the whole image.
+    static std::unique_ptr<SpellingWords> fromImage(std::shared_ptr<const void> owner, std::string_view image,
+                                                    bool checkContent = true);
 
     // The stems of a hunspell ".dic" file: each line's word before its flags,
     // without the count line, comments and unescaping "\/".
@@ -67,7 +71,7 @@ public:
     };
 
 private:
-    bool attach(std::string_view image);
+    bool attach(std::string_view image, bool checkContent);
     static void find(const HashEntry* index, size_t count, const std::u32string& variant, std::vector<uint32_t>& into);
 
     std::shared_ptr<const void> owner_;

@@ -105,7 +105,10 @@ int runLookup(const LookupOptions& o, VLNDictionaryLookupType type,
 
     VolatileHome home;
     if (!home.error().empty()) return fail(home.error());
-    if (auto problem = activateDictionaryLanguage(o.language, o.databases)) return fail(*problem);
+    std::optional<std::string> problem;
+    loadSpellingDictionaryWhile(o.language, o.databases,
+                                [&] { problem = activateDictionaryLanguage(o.language, o.databases); });
+    if (problem) return fail(*problem);
 
     auto standIn = std::make_shared<VLNCurrentTextViewStandIn>();
     standIn->setSnapshot(snapshot);

@@ -17,6 +17,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 namespace velmora {
 
@@ -82,7 +83,21 @@ void settle(ns::UserDefaults& defaults, const ns::Id& value, const ns::String& k
         defaults.setObject_forKey(value, key);
 }
 
+ns::String wordDatabaseFolder(const std::string& databases) {
+    return databases.empty() ? ns::Bundle::mainBundle()->resourcePath() : ns::String(databases);
+}
+
 }  // namespace
+
+void loadSpellingDictionaryWhile(const std::string& language, const std::string& databases,
+                                 const std::function<void()>& meanwhile) {
+    // The folder set first, as activateDictionaryLanguage would set it (it
+    // then leaves it): setting it waits for a dictionary being loaded and
+    // would drop it.
+    VLNDictionary::getInstance()->setWordDatabaseFolder(wordDatabaseFolder(databases));
+    const std::jthread loading([&language] { svc::TextChecker::isLanguageAvailable(ns::String(language)); });
+    meanwhile();
+}
 
 std::optional<std::string> activateDictionaryLanguage(const std::string& name, const std::string& databases) {
     const auto& supported = VLNDictionary::getListOfSupportedLanguages();
@@ -90,7 +105,7 @@ std::optional<std::string> activateDictionaryLanguage(const std::string& name, c
     if (std::find(supported.begin(), supported.end(), language) == supported.end()) return "unknown language: " + name;
     auto defaults = ns::UserDefaults::standardUserDefaults();
     settle(*defaults, ns::Id(true), VLNDictionary::standardSettingKey(language));
-    const ns::String folder = databases.empty() ? ns::Bundle::mainBundle()->resourcePath() : ns::String(databases);
+    const ns::String folder = wordDatabaseFolder(databases);
     const ns::String databaseFile =
         folder.stringByAppendingPathComponent(VLNExtendedDictionary::databaseFileNameForLanguage(language));
     const bool hasDatabase = ns::FileManager::defaultManager().fileExistsAtPath(databaseFile);
@@ -98,7 +113,7 @@ std::optional<std::string> activateDictionaryLanguage(const std::string& name, c
     settle(*defaults, ns::Id(language), VLNDictionary::currentLanguageSettingKey());
 
     auto dictionary = VLNDictionary::getInstance();
-    dictionary->setWordDatabaseFolder(folder);
+    if (dictionary->wordDatabaseFolder() != folder) dictionary->setWordDatabaseFolder(folder);
     dictionary->setLanguage(language);
     if (dictionary->getCurrentLanguage() != language) return "cannot make " + name + " the current language";
     // A damaged database would leave the lookup with half its sources.

@@ -30,6 +30,15 @@ private:
 // Makes the device profile "phone", "pad" or "pad-pro" current; false for another name.
 bool useDictionaryDevice(const std::string& name);
 
+// Runs `meanwhile` while the spell checker's dictionary of `language` loads
+// on a thread of its own, with its word index where activateDictionaryLanguage
+// keeps it (beside the word databases of `databases`, the app's resources when
+// empty), and returns when both are done. hunspell reading its files is most
+// of a short lookup; this way it runs beside the opening of the settings and
+// the word database instead of after them.
+void loadSpellingDictionaryWhile(const std::string& language, const std::string& databases,
+                                 const std::function<void()>& meanwhile);
+
 // Activates `language` in the (volatile) settings and makes it the shared
 // facade's current language, with its word database from `databases` (the
 // app's resources when empty) when one is there. Nil when all went well,

@@ -99,6 +99,39 @@ TEST_F(SpellingIndexFileTests, ADamagedFileIsRebuiltAndNeverRead) {
     }
 }
 
+// A file keeps the date its writer sealed it with until something writes into
+// it: only then is its content read whole before it is used. The damage here
+// is one that only the whole check sees (a word index out of range).
+TEST_F(SpellingIndexFileTests, OnlyAFileWrittenIntoSinceItWasSealedIsCheckedWhole) {
+    load();
+    const auto sealed = fs::last_write_time(index_);
+    {
+        std::fstream f(index_, std::ios::in | std::ios::out | std::ios::binary);
+        // The last fold entry's word index: 8 bytes before the alphabet,
+        // whose 8 letters (4 bytes each) end the file.
+        f.seekp(static_cast<std::streamoff>(fs::file_size(index_)) - 32 - 8);
+        const uint32_t far = 0x7fffffff;
+        f.write(reinterpret_cast<const char*>(&far), 4);
+    }
+    EXPECT_FALSE(svc::SpellingIndexFile::mapIfCurrent(index_, {source_})) << "dated by the write: checked, refused";
+    fs::last_write_time(index_, sealed);
+    EXPECT_TRUE(svc::SpellingIndexFile::mapIfCurrent(index_, {source_})) << "dated as sealed: trusted, not read";
+}
+
+// A whole file that is not sealed (an older writer's, or one dated anew) is
+// checked whole once and written again sealed, not at every open.
+TEST_F(SpellingIndexFileTests, AWholeFileDatedAnewIsCheckedOnceAndSealedAgain) {
+    load();
+    const auto touched = fs::last_write_time(index_) + std::chrono::seconds(3) + std::chrono::nanoseconds(123);
+    fs::last_write_time(index_, touched);
+    ASSERT_TRUE(svc::SpellingIndexFile::mapIfCurrent(index_, {source_}));
+    const auto sealed = fs::last_write_time(index_);
+    EXPECT_NE(sealed, touched);
+    ASSERT_TRUE(svc::SpellingIndexFile::mapIfCurrent(index_, {source_}));
+    EXPECT_EQ(fs::last_write_time(index_), sealed);
+    EXPECT_EQ(builds_, 1);
+}
+
 TEST_F(SpellingIndexFileTests, BuildersAtTheSameTimeEachLeaveAWholeFile) {
     std::vector<std::thread> builders;
     std::atomic<int> found{0};
