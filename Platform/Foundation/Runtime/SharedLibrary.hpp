@@ -63,16 +63,46 @@ private:
     std::string error_;
 };
 
+// A table names each function once, in a list that applies F to every name,
+// and VELMORA_LIBRARY_FUNCTIONS turns the list into the table's members, each
+// typed after the library's own declaration (decltype(&::foo_open)
+// foo_open), and into bindFunctions(library, error), which binds them in the
+// list's order and stops at the first one missing, its error naming it:
+//   #define VELMORA_FOO_FUNCTIONS(F) F(foo_open) F(foo_read) F(foo_close)
+//   struct FooLibrary {
+//       static constexpr const char* soname = "libfoo.so.1";
+//       VELMORA_LIBRARY_FUNCTIONS(VELMORA_FOO_FUNCTIONS)
+//   };
+// Where the members leave out the prefix the library's names share, the
+// list gives it apart, F(foo_, open), for VELMORA_PREFIXED_LIBRARY_FUNCTIONS.
+// Every listed function is required: one the table can go without is bound
+// apart, in the table's own bind.
+#define VELMORA_LIBRARY_FUNCTION_MEMBER(name) decltype(&::name) name = nullptr;
+#define VELMORA_LIBRARY_FUNCTION_BINDING(name) &&library.bind(name, #name, error)
+#define VELMORA_LIBRARY_FUNCTIONS(LIST)                                             \
+    LIST(VELMORA_LIBRARY_FUNCTION_MEMBER)                                           \
+    bool bindFunctions(const ::ns::SharedLibrary& library, std::string& error) {    \
+        return true LIST(VELMORA_LIBRARY_FUNCTION_BINDING);                         \
+    }
+#define VELMORA_PREFIXED_LIBRARY_FUNCTION_MEMBER(prefix, name) decltype(&::prefix##name) name = nullptr;
+#define VELMORA_PREFIXED_LIBRARY_FUNCTION_BINDING(prefix, name) &&library.bind(name, #prefix #name, error)
+#define VELMORA_PREFIXED_LIBRARY_FUNCTIONS(LIST)                                    \
+    LIST(VELMORA_PREFIXED_LIBRARY_FUNCTION_MEMBER)                                  \
+    bool bindFunctions(const ::ns::SharedLibrary& library, std::string& error) {    \
+        return true LIST(VELMORA_PREFIXED_LIBRARY_FUNCTION_BINDING);                \
+    }
+
 // The functions a feature takes from one library, as a table filled on the
 // feature's first use. `Table` is a struct of function pointers named after
 // the library's own functions, with
 //   static constexpr const char* soname = "libfoo.so.1";
+// and the members and their bindFunctions from a list (above), or its own
 //   bool bind(const SharedLibrary& library, std::string& error);
-// which fills the members (and may start the library once), and optionally
+// which fills the members (and may start the library once; it is called
+// instead of bindFunctions), and optionally
 //   static constexpr SharedLibrary::Binding binding = …;   // AtOpen when absent
-// The table is
-// filled once a process, thread-safe; null, with `error` set to a sentence
-// naming the library or the missing function, when it cannot be.
+// The table is filled once a process, thread-safe; null, with `error` set to
+// a sentence naming the library or the missing function, when it cannot be.
 //   const FooLibrary* foo = ns::libraryFunctions<FooLibrary>(error);
 template <class Table>
 const Table* libraryFunctions(std::string& error) {
@@ -84,8 +114,13 @@ const Table* libraryFunctions(std::string& error) {
         Loaded loaded;
         SharedLibrary::Binding binding = SharedLibrary::Binding::AtOpen;
         if constexpr (requires { Table::binding; }) binding = Table::binding;
-        if (!loaded.table.bind(SharedLibrary::named(Table::soname, binding), loaded.error) && loaded.error.empty())
-            loaded.error = std::string("cannot start ") + Table::soname;
+        const SharedLibrary& library = SharedLibrary::named(Table::soname, binding);
+        bool complete = false;
+        if constexpr (requires { loaded.table.bind(library, loaded.error); })
+            complete = loaded.table.bind(library, loaded.error);
+        else
+            complete = loaded.table.bindFunctions(library, loaded.error);
+        if (!complete && loaded.error.empty()) loaded.error = std::string("cannot start ") + Table::soname;
         return loaded;
     }();
     if (!once.error.empty()) {

@@ -135,9 +135,11 @@ TEST_F(SharedLibraryTests, BindingOnFirstCallOpensWhatBindingAtOpenRefuses) {
     }
 }
 
+constexpr const char* cUnresolvedTable = VELMORA_FIXTURE_LIBRARY_DIR "/libvelmora-unresolved-table.so";
+
 // A table that asks for binding on first call.
 struct UnresolvedFunctions {
-    static constexpr const char* soname = VELMORA_FIXTURE_LIBRARY_DIR "/libvelmora-unresolved-table.so";
+    static constexpr const char* soname = cUnresolvedTable;
     static constexpr SharedLibrary::Binding binding = SharedLibrary::Binding::OnFirstCall;
     int (*answer)() = nullptr;
 
@@ -161,6 +163,60 @@ TEST_F(SharedLibraryTests, FunctionTablesAreFilledOnceOrNameWhatIsMissing) {
     const UnresolvedFunctions* unresolved = ns::libraryFunctions<UnresolvedFunctions>(error);
     ASSERT_NE(unresolved, nullptr) << error << " (the table's binding was not used)";
     EXPECT_EQ(unresolved->answer(), 42);
+}
+
+}  // namespace
+
+// The fixture library's functions, declared here only to type the members
+// taken from it (velmora_fixture_nowhere is the one it lacks).
+extern "C" int velmora_fixture_answer();
+extern "C" int velmora_fixture_nowhere();
+extern "C" int velmora_fixture_unresolved();
+
+namespace {
+
+#define VELMORA_FIXTURE_FUNCTIONS(F) F(velmora_fixture_answer) F(velmora_fixture_unresolved)
+#define VELMORA_FIXTURE_PREFIXED_FUNCTIONS(F) F(velmora_fixture_, answer)
+#define VELMORA_FIXTURE_FUNCTIONS_ONE_MISSING(F) \
+    F(velmora_fixture_answer) F(velmora_fixture_nowhere) F(velmora_fixture_unresolved)
+
+struct ListedFunctions {
+    static constexpr const char* soname = cUnresolvedTable;
+    static constexpr SharedLibrary::Binding binding = SharedLibrary::Binding::OnFirstCall;
+    VELMORA_LIBRARY_FUNCTIONS(VELMORA_FIXTURE_FUNCTIONS)
+};
+
+struct PrefixedFunctions {
+    static constexpr const char* soname = cUnresolvedTable;
+    static constexpr SharedLibrary::Binding binding = SharedLibrary::Binding::OnFirstCall;
+    VELMORA_PREFIXED_LIBRARY_FUNCTIONS(VELMORA_FIXTURE_PREFIXED_FUNCTIONS)
+};
+
+struct OneMissingFunctions {
+    VELMORA_LIBRARY_FUNCTIONS(VELMORA_FIXTURE_FUNCTIONS_ONE_MISSING)
+};
+
+TEST_F(SharedLibraryTests, ListedFunctionsAreBoundUnderTheirOwnOrUnprefixedNames) {
+    std::string error;
+    const ListedFunctions* listed = ns::libraryFunctions<ListedFunctions>(error);
+    ASSERT_NE(listed, nullptr) << error;
+    EXPECT_EQ(listed->velmora_fixture_answer(), 42);
+    EXPECT_NE(listed->velmora_fixture_unresolved, nullptr);
+
+    const PrefixedFunctions* prefixed = ns::libraryFunctions<PrefixedFunctions>(error);
+    ASSERT_NE(prefixed, nullptr) << error;
+    EXPECT_EQ(prefixed->answer(), 42);
+}
+
+TEST_F(SharedLibraryTests, ListedFunctionsStopAtTheFirstMissingOneAndNameIt) {
+    const SharedLibrary& library = SharedLibrary::named(cUnresolvedTable, SharedLibrary::Binding::OnFirstCall);
+    OneMissingFunctions table;
+    std::string error;
+    EXPECT_FALSE(table.bindFunctions(library, error));
+    EXPECT_NE(table.velmora_fixture_answer, nullptr) << "bound before the missing one";
+    EXPECT_EQ(table.velmora_fixture_nowhere, nullptr);
+    EXPECT_EQ(table.velmora_fixture_unresolved, nullptr) << "binding went on past the missing one";
+    EXPECT_EQ(error.rfind(std::string(cUnresolvedTable) + " has no symbol velmora_fixture_nowhere (", 0), 0u) << error;
 }
 
 TEST_F(SharedLibraryTests, RequiredLibraryThatIsMissingEndsWithOneLineAndStatusOne) {
