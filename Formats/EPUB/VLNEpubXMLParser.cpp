@@ -30,34 +30,14 @@ constexpr std::size_t cEpubChapterBytesLimit = 64u * 1024 * 1024;
 
 // expat's functions, taken from the library on the first book read: a text
 // command or a conversion of any other format never loads it.
+#define VELMORA_EXPAT_FUNCTIONS(F)                                                                             \
+    F(XML_ParserCreate) F(XML_ParserFree) F(XML_SetEncoding) F(XML_SetParamEntityParsing) F(XML_SetUserData)   \
+    F(XML_SetElementHandler) F(XML_SetCharacterDataHandler) F(XML_Parse) F(XML_StopParser) F(XML_GetErrorCode) \
+    F(XML_ErrorString) F(XML_GetCurrentLineNumber)
+
 struct ExpatLibrary {
     static constexpr const char* soname = "libexpat.so.1";
-    decltype(&::XML_ParserCreate) XML_ParserCreate = nullptr;
-    decltype(&::XML_ParserFree) XML_ParserFree = nullptr;
-    decltype(&::XML_SetEncoding) XML_SetEncoding = nullptr;
-    decltype(&::XML_SetParamEntityParsing) XML_SetParamEntityParsing = nullptr;
-    decltype(&::XML_SetUserData) XML_SetUserData = nullptr;
-    decltype(&::XML_SetElementHandler) XML_SetElementHandler = nullptr;
-    decltype(&::XML_SetCharacterDataHandler) XML_SetCharacterDataHandler = nullptr;
-    decltype(&::XML_Parse) XML_Parse = nullptr;
-    decltype(&::XML_StopParser) XML_StopParser = nullptr;
-    decltype(&::XML_GetErrorCode) XML_GetErrorCode = nullptr;
-    decltype(&::XML_ErrorString) XML_ErrorString = nullptr;
-    decltype(&::XML_GetCurrentLineNumber) XML_GetCurrentLineNumber = nullptr;
-
-    bool bind(const ns::SharedLibrary& library, std::string& error) {
-        return library.bind(XML_ParserCreate, "XML_ParserCreate", error) &&
-               library.bind(XML_ParserFree, "XML_ParserFree", error) &&
-               library.bind(XML_SetEncoding, "XML_SetEncoding", error) &&
-               library.bind(XML_SetParamEntityParsing, "XML_SetParamEntityParsing", error) &&
-               library.bind(XML_SetUserData, "XML_SetUserData", error) &&
-               library.bind(XML_SetElementHandler, "XML_SetElementHandler", error) &&
-               library.bind(XML_SetCharacterDataHandler, "XML_SetCharacterDataHandler", error) &&
-               library.bind(XML_Parse, "XML_Parse", error) && library.bind(XML_StopParser, "XML_StopParser", error) &&
-               library.bind(XML_GetErrorCode, "XML_GetErrorCode", error) &&
-               library.bind(XML_ErrorString, "XML_ErrorString", error) &&
-               library.bind(XML_GetCurrentLineNumber, "XML_GetCurrentLineNumber", error);
-    }
+    VELMORA_LIBRARY_FUNCTIONS(VELMORA_EXPAT_FUNCTIONS)
 };
 
 const ExpatLibrary& expat() { return ns::requiredLibraryFunctions<ExpatLibrary>(); }

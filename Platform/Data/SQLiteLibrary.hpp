@@ -10,56 +10,29 @@
 // was loaded to open it.
 #pragma once
 
+#include "Platform/Foundation/Runtime/SharedLibrary.hpp"
+
 #include <sqlite3.h>
 
 #include <string>
 
-namespace ns {
-class SharedLibrary;
-}
-
 namespace cd {
+
+// Every SQLite function the object store calls.
+#define VELMORA_SQLITE_FUNCTIONS(F)                                                                                  \
+    F(sqlite3_backup_finish) F(sqlite3_backup_init) F(sqlite3_backup_step) F(sqlite3_bind_blob64)                    \
+    F(sqlite3_bind_double) F(sqlite3_bind_int64) F(sqlite3_bind_null) F(sqlite3_bind_text16) F(sqlite3_busy_timeout) \
+    F(sqlite3_clear_bindings) F(sqlite3_close) F(sqlite3_close_v2) F(sqlite3_column_blob) F(sqlite3_column_bytes)    \
+    F(sqlite3_column_bytes16) F(sqlite3_column_count) F(sqlite3_column_double) F(sqlite3_column_int64)               \
+    F(sqlite3_column_text) F(sqlite3_column_text16) F(sqlite3_column_type) F(sqlite3_db_cacheflush)                  \
+    F(sqlite3_errcode) F(sqlite3_errmsg) F(sqlite3_errstr) F(sqlite3_exec) F(sqlite3_extended_result_codes)          \
+    F(sqlite3_file_control) F(sqlite3_finalize) F(sqlite3_free) F(sqlite3_open_v2) F(sqlite3_prepare_v2)             \
+    F(sqlite3_reset) F(sqlite3_sql) F(sqlite3_step)
 
 struct SQLiteLibrary {
     static constexpr const char* soname = "libsqlite3.so.0";
 
-    decltype(&::sqlite3_backup_finish) sqlite3_backup_finish = nullptr;
-    decltype(&::sqlite3_backup_init) sqlite3_backup_init = nullptr;
-    decltype(&::sqlite3_backup_step) sqlite3_backup_step = nullptr;
-    decltype(&::sqlite3_bind_blob64) sqlite3_bind_blob64 = nullptr;
-    decltype(&::sqlite3_bind_double) sqlite3_bind_double = nullptr;
-    decltype(&::sqlite3_bind_int64) sqlite3_bind_int64 = nullptr;
-    decltype(&::sqlite3_bind_null) sqlite3_bind_null = nullptr;
-    decltype(&::sqlite3_bind_text16) sqlite3_bind_text16 = nullptr;
-    decltype(&::sqlite3_busy_timeout) sqlite3_busy_timeout = nullptr;
-    decltype(&::sqlite3_clear_bindings) sqlite3_clear_bindings = nullptr;
-    decltype(&::sqlite3_close) sqlite3_close = nullptr;
-    decltype(&::sqlite3_close_v2) sqlite3_close_v2 = nullptr;
-    decltype(&::sqlite3_column_blob) sqlite3_column_blob = nullptr;
-    decltype(&::sqlite3_column_bytes) sqlite3_column_bytes = nullptr;
-    decltype(&::sqlite3_column_bytes16) sqlite3_column_bytes16 = nullptr;
-    decltype(&::sqlite3_column_count) sqlite3_column_count = nullptr;
-    decltype(&::sqlite3_column_double) sqlite3_column_double = nullptr;
-    decltype(&::sqlite3_column_int64) sqlite3_column_int64 = nullptr;
-    decltype(&::sqlite3_column_text) sqlite3_column_text = nullptr;
-    decltype(&::sqlite3_column_text16) sqlite3_column_text16 = nullptr;
-    decltype(&::sqlite3_column_type) sqlite3_column_type = nullptr;
-    decltype(&::sqlite3_db_cacheflush) sqlite3_db_cacheflush = nullptr;
-    decltype(&::sqlite3_errcode) sqlite3_errcode = nullptr;
-    decltype(&::sqlite3_errmsg) sqlite3_errmsg = nullptr;
-    decltype(&::sqlite3_errstr) sqlite3_errstr = nullptr;
-    decltype(&::sqlite3_exec) sqlite3_exec = nullptr;
-    decltype(&::sqlite3_extended_result_codes) sqlite3_extended_result_codes = nullptr;
-    decltype(&::sqlite3_file_control) sqlite3_file_control = nullptr;
-    decltype(&::sqlite3_finalize) sqlite3_finalize = nullptr;
-    decltype(&::sqlite3_free) sqlite3_free = nullptr;
-    decltype(&::sqlite3_open_v2) sqlite3_open_v2 = nullptr;
-    decltype(&::sqlite3_prepare_v2) sqlite3_prepare_v2 = nullptr;
-    decltype(&::sqlite3_reset) sqlite3_reset = nullptr;
-    decltype(&::sqlite3_sql) sqlite3_sql = nullptr;
-    decltype(&::sqlite3_step) sqlite3_step = nullptr;
-
-    bool bind(const ns::SharedLibrary& library, std::string& error);
+    VELMORA_LIBRARY_FUNCTIONS(VELMORA_SQLITE_FUNCTIONS)
 };
 
 // Loaded on the first call; thread-safe. Null, with `error` set to a

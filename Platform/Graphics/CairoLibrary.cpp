@@ -11,14 +11,6 @@
 
 namespace ui::graphics_detail {
 
-bool CairoLibrary::bind(const ns::SharedLibrary& library, std::string& error) {
-    bool complete = true;
-#define VELMORA_CAIRO_BIND(name) complete = complete && library.bind(name, #name, error);
-    VELMORA_CAIRO_FUNCTIONS(VELMORA_CAIRO_BIND)
-#undef VELMORA_CAIRO_BIND
-    return complete;
-}
-
 const CairoLibrary& cairoFunctions() {
     std::string error;
     const CairoLibrary* library = ns::libraryFunctions<CairoLibrary>(error);

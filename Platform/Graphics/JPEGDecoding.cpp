@@ -19,27 +19,13 @@ constexpr JDIMENSION cMaxSide = 16384;
 constexpr unsigned long long cMaxPixels = 64ull << 20;
 
 // libjpeg's functions, taken from the library on the first JPEG picture.
+#define VELMORA_JPEG_FUNCTIONS(F)                                                                           \
+    F(jpeg_std_error) F(jpeg_CreateDecompress) F(jpeg_mem_src) F(jpeg_read_header) F(jpeg_start_decompress) \
+    F(jpeg_read_scanlines) F(jpeg_finish_decompress) F(jpeg_destroy_decompress)
+
 struct JPEGLibrary {
     static constexpr const char* soname = "libjpeg.so.62";
-    decltype(&::jpeg_std_error) jpeg_std_error = nullptr;
-    decltype(&::jpeg_CreateDecompress) jpeg_CreateDecompress = nullptr;
-    decltype(&::jpeg_mem_src) jpeg_mem_src = nullptr;
-    decltype(&::jpeg_read_header) jpeg_read_header = nullptr;
-    decltype(&::jpeg_start_decompress) jpeg_start_decompress = nullptr;
-    decltype(&::jpeg_read_scanlines) jpeg_read_scanlines = nullptr;
-    decltype(&::jpeg_finish_decompress) jpeg_finish_decompress = nullptr;
-    decltype(&::jpeg_destroy_decompress) jpeg_destroy_decompress = nullptr;
-
-    bool bind(const ns::SharedLibrary& library, std::string& error) {
-        return library.bind(jpeg_std_error, "jpeg_std_error", error) &&
-               library.bind(jpeg_CreateDecompress, "jpeg_CreateDecompress", error) &&
-               library.bind(jpeg_mem_src, "jpeg_mem_src", error) &&
-               library.bind(jpeg_read_header, "jpeg_read_header", error) &&
-               library.bind(jpeg_start_decompress, "jpeg_start_decompress", error) &&
-               library.bind(jpeg_read_scanlines, "jpeg_read_scanlines", error) &&
-               library.bind(jpeg_finish_decompress, "jpeg_finish_decompress", error) &&
-               library.bind(jpeg_destroy_decompress, "jpeg_destroy_decompress", error);
-    }
+    VELMORA_LIBRARY_FUNCTIONS(VELMORA_JPEG_FUNCTIONS)
 };
 
 struct ErrorManager {

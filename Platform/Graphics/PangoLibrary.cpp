@@ -10,14 +10,6 @@
 
 namespace ui::graphics_detail {
 
-bool PangoLibrary::bind(const ns::SharedLibrary& library, std::string& error) {
-    bool complete = true;
-#define VELMORA_PANGO_BIND(name) complete = complete && library.bind(name, #name, error);
-    VELMORA_PANGO_FUNCTIONS(VELMORA_PANGO_BIND)
-#undef VELMORA_PANGO_BIND
-    return complete;
-}
-
 const PangoLibrary* loadPangoLibrary(std::string& error) { return ns::libraryFunctions<PangoLibrary>(error); }
 
 const PangoLibrary& pango() {

@@ -9,6 +9,8 @@
 // xmlFree is a variable of the library, hence freeMemory().
 #pragma once
 
+#include "Platform/Foundation/Runtime/SharedLibrary.hpp"
+
 #include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
@@ -19,32 +21,18 @@
 
 namespace ns {
 
-class SharedLibrary;
+// Every libxml2 function its readers call.
+#define VELMORA_XML_FUNCTIONS(F)                                                                                     \
+    F(xmlReaderForMemory) F(xmlFreeTextReader) F(xmlTextReaderSetStructuredErrorHandler) F(xmlTextReaderRead)        \
+    F(xmlTextReaderNext) F(xmlTextReaderNodeType) F(xmlTextReaderDepth) F(xmlTextReaderIsEmptyElement)               \
+    F(xmlTextReaderConstLocalName) F(xmlTextReaderConstNamespaceUri) F(xmlTextReaderConstValue)                      \
+    F(xmlTextReaderGetAttributeNs) F(htmlCreateMemoryParserCtxt) F(htmlCtxtUseOptions) F(htmlParseDocument)          \
+    F(htmlFreeParserCtxt) F(xmlSwitchEncoding) F(xmlStopParser) F(htmlReadMemory) F(xmlFreeDoc) F(xmlNodeGetContent)
 
 struct XmlLibrary {
     static constexpr const char* soname = "libxml2.so.2";
 
-    decltype(&::xmlReaderForMemory) xmlReaderForMemory = nullptr;
-    decltype(&::xmlFreeTextReader) xmlFreeTextReader = nullptr;
-    decltype(&::xmlTextReaderSetStructuredErrorHandler) xmlTextReaderSetStructuredErrorHandler = nullptr;
-    decltype(&::xmlTextReaderRead) xmlTextReaderRead = nullptr;
-    decltype(&::xmlTextReaderNext) xmlTextReaderNext = nullptr;
-    decltype(&::xmlTextReaderNodeType) xmlTextReaderNodeType = nullptr;
-    decltype(&::xmlTextReaderDepth) xmlTextReaderDepth = nullptr;
-    decltype(&::xmlTextReaderIsEmptyElement) xmlTextReaderIsEmptyElement = nullptr;
-    decltype(&::xmlTextReaderConstLocalName) xmlTextReaderConstLocalName = nullptr;
-    decltype(&::xmlTextReaderConstNamespaceUri) xmlTextReaderConstNamespaceUri = nullptr;
-    decltype(&::xmlTextReaderConstValue) xmlTextReaderConstValue = nullptr;
-    decltype(&::xmlTextReaderGetAttributeNs) xmlTextReaderGetAttributeNs = nullptr;
-    decltype(&::htmlCreateMemoryParserCtxt) htmlCreateMemoryParserCtxt = nullptr;
-    decltype(&::htmlCtxtUseOptions) htmlCtxtUseOptions = nullptr;
-    decltype(&::htmlParseDocument) htmlParseDocument = nullptr;
-    decltype(&::htmlFreeParserCtxt) htmlFreeParserCtxt = nullptr;
-    decltype(&::xmlSwitchEncoding) xmlSwitchEncoding = nullptr;
-    decltype(&::xmlStopParser) xmlStopParser = nullptr;
-    decltype(&::htmlReadMemory) htmlReadMemory = nullptr;
-    decltype(&::xmlFreeDoc) xmlFreeDoc = nullptr;
-    decltype(&::xmlNodeGetContent) xmlNodeGetContent = nullptr;
+    VELMORA_LIBRARY_FUNCTIONS(VELMORA_XML_FUNCTIONS)
     // The library's deallocator, which it keeps in a variable (xmlFree).
     xmlFreeFunc* freeFunction = nullptr;
 

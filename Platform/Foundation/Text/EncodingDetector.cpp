@@ -34,21 +34,12 @@ constexpr size_t kSampledHead = 64 * 1024;
 
 // uchardet's functions, taken from the library on the first guess: UTF-8
 // and marked files, most of what is read, never need it.
+#define VELMORA_UCHARDET_FUNCTIONS(F)                                                                       \
+    F(uchardet_new) F(uchardet_delete) F(uchardet_handle_data) F(uchardet_data_end) F(uchardet_get_charset)
+
 struct UchardetLibrary {
     static constexpr const char* soname = "libuchardet.so.0";
-    decltype(&::uchardet_new) uchardet_new = nullptr;
-    decltype(&::uchardet_delete) uchardet_delete = nullptr;
-    decltype(&::uchardet_handle_data) uchardet_handle_data = nullptr;
-    decltype(&::uchardet_data_end) uchardet_data_end = nullptr;
-    decltype(&::uchardet_get_charset) uchardet_get_charset = nullptr;
-
-    bool bind(const SharedLibrary& library, std::string& error) {
-        return library.bind(uchardet_new, "uchardet_new", error) &&
-               library.bind(uchardet_delete, "uchardet_delete", error) &&
-               library.bind(uchardet_handle_data, "uchardet_handle_data", error) &&
-               library.bind(uchardet_data_end, "uchardet_data_end", error) &&
-               library.bind(uchardet_get_charset, "uchardet_get_charset", error);
-    }
+    VELMORA_LIBRARY_FUNCTIONS(VELMORA_UCHARDET_FUNCTIONS)
 };
 
 std::optional<StringEncoding> statisticalGuess(const Data& bytes) {

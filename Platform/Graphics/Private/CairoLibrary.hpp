@@ -6,14 +6,12 @@
 // to Platform/Graphics.
 #pragma once
 
+#include "Platform/Foundation/Runtime/SharedLibrary.hpp"
+
 #include <cairo-pdf.h>
 #include <cairo.h>
 
 #include <string>
-
-namespace ns {
-class SharedLibrary;
-}
 
 namespace ui::graphics_detail {
 
@@ -39,11 +37,7 @@ namespace ui::graphics_detail {
 
 struct CairoLibrary {
     static constexpr const char* soname = "libcairo.so.2";
-#define VELMORA_CAIRO_MEMBER(name) decltype(&::name) name = nullptr;
-    VELMORA_CAIRO_FUNCTIONS(VELMORA_CAIRO_MEMBER)
-#undef VELMORA_CAIRO_MEMBER
-
-    bool bind(const ns::SharedLibrary& library, std::string& error);
+    VELMORA_LIBRARY_FUNCTIONS(VELMORA_CAIRO_FUNCTIONS)
 };
 
 // The functions, loaded once (thread-safe). Cairo is part of the program's

@@ -5,13 +5,11 @@
 // headers. Internal to Platform/Graphics.
 #pragma once
 
+#include "Platform/Foundation/Runtime/SharedLibrary.hpp"
+
 #include <pango/pangocairo.h>
 
 #include <string>
-
-namespace ns {
-class SharedLibrary;
-}
 
 namespace ui::graphics_detail {
 
@@ -34,11 +32,7 @@ namespace ui::graphics_detail {
 
 struct PangoLibrary {
     static constexpr const char* soname = "libpangocairo-1.0.so.0";
-#define VELMORA_PANGO_MEMBER(name) decltype(&::name) name = nullptr;
-    VELMORA_PANGO_FUNCTIONS(VELMORA_PANGO_MEMBER)
-#undef VELMORA_PANGO_MEMBER
-
-    bool bind(const ns::SharedLibrary& library, std::string& error);
+    VELMORA_LIBRARY_FUNCTIONS(VELMORA_PANGO_FUNCTIONS)
 };
 
 // The functions, loaded once (thread-safe); null when pango or one of its

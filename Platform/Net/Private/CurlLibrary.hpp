@@ -12,6 +12,15 @@
 
 namespace ns::net_detail {
 
+// Every libcurl function a transfer calls, the members named without the
+// curl_ of the library's names. easy_setopt stays variadic like the
+// original, so every option's value passes unchanged.
+#define VELMORA_CURL_FUNCTIONS(F)                                                                               \
+    F(curl_, global_init) F(curl_, easy_init) F(curl_, easy_cleanup) F(curl_, easy_reset) F(curl_, easy_setopt) \
+    F(curl_, easy_getinfo) F(curl_, easy_strerror) F(curl_, slist_append) F(curl_, slist_free_all)              \
+    F(curl_, multi_init) F(curl_, multi_cleanup) F(curl_, multi_add_handle) F(curl_, multi_remove_handle)       \
+    F(curl_, multi_perform) F(curl_, multi_info_read) F(curl_, multi_poll) F(curl_, multi_wakeup)
+
 struct CurlLibrary {
     static constexpr const char* soname = "libcurl.so.4";
     // libcurl pulls in some thirty libraries (TLS, Kerberos, LDAP, SSH,
@@ -21,26 +30,7 @@ struct CurlLibrary {
     // them together, and libcurl itself is commonly linked to bind at load.
     static constexpr SharedLibrary::Binding binding = SharedLibrary::Binding::OnFirstCall;
 
-    decltype(&::curl_global_init) global_init = nullptr;
-    decltype(&::curl_easy_init) easy_init = nullptr;
-    decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
-    decltype(&::curl_easy_reset) easy_reset = nullptr;
-    // Variadic like the originals, so every option's value passes unchanged.
-    decltype(&::curl_easy_setopt) easy_setopt = nullptr;
-    decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
-    decltype(&::curl_easy_strerror) easy_strerror = nullptr;
-    decltype(&::curl_slist_append) slist_append = nullptr;
-    decltype(&::curl_slist_free_all) slist_free_all = nullptr;
-    decltype(&::curl_multi_init) multi_init = nullptr;
-    decltype(&::curl_multi_cleanup) multi_cleanup = nullptr;
-    decltype(&::curl_multi_add_handle) multi_add_handle = nullptr;
-    decltype(&::curl_multi_remove_handle) multi_remove_handle = nullptr;
-    decltype(&::curl_multi_perform) multi_perform = nullptr;
-    decltype(&::curl_multi_info_read) multi_info_read = nullptr;
-    decltype(&::curl_multi_poll) multi_poll = nullptr;
-    decltype(&::curl_multi_wakeup) multi_wakeup = nullptr;
-
-    bool bind(const SharedLibrary& library, std::string& error);
+    VELMORA_PREFIXED_LIBRARY_FUNCTIONS(VELMORA_CURL_FUNCTIONS)
 };
 
 // The library's functions, loaded once (thread-safe); null when libcurl or

@@ -8,6 +8,8 @@
 // it: the layer has no safe way on without its crypto.
 #pragma once
 
+#include "Platform/Foundation/Runtime/SharedLibrary.hpp"
+
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -17,42 +19,30 @@
 
 #include <string>
 
-namespace ns {
-class SharedLibrary;
-}
-
 namespace sec {
+
+#define VELMORA_SODIUM_FUNCTIONS(F)                                                                                 \
+    F(sodium_init) F(randombytes_buf) F(crypto_hash_sha256) F(sodium_bin2base64) F(sodium_memzero) F(sodium_memcmp) \
+    F(crypto_aead_xchacha20poly1305_ietf_keygen) F(crypto_aead_xchacha20poly1305_ietf_encrypt)                      \
+    F(crypto_aead_xchacha20poly1305_ietf_decrypt)
 
 struct SodiumLibrary {
     static constexpr const char* soname = "libsodium.so.23";
 
-    decltype(&::sodium_init) sodium_init = nullptr;
-    decltype(&::randombytes_buf) randombytes_buf = nullptr;
-    decltype(&::crypto_hash_sha256) crypto_hash_sha256 = nullptr;
-    decltype(&::sodium_bin2base64) sodium_bin2base64 = nullptr;
-    decltype(&::sodium_memzero) sodium_memzero = nullptr;
-    decltype(&::sodium_memcmp) sodium_memcmp = nullptr;
-    decltype(&::crypto_aead_xchacha20poly1305_ietf_keygen) crypto_aead_xchacha20poly1305_ietf_keygen = nullptr;
-    decltype(&::crypto_aead_xchacha20poly1305_ietf_encrypt) crypto_aead_xchacha20poly1305_ietf_encrypt = nullptr;
-    decltype(&::crypto_aead_xchacha20poly1305_ietf_decrypt) crypto_aead_xchacha20poly1305_ietf_decrypt = nullptr;
+    VELMORA_LIBRARY_FUNCTIONS(VELMORA_SODIUM_FUNCTIONS)
 
     // Fills the members and initialises the library.
     bool bind(const ns::SharedLibrary& library, std::string& error);
 };
 
+#define VELMORA_CRYPTO_FUNCTIONS(F)                                                                   \
+    F(HMAC) F(EVP_sha1) F(EVP_sha256) F(PKCS5_PBKDF2_HMAC) F(OPENSSL_cleanse) F(SHA256) F(RAND_bytes) \
+    F(CRYPTO_memcmp)
+
 struct CryptoLibrary {
     static constexpr const char* soname = "libcrypto.so.3";
 
-    decltype(&::HMAC) HMAC = nullptr;
-    decltype(&::EVP_sha1) EVP_sha1 = nullptr;
-    decltype(&::EVP_sha256) EVP_sha256 = nullptr;
-    decltype(&::PKCS5_PBKDF2_HMAC) PKCS5_PBKDF2_HMAC = nullptr;
-    decltype(&::OPENSSL_cleanse) OPENSSL_cleanse = nullptr;
-    decltype(&::SHA256) SHA256 = nullptr;
-    decltype(&::RAND_bytes) RAND_bytes = nullptr;
-    decltype(&::CRYPTO_memcmp) CRYPTO_memcmp = nullptr;
-
-    bool bind(const ns::SharedLibrary& library, std::string& error);
+    VELMORA_LIBRARY_FUNCTIONS(VELMORA_CRYPTO_FUNCTIONS)
 };
 
 // Loaded (and libsodium initialised) on the first call; thread-safe.

@@ -24,24 +24,13 @@ std::mutex& engineMutex() {
 }
 
 // The functions the engine calls, from the runtime package's soname.
+#define VELMORA_ESPEAK_FUNCTIONS(F)                                                                   \
+    F(espeak_, Initialize) F(espeak_, ListVoices) F(espeak_, SetVoiceByName) F(espeak_, SetParameter) \
+    F(espeak_, SetSynthCallback) F(espeak_, Synth) F(espeak_, Synchronize)
+
 struct EspeakLibrary {
     static constexpr const char* soname = "libespeak-ng.so.1";
-    decltype(&::espeak_Initialize) Initialize = nullptr;
-    decltype(&::espeak_ListVoices) ListVoices = nullptr;
-    decltype(&::espeak_SetVoiceByName) SetVoiceByName = nullptr;
-    decltype(&::espeak_SetParameter) SetParameter = nullptr;
-    decltype(&::espeak_SetSynthCallback) SetSynthCallback = nullptr;
-    decltype(&::espeak_Synth) Synth = nullptr;
-    decltype(&::espeak_Synchronize) Synchronize = nullptr;
-
-    bool bind(const ns::SharedLibrary& library, std::string& error) {
-        return library.bind(Initialize, "espeak_Initialize", error) &&
-               library.bind(ListVoices, "espeak_ListVoices", error) &&
-               library.bind(SetVoiceByName, "espeak_SetVoiceByName", error) &&
-               library.bind(SetParameter, "espeak_SetParameter", error) &&
-               library.bind(SetSynthCallback, "espeak_SetSynthCallback", error) &&
-               library.bind(Synth, "espeak_Synth", error) && library.bind(Synchronize, "espeak_Synchronize", error);
-    }
+    VELMORA_PREFIXED_LIBRARY_FUNCTIONS(VELMORA_ESPEAK_FUNCTIONS)
 };
 
 struct EngineState {

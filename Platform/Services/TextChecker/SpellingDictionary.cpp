@@ -34,27 +34,13 @@ namespace {
 
 // hunspell's functions, through its C interface, taken from the library when
 // the first dictionary opens: a text command or a conversion never loads it.
+#define VELMORA_HUNSPELL_FUNCTIONS(F)                                                                         \
+    F(Hunspell_create) F(Hunspell_destroy) F(Hunspell_get_dic_encoding) F(Hunspell_spell) F(Hunspell_suggest) \
+    F(Hunspell_free_list) F(Hunspell_add) F(Hunspell_remove)
+
 struct HunspellLibrary {
     static constexpr const char* soname = "libhunspell-1.7.so.0";
-    decltype(&::Hunspell_create) Hunspell_create = nullptr;
-    decltype(&::Hunspell_destroy) Hunspell_destroy = nullptr;
-    decltype(&::Hunspell_get_dic_encoding) Hunspell_get_dic_encoding = nullptr;
-    decltype(&::Hunspell_spell) Hunspell_spell = nullptr;
-    decltype(&::Hunspell_suggest) Hunspell_suggest = nullptr;
-    decltype(&::Hunspell_free_list) Hunspell_free_list = nullptr;
-    decltype(&::Hunspell_add) Hunspell_add = nullptr;
-    decltype(&::Hunspell_remove) Hunspell_remove = nullptr;
-
-    bool bind(const ns::SharedLibrary& library, std::string& error) {
-        return library.bind(Hunspell_create, "Hunspell_create", error) &&
-               library.bind(Hunspell_destroy, "Hunspell_destroy", error) &&
-               library.bind(Hunspell_get_dic_encoding, "Hunspell_get_dic_encoding", error) &&
-               library.bind(Hunspell_spell, "Hunspell_spell", error) &&
-               library.bind(Hunspell_suggest, "Hunspell_suggest", error) &&
-               library.bind(Hunspell_free_list, "Hunspell_free_list", error) &&
-               library.bind(Hunspell_add, "Hunspell_add", error) &&
-               library.bind(Hunspell_remove, "Hunspell_remove", error);
-    }
+    VELMORA_LIBRARY_FUNCTIONS(VELMORA_HUNSPELL_FUNCTIONS)
 };
 
 const HunspellLibrary& hunspell() { return ns::requiredLibraryFunctions<HunspellLibrary>(); }
