@@ -233,6 +233,38 @@ TEST(TypingRun, RandomEditsMatchAPlainAttributedString) {
     }
 }
 
+TEST(TypingRun, WindowedReadersAnswerAsTheWholeString) {
+    // Texts whose answers depend on units far from the place asked: runs of
+    // flags (paired from the run's start), long runs of combining marks,
+    // long paragraphs and line ends of two units.
+    const std::u16string flags = [] {
+        std::u16string text = u"x";
+        for (int k = 0; k < 101; ++k) text += u"\U0001F1E6";
+        return text + u"y";
+    }();
+    const std::u16string texts[] = {
+        flags,
+        u"a" + std::u16string(150, u'\u0301') + u"b\U0001F469\u200D\U0001F4BB c",
+        std::u16string(300, u'p') + u"\r\n" + std::u16string(70, u'q') + u"\r" + u"\n\u2029\u2028z\r",
+    };
+    for (const auto& text : texts) {
+        // The middle third is typed, so the readers see through a typing run.
+        const size_t from = text.size() / 3;
+        const size_t to = 2 * text.size() / 3;
+        ui::TextStorage storage(ns::String(text.substr(0, from) + text.substr(to)), plainAttributes());
+        for (size_t k = from; k < to; ++k)
+            storage.replaceCharactersInRange_withString(MakeRange(static_cast<ns::Integer>(k), 0), ns::String(text.substr(k, 1)));
+        const ns::String whole(text);
+        for (ns::Integer i = 0; i < whole.length(); ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_EQ(storage.rangeOfComposedCharacterSequenceAtIndex(i), whole.rangeOfComposedCharacterSequenceAtIndex(i));
+            ASSERT_EQ(storage.paragraphRangeForRange(MakeRange(i, 0)), whole.paragraphRangeForRange(MakeRange(i, 0)));
+            ASSERT_EQ(storage.paragraphRangeForRange(MakeRange(i / 2, i - i / 2)), whole.paragraphRangeForRange(MakeRange(i / 2, i - i / 2)));
+        }
+        ASSERT_EQ(storage.string(), whole);
+    }
+}
+
 TEST(TypingRun, ReadersOnOtherThreadsSeeTheTypedTextWhileOneAppliesIt) {
     for (int round = 0; round < 20; ++round) {
         ui::TextStorage storage(ns::String(kText), plainAttributes());
