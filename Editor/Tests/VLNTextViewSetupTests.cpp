@@ -211,6 +211,11 @@ TEST_F(VLNTextViewSetupTests, NoBreakSpacesShowAsMiddleDotsAndStayInTheText) {
     EXPECT_EQ(layout->glyphAtIndex(1), dot);
     EXPECT_EQ(layout->glyphAtIndex(0), ui::FontMetrics::current()->glyphForCharacter(u'a', *view->font()));
     EXPECT_EQ(view->text(), ns::String(u"a\u00A0b"));
+    // Typed ones show as well, while the text has not yet taken them in.
+    for (const char16_t* typed : {u"c", u"\u00A0", u"d"})
+        view->textStorage()->replaceCharactersInRange_withString({view->textStorage()->length(), 0}, typed);
+    EXPECT_EQ(layout->glyphAtIndex(4), dot);
+    EXPECT_EQ(layout->glyphAtIndex(5), ui::FontMetrics::current()->glyphForCharacter(u'd', *view->font()));
     defaults()->setBool_forKey(false, VLN_Settings_ShowNBSP);
     postSettingChanged(VLN_Settings_ShowNBSP);
     EXPECT_EQ(layout->glyphAtIndex(1), proposed);

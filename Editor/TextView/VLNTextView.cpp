@@ -219,10 +219,19 @@ ns::UInteger VLNTextView::layoutManager_shouldGenerateGlyphs_properties_characte
     ui::LayoutManager& layoutManager, std::span<const ui::Glyph> glyphs, std::span<const ns::Integer> properties,
     std::span<const ns::UInteger> characterIndexes, const std::shared_ptr<const ui::Font>& font, ns::Range glyphRange) {
     if (!ns::UserDefaults::standardUserDefaults()->boolForKey(VLN_Settings_ShowNBSP)) return 0;
-    const ns::String& text = textStorage()->string();
+    // Only the characters of the glyphs: the whole text would take in what was just typed.
+    const auto storage = textStorage();
+    const ns::Integer start = std::clamp<ns::Integer>(glyphRange.location, 0, storage->length());
+    std::u16string scratch;
+    const std::u16string_view units =
+        storage->charactersInRange({start, std::clamp<ns::Integer>(glyphRange.max(), start, storage->length()) - start}, scratch);
+    auto isNoBreakSpace = [&](ns::Integer index) {
+        return index >= start && index - start < static_cast<ns::Integer>(units.size()) &&
+               units[static_cast<size_t>(index - start)] == kNoBreakSpace;
+    };
     bool any = false;
     for (auto index : characterIndexes)
-        if (static_cast<ns::Integer>(index) < text.length() && text.characterAtIndex(static_cast<ns::Integer>(index)) == kNoBreakSpace) {
+        if (isNoBreakSpace(static_cast<ns::Integer>(index))) {
             any = true;
             break;
         }
@@ -231,7 +240,7 @@ ns::UInteger VLNTextView::layoutManager_shouldGenerateGlyphs_properties_characte
     std::vector<ui::Glyph> shown(glyphs.begin(), glyphs.end());
     for (size_t i = 0; i < shown.size() && i < characterIndexes.size(); ++i) {
         const auto index = static_cast<ns::Integer>(characterIndexes[i]);
-        if (dot != 0 && index < text.length() && text.characterAtIndex(index) == kNoBreakSpace) shown[i] = dot;
+        if (dot != 0 && isNoBreakSpace(index)) shown[i] = dot;
     }
     layoutManager.setGlyphs_properties_characterIndexes_font_forGlyphRange(shown, properties, characterIndexes, font, glyphRange);
     return glyphRange.length;

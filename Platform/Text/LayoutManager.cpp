@@ -21,6 +21,9 @@ namespace {
 // Lines reserved for a text laid out from its start: one per so many characters.
 constexpr ns::Integer cCharactersPerLineReserved = 16;
 
+// The units first read for a paragraph; longer ones are read again, twice as far.
+constexpr ns::Integer cParagraphPiece = 512;
+
 // The most glyphs proposed to the delegate at once.
 constexpr ns::Integer cGlyphBatch = 16384;
 
@@ -56,12 +59,23 @@ void LayoutManager::setTypingAttributes(const ns::Dictionary& attributes) { typi
 
 bool LayoutManager::hasNonContiguousLayout() const { return allowsNonContiguousLayout_ && laidUpTo_ < textLength(); }
 
-std::u16string_view LayoutManager::text() const {
+ns::Integer LayoutManager::textLength() const {
     auto storage = textStorage_.lock();
-    return storage ? storage->string().view() : std::u16string_view();
+    return storage ? storage->length() : 0;
 }
 
-ns::Integer LayoutManager::textLength() const { return static_cast<ns::Integer>(text().size()); }
+std::u16string_view LayoutManager::paragraphUnits(ns::Integer start, std::u16string& scratch) const {
+    auto storage = textStorage_.lock();
+    if (!storage) return {};
+    const ns::Integer length = storage->length();
+    // Reads a growing piece until it holds the separator; a "\r" at the
+    // piece's end may be the first half of "\r\n", so it asks for more.
+    for (ns::Integer piece = cParagraphPiece;; piece *= 2) {
+        const auto units = storage->charactersInRange(ns::MakeRange(start, std::min(piece, length - start)), scratch);
+        const ns::Integer end = ParagraphLayout::paragraphEnd(units, 0);
+        if (end < static_cast<ns::Integer>(units.size()) || start + end == length) return units.substr(0, static_cast<size_t>(end));
+    }
+}
 
 TextContainer* LayoutManager::container() const { return textContainers_.empty() ? nullptr : textContainers_.front().get(); }
 
@@ -138,7 +152,6 @@ void LayoutManager::invalidateLayoutOfChangedSlots() {
 }
 
 void LayoutManager::generateGlyphs(ns::Range range) {
-    const auto units = text();
     const auto metrics = FontMetrics::current();
     auto delegate = delegate_.lock();
     ns::Integer position = range.location;
@@ -146,6 +159,7 @@ void LayoutManager::generateGlyphs(ns::Range range) {
     std::vector<Glyph> glyphs;
     std::vector<ns::Integer> properties;
     std::vector<ns::UInteger> characterIndexes;
+    std::u16string unitsScratch;
     while (position < range.max()) {
         // One run per font, as the delegate gets one font per call.
         auto storage = textStorage_.lock();
@@ -156,17 +170,24 @@ void LayoutManager::generateGlyphs(ns::Range range) {
         const auto run = ns::IntersectionRange(ns::IntersectionRange(fontRange, ns::MakeRange(position, range.max() - position)),
                                                ns::MakeRange(position, cGlyphBatch));
         const auto font = fontAt(position);
+        // A unit's glyph and property depend on its neighbours (surrogate
+        // pairs): the run is read with one unit either side.
+        const ns::Integer unitsStart = std::max<ns::Integer>(0, run.location - 1);
+        const auto units = storage->charactersInRange(
+            ns::MakeRange(unitsStart, std::min(run.max() + 1, storage->length()) - unitsStart), unitsScratch);
+        const auto unitAt = [&](ns::Integer i) { return units[static_cast<size_t>(i - unitsStart)]; };
+        const ns::Integer unitsEnd = unitsStart + static_cast<ns::Integer>(units.size());
         glyphs.resize(static_cast<size_t>(run.length));
         properties.resize(glyphs.size());
         characterIndexes.resize(glyphs.size());
         for (ns::Integer i = run.location; i < run.max(); ++i) {
             const auto slot = static_cast<size_t>(i - run.location);
-            char32_t c = units[static_cast<size_t>(i)];
-            const bool pairs = U16_IS_LEAD(c) && static_cast<size_t>(i + 1) < units.size() && U16_IS_TRAIL(units[static_cast<size_t>(i + 1)]);
-            if (pairs) c = U16_GET_SUPPLEMENTARY(c, units[static_cast<size_t>(i + 1)]);
-            const bool trailOfPair = U16_IS_TRAIL(c) && i > 0 && U16_IS_LEAD(units[static_cast<size_t>(i - 1)]);
+            char32_t c = unitAt(i);
+            const bool pairs = U16_IS_LEAD(c) && i + 1 < unitsEnd && U16_IS_TRAIL(unitAt(i + 1));
+            if (pairs) c = U16_GET_SUPPLEMENTARY(c, unitAt(i + 1));
+            const bool trailOfPair = U16_IS_TRAIL(c) && i > 0 && U16_IS_LEAD(unitAt(i - 1));
             glyphs[slot] = trailOfPair ? 0 : metrics->glyphForCharacter(c, *font);
-            properties[slot] = glyphPropertyOfCodeUnit(units, i);
+            properties[slot] = glyphPropertyOfCodeUnit(units, i - unitsStart);
             characterIndexes[slot] = static_cast<ns::UInteger>(i);
         }
         noteChangedSlots(glyphs_.setFontIndex(run, glyphs_.indexOfFont(font)));
@@ -268,10 +289,10 @@ void LayoutManager::invalidateLayoutFrom(ns::Range range, ns::Integer delta) {
     // out again. A line ending right at the edit belongs to it unless a
     // paragraph ends there: the edit may continue that line's paragraph, or
     // make one "\r\n" of a "\r" and a new "\n".
-    const auto units = text();
     const ns::Integer c = range.location;
-    const bool paragraphEndsAtEdit = c > 0 && static_cast<size_t>(c) <= units.size() &&
-                                     (units[static_cast<size_t>(c - 1)] == u'\n' || units[static_cast<size_t>(c - 1)] == 0x2029);
+    auto storage = textStorage_.lock();
+    const char16_t before = storage && c > 0 && c <= storage->length() ? storage->characterAtIndex(c - 1) : 0;
+    const bool paragraphEndsAtEdit = before == u'\n' || before == 0x2029;
     const ns::Integer laid = lines_.laidCount();
     ns::Integer first = lines_.partitionPoint(laid, [&](ns::Integer k) {
         return lines_.locationAt(k) + lines_.at(k).glyphRange.length < c;
@@ -362,18 +383,19 @@ void LayoutManager::layoutWhile(const std::function<bool()>& more) {
     NS_ASSERT_MAIN_THREAD();
     ensureGlyphs();
     TextContainer* target = container();
-    const auto units = text();
-    const auto length = static_cast<ns::Integer>(units.size());
+    const auto length = textLength();
     if (!target || laidUpTo_ >= length) return;
     const auto metrics = FontMetrics::current();
-    ParagraphLayout engine(units, glyphs_, *metrics, target->size().width, target->lineFragmentPadding());
+    ParagraphLayout engine(glyphs_, *metrics, target->size().width, target->lineFragmentPadding());
+    std::u16string scratch;
     // Room for the lines of a long text at once: growing the list step by
     // step would copy it into fresh memory again and again. Room not used
     // is never touched.
     if (lines_.count() == 0) lines_.reserve((length - laidUpTo_) / cCharactersPerLineReserved);
     while (laidUpTo_ < length && more()) {
         const double y = lines_.hasLaid() ? lines_.lastLaid().rect.maxY() : 0;
-        laidUpTo_ = engine.layoutParagraph(laidUpTo_, y, paragraphStyleAt(laidUpTo_), lines_.appendTarget());
+        const auto paragraph = paragraphUnits(laidUpTo_, scratch);
+        laidUpTo_ = engine.layoutParagraph(paragraph, laidUpTo_, y, paragraphStyleAt(laidUpTo_), lines_.appendTarget());
         lines_.appended();
         attachReusableLines();
     }

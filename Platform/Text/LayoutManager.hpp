@@ -134,8 +134,10 @@ public:
                                                                                               double* fraction);
 
 private:
-    std::u16string_view text() const;
     ns::Integer textLength() const;
+    // The units of the paragraph starting at `start` (its separator
+    // included), read from the storage without asking for its whole text.
+    std::u16string_view paragraphUnits(ns::Integer start, std::u16string& scratch) const;
     void ensureGlyphs();
     void generateGlyphs(ns::Range range);
     // Lays out paragraphs from the first unlaid one while `more` says so.

@@ -36,7 +36,11 @@ LayoutManager::ExtraFragment LayoutManager::extraFragment() {
     layoutUpTo(length);
     TextContainer* target = container();
     ExtraFragment extra;
-    if (!target || (length > 0 && !ParagraphLayout::endsWithLineBreak(text()))) return extra;
+    if (!target) return extra;
+    if (length > 0) {
+        const char16_t last = textStorage()->characterAtIndex(length - 1);
+        if (!ParagraphLayout::endsWithLineBreak(std::u16string_view(&last, 1))) return extra;
+    }
     auto font = typingAttributes_.objectForKey(ns::FontAttributeName).objectAs<Font>();
     auto style = typingAttributes_.objectForKey(ns::ParagraphStyleAttributeName).objectAs<ParagraphStyle>();
     const auto fontOfLine = font ? std::shared_ptr<const Font>(font) : fontAt(length - 1);
@@ -60,8 +64,18 @@ std::shared_ptr<TextContainer> LayoutManager::extraLineFragmentTextContainer() {
 const LayoutManager::PlacedLine& LayoutManager::placedLine(ns::Integer fragmentIndex) {
     const LineFragment fragment = lines_.at(fragmentIndex);
     if (placedLine_.generation == layoutGeneration_ && placedLine_.location == fragment.glyphRange.location) return placedLine_;
-    ParagraphLayout engine(text(), glyphs_, *FontMetrics::current(), container()->size().width, container()->lineFragmentPadding());
-    engine.placeLine(fragment);
+    ParagraphLayout engine(glyphs_, *FontMetrics::current(), container()->size().width, container()->lineFragmentPadding());
+    // The line with a unit either side, for the neighbours of its first and last.
+    auto storage = textStorage();
+    std::u16string scratch;
+    std::u16string_view units;
+    ns::Integer unitsStart = 0;
+    if (storage) {
+        unitsStart = std::max<ns::Integer>(0, fragment.glyphRange.location - 1);
+        const ns::Integer unitsEnd = std::min(fragment.glyphRange.max() + 1, storage->length());
+        units = storage->charactersInRange(ns::MakeRange(unitsStart, unitsEnd - unitsStart), scratch);
+    }
+    engine.placeLine(units, unitsStart, fragment);
     placedLine_.location = fragment.glyphRange.location;
     placedLine_.generation = layoutGeneration_;
     placedLine_.x = engine.lineX();

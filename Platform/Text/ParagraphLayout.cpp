@@ -24,9 +24,10 @@ bool isParagraphSeparator(char16_t c) { return c == u'\n' || c == u'\r' || c == 
 
 enum class Breaks { Line, Grapheme };
 
-// The boundaries of text[from, to) after `from`, ascending, ending with `to`.
-// Without ICU's iterator the whole piece is one unit, which still lays out.
-std::vector<ns::Integer> boundaries(std::u16string_view text, ns::Integer from, ns::Integer to, Breaks kind) {
+// The boundaries of text[from, to) after `from`, ascending, ending with `to`;
+// `text` starts at offset `textStart`. Without ICU's iterator the whole piece
+// is one unit, which still lays out.
+std::vector<ns::Integer> boundaries(std::u16string_view text, ns::Integer textStart, ns::Integer from, ns::Integer to, Breaks kind) {
     thread_local std::unique_ptr<icu::BreakIterator> lineIterator;
     thread_local std::unique_ptr<icu::BreakIterator> graphemeIterator;
     auto& iterator = kind == Breaks::Line ? lineIterator : graphemeIterator;
@@ -38,7 +39,7 @@ std::vector<ns::Integer> boundaries(std::u16string_view text, ns::Integer from, 
     }
     std::vector<ns::Integer> result;
     if (iterator) {
-        const auto piece = ns::detail::icuAlias(text.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)));
+        const auto piece = ns::detail::icuAlias(text.substr(static_cast<size_t>(from - textStart), static_cast<size_t>(to - from)));
         iterator->setText(piece);
         for (int32_t b = iterator->next(); b != icu::BreakIterator::DONE; b = iterator->next()) result.push_back(from + b);
         // The iterator must not keep the alias of a string that goes away.
@@ -61,9 +62,8 @@ struct ParagraphLayout::Line {
     bool firstOfParagraph = false;
 };
 
-ParagraphLayout::ParagraphLayout(std::u16string_view text, const GlyphStorage& glyphs, const FontMetrics& metrics,
-                                 double containerWidth, double padding)
-    : text_(text), glyphs_(glyphs), metrics_(metrics), containerWidth_(containerWidth), padding_(padding) {}
+ParagraphLayout::ParagraphLayout(const GlyphStorage& glyphs, const FontMetrics& metrics, double containerWidth, double padding)
+    : glyphs_(glyphs), metrics_(metrics), containerWidth_(containerWidth), padding_(padding) {}
 
 ns::Integer ParagraphLayout::paragraphEnd(std::u16string_view text, ns::Integer start) {
     const auto length = static_cast<ns::Integer>(text.size());
@@ -103,11 +103,10 @@ double ParagraphLayout::tabAdvance(double x, const Font& font, const ParagraphSt
 }
 
 double ParagraphLayout::advanceAt(ns::Integer index, double x, const ParagraphStyle& style) const {
-    const auto i = static_cast<size_t>(index);
     const Font& font = glyphs_.fontAt(index);
-    if (text_[i] == u'\t') return tabAdvance(x, font, style);
+    if (unitAt(index) == u'\t') return tabAdvance(x, font, style);
     if (glyphs_.propertyAt(index) & (GlyphPropertyNull | GlyphPropertyNonBaseCharacter | GlyphPropertyControlCharacter)) return 0;
-    return metrics_.advanceOfCodeUnit(text_, index, font);
+    return metrics_.advanceOfCodeUnit(text_, index - textStart_, font);
 }
 
 ParagraphLayout::Measure ParagraphLayout::measure(ns::Integer from, ns::Integer to, double x, const ParagraphStyle& style) {
@@ -133,7 +132,7 @@ void ParagraphLayout::placeMeasured(Line& line, ns::Integer from) {
 }
 
 ns::Integer ParagraphLayout::graphemeCut(ns::Integer from, ns::Integer to, double x, double right, const ParagraphStyle& style) const {
-    const auto cuts = boundaries(text_, from, to, Breaks::Grapheme);
+    const auto cuts = boundaries(text_, textStart_, from, to, Breaks::Grapheme);
     ns::Integer best = cuts.front();  // at least one grapheme per line, or nothing would ever be placed
     double cx = x;
     double visible = x;
@@ -174,7 +173,9 @@ double ParagraphLayout::alignLine(const Line& line, const ParagraphStyle& style)
     return offset;
 }
 
-void ParagraphLayout::placeLine(const LineFragment& fragment) {
+void ParagraphLayout::placeLine(std::u16string_view units, ns::Integer unitsStart, const LineFragment& fragment) {
+    text_ = units;
+    textStart_ = unitsStart;
     const ParagraphStyle& style = *fragment.style;
     Line line = newLine(fragment.glyphRange.location, fragment.rect.minY(), fragment.startsParagraph, style);
     lineX_.clear();
@@ -227,12 +228,14 @@ ParagraphLayout::Line ParagraphLayout::newLine(ns::Integer start, double y, bool
     return line;
 }
 
-ns::Integer ParagraphLayout::layoutParagraph(ns::Integer start, double y, const std::shared_ptr<const ParagraphStyle>& usedStyle,
-                                             std::vector<LineFragment>& out) {
+ns::Integer ParagraphLayout::layoutParagraph(std::u16string_view paragraph, ns::Integer start, double y,
+                                             const std::shared_ptr<const ParagraphStyle>& usedStyle, std::vector<LineFragment>& out) {
+    text_ = paragraph;
+    textStart_ = start;
     const ParagraphStyle& style = *usedStyle;
     const size_t firstLine = out.size();
-    const ns::Integer end = paragraphEnd(text_, start);
-    const auto breaks = boundaries(text_, start, end, Breaks::Line);
+    const ns::Integer end = start + static_cast<ns::Integer>(paragraph.size());
+    const auto breaks = boundaries(text_, textStart_, start, end, Breaks::Line);
     auto breakLine = [&](Line& line, ns::Integer at) {
         finishLine(line, at, false, style, out);
         line = newLine(at, out.back().rect.maxY(), false, style);
@@ -263,7 +266,7 @@ ns::Integer ParagraphLayout::layoutParagraph(ns::Integer start, double y, const 
         // Measured from the same x, so the advances are the ones placing would find.
         placeMeasured(line, position);
         position = pieceEnd;
-        if (position < end && text_[static_cast<size_t>(position - 1)] == cLineSeparator) breakLine(line, position);
+        if (position < end && unitAt(position - 1) == cLineSeparator) breakLine(line, position);
     }
     finishLine(line, end, true, style, out);
     for (size_t k = firstLine; k < out.size(); ++k) out[k].style = usedStyle;

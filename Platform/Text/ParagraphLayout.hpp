@@ -32,23 +32,27 @@ struct LineFragment {
 
 class ParagraphLayout {
 public:
-    ParagraphLayout(std::u16string_view text, const GlyphStorage& glyphs, const FontMetrics& metrics, double containerWidth,
-                    double padding);
+    // The engine reads only the units it is handed: a paragraph, or a line
+    // with a unit either side, with the text offset of their first unit.
+    ParagraphLayout(const GlyphStorage& glyphs, const FontMetrics& metrics, double containerWidth, double padding);
 
     // The end of the paragraph starting at `start`, after its separator
     // ("\n", "\r", "\r\n" or U+2029); the text's end for the last one.
     static ns::Integer paragraphEnd(std::u16string_view text, ns::Integer start);
     static bool endsWithLineBreak(std::u16string_view text);
 
-    // Lays out the paragraph starting at `start` with its top at `y`, appends
-    // its line fragments and returns the paragraph's end.
-    ns::Integer layoutParagraph(ns::Integer start, double y, const std::shared_ptr<const ParagraphStyle>& style,
-                                std::vector<LineFragment>& out);
+    // Lays out the paragraph whose units are `paragraph`, starting at text
+    // offset `start`, with its top at `y`, appends its line fragments and
+    // returns the paragraph's end.
+    ns::Integer layoutParagraph(std::u16string_view paragraph, ns::Integer start, double y,
+                                const std::shared_ptr<const ParagraphStyle>& style, std::vector<LineFragment>& out);
 
     // Places the glyphs of a line this layout made (same text, glyphs and
     // container) again: each glyph's x in the line fragment and its advance,
     // in lineX() and lineAdvances(), exactly as laying the line out put them.
-    void placeLine(const LineFragment& line);
+    // `units` hold the line and the unit before and after it (where the text
+    // has them), from text offset `unitsStart`.
+    void placeLine(std::u16string_view units, ns::Integer unitsStart, const LineFragment& line);
     const std::vector<double>& lineX() const { return lineX_; }
     const std::vector<double>& lineAdvances() const { return lineAdvances_; }
 
@@ -77,7 +81,11 @@ private:
     double alignLine(const Line& line, const ParagraphStyle& style);
     void finishLine(Line& line, ns::Integer end, bool lastOfParagraph, const ParagraphStyle& style, std::vector<LineFragment>& out);
 
+    char16_t unitAt(ns::Integer index) const { return text_[static_cast<size_t>(index - textStart_)]; }
+
+    // The units being laid out or placed and the text offset of the first.
     std::u16string_view text_;
+    ns::Integer textStart_ = 0;
     const GlyphStorage& glyphs_;
     const FontMetrics& metrics_;
     double containerWidth_;

@@ -25,10 +25,13 @@ struct TextStorageDelegate {
 
 class TextStorage : public ns::MutableAttributedString {
 public:
-    TextStorage() = default;
-    explicit TextStorage(const ns::String& string) : MutableAttributedString(string) {}
-    TextStorage(const ns::String& string, const ns::Dictionary& attributes) : MutableAttributedString(string, attributes) {}
-    explicit TextStorage(const ns::AttributedString& text) : MutableAttributedString(text) {}
+    // A storage is typed into: it keeps a typing run (see AttributedString).
+    TextStorage() { keepTypingRun(); }
+    explicit TextStorage(const ns::String& string) : MutableAttributedString(string) { keepTypingRun(); }
+    TextStorage(const ns::String& string, const ns::Dictionary& attributes) : MutableAttributedString(string, attributes) {
+        keepTypingRun();
+    }
+    explicit TextStorage(const ns::AttributedString& text) : MutableAttributedString(text) { keepTypingRun(); }
     ns::String className() const override { return u"NSTextStorage"; }
 
     // The storage holds its layout managers; each refers back to it weakly,

@@ -163,14 +163,14 @@ void TextView::setDelegate(const std::shared_ptr<TextViewDelegate>& delegate) {
 // ---- selection -----------------------------------------------------------------------------
 
 ns::Range TextView::clampedRange(ns::Range range) const {
-    const ns::String& units = storage_->string();
-    ns::Integer length = units.length();
+    // Read around the ends only: the whole text would take in what was just typed.
+    const ns::Integer length = storage_->length();
     ns::Integer start = std::clamp<ns::Integer>(range.location, 0, length);
     ns::Integer end = std::clamp<ns::Integer>(range.length < 0 ? start : start + range.length, start, length);
     // Never between the halves of a composed character.
-    if (start > 0 && start < length) start = units.rangeOfComposedCharacterSequenceAtIndex(start).location;
+    if (start > 0 && start < length) start = storage_->rangeOfComposedCharacterSequenceAtIndex(start).location;
     if (end > 0 && end < length) {
-        ns::Range composed = units.rangeOfComposedCharacterSequenceAtIndex(end);
+        ns::Range composed = storage_->rangeOfComposedCharacterSequenceAtIndex(end);
         if (composed.location != end) end = composed.location + composed.length;
     }
     return {start, end - start};

@@ -4,6 +4,8 @@
 #include "Platform/Foundation/Values/Exception.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
 
+#include <unicode/utf16.h>
+
 #include <algorithm>
 
 namespace ns {
@@ -138,13 +140,58 @@ void AttributedString::enumerateAttribute_inRange_options_usingBlock(const Strin
     }
 }
 
+namespace {
+
+// How far around a place the windowed readers look first; each retry looks
+// four times as far.
+constexpr Integer cFirstReach = 64;
+
+// Regional indicators pair up counted from the start of their run, so a
+// window starting inside such a run could pair them wrongly.
+bool mayContinueRegionalIndicators(char16_t unit) { return unit == 0xD83C || (unit >= 0xDDE6 && unit <= 0xDDFF); }
+
+}  // namespace
+
+// The answer from a window is the answer from the whole text when it does
+// not reach the window's edges (unless they are the text's): the rules that
+// decide it look only at the units around the place.
+Range AttributedString::rangeOfComposedCharacterSequenceAtIndex(Integer index) const {
+    checkIndex(index, "rangeOfComposedCharacterSequenceAtIndex:");
+    const Integer total = length();
+    std::u16string scratch;
+    for (Integer reach = cFirstReach;; reach *= 4) {
+        const Integer start = std::max<Integer>(0, index - reach);
+        const Integer end = std::min(total, index + reach + 1);
+        const auto units = charactersInRange(MakeRange(start, end - start), scratch);
+        if (start > 0 && mayContinueRegionalIndicators(units.front())) continue;
+        const Range found = String(units).rangeOfComposedCharacterSequenceAtIndex(index - start);
+        const Range range = MakeRange(found.location + start, found.length);
+        if ((start == 0 || range.location > start) && (end == total || range.max() < end)) return range;
+    }
+}
+
+Range AttributedString::paragraphRangeForRange(Range range) const {
+    checkRangeInText(range, "paragraphRangeForRange:");
+    const Integer total = length();
+    std::u16string scratch;
+    for (Integer reach = cFirstReach;; reach *= 4) {
+        const Integer start = std::max<Integer>(0, range.location - reach);
+        const Integer end = std::min(total, range.max() + reach);
+        const auto units = charactersInRange(MakeRange(start, end - start), scratch);
+        const Range found = String(units).paragraphRangeForRange(MakeRange(range.location - start, range.length));
+        const Range paragraph = MakeRange(found.location + start, found.length);
+        if ((start == 0 || paragraph.location > start) && (end == total || paragraph.max() < end)) return paragraph;
+    }
+}
+
 AttributedString AttributedString::attributedSubstringFromRange(Range range) const {
     checkRangeInText(range, "attributedSubstringFromRange:");
-    return AttributedString(string_.substringWithRange(range), runs_.subruns(range));
+    std::u16string scratch;
+    return AttributedString(String(charactersInRange(range, scratch)), runs_.subruns(range));
 }
 
 bool AttributedString::isEqualToAttributedString(const AttributedString& other) const {
-    return string_ == other.string_ && runs_.isEqual(other.runs_);
+    return length() == other.length() && string() == other.string() && runs_.isEqual(other.runs_);
 }
 
 bool AttributedString::isEqual(const Object& other) const {
@@ -155,7 +202,7 @@ bool AttributedString::isEqual(const Object& other) const {
 String AttributedString::description() const {
     MutableString out;
     runs_.forEachRun(MakeRange(0, length()), [&](const AttributeRuns::Run& run) {
-        out.appendString(string_.substringWithRange(run.range));
+        out.appendString(string().substringWithRange(run.range));
         out.appendString(run.attributes->description());
         return true;
     });

@@ -23,6 +23,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace ns {
 
@@ -57,6 +59,13 @@ public:
     using AttributeBlock = std::function<void(const Id& value, Range range, bool& stop)>;
 
     AttributedString() = default;
+    // Copies and moves take the characters with any typing run applied; the
+    // run itself (and the choice to keep one) stays with the original.
+    AttributedString(const AttributedString& other);
+    AttributedString(AttributedString&& other);
+    AttributedString& operator=(const AttributedString& other);
+    AttributedString& operator=(AttributedString&& other);
+    ~AttributedString() override;
     explicit AttributedString(const String& string);
     AttributedString(const String& string, const Dictionary& attributes);
     // Takes the characters over without copying them (a document's whole
@@ -74,8 +83,21 @@ public:
     // and every registered attribute-value class.
     static std::vector<String> archiveClasses();
 
-    const String& string() const { return string_; }
-    Integer length() const { return string_.length(); }
+    // The whole text as one string. A storage that keeps a typing run moves
+    // it into the text first (see keepsTypingRun below).
+    const String& string() const {
+        if (typing_) applyTypingRun();
+        return string_;
+    }
+    Integer length() const { return typing_ ? runs_.length() : string_.length(); }
+    // Readers of part of the text: they see through a typing run without
+    // moving the text. The view is into the text or into `scratch`, and
+    // lasts until the next edit or the next use of `scratch`.
+    unichar characterAtIndex(Integer index) const;
+    std::u16string_view charactersInRange(Range range, std::u16string& scratch) const;
+    // As String's, read from as few units around the place as they need.
+    Range rangeOfComposedCharacterSequenceAtIndex(Integer index) const;
+    Range paragraphRangeForRange(Range range) const;
 
     // Attributes of the run holding `index`; `effectiveRange` (may be null)
     // gets the whole run, which is also the longest range with these attributes.
@@ -110,8 +132,32 @@ protected:
     void checkIndex(Integer index, const char* operation) const;
     void checkRangeInText(Range range, const char* operation) const;
 
-    MutableString string_;
+    // A text typed into keeps its newest typed characters aside, in a typing
+    // run, instead of moving the text after the caret at every keystroke:
+    // edits inside the run (typing at its end, backspacing in it) change only
+    // the run. The whole string is asked for rarely while typing, and then
+    // the run goes in with one move. Called once, before the text is shared.
+    void keepTypingRun();
+    // Takes the edit into the typing run when it fits there (or starts a run
+    // with it); otherwise applies the run and returns false, and the caller
+    // edits string_ as usual.
+    bool replaceInTypingRun(Range range, std::u16string_view units);
+
+    // The characters without the typing run; the subclasses that write it
+    // directly build their text and never keep a run. Mutable: a const
+    // reader of the whole text may apply the run.
+    mutable MutableString string_;
     AttributeRuns runs_;
+
+private:
+    struct TypingRun;
+    struct TypingRunDeleter {
+        void operator()(TypingRun* run) const;
+    };
+    // Safe beside other const readers on other threads.
+    void applyTypingRun() const;
+
+    std::unique_ptr<TypingRun, TypingRunDeleter> typing_;
 };
 
 using AttributedStringPtr = std::shared_ptr<AttributedString>;

@@ -85,7 +85,7 @@ void AttributedString::encodeWithCoder(KeyedArchiver& coder) const {
         runs.push_back(Id(static_cast<Integer>(same - table->attributes.begin())));
         return true;
     });
-    coder.encodeObject_forKey(Id(string_), "NSString");
+    coder.encodeObject_forKey(Id(string()), "NSString");
     coder.encodeObject_forKey(Id(table), "NSAttributeTable");
     coder.encodeObject_forKey(Id(std::move(runs)), "NSRuns");
 }

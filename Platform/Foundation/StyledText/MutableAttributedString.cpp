@@ -46,7 +46,7 @@ void MutableAttributedString::removeAttribute_range(const String& name, Range ra
 }
 
 void MutableAttributedString::replaceRuns(Range range, const String& string, const AttributeRuns& runs, UInteger mask) {
-    string_.replaceCharactersInRange_withString(range, string);
+    if (!replaceInTypingRun(range, string.view())) string_.replaceCharactersInRange_withString(range, string);
     runs_.replace(range, runs);
     edited_range_changeInLength(mask, MakeRange(range.location, string.length()), string.length() - range.length);
 }
