@@ -239,12 +239,16 @@ VLNDictionaryEntries VLNExtendedDictionary::lookUpSuggestions_reachingFuzzy_lang
         entry->setPExtDBIndex(row.wordID);
         result.push_back(std::move(entry));
     };
+    // A row's forms are made from its word alone, so a word the bound turns
+    // away among the sound matches it turns away among the lengths too: only
+    // the sound matches it keeps are remembered (hashing every one, a node
+    // allocated for each, took much of the step's time).
     std::unordered_set<std::u16string_view> soundWords;
-    for (std::uint32_t r : bySound) {
-        const auto row = index->row(r);
-        soundWords.insert(row.word);
-        if (reaches(row)) add(row);
-    }
+    for (std::uint32_t r : bySound)
+        if (const auto row = index->row(r); reaches(row)) {
+            soundWords.insert(row.word);
+            add(row);
+        }
     // The bound turns most rows away; only those it keeps are looked up
     // among the sound matches (hashing every row of three lengths cost half
     // as much again as the bound itself).
