@@ -6,6 +6,7 @@
 #include "Shell/Tests/RootFixture.hpp"
 
 #include "Editor/Store/VLNApplication.hpp"
+#include "Platform/Foundation/Runtime/OperationQueue.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Services/Bundle.hpp"
 #include "Platform/Graphics/Image.hpp"
@@ -44,6 +45,14 @@ protected:
         overview = std::dynamic_pointer_cast<VLNOverviewViewController>(root->pOverviewController);
         ASSERT_TRUE(overview);
         overview->pDiffOptions.timeBudget = std::chrono::seconds(0);
+        settleThumbnails();
+    }
+    // The thumbnails are read on a queue of real threads: a late one would
+    // add an animated batch to whatever a test counts next.
+    void settleThumbnails() {
+        if (overview->pLoadingThumbsOperationQueue) overview->pLoadingThumbsOperationQueue->waitUntilAllOperationsAreFinished();
+        settle();
+        while (!overview->pIndexPathsToReloadAnimated.empty()) advance(VLNOverviewViewController::cBatchReloadInterval);
     }
     void advance(double seconds) {
         advanceBy(seconds);
