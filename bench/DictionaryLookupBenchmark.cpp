@@ -427,10 +427,16 @@ void measure(const Language& language, const std::string& folder, std::size_t wa
     // Only full lookups search the words that end with or contain the word:
     // what they keep afterwards is the folded word text and its run lists.
     const double heapBefore = heapMegabytes(), residentBefore = residentMegabytes();
+    // Each lookup's own steps, to tell what the slowest twentieth spends.
+    std::vector<std::pair<double, std::map<std::string, double>>> fullEach;
     for (std::size_t i = 0; i < fullCount; ++i) {
+        const auto before = steps.total;
         lookUp(*dictionary, words[i].typed, VLNDictionaryLookupType::Full, &ms);
         full.add(ms);
         ++steps.lookups;
+        auto own = steps.total;
+        for (auto& [name, total] : own) total -= before.count(name) ? before.at(name) : 0.0;
+        fullEach.emplace_back(ms, std::move(own));
     }
     std::printf("  pipeline   rating p50 %.3f p95 %.3f ms | prediction p50 %.3f p95 %.3f ms | suggestion p50 %.3f "
                 "p95 %.3f ms | top-1 %.1f %%\n",
@@ -441,7 +447,15 @@ void measure(const Language& language, const std::string& folder, std::size_t wa
     std::printf("  memory: heap %.1f MB, resident %.1f MB; the full lookups kept %.1f MB more heap, %.1f MB more resident\n",
                 heapMegabytes(), residentMegabytes(), heapMegabytes() - heapBefore, residentMegabytes() - residentBefore);
     if (prediction.percentile(0.95) > 1.0 || suggestion.percentile(0.95) > 1.0) predictionSteps.print("prediction");
-    if (full.percentile(0.95) > 1.0) steps.print("full");
+    if (full.percentile(0.95) > 1.0) {
+        steps.print("full");
+        std::sort(fullEach.begin(), fullEach.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        Steps slowest;
+        slowest.lookups = static_cast<int>(std::max<std::size_t>(fullEach.size() / 20, 1));
+        for (int i = 0; i < slowest.lookups && i < static_cast<int>(fullEach.size()); ++i)
+            for (const auto& [name, spent] : fullEach[static_cast<std::size_t>(i)].second) slowest.total[name] += spent;
+        slowest.print("slowest twentieth's full");
+    }
     dictionary->setPipelineStepObserver(nullptr);
 
     const std::string lang = language.id;

@@ -32,15 +32,21 @@ public:
     // removing one never takes away a word of the dictionary itself.
     void learn(const std::string& word);
     void unlearn(const std::string& word);
+    // Whether the second handle, started at the first guess, has read the
+    // dictionary and answers half of the words the guesses ask together.
+    bool asksSideBySide();
 
 private:
     struct HunspellClose {
         void operator()(Hunhandle* handle) const;
     };
     using HunspellHandle = std::unique_ptr<Hunhandle, HunspellClose>;
+    class Helper;
 
     SpellingDictionary(HunspellHandle hunspell, std::string dicPath, std::string language, std::string indexPath);
     bool spellLocked(const std::string& word);
+    std::vector<bool> spellManyLocked(const std::vector<std::string>& words);
+    Hunhandle* helperLocked();
     const SpellingWords& wordsLocked();
     std::string toDictionary(const std::string& utf8) const;
     std::string fromDictionary(const std::string& bytes) const;
@@ -54,6 +60,10 @@ private:
     std::unique_ptr<SpellingWords> words_;
     std::unique_ptr<LetterRuns> runs_;  // made at the first guess
     std::set<std::string> learned_;
+    // A second handle on a thread of its own, started at the first guess;
+    // gone before the rest.
+    std::unique_ptr<Helper> helper_;
+    bool helperHasLearned_ = false;
 };
 
 }  // namespace svc

@@ -148,7 +148,7 @@ double spellingDistance(const std::u32string& a, const std::u32string& b, const 
 std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::u32string& word,
                                          const std::string& language,
                                          const std::function<bool(const std::string&)>& spell, size_t limit,
-                                         const LetterRuns* runs) {
+                                         const LetterRuns* runs, const SpellMany& spellMany) {
     const std::u32string key = lowercased(word);
     // A candidate's rank is known before hunspell is asked about it, and each
     // question about a compound costs tens of µs: candidates are asked in rank
@@ -172,6 +172,16 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
         auto [at, added] = answers.try_emplace(bytes, false);
         if (added) at->second = spell(bytes);
         return at->second;
+    };
+    // Words the search is about to ask, handed to `spellMany` together; `ask`
+    // then finds their answers.
+    auto askTogether = [&](std::vector<std::string> forms) {
+        if (!spellMany) return;
+        std::unordered_set<std::string> seen;
+        std::erase_if(forms, [&](const std::string& f) { return answers.count(f) > 0 || !seen.insert(f).second; });
+        if (forms.size() < 2) return;
+        const std::vector<bool> yes = spellMany(forms);
+        for (size_t i = 0; i < forms.size() && i < yes.size(); ++i) answers.emplace(forms[i], yes[i]);
     };
     const std::u32string foldedKey = words.fold(key);
     const bool longWord = key.size() >= cLongWord;
@@ -212,6 +222,34 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
         std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) { return ranksBefore(scored[x], scored[y]); });
         return order;
     };
+    // What the candidate at `i` asks when its turn comes: a stem as typed,
+    // an edit's small form (if any) and its own.
+    auto questionsOf = [&](size_t i, std::vector<std::string>& into) {
+        const Scored& s = scored[i];
+        if (s.stem) {
+            into.push_back(utf8FromUTF32(withCapitalisationOf(word, s.text)));
+        } else if (s.answer == Answer::Unasked) {
+            if (!s.unlessAccepted.empty()) into.push_back(utf8FromUTF32(s.unlessAccepted));
+            into.push_back(utf8FromUTF32(s.text));
+        }
+    };
+    // Where one answer may end the search, the candidates after `from` in
+    // `order` are asked together in windows that double each time (so the
+    // questions asked beyond the answer stay fewer than those before it),
+    // as long as `wanted` keeps them.
+    size_t window = 2;
+    auto askAhead = [&](const std::vector<size_t>& order, size_t from, const std::function<bool(size_t)>& wanted) {
+        if (!spellMany) return;
+        std::vector<std::string> current;
+        questionsOf(order[from], current);
+        if (std::all_of(current.begin(), current.end(), [&](const std::string& f) { return answers.count(f) > 0; }))
+            return;
+        window = std::min<size_t>(window * 2, 64);
+        std::vector<std::string> forms;
+        for (size_t at = from; at < order.size() && forms.size() < window && wanted(order[at]); ++at)
+            questionsOf(order[at], forms);
+        askTogether(std::move(forms));
+    };
     for (uint32_t i : words.candidatesNear(key))
         consider(utf32FromUTF8(words.word(i)), words.key(i), true, Answer::Unasked);
     // Single edits that hunspell accepts reach the affixed forms; an affixed
@@ -242,10 +280,11 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
         };
         // A cheap slip of a long word becomes a candidate, asked about when
         // its rank comes (a short word's guesses go on to weaker ranks, which
-        // ask about nearly every slip: it is asked at once).
+        // ask about nearly every slip: they are all asked together).
+        std::vector<std::pair<std::u32string, bool>> shortWordSlips;
         auto offerEdit = [&](const std::u32string& e, bool firstLetterEdited) {
             if (!longWord) {
-                tryEdit(e, firstLetterEdited);
+                shortWordSlips.emplace_back(e, firstLetterEdited);
                 return;
             }
             if (e.empty() || e == key || !tried.insert(e).second) return;
@@ -282,15 +321,48 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
                 }
             }
         }
+        if (!shortWordSlips.empty()) {
+            std::vector<std::string> forms;
+            for (const auto& [e, first] : shortWordSlips) forms.push_back(utf8FromUTF32(withCapitalisationOf(word, e)));
+            askTogether(std::move(forms));
+            for (const auto& [e, first] : shortWordSlips) tryEdit(e, first);
+        }
         // Whether anything costs less than a left-out letter: the index's
         // stems as they are, the cheap slips once hunspell accepts one.
         bool near = false;
-        for (size_t i : inRankOrder()) {
+        const std::vector<size_t> order = inRankOrder();
+        for (size_t at = 0; at < order.size(); ++at) {
+            const size_t i = order[at];
             if (scored[i].cost > cMissingLetter) break;
+            if (!scored[i].stem)
+                askAhead(order, at, [&](size_t j) { return scored[j].cost <= cMissingLetter && !scored[j].stem; });
             near = scored[i].stem || accepted(i);
             if (near) break;
         }
         if (!near) {
+            auto insertedAt = [&](size_t i, char32_t c) { return key.substr(0, i) + c + key.substr(i); };
+            // The letters put in at `i`, and at the places after it while
+            // they are few (a place's answers end the search only where one
+            // fits).
+            auto askInserted = [&](size_t i, std::u32string_view letters, bool byRuns) {
+                if (!spellMany) return;
+                constexpr size_t cFewQuestions = 8;
+                std::vector<std::string> forms;
+                for (size_t at = i; at <= key.size() && forms.size() < cFewQuestions; ++at) {
+                    const char32_t before = at > 0 ? key[at - 1] : LetterRuns::cEdge;
+                    const char32_t after = at < key.size() ? key[at] : LetterRuns::cEdge;
+                    for (char32_t c : letters)
+                        if (!byRuns || runs->holds(before, c, after))
+                            forms.push_back(utf8FromUTF32(withCapitalisationOf(word, insertedAt(at, c))));
+                }
+                askTogether(std::move(forms));
+            };
+            if (spellMany) {
+                std::vector<std::string> forms;
+                for (size_t i = 0; i < key.size(); ++i)
+                    forms.push_back(utf8FromUTF32(withCapitalisationOf(word, key.substr(0, i) + key.substr(i + 1))));
+                askTogether(std::move(forms));
+            }
             for (size_t i = 0; i < key.size(); ++i) tryEdit(key.substr(0, i) + key.substr(i + 1), i == 0);
             // Each try is a question to hunspell, and a long compound asks
             // hundreds: the first place where a letter fits ends the search
@@ -306,11 +378,13 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
                 for (size_t i = 0; i <= key.size() && !found; ++i) {
                     const char32_t before = i > 0 ? key[i - 1] : LetterRuns::cEdge;
                     const char32_t after = i < key.size() ? key[i] : LetterRuns::cEdge;
+                    askInserted(i, letters, byRuns);
                     for (char32_t c : letters)
-                        if (!byRuns || runs->holds(before, c, after))
-                            found |= tryEdit(key.substr(0, i) + c + key.substr(i), i == 0);
-                    if (found && byRuns)
-                        for (char32_t c : letters) tryEdit(key.substr(0, i) + c + key.substr(i), i == 0);
+                        if (!byRuns || runs->holds(before, c, after)) found |= tryEdit(insertedAt(i, c), i == 0);
+                    if (found && byRuns) {
+                        askInserted(i, letters, false);
+                        for (char32_t c : letters) tryEdit(insertedAt(i, c), i == 0);
+                    }
                 }
                 return found;
             };
@@ -324,8 +398,11 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
     std::vector<std::string> guesses;
     const std::string typed = utf8FromUTF32(word);
     double firstCost = cTooFar;
-    for (size_t i : inRankOrder()) {
+    const std::vector<size_t> ranked = inRankOrder();
+    for (size_t at = 0; at < ranked.size(); ++at) {
+        const size_t i = ranked[at];
         if (longWord && scored[i].cost > firstCost) break;
+        askAhead(ranked, at, [&](size_t j) { return !longWord || guesses.empty() || scored[j].cost <= firstCost; });
         std::string text = utf8FromUTF32(withCapitalisationOf(word, scored[i].text));
         if (text == typed || std::find(guesses.begin(), guesses.end(), text) != guesses.end()) continue;
         if (scored[i].stem ? !ask(text) : !accepted(i)) continue;

@@ -30,14 +30,21 @@ private:
     std::vector<bool> held_;
 };
 
+// Answers several UTF-8 words at once, in their order (whether hunspell
+// accepts each), so that they can be asked side by side.
+using SpellMany = std::function<std::vector<bool>(const std::vector<std::string>&)>;
+
 // `spell` tells whether hunspell accepts a UTF-8 word. Guesses carry the
 // word's capitalisation (first letter or all capitals); at most `limit`.
 // With `runs`, a left-out letter is first put only where it makes a run a
-// stem holds, and everywhere only when that finds no word.
+// stem holds, and everywhere only when that finds no word. With
+// `spellMany`, the words the search will ask next are handed to it together
+// (a few more than it would have asked, where one answer ends the search);
+// the guesses are the same.
 std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::u32string& word,
                                          const std::string& language,
                                          const std::function<bool(const std::string&)>& spell, size_t limit = 10,
-                                         const LetterRuns* runs = nullptr);
+                                         const LetterRuns* runs = nullptr, const SpellMany& spellMany = {});
 
 // Whether two lower-case letters sit next to each other on the language's
 // usual keyboard (the same row or the row above or below, one column apart).

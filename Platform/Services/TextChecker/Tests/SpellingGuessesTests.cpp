@@ -140,6 +140,43 @@ TEST(SpellingGuessesTests, ALeftOutLetterIsFoundWhetherOrNotAStemHoldsItsRun) {
     }
 }
 
+// Words asked together change what is asked at once, never the guesses.
+TEST(SpellingGuessesTests, WordsAskedTogetherGiveTheSameGuesses) {
+    struct Case {
+        const char* typed;
+        std::vector<std::string> stems;
+        std::set<std::string> accepted;
+    };
+    const Case cases[] = {
+        {"Vorstandsvorsizenden", {"Vorstand", "Vorsitz", "sitzen"}, {"Vorstandsvorsitzenden"}},  // left out
+        {"Vorstnadsvorsitzenden", {"Vorstand", "Vorsitz"}, {"Vorstandsvorsitzenden"}},          // swapped
+        {"Hautür", {"Haus", "Tür"}, {"Haustür"}},
+        {"ongresspalast", {"Kongress", "Palast"}, {"Kongresspalast"}},  // the capital asked again
+        {"Mindestanforderuungen", {"Mindest", "Anforderung"},
+         {"Mindestanforderungen", "Mindestanforderuungenn", "Mindestanforderuunegn"}},
+        {"huose", {"house", "horse"}, {"house", "horse", "hose"}},
+        {"walsk", {"walk"}, {"walks"}},
+    };
+    for (const auto& c : cases) {
+        svc::SpellingWords words(c.stems, "de_DE");
+        const svc::LetterRuns runs(words);
+        auto spell = [&](const std::string& w) { return c.accepted.contains(w); };
+        size_t together = 0;
+        svc::SpellMany spellMany = [&](const std::vector<std::string>& list) {
+            together += list.size();
+            std::vector<bool> answers;
+            for (const auto& w : list) answers.push_back(spell(w));
+            return answers;
+        };
+        const std::u32string typed = svc::utf32FromUTF8(c.typed);
+        for (const svc::LetterRuns* withRuns : {&runs, static_cast<const svc::LetterRuns*>(nullptr)})
+            EXPECT_EQ(svc::spellingGuesses(words, typed, "de_DE", spell, 10, withRuns, spellMany),
+                      svc::spellingGuesses(words, typed, "de_DE", spell, 10, withRuns))
+                << c.typed << (withRuns ? " by runs" : "");
+        EXPECT_GT(together, 0u) << c.typed;
+    }
+}
+
 TEST(SpellingGuessesTests, PrefixesFindWordsInKeyOrder) {
     svc::SpellingWords words({"Haus", "hausen", "Haut", "Maus", "haus"}, "de_DE");
     std::vector<std::string> found;

@@ -1,10 +1,16 @@
 #include "Platform/Services/TextChecker/TextChecker.hpp"
 
+#include "Platform/Services/TextChecker/SpellingDictionary.hpp"
+#include "Platform/Services/TextChecker/SpellingGuesses.hpp"
+
 #include "Platform/Testing/PlatformTest.hpp"
 #include "Platform/Testing/TestData.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
+#include <thread>
 
 #include <unistd.h>
 
@@ -140,6 +146,68 @@ TEST_F(TextCheckerTests, TheWordIndexIsKeptInTheIndexFolderAndServesTheNextLoad)
     EXPECT_EQ(fs::last_write_time(kept[0]), written);  // mapped, not built again
     svc::TextChecker::setIndexDirectory("");
     fs::remove_all(folder);
+}
+
+// hunspell's limit on the work of one word reads clock(): the checker's own
+// counts the work of the thread that asks, neither its sleep nor the work
+// of another thread (libc's sums every thread of the process).
+TEST(CheckerClock, CountsTheWorkOfTheAskingThreadOnly) {
+    auto threadMilliseconds = [] {
+        timespec used{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+        return used.tv_sec * 1000.0 + used.tv_nsec / 1e6;
+    };
+    auto work = [&](double milliseconds) {
+        const double until = threadMilliseconds() + milliseconds;
+        volatile unsigned sink = 0;
+        while (threadMilliseconds() < until) sink = sink + 1;
+    };
+    auto clockMilliseconds = [](std::clock_t from, std::clock_t to) { return (to - from) * 1000.0 / CLOCKS_PER_SEC; };
+    const std::clock_t start = std::clock();
+    std::thread other([&] { work(80); });
+    other.join();
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    const std::clock_t waited = std::clock();
+    EXPECT_LT(clockMilliseconds(start, waited), 30);
+    work(80);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the coarse clock ticks
+    EXPECT_GT(clockMilliseconds(waited, std::clock()), 60);
+}
+
+// The guesses ask a second handle on a thread of its own about half of their
+// words once it has read the dictionary: the lists are those of one handle
+// asked a word at a time, and a learned word is known to both.
+TEST(SpellingDictionaryTests, TheSecondHandleAnswersAsTheFirstAndKnowsTheLearnedWords) {
+    const std::string directory = "/usr/share/hunspell";
+    auto german = svc::SpellingDictionary::open(directory, "de_DE");
+    ASSERT_TRUE(german);
+    const std::vector<std::string> typed = {"Vorstandsvorsizenden", "ongresspalast", "Bundesverfasungsgericht",
+                                            "Haustürschlüsel",      "Gaten",         "Arbeitsgemeinschfat",
+                                            "Mindestanforderuungen", "Fahrradwerkstat", "Schlüselbund", "Kahtedrale"};
+    german->guesses(typed[0]);  // starts the second handle
+    for (int i = 0; i < 600 && !german->asksSideBySide(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(german->asksSideBySide());
+    const svc::SpellingWords words(svc::SpellingWords::readDicWords(directory + "/de_DE.dic"), "de_DE");
+    const svc::LetterRuns runs(words);
+    auto oneAtATime = [&](const std::string& word) { return german->spell(word); };
+    for (const auto& word : typed) {
+        const auto alone = svc::spellingGuesses(words, svc::utf32FromUTF8(word), "de_DE", oneAtATime, 10, &runs);
+        ASSERT_FALSE(alone.empty()) << word;
+        EXPECT_EQ(german->guesses(word), alone) << word;
+    }
+    // Slips at several places: the learned word is asked of either handle.
+    const std::vector<std::string> slips = {"Velmorabuhc", "Velmoarbuch", "Vlemorabuch", "Velmorbauch"};
+    german->learn("Velmorabuch");
+    for (const auto& slip : slips) {
+        const auto found = german->guesses(slip);
+        ASSERT_FALSE(found.empty()) << slip;
+        EXPECT_EQ(found.front(), "Velmorabuch") << slip;
+    }
+    german->unlearn("Velmorabuch");
+    for (const auto& slip : slips) {
+        const auto found = german->guesses(slip);
+        EXPECT_EQ(std::count(found.begin(), found.end(), "Velmorabuch"), 0) << slip;
+    }
 }
 
 }  // namespace
