@@ -17,6 +17,7 @@
 //   DictionaryLookupBenchmark [WORD-DATABASE-FOLDER]
 //   VELMORA_BENCH_WORDS=N  misspellings per language (default 2000)
 //   VELMORA_BENCH_MISSES=1 also print each word whose first correction is wrong
+//   VELMORA_BENCH_SLOWEST=1 also print the words of the slowest twentieth of full lookups
 //   VELMORA_BENCH_LANGUAGES=de_DE  only these languages (comma-separated ids)
 #include "Dictionary/Corpus/VLNDictionaryCorpus.hpp"
 #include "Dictionary/Facade/VLNDictionary.hpp"
@@ -429,6 +430,7 @@ void measure(const Language& language, const std::string& folder, std::size_t wa
     const double heapBefore = heapMegabytes(), residentBefore = residentMegabytes();
     // Each lookup's own steps, to tell what the slowest twentieth spends.
     std::vector<std::pair<double, std::map<std::string, double>>> fullEach;
+    std::vector<std::pair<double, std::string>> fullWords;
     for (std::size_t i = 0; i < fullCount; ++i) {
         const auto before = steps.total;
         lookUp(*dictionary, words[i].typed, VLNDictionaryLookupType::Full, &ms);
@@ -437,6 +439,7 @@ void measure(const Language& language, const std::string& folder, std::size_t wa
         auto own = steps.total;
         for (auto& [name, total] : own) total -= before.count(name) ? before.at(name) : 0.0;
         fullEach.emplace_back(ms, std::move(own));
+        fullWords.emplace_back(ms, words[i].typed);
     }
     std::printf("  pipeline   rating p50 %.3f p95 %.3f ms | prediction p50 %.3f p95 %.3f ms | suggestion p50 %.3f "
                 "p95 %.3f ms | top-1 %.1f %%\n",
@@ -455,6 +458,12 @@ void measure(const Language& language, const std::string& folder, std::size_t wa
         for (int i = 0; i < slowest.lookups && i < static_cast<int>(fullEach.size()); ++i)
             for (const auto& [name, spent] : fullEach[static_cast<std::size_t>(i)].second) slowest.total[name] += spent;
         slowest.print("slowest twentieth's full");
+        if (std::getenv("VELMORA_BENCH_SLOWEST")) {
+            std::sort(fullWords.rbegin(), fullWords.rend());
+            for (int i = 0; i < slowest.lookups && i < static_cast<int>(fullWords.size()); ++i)
+                std::printf("    slow: %s %.3f ms\n", fullWords[static_cast<std::size_t>(i)].second.c_str(),
+                            fullWords[static_cast<std::size_t>(i)].first);
+        }
     }
     dictionary->setPipelineStepObserver(nullptr);
 
