@@ -245,7 +245,7 @@ bool SpellingDictionary::spellLocked(const std::string& word) {
 }
 
 Hunhandle* SpellingDictionary::helperLocked() {
-    if (!helper_) helper_ = std::make_unique<Helper>(dicPath_.substr(0, dicPath_.size() - 4) + ".aff", dicPath_);
+    if (!helper_) return nullptr;
     Hunhandle* second = helper_->handle();
     if (second && !helperHasLearned_) {
         for (const auto& w : learned_) hunspell().Hunspell_add(second, toDictionary(w).c_str());
@@ -256,7 +256,7 @@ Hunhandle* SpellingDictionary::helperLocked() {
 
 bool SpellingDictionary::asksSideBySide() {
     std::lock_guard lock(mutex_);
-    return helper_ && helperLocked();
+    return helperLocked() != nullptr;
 }
 
 std::vector<bool> SpellingDictionary::spellManyLocked(const std::vector<std::string>& words) {
@@ -296,6 +296,10 @@ const SpellingWords& SpellingDictionary::wordsLocked() {
 std::vector<std::string> SpellingDictionary::guesses(const std::string& word) {
     if (word.empty() || word.size() > cMaximumWordBytes) return {};
     std::lock_guard lock(mutex_);
+    // The second handle costs a dictionary's read and memory: it is started
+    // by a second guess list, so a command that asks once never pays for it.
+    if (!helper_ && ++guessLists_ >= 2)
+        helper_ = std::make_unique<Helper>(dicPath_.substr(0, dicPath_.size() - 4) + ".aff", dicPath_);
     auto spell = [this](const std::string& w) { return spellLocked(w); };
     const SpellingWords& words = wordsLocked();
     if (!runs_) runs_ = std::make_unique<LetterRuns>(words);

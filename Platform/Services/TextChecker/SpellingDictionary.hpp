@@ -32,8 +32,8 @@ public:
     // removing one never takes away a word of the dictionary itself.
     void learn(const std::string& word);
     void unlearn(const std::string& word);
-    // Whether the second handle, started at the first guess, has read the
-    // dictionary and answers half of the words the guesses ask together.
+    // Whether the second handle, started at the second guess list, has read
+    // the dictionary and shares the words the guesses ask together.
     bool asksSideBySide();
 
 private:
@@ -60,8 +60,9 @@ private:
     std::unique_ptr<SpellingWords> words_;
     std::unique_ptr<LetterRuns> runs_;  // made at the first guess
     std::set<std::string> learned_;
-    // A second handle on a thread of its own, started at the first guess;
-    // gone before the rest.
+    // A second handle on a thread of its own, started at the second guess
+    // list; gone before the rest.
+    unsigned guessLists_ = 0;
     std::unique_ptr<Helper> helper_;
     bool helperHasLearned_ = false;
 };

@@ -184,7 +184,9 @@ TEST(SpellingDictionaryTests, TheSecondHandleAnswersAsTheFirstAndKnowsTheLearned
     const std::vector<std::string> typed = {"Vorstandsvorsizenden", "ongresspalast", "Bundesverfasungsgericht",
                                             "Haustürschlüsel",      "Gaten",         "Arbeitsgemeinschfat",
                                             "Mindestanforderuungen", "Fahrradwerkstat", "Schlüselbund", "Kahtedrale"};
-    german->guesses(typed[0]);  // starts the second handle
+    german->guesses(typed[0]);
+    EXPECT_FALSE(german->asksSideBySide());  // one guess list never starts it
+    german->guesses(typed[1]);
     for (int i = 0; i < 600 && !german->asksSideBySide(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(german->asksSideBySide());
     const svc::SpellingWords words(svc::SpellingWords::readDicWords(directory + "/de_DE.dic"), "de_DE");
