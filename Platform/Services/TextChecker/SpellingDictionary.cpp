@@ -1,46 +1,15 @@
 #include "Platform/Services/TextChecker/SpellingDictionary.hpp"
 
+#include "Platform/Services/TextChecker/HunspellLibrary.hpp"
+#include "Platform/Services/TextChecker/SpellingDictionaryHelper.hpp"
 #include "Platform/Services/TextChecker/SpellingGuesses.hpp"
 #include "Platform/Services/TextChecker/SpellingIndexFile.hpp"
 
-#include "Platform/Foundation/Runtime/SharedLibrary.hpp"
-
-#include <hunspell.h>
 #include <unicode/ucnv.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
-#include <thread>
-
-// hunspell bounds its search of a compound by time and reads clock() at every
-// step of it, about five times per word asked; a guess list asks hundreds of
-// words. glibc answers clock() with a system call that sums the CPU time of
-// every thread of the process (no fast path in user space for it): 1.5–2 µs
-// on a virtual machine, a fifth of a German word's check, and two threads
-// reading it slow each other. Defined here and exported from the programs
-// that link the checker (see its CMake target), this clock() answers from
-// the calling thread's CPU time, read again only when the coarse monotonic
-// clock, which is read in user space, has ticked (a few milliseconds at
-// most): hunspell's limit of 50 ms of work is then seen at most a tick late,
-// and is no longer shortened by the work of other threads.
-extern "C" clock_t clock() noexcept {
-    thread_local timespec tick{-1, 0};
-    thread_local clock_t cpu = 0;
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    if (now.tv_sec != tick.tv_sec || now.tv_nsec != tick.tv_nsec) {
-        tick = now;
-        timespec used{};
-        if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used) != 0) return static_cast<clock_t>(-1);
-        cpu = static_cast<clock_t>(used.tv_sec * CLOCKS_PER_SEC + used.tv_nsec / (1000000000 / CLOCKS_PER_SEC));
-    }
-    return cpu;
-}
 
 namespace svc {
 
@@ -60,142 +29,7 @@ std::string convert(const std::string& bytes, const char* to, const char* from) 
 
 }  // namespace
 
-namespace {
-
-// hunspell's functions, through its C interface, taken from the library when
-// the first dictionary opens: a text command or a conversion never loads it.
-#define VELMORA_HUNSPELL_FUNCTIONS(F)                                                                         \
-    F(Hunspell_create) F(Hunspell_destroy) F(Hunspell_get_dic_encoding) F(Hunspell_spell) F(Hunspell_suggest) \
-    F(Hunspell_free_list) F(Hunspell_add) F(Hunspell_remove)
-
-struct HunspellLibrary {
-    static constexpr const char* soname = "libhunspell-1.7.so.0";
-    VELMORA_LIBRARY_FUNCTIONS(VELMORA_HUNSPELL_FUNCTIONS)
-};
-
-const HunspellLibrary& hunspell() { return ns::requiredLibraryFunctions<HunspellLibrary>(); }
-
-// hunspell counts the users of a table it shares between its handles without
-// a lock: handles are made and destroyed one at a time.
-std::mutex& handlesMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-Hunhandle* createHandle(const std::string& aff, const std::string& dic) {
-    std::lock_guard lock(handlesMutex());
-    return hunspell().Hunspell_create(aff.c_str(), dic.c_str());
-}
-
-}  // namespace
-
-void SpellingDictionary::HunspellClose::operator()(Hunhandle* handle) const {
-    std::lock_guard lock(handlesMutex());
-    hunspell().Hunspell_destroy(handle);
-}
-
-// A second handle of the dictionary on a thread of its own, which answers
-// words of a list the guesses ask together (a handle is not to be shared
-// across threads; two handles are independent). The words of a long
-// compound cost tens of µs each and a guess list asks hundreds, a few to a
-// few dozen at a time. Both threads take the next word unanswered, so that a
-// dear word does not leave the other idle; the helper waits for the next
-// list awhile before it sleeps, and a list it has not begun by the time the
-// caller is through is taken back. The handle is read on that thread, while
-// the first answers alone.
-class SpellingDictionary::Helper {
-public:
-    Helper(std::string aff, std::string dic) : thread_([this, aff, dic] { run(aff, dic); }) {}
-    ~Helper() {
-        {
-            std::lock_guard lock(mutex_);
-            quit_ = true;
-        }
-        changed_.notify_all();
-        thread_.join();
-    }
-    // The handle once read; nil before.
-    Hunhandle* handle() {
-        std::lock_guard lock(mutex_);
-        return handle_.get();
-    }
-    // Answers `words` (in the dictionary's encoding; an empty one is
-    // rejected) with `first`, the caller's handle, and this one.
-    void answer(Hunhandle* first, const std::vector<std::string>& words, std::vector<char>& answers) {
-        words_ = &words;
-        answers_ = &answers;
-        next_.store(0, std::memory_order_relaxed);
-        {
-            std::lock_guard lock(mutex_);
-            state_.store(State::Posted, std::memory_order_release);
-        }
-        changed_.notify_one();
-        take(first);
-        State posted = State::Posted;
-        if (state_.compare_exchange_strong(posted, State::Idle, std::memory_order_acq_rel)) return;
-        // The helper is on its last word: waiting for it awake costs less.
-        if (!spinUntil(State::Done)) {
-            std::unique_lock lock(mutex_);
-            changed_.wait(lock, [&] { return state_.load(std::memory_order_acquire) == State::Done; });
-        }
-        state_.store(State::Idle, std::memory_order_relaxed);
-    }
-
-private:
-    enum class State { Idle, Posted, Taken, Done };
-
-    // Whether the state became `wanted` within a short while (a few
-    // questions' time), yielding the core meanwhile.
-    bool spinUntil(State wanted) const {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(150);
-        while (state_.load(std::memory_order_acquire) != wanted)
-            if (std::chrono::steady_clock::now() >= until) return false;
-            else std::this_thread::yield();
-        return true;
-    }
-    void take(Hunhandle* handle) {
-        const std::vector<std::string>& words = *words_;
-        for (size_t i; (i = next_.fetch_add(1, std::memory_order_relaxed)) < words.size();)
-            (*answers_)[i] = !words[i].empty() && hunspell().Hunspell_spell(handle, words[i].c_str()) != 0;
-    }
-    void run(const std::string& aff, const std::string& dic) {
-        HunspellHandle handle(createHandle(aff, dic));
-        {
-            std::lock_guard lock(mutex_);
-            handle_ = std::move(handle);
-        }
-        for (;;) {
-            // A guess asks its lists one after the other: the next comes
-            // within microseconds, sooner than a sleeping thread wakes.
-            spinUntil(State::Posted);
-            State posted = State::Posted;
-            if (!state_.compare_exchange_strong(posted, State::Taken, std::memory_order_acq_rel)) {
-                std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] { return quit_ || state_.load(std::memory_order_acquire) == State::Posted; });
-                if (quit_) break;
-                continue;
-            }
-            take(handle_.get());
-            {
-                std::lock_guard lock(mutex_);
-                state_.store(State::Done, std::memory_order_release);
-            }
-            changed_.notify_one();
-        }
-        std::lock_guard lock(mutex_);
-        handle_.reset();
-    }
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    HunspellHandle handle_;
-    std::atomic<State> state_{State::Idle};
-    const std::vector<std::string>* words_ = nullptr;
-    std::vector<char>* answers_ = nullptr;
-    std::atomic<size_t> next_{0};
-    bool quit_ = false;
-    std::thread thread_;  // last: it starts once the rest is made
-};
+void SpellingDictionary::HunspellClose::operator()(Hunhandle* handle) const { destroyHunspellHandle(handle); }
 
 std::shared_ptr<SpellingDictionary> SpellingDictionary::open(const std::string& directory,
                                                              const std::string& language,
@@ -205,7 +39,7 @@ std::shared_ptr<SpellingDictionary> SpellingDictionary::open(const std::string& 
     std::string aff = directory + "/" + language + ".aff", dic = directory + "/" + language + ".dic";
     std::error_code ec;
     if (!std::filesystem::is_regular_file(aff, ec) || !std::filesystem::is_regular_file(dic, ec)) return nullptr;
-    HunspellHandle handle(createHandle(aff, dic));
+    HunspellHandle handle(createHunspellHandle(aff, dic));
     // The dictionary folder is part of the name: two folders may hold one language.
     std::string indexPath;
     if (!indexDirectory.empty()) {
