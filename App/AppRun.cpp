@@ -21,6 +21,7 @@
 #include "Platform/UI/Application.hpp"
 #include "Platform/UI/BackgroundTasks.hpp"
 #include "Platform/UI/Window.hpp"
+#include "Shell/Lock/VLNLockScreenController.hpp"
 #include "Shell/Root/VLNPageControllerFactory.hpp"
 #include "Toolkit/Data/NSManagedObjectContext+NYXAdditions.hpp"
 
@@ -100,7 +101,15 @@ std::optional<std::string> runAppSession(const std::string& credentialsPath, con
     }
     app.settle();
 
-    status = command(app);
+    // The lock is in force from the start when it is due, before its screen
+    // is up: nothing behind it runs, and leaving below keeps it locked.
+    std::optional<std::string> refusal;
+    if (manner.whileLocked == AppRunManner::WhileLocked::Refuse && VLNLockScreenController::getInstance()->isLocked()) {
+        refusal = cLockedRefusal;
+        status = 1;
+    } else {
+        status = command(app);
+    }
 
     app.settle();
     if (manner.ending == AppRunManner::Ending::EntersBackground) {
@@ -111,7 +120,7 @@ std::optional<std::string> runAppSession(const std::string& credentialsPath, con
         if (!loop.runUntil([&] { return tasks.runningCount() == 0; }, cBackgroundGrace)) tasks.expireAll();
     }
     if (auto context = app.delegate->managedObjectContext()) NSManagedObjectContext_NYXAdditions::save(context);
-    return std::nullopt;
+    return refusal;
 }
 
 PageReport describeCurrentPage(AppSession& app) {

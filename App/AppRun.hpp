@@ -51,11 +51,20 @@ struct AppRunManner {
     std::string onlineDictionaryAddress;
     // The server the start page loads from (its base address); empty for the app's own.
     std::string startPageAddress;
+    // With the app lock up after the start: the command is refused (nothing
+    // behind the lock is shown, changed, discarded or exported, and the lock
+    // stays), or it runs and meets the lock itself (launch shows "locked", a
+    // scripted session takes only the lock screen's digits).
+    enum class WhileLocked { Refuse, MeetsTheLock } whileLocked = WhileLocked::Refuse;
 };
+
+// The one line a command refused by the app lock prints.
+inline constexpr const char* cLockedRefusal = "the app is locked: enter the PIN on the lock screen first (tap its digits in velmora run)";
 
 // Runs the command inside one app run and leaves its status in `status`;
 // nil, else the one-line reason the run could not start (the home is held
-// by another run and the manner refuses a busy home, the credentials file is refused, the store cannot be opened).
+// by another run and the manner refuses a busy home, the credentials file is refused, the store cannot be opened)
+// or the command was refused (the app is locked and the manner refuses that).
 std::optional<std::string> runAppSession(const std::string& credentialsPath, const std::function<int(AppSession&)>& command,
                                          int& status, AppRunManner manner = {});
 

@@ -1,5 +1,6 @@
 // Opening the document store the way the app's start does.
 #include "App/DocumentStore.hpp"
+#include "App/AppRun.hpp"
 #include "App/AppStart.hpp"
 
 #include "Dockra/Core/DXDockra.hpp"
@@ -13,6 +14,7 @@
 #include "Platform/Data/PersistentStoreCoordinator.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
+#include "Shell/Lock/VLNLockScreenController.hpp"
 
 #include <optional>
 
@@ -51,7 +53,7 @@ const DataSetUp& initializeDataIfNeeded() {
     if (!VLNTextConverting::hasFactory()) VLNPlainTextConverter::registerAsFactory();
     if (filesMover.localStorageFilesMovedSuccessfuly()) {
         std::string ignored;
-        if (auto context = openDocumentStore(&ignored)) filesMover.updateOpenLocalDocumentsWithManagedObjectContext(context);
+        if (auto context = appStoreContext(&ignored)) filesMover.updateOpenLocalDocumentsWithManagedObjectContext(context);
         filesMover.updateRecentItems();
         filesMover.updateFavouriteItems();
     }
@@ -86,8 +88,20 @@ cd::ContextPtr openStoreInFolder(const ns::String& folder, std::string* failure)
 }  // namespace
 
 cd::ContextPtr openDocumentStore(std::string* failure) {
-    // One stack per process: the app delegate's, which an app run uses too.
     initializeDataIfNeeded();
+    // A command that reads the store without starting the app meets the
+    // lock as the app would: while it is up, or would come up at a start
+    // now, nothing of the store is shown or changed.
+    startSettings();
+    if (VLNLockScreenController::getInstance()->lockIsDue()) {
+        *failure = cLockedRefusal;
+        return nullptr;
+    }
+    return appStoreContext(failure);
+}
+
+cd::ContextPtr appStoreContext(std::string* failure) {
+    // One stack per process: the app delegate's, which an app run uses too.
     auto& delegate = *sharedAppDelegate();
     auto context = delegate.managedObjectContext();
     if (!context) *failure = delegate.pStoreFailure().empty() ? std::string("the document store cannot be opened") : delegate.pStoreFailure();

@@ -25,9 +25,15 @@ struct DataSetUp {
 };
 const DataSetUp& initializeDataIfNeeded();
 
-// The store's context after the set-up; nil and a one-line reason when the
-// model or the store file cannot be opened (a damaged file is reported, never replaced).
+// The store's context after the set-up, for a command that reads it without
+// an app run; nil and a one-line reason when the app lock is up or due, or
+// the model or the store file cannot be opened (a damaged file is reported,
+// never replaced).
 cd::ContextPtr openDocumentStore(std::string* failure);
+
+// The app delegate's store context, lock or not (the start's own set-up);
+// nil and a one-line reason when it cannot be opened.
+cd::ContextPtr appStoreContext(std::string* failure);
 
 // A store of its own in `folder` (created when missing), without the start's
 // set-up: for a session on a file that is no storage file. Nil and a reason on failure.

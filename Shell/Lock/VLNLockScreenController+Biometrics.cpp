@@ -59,8 +59,9 @@ void VLNLockScreenController::showBiometricIDInterface() {
 }
 
 void VLNLockScreenController::evaluateBiometrics(unsigned sensor) {
-    // Nothing to unlock any more (the PIN was quicker): no prompt.
-    if (!isLocked() || pLockScreenController_->isLockedOut()) return;
+    // Nothing to unlock any more (the PIN was quicker, its screen may still
+    // be on its way out): no prompt.
+    if (!isLocked() || pLockScreenController_->isLockedOut() || pUnlockingScreen_.lock() == pLockScreenController_) return;
     pBiometricFailed_ = false;
     pBiometricInProgress_ = cPromptUp;
     std::weak_ptr<VLNLockScreenController> weak = self();

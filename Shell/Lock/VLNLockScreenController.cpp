@@ -152,7 +152,7 @@ void VLNLockScreenController::applyLook(ui::PinPadScreen& screen, bool renew) co
     }
 }
 
-void VLNLockScreenController::lockAppAnimated_surpressBiometricID(bool animated, bool suppressBiometrics) {
+std::shared_ptr<ui::PinPadLockScreen> VLNLockScreenController::engageLockScreen() {
     auto screen = std::make_shared<ui::PinPadLockScreen>(std::static_pointer_cast<ui::PinPadDelegate>(self()));
     pLockScreenController_ = screen;
     screen->setAllowedAttempts(securityValue() != 0 ? 3 : 0);
@@ -171,11 +171,29 @@ void VLNLockScreenController::lockAppAnimated_surpressBiometricID(bool animated,
     }
     screen->setTexts(texts);
     applyLook(*screen, false);
+    return screen;
+}
 
+void VLNLockScreenController::lockAppAnimated_surpressBiometricID(bool animated, bool suppressBiometrics) {
+    presentLockScreen(engageLockScreen(), animated, suppressBiometrics);
+}
+
+void VLNLockScreenController::presentLockScreen(const std::shared_ptr<ui::PinPadLockScreen>& screen, bool animated,
+                                                bool suppressBiometrics) {
+    // Unlocked, or replaced by a fresher screen, while this one waited for the root.
+    if (pLockScreenController_ != screen) return;
     std::shared_ptr<ui::ViewController> presenter = pMainViewController_;
     while (presenter && presenter->presentedViewController()) presenter = presenter->presentedViewController();
-    ns::Log(u"Presented view controller = %@", presenter);
     std::weak_ptr<VLNLockScreenController> weak = self();
+    if (presenter && !(presenter->isViewLoaded() && presenter->view()->window())) {
+        // The root is not on screen yet (the launch shows it after the lock
+        // decided): the lock holds already, its screen follows the root.
+        after(u"lockAppWithoutAnimation:", cLaunchPresentationDelay, [weak, screen, animated, suppressBiometrics] {
+            if (auto lock = weak.lock()) lock->presentLockScreen(screen, animated, suppressBiometrics);
+        });
+        return;
+    }
+    ns::Log(u"Presented view controller = %@", presenter);
     auto appeared = [weak, screen, suppressBiometrics] {
         if (auto lock = weak.lock()) lock->lockScreenDidAppear(screen, suppressBiometrics);
     };
@@ -239,15 +257,34 @@ void VLNLockScreenController::appComesToForeground() {
             relock();
         }
     } else {
-        bool leftUnlocked = false;
-        auto marker = defaults().stringForKey(cVLN_Settings_AppNoLock);
-        if (marker && read.state == VLNPasscodeState::Set && marker->UTF8String() == read.verifier->fingerprint()) {
-            ns::Log(u"Checking autolock! (%.2f >= %.2f)", away, autoLock);
-            leftUnlocked = away < autoLock;
+        if (leftWithThisPin(read)) ns::Log(u"Checking autolock! (%.2f >= %.2f)", away, autoLock);
+        if (lockIsDue()) {
+            // The lock is in force from this moment: a command, a quick
+            // action or a handed-over file that comes before its screen is
+            // up finds the app locked, and leaving now keeps it locked. The
+            // screen itself follows the root 0.2 s later, without animation,
+            // offering biometrics.
+            auto screen = engageLockScreen();
+            std::weak_ptr<VLNLockScreenController> weak = self();
+            after(u"lockAppWithoutAnimation:", cLaunchPresentationDelay, [weak, screen] {
+                if (auto lock = weak.lock()) lock->presentLockScreen(screen, false, false);
+            });
         }
-        if (!leftUnlocked) after(u"lockAppWithoutAnimation:", 0.2, [this] { lockAppWithoutAnimation(false); });
     }
     pViewProtectionLock_ = false;
+}
+
+bool VLNLockScreenController::leftWithThisPin(const VLNPasscodeRead& read) const {
+    auto marker = defaults().stringForKey(cVLN_Settings_AppNoLock);
+    return marker && read.state == VLNPasscodeState::Set && marker->UTF8String() == read.verifier->fingerprint();
+}
+
+bool VLNLockScreenController::lockIsDue() const {
+    if (isLocked()) return true;
+    VLNPasscodeRead read = VLNPasscodeStore::shared()->read();
+    if (read.state == VLNPasscodeState::NotSet) return false;
+    double autoLock = std::max(defaults().doubleForKey(VLN_Settings_Pass_AutoLock), 0.01);
+    return !(leftWithThisPin(read) && minutesAway() < autoLock);
 }
 
 void VLNLockScreenController::appGoesToBackground() {
@@ -339,6 +376,10 @@ void VLNLockScreenController::unlockApp() {
     unblockApp();
     auto screen = pLockScreenController_;
     if (!screen) return;
+    // The screen stays the lock until its dismissal ends; meanwhile no
+    // biometric prompt starts for it (its system sheet would take the app
+    // away in the middle of the unlock).
+    pUnlockingScreen_ = screen;
     std::weak_ptr<VLNLockScreenController> weak = self();
     auto dismissed = [weak, screen] {
         auto lock = weak.lock();

@@ -30,11 +30,16 @@
 namespace ui {
 class View;
 }
+struct VLNPasscodeRead;
 
 // User-defaults keys of the lock's own state.
 inline const ns::String cVLN_Settings_AppNoLock = u"VLN_Settings_AppNoLock";
 inline const ns::String cVLN_Settings_AppBlock = u"VLN_Settings_AppBlock";
 inline const ns::String cVLN_Settings_ResignedActivity = u"VLN_Settings_ResignedActivity";
+
+// How long after the launch (or after a failed try) the lock screen waits
+// for the root to be on screen before it is presented.
+inline constexpr double cLaunchPresentationDelay = 0.2;
 
 // The system sound a wrong PIN plays (the vibration).
 inline constexpr unsigned cVLNVibrationSoundID = 4095;  // ui::kSystemSoundID_Vibrate
@@ -59,6 +64,11 @@ public:
     // A lock screen is up and it does not guard settings.
     bool isLockedApp() const { return isLocked() && !pSettingsNavigationController_; }
     VLNLockState lockState() const;
+    // Whether the app is locked, or would lock if it started now: a PIN is
+    // set (or its record cannot be read) and the app was not left unlocked
+    // with this PIN within the auto-lock period. For what reads the app's
+    // stores without starting it.
+    bool lockIsDue() const;
 
     // ---- commands
     void setMainViewContoller(std::shared_ptr<ui::ViewController> root) { pMainViewController_ = std::move(root); }
@@ -98,6 +108,11 @@ private:
     static void dismissScreen(ui::ViewController& screen, bool animated, ns::Block<void()> completion);
 
     void lockAppAnimated_surpressBiometricID(bool animated, bool suppressBiometrics);
+    // Makes the lock screen and holds it as the one up: from here on the app
+    // is locked, whether or not the screen is presented yet.
+    std::shared_ptr<ui::PinPadLockScreen> engageLockScreen();
+    // Presents the engaged screen on the topmost controller, once the root is on screen.
+    void presentLockScreen(const std::shared_ptr<ui::PinPadLockScreen>& screen, bool animated, bool suppressBiometrics);
     void lockScreenDidAppear(const std::shared_ptr<ui::PinPadLockScreen>& screen, bool suppressBiometrics);
     void relock();
     void retryAfterBlock();
@@ -131,6 +146,8 @@ private:
     // Seconds since the lock-out began; nil without one. A start in the
     // future is moved to now first.
     std::optional<double> secondsSinceBlock();
+    // The left-unlocked marker names the PIN of this record.
+    bool leftWithThisPin(const VLNPasscodeRead& read) const;
     // The left-unlocked marker for the current PIN; nil without a readable PIN.
     std::optional<std::string> currentMarker() const;
 
@@ -143,6 +160,8 @@ private:
     bool pIsLockingProcess_ = false;
     bool pViewProtectionLock_ = false;
     unsigned pBiometricInProgress_ = 0;
+    // The lock screen the right PIN (or a biometric match) is dismissing.
+    std::weak_ptr<ui::PinPadLockScreen> pUnlockingScreen_;
     bool pBiometricFailed_ = false;
     // Monotonic readings of this process: when the app last resigned and when the lock-out began.
     std::optional<double> resignedMonotonic_;

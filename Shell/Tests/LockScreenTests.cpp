@@ -161,16 +161,48 @@ TEST_F(LockScreenTests, RelaunchLocksOnlyAfterThePeriodOrWithoutTheMarker) {
         if (!c.keepMarker) defaults().removeObjectForKey(cVLN_Settings_AppNoLock);
         advanceBy(c.minutes * 60);
         launch(false);
+        // A due lock is in force at once; its screen follows the root 0.2 s later.
+        EXPECT_EQ(lock()->isLocked(), c.locked);
+        EXPECT_EQ(lock()->lockIsDue(), c.locked);
         runUntilIdle();
         advanceBy(0.19);
-        EXPECT_FALSE(lock()->isLocked());
+        EXPECT_EQ(root->presentedViewController(), nullptr);
         advanceBy(0.02);
         EXPECT_EQ(lock()->isLocked(), c.locked);
         if (c.locked) {
+            EXPECT_EQ(root->presentedViewController(), lock()->pLockScreenController());
             ASSERT_TRUE(enter("1234"));
         }
         settle();
     }
+}
+
+TEST_F(LockScreenTests, ALockDueAtLaunchSurvivesLeavingBeforeItsScreenIsUp) {
+    setPin("1234");
+    leave();
+    defaults().removeObjectForKey(cVLN_Settings_AppNoLock);  // it left locked
+    struct Case { const char* name; bool relaunch; };
+    for (const Case& c : {Case{"return", false}, Case{"relaunch", true}}) {
+        SCOPED_TRACE(c.name);
+        launch(false);
+        ASSERT_TRUE(lock()->isLocked());
+        // A quick action leaves and returns within the first 0.2 s.
+        leave();
+        EXPECT_FALSE(defaults().stringForKey(cVLN_Settings_AppNoLock));
+        if (c.relaunch) {
+            launch();
+        } else {
+            comeBack();
+        }
+        settle(1.0);
+        EXPECT_EQ(lock()->lockState(), VLNLockState::Locked);
+        EXPECT_EQ(root->presentedViewController(), lock()->pLockScreenController());
+        leave();
+        defaults().removeObjectForKey(cVLN_Settings_AppNoLock);
+    }
+    launch();
+    ASSERT_TRUE(enter("1234"));
+    EXPECT_FALSE(lock()->isLocked());
 }
 
 TEST_F(LockScreenTests, AutoLockZeroCountsAsAHundredthOfAMinute) {
@@ -304,6 +336,25 @@ TEST_F(LockScreenTests, BiometricUnlockSwallowsTheSheetsActivationForItsSensor) 
         settle(3.0);
         EXPECT_FALSE(lock()->isLocked());
     }
+}
+
+TEST_F(LockScreenTests, APinEnteredAsThePromptIsDueLeavesNoSheetToUndoTheUnlock) {
+    useBiometry(ui::BiometryType::TouchID);
+    setPin("1234");
+    awayFor(6 * 60);
+    auto screen = lock()->pLockScreenController();
+    ASSERT_TRUE(screen);
+    // The prompt is due 0.75 s after the screen came up; the PIN goes in a
+    // moment before, and the screen is still on its way out when it is due.
+    advanceBy(0.7 - 0.5);
+    ASSERT_TRUE(screen->enterPin("1234"));
+    settle(3.0);
+    EXPECT_TRUE(ui::LocalAuthentication::promptReasons().empty());  // no sheet took the app away
+    EXPECT_FALSE(lock()->isLocked());
+    EXPECT_EQ(app().applicationState(), ui::ApplicationState::Active);
+    // Leaving now is leaving unlocked.
+    leave();
+    EXPECT_TRUE(defaults().stringForKey(cVLN_Settings_AppNoLock));
 }
 
 TEST_F(LockScreenTests, FailedBiometricsCostAnAttemptAndCancelCostsNothing) {

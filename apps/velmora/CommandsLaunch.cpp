@@ -10,7 +10,6 @@
 #include "apps/velmora/AppCommand.hpp"
 #include "apps/velmora/Host.hpp"
 
-#include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/Foundation/Services/UserDefaults.hpp"
 #include "Shell/Lock/VLNLockScreenController.hpp"
@@ -48,8 +47,7 @@ int launch(const LaunchOptions& options, AppSession& app) {
     const auto announced = answerCrashAnnouncement();
     if (!options.json)
         for (const auto& line : announced) std::cout << "alert: " << line << "\n";
-    // The lock comes up 0.2 s after the start when it does.
-    if (lock->isActivated()) ns::RunLoop::main().runUntil([&] { return lock->isLocked(); }, 0.5);
+    // A lock that is due is in force from the start; its screen follows the root.
     if (options.folders) {
         auto version = ns::UserDefaults::standardUserDefaults()->stringForKey(u"VLN_Settings_ActualVersion");
         std::cout << "version: " << version.value_or(ns::String()).UTF8String() << "\n";
@@ -85,7 +83,11 @@ void registerLaunchCommands(CLI::App& app, HostContext& context) {
     command->add_flag("--folders", options.folders, "Print the version and the home's folders instead");
     command->add_flag("--json", options.json, "Print the current page as JSON");
     command->callback([&context] {
-        context.action = [&context] { return runApp(context.credentials, [](AppSession& session) { return launch(options, session); }); };
+        context.action = [&context] {
+            AppRunManner manner;
+            manner.whileLocked = AppRunManner::WhileLocked::MeetsTheLock;
+            return runApp(context.credentials, [](AppSession& session) { return launch(options, session); }, manner);
+        };
     });
 }
 

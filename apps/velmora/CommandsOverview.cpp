@@ -25,6 +25,7 @@
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Shell/Comparison/VLNChangeMarkup.hpp"
+#include "Shell/Lock/VLNLockScreenController.hpp"
 #include "Shell/Overview/VLNOverviewViewController.hpp"
 #include "Toolkit/Alerts/NYXAlertView.hpp"
 
@@ -270,6 +271,8 @@ void registerOverviewCommands(CLI::App& app, HostContext& context) {
             // The storage library's start tells which extensions the app edits; no page is opened.
             context.action = [&context] {
                 if (auto problem = startApp(context.credentials)) return fail(*problem);
+                // The overview's comparison shows the texts: not while the app is locked.
+                if (VLNLockScreenController::getInstance()->lockIsDue()) return fail(cLockedRefusal);
                 return compareFiles(compareOptions);
             };
             return;

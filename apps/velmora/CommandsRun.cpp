@@ -171,9 +171,16 @@ std::optional<std::string> runLine(StepSession& session, const std::string& line
 int runScript(const RunOptions& options, AppSession& app) {
     gApp = &app;
     gQuit = false;
-    // The lock comes up 0.2 s after the start when it does: no step runs before it is decided.
+    // A lock that is due is in force from the start; its screen follows the
+    // root a moment later, and the first step waits for it, so that the
+    // lock screen's digits can be tapped.
     auto lock = VLNLockScreenController::getInstance();
-    if (lock->isActivated()) ns::RunLoop::main().runUntil([&] { return lock->isLocked(); }, 0.5);
+    ns::RunLoop::main().runUntil(
+        [&] {
+            auto screen = lock->pLockScreenController();
+            return !screen || screen->presentingViewController() != nullptr;
+        },
+        5.0);
     ui::testing::Driver driver;
     StepSession session(driver);
     // "save" then "wait 2": the page's quick save, as 2 s after the last change.
@@ -233,6 +240,7 @@ void registerRunCommands(CLI::App& app, HostContext& context) {
             registerToolbarStepVerbs([] { return gApp ? gApp->root : nullptr; });
             AppRunManner manner;
             manner.caFile = options.caFile;
+            manner.whileLocked = AppRunManner::WhileLocked::MeetsTheLock;
             return runApp(context.credentials, [](AppSession& session) { return runScript(options, session); }, manner);
         };
     });

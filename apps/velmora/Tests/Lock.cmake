@@ -10,3 +10,8 @@ set_tests_properties(velmora.lock.session PROPERTIES PASS_REGULAR_EXPRESSION "lo
 add_test(NAME velmora.lock.guard
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/lock-guard-session.sh $<TARGET_FILE:velmora> ${CMAKE_CURRENT_BINARY_DIR}/lock-guard-session)
 set_tests_properties(velmora.lock.guard PROPERTIES PASS_REGULAR_EXPRESSION "lock guard session passed" ENVIRONMENT "VELMORA_LOG=0" TIMEOUT 300)
+# Every command that opens, shows, changes or discards anything, refused while
+# the app is locked; after each the app is still locked and nothing changed.
+add_test(NAME velmora.lock.commands
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/lock-commands-session.sh $<TARGET_FILE:velmora> ${CMAKE_CURRENT_BINARY_DIR}/lock-commands-session)
+set_tests_properties(velmora.lock.commands PROPERTIES PASS_REGULAR_EXPRESSION "lock commands session passed" ENVIRONMENT "VELMORA_LOG=0" TIMEOUT 400)
