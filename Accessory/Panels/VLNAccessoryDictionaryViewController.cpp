@@ -396,8 +396,7 @@ void VLNAccessoryDictionaryViewController::externalLookUp(const ns::String& titl
         const bool known = (service == S::Translate || service == S::Tatoeba) && pCurrentOperation &&
                            (pCurrentOperation->pRating() == VLNDictionaryRating::Known ||
                             pCurrentOperation->pWiktionaryRating());
-        VLNDictionaryExternalLookups::webViewShouldLoadURL(VLNDictionaryExternalLookups::addressFor(
-            service, *pCurrentWord, VLNDictionaryExternalLookups::currentContext(known)));
+        VLNDictionaryExternalLookups::lookUp(service, *pCurrentWord, VLNDictionaryExternalLookups::currentContext(known));
         return;
     }
     if (dictionaryText(u"VLN_Dic_FindSimilar") != title) return;

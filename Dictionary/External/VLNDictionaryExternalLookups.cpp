@@ -170,6 +170,15 @@ VLNLookupContext VLNDictionaryExternalLookups::currentContext(bool wordKnown) {
     return context;
 }
 
+void VLNDictionaryExternalLookups::lookUp(VLNLookupService service, const ns::String& word, const VLNLookupContext& context) {
+    const ns::String address = addressFor(service, word, context);
+    if (service == VLNLookupService::Translate) {
+        const auto [source, target] = translationLanguages(context);
+        ns::Log(u"TRANSLATE: '%@' from %@ to %@ (%@)", word, source, target, address.stringByRemovingPercentEncoding().value_or(address));
+    }
+    webViewShouldLoadURL(address);
+}
+
 void VLNDictionaryExternalLookups::webViewShouldLoadURL(const ns::String& address) {
     ns::Log(u"URL to open: %@", address);
     std::function<void(const String&)> open;

@@ -55,6 +55,9 @@ public:
     // The context of the shared dictionary now (language, device, texts).
     static VLNLookupContext currentContext(bool wordKnown);
 
+    // Opens the service's address for the word (webViewShouldLoadURL); a
+    // translation first logs "TRANSLATE: 'WORD' from SOURCE to TARGET (ADDRESS)".
+    static void lookUp(VLNLookupService service, const ns::String& word, const VLNLookupContext& context);
     // Logs "URL to open: %@" and hands the address to the browser.
     static void webViewShouldLoadURL(const ns::String& address);
     // Who opens addresses (the root controller's in-app browser); without

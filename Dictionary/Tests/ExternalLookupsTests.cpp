@@ -95,6 +95,23 @@ TEST_F(ExternalLookupsTests, TranslationAndExampleLanguagesFollowTheRating) {
               "https://tatoeba.org/deu/sentences/search?query=casa&from=pt_BR&to=deu");
 }
 
+TEST_F(ExternalLookupsTests, ATranslationIsLoggedWithItsLanguagesAndReadableAddress) {
+    VLNLookupContext context;
+    context.language = u"de_DE";
+    context.wordKnown = true;
+    VLNDictionaryExternalLookups::clearOpenedAddresses();
+    VLNDictionaryExternalLookups::lookUp(S::Translate, u"Straße 1", context);
+    ASSERT_EQ(VLNDictionaryExternalLookups::openedAddresses().size(), 1u);
+    const auto lines = log().lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "TRANSLATE: 'Straße 1' from de to en (https://translate.google.com/?text=Straße 1&hl=en&sl=de&tl=en)"),
+              lines.end());
+    // Other services open without that line.
+    VLNDictionaryExternalLookups::lookUp(S::Duden, u"Haus", context);
+    const auto after = log().lines();
+    EXPECT_EQ(std::count_if(after.begin(), after.end(), [](const std::string& line) { return line.rfind("TRANSLATE:", 0) == 0; }), 1);
+}
+
 TEST_F(ExternalLookupsTests, RegionalSearchSites) {
     const struct {
         const char16_t* code;
