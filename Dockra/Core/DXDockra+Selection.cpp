@@ -5,6 +5,7 @@
 
 #include "Dockra/Core/DXNotifications.hpp"
 #include "Platform/Foundation/Runtime/NotificationCenter.hpp"
+#include "Toolkit/Data/NSManagedObjectContext+NYXAdditions.hpp"
 
 #include <algorithm>
 
@@ -54,26 +55,39 @@ void DXDockra::postDidChangeSelectedFilesNotificationWithChangedFiles(const ns::
         ns::Dictionary{{DXDidChangeSelectedFilesNotificationKeyChangedFiles, ns::Id(files)}});
 }
 
+// The upkeep is saved at once: a process that ends after a rename or a
+// delete would otherwise leave the lists naming what is gone.
 void DXDockra::handleFileWasDeleted(const DXFilePtr& file) {
     deleteRecentItemsWithFile(file);
     deleteFavouriteItemsWithItem(ns::Id(file));
+    saveUpkeep();
     if (isFileSelected(file)) unselectFile(file);
 }
 
 void DXDockra::handleFile_wasRenamedTo(const DXFilePtr& oldFile, const DXFilePtr& newFile) {
     updateRecentItemsWithOldFile_andNewFile(oldFile, newFile);
     updateFavouriteItemsWithOldItem_andNewItem(ns::Id(oldFile), ns::Id(newFile));
+    saveUpkeep();
 }
 
 void DXDockra::handleFile_didMoveTo(const DXFilePtr& oldFile, const DXFilePtr& newFile) {
     updateFavouriteItemsWithOldItem_andNewItem(ns::Id(oldFile), ns::Id(newFile));
     updateRecentItemsWithOldFile_andNewFile(oldFile, newFile);
+    saveUpkeep();
 }
 
-void DXDockra::handleFolderWasDeleted(const DXFolderPtr& folder) { deleteFavouriteItemsWithItem(ns::Id(folder)); }
+void DXDockra::handleFolderWasDeleted(const DXFolderPtr& folder) {
+    deleteFavouriteItemsWithItem(ns::Id(folder));
+    saveUpkeep();
+}
 
 void DXDockra::handleFolder_wasRenamedTo(const DXFolderPtr& oldFolder, const DXFolderPtr& newFolder) {
     updateFavouriteItemsWithOldItem_andNewItem(ns::Id(oldFolder), ns::Id(newFolder));
+    saveUpkeep();
+}
+
+void DXDockra::saveUpkeep() {
+    if (pManagedObjectContext_ && pManagedObjectContext_->hasChanges()) NSManagedObjectContext_NYXAdditions::save(pManagedObjectContext_);
 }
 
 void DXDockra::saveLastOpenedFolderHierarchy(const ns::Array& folders) {

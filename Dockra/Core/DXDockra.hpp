@@ -207,6 +207,8 @@ private:
     // Registers the upkeep observers; needs the facade's shared owner.
     void registerUpkeepObservers();
     bool isHidden(const DXItem& item, const ns::String& optionKey) const;
+    // Saves what the upkeep handlers changed in the library's store.
+    void saveUpkeep();
 
     ns::Dictionary pOptions_;
     std::shared_ptr<DXApperance> pApperance_ = std::make_shared<DXApperance>();

@@ -101,15 +101,33 @@ int makeFolder(const StorageArguments& args) {
     return await(outcome, kLocalAnswerSeconds);
 }
 
+// Tells the library what the browser's own rename or delete would: its
+// recents and favourites follow the item.
+void announceChange(const ns::String& name, ns::Dictionary info) {
+    ns::NotificationCenter::defaultCenter().postNotificationName_object_userInfo(name, ns::Id(), info);
+}
+
 int renameItem(const StorageArguments& args) {
     const ns::String source = relativePath(args.path);
     auto outcome = std::make_shared<Outcome>();
     auto done = [outcome] { outcome->done = true; };
     auto folder = isFolder(source) ? folderAt(source) : nullptr;
     auto file = folder ? nullptr : fileAt(source);
-    if (folder) folder->renameTo_withSuccessBlock_andFailureBlock(ns::String(args.second), done, failureInto(outcome));
-    else file->renameTo_withSuccessBlock_andFailureBlock(ns::String(args.second), done, failureInto(outcome));
-    return await(outcome, kLocalAnswerSeconds);
+    // The item is renamed in place: its copy names the old one.
+    if (folder) {
+        auto before = folder->copy();
+        folder->renameTo_withSuccessBlock_andFailureBlock(ns::String(args.second), done, failureInto(outcome));
+        if (int status = await(outcome, kLocalAnswerSeconds)) return status;
+        announceChange(DXDidRenameFolderNotification, {{DXDidRenameFolderNotificationKeyOldFolder, ns::Id(before)},
+                                                       {DXDidRenameFolderNotificationKeyNewFolder, ns::Id(folder)}});
+        return 0;
+    }
+    auto before = file->copy();
+    file->renameTo_withSuccessBlock_andFailureBlock(ns::String(args.second), done, failureInto(outcome));
+    if (int status = await(outcome, kLocalAnswerSeconds)) return status;
+    announceChange(DXDidRenameFileNotification,
+                   {{DXDidRenameFileNotificationKeyOldFile, ns::Id(before)}, {DXDidRenameFileNotificationKeyNewFile, ns::Id(file)}});
+    return 0;
 }
 
 // One file to a new name; never over an existing file.
@@ -217,7 +235,10 @@ int removeItem(const StorageArguments& args) {
     } else {
         file->deleteWithSuccessBlock_andFailureBlock([outcome] { outcome->done = true; }, failureInto(outcome));
     }
-    return await(outcome, kLocalAnswerSeconds);
+    if (int status = await(outcome, kLocalAnswerSeconds)) return status;
+    if (folder) announceChange(DXDidDeleteFolderNotification, {{DXDidDeleteFolderNotificationKeyFolder, ns::Id(folder)}});
+    else announceChange(DXDidDeleteFileNotification, {{DXDidDeleteFileNotificationKeyFile, ns::Id(file)}});
+    return 0;
 }
 
 int info(const StorageArguments& args) {

@@ -35,3 +35,7 @@ set_tests_properties(velmora.library.recentsAfterClear PROPERTIES FAIL_REGULAR_E
 add_test(NAME velmora.library.parallelRecents
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/parallel-recents.sh $<TARGET_FILE:velmora>
           ${CMAKE_CURRENT_BINARY_DIR}/parallel-recents-home)
+# Recents and favourites follow renames and removals of their items.
+add_test(NAME velmora.library.follows
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/library-follows-session.sh $<TARGET_FILE:velmora> ${CMAKE_CURRENT_BINARY_DIR}/library-follows)
+set_tests_properties(velmora.library.follows PROPERTIES PASS_REGULAR_EXPRESSION "library follows session passed" ENVIRONMENT "VELMORA_LOG=0" TIMEOUT 120)
