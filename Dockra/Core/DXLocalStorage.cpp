@@ -4,6 +4,7 @@
 #include "Dockra/Core/DXDockra.hpp"
 #include "Dockra/Core/DXErrors.hpp"
 #include "Dockra/Core/DXFileAttributes.hpp"
+#include "Dockra/Core/DXLocalFolderNames.hpp"
 #include "Dockra/Core/DXLog.hpp"
 #include "Dockra/Core/NSString+Additions.hpp"
 #include "Platform/Foundation/Runtime/DispatchQueue.hpp"
@@ -61,12 +62,11 @@ std::optional<ns::String> resolvedRelativePath(const ns::String& path) {
     return normalized;
 }
 
-// Whether the relative path is, or lies inside, an item the app keeps for
-// itself in Documents: the library's "Repository" (unless the user's files
+// The items the app keeps for itself in Documents, as normalised paths
+// relative to Documents: the library's "Repository" (unless the user's files
 // still live there), the library's store folder and the folders and files
 // the options hide. No storage operation may list, read or change those.
-bool isPrivatePath(const ns::String& relative) {
-    if (relative.isEmpty()) return false;
+std::vector<ns::String> privateItems() {
     std::vector<ns::String> owned;
     ns::Dictionary options;
     if (DXDockra::isInitialized()) options = DXDockra::sharedKit()->pOptions();
@@ -80,13 +80,35 @@ bool isPrivatePath(const ns::String& relative) {
             for (const ns::Id& path : *paths)
                 if (auto text = path.stringValue()) owned.push_back(*text);
     }
+    std::vector<ns::String> normalised;
     for (const ns::String& item : owned) {
         auto own = resolvedRelativePath(item);
-        if (!own || own->isEmpty()) continue;
-        const ns::String stored = own->precomposedStringWithCanonicalMapping();
-        if (relative == stored || relative.hasPrefix(stored.stringByAppendingString(u"/"))) return true;
+        if (own && !own->isEmpty()) normalised.push_back(own->precomposedStringWithCanonicalMapping());
     }
+    return normalised;
+}
+
+// Whether the relative path, by its names, is or lies inside a private item.
+bool isPrivatePath(const ns::String& relative) {
+    if (relative.isEmpty()) return false;
+    for (const ns::String& stored : privateItems())
+        if (relative == stored || relative.hasPrefix(stored.stringByAppendingString(u"/"))) return true;
     return false;
+}
+
+// Whether the absolute path, once every symbolic link on it is followed (its
+// last component's too), is or lies inside a private item or is Documents
+// itself: a link the user made inside Documents ("R2" -> "Repository", or
+// "self" -> ".") must not reach what the names alone keep out of reach.
+enum class Resolution { Ordinary, Private, Documents };
+Resolution resolve(const ns::String& absolute, const ns::String& documents) {
+    std::error_code ignored;
+    const auto resolved = std::filesystem::weakly_canonical(absolute.UTF8String(), ignored).lexically_normal();
+    const auto root = std::filesystem::weakly_canonical(documents.UTF8String(), ignored).lexically_normal();
+    if (resolved == root) return Resolution::Documents;
+    for (const ns::String& item : privateItems())
+        if (liesInside(resolved.string(), documents.stringByAppendingPathComponent(item).UTF8String())) return Resolution::Private;
+    return Resolution::Ordinary;
 }
 
 // Removes the temporary files of atomic writes that a killed process left
@@ -176,7 +198,7 @@ std::optional<ns::String> DXLocalStorageRequest::absolutePath(const std::optiona
         if (error) *error = libraryError(ns::stringWithFormat(u"The path \u201c%@\u201d lies outside the storage", path));
         return std::nullopt;
     }
-    if (isPrivatePath(normalized)) {
+    if (isPrivatePath(normalized) || resolve(absolute, documents) == Resolution::Private) {
         if (error) *error = libraryError(ns::stringWithFormat(u"The path \u201c%@\u201d holds the app\u2019s own data and is out of the storage\u2019s reach", path));
         return std::nullopt;
     }
@@ -187,7 +209,7 @@ std::optional<ns::String> DXLocalStorageRequest::absoluteItemPath(const std::opt
                                                                   ns::ErrorPtr* error) {
     auto path = absolutePath(relative, error);
     // Documents itself is no item: it is never removed, renamed, moved, copied or overwritten.
-    if (path && *path == documentsDirectoryPath()) {
+    if (path && (*path == documentsDirectoryPath() || resolve(*path, documentsDirectoryPath()) == Resolution::Documents)) {
         if (error) *error = libraryError(ns::stringWithFormat(u"%@: the storage\u2019s own folder cannot be changed", ns::String(failure)));
         return std::nullopt;
     }
@@ -277,15 +299,25 @@ void DXLocalStorageRequest::listFolder_withCompletion(const DXFolderPtr& folder,
         return finishWithOutput_andError_andCompletion({}, NSError_Additions::folderDoesNotExistErrorWithFolder(*folder),
                                                        std::move(completion));
     }
-    auto names = ns::FileManager::defaultManager().contentsOfDirectoryAtPath_error(*path, &error);
+    auto names = DXLocalFolderNames(*path, &error);
     if (!names) {
         return finishWithOutput_andError_andCompletion(
             {}, validateError_withNewErrorMessage(error, "Failed to list folder contents"), std::move(completion));
     }
     ns::Array children;
-    for (const ns::String& name : *names) {
+    for (const DXLocalFolderName& entry : *names) {
+        const ns::String& name = entry.name;
         if (name.hasPrefix(ns::cDataAtomicWriteTemporaryPrefix)) continue;  // a write in progress, or one that was killed
+        if (!entry.reachable) {
+            // Shown under its escaped name; no path of text reaches it, so every operation on it fails as on a missing file.
+            children.push_back(ns::Id(fileForItemWithName_andAttributes_inFolder(name, {}, folder)));
+            continue;
+        }
         const ns::String child = path->stringByAppendingPathComponent(name);
+        // A link to the app's own data is as much out of reach as the data: not shown.
+        if (!isPrivatePath(childPath(resolvedRelativePath(folder->pPath().value_or("")), name)) &&
+            resolve(child, documentsDirectoryPath()) == Resolution::Private)
+            continue;
         bool isDirectory = false;
         if (!ns::FileManager::defaultManager().fileExistsAtPath_isDirectory(child, &isDirectory)) continue;  // gone meanwhile
         if (isDirectory) {
