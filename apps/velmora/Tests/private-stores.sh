@@ -47,6 +47,8 @@ try "$own" storage mv x.txt Auto-Backups/x.txt
 try "$own" storage cat Repository/VelmoraPindle.sqlite
 try "$own" storage ls Repository
 try "$own" browse /Repository
+try "$own" compare --files Repository/VelmoraPindle.sqlite x.txt
+try "$own" compare --files x.txt Auto-Backups/../Repository/Dockra.sqlite
 # Documents itself, however the path spells it.
 try "the storage's own folder (Documents) is never removed" storage rm sub/../.
 
@@ -67,6 +69,7 @@ for store in R2 sub/up/Repository; do
   try "$own" storage cp $store/VelmoraPindle.sqlite copy.sqlite
   try "$own" storage mv x.txt $store/x.txt
   try "$own" storage cp x.txt $store
+  try "$own" compare --files $store/VelmoraPindle.sqlite x.txt
   # The browser finds a folder by its listing, which leaves such links out.
   try "$unseen" browse /$store
 done
