@@ -4,6 +4,8 @@
 #include "Dockra/Core/DXDockra.hpp"
 #include "Dockra/Core/DXErrors.hpp"
 #include "Dockra/Core/DXFileAttributes.hpp"
+#include "Dockra/Core/DXLocalFolderNames.hpp"
+#include "Dockra/Core/DXLocalStoragePaths.hpp"
 #include "Dockra/Core/DXLog.hpp"
 #include "Dockra/Core/NSString+Additions.hpp"
 #include "Platform/Foundation/Runtime/DispatchQueue.hpp"
@@ -27,66 +29,6 @@ ns::String displayPath(const std::optional<ns::String>& parentDisplay, const ns:
 
 ns::ErrorPtr libraryError(const ns::String& message) {
     return NSError_Additions::dockraErrorWithCode_andMessage(DXErrorCodeUnknown, message);
-}
-
-// Whether the (possibly not yet existing) path lies inside the folder once
-// ".." and symbolic links are resolved.
-bool liesInside(const std::string& path, const std::string& folder) {
-    std::error_code ignored;
-    const auto resolved = std::filesystem::weakly_canonical(path, ignored).lexically_normal();
-    const auto root = std::filesystem::weakly_canonical(folder, ignored).lexically_normal();
-    auto [end, unused] = std::mismatch(root.begin(), root.end(), resolved.begin(), resolved.end());
-    (void)unused;
-    return end == root.end();
-}
-
-// "." and empty components dropped and each ".." taking back the component
-// before it, so that ".", "./." or "sub/../." name the folder they stand for;
-// nil when a ".." would climb above Documents. Resolved by the names alone:
-// the operation then works on the path that was checked.
-std::optional<ns::String> resolvedRelativePath(const ns::String& path) {
-    std::vector<ns::String> kept;
-    for (const ns::String& component : path.componentsSeparatedByString("/")) {
-        if (component.isEmpty() || component == ".") continue;
-        if (component == "..") {
-            if (kept.empty()) return std::nullopt;
-            kept.pop_back();
-            continue;
-        }
-        kept.push_back(component);
-    }
-    ns::String normalized;
-    for (const ns::String& component : kept)
-        normalized = normalized.isEmpty() ? component : normalized.stringByAppendingPathComponent(component);
-    return normalized;
-}
-
-// Whether the relative path is, or lies inside, an item the app keeps for
-// itself in Documents: the library's "Repository" (unless the user's files
-// still live there), the library's store folder and the folders and files
-// the options hide. No storage operation may list, read or change those.
-bool isPrivatePath(const ns::String& relative) {
-    if (relative.isEmpty()) return false;
-    std::vector<ns::String> owned;
-    ns::Dictionary options;
-    if (DXDockra::isInitialized()) options = DXDockra::sharedKit()->pOptions();
-    const ns::String repository = DXLocalStorage::userRepositoryPath().lastPathComponent();
-    if (options.objectForKey(DXDockraOptionsKeyLocalStorageInitialDirectory).stringValue().value_or(u"") != repository)
-        owned.push_back(repository);
-    if (auto store = options.objectForKey(DXDockraOptionsKeyDatabaseFilesDirectory).stringValue(); store && !store->isEmpty())
-        owned.push_back(*store);
-    for (const ns::String& key : {DXDockraOptionsKeyLocalStorageHiddenFoldersPaths, DXDockraOptionsKeyLocalStorageHiddenFilesPaths}) {
-        if (auto paths = options.objectForKey(key).array())
-            for (const ns::Id& path : *paths)
-                if (auto text = path.stringValue()) owned.push_back(*text);
-    }
-    for (const ns::String& item : owned) {
-        auto own = resolvedRelativePath(item);
-        if (!own || own->isEmpty()) continue;
-        const ns::String stored = own->precomposedStringWithCanonicalMapping();
-        if (relative == stored || relative.hasPrefix(stored.stringByAppendingString(u"/"))) return true;
-    }
-    return false;
 }
 
 // Removes the temporary files of atomic writes that a killed process left
@@ -161,37 +103,6 @@ DXFilePtr DXLocalStorageRequest::fileForItemWithName_andAttributes_inFolder(cons
     file->setPHumanRedablePath(displayPath(folder ? folder->pHumanRedablePath() : std::nullopt, name));
     DXApplyFileAttributes(attributes, *file);
     return file;
-}
-
-std::optional<ns::String> DXLocalStorageRequest::absolutePath(const std::optional<ns::String>& relative, ns::ErrorPtr* error) {
-    const ns::String documents = documentsDirectoryPath();
-    const ns::String path = relative.value_or("");
-    const bool unsafe = path.containsString(ns::String(std::u16string(1, u'\0')));
-    // Names are stored and compared in NFC, as the platform's file system keeps
-    // them: a decomposed spelling of an existing name is that same item.
-    auto resolved = unsafe ? std::nullopt : resolvedRelativePath(path);
-    const ns::String normalized = resolved ? resolved->precomposedStringWithCanonicalMapping() : ns::String();
-    const ns::String absolute = normalized.isEmpty() ? documents : documents.stringByAppendingPathComponent(normalized);
-    if (!resolved || !liesInside(absolute.UTF8String(), documents.UTF8String())) {
-        if (error) *error = libraryError(ns::stringWithFormat(u"The path \u201c%@\u201d lies outside the storage", path));
-        return std::nullopt;
-    }
-    if (isPrivatePath(normalized)) {
-        if (error) *error = libraryError(ns::stringWithFormat(u"The path \u201c%@\u201d holds the app\u2019s own data and is out of the storage\u2019s reach", path));
-        return std::nullopt;
-    }
-    return absolute;
-}
-
-std::optional<ns::String> DXLocalStorageRequest::absoluteItemPath(const std::optional<ns::String>& relative, const char* failure,
-                                                                  ns::ErrorPtr* error) {
-    auto path = absolutePath(relative, error);
-    // Documents itself is no item: it is never removed, renamed, moved, copied or overwritten.
-    if (path && *path == documentsDirectoryPath()) {
-        if (error) *error = libraryError(ns::stringWithFormat(u"%@: the storage\u2019s own folder cannot be changed", ns::String(failure)));
-        return std::nullopt;
-    }
-    return path;
 }
 
 ns::ErrorPtr DXLocalStorageRequest::invalidNameError(const ns::String& name) {
@@ -277,15 +188,25 @@ void DXLocalStorageRequest::listFolder_withCompletion(const DXFolderPtr& folder,
         return finishWithOutput_andError_andCompletion({}, NSError_Additions::folderDoesNotExistErrorWithFolder(*folder),
                                                        std::move(completion));
     }
-    auto names = ns::FileManager::defaultManager().contentsOfDirectoryAtPath_error(*path, &error);
+    auto names = DXLocalFolderNames(*path, &error);
     if (!names) {
         return finishWithOutput_andError_andCompletion(
             {}, validateError_withNewErrorMessage(error, "Failed to list folder contents"), std::move(completion));
     }
     ns::Array children;
-    for (const ns::String& name : *names) {
+    for (const DXLocalFolderName& entry : *names) {
+        const ns::String& name = entry.name;
         if (name.hasPrefix(ns::cDataAtomicWriteTemporaryPrefix)) continue;  // a write in progress, or one that was killed
+        if (!entry.reachable) {
+            // Shown under its escaped name; no path of text reaches it, so every operation on it fails as on a missing file.
+            children.push_back(ns::Id(fileForItemWithName_andAttributes_inFolder(name, {}, folder)));
+            continue;
+        }
         const ns::String child = path->stringByAppendingPathComponent(name);
+        // A link to the app's own data is as much out of reach as the data: not shown.
+        if (DXLocalStoragePaths::isLinkIntoPrivateItem(
+                childPath(DXLocalStoragePaths::resolvedRelativePath(folder->pPath().value_or("")), name), child))
+            continue;
         bool isDirectory = false;
         if (!ns::FileManager::defaultManager().fileExistsAtPath_isDirectory(child, &isDirectory)) continue;  // gone meanwhile
         if (isDirectory) {
@@ -311,7 +232,8 @@ void DXLocalStorageRequest::renameItem(const std::shared_ptr<DXItem>& item, cons
                                        Completion completion) {
     const ns::String name = storedName(givenName);
     ns::ErrorPtr error = invalidNameError(name);
-    const ns::String oldRelative = resolvedRelativePath(item->pPath().value_or("")).value_or(item->pPath().value_or(""));
+    const ns::String oldRelative =
+        DXLocalStoragePaths::resolvedRelativePath(item->pPath().value_or("")).value_or(item->pPath().value_or(""));
     const ns::String newRelative = childPath(oldRelative.stringByDeletingLastPathComponent(), name);
     auto from = error ? std::nullopt : absoluteItemPath(oldRelative, failure, &error);
     auto to = error ? std::nullopt : absolutePath(newRelative, &error);

@@ -67,7 +67,10 @@ bool VLNXCallbackUrlRequest::isOpenableCallback(const ns::URL& url) {
     const auto scheme = url.scheme();
     if (!scheme || scheme->isEmpty()) return false;
     const ns::String lower = scheme->lowercaseString();
-    for (const char16_t* refused : {u"velmora", u"file", u"data", u"javascript"})
+    // The app's own scheme, and every scheme that reads local files or runs
+    // its text as a script where it is opened.
+    for (const char16_t* refused : {u"velmora", u"file", u"data", u"javascript", u"vbscript", u"livescript", u"about", u"blob",
+                                    u"filesystem", u"jar", u"view-source"})
         if (lower == refused) return false;
     return true;
 }

@@ -5,8 +5,8 @@
 //
 // Callback addresses come from another app and are opened by this one, so
 // only absolute URLs of another app's scheme are kept: the app's own scheme
-// would feed the app its own request again, and file:, data: and javascript:
-// addresses would read or run something locally.
+// would feed the app its own request again, and file:, data:, blob:,
+// javascript:, vbscript: and their like would read or run something locally.
 //
 // Example:
 //   auto request = VLNXCallbackUrlRequest::read(*url);
@@ -42,6 +42,6 @@ struct VLNXCallbackUrlRequest {
     // The actions the app offers: "/create" and "/append".
     static bool isSupportedActionPath(const ns::String& action);
     // Whether a callback address may be opened (absolute, and not of the
-    // app's own, file, data or javascript scheme).
+    // app's own scheme nor of one that reads local files or runs a script).
     static bool isOpenableCallback(const ns::URL& url);
 };

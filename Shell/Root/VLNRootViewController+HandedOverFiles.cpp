@@ -1,7 +1,8 @@
 // Files handed over by other apps: the system leaves them in Documents/Inbox
 // and opens the app with a file URL. The file is copied into Documents under
 // a free name, opened on a new page bound to the copy, and removed from the
-// Inbox. Only files inside the Inbox are ever read or removed here.
+// Inbox (a package with everything in it). Only files inside the Inbox are
+// ever read or removed here.
 #include "Shell/Root/VLNRootViewController.hpp"
 
 #include "Dockra/Core/DXStorageTypes.hpp"
@@ -104,7 +105,8 @@ bool VLNRootViewController::openURL_fromApp_withAnnotation(const ns::URLPtr& url
         return false;
     }
 
-    ns::String source = decision.path;
+    const ns::String handed = decision.path;
+    ns::String source = handed;
     ns::String destination = documents.stringByAppendingPathComponent(source.lastPathComponent());
     bool isDirectory = false;
     if (source.pathExtension().lowercaseString() == u"rtfd" &&
@@ -154,8 +156,8 @@ bool VLNRootViewController::openURL_fromApp_withAnnotation(const ns::URLPtr& url
     std::weak_ptr<VLNRootViewController> weak = std::static_pointer_cast<VLNRootViewController>(shared_from_this());
     const ns::Data contents = *bytes;
     // The request holds its file weakly: the completion keeps it until the answer.
-    file->loadInfoWithCompletion([weak, file, contents, mode, source, inbox, destination](const DXFilePtr& loaded,
-                                                                                        const ns::ErrorPtr& loadError) {
+    file->loadInfoWithCompletion([weak, file, contents, mode, handed, source, inbox, destination](const DXFilePtr& loaded,
+                                                                                                const ns::ErrorPtr& loadError) {
         auto root = weak.lock();
         if (!root) return;
         if (loadError || !loaded) {
@@ -182,6 +184,15 @@ bool VLNRootViewController::openURL_fromApp_withAnnotation(const ns::URLPtr& url
         else
             ns::Log("Warning: Failed to delete file Inbox/%@. Error: %@", source.lastPathComponent(),
                     removeError ? removeError->localizedDescription() : ns::String());
+        // A package was handed over whole: what is left of it (its pictures)
+        // would otherwise stay in the Inbox, unseen and never removed.
+        if (handed != source && VLNInboxSource::decidePath(handed, inbox) == VLNInboxRefusal::None) {
+            if (ns::FileManager::defaultManager().removeItemAtPath_error(handed, &removeError))
+                ns::Log("Successfuly deleted Inbox/%@ file", handed.lastPathComponent());
+            else
+                ns::Log("Warning: Failed to delete file Inbox/%@. Error: %@", handed.lastPathComponent(),
+                        removeError ? removeError->localizedDescription() : ns::String());
+        }
     });
     return true;
 }

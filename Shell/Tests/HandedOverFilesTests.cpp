@@ -91,6 +91,7 @@ TEST_F(HandedOverFilesTest, TheCopyTakesTheFirstFreeName) {
         EXPECT_EQ(currentPath(), currentName());
         EXPECT_EQ(readFile(currentName()), c.innerFile.empty() ? "handed over" : "{\\rtf1 handed over}");
         EXPECT_FALSE(exists(source));
+        EXPECT_FALSE(exists("Inbox/" + c.handed)) << "a package is removed with everything in it";
         for (const auto& name : c.taken) EXPECT_EQ(readFile(name), "older");
     }
 }

@@ -18,7 +18,7 @@ protected:
     void SetUp() override {
         RootTest::SetUp();
         ui::OpenURLService::setShared(nullptr);
-        for (const char* scheme : {"caller", "velmora", "file", "data", "javascript"})
+        for (const char* scheme : {"caller", "velmora", "file", "data", "javascript", "vbscript", "about", "blob"})
             ui::OpenURLService::shared().addOpenableScheme(ns::String(scheme));
         finishedToken = ns::NotificationCenter::defaultCenter().addObserverForName_object_usingBlock(
             VLNXCallbackUrlDidFinishNotification, {}, [this](const ns::Notification& note) {
@@ -152,7 +152,8 @@ TEST_F(XCallbackUrlTest, SuccessIsOpenedOnlyWhenTheCallerTurnsTheIgnoreFlagOff) 
 TEST_F(XCallbackUrlTest, CallbacksOfTheAppOrLocalSchemesAreDropped) {
     openTextPage("x");
     for (const char* target : {"velmora://x-callback-url/append%3Ftext%3Dloop", "file:///etc/passwd", "data:text/plain,hi",
-                               "javascript:alert(1)", "relative/path", "VELMORA://create"}) {
+                               "javascript:alert(1)", "JavaScript:alert(1)", "vbscript:msgbox(1)", "VBScript:msgbox(1)",
+                               "about:blank", "blob:caller/1", "relative/path", "VELMORA://create"}) {
         SCOPED_TRACE(target);
         const std::string encoded = ns::stringByAddingPercentEncoding(ns::String(target), ns::URLCharacters::Query, u"&=?").UTF8String();
         ASSERT_TRUE(handle("velmora://x-callback-url/append?ignoreSuccessURL=no&x-success=" + encoded));

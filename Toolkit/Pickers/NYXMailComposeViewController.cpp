@@ -40,6 +40,7 @@ ns::String NYXMailComposeViewController::logLineForResult(svc::MailComposeResult
 void NYXMailComposeViewController::mailComposeController_didFinishWithResult_error(
     svc::MailComposeViewController& controller, svc::MailComposeResult result, const ns::ErrorPtr& error) {
     (void)controller;
-    ns::Log(u"%@", logLineForResult(result));
+    // The fixed line of the result (no placeholder in it) is the record itself.
+    ns::Log(logLineForResult(result));
     NYXCompletionFlow::dismissThenComplete(*this, linkMailDelegate, result, error);
 }

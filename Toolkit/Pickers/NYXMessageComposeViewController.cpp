@@ -37,6 +37,7 @@ ns::String NYXMessageComposeViewController::logLineForResult(svc::MessageCompose
 void NYXMessageComposeViewController::messageComposeViewController_didFinishWithResult(
     svc::MessageComposeViewController& controller, svc::MessageComposeResult result) {
     (void)controller;
-    ns::Log(u"%@", logLineForResult(result));
+    // The fixed line of the result (no placeholder in it) is the record itself.
+    ns::Log(logLineForResult(result));
     NYXCompletionFlow::dismissThenComplete(*this, linkMessageDelegate, result);
 }

@@ -4,7 +4,8 @@
 // escape sequence reaches the terminal and no newline starts a line of its
 // own; bidirectional embeddings, overrides, isolates and marks are dropped,
 // so a name cannot show itself reversed ("txt.exe" as "exe.txt"). Everything
-// else stays as it is. The one filter for every place that shows such names.
+// else stays as it is. The one filter for every place that shows such names
+// (the platform's ns::displaySafeString, which the log also applies).
 //
 // Example:
 //   std::cout << NSString_NYXAdditions::displaySafeUTF8(name) << "\n";

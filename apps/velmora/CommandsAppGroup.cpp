@@ -138,7 +138,7 @@ int widgetsCommand(const AppGroupArguments& args) {
     }
     std::cout << "documents: " << documents.size() << "\n";
     for (const auto& document : documents)
-        std::cout << "  " << document["name"].get<std::string>() << " " << document["selection"].get<std::string>() << " ("
+        std::cout << "  " << shownName(document["name"].get<std::string>()) << " " << document["selection"].get<std::string>() << " ("
                   << document["identifier"].get<std::string>() << ")\n";
     std::cout << "texts: " << texts.size() << "\n";
     for (const auto& [identifier, text] : texts.items()) std::cout << "  " << identifier << ": " << text.get<std::string>() << "\n";

@@ -50,7 +50,7 @@ int listBackups(const DocumentArguments& args) {
     }
     for (const ns::Id& row : rows) {
         const ns::Dictionary& fields = *row.dictionary();
-        std::cout << fields.objectForKey("path").description().UTF8String() << "\t";
+        std::cout << shownName(fields.objectForKey("path").description().UTF8String()) << "\t";
         if (fields.objectForKey("orphan").boolValue()) {
             std::cout << "orphan\n";
             continue;

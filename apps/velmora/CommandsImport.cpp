@@ -140,7 +140,7 @@ int importCommand(const ImportOptions& options) {
         out["warning"] = preview ? Json(alert) : Json();
         std::cout << out.dump(2) << "\n";
     } else {
-        std::cout << "name: " << name.UTF8String() << "\ncontent type: " << converter->pContentType()
+        std::cout << "name: " << shownName(name.UTF8String()) << "\ncontent type: " << converter->pContentType()
                   << (preview ? " (preview)" : " (styled text)") << "\nencoding: " << (encoding ? std::to_string(*encoding) : "none")
                   << "\nmetadata: " << (metadataTaken ? "taken" : "not taken") << "\ncover: " << (coverTaken ? "taken" : "not taken") << "\n";
         if (preview) std::cerr << "warning: kept as a preview: " << alert << "\n";

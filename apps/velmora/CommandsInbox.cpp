@@ -17,6 +17,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <iostream>
 
@@ -58,19 +60,44 @@ int printOpenedPage(AppSession& app, bool json, bool taken) {
     return 0;
 }
 
-// The system puts the file into Documents/Inbox (under a free name) and opens the app with its file URL.
+// The system puts the file into Documents/Inbox (under a free name) and
+// opens the app with its file URL. Only a file, or a package the app reads
+// (NAME.rtfd holding TXT.rtf), is handed over, and only into an Inbox that
+// is a folder of Documents: through a link there the copy would land
+// wherever the link leads and stay there.
 int handOverFile(const HandOverArguments& args, AppSession& app) {
+    namespace fs = std::filesystem;
     std::error_code error;
-    const std::filesystem::path source(args.target);
-    if (!std::filesystem::is_regular_file(source, error) && !std::filesystem::is_directory(source, error))
-        return fail("no such file: " + args.target);
-    const std::filesystem::path inbox(ns::Sandbox::documentsPath().stringByAppendingPathComponent(u"Inbox").UTF8String());
-    std::filesystem::create_directories(inbox, error);
-    std::filesystem::path placed = inbox / source.filename();
-    for (int number = 1; std::filesystem::exists(placed, error); ++number)
-        placed = inbox / (source.stem().string() + "-" + std::to_string(number) + source.extension().string());
-    std::filesystem::copy(source, placed, std::filesystem::copy_options::recursive, error);
+    const fs::path source(args.target);
+    const bool isFile = fs::is_regular_file(source, error);
+    if (!isFile && !fs::is_directory(source, error)) return fail("no such file: " + args.target);
+    if (!isFile) {
+        std::string extension = source.extension().string();
+        std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (extension != ".rtfd" || !fs::is_regular_file(source / "TXT.rtf", error))
+            return fail(args.target + " is a folder: only files and .rtfd packages (with TXT.rtf) are handed over");
+    }
+    const ns::String documents = ns::Sandbox::documentsPath();
+    const fs::path inbox(documents.stringByAppendingPathComponent(u"Inbox").UTF8String());
+    const auto inboxStatus = fs::symlink_status(inbox, error);
+    if (fs::exists(inboxStatus) && !fs::is_directory(inboxStatus))
+        return fail("Documents/Inbox is no folder of Documents (a link or a file): nothing is handed over");
+    fs::create_directories(inbox, error);
     if (error) return fail("the file cannot be placed in Documents/Inbox: " + error.message());
+    // A name taken by anything, a dangling link too, is not free.
+    auto nameTaken = [](const fs::path& path) {
+        std::error_code ignored;
+        return fs::exists(fs::symlink_status(path, ignored));
+    };
+    fs::path placed = inbox / source.filename();
+    for (int number = 1; nameTaken(placed); ++number)
+        placed = inbox / (source.stem().string() + "-" + std::to_string(number) + source.extension().string());
+    // A link handed over stands for the file it leads to, copied under the link's name.
+    const fs::path contents = fs::canonical(source, error);
+    if (error) return fail("no such file: " + args.target);
+    ns::ErrorPtr copyError;
+    if (!ns::FileManager::defaultManager().copyItemAtPath_toPath_error(ns::String(contents.string()), ns::String(placed.string()), &copyError))
+        return fail("the file cannot be placed in Documents/Inbox: " + copyError->localizedDescription().UTF8String());
     auto url = ns::URL::fileURLWithPath(ns::String(placed.string()));
     const bool taken = app.delegate->application_openURL_options(ui::Application::sharedApplication(), url, openOptions(args.from));
     return printOpenedPage(app, args.json, taken);

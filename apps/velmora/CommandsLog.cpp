@@ -32,7 +32,9 @@ void registerLogCommands(CLI::App& app, HostContext& context) {
                 const bool stamped = line.size() >= cutoff.size() && line.size() > 4 && line[4] == '-' &&
                                      line[0] >= '0' && line[0] <= '9';
                 if (!cutoff.empty() && stamped) shown = line.compare(0, cutoff.size(), cutoff) >= 0;
-                if (shown) std::cout << line << "\n";
+                // Records keep their names filtered; a file written by an older
+                // version may not, so each line passes the filter again.
+                if (shown) std::cout << shownName(line) << "\n";
             }
             return 0;
         };

@@ -20,10 +20,10 @@
 #include "apps/velmora/Lean/FileImport.hpp"
 #include "apps/velmora/Host.hpp"
 
+#include "Dockra/Core/DXLocalStorage.hpp"
 #include "Editor/Store/VLNTextConverting.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
-#include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Shell/Comparison/VLNChangeMarkup.hpp"
 #include "Shell/Lock/VLNLockScreenController.hpp"
 #include "Shell/Overview/VLNOverviewViewController.hpp"
@@ -89,7 +89,8 @@ int printGrid(AppSession& app, bool json) {
         if (json) {
             rows.push_back({{"item", item}, {"page", index}, {"title", title}, {"subtitle", subtitle}, {"editable", editable}});
         } else {
-            std::cout << item << ": page " << index << ", " << title << " (" << subtitle << ")" << (editable ? ", editable" : "") << "\n";
+            std::cout << item << ": page " << index << ", " << shownName(title) << " (" << shownName(subtitle) << ")"
+                      << (editable ? ", editable" : "") << "\n";
         }
     }
     if (json) std::cout << rows.dump(2) << "\n";
@@ -207,7 +208,12 @@ struct FileSide {
 std::variant<FileSide, std::string> readSide(const std::string& path) {
     auto relative = pathInsideStorage(path);
     if (!relative || relative->isEmpty()) return "compare: the path leads out of Documents: " + path;
-    const std::string full = std::string(ns::Sandbox::documentsPath().UTF8String()) + "/" + relative->UTF8String();
+    // As the storage reads it: nothing out of Documents (links followed) and
+    // nothing of the app's own data (the stores, the backup copies).
+    ns::ErrorPtr refusal;
+    auto absolute = DXLocalStorageRequest::absolutePath(*relative, &refusal);
+    if (!absolute) return "compare: " + refusal->localizedDescription().UTF8String();
+    const std::string full = absolute->UTF8String();
     struct stat info {};
     if (::stat(full.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return "compare: no such file: " + path;
     if (info.st_size > cFileLimit) return "compare: " + path + " is larger than 64 MiB";

@@ -162,7 +162,7 @@ int openPanel(AppSession& app, const PanelOptions& options, const ui::testing::S
                               {"bytes", result->contents ? nlohmann::json(result->contents->length()) : nlohmann::json()}};
         std::cout << record.dump() << std::endl;
     } else {
-        std::cout << path << " " << mode << " " << context << " "
+        std::cout << shownName(path) << " " << mode << " " << context << " "
                   << (result->contents ? std::to_string(result->contents->length()) : std::string("-")) << std::endl;
     }
     return 0;
@@ -217,7 +217,7 @@ int savePanel(AppSession& app, const PanelOptions& options, const ui::testing::S
                               {"overwritten", result->overwritten}};
         std::cout << record.dump() << std::endl;
     } else {
-        std::cout << "SAVED " << path << " " << contents->length() << std::endl;
+        std::cout << "SAVED " << shownName(path) << " " << contents->length() << std::endl;
     }
     return 0;
 }

@@ -144,7 +144,7 @@ int answerPanel(AppSession& app, const SaveDestination& destination, const Share
     if (args.json) {
         std::cout << Json{{"storage", args.storage}, {"path", path}, {"bytes", saved.bytes}}.dump() << "\n";
     } else {
-        std::cout << path << "\n";
+        std::cout << shownName(path) << "\n";
     }
     return 0;
 }
@@ -256,7 +256,7 @@ int saveAsCommand(const std::string& credentials, const ShareArguments& args) {
             const std::string name = document->pName().value_or(u"").UTF8String();
             const std::string bound = file ? file->pPath().value_or(u"").UTF8String() : std::string();
             if (args.json) std::cout << Json{{"name", name}, {"boundTo", bound}, {"encoding", remote ? remote->pEncoding().value_or(0) : 0}}.dump() << "\n";
-            else std::cout << "bound: " << name << " (" << args.storage << ":/" << bound << ")\n";
+            else std::cout << "bound: " << shownName(name) << " (" << args.storage << ":/" << shownName(bound) << ")\n";
         }
         return 0;
     });

@@ -337,7 +337,7 @@ int openInCommand(const std::string& credentials, const SendArguments& args) {
                              .dump()
                       << "\n";
         } else {
-            std::cout << path.UTF8String() << "\n" << (chosen ? "handed to " + args.app : std::string("not handed over")) << "\n";
+            std::cout << shownName(path.UTF8String()) << "\n" << (chosen ? "handed to " + args.app : std::string("not handed over")) << "\n";
         }
         return 0;
     });

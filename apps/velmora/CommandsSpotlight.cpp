@@ -55,7 +55,8 @@ int searchIndex(const SpotlightArguments& args) {
         return 0;
     }
     for (const auto& hit : hits)
-        std::cout << hit.uniqueIdentifier.UTF8String() << "\t" << hit.title.UTF8String() << "\t" << hit.contentDescription.UTF8String() << "\n";
+        std::cout << shownName(hit.uniqueIdentifier.UTF8String()) << "\t" << shownName(hit.title.UTF8String()) << "\t"
+                  << shownName(hit.contentDescription.UTF8String()) << "\n";
     return 0;
 }
 

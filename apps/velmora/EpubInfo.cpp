@@ -1,6 +1,7 @@
 #include "apps/velmora/EpubInfo.hpp"
 
 #include "apps/velmora/EpubExport.hpp"
+#include "apps/velmora/Host.hpp"
 
 #include "Formats/EPUB/VLNEpub.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
@@ -72,7 +73,7 @@ int info(const InfoOptions& options) {
     }
     for (const auto& entry : metaData.items()) std::cout << entry.key() << " = " << entry.value().get<std::string>() << "\n";
     for (const auto& chapter : chapters) {
-        std::cout << "chapter " << chapter["name"].get<std::string>() << "\t" << chapter["path"].get<std::string>() << "\n";
+        std::cout << "chapter " << shownName(chapter["name"].get<std::string>()) << "\t" << shownName(chapter["path"].get<std::string>()) << "\n";
     }
     for (const auto& image : images) {
         std::cout << "image " << image["id"].get<std::string>() << "\t" << image["path"].get<std::string>() << "\n";

@@ -179,6 +179,75 @@ TEST_F(DXLocalStorageTest, HostileNamesAndPathsNeverReachOutsideDocuments) {
     EXPECT_EQ(inside->pName(), String("inside.txt"));
 }
 
+// A link the user made inside Documents leads to what it points at: one to
+// the app's own data (or to Documents itself) reaches no more than the names
+// of that data do. Every operation through it is refused, listings leave it
+// out, and the store file stays as it was.
+TEST_F(DXLocalStorageTest, LinksToTheAppsOwnDataAreRefusedAsTheDataItself) {
+    const String store = ns::Sandbox::documentsPath().stringByAppendingPathComponent("Repository/store.sqlite");
+    ASSERT_TRUE(ns::Data::fromString("pages").writeToFile_atomically(store, true));
+    ASSERT_EQ(::symlink("../Repository", documents("Work/R2").UTF8String().c_str()), 0);
+    ASSERT_EQ(::symlink(DXLocalStorage::userRepositoryPath().UTF8String().c_str(), documents("R3").UTF8String().c_str()), 0);
+    ASSERT_EQ(::symlink("..", documents("Work/self").UTF8String().c_str()), 0);
+    auto inside = createFile(folder_, "inside.txt", "i");
+    auto fileAt = [](const char* path) {
+        auto file = std::make_shared<DXFile>();
+        file->setPStorageType(DXStorageTypeLocal);
+        file->setPName(String(path).lastPathComponent());
+        file->setPPath(String(path));
+        return file;
+    };
+    struct Case {
+        const char* name;
+        dockra::testing::RequestStart start;
+    };
+    const Case cases[] = {
+        {"download", [&](DXStorageRequest& r, auto d) { r.downloadContentsForFile_withCompletion(fileAt("Work/R2/store.sqlite"), std::move(d)); }},
+        {"info", [&](DXStorageRequest& r, auto d) { r.loadInfoForFile_withCompletion(fileAt("R3/store.sqlite"), std::move(d)); }},
+        {"upload", [&](DXStorageRequest& r, auto d) { r.uploadContents_forFile_withCompletion(ns::Data::fromString("evil"), fileAt("Work/R2/store.sqlite"), std::move(d)); }},
+        {"upload through Documents", [&](DXStorageRequest& r, auto d) { r.uploadContents_forFile_withCompletion(ns::Data::fromString("evil"), fileAt("Work/self/Repository/store.sqlite"), std::move(d)); }},
+        {"create", [&](DXStorageRequest& r, auto d) { r.createFileWithName_andData_inFolder_withCompletion("store.sqlite", ns::Data::fromString("evil"), localFolder("R2", "Work/R2", "/Work/R2"), std::move(d)); }},
+        {"create folder", [&](DXStorageRequest& r, auto d) { r.createFolderWithName_inFolder_withCompletion("sub", localFolder("R3", "R3", "/R3"), std::move(d)); }},
+        {"list", [&](DXStorageRequest& r, auto d) { r.listFolder_withCompletion(localFolder("R2", "Work/R2", "/Work/R2"), std::move(d)); }},
+        {"list through Documents", [&](DXStorageRequest& r, auto d) { r.listFolder_withCompletion(localFolder("Repository", "Work/self/Repository", "/"), std::move(d)); }},
+        {"delete the file", [&](DXStorageRequest& r, auto d) { r.deleteFile_withCompletion(fileAt("Work/R2/store.sqlite"), std::move(d)); }},
+        {"delete the link", [&](DXStorageRequest& r, auto d) { r.deleteFolder_withCompletion(localFolder("R3", "R3", "/R3"), std::move(d)); }},
+        {"delete Documents", [&](DXStorageRequest& r, auto d) { r.deleteFolder_withCompletion(localFolder("self", "Work/self", "/Work/self"), std::move(d)); }},
+        {"rename", [&](DXStorageRequest& r, auto d) { r.renameFile_to_withCompletion(fileAt("R3/store.sqlite"), "gone.sqlite", std::move(d)); }},
+        {"copy out", [&](DXStorageRequest& r, auto d) { r.copyFile_toFolder_withName_completion(fileAt("Work/R2/store.sqlite"), folder_, "copy.sqlite", std::move(d)); }},
+        {"move in", [&](DXStorageRequest& r, auto d) { r.moveFile_toFolder_withName_completion(inside, localFolder("R2", "Work/R2", "/Work/R2"), "store.sqlite", std::move(d)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RequestResult result = run(c.start);
+        ASSERT_TRUE(result.error);
+        EXPECT_EQ(result.error->code(), DXErrorCodeUnknown);
+    }
+    EXPECT_EQ(ns::Data::dataWithContentsOfFile_error(store, nullptr), ns::Data::fromString("pages"));
+    std::vector<std::string> shown;
+    for (const Id& child : list(folder_)) shown.push_back(child.objectAs<DXItem>()->pName()->UTF8String());
+    EXPECT_EQ(shown, (std::vector<std::string>{"inside.txt", "self"}));
+    EXPECT_EQ(download(inside), "i");
+}
+
+// A name that is no UTF-8 is listed under an escaped name instead of being
+// left out; no operation can name it, so it is reported as missing.
+TEST_F(DXLocalStorageTest, NamesThatAreNoUTF8AreListedEscaped) {
+    const std::string bytes = documents("Work").UTF8String() + "/bad\xFF\xFE\xC3\xA9.txt";
+    const int fd = ::open(bytes.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    createFile(folder_, "good.txt", "g");
+    auto children = list(folder_);
+    ASSERT_EQ(children.size(), 2u);
+    std::vector<std::string> names;
+    for (const Id& child : children) names.push_back(child.objectAs<DXItem>()->pName()->UTF8String());
+    EXPECT_EQ(names, (std::vector<std::string>{"bad\\xFF\\xFE\xC3\xA9.txt", "good.txt"}));
+    auto result = run([&](DXStorageRequest& r, auto d) { r.downloadContentsForFile_withCompletion(children[0].objectAs<DXFile>(), std::move(d)); });
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->code(), DXErrorCodeFileDoesNotExist);
+}
+
 // "Work/." names the folder Work: removing it removes Work, never Documents.
 TEST_F(DXLocalStorageTest, ADotComponentNamesTheFolderItStandsIn) {
     auto notes = createFolder(folder_, "Notes");

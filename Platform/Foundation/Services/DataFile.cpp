@@ -2,6 +2,7 @@
 // file beside the target renamed over it) and protected (mode 0600).
 #include "Platform/Foundation/Values/Data.hpp"
 
+#include "Platform/Foundation/Services/FileCreationMask.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Values/LargeBuffer.hpp"
 
@@ -44,7 +45,7 @@ mode_t modeFor(const std::string& path, UInteger options) {
     struct stat info;
     // Rewriting a file keeps the permissions its owner gave it.
     if (::stat(path.c_str(), &info) == 0) return info.st_mode & 07777;
-    return 0644;
+    return newFileMode();
 }
 
 }  // namespace

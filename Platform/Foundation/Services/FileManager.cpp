@@ -1,5 +1,7 @@
 #include "Platform/Foundation/Services/FileManager.hpp"
 
+#include "Platform/Foundation/Services/FileCreationMask.hpp"
+
 #include "Platform/Foundation/Values/Format.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
 
@@ -183,6 +185,9 @@ bool FileManager::copyItemAtPath_toPath_error(const String& source, const String
     if (exists(to)) return fail(error, EEXIST, target, FileAccess::Writing);
     std::error_code failure;
     fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks, failure);
+    // A copy is a new file of this process: it takes the process's mask, not
+    // the modes of a file that others could read where it came from.
+    if (!failure && !applyFileCreationMask(target, error)) failure = std::make_error_code(std::errc::permission_denied);
     if (failure) {
         std::error_code ignored;
         fs::remove_all(to, ignored);  // no half copy is left behind

@@ -1,6 +1,10 @@
 #include "Platform/Foundation/Services/Sandbox.hpp"
 
+#include "Platform/Foundation/Services/FileCreationMask.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
+
+#include <cerrno>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -43,6 +47,22 @@ ErrorPtr Sandbox::createFolders() {
         std::filesystem::create_directories(path.UTF8String(), error);
         if (error) return Error::posixError(error.value(), path);
     }
+    return nullptr;
+}
+
+ErrorPtr Sandbox::restrictToOwner() {
+    const std::string top = home().UTF8String();
+    struct stat info;
+    if (::stat(top.c_str(), &info) != 0) return Error::posixError(errno, home());
+    if ((info.st_mode & 077) == 0) return nullptr;
+    ErrorPtr error;
+    for (const String& folder : {documentsPath(), libraryPath(), temporaryPath(), appGroupContainerPath(), ubiquityContainerPath(),
+                                 home().stringByAppendingPathComponent(u"System")}) {
+        struct stat folderInfo;
+        if (::lstat(folder.UTF8String().c_str(), &folderInfo) != 0) continue;
+        if (!removeModes(folder, 077, &error)) return error;
+    }
+    if (::chmod(top.c_str(), info.st_mode & 07700) != 0) return Error::posixError(errno, home());
     return nullptr;
 }
 

@@ -35,6 +35,13 @@ public:
 
     // Creates the folders of the home (not the ubiquity container); an error record on failure.
     static ErrorPtr createFolders();
+    // Makes the home its owner's alone: when the home folder is open to
+    // others (a home made before new files were kept private), every file
+    // and folder of the app's folders loses its modes for others and the
+    // group, the home folder last, so that a pass cut short is done again
+    // at the next start. Only the app's own folders are walked, never
+    // anything else a chosen home folder holds. An error record on failure.
+    static ErrorPtr restrictToOwner();
 
     // An account is signed in exactly while the ubiquity container folder
     // exists. Signing in creates it; signing out removes it with its files.

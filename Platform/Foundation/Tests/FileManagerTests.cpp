@@ -1,3 +1,4 @@
+#include "Platform/Foundation/Services/FileCreationMask.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/Testing/FileSizeLimit.hpp"
@@ -130,7 +131,7 @@ TEST_F(FileManagerTest, FailedAtomicWriteLeavesTheOldFileIntact) {
 
 TEST_F(FileManagerTest, WritesReplaceContentsAndSetProtection) {
     write("plain.txt", "first");
-    EXPECT_EQ(modeOf(at("plain.txt")), 0644u);
+    EXPECT_EQ(modeOf(at("plain.txt")), 0666u & ~static_cast<unsigned>(ns::fileCreationMask()));
     ASSERT_TRUE(Data::fromString("second").writeToFile_options_error(at("plain.txt"), ns::DataWritingAtomic, nullptr));
     EXPECT_EQ(read("plain.txt"), "second");
 
@@ -193,7 +194,82 @@ TEST_F(FileManagerTest, CopiesMovesRemovesAndReplacesFolders) {
     EXPECT_FALSE(files().fileExistsAtPath(at("src")));
 }
 
+// Files written and copied take the process's mask: under 077 nothing new
+// is readable by others, whatever modes a copied file had where it was.
+TEST_F(FileManagerTest, NewFilesAndCopiesTakeTheProcessMask) {
+    const mode_t previous = ns::fileCreationMask();
+    ns::makeNewFilesOwnerOnly();
+    write("plain.txt", "p");
+    ASSERT_TRUE(Data::fromString("a").writeToFile_options_error(at("atomic.txt"), ns::DataWritingAtomic, nullptr));
+    ASSERT_TRUE(files().createDirectoryAtPath_withIntermediateDirectories_error(at("shared/deep"), true, nullptr));
+    write("shared/deep/open.txt", "o");
+    ::chmod(at("shared/deep/open.txt").UTF8String().c_str(), 0644);
+    ::chmod(at("shared/deep").UTF8String().c_str(), 0755);
+    ::chmod(at("shared").UTF8String().c_str(), 0755);
+    ASSERT_TRUE(files().copyItemAtPath_toPath_error(at("shared"), at("copy"), nullptr));
+    ASSERT_TRUE(files().copyItemAtPath_toPath_error(at("shared/deep/open.txt"), at("one.txt"), nullptr));
+    ns::setFileCreationMask(previous);
+    struct Case {
+        const char* path;
+        unsigned mode;
+    };
+    for (const Case& c : {Case{"plain.txt", 0600}, Case{"atomic.txt", 0600}, Case{"copy", 0700}, Case{"copy/deep", 0700},
+                          Case{"copy/deep/open.txt", 0600}, Case{"one.txt", 0600}, Case{"shared/deep/open.txt", 0644}}) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(modeOf(at(c.path)), c.mode);
+    }
+    EXPECT_EQ(read("copy/deep/open.txt"), "o");
+}
+
 using SandboxTest = ns::testing::PlatformTest;
+
+// A home open to others (an earlier version's) loses the group's and
+// others' modes in the app's folders and on the home folder; other things
+// in the home folder and whatever links lead to are left alone, and a home
+// that is private already is not walked again.
+TEST_F(SandboxTest, AnOpenHomeIsMadeItsOwnersOnce) {
+    const std::string home = ns::Sandbox::home().UTF8String();
+    auto writeAt = [&](const std::string& relative, unsigned mode) {
+        ASSERT_TRUE(Data::fromString("x").writeToFile_options_error(String(home + "/" + relative), 0, nullptr));
+        ::chmod((home + "/" + relative).c_str(), mode);
+    };
+    auto modeAt = [&](const std::string& relative) {
+        struct stat info;
+        return ::lstat((home + "/" + relative).c_str(), &info) == 0 ? info.st_mode & 0777 : 0u;
+    };
+    ASSERT_TRUE(FileManager::defaultManager().createDirectoryAtPath_withIntermediateDirectories_error(String(home + "/System"), true, nullptr));
+    ASSERT_TRUE(FileManager::defaultManager().createDirectoryAtPath_withIntermediateDirectories_error(String(home + "/Other"), true, nullptr));
+    writeAt("Documents/notes.txt", 0644);
+    writeAt("System/SearchIndex.sqlite", 0644);
+    writeAt("Library/Preferences/velmora.json", 0664);
+    writeAt("Other/kept.txt", 0644);
+    const std::string outside = std::string(sandboxHome()) + "-outside.txt";
+    ASSERT_TRUE(Data::fromString("o").writeToFile_options_error(String(outside), 0, nullptr));
+    ::chmod(outside.c_str(), 0644);
+    ASSERT_EQ(::symlink(outside.c_str(), (home + "/Documents/link.txt").c_str()), 0);
+    for (const char* folder : {"", "/Documents", "/Library", "/Library/Preferences", "/System", "/Other"})
+        ::chmod((home + folder).c_str(), 0755);
+
+    ASSERT_FALSE(ns::Sandbox::restrictToOwner());
+    struct Case {
+        const char* path;
+        unsigned mode;
+    };
+    for (const Case& c : {Case{"", 0700}, Case{"Documents", 0700}, Case{"Documents/notes.txt", 0600}, Case{"Library", 0700},
+                          Case{"Library/Preferences", 0700}, Case{"Library/Preferences/velmora.json", 0600}, Case{"System", 0700},
+                          Case{"System/SearchIndex.sqlite", 0600}, Case{"Other", 0755}, Case{"Other/kept.txt", 0644}}) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(modeAt(c.path), c.mode);
+    }
+    struct stat info;
+    ASSERT_EQ(::stat(outside.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u) << "a link's target outside the home is not touched";
+
+    writeAt("Documents/later.txt", 0644);
+    ASSERT_FALSE(ns::Sandbox::restrictToOwner());
+    EXPECT_EQ(modeAt("Documents/later.txt"), 0644u) << "a private home is not walked again";
+    ::unlink(outside.c_str());
+}
 
 TEST_F(SandboxTest, CreatesItsFoldersAndTracksTheCloudAccount) {
     for (const String& path : {ns::Sandbox::documentsPath(), ns::Sandbox::cachesPath(), ns::Sandbox::temporaryPath(),

@@ -30,6 +30,18 @@ TEST(Log, CapturesExactLinesAndKeepsRecentRecords) {
     ns::Clock::setCurrent(nullptr);
 }
 
+// A record's arguments pass the display filter: a name with an escape
+// sequence, a line feed or a right-to-left override stays on its record's
+// line with the controls made visible, while the format's own line feeds
+// stay as written.
+TEST(Log, ArgumentsCannotStartALineOrReachTheTerminal) {
+    ns::testing::LogCapture capture;
+    const std::string hostile = "a\033[2J\nb\xE2\x80\xAEtxt.exe";
+    ns::Log("file %@ as text %s, object %@\nnext", ns::String(hostile), hostile.c_str(), ns::Id(ns::String(hostile)));
+    const std::string shown = "a\xEF\xBF\xBD[2J\xEF\xBF\xBD" "btxt.exe";
+    EXPECT_EQ(capture.lines(), (std::vector<std::string>{"file " + shown + " as text " + shown + ", object " + shown + "\nnext"}));
+}
+
 // Past its size the file moves aside; only the newest `keep` files stay, and
 // reading gives every kept line oldest first.
 TEST(LogFile, RotatesAndKeepsTheNewestFiles) {

@@ -1,5 +1,7 @@
 #include "Platform/Foundation/Values/Log.hpp"
 
+#include "Platform/Foundation/Values/DisplaySafeText.hpp"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +35,15 @@ State& state() {
 }
 
 }  // namespace
+
+FormatArg shownInLog(const FormatArg& argument) {
+    const auto& value = argument.value();
+    if (const auto* text = std::get_if<std::string>(&value)) return FormatArg(displaySafeUTF8(*text));
+    if (const auto* text = std::get_if<String>(&value)) return FormatArg(displaySafeString(*text));
+    if (const auto* object = std::get_if<Id>(&value))
+        if (auto text = object->stringValue()) return FormatArg(Id(displaySafeString(*text)));
+    return argument;
+}
 
 std::string LogStore::formattedLine(const LogRecord& record) {
     double seconds = record.time.timeIntervalSince1970();

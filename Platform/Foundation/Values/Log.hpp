@@ -37,9 +37,20 @@ public:
     static std::string formattedLine(const LogRecord& record);
 };
 
+// A text argument of a record as the record holds it: through the display
+// filter (DisplaySafeText.hpp), so a name from outside can neither put an
+// escape sequence into the log nor start a line that reads as a record of
+// its own. The format's own text, line feeds included, stays as written.
+FormatArg shownInLog(const FormatArg& argument);
+
 template <class... Args>
 void Log(const String& format, const Args&... args) {
-    LogStore::write(stringWithFormat(format, args...));
+    if constexpr (sizeof...(Args) == 0) {
+        LogStore::write(stringWithFormat(format));
+    } else {
+        const FormatArg arguments[] = {shownInLog(FormatArg(args))...};
+        LogStore::write(formatWithArguments(format, arguments));
+    }
 }
 
 }  // namespace ns

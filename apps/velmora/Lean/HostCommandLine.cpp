@@ -7,6 +7,7 @@
 
 #include "Platform/Foundation/Runtime/DispatchQueue.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
+#include "Platform/Foundation/Services/FileCreationMask.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/Net/NetworkThread.hpp"
 #include "Toolkit/NYXReachability.hpp"
@@ -172,7 +173,12 @@ int runInMainLoop(const std::function<int()>& action) {
 int runParsedCommand(const HostContext& context, bool verbose, const std::function<void()>& beforeExit) {
     if (!context.needsHome) return runInMainLoop(context.action);
     ns::Sandbox::setHome(context.home.empty() ? ns::Sandbox::defaultHome() : ns::String(context.home));
+    // The home holds the user's text, pictures of it and the stores that
+    // index it: everything the app makes there is its owner's alone.
+    ns::makeNewFilesOwnerOnly();
     if (auto error = ns::Sandbox::createFolders()) return fail(error->localizedDescription().UTF8String());
+    if (auto error = ns::Sandbox::restrictToOwner())
+        return fail("the home folder cannot be made private: " + error->localizedDescription().UTF8String());
     routeHostLog(verbose);
     const int status = runInMainLoop(context.action);
     NYXReachability::stopSharedInstance();

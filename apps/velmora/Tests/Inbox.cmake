@@ -34,3 +34,9 @@ set_tests_properties(velmora.inbox.unknownAction PROPERTIES WILL_FAIL TRUE PASS_
 set_tests_properties(velmora.inbox.selfCallback PROPERTIES PASS_REGULAR_EXPRESSION "^taken\nresult: success\n$")
 set_tests_properties(velmora.inbox.outsideInbox PROPERTIES WILL_FAIL TRUE PASS_REGULAR_EXPRESSION "^declined\nresult: declined\n$")
 set_tests_properties(velmora.inbox.shortcut PROPERTIES PASS_REGULAR_EXPRESSION "^ran: org.velmora.pindle.asi.newdocument\nfinished: asi.newdocument YES\n")
+
+# A plain folder, a package, an Inbox linked out of the home and callbacks
+# to script addresses: nothing lands outside the home or stays in the Inbox.
+add_test(NAME velmora.inbox.guards
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/inbox-guards.sh $<TARGET_FILE:velmora> ${CMAKE_CURRENT_BINARY_DIR}/inbox-guards-home)
+set_tests_properties(velmora.inbox.guards PROPERTIES PASS_REGULAR_EXPRESSION "inbox guards passed" ENVIRONMENT "VELMORA_LOG=0")

@@ -1,8 +1,9 @@
 #!/bin/sh
 # The app's own data in Documents (the stores in Repository, the backup
 # copies in Auto-Backups) is out of reach of the storage commands and the
-# browser: each try below exits 1 with one line saying why, and afterwards
-# every file there is as it was and the page is still stored.
+# browser, by its names and through links to it made inside Documents: each
+# try below exits 1 with one line saying why, and afterwards every file
+# there is as it was and the page is still stored.
 # usage: private-stores.sh VELMORA HOME
 set -u
 velmora=$1
@@ -46,12 +47,46 @@ try "$own" storage mv x.txt Auto-Backups/x.txt
 try "$own" storage cat Repository/VelmoraPindle.sqlite
 try "$own" storage ls Repository
 try "$own" browse /Repository
+try "$own" compare --files Repository/VelmoraPindle.sqlite x.txt
+try "$own" compare --files x.txt Auto-Backups/../Repository/Dockra.sqlite
 # Documents itself, however the path spells it.
 try "the storage's own folder (Documents) is never removed" storage rm sub/../.
+
+# Links the user made inside Documents lead where they point.
+unseen="No such folder"
+ln -s Repository "$home/Documents/R2"
+ln -s "$home/Documents/Auto-Backups" "$home/Documents/sub/B2"
+ln -s .. "$home/Documents/sub/up"
+for store in R2 sub/up/Repository; do
+  try "$own" storage rm $store/VelmoraPindle.sqlite
+  try "$own" storage put "$home.in" $store/VelmoraPindle.sqlite
+  try "$own" storage cat $store/VelmoraPindle.sqlite
+  try "$own" storage get $store/VelmoraPindle.sqlite "$home.out"
+  try "$own" storage info $store/VelmoraPindle.sqlite
+  try "$own" storage ls $store
+  try "$own" storage mkdir $store/sub
+  try "$own" storage rename $store/VelmoraPindle.sqlite other.sqlite
+  try "$own" storage cp $store/VelmoraPindle.sqlite copy.sqlite
+  try "$own" storage mv x.txt $store/x.txt
+  try "$own" storage cp x.txt $store
+  try "$own" compare --files $store/VelmoraPindle.sqlite x.txt
+  # The browser finds a folder by its listing, which leaves such links out.
+  try "$unseen" browse /$store
+done
+try "$own" storage rm R2
+try "$own" storage rename R2 R3
+try "$own" storage rm sub/B2
+try "$own" storage put "$home.in" sub/B2/new.txt
+try "$own" storage mv x.txt sub/B2
+try "$unseen" browse /sub/B2
+try "storage.s own folder" storage rm sub/up
+# Listings leave the links to the app's data out.
+if "$velmora" --home "$home" storage ls | grep -q '^R2'; then echo "storage ls shows R2"; failed=1; fi
+if "$velmora" --home "$home" storage ls sub | grep -q '^B2'; then echo "storage ls sub shows B2"; failed=1; fi
 
 after=$(snapshot)
 [ "$before" = "$after" ] || { echo "the app's files changed"; failed=1; }
 [ -f "$home/Documents/x.txt" ] || { echo "x.txt is gone"; failed=1; }
 "$velmora" --home "$home" pages | grep -q 'x.txt' || { echo "the page is gone"; failed=1; }
-rm -f "$home.in"
+rm -f "$home.in" "$home.out"
 [ "$failed" -eq 0 ]
