@@ -12,6 +12,8 @@
 #include "Toolkit/NYXReachability.hpp"
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 namespace {
 
@@ -68,6 +70,59 @@ TEST_F(RootSavingTest, FinishingEditingActsOnTheStatusTheCheckFinds) {
             EXPECT_EQ(alertTitles(), each.delayed);
         }
         EXPECT_EQ(readFile("s.txt"), each.fileAfter);
+        for (const auto& shown : NYXAlertView::visibleAlertViews())
+            if (auto alert = std::dynamic_pointer_cast<NYXAlertView>(shown)) alert->dismissWithClickedButtonIndex_animated(0, false);
+        settle();
+        std::filesystem::remove(file);
+    }
+}
+
+// Editing that ends within seconds of the last check trusts that check and
+// asks the storage nothing; another program's change in those seconds still
+// reaches the same questions, because the storage refuses to write over it.
+TEST_F(RootSavingTest, AFileChangedRightAfterTheLastCheckIsNeverOverwritten) {
+    const std::filesystem::path file = std::string(documents("r.txt").UTF8String());
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        ns::Integer status;
+        const char* alert;    // shown at once
+        const char* delayed;  // shown 0.5 s later
+        const char* fileAfter;
+    };
+    const Case cases[] = {
+        {"saved by another program",
+         [file] {
+             std::ofstream(file.string() + ".new") << "their version\n";
+             std::filesystem::rename(file.string() + ".new", file);
+         },
+         VLNRemoteDocumentStatusModified, "File changed elsewhere", "", "their version\n"},
+        {"removed by another program", [file] { std::filesystem::remove(file); }, VLNRemoteDocumentStatusDeleted, "", "Document error;",
+         "<missing>"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        auto text = openText("r.txt", "one\n");
+        page = text;
+        driver().setCaret(text->pTextView, text->pTextView->text().length());
+        type("two");
+        advance(VLNTextDocumentViewController::cQuickSaveDelay + 0.1);
+        each.meanwhile();
+        text->finishEditing();
+        settle();
+        EXPECT_FALSE(remoteOf(text)->pLoadingInfo()) << "the check of moments ago is trusted";
+        EXPECT_EQ(remoteOf(text)->pRemoteStatus(), each.status);
+        EXPECT_TRUE(remoteOf(text)->pDirty());
+        if (*each.alert) {
+            EXPECT_NE(alertTitles().find(each.alert), std::string::npos) << alertTitles();
+        } else {
+            EXPECT_TRUE(alertTitles().empty()) << alertTitles();
+        }
+        advance(0.6);
+        if (*each.delayed) {
+            EXPECT_EQ(alertTitles(), each.delayed);
+        }
+        EXPECT_EQ(readFile("r.txt"), each.fileAfter);
         for (const auto& shown : NYXAlertView::visibleAlertViews())
             if (auto alert = std::dynamic_pointer_cast<NYXAlertView>(shown)) alert->dismissWithClickedButtonIndex_animated(0, false);
         settle();

@@ -41,6 +41,10 @@ std::optional<FileVersion> fileVersionAtPath(const String& path);
 // modification date and, when the expectation holds one, the same size.
 bool fileHasVersion(const String& path, const FileVersion& expected);
 
+// The file error code (NSCocoaErrorDomain) of a write refused because the
+// file is no longer the version read; this platform's own code.
+inline constexpr Integer NSFileWriteFileChangedError = 590;
+
 enum class FileReplacement {
     Replaced,  // the new contents are in place
     Changed,   // the file is not the expected version: it was left as it is
