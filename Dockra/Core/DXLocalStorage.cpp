@@ -10,6 +10,7 @@
 #include "Platform/Foundation/Values/Exception.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Services/FileReplacement.hpp"
+#include "Platform/Foundation/Services/TemporaryFiles.hpp"
 
 #include <chrono>
 #include <filesystem>
@@ -91,16 +92,20 @@ bool isPrivatePath(const ns::String& relative) {
 }
 
 // Removes the temporary files of atomic writes that a killed process left
-// behind, once they are older than a day (a younger one may be a write still running).
+// behind: at once when the name says which process made it and that process
+// no longer runs, else once they are older than a day (a younger one may be
+// a write still running).
 void removeStaleTemporaryFiles(const std::string& folder) {
     namespace fs = std::filesystem;
     std::error_code failure;
     const auto limit = fs::file_time_type::clock::now() - std::chrono::hours(24);
     fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, failure);
     for (; !failure && it != fs::recursive_directory_iterator(); it.increment(failure)) {
-        if (!it->path().filename().string().starts_with(ns::cDataAtomicWriteTemporaryPrefix)) continue;
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(ns::cDataAtomicWriteTemporaryPrefix)) continue;
         std::error_code ignored;
-        if (it->is_regular_file(ignored) && it->last_write_time(ignored) < limit) fs::remove(it->path(), ignored);
+        if (it->is_regular_file(ignored) && (ns::isTemporaryFileOfEndedProcess(name) || it->last_write_time(ignored) < limit))
+            fs::remove(it->path(), ignored);
     }
 }
 

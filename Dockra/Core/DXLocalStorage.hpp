@@ -14,8 +14,9 @@ public:
 
     // Documents/Repository: the storage is open exactly while it exists.
     static ns::String userRepositoryPath();
-    // Removes atomic-write temporaries older than a day anywhere in Documents
-    // (left by a killed process); opening the storage does it first.
+    // Removes atomic-write temporaries left by a killed process anywhere in
+    // Documents: those of a process that no longer runs, and any older than a
+    // day; opening the storage does it first.
     static void removeStaleTemporaryFiles();
 
     void openWithCompletion(OpenCompletion completion) override;

@@ -1,6 +1,7 @@
 #include "Platform/Foundation/Services/FileReplacement.hpp"
 
 #include "Platform/Foundation/Services/FileManager.hpp"
+#include "Platform/Foundation/Services/TemporaryFiles.hpp"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -140,7 +141,7 @@ FileReplacement replaceFileAtPath(const String& path, const ReplacementContents&
     // The temporary file lives in the target's folder so that the final
     // rename stays on one file system and replaces the target in one step.
     const String folder = path.stringByDeletingLastPathComponent();
-    std::string temporary = (folder.isEmpty() ? std::string(".") : folder.UTF8String()) + "/" + cDataAtomicWriteTemporaryPrefix + "XXXXXX";
+    std::string temporary = temporaryFilePattern(folder.isEmpty() ? std::string(".") : folder.UTF8String(), cDataAtomicWriteTemporaryPrefix);
     ReplacementDescriptor file{::mkostemp(temporary.data(), O_CLOEXEC)};
     if (file.fd < 0) return failed(error, errno, path);
     auto abandon = [&](FileReplacement outcome) {

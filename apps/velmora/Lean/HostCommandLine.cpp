@@ -8,6 +8,7 @@
 #include "Platform/Foundation/Runtime/DispatchQueue.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
+#include "Platform/Foundation/Services/TemporaryFiles.hpp"
 #include "Platform/Net/NetworkThread.hpp"
 #include "Toolkit/NYXReachability.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Display.hpp"
@@ -173,6 +174,8 @@ int runParsedCommand(const HostContext& context, bool verbose, const std::functi
     if (!context.needsHome) return runInMainLoop(context.action);
     ns::Sandbox::setHome(context.home.empty() ? ns::Sandbox::defaultHome() : ns::String(context.home));
     if (auto error = ns::Sandbox::createFolders()) return fail(error->localizedDescription().UTF8String());
+    // What a killed command (a download, a file being written) left in tmp.
+    ns::removeTemporaryFilesOfEndedProcesses(ns::Sandbox::temporaryPath());
     routeHostLog(verbose);
     const int status = runInMainLoop(context.action);
     NYXReachability::stopSharedInstance();
