@@ -123,7 +123,9 @@ FileReplacement placeIfUnchanged(const std::string& temporary, const std::string
 std::optional<FileVersion> fileVersionAtPath(const String& path) {
     auto attributes = FileManager::defaultManager().attributesOfItemAtPath_error(path, nullptr);
     if (!attributes) return std::nullopt;
-    auto date = attributes->objectForKey(NSFileModificationDate).date();
+    // Kept in a local: a lookup returns a temporary value.
+    const Id modified = attributes->objectForKey(NSFileModificationDate);
+    const Date* date = modified.date();
     if (!date) return std::nullopt;
     return FileVersion{*date, attributes->objectForKey(NSFileSize).unsignedIntegerValue()};
 }
