@@ -48,13 +48,18 @@ bool DXDocument::loadFromContents_ofType_error(const ns::Id& contents, const ns:
 }
 
 std::shared_ptr<DXDocument> DXDocument::overwriteContents(const ns::URLPtr& url, const ns::Data& contents,
-                                                          ns::Block<void(bool saved)> done) {
+                                                          const std::optional<ns::FileVersion>& expected,
+                                                          ns::Block<void(const ns::ErrorPtr& failure)> done) {
     auto document = std::make_shared<DXDocument>(url);
     document->setPData(contents);
+    document->setExpectedFileVersion(expected);
     document->saveToURL_forSaveOperation_completionHandler(
         url, svc::DocumentSaveOperation::ForOverwriting, [document, done = std::move(done)](bool saved) {
             document->closeWithCompletionHandler(nullptr);
-            if (done) done(saved);
+            if (!done) return;
+            ns::ErrorPtr failure = document->lastError();
+            if (!failure && !saved) failure = NSError_Additions::dockraErrorWithCode_andMessage(DXErrorCodeUploadFailed, "Failed to upload file contents");
+            done(saved ? nullptr : failure);
         });
     return document;
 }
@@ -68,10 +73,24 @@ std::shared_ptr<DXDocument> DXDocument::uploadContents_toFile_atURL(const ns::Da
         if (done) done(dockraErrorWithCode_andMessage(DXErrorCodeFileDoesNotExist, "File does not exist"));
         return nullptr;
     }
-    return overwriteContents(url, contents, [file, url, parts, unreadable = std::move(unreadable), done = std::move(done)](bool saved) {
-        if (!saved) {
-            if (done) done(dockraErrorWithCode_andMessage(DXErrorCodeUploadFailed, "Failed to upload file contents"));
-            return;
+    // Only over the version the file was read at: another program may have
+    // saved the file since, and its version must not be lost. The size is
+    // not compared: not every reader of these files keeps it.
+    auto changed = [file] { return NSError_Additions::fileChangedErrorWithFile(*file, NSError_Additions::DXChangedFileLocation::Device); };
+    const auto known = file->pModificationDate();
+    if (!known) {
+        if (done) done(changed());
+        return nullptr;
+    }
+    return overwriteContents(url, contents, ns::FileVersion{*known, std::nullopt},
+                             [file, url, parts, changed, unreadable = std::move(unreadable), done = std::move(done)](const ns::ErrorPtr& failure) {
+        if (failure) {
+            if (!done) return;
+            if (failure->domain() == ns::NSCocoaErrorDomain && failure->code() == ns::NSFileWriteFileChangedError) return done(changed());
+            if (failure->domain() == ns::NSCocoaErrorDomain && failure->code() == ns::NSFileNoSuchFileError) {
+                return done(dockraErrorWithCode_andMessage(DXErrorCodeFileDoesNotExist, "File does not exist"));
+            }
+            return done(dockraErrorWithCode_andMessage(DXErrorCodeUploadFailed, "Failed to upload file contents"));
         }
         ns::ErrorPtr readError;
         if (!DXApplyFileAttributesOfItemAtPath(url->path(), *file, parts, &readError) && unreadable) unreadable(readError);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Platform/Services/Document.hpp"
+#include "Platform/Foundation/Services/FileReplacement.hpp"
 
 #include <memory>
 #include <optional>
@@ -24,18 +25,23 @@ public:
 
     ns::String className() const override { return u"DXDocument"; }
 
-    // Writes `contents` over the existing file at `url`, closes the document
-    // and then calls `done` on the main thread with whether the write
-    // succeeded. The returned document is the one being saved, for callers
-    // that keep it while the save runs.
+    // Writes `contents` over the existing file at `url` (only while it is
+    // still the expected version, when one is given), closes the document
+    // and then calls `done` on the main thread with nil or the save's error.
+    // The returned document is the one being saved, for callers that keep it
+    // while the save runs.
     static std::shared_ptr<DXDocument> overwriteContents(const ns::URLPtr& url, const ns::Data& contents,
-                                                         ns::Block<void(bool saved)> done);
+                                                         const std::optional<ns::FileVersion>& expected,
+                                                         ns::Block<void(const ns::ErrorPtr& failure)> done);
 
     // The upload of the cloud storages: `contents` replace the existing file
-    // at `url`; once saved, the chosen DXFileAttributeParts are read into
-    // `file`. `done` gets nil, or the error: code 6 "File does not exist"
-    // before this returns when nothing is at `url` (the result is then nil),
-    // code 5 "Failed to upload file contents" when the write failed. When the
+    // at `url`, only while it still has the modification date `file` was read
+    // at; once saved, the chosen DXFileAttributeParts are read into `file`.
+    // `done` gets nil, or the error: code 6 "File does not exist" when nothing
+    // is at `url`; code 12 "File changed elsewhere: PATH" when another program
+    // changed the file since or `file` knows no date (nothing is written);
+    // code 5 "Failed to upload file contents" when the write failed. The first
+    // two checks answer before this returns (the result is then nil). When the
     // attributes cannot be read after the write, `unreadable` gets the read
     // error first; the upload still succeeded. Returns the document being saved.
     static std::shared_ptr<DXDocument> uploadContents_toFile_atURL(const ns::Data& contents, const std::shared_ptr<DXFile>& file,

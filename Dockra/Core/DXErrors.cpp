@@ -1,5 +1,6 @@
 #include "Dockra/Core/DXErrors.hpp"
 
+#include "Dockra/Core/DXItem.hpp"
 #include "Dockra/Core/DXStorage.hpp"
 
 namespace NSError_Additions {
@@ -58,6 +59,25 @@ ns::ErrorPtr accessingSecurityScopedResourcesErrorWithStorage(const DXStorage& s
     return dockraErrorWithCode_andMessage(
         DXErrorCodeSecurityScopedResourceAccess,
         ns::stringWithFormat("Could not access security scoped resources for storage '%@'", storage.className()));
+}
+
+namespace {
+
+const ns::String cChangedOnServerPrefix = u"File changed on the server: ";
+const ns::String cChangedElsewherePrefix = u"File changed elsewhere: ";
+
+}  // namespace
+
+ns::ErrorPtr fileChangedErrorWithFile(const DXItem& file, DXChangedFileLocation location) {
+    const ns::String prefix = location == DXChangedFileLocation::Server ? cChangedOnServerPrefix : cChangedElsewherePrefix;
+    return dockraErrorWithCode_andMessageFormat(DXErrorCodeWriteFailed, prefix.stringByAppendingString(u"%@"),
+                                                file.pHumanRedablePath().value_or(file.pPath().value_or("")));
+}
+
+bool isFileChangedError(const ns::ErrorPtr& error) {
+    if (!error || error->domain() != DXDockraErrorDomain || error->code() != DXErrorCodeWriteFailed) return false;
+    const ns::String message = error->localizedDescription();
+    return message.hasPrefix(cChangedOnServerPrefix) || message.hasPrefix(cChangedElsewherePrefix);
 }
 
 }  // namespace NSError_Additions

@@ -9,6 +9,7 @@
 
 class DXFile;
 class DXFolder;
+class DXItem;
 class DXStorage;
 
 inline const ns::String DXDockraErrorDomain = u"app.velmora.dockra.ErrorDomain";
@@ -52,5 +53,16 @@ ns::ErrorPtr folderDoesNotExistErrorWithFolder(const DXFolder& folder);
 ns::ErrorPtr storageNotOpenErrorWithStorage(const DXStorage& storage);
 ns::ErrorPtr operationNotSupportedErrorWithStorage(const DXStorage& storage);
 ns::ErrorPtr accessingSecurityScopedResourcesErrorWithStorage(const DXStorage& storage);
+
+// Where a file changed that an upload refused to write over.
+enum class DXChangedFileLocation { Server, Device };
+// Code 12: the upload was refused and nothing was written, because the file
+// is no longer the version the file object was read at. The message is
+// "File changed on the server: <display path>" for the server storages and
+// "File changed elsewhere: <display path>" for files of this device; it is
+// also logged.
+ns::ErrorPtr fileChangedErrorWithFile(const DXItem& file, DXChangedFileLocation location);
+// Whether the error is that refusal (the app then asks what to keep).
+bool isFileChangedError(const ns::ErrorPtr& error);
 
 }  // namespace NSError_Additions

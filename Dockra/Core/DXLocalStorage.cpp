@@ -11,6 +11,8 @@
 #include "Platform/Foundation/Runtime/DispatchQueue.hpp"
 #include "Platform/Foundation/Values/Exception.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
+#include "Platform/Foundation/Services/FileReplacement.hpp"
+#include "Platform/Foundation/Services/TemporaryFiles.hpp"
 
 #include <chrono>
 #include <filesystem>
@@ -32,16 +34,20 @@ ns::ErrorPtr libraryError(const ns::String& message) {
 }
 
 // Removes the temporary files of atomic writes that a killed process left
-// behind, once they are older than a day (a younger one may be a write still running).
+// behind: at once when the name says which process made it and that process
+// no longer runs, else once they are older than a day (a younger one may be
+// a write still running).
 void removeStaleTemporaryFiles(const std::string& folder) {
     namespace fs = std::filesystem;
     std::error_code failure;
     const auto limit = fs::file_time_type::clock::now() - std::chrono::hours(24);
     fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, failure);
     for (; !failure && it != fs::recursive_directory_iterator(); it.increment(failure)) {
-        if (!it->path().filename().string().starts_with(ns::cDataAtomicWriteTemporaryPrefix)) continue;
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(ns::cDataAtomicWriteTemporaryPrefix)) continue;
         std::error_code ignored;
-        if (it->is_regular_file(ignored) && it->last_write_time(ignored) < limit) fs::remove(it->path(), ignored);
+        if (it->is_regular_file(ignored) && (ns::isTemporaryFileOfEndedProcess(name) || it->last_write_time(ignored) < limit))
+            fs::remove(it->path(), ignored);
     }
 }
 
@@ -133,23 +139,61 @@ void DXLocalStorageRequest::downloadContentsForFile_withCompletion(const DXFileP
     auto path = absolutePath(file->pPath(), &error);
     if (!path) return finishWithOutput_andError_andCompletion({}, error, std::move(completion));
     auto data = ns::Data::dataWithContentsOfFile_error(*path, &error);
-    if (!data) {
-        // Only a missing file is reported as one; other failures keep their own error.
-        if (error && error->code() == ns::NSFileReadNoSuchFileError) error = NSError_Additions::fileDoesNotExistErrorWithFile(*file);
-        return finishWithOutput_andError_andCompletion({}, error, std::move(completion));
-    }
+    if (!data) return finishWithOutput_andError_andCompletion({}, readError(error, *file), std::move(completion));
     finishWithOutput_andError_andCompletion(ns::Id(*data), nullptr, std::move(completion));
+}
+
+void DXLocalStorageRequest::downloadContentsForFile_toPath_withCompletion(const DXFilePtr& file, const ns::String& target,
+                                                                          Completion completion) {
+    ns::ErrorPtr error;
+    auto path = absolutePath(file->pPath(), &error);
+    if (!path) return finishWithOutput_andError_andCompletion({}, error, std::move(completion));
+    // Copied a slice at a time: a large file is never held whole.
+    if (ns::replaceFileAtPath(target, *path, std::nullopt, 0, &error) != ns::FileReplacement::Replaced) {
+        return finishWithOutput_andError_andCompletion({}, readError(error, *file), std::move(completion));
+    }
+    finishWithOutput_andError_andCompletion(ns::Id(target), nullptr, std::move(completion));
+}
+
+ns::ErrorPtr DXLocalStorageRequest::readError(const ns::ErrorPtr& error, const DXFile& file) {
+    // Only a missing file is reported as one; other failures keep their own error.
+    if (error && error->code() == ns::NSFileReadNoSuchFileError) return NSError_Additions::fileDoesNotExistErrorWithFile(file);
+    return error;
 }
 
 void DXLocalStorageRequest::uploadContents_forFile_withCompletion(const ns::Data& contents, const DXFilePtr& file,
                                                                   Completion completion) {
+    writeOverFile(file, contents, std::move(completion));
+}
+
+void DXLocalStorageRequest::uploadContentsOfFile_forFile_withCompletion(const ns::String& localPath, const DXFilePtr& file,
+                                                                        Completion completion) {
+    writeOverFile(file, localPath, std::move(completion));
+}
+
+void DXLocalStorageRequest::writeOverFile(const DXFilePtr& file, const ns::ReplacementContents& contents, Completion completion) {
+    static const char* const failure = "Failed to save file contents";
     ns::ErrorPtr error;
-    auto path = absoluteItemPath(file->pPath(), "Failed to save file contents", &error);
+    auto path = absoluteItemPath(file->pPath(), failure, &error);
     if (!path) return finishWithOutput_andError_andCompletion({}, error, std::move(completion));
+    // Only over the version the file object was read at: another program may
+    // have saved the file since, and its version must not be lost. A file
+    // object without a date cannot tell, and writes nothing either.
+    const auto known = file->pModificationDate();
+    const auto expected = known ? std::optional(ns::FileVersion{*known, file->pSizeInBytes()}) : std::nullopt;
     // Atomic: a failed or interrupted save leaves the previous contents in place.
-    if (!contents.writeToFile_options_error(*path, ns::DataWritingAtomic | ns::DataWritingFileProtectionComplete, &error)) {
+    const ns::FileReplacement outcome =
+        expected ? ns::replaceFileAtPath(*path, contents, expected, ns::DataWritingFileProtectionComplete, &error)
+                 : (ns::fileVersionAtPath(*path) ? ns::FileReplacement::Changed : ns::FileReplacement::Missing);
+    switch (outcome) {
+    case ns::FileReplacement::Replaced: break;
+    case ns::FileReplacement::Changed:
         return finishWithOutput_andError_andCompletion(
-            {}, validateError_withNewErrorMessage(error, "Failed to save file contents"), std::move(completion));
+            {}, NSError_Additions::fileChangedErrorWithFile(*file, NSError_Additions::DXChangedFileLocation::Device), std::move(completion));
+    case ns::FileReplacement::Missing:
+        return finishWithOutput_andError_andCompletion({}, NSError_Additions::fileDoesNotExistErrorWithFile(*file), std::move(completion));
+    case ns::FileReplacement::Failed:
+        return finishWithOutput_andError_andCompletion({}, validateError_withNewErrorMessage(error, failure), std::move(completion));
     }
     if (!DXApplyFileAttributesOfItemAtPath(*path, *file, DXFileAttributeAllParts, nullptr)) {
         DXLogWarning("Failed to fetch file attributes just after the file contents were successfuly uploaded. We will use "
@@ -161,12 +205,23 @@ void DXLocalStorageRequest::uploadContents_forFile_withCompletion(const ns::Data
 
 void DXLocalStorageRequest::createFileWithName_andData_inFolder_withCompletion(const ns::String& givenName, const ns::Data& contents,
                                                                                const DXFolderPtr& folder, Completion completion) {
+    createFile(givenName, contents, folder, std::move(completion));
+}
+
+void DXLocalStorageRequest::createFileWithName_andContentsOfFile_inFolder_withCompletion(const ns::String& givenName,
+                                                                                         const ns::String& localPath,
+                                                                                         const DXFolderPtr& folder, Completion completion) {
+    createFile(givenName, localPath, folder, std::move(completion));
+}
+
+void DXLocalStorageRequest::createFile(const ns::String& givenName, const ns::ReplacementContents& contents, const DXFolderPtr& folder,
+                                       Completion completion) {
     const ns::String name = storedName(givenName);
     ns::ErrorPtr error = invalidNameError(name);
     auto path = error ? std::nullopt : absolutePath(childPath(folder->pPath(), name), &error);
     if (!path) return finishWithOutput_andError_andCompletion({}, error, std::move(completion));
-    if (!contents.writeToFile_options_error(*path, ns::DataWritingAtomic | ns::DataWritingFileProtectionComplete, &error)) {
-        // The file system's error names the path and the cause (a missing folder, a full disk).
+    if (ns::replaceFileAtPath(*path, contents, std::nullopt, ns::DataWritingFileProtectionComplete, &error) != ns::FileReplacement::Replaced) {
+        // The file system's error names the path and the cause (a missing folder, a full disk, an unreadable source).
         return finishWithOutput_andError_andCompletion({}, validateError_withNewErrorMessage(error, "Failed to create new file"),
                                                        std::move(completion));
     }

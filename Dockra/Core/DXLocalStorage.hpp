@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Dockra/Core/DXStorage.hpp"
+#include "Platform/Foundation/Services/FileReplacement.hpp"
 
 class DXLocalStorage final : public DXStorage {
 public:
@@ -13,8 +14,9 @@ public:
 
     // Documents/Repository: the storage is open exactly while it exists.
     static ns::String userRepositoryPath();
-    // Removes atomic-write temporaries older than a day anywhere in Documents
-    // (left by a killed process); opening the storage does it first.
+    // Removes atomic-write temporaries left by a killed process anywhere in
+    // Documents: those of a process that no longer runs, and any older than a
+    // day; opening the storage does it first.
     static void removeStaleTemporaryFiles();
 
     void openWithCompletion(OpenCompletion completion) override;
@@ -34,10 +36,18 @@ public:
     // An operation once started always completes; there is nothing to stop.
     void cancel() override {}
     void loadInfoForFile_withCompletion(const DXFilePtr& file, Completion completion) override;
+    // Only over the version the file object was read at (its modification
+    // date and size): a file changed since fails with code 12 "File changed
+    // elsewhere: PATH" and nothing is written; a file gone fails with code 6.
     void uploadContents_forFile_withCompletion(const ns::Data& contents, const DXFilePtr& file, Completion completion) override;
+    void uploadContentsOfFile_forFile_withCompletion(const ns::String& localPath, const DXFilePtr& file, Completion completion) override;
     void createFileWithName_andData_inFolder_withCompletion(const ns::String& name, const ns::Data& contents,
                                                             const DXFolderPtr& folder, Completion completion) override;
+    void createFileWithName_andContentsOfFile_inFolder_withCompletion(const ns::String& name, const ns::String& localPath,
+                                                                      const DXFolderPtr& folder, Completion completion) override;
     void downloadContentsForFile_withCompletion(const DXFilePtr& file, Completion completion) override;
+    // The file copied to the path a slice at a time, whole or not at all.
+    void downloadContentsForFile_toPath_withCompletion(const DXFilePtr& file, const ns::String& path, Completion completion) override;
     void listFolder_withCompletion(const DXFolderPtr& folder, Completion completion) override;
     void renameFile_to_withCompletion(const DXFilePtr& file, const ns::String& name, Completion completion) override;
     void deleteFile_withCompletion(const DXFilePtr& file, Completion completion) override;
@@ -74,6 +84,10 @@ private:
     void transferFile(const DXFilePtr& file, const DXFolderPtr& folder, const ns::String& name, bool moving,
                       Completion completion);
     void removeItem(const std::optional<ns::String>& path, const char* failure, Completion completion);
+    void writeOverFile(const DXFilePtr& file, const ns::ReplacementContents& contents, Completion completion);
+    void createFile(const ns::String& name, const ns::ReplacementContents& contents, const DXFolderPtr& folder, Completion completion);
+    // A read failure as reported: a missing file is code 6, others keep their error.
+    static ns::ErrorPtr readError(const ns::ErrorPtr& error, const DXFile& file);
 
     std::shared_ptr<DXLocalStorage> pStorage_;
 };

@@ -6,6 +6,7 @@
 
 #include "Dockra/Core/DXErrors.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
+#include "Platform/Foundation/Services/TemporaryFiles.hpp"
 #include "Platform/Foundation/Values/Data.hpp"
 #include "Platform/Foundation/Values/UUID.hpp"
 
@@ -45,7 +46,7 @@ bool DXStorageRequest::placeDownloadedFile_atPath_error(const ns::String& downlo
     // Another file system: a copy beside the target under the atomic writes'
     // temporary prefix (listings skip it, sweeps remove it), renamed onto
     // the target once it is whole.
-    const fs::path beside = to.parent_path() / (std::string(ns::cDataAtomicWriteTemporaryPrefix) + ns::UUID().UUIDString().UTF8String());
+    const fs::path beside = to.parent_path() / (ns::temporaryFileName(ns::cDataAtomicWriteTemporaryPrefix) + ns::UUID().UUIDString().UTF8String());
     std::error_code copied, renamed, ignored;
     fs::copy_file(from, beside, fs::copy_options::overwrite_existing, copied);
     if (!copied) fs::rename(beside, to, renamed);

@@ -19,6 +19,14 @@ ns::ErrorPtr unreadableFileError() {
         DXErrorCodeUnknown, u"The storage file of this document could not be read from the document store.");
 }
 
+// The status an upload's refusal tells: the file changed since it was read
+// (modified) or is gone (deleted); nil for other failures.
+std::optional<ns::Integer> statusOfRefusedUpload(const ns::ErrorPtr& error) {
+    if (NSError_Additions::isFileChangedError(error)) return VLNRemoteDocumentStatusModified;
+    if (error && error->domain() == DXDockraErrorDomain && error->code() == DXErrorCodeFileDoesNotExist) return VLNRemoteDocumentStatusDeleted;
+    return std::nullopt;
+}
+
 }  // namespace
 
 ns::String stringFromRemoteDocumentStatus(ns::Integer status) {
@@ -116,6 +124,12 @@ void VLNRemoteDocument::uploadContentsAndAllowStorageOpening_WithCompletion(bool
     auto fail = [me](ErrorCompletion& done, const ns::ErrorPtr& error) {
         ns::Log("%@: error while uploading document contents: %@", ns::String(u"VLNRemoteDocument"), error->localizedDescription());
         if (auto document = me->pDocument()) document->setPLastError(error);
+        // The storage refused to write over a file changed or removed since
+        // it was read: that is what a check would have found, and it is known now.
+        if (auto found = statusOfRefusedUpload(error)) {
+            me->setPRemoteStatus(*found);
+            me->setPRemoteStatusCheckDate(ns::Date::now());
+        }
         ns::callOnceAndClear(done, error);
         me->postNotificationUploadFinishedWithError(error);
     };

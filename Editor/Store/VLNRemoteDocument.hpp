@@ -69,6 +69,9 @@ public:
     void checkRemoteStatusWithCompletion(Completion completion) {
         checkRemoteStatusAndAllowStorageOpening_withCompletion(true, std::move(completion));
     }
+    // A storage writes only over the version the file object was read at: an
+    // upload it refuses because the file changed (or went) since sets the
+    // status to modified (or deleted) with the check date, as a check would.
     void uploadContentsAndAllowStorageOpening_WithCompletion(bool allowOpening, ErrorCompletion completion);
     void uploadContents() { uploadContentsAndAllowStorageOpening_WithCompletion(false, nullptr); }
     void overwriteContentsWithCompletion(ErrorCompletion completion);

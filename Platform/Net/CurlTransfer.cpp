@@ -5,9 +5,11 @@
 
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
+#include "Platform/Foundation/Services/TemporaryFiles.hpp"
 #include "Platform/Net/RedirectPolicy.hpp"
 #include "Platform/Net/URLError.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -96,7 +98,8 @@ ErrorPtr CurlTransfer::prepare() {
     if (task_->kind == TaskKind::Download) {
         String folder = Sandbox::temporaryPath();
         FileManager::defaultManager().createDirectoryAtPath_withIntermediateDirectories_error(folder, true, nullptr);
-        std::string pattern = folder.stringByAppendingPathComponent(u"download-XXXXXX").UTF8String();
+        // The pid in the name lets the next process remove the file if this one is killed.
+        std::string pattern = temporaryFilePattern(folder.UTF8String(), cDownloadTemporaryPrefix);
         downloadFd_ = mkostemp(pattern.data(), O_CLOEXEC);
         if (downloadFd_ < 0) {
             return urlError(NSURLErrorCannotCreateFile,
@@ -206,11 +209,12 @@ size_t CurlTransfer::onHeader(char* data, size_t size, size_t count, void* self)
         transfer->responseHeaders_.emplace_back(trimmed(line.substr(0, colon)), trimmed(line.substr(colon + 1)));
         return length;
     }
-    if (trimmed(line).empty() && transfer->status_ >= 200 && transfer->task_->kind != TaskKind::Download) {
+    if (trimmed(line).empty() && transfer->status_ >= 200 &&
+        (transfer->task_->kind != TaskKind::Download || transfer->task_->request.maximumResponseLength() > 0)) {
         // Refuse a body announced as too large before any of it arrives.
         curl_off_t announced = -1;
         curl().easy_getinfo(transfer->easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-        if (announced > transfer->settings_.maximumBodyLength) {
+        if (announced > transfer->responseLimit()) {
             transfer->abortError_ = urlError(NSURLErrorDataLengthExceedsMaximum,
                                              "the response body is larger than allowed: " + transfer->address(),
                                              transfer->address());
@@ -220,14 +224,19 @@ size_t CurlTransfer::onHeader(char* data, size_t size, size_t count, void* self)
     return length;
 }
 
+std::int64_t CurlTransfer::responseLimit() const {
+    const std::int64_t session = task_->kind == TaskKind::Download ? settings_.maximumDownloadLength : settings_.maximumBodyLength;
+    const std::int64_t request = task_->request.maximumResponseLength();
+    return request > 0 ? std::min(request, session) : session;
+}
+
 size_t CurlTransfer::onBody(char* data, size_t size, size_t count, void* self) {
     auto* transfer = static_cast<CurlTransfer*>(self);
     size_t length = size * count;
     transfer->bytesIn_ += static_cast<std::int64_t>(length);
     transfer->task_->received = transfer->bytesIn_;
     bool download = transfer->task_->kind == TaskKind::Download;
-    std::int64_t cap = download ? transfer->settings_.maximumDownloadLength : transfer->settings_.maximumBodyLength;
-    if (transfer->bytesIn_ > cap) {
+    if (transfer->bytesIn_ > transfer->responseLimit()) {
         transfer->abortError_ = urlError(NSURLErrorDataLengthExceedsMaximum,
                                          "the response body is larger than allowed: " + transfer->address(),
                                          transfer->address());

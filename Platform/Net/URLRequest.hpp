@@ -48,12 +48,20 @@ public:
     TimeInterval timeoutInterval() const { return timeout_; }
     void setTimeoutInterval(TimeInterval seconds) { timeout_ = seconds; }
 
+    // The most the answer's body may hold, below the session's bound (for
+    // a download, the length the file is known to have plus a margin); zero
+    // means the session's bound. A longer body, or a longer announced length,
+    // fails the task with NSURLErrorDataLengthExceedsMaximum.
+    std::int64_t maximumResponseLength() const { return maximumResponseLength_; }
+    void setMaximumResponseLength(std::int64_t length) { maximumResponseLength_ = length; }
+
 private:
     URLPtr url_;
     std::string method_ = "GET";
     HTTPHeaderFields headers_;
     Data body_;
     TimeInterval timeout_ = 0;
+    std::int64_t maximumResponseLength_ = 0;
 };
 
 // Whether the text is an HTTP token (method and field names).

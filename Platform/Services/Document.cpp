@@ -38,8 +38,33 @@ ns::Id readContents(const ns::URL& url, ns::ErrorPtr* error) {
     return data ? ns::Id(std::move(*data)) : ns::Id();
 }
 
+ns::ErrorPtr documentError(ns::Integer code, const ns::String& message, const ns::URLPtr& url) {
+    ns::Dictionary info{{ns::NSLocalizedDescriptionKey, ns::Id(message)}};
+    if (url) info.setObject_forKey(ns::Id(url->path()), ns::NSFilePathErrorKey);
+    return ns::Error::errorWithDomain_code_userInfo(ns::NSCocoaErrorDomain, code, info);
+}
+
+bool changedSinceRead(const ns::URL& url, ns::ErrorPtr* error) {
+    *error = documentError(ns::NSFileWriteFileChangedError, "The file was changed by another program since it was read.",
+                           ns::URL::fileURLWithPath(url.path()));
+    return false;
+}
+
+// Worker side of a save that must find the expected version: the data takes
+// the file's place only while it is that version.
+bool replaceUnchanged(const ns::URL& url, const ns::Data& data, const ns::FileVersion& expected, ns::ErrorPtr* error) {
+    switch (ns::replaceFileAtPath(url.path(), data, expected, 0, error)) {
+    case ns::FileReplacement::Replaced: return true;
+    case ns::FileReplacement::Missing: *error = ns::fileErrorForErrno(ENOENT, url.path(), ns::FileAccess::Writing); return false;
+    case ns::FileReplacement::Changed: return changedSinceRead(url, error);
+    case ns::FileReplacement::Failed: return false;
+    }
+    return false;
+}
+
 // Worker side of a save.
-bool writeContents(const ns::URL& url, const ns::Id& contents, DocumentSaveOperation operation, ns::ErrorPtr* error) {
+bool writeContents(const ns::URL& url, const ns::Id& contents, DocumentSaveOperation operation,
+                   const std::optional<ns::FileVersion>& expected, ns::ErrorPtr* error) {
     const ns::String path = url.path();
     struct stat info {};
     const bool exists = ::lstat(path.UTF8String().c_str(), &info) == 0;
@@ -62,17 +87,17 @@ bool writeContents(const ns::URL& url, const ns::Id& contents, DocumentSaveOpera
             }
             target = ns::String(resolved);
             std::free(resolved);
+            // What was read of a link is the link's own version, which the
+            // file behind it does not change: only a replaced link shows.
+            if (expected && operation == DocumentSaveOperation::ForOverwriting && !ns::fileHasVersion(path, *expected))
+                return changedSinceRead(url, error);
+        } else if (expected && operation == DocumentSaveOperation::ForOverwriting) {
+            return replaceUnchanged(url, *data, *expected, error);
         }
         return data->writeToFile_options_error(target, ns::DataWritingAtomic, error);
     }
     auto wrapper = contents.objectAs<FileWrapper>();
     return wrapper->writeToURL_options_originalContentsURL_error(url, NSFileWrapperWritingAtomic, nullptr, error);
-}
-
-ns::ErrorPtr documentError(ns::Integer code, const ns::String& message, const ns::URLPtr& url) {
-    ns::Dictionary info{{ns::NSLocalizedDescriptionKey, ns::Id(message)}};
-    if (url) info.setObject_forKey(ns::Id(url->path()), ns::NSFilePathErrorKey);
-    return ns::Error::errorWithDomain_code_userInfo(ns::NSCocoaErrorDomain, code, info);
 }
 
 }  // namespace
@@ -189,7 +214,8 @@ void Document::saveToURL_forSaveOperation_completionHandler(const ns::URLPtr& ur
             error = ServiceFaults::take(ServiceFault::DocumentSave);  // null unless a test scripted a failure
         }
         ns::DispatchQueue::global(ns::QualityOfService::Default)
-            .async([self, url, operation, contents, error, completion = std::move(completion)]() mutable {
+            .async([self, url, operation, contents, error, expected = self->expectedFileVersion_,
+                    completion = std::move(completion)]() mutable {
                 ns::ErrorPtr failure = error;
                 std::optional<ns::Date> modified;
                 if (!failure) {
@@ -199,7 +225,7 @@ void Document::saveToURL_forSaveOperation_completionHandler(const ns::URLPtr& ur
                         operation == DocumentSaveOperation::ForOverwriting ? ns::UInteger{NSFileCoordinatorWritingForReplacing} : ns::UInteger{0};
                     coordinator.coordinateWritingItemAtURL_options_error_byAccessor(
                         url, options, &coordinationError, [&](ns::URLPtr writeURL) {
-                            if (writeContents(*writeURL, contents, operation, &failure))
+                            if (writeContents(*writeURL, contents, operation, expected, &failure))
                                 modified = modificationDateOf(writeURL->path());
                         });
                     if (coordinationError) failure = coordinationError;

@@ -14,7 +14,9 @@
 //   ForCreating    fails with NSFileWriteFileExistsError when an item is at
 //                  the URL (nothing is overwritten);
 //   ForOverwriting fails with NSFileNoSuchFileError when nothing is there
-//                  (nothing is written).
+//                  (nothing is written); with an expected version set, it
+//                  also fails with NSFileWriteFileChangedError, and writes
+//                  nothing, when the file is no longer that version.
 // Data is written atomically (a link is written through to the file it
 // points to); a wrapper replaces the item in one step once written in full.
 //
@@ -25,6 +27,7 @@
 
 #include "Platform/Foundation/Values/Block.hpp"
 #include "Platform/Foundation/Values/Error.hpp"
+#include "Platform/Foundation/Services/FileReplacement.hpp"
 #include "Platform/Foundation/Services/URLComponents.hpp"
 
 #include <deque>
@@ -63,6 +66,10 @@ public:
                                                       ns::Block<void(bool)> completion);
     void closeWithCompletionHandler(ns::Block<void(bool)> completion);
 
+    // The version a save for overwriting must still find at the file (see
+    // FileReplacement); nil: it replaces whatever is there.
+    void setExpectedFileVersion(std::optional<ns::FileVersion> version) { expectedFileVersion_ = std::move(version); }
+
     // What a save writes: data or a file wrapper (as an object). Nil (with an
     // error, or without) makes the save fail. The base class has no contents.
     virtual ns::Id contentsForType_error(const ns::String& typeName, ns::ErrorPtr* error);
@@ -84,6 +91,7 @@ private:
     ns::URLPtr fileURL_;
     ns::UInteger state_ = UIDocumentStateClosed;
     std::optional<ns::Date> fileModificationDate_;
+    std::optional<ns::FileVersion> expectedFileVersion_;
     ns::ErrorPtr lastError_;
     std::deque<Operation> pending_;
     bool busy_ = false;

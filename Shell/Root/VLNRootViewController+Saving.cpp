@@ -38,6 +38,19 @@ std::pair<ns::String, std::optional<ns::String>> sourceNameAndExtension(const VL
     return {source.stringByDeletingPathExtension(), extension.isEmpty() ? std::nullopt : std::optional<ns::String>(extension)};
 }
 
+// What the end of editing does with a file that cannot take the upload: a
+// changed file goes to the page's conflict question, a deleted one to the
+// deleted-file alert. A page the user has left meanwhile gets no alert; its
+// document stays dirty.
+void answerUnuploadableFile(VLNRootViewController& root, const std::weak_ptr<VLNTextDocumentViewController>& weakPage,
+                            ns::Integer status) {
+    logNoUpload(status);
+    auto shown = weakPage.lock();
+    if (!shown || root.pCurrentDocumentViewController() != shown) return;
+    if (status == VLNRemoteDocumentStatusModified) shown->contentsUploadFailedBecauseRemoteDocumentWasModified();
+    else if (status == VLNRemoteDocumentStatusDeleted) root.handleDeletedDocumentWithDocumentViewController(*shown);
+}
+
 }  // namespace
 
 void VLNRootViewController::handleDocumentViewControllerDidFinishEditingCallback(VLNTextDocumentViewController& page) {
@@ -50,26 +63,19 @@ void VLNRootViewController::handleDocumentViewControllerDidFinishEditingCallback
         remote->checkRemoteStatusWithCompletion([weak, weakPage, remote] {
             auto root = weak.lock();
             if (!root) return;
-            auto shown = weakPage.lock();
-            // A page the user has left meanwhile gets no alert; its document stays dirty.
-            const bool current = shown && root->pCurrentDocumentViewController() == shown;
             const ns::Integer status = remote->pRemoteStatus();
-            switch (status) {
-            case VLNRemoteDocumentStatusModified:
-                logNoUpload(status);
-                if (current) shown->contentsUploadFailedBecauseRemoteDocumentWasModified();
-                break;
-            case VLNRemoteDocumentStatusDeleted:
-                logNoUpload(status);
-                if (current) root->handleDeletedDocumentWithDocumentViewController(*shown);
-                break;
-            case VLNRemoteDocumentStatusNotModified:
-                remote->uploadContentsAndAllowStorageOpening_WithCompletion(true, [weak](const ns::ErrorPtr& error) {
-                    if (auto uploaded = weak.lock(); uploaded && !error) uploaded->saveContext();
-                });
-                break;
-            default: logNoUpload(status); break;
-            }
+            if (status != VLNRemoteDocumentStatusNotModified) return answerUnuploadableFile(*root, weakPage, status);
+            // A recent check may have been trusted without asking the storage:
+            // the storage itself refuses a file changed or removed since it was
+            // read, and the same questions follow as after a check finding it.
+            remote->uploadContentsAndAllowStorageOpening_WithCompletion(true, [weak, weakPage, remote](const ns::ErrorPtr& error) {
+                auto uploaded = weak.lock();
+                if (!uploaded) return;
+                if (!error) return uploaded->saveContext();
+                const ns::Integer found = remote->pRemoteStatus();
+                if (found == VLNRemoteDocumentStatusModified || found == VLNRemoteDocumentStatusDeleted)
+                    answerUnuploadableFile(*uploaded, weakPage, found);
+            });
         });
     }
     // Swiping was cut while the page was edited.

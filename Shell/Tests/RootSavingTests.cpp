@@ -12,6 +12,8 @@
 #include "Toolkit/NYXReachability.hpp"
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 namespace {
 
@@ -28,10 +30,14 @@ TEST_F(RootSavingTest, FinishingEditingACleanDocumentAsksNothingButResumesSwipin
     EXPECT_EQ(readFile("clean.txt"), "as it was\n");
 }
 
-// What the end of editing does for each status the check finds.
+// What the end of editing does for each status the check finds. Editing
+// that ends within seconds of the last check trusts it and asks the storage
+// nothing; a change by another program in those seconds still reaches the
+// same questions, because the storage refuses to write over it.
 TEST_F(RootSavingTest, FinishingEditingActsOnTheStatusTheCheckFinds) {
     struct Case {
         const char* name;
+        bool recentCheck;  // editing ends within seconds of the check made at opening
         std::function<void()> meanwhile;  // what happens to the file before editing ends
         ns::Integer status;
         bool dirtyAfter;
@@ -40,18 +46,33 @@ TEST_F(RootSavingTest, FinishingEditingActsOnTheStatusTheCheckFinds) {
         const char* fileAfter;
     };
     const std::filesystem::path file = std::string(documents("s.txt").UTF8String());
+    auto saveElsewhere = [file] {
+        std::ofstream(file.string() + ".new") << "their version\n";
+        std::filesystem::rename(file.string() + ".new", file);
+    };
     const Case cases[] = {
-        {"unchanged file: upload", [] {}, VLNRemoteDocumentStatusNotModified, false, "", "", "\xEF\xBB\xBFone\ntwo"},
-        {"changed on the storage: the page's conflict alert",
+        {"unchanged file: upload", false, [] {}, VLNRemoteDocumentStatusNotModified, false, "", "", "\xEF\xBB\xBFone\ntwo"},
+        {"changed on the storage: the page's conflict alert", false,
          [file] { std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + std::chrono::hours(1)); },
          VLNRemoteDocumentStatusModified, true, "File changed elsewhere", "", "one\n"},
-        {"removed from the storage: the deleted-file alert", [file] { std::filesystem::remove(file); },
+        {"removed from the storage: the deleted-file alert", false, [file] { std::filesystem::remove(file); },
          VLNRemoteDocumentStatusDeleted, true, "", "Document error;", "<missing>"},
+        {"saved by another program right after the check", true, saveElsewhere, VLNRemoteDocumentStatusModified, true,
+         "File changed elsewhere", "", "their version\n"},
+        {"removed right after the check", true, [file] { std::filesystem::remove(file); }, VLNRemoteDocumentStatusDeleted, true, "",
+         "Document error;", "<missing>"},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
         auto text = openText("s.txt", "one\n");
-        typeInto(text, "two");
+        if (each.recentCheck) {
+            page = text;
+            driver().setCaret(text->pTextView, text->pTextView->text().length());
+            type("two");
+            advance(VLNTextDocumentViewController::cQuickSaveDelay + 0.1);
+        } else {
+            typeInto(text, "two");
+        }
         each.meanwhile();
         text->finishEditing();
         EXPECT_TRUE(alertTitles().empty()) << "nothing inside the call: " << alertTitles();

@@ -8,6 +8,7 @@
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Services/PropertyListJSON.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
+#include "Platform/Foundation/Services/TemporaryFiles.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Values/Data.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
@@ -87,11 +88,12 @@ int downloadContentsToFile(const std::shared_ptr<DXFile>& file, double seconds, 
 int printContents(const std::shared_ptr<DXFile>& file, double seconds) {
     // Through a file of the working folder, printed a slice at a time: a
     // large file is never held whole. The name goes as soon as the file is
-    // open, so a print cut short leaves nothing behind.
+    // open, so a print cut short leaves nothing behind; a process killed
+    // before that leaves a download named after it, which the next one removes.
     const ns::String folder = ns::Sandbox::temporaryPath();
     ns::FileManager::defaultManager().createDirectoryAtPath_withIntermediateDirectories_error(folder, true, nullptr);
-    const std::string path =
-        folder.stringByAppendingPathComponent(ns::String(u"cat-").stringByAppendingString(ns::UUID().UUIDString())).UTF8String();
+    const std::string path = folder.UTF8String() + "/" + ns::temporaryFileName(ns::cDownloadTemporaryPrefix) + "cat-" +
+                             ns::UUID().UUIDString().UTF8String();
     if (int status = downloadContentsToFile(file, seconds, path)) return status;
     std::ifstream in(path, std::ios::binary);
     std::error_code ignored;

@@ -9,6 +9,7 @@
 #include "Platform/Testing/TestFiles.hpp"
 
 #include <filesystem>
+#include <functional>
 
 using ns::String;
 
@@ -45,6 +46,10 @@ protected:
     }
 
     dockra::testing::RequestResult run(const dockra::testing::RequestStart& start) { return dockra::testing::runRequest(*storage_, start); }
+    // The file with its information read, as the open panel hands a picked file on.
+    DXFilePtr loaded(const DXFilePtr& file) {
+        return run([&](DXStorageRequest& r, auto done) { r.loadInfoForFile_withCompletion(file, done); }).output.objectAs<DXFile>();
+    }
 
     std::string drive_;
     DXStoragePtr storage_ = std::make_shared<DXICloudDriveStorage>();
@@ -67,7 +72,8 @@ TEST_F(DXICloudDriveStorageTest, InformationReadsTheFileAndKeepsItsSize) {
 }
 
 TEST_F(DXICloudDriveStorageTest, DownloadAndUploadGoThroughTheFile) {
-    auto file = picked("Letters/June.txt", true);
+    auto file = loaded(picked("Letters/June.txt", true));
+    ASSERT_TRUE(file);
     auto downloaded = run([&](DXStorageRequest& r, auto done) { r.downloadContentsForFile_withCompletion(file, done); });
     ASSERT_FALSE(downloaded.error);
     EXPECT_EQ(std::string(downloaded.output.data()->asStringView()), "dear june");
@@ -86,6 +92,41 @@ TEST_F(DXICloudDriveStorageTest, DownloadAndUploadGoThroughTheFile) {
     ASSERT_TRUE(toGone.error);
     EXPECT_EQ(toGone.error->code(), DXErrorCodeFileDoesNotExist);
     EXPECT_FALSE(std::filesystem::exists(drive_ + "/Letters/June.txt"));
+}
+
+// An upload writes only over the version it read: what another program
+// saved in the meantime stays, and the upload fails with code 12.
+TEST_F(DXICloudDriveStorageTest, AnUploadWritesOnlyOverTheVersionItRead) {
+    struct Case {
+        const char* name;
+        std::function<void(DXFile&)> meanwhile;
+        const char* left;
+    };
+    const Case cases[] = {
+        {"another program saved the file",
+         [&](DXFile&) {
+             write("Letters/June.new", "their june");
+             std::filesystem::rename(drive_ + "/Letters/June.new", drive_ + "/Letters/June.txt");
+         },
+         "their june"},
+        {"a file object that knows no date", [](DXFile& file) { file.setPModificationDate(std::nullopt); }, "dear june"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        write("Letters/June.txt", "dear june");
+        auto file = loaded(picked("Letters/June.txt", true));
+        ASSERT_TRUE(file);
+        each.meanwhile(*file);
+        auto refused = run([&](DXStorageRequest& r, auto done) {
+            r.uploadContents_forFile_withCompletion(ns::Data::fromString("dear july"), file, done);
+        });
+        ASSERT_TRUE(refused.error);
+        EXPECT_TRUE(NSError_Additions::isFileChangedError(refused.error)) << refused.error->description().UTF8String();
+        EXPECT_EQ(refused.error->localizedDescription(), String("File changed elsewhere: /Letters/June.txt"));
+        EXPECT_EQ(read("Letters/June.txt"), each.left);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive_ + "/Letters"), std::filesystem::directory_iterator()), 1)
+            << "no temporary file stays";
+    }
 }
 
 TEST_F(DXICloudDriveStorageTest, RefusedAccessGivesItsCode) {

@@ -1,9 +1,17 @@
+#include "Dockra/Core/DXErrors.hpp"
 #include "Dockra/Core/DXLocalStorage.hpp"
 #include "Dockra/Core/Testing/StorageContract.hpp"
 #include "Platform/Foundation/Values/Exception.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/Testing/FileSizeLimit.hpp"
+#include "Platform/Testing/TestFiles.hpp"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -333,6 +341,84 @@ TEST_F(DXLocalStorageTest, FailedUploadLeavesThePreviousContents) {
     EXPECT_EQ(result.error->code(), ns::NSFileWriteOutOfSpaceError);
     EXPECT_EQ(download(file), "saved text");
     EXPECT_EQ(file->pSizeInBytes(), 10u);
+}
+
+// An upload writes only over the version its file object was read at:
+// whatever another program did to the file since, its version stays and the
+// upload fails with what the app asks the user about (code 12) or, for a
+// file that is gone, code 6; nothing is written in either case.
+TEST_F(DXLocalStorageTest, AnUploadWritesOnlyOverTheVersionItRead) {
+    const std::string onDisk = documents("Work/doc.txt").UTF8String();
+    auto readBack = [&] {
+        std::stringstream bytes;
+        bytes << std::ifstream(onDisk, std::ios::binary).rdbuf();
+        return bytes.str();
+    };
+    auto saveElsewhere = [&](const char* text) {
+        // As an editor saves: a new file renamed over the old one.
+        std::ofstream(onDisk + ".new") << text;
+        std::filesystem::rename(onDisk + ".new", onDisk);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const DXFilePtr&)> meanwhile;
+        bool fromLocalFile;
+        ns::Integer code;
+        const char* left;  // the file afterwards; nullptr: no file
+    };
+    const Case cases[] = {
+        {"another program saved a longer version", [&](const DXFilePtr&) { saveElsewhere("their longer version"); }, false,
+         DXErrorCodeWriteFailed, "their longer version"},
+        {"the same size written in place a moment later",
+         [&](const DXFilePtr&) {
+             std::fstream(onDisk, std::ios::in | std::ios::out | std::ios::binary) << "THEIR";
+             std::filesystem::last_write_time(onDisk, std::filesystem::last_write_time(onDisk) + std::chrono::seconds(1));
+         },
+         false, DXErrorCodeWriteFailed, "THEIR text"},
+        {"from a local file, over a changed file", [&](const DXFilePtr&) { saveElsewhere("theirs"); }, true, DXErrorCodeWriteFailed,
+         "theirs"},
+        {"a file object that knows no date", [&](const DXFilePtr& file) { file->setPModificationDate(std::nullopt); }, false,
+         DXErrorCodeWriteFailed, "saved text"},
+        {"the file was removed", [&](const DXFilePtr&) { std::filesystem::remove(onDisk); }, false, DXErrorCodeFileDoesNotExist, nullptr},
+    };
+    const std::string local = ns::testing::homePath("mine.txt");
+    std::ofstream(local) << "my edited text";
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        auto file = createFile(folder_, "doc.txt", "saved text");
+        ASSERT_TRUE(file);
+        each.meanwhile(file);
+        const auto dateBefore = file->pModificationDate();
+        auto result = run([&](DXStorageRequest& r, auto done) {
+            if (each.fromLocalFile) r.uploadContentsOfFile_forFile_withCompletion(String(local), file, std::move(done));
+            else r.uploadContents_forFile_withCompletion(ns::Data::fromString("my edited text"), file, std::move(done));
+        });
+        ASSERT_TRUE(result.error);
+        EXPECT_EQ(result.error->code(), each.code);
+        EXPECT_EQ(NSError_Additions::isFileChangedError(result.error), each.code == DXErrorCodeWriteFailed);
+        if (each.code == DXErrorCodeWriteFailed) {
+            EXPECT_EQ(result.error->localizedDescription(), String("File changed elsewhere: /Work/doc.txt"));
+        }
+        EXPECT_EQ(file->pModificationDate(), dateBefore);
+        if (each.left) {
+            EXPECT_EQ(readBack(), each.left);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(onDisk));
+        }
+        EXPECT_EQ(list(folder_).size(), each.left ? 1u : 0u) << "no temporary file stays";
+        std::filesystem::remove(onDisk);
+    }
+
+    // Read again, the file takes the upload.
+    auto file = createFile(folder_, "doc.txt", "saved text");
+    saveElsewhere("their version");
+    auto fresh = run([&](DXStorageRequest& r, auto done) { r.loadInfoForFile_withCompletion(file, std::move(done)); });
+    ASSERT_FALSE(fresh.error);
+    auto result = run([&](DXStorageRequest& r, auto done) {
+        r.uploadContents_forFile_withCompletion(ns::Data::fromString("my edited text"), fresh.output.objectAs<DXFile>(), std::move(done));
+    });
+    EXPECT_FALSE(result.error);
+    EXPECT_EQ(readBack(), "my edited text");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "Dockra/Providers/WebDAV/DXWebDAVStorageRequest.hpp"
 #include "Dockra/Providers/WebDAV/DXWebDAVVersions.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
+#include "Platform/Foundation/Services/TemporaryFiles.hpp"
 
 
 namespace {
@@ -91,7 +92,9 @@ DXFolderPtr DXOwnCloudStorageRequest::folderInsideFolder_withNewName(const DXFol
 std::optional<std::string> DXOwnCloudStorageRequest::tempFilePath() {
     // mkstemp: a name no other transfer can share, created empty and private.
     const ns::FileManager& files = ns::FileManager::defaultManager();
-    auto made = files.createUniqueFileInDirectory_namePrefix(files.temporaryDirectory(), u"owncloud-");
+    // The pid in the name lets the next process remove the file if this one is killed.
+    auto made = files.createUniqueFileInDirectory_namePrefix(files.temporaryDirectory(),
+                                                             ns::String(ns::temporaryFileName(ns::cOwnCloudTemporaryPrefix)));
     if (!made) {
         DXLogWarning("Could not create a temp file in %@", files.temporaryDirectory());
         return std::nullopt;

@@ -263,21 +263,26 @@ TEST_F(DXWebDAVScriptedTest, UploadsOverAWeakTagAreGuardedByTheServersDate) {
 }
 
 // A download to a path is all or nothing: the path gets the whole body, or
-// keeps what it held when the transfer is cut, refused or cancelled, and no
-// partial file stays beside it or in the working folder.
+// keeps what it held when the transfer is cut, refused, cancelled or stopped
+// past the file's listed size, and no partial file stays beside it or in the
+// working folder.
 TEST_F(DXWebDAVScriptedTest, ADownloadToAPathLandsWholeOrLeavesThePathAsItWas) {
     struct Case {
         const char* name;
         ns::testing::LoopbackFault fault;
         bool cancel;
         bool whole;
+        std::optional<ns::UInteger> listedSize = std::nullopt;
     };
     const Case cases[] = {
         {"the whole body", ns::testing::LoopbackFault::None, false, true},
+        {"the whole body, a little more than the listing said", ns::testing::LoopbackFault::None, false, true, 250 * 1024},
         {"the connection closes halfway", ns::testing::LoopbackFault::CloseMidBody, false, false},
         {"the server announces more than it sends", ns::testing::LoopbackFault::LyingContentLength, false, false},
         {"the server refuses (404)", ns::testing::LoopbackFault::None, false, false},
         {"the download is cancelled mid-way", ns::testing::LoopbackFault::Stall, true, false},
+        {"the listing says 5 bytes and the body never ends", ns::testing::LoopbackFault::EndlessBody, false, false, 5},
+        {"the listing says 5 bytes and the answer announces more", ns::testing::LoopbackFault::None, false, false, 5},
     };
     const std::string body(256 * 1024, 'b');
     const std::string folder = ns::testing::homePath("downloads");
@@ -294,8 +299,10 @@ TEST_F(DXWebDAVScriptedTest, ADownloadToAPathLandsWholeOrLeavesThePathAsItWas) {
 
         auto request = loopStorage->createStorageRequest();
         RequestResult result;
+        auto listed = webDAVFile("/dav/a.bin", "/a.bin");
+        listed->setPSizeInBytes(c.listedSize);
         request->downloadContentsForFile_toPath_withCompletion(
-            webDAVFile("/dav/a.bin", "/a.bin"), ns::String(target),
+            listed, ns::String(target),
             [&](const DXStorageRequestPtr&, const ns::Id& output, const ns::ErrorPtr& error) {
                 result.completed = true;
                 ++result.calls;
@@ -322,6 +329,11 @@ TEST_F(DXWebDAVScriptedTest, ADownloadToAPathLandsWholeOrLeavesThePathAsItWas) {
         } else {
             if (!c.cancel) {
                 EXPECT_TRUE(result.error);
+            }
+            if (c.listedSize == ns::UInteger{5}) {
+                ASSERT_TRUE(result.error);
+                EXPECT_EQ(result.error->localizedDescription(),
+                          ns::String("The server sent more than the 5 bytes its listing gives for /a.bin; the download was stopped"));
             }
             EXPECT_TRUE(result.output.isNil());
             EXPECT_EQ(held.str(), "what was there");

@@ -4,6 +4,7 @@
 #include "Dockra/Core/DXErrors.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
+#include "Platform/Foundation/Services/TemporaryFiles.hpp"
 #include "Platform/Foundation/Values/UUID.hpp"
 
 #include <filesystem>
@@ -39,7 +40,9 @@ DXUploadSourcePtr DXUploadSource::sourceWithData(const ns::Data& data) {
     source->pLength_ = static_cast<ns::UInteger>(data.length());
     const ns::String folder = ns::Sandbox::temporaryPath();
     ns::FileManager::defaultManager().createDirectoryAtPath_withIntermediateDirectories_error(folder, true, nullptr);
-    const ns::String path = folder.stringByAppendingPathComponent(ns::String(u"upload-").stringByAppendingString(ns::UUID().UUIDString()));
+    // The pid in the name lets the next process remove the file if this one is killed.
+    const ns::String path = folder.stringByAppendingPathComponent(
+        ns::String(ns::temporaryFileName(ns::cUploadTemporaryPrefix)).stringByAppendingString(ns::UUID().UUIDString()));
     if (data.writeToFile_options_error(path, ns::DataWritingAtomic | ns::DataWritingFileProtectionComplete, nullptr)) {
         source->pPath_ = path;
         source->pTemporary_ = true;

@@ -60,7 +60,7 @@ void DXWebDAVOperation::listFolder_callback(const ns::String& path, Callback cal
     });
 }
 
-void DXWebDAVOperation::downloadContentsForFile_withCompletion(const ns::String& path, Callback callback) {
+void DXWebDAVOperation::downloadContentsForFile_withCompletion(const ns::String& path, Callback callback, std::int64_t maximumLength) {
     // Streamed to a file and read from there at the size it has: a body
     // gathered in memory would grow by doubling and be copied on.
     downloadContentsForFile_toFile_withCompletion(path, [callback](ns::WebDAVResult result, const ns::ErrorPtr& error) {
@@ -72,12 +72,15 @@ void DXWebDAVOperation::downloadContentsForFile_withCompletion(const ns::String&
         if (!body) return callback(std::move(result), readError);
         result.body = std::move(body);
         callback(std::move(result), nullptr);
-    });
+    }, maximumLength);
 }
 
-void DXWebDAVOperation::downloadContentsForFile_toFile_withCompletion(const ns::String& path, Callback callback) {
+void DXWebDAVOperation::downloadContentsForFile_toFile_withCompletion(const ns::String& path, Callback callback,
+                                                                      std::int64_t maximumLength) {
     std::string target = checkCorrectFolderOrFile(path).UTF8String();
-    start(std::move(callback), [target](ns::WebDAVClient& client, auto done) { return client.downloadToFile(target, std::move(done)); });
+    start(std::move(callback), [target, maximumLength](ns::WebDAVClient& client, auto done) {
+        return client.downloadToFile(target, std::move(done), maximumLength);
+    });
 }
 
 void DXWebDAVOperation::uploadFileWithData_toDestinationFilePath_withCompletion(const ns::Data& data, const ns::String& path,

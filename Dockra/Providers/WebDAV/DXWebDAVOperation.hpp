@@ -21,9 +21,10 @@ public:
     void getFile_callback(const ns::String& path, Callback callback);
     void listFolder_callback(const ns::String& path, Callback callback);
     // The body comes as result.body, read from the file it was streamed to.
-    void downloadContentsForFile_withCompletion(const ns::String& path, Callback callback);
+    // Both downloads stop past `maximumLength` bytes (0: the client's bound).
+    void downloadContentsForFile_withCompletion(const ns::String& path, Callback callback, std::int64_t maximumLength = 0);
     // The body streamed to a file: result.downloadedFile, there until the callback returns.
-    void downloadContentsForFile_toFile_withCompletion(const ns::String& path, Callback callback);
+    void downloadContentsForFile_toFile_withCompletion(const ns::String& path, Callback callback, std::int64_t maximumLength = 0);
     void uploadFileWithData_toDestinationFilePath_withCompletion(const ns::Data& data, const ns::String& path,
                                                                  const ns::WebDAVPreconditions& conditions, Callback callback);
     // The source is held until the callback has run.

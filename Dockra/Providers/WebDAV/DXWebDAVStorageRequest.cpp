@@ -8,6 +8,7 @@
 #include "Dockra/Providers/WebDAV/DXWebDAVOperation.hpp"
 #include "Dockra/Providers/WebDAV/DXWebDAVStorage.hpp"
 #include "Platform/Foundation/Runtime/DispatchQueue.hpp"
+#include "Platform/Net/URLError.hpp"
 
 DXWebDAVStorageRequest::DXWebDAVStorageRequest(std::shared_ptr<DXWebDAVStorage> storage)
     : pOperation_(std::make_shared<DXWebDAVOperation>(storage)), pStorage_(std::move(storage)) {}
@@ -144,32 +145,50 @@ void DXWebDAVStorageRequest::loadInfoForFile_withCompletion(const DXFilePtr& fil
     });
 }
 
+std::int64_t DXWebDAVStorageRequest::downloadLimitForFile(const DXFile& file) {
+    // A listing without a length gives 0: then only the client's bound holds.
+    const std::int64_t listed = static_cast<std::int64_t>(file.pSizeInBytes().value_or(0));
+    return listed > 0 ? listed + listed / 4 + cDownloadMargin : 0;
+}
+
+ns::ErrorPtr DXWebDAVStorageRequest::downloadError(const ns::ErrorPtr& error, const DXFile& file) {
+    const ns::String path = file.pPath().value_or("");
+    if (!error || error->domain() != ns::NSURLErrorDomain || error->code() != ns::NSURLErrorDataLengthExceedsMaximum)
+        return libraryError(error, ItemKind::File, path);
+    const ns::String shown = file.pHumanRedablePath().value_or(path);
+    if (downloadLimitForFile(file) == 0)
+        return NSError_Additions::dockraErrorWithCode_andMessageFormat(DXErrorCodeUnknown, "The server sent more than a download may hold: %@", shown);
+    return NSError_Additions::dockraErrorWithCode_andMessageFormat(
+        DXErrorCodeUnknown, "The server sent more than the %@ bytes its listing gives for %@; the download was stopped",
+        ns::Id(static_cast<ns::UInteger>(file.pSizeInBytes().value_or(0))), shown);
+}
+
 void DXWebDAVStorageRequest::downloadContentsForFile_withCompletion(const DXFilePtr& file, Completion completion) {
     const ns::String path = file->pPath().value_or("");
     std::weak_ptr<DXWebDAVStorageRequest> weak = weakSelf();
-    pOperation_->downloadContentsForFile_withCompletion(path, [weak, path, completion](ns::WebDAVResult result,
+    pOperation_->downloadContentsForFile_withCompletion(path, [weak, file, completion](ns::WebDAVResult result,
                                                                                       const ns::ErrorPtr& error) {
         auto request = weak.lock();
         if (!request) return;
-        if (error) return request->finishWithOutput_error_callback(ns::Id(), libraryError(error, ItemKind::File, path), completion);
+        if (error) return request->finishWithOutput_error_callback(ns::Id(), downloadError(error, *file), completion);
         request->finishWithOutput_error_callback(ns::Id(result.body ? std::move(*result.body) : ns::Data()), nullptr, completion);
-    });
+    }, downloadLimitForFile(*file));
 }
 
 void DXWebDAVStorageRequest::downloadContentsForFile_toPath_withCompletion(const DXFilePtr& file, const ns::String& target,
                                                                            Completion completion) {
     const ns::String path = file->pPath().value_or("");
     std::weak_ptr<DXWebDAVStorageRequest> weak = weakSelf();
-    pOperation_->downloadContentsForFile_toFile_withCompletion(path, [weak, path, target, completion](ns::WebDAVResult result,
+    pOperation_->downloadContentsForFile_toFile_withCompletion(path, [weak, file, target, completion](ns::WebDAVResult result,
                                                                                                      const ns::ErrorPtr& error) {
         auto request = weak.lock();
         if (!request) return;
-        if (error) return request->finishWithOutput_error_callback(ns::Id(), libraryError(error, ItemKind::File, path), completion);
+        if (error) return request->finishWithOutput_error_callback(ns::Id(), downloadError(error, *file), completion);
         ns::ErrorPtr placeError;
         if (!result.downloadedFile || !placeDownloadedFile_atPath_error(*result.downloadedFile, target, &placeError)) {
             return request->finishWithOutput_error_callback(
                 ns::Id(), DXStorageRequest::validateError_withNewErrorMessage(placeError, u"The download brought no file"), completion);
         }
         request->finishWithOutput_error_callback(ns::Id(target), nullptr, completion);
-    });
+    }, downloadLimitForFile(*file));
 }

@@ -29,8 +29,7 @@ void forgetVersion(const DXFilePtr& file) {
 }
 
 ns::ErrorPtr changedOnServerError(const DXItem& file) {
-    return NSError_Additions::dockraErrorWithCode_andMessageFormat(
-        DXErrorCodeWriteFailed, "File changed on the server: %@", file.pHumanRedablePath().value_or(file.pPath().value_or("")));
+    return NSError_Additions::fileChangedErrorWithFile(file, NSError_Additions::DXChangedFileLocation::Server);
 }
 
 ns::ErrorPtr destinationExistsError(ns::Integer code, const ns::String& path) {

@@ -2,8 +2,8 @@
 // file beside the target renamed over it) and protected (mode 0600).
 #include "Platform/Foundation/Values/Data.hpp"
 
-#include "Platform/Foundation/Services/FileCreationMask.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
+#include "Platform/Foundation/Services/FileReplacement.hpp"
 #include "Platform/Foundation/Values/LargeBuffer.hpp"
 
 #include <cerrno>
@@ -21,31 +21,9 @@ struct FileDescriptor {
     ~FileDescriptor() { if (fd >= 0) ::close(fd); }
 };
 
-// Returns 0 or the errno of the failed write.
-int writeAll(int fd, const std::uint8_t* bytes, size_t length) {
-    while (length > 0) {
-        ssize_t written = ::write(fd, bytes, length);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        bytes += written;
-        length -= static_cast<size_t>(written);
-    }
-    return 0;
-}
-
 bool fail(ErrorPtr* error, int errorNumber, const String& path, FileAccess access) {
     if (error) *error = fileErrorForErrno(errorNumber, path, access);
     return false;
-}
-
-mode_t modeFor(const std::string& path, UInteger options) {
-    if (options & DataWritingFileProtectionComplete) return 0600;
-    struct stat info;
-    // Rewriting a file keeps the permissions its owner gave it.
-    if (::stat(path.c_str(), &info) == 0) return info.st_mode & 07777;
-    return newFileMode();
 }
 
 }  // namespace
@@ -83,7 +61,7 @@ std::optional<Data> Data::dataWithContentsOfFile_error(const String& path, Error
 
 bool Data::writeToFile_options_error(const String& path, UInteger options, ErrorPtr* error) const {
     const std::string target = path.UTF8String();
-    const mode_t mode = modeFor(target, options);
+    const mode_t mode = file_writing::modeFor(target, options);
     const bool keepExisting = options & DataWritingWithoutOverwriting;
 
     if (!(options & DataWritingAtomic)) {
@@ -91,32 +69,11 @@ bool Data::writeToFile_options_error(const String& path, UInteger options, Error
         FileDescriptor file{::open(target.c_str(), flags, mode)};
         if (file.fd < 0) return fail(error, errno, path, FileAccess::Writing);
         if (::fchmod(file.fd, mode) != 0) return fail(error, errno, path, FileAccess::Writing);
-        if (int failure = writeAll(file.fd, bytes_.data(), bytes_.size())) return fail(error, failure, path, FileAccess::Writing);
+        if (int failure = file_writing::writeAll(file.fd, bytes_.data(), bytes_.size())) return fail(error, failure, path, FileAccess::Writing);
         return true;
     }
 
-    // The temporary file lives in the target's folder so that the final
-    // rename stays on one file system and replaces the target in one step.
-    const String folder = path.stringByDeletingLastPathComponent();
-    std::string temporary = (folder.isEmpty() ? std::string(".") : folder.UTF8String()) + "/" +
-                            cDataAtomicWriteTemporaryPrefix + "XXXXXX";
-    FileDescriptor file{::mkostemp(temporary.data(), O_CLOEXEC)};
-    if (file.fd < 0) return fail(error, errno, path, FileAccess::Writing);
-    auto abandon = [&](int failure) {
-        ::unlink(temporary.c_str());
-        return fail(error, failure, path, FileAccess::Writing);
-    };
-    if (::fchmod(file.fd, mode) != 0) return abandon(errno);
-    if (int failure = writeAll(file.fd, bytes_.data(), bytes_.size())) return abandon(failure);
-    if (::fsync(file.fd) != 0) return abandon(errno);
-    if (keepExisting) {
-        // link() refuses an existing target, so a file created meanwhile is never overwritten.
-        if (::link(temporary.c_str(), target.c_str()) != 0) return abandon(errno);
-        ::unlink(temporary.c_str());
-        return true;
-    }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) return abandon(errno);
-    return true;
+    return replaceFileAtPath(path, *this, std::nullopt, options, error) == FileReplacement::Replaced;
 }
 
 bool Data::writeToFile_atomically(const String& path, bool atomically) const {

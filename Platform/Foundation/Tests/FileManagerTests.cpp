@@ -1,13 +1,18 @@
 #include "Platform/Foundation/Services/FileCreationMask.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
+#include "Platform/Foundation/Services/TemporaryFiles.hpp"
 #include "Platform/Testing/FileSizeLimit.hpp"
 #include "Platform/Testing/PlatformTest.hpp"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <functional>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using ns::Data;
 using ns::ErrorPtr;
@@ -143,6 +148,40 @@ TEST_F(FileManagerTest, WritesReplaceContentsAndSetProtection) {
     EXPECT_EQ(modeOf(at("plain.txt")), 0600u);
     EXPECT_TRUE(files().createFileAtPath_contents_protected(at("new.txt"), Data::fromString("n"), true));
     EXPECT_EQ(modeOf(at("new.txt")), 0600u);
+}
+
+// A killed process cannot remove its temporary files; the next one removes
+// those of every process that no longer runs and keeps every other file.
+TEST_F(FileManagerTest, TemporaryFilesOfEndedProcessesAreRemovedAndOthersKept) {
+    const pid_t ended = ::fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const std::string gone = std::to_string(ended), mine = std::to_string(::getpid());
+    struct Case {
+        std::string name;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"download-" + gone + "-a1b2c3", false},        // a killed download
+        {".~atomic." + gone + "-d4e5f6", false},        // a killed atomic write
+        {"upload-" + gone + "-0A1B", false},            // a killed upload's body
+        {"owncloud-" + gone + "-x1y2z3", false},        // a killed ownCloud transfer
+        {"download-" + gone + "-cat-1234", false},      // a killed print's copy
+        {"download-" + mine + "-g7h8i9", true},         // this process's own
+        {"download-" + gone + "-held00", true},         // locked: a transfer of a process with that number elsewhere
+        {"download-legacy1", true},                     // no process named
+        {"download-" + gone + "x-bad", true},           // not a process number
+        {"notes-" + gone + "-kept.txt", true},          // no temporary file
+    };
+    for (const Case& each : cases) write(each.name.c_str(), "partial");
+    const int held = ::open(at(("download-" + gone + "-held00").c_str()).UTF8String().c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    ns::removeTemporaryFilesOfEndedProcesses(root_);
+    ::close(held);
+    for (const Case& each : cases) EXPECT_EQ(files().fileExistsAtPath(at(each.name.c_str())), each.kept) << each.name;
+    EXPECT_EQ(ns::temporaryFilePattern("/t", "download-"), "/t/download-" + mine + "-XXXXXX");
 }
 
 TEST_F(FileManagerTest, ListsAndDescribesItems) {

@@ -42,6 +42,8 @@ public:
 
     bool hasTimedOut(double now) const;
     std::string address() const;
+    // The most the answer's body may hold: the request's own bound within the session's.
+    std::int64_t responseLimit() const;
     double startedAt() const { return started_; }
     const std::string& method() const { return method_; }
     long status() const { return status_; }

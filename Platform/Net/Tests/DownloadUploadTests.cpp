@@ -97,6 +97,34 @@ TEST_F(DownloadUploadTests, CancelledOrFailedDownloadsLeaveNoFile) {
     EXPECT_EQ(filesIn(tmp()), 0u);
 }
 
+// A request's own bound stops its download below the session's: a body that
+// goes on past it, or a length announced past it, fails the task and leaves no file.
+TEST_F(DownloadUploadTests, ADownloadStopsAtItsRequestsBound) {
+    server.setFault("/endless", LoopbackFault::EndlessBody);
+    server.serve("GET", "/large.bin", {200, {}, std::string(300 * 1024, 'l')});
+    constexpr std::int64_t bound = 100 * 1024;
+    ns::URLSession session;
+    for (const char* path : {"/endless", "/large.bin"}) {
+        SCOPED_TRACE(path);
+        TaskOutcome outcome;
+        ns::URLRequest request = requestFor(server.url(path));
+        request.setMaximumResponseLength(bound);
+        auto task = session.downloadTaskWithRequest_completionHandler(
+            request, [&outcome](std::optional<ns::String> location, ns::HTTPURLResponsePtr, ns::ErrorPtr error) {
+                outcome.location = location;
+                outcome.error = std::move(error);
+                ++outcome.calls;
+            });
+        task->resume();
+        ASSERT_TRUE(runUntil([&] { return outcome.calls > 0; }, 120));
+        EXPECT_EQ(outcome.errorCode(), ns::NSURLErrorDataLengthExceedsMaximum);
+        EXPECT_EQ(outcome.location, std::nullopt);
+        // At most one buffer of the transfer past the bound arrives before it stops.
+        EXPECT_LE(task->countOfBytesReceived(), bound + 256 * 1024);
+        EXPECT_EQ(filesIn(tmp()), 0u);
+    }
+}
+
 TEST_F(DownloadUploadTests, UploadStreamsTheFileUp) {
     server.handle("PUT", "/up.txt", [](const ns::testing::RecordedRequest& request) {
         return ns::testing::LoopbackResponse{201, {}, std::to_string(request.bodyLength)};

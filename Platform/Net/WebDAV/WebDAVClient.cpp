@@ -220,10 +220,12 @@ WebDAVRequestPtr WebDAVClient::send(const URLRequest& request, std::optional<Web
     return std::make_shared<WebDAVRequest>(task);
 }
 
-WebDAVRequestPtr WebDAVClient::downloadToFile(const std::string& path, Completion completion) {
+WebDAVRequestPtr WebDAVClient::downloadToFile(const std::string& path, Completion completion, std::int64_t maximumLength) {
     if (!server_) return failUnconfigured(completion);
+    URLRequest request = requestFor(path, "GET");
+    request.setMaximumResponseLength(maximumLength);
     auto task = session_->downloadTaskWithRequest_completionHandler(
-        requestFor(path, "GET"), [server = server_, completion](std::optional<String> file, HTTPURLResponsePtr response,
+        request, [server = server_, completion](std::optional<String> file, HTTPURLResponsePtr response,
                                                                 ErrorPtr error) {
             answer(server, std::nullopt, {}, {}, completion, std::nullopt, response, error, std::move(file));
         });

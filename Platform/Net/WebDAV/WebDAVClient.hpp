@@ -115,7 +115,10 @@ public:
     // The body in memory (at most cWebDAVListingLimit bytes).
     WebDAVRequestPtr get(const std::string& path, Completion completion);
     // The body streamed into a file (result.downloadedFile), for large files.
-    WebDAVRequestPtr downloadToFile(const std::string& path, Completion completion);
+    // A body past `maximumLength` bytes (0: the session's bound) stops the
+    // download with the transport's NSURLErrorDataLengthExceedsMaximum; the
+    // partial file is removed.
+    WebDAVRequestPtr downloadToFile(const std::string& path, Completion completion, std::int64_t maximumLength = 0);
     WebDAVRequestPtr put(const std::string& path, const Data& body, const WebDAVPreconditions& conditions,
                          Completion completion);
     // The file streamed up as the body, for large files.

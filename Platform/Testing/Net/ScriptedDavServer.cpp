@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <optional>
 
 namespace ns::testing {
 
@@ -85,6 +86,11 @@ void ScriptedDavServer::serve(const std::string& method, const std::string& path
     handle(method, path, [response](const RecordedRequest&) { return response; });
 }
 
+void ScriptedDavServer::serveEndless(const std::string& method, const std::string& path, std::string chunk) {
+    std::lock_guard lock(mutex_);
+    endless_.push_back({{method, path}, std::move(chunk)});
+}
+
 std::vector<RecordedRequest> ScriptedDavServer::requests() const {
     std::lock_guard lock(mutex_);
     return requests_;
@@ -142,12 +148,23 @@ void ScriptedDavServer::answer(int connection) {
     request.bodyLength = request.body.size();
 
     Handler handler;
+    std::optional<std::string> endless;
     {
         std::lock_guard lock(mutex_);
         requests_.push_back(request);
         for (const auto& entry : handlers_) {
             if (entry.first == std::make_pair(request.method, request.path)) handler = entry.second;
         }
+        for (const auto& entry : endless_) {
+            if (entry.first == std::make_pair(request.method, request.path)) endless = entry.second;
+        }
+    }
+    if (endless) {
+        // No length: the body ends only when the connection does.
+        if (!sendAll(connection, "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n")) return;
+        while (!stopping_ && sendAll(connection, *endless)) {
+        }
+        return;
     }
     LoopbackResponse response = handler ? handler(request) : LoopbackResponse{404, {}, ""};
     std::string text = "HTTP/1.1 " + std::to_string(response.status) + " " + reasonOf(response.status) + "\r\n";

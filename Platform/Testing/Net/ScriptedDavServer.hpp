@@ -32,6 +32,9 @@ public:
     using Handler = LoopbackServer::Handler;
     void handle(const std::string& method, const std::string& path, Handler handler);
     void serve(const std::string& method, const std::string& path, LoopbackResponse response);
+    // Answers 200 with a body without length that never ends: `chunk` again
+    // and again until the client goes away or the server stops.
+    void serveEndless(const std::string& method, const std::string& path, std::string chunk);
     std::vector<RecordedRequest> requests() const;
 
 private:
@@ -44,6 +47,7 @@ private:
     std::thread thread_;
     mutable std::mutex mutex_;
     std::vector<std::pair<std::pair<std::string, std::string>, Handler>> handlers_;
+    std::vector<std::pair<std::pair<std::string, std::string>, std::string>> endless_;
     std::vector<RecordedRequest> requests_;
 };
 

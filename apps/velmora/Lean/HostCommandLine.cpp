@@ -9,6 +9,7 @@
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Services/FileCreationMask.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
+#include "Platform/Foundation/Services/TemporaryFiles.hpp"
 #include "Platform/Net/NetworkThread.hpp"
 #include "Toolkit/NYXReachability.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Display.hpp"
@@ -179,6 +180,8 @@ int runParsedCommand(const HostContext& context, bool verbose, const std::functi
     if (auto error = ns::Sandbox::createFolders()) return fail(error->localizedDescription().UTF8String());
     if (auto error = ns::Sandbox::restrictToOwner())
         return fail("the home folder cannot be made private: " + error->localizedDescription().UTF8String());
+    // What a killed command (a download, a file being written) left in tmp.
+    ns::removeTemporaryFilesOfEndedProcesses(ns::Sandbox::temporaryPath());
     routeHostLog(verbose);
     const int status = runInMainLoop(context.action);
     NYXReachability::stopSharedInstance();

@@ -29,11 +29,15 @@ set(NET_STALE_HOME ${CMAKE_CURRENT_BINARY_DIR}/net-stale-home)
 add_test(NAME velmora.net.staleDownloadsGo COMMAND sh -c
   "rm -rf ${NET_STALE_HOME} && mkdir -p ${NET_STALE_HOME}/tmp && echo partial > ${NET_STALE_HOME}/tmp/download-Ab12Cd && touch -d '1 hour ago' ${NET_STALE_HOME}/tmp/download-Ab12Cd && \"$0\" \"$@\" >/dev/null && ! test -e ${NET_STALE_HOME}/tmp/download-Ab12Cd"
   $<TARGET_FILE:velmora-loopback-serve> -- $<TARGET_FILE:velmora> --home ${NET_STALE_HOME} net get {url}/hello.txt)
+# A download killed with SIGKILL: the next command removes what it left in tmp.
+add_test(NAME velmora.net.killedDownloadGoes COMMAND $<TARGET_FILE:velmora-loopback-serve> --
+  sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/net-killed-download.sh $<TARGET_FILE:velmora> ${CMAKE_CURRENT_BINARY_DIR}/net-killed-home {url})
+set_tests_properties(velmora.net.killedDownloadGoes PROPERTIES PASS_REGULAR_EXPRESSION "killed net download passed")
 add_test(NAME velmora.net.put COMMAND ${NET_SERVE} net put ${CMAKE_CURRENT_SOURCE_DIR}/Tests/Net.cmake {url}/upload --json)
 set_tests_properties(velmora.net.put PROPERTIES PASS_REGULAR_EXPRESSION "^\\{\"status\":201,\"bytes\":[1-9][0-9]*,")
 add_test(NAME velmora.net.refusesOtherSchemes COMMAND velmora --home ${NET_HOME} net get file:///etc/passwd)
 set_tests_properties(velmora.net.refusesOtherSchemes PROPERTIES PASS_REGULAR_EXPRESSION "only http and https")
 # The request log lines go to stderr; these checks read stdout and the error line only.
-foreach(name get getJson getMissing getTruncated getPastTheLimit staleDownloadsGo put refusesOtherSchemes)
+foreach(name get getJson getMissing getTruncated getPastTheLimit staleDownloadsGo killedDownloadGoes put refusesOtherSchemes)
   set_tests_properties(velmora.net.${name} PROPERTIES ENVIRONMENT "VELMORA_LOG=0")
 endforeach()

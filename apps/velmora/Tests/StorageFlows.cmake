@@ -43,3 +43,12 @@ add_test(NAME velmora.storageflows.icloud
           ${CMAKE_CURRENT_SOURCE_DIR}/Tests/DavServe.cpp)
 set_tests_properties(velmora.storageflows.icloud PROPERTIES PASS_REGULAR_EXPRESSION "storage flows icloud session passed"
   ENVIRONMENT "VELMORA_LOG=0" TIMEOUT 120)
+
+# Another program saves an open file a second before the editing ends, right
+# after the app's last look at it: the app asks and keeps the other version
+# (a file of Documents, and a file picked in iCloud Drive).
+add_test(NAME velmora.storageflows.changedElsewhere
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/changed-elsewhere-session.sh $<TARGET_FILE:velmora> ${CMAKE_CURRENT_BINARY_DIR}/changed-elsewhere-home
+          ${CMAKE_CURRENT_SOURCE_DIR}/Tests/DavServe.cpp)
+set_tests_properties(velmora.storageflows.changedElsewhere PROPERTIES PASS_REGULAR_EXPRESSION "changed elsewhere session passed"
+  ENVIRONMENT "VELMORA_LOG=0" TIMEOUT 120)

@@ -43,6 +43,34 @@ untilSignInPage() {
     done
 }
 
+# untilFile FILE: waits until FILE exists (another process's sign); fails
+# after two minutes of waiting.
+untilFile() {
+    tries=0
+    until [ -e "$1" ]; do
+        tries=$((tries + 1))
+        [ "$tries" -le 1200 ] || { echo "FAILED: $1 never appeared"; exit 1; }
+        sleep 0.1
+    done
+}
+
+# killDownloadMidway COMMAND…: starts the command, kills it with SIGKILL once
+# its download has a file in $home/tmp, and checks that the file is named
+# after the killed process (so that the next command may remove it).
+killDownloadMidway() {
+    "$@" 2>/dev/null &
+    getter=$!
+    tries=0
+    until ls "$home/tmp" 2>/dev/null | grep -q '^download-'; do
+        tries=$((tries + 1))
+        [ "$tries" -le 1200 ] || { echo "FAILED: the download never started: $*"; kill -9 "$getter"; exit 1; }
+        sleep 0.1
+    done
+    kill -9 "$getter"
+    wait "$getter" 2>/dev/null
+    ls "$home/tmp" | grep -q "^download-$getter-" || { echo "FAILED: no download named after the killed process: $(ls -A "$home/tmp")"; exit 1; }
+}
+
 # Fails the session when the password shows in any output or log line.
 checkNoPassword() {
     if grep -q -- "$DAV_PASSWORD" "$transcript"; then

@@ -54,12 +54,7 @@ expect 0 "page 1 of 2: memo.txt \\(text, $shownPath/memo.txt\\)" V launch
 changeDuringNextRun() {
     rm -f "$home.editing" "$home.written"
     (
-        tries=0
-        until [ -f "$home.editing" ]; do
-            tries=$((tries + 1))
-            [ "$tries" -le 1200 ] || { echo "FAILED: the run never signed that it edits"; exit 1; }
-            sleep 0.1
-        done
+        untilFile "$home.editing"
         printf '%s\n' "$1" | dav -T - "${files}Notes/memo.txt" >/dev/null || { echo "FAILED: the other client's PUT"; exit 1; }
         touch "$home.written"
     ) &
