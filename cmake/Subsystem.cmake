@@ -78,6 +78,14 @@ function(velmora_precompile target)
   target_precompile_headers(${target} REUSE_FROM VelmoraPch)
 endfunction()
 
+# Options for the test programs' own code (their sources and their shared
+# precompiled header), after the build type's flags. The ci preset builds
+# the libraries and the host optimised but the tests themselves with -O0:
+# optimising test code doubles its compile time and finds nothing in the
+# code under test.
+set(VELMORA_TEST_CODE_FLAGS "" CACHE STRING "Compile options of the test programs' own sources (e.g. -O0)")
+separate_arguments(VELMORA_TEST_CODE_OPTIONS UNIX_COMMAND "${VELMORA_TEST_CODE_FLAGS}")
+
 # GoogleTest only, not GoogleMock: every test batch loads the precompiled
 # header whole, and GoogleMock's matchers make it a quarter larger for the
 # few test files that use them (they include <gmock/gmock.h> themselves).
@@ -88,6 +96,7 @@ function(velmora_precompile_tests target)
   if(NOT TARGET VelmoraTestPch)
     velmora_pch_owner(VelmoraTestPch ${VELMORA_PCH_STD} <gtest/gtest.h>)
     target_link_libraries(VelmoraTestPch PRIVATE GTest::gtest)
+    target_compile_options(VelmoraTestPch PRIVATE ${VELMORA_TEST_CODE_OPTIONS})
     target_compile_definitions(VelmoraTestPch PRIVATE "TEST_DATA_DIR=ns::testing::testDataDirectory()")
   endif()
   target_precompile_headers(${target} REUSE_FROM VelmoraTestPch)
@@ -143,6 +152,7 @@ const std::string& ns::testing::testDataDirectory() {
   target_compile_definitions(${ARG_NAME} PRIVATE "TEST_DATA_DIR=ns::testing::testDataDirectory()")
   velmora_program_include_root(${ARG_NAME})
   velmora_apply_warnings(${ARG_NAME})
+  target_compile_options(${ARG_NAME} PRIVATE ${VELMORA_TEST_CODE_OPTIONS})
   velmora_precompile_tests(${ARG_NAME})
   velmora_unity(${ARG_NAME})
   set_source_files_properties(${data_source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)

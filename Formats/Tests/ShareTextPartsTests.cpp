@@ -246,6 +246,37 @@ TEST_F(ShareTextPartsTest, ChainsContinueAfterEachMessageAndStopWhenOneIsCancell
     EXPECT_FALSE(menuOpen());
 }
 
+// A text message the composer could not send ends the chain as a cancel
+// does: what was sent stays sent, nothing follows, and the menu stays open.
+TEST_F(ShareTextPartsTest, AFailedTextMessageEndsTheChainAndLeavesTheMenuOpen) {
+    presentMenu(open("Hello"));
+    auto failMessage = [this] {
+        auto composer = std::dynamic_pointer_cast<NYXMessageComposeViewController>(shownOnMenu());
+        const bool finished = composer && composer->finishWithResult(svc::MessageComposeResultFailed);
+        settle();
+        return finished;
+    };
+    menu->composeTrimmedMessageFor_withText_andImage(kMessage, u"one\ntwo", nullptr);
+    settle();
+    ASSERT_TRUE(composed());
+    ASSERT_TRUE(failMessage());
+    EXPECT_FALSE(composed());
+    EXPECT_TRUE(menuOpen());
+
+    const ns::String text = repeated(u"abcdefghi ", 40);
+    menu->composeTrimmedMessageFor_withText_andImage(kMessage, text, nullptr);
+    settle();
+    ASSERT_TRUE(tapAlertButtonTitled(u"VLN_Share_TextLength_Multiple_SMS"));
+    const auto expected = chain(Fit::trimmedText(*Fit::serviceForType(kMessage), text), 160, false);
+    ASSERT_GE(expected.size(), 3u);
+    ASSERT_EQ(composed(), expected[0]);
+    ASSERT_TRUE(finish(true));
+    ASSERT_EQ(composed(), expected[1]);
+    ASSERT_TRUE(failMessage());
+    EXPECT_FALSE(composed());
+    EXPECT_TRUE(menuOpen());
+}
+
 TEST_F(ShareTextPartsTest, TextPartChooserOffersTheSentenceAndParagraphAtTheCursor) {
     struct Case {
         const char* name;

@@ -16,6 +16,10 @@ namespace {
 
 struct State {
     bool running = false;
+    // done() is turning the queue: a transition that ends while it starts
+    // (one that finds nothing to do) goes back to that loop instead of
+    // starting the next one a stack frame deeper.
+    bool draining = false;
     std::deque<ns::Block<void()>> waiting;
 };
 
@@ -24,6 +28,7 @@ State& state() {
         auto* created = new State();
         ns::SharedInstances::addResetHook([created] {
             created->running = false;
+            created->draining = false;
             created->waiting.clear();
         });
         return created;
@@ -40,11 +45,14 @@ ViewControllerPtr presentationContext(ViewControllerPtr controller) {
 }  // namespace
 
 void Transitions::run(ns::Block<void()> start) {
-    if (state().running) {
-        state().waiting.push_back(std::move(start));
+    State& s = state();
+    // While the queue drains, a new request waits behind the ones already
+    // waiting, as it would behind a running transition.
+    if (s.running || s.draining) {
+        s.waiting.push_back(std::move(start));
         return;
     }
-    state().running = true;
+    s.running = true;
     start();
 }
 
@@ -54,11 +62,20 @@ void Transitions::after(bool animated, ns::Block<void()> finish) {
 }
 
 void Transitions::done() {
-    state().running = false;
-    while (!state().running && !state().waiting.empty()) {
-        auto next = std::move(state().waiting.front());
-        state().waiting.pop_front();
-        state().running = true;
+    State& s = state();
+    s.running = false;
+    if (s.draining) return;  // the loop below, further up the stack, starts the next one
+    // A loop, never recursion: any number of waiting transitions that end at
+    // once (dismissals of what is already gone) take one frame between them.
+    s.draining = true;
+    struct Drained {
+        State& s;
+        ~Drained() { s.draining = false; }
+    } drained{s};
+    while (!s.running && !s.waiting.empty()) {
+        auto next = std::move(s.waiting.front());
+        s.waiting.pop_front();
+        s.running = true;
         next();
     }
 }

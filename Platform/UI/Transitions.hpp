@@ -13,7 +13,9 @@ struct Transitions {
     // Calls `finish` at the end of a transition: after cTransitionDuration when
     // animated, on the next run-loop turn otherwise. `finish` must call done().
     static void after(bool animated, ns::Block<void()> finish);
-    // Ends the running transition and starts the next waiting one.
+    // Ends the running transition and starts the next waiting one; those
+    // that end as they start (nothing to dismiss) are passed over in a loop,
+    // so the stack does not grow with the queue.
     static void done();
     static bool isRunning();
 

@@ -118,8 +118,10 @@ int withSendMenu(const std::string& credentials, const std::string& path, const 
         auto menu = presentShareMenuForFile(app, path, &problem);
         if (!menu) return fail(problem);
         const int status = work(app, *menu);
-        // What the menu presented (a composer, a chooser) goes with it.
-        while (app.root->presentedViewController()) dismissShareMenu(app);
+        // What the menu presented (a composer, a chooser) goes with it; the
+        // menu may be closing itself (after a sent mail), which the first
+        // dismissal waits for.
+        for (int attempt = 0; attempt < 3 && app.root->presentedViewController(); ++attempt) dismissShareMenu(app);
         return status;
     });
 }
@@ -230,6 +232,8 @@ int mailCommand(const std::string& credentials, const SendArguments& args) {
         const svc::Composition composition = composer->composition();
         composer->finishWithResult_error(result);
         awaitGone(app, composer);
+        // The composer reported that the mail could not be sent: nothing left.
+        if (result == svc::MFMailComposeResultFailed) return fail("mail: not sent, the composer failed");
         report(written, composition, args);
         return 0;
     });
@@ -262,8 +266,31 @@ std::optional<std::string> chooseLength(AppSession& app, const std::string& choi
     return "--choose " + choice + " is not offered: " + question();
 }
 
-// Finishes each composer of a chain with `done`; what each was given.
-std::vector<svc::Composition> runChain(AppSession& app, bool done, bool writeMessages, std::vector<ns::String>* written) {
+// How each composer of a chain is finished (a post cannot fail: its sheet
+// only reports done or cancelled).
+enum class ChainResult { Sent, Cancelled, Failed };
+
+ChainResult chainResult(const std::string& result) {
+    if (result == "sent") return ChainResult::Sent;
+    return result == "failed" ? ChainResult::Failed : ChainResult::Cancelled;
+}
+
+svc::MessageComposeResult messageResult(ChainResult result) {
+    switch (result) {
+    case ChainResult::Sent:
+        return svc::MessageComposeResultSent;
+    case ChainResult::Failed:
+        return svc::MessageComposeResultFailed;
+    case ChainResult::Cancelled:
+        break;
+    }
+    return svc::MessageComposeResultCancelled;
+}
+
+// Finishes each composer of a chain with `result`; what each was given. The
+// chain goes on only while the messages are sent.
+std::vector<svc::Composition> runChain(AppSession& app, ChainResult result, bool writeMessages, std::vector<ns::String>* written) {
+    const bool done = result == ChainResult::Sent;
     std::vector<svc::Composition> sent;
     for (int guard = 0; guard < 10000; ++guard) {
         ns::RunLoop::main().runUntil([&] { return !topPresented(app)->isBeingPresented(); }, 3.0);
@@ -276,7 +303,7 @@ std::vector<svc::Composition> runChain(AppSession& app, bool done, bool writeMes
             if (finished) sent.push_back(post);
         } else if (auto composer = std::dynamic_pointer_cast<NYXMessageComposeViewController>(top)) {
             const svc::Composition message = composer->composition();
-            finished = composer->finishWithResult(done ? svc::MessageComposeResultSent : svc::MessageComposeResultCancelled);
+            finished = composer->finishWithResult(messageResult(result));
             if (finished) sent.push_back(message);
             if (finished && done && writeMessages)
                 if (auto path = svc::MailOutbox::writeMessage(message, nullptr)) written->push_back(*path);
@@ -292,7 +319,6 @@ int messageCommand(const std::string& credentials, const SendArguments& args) {
     svc::MailOutbox::setUp();
     return withSendMenu(credentials, args.file, [&](AppSession& app, VLNShareViewController& menu) {
         if (auto problem = selectPart(menu, args)) return fail("message: " + *problem);
-        const bool done = args.result == "sent";
         if (args.as == "text") {
             if (menu.isPreviewPage()) return fail("message: the page shows no text");
             menu.performActionForTitle(ns::LocalizedString(u"VLN_Share_TextMessage_Label"));
@@ -306,8 +332,10 @@ int messageCommand(const std::string& credentials, const SendArguments& args) {
             if (auto problem = answerEncoding(app, args)) return fail("message: " + *problem);
         }
         std::vector<ns::String> written;
-        auto sent = runChain(app, done, true, &written);
+        const ChainResult result = chainResult(args.result);
+        auto sent = runChain(app, result, true, &written);
         if (sent.empty()) return fail("message: nothing to send" + (alertShown() ? ": " + question() : std::string()));
+        if (result == ChainResult::Failed) return fail("message: not sent, the composer failed");
         for (std::size_t i = 0; i < sent.size(); ++i) report(i < written.size() ? std::optional<ns::String>(written[i]) : std::nullopt, sent[i], args);
         return 0;
     });
@@ -379,7 +407,7 @@ int splitCommand(const std::string& credentials, const SendArguments& args) {
         }
         const bool iPhoneMessage = service == Fit::cServiceTypeSendTextMessage && args.device == "iphone";
         if (auto problem = chooseLength(app, args.choose, iPhoneMessage)) return fail("split: " + *problem);
-        for (const auto& message : runChain(app, true, false, nullptr))
+        for (const auto& message : runChain(app, ChainResult::Sent, false, nullptr))
             std::cout << message.body.length() << "\t" << escapedLines(message.body).UTF8String() << "\n";
         return 0;
     });

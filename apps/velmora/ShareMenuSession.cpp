@@ -1,8 +1,10 @@
 // Presents the share menu for a file's page.
 #include "apps/velmora/ShareMenuSession.hpp"
 
+#include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/UI/NavigationController.hpp"
 #include "Platform/UI/PopoverController.hpp"
+#include "Platform/UI/Transitions.hpp"
 
 namespace velmora {
 
@@ -27,7 +29,18 @@ std::shared_ptr<VLNShareViewController> presentShareMenuForFile(AppSession& app,
 }
 
 void dismissShareMenu(AppSession& app) {
-    if (app.root->presentedViewController()) app.root->dismissViewControllerAnimated_completion(false, nullptr);
+    // The longest a transition (the menu closing itself after a sent mail,
+    // animated) may take before the menu is asked to go all the same.
+    constexpr double cTransitionWait = 3.0;
+    auto& loop = ns::RunLoop::main();
+    // One request, waited for: the menu may be on its way out already, and a
+    // request made on every turn until it has gone would queue one dismissal
+    // per turn, thousands while an animation runs.
+    loop.runUntil([] { return !ui::Transitions::isRunning(); }, cTransitionWait);
+    if (app.root->presentedViewController()) {
+        app.root->dismissViewControllerAnimated_completion(false, nullptr);
+        loop.runUntil([&app] { return !app.root->presentedViewController(); }, cTransitionWait);
+    }
     app.settle();
 }
 

@@ -49,13 +49,19 @@ set_tests_properties(velmora.pages.backupsAfterRemove PROPERTIES FAIL_REGULAR_EX
 
 # Migrate: an earlier installation's layout (a user file in Repository, the
 # stores in Documents) moved once; a damaged store is reported, never replaced.
+# The old store is made first in a home of the session's own (one page,
+# Work/letter.txt).
 set(migrate_home ${CMAKE_CURRENT_BINARY_DIR}/migrate-home)
+set(migrate_store_home ${CMAKE_CURRENT_BINARY_DIR}/migrate-store-home)
 set(migrate_steps
-  "clean|${CMAKE_COMMAND} -E rm -rf ${migrate_home}"
+  "clean|${CMAKE_COMMAND} -E rm -rf ${migrate_home} ${migrate_store_home}"
+  "storeFolder|velmora --home ${migrate_store_home} storage mkdir Work"
+  "storeLetter|velmora --home ${migrate_store_home} storage put ${pages_data}/letter.txt Work/letter.txt"
+  "storePage|velmora --home ${migrate_store_home} pages add Work/letter.txt"
   "repository|${CMAKE_COMMAND} -E make_directory ${migrate_home}/Documents/Repository"
   "userFile|${CMAKE_COMMAND} -E copy ${pages_data}/letter.txt ${migrate_home}/Documents/Repository/Report.txt"
   "clash|${CMAKE_COMMAND} -E copy ${pages_data}/notes.md ${migrate_home}/Documents/Report.txt"
-  "oldStore|${CMAKE_COMMAND} -E copy ${pages_home}/Documents/Repository/VelmoraPindle.sqlite ${migrate_home}/Documents/"
+  "oldStore|${CMAKE_COMMAND} -E copy ${migrate_store_home}/Documents/Repository/VelmoraPindle.sqlite ${migrate_home}/Documents/"
   "dryRun|velmora --home ${migrate_home} migrate --dry-run"
   "dryRunChangedNothing|${CMAKE_COMMAND} -E compare_files ${pages_data}/letter.txt ${migrate_home}/Documents/Repository/Report.txt"
   "migrate|velmora --home ${migrate_home} migrate"
@@ -67,7 +73,6 @@ set(migrate_steps
   "damagedPages|velmora --home ${migrate_home} pages"
   "damagedKept|${CMAKE_COMMAND} -E compare_files ${pages_data}/letter.txt ${migrate_home}/Documents/Repository/VelmoraPindle.sqlite")
 velmora_quiet_session(migrate ${migrate_steps})
-set_tests_properties(velmora.migrate.clean PROPERTIES DEPENDS velmora.pages.removeMissing)
 set_tests_properties(velmora.migrate.dryRun PROPERTIES PASS_REGULAR_EXPRESSION
   "^Repository/Report.txt -> Report 1.txt\nVelmoraPindle.sqlite -> Repository/VelmoraPindle.sqlite\ncVLNUserDefaultsKeyLocalStorageFilesCopied: NO\ncVLNUserDefaultsKeyCoreDataFilesMovedSuccessfuly: NO\n$")
 set_tests_properties(velmora.migrate.migrate PROPERTIES PASS_REGULAR_EXPRESSION

@@ -14,8 +14,11 @@ set(send_steps
   "parseMail|python3 ${send_data}/parse-mail.py ${send_home}/Outbox/mail-0001.eml"
   "mailText|velmora --home ${send_home} share mail letter.txt --as text --body plain"
   "mailCancelled|velmora --home ${send_home} share mail letter.txt --as text --result cancelled --json"
+  "mailFailed|velmora --home ${send_home} share mail letter.txt --as text --result failed"
   "mailPreview|velmora --home ${send_home} share mail scan.pdf --as attachment --json"
   "messageAttachment|velmora --home ${send_home} share message letter.txt --as attachment --format txt --json"
+  "messageFailed|velmora --home ${send_home} share message letter.txt --as text --result failed"
+  "messageText|velmora --home ${send_home} share message letter.txt --as text"
   "openIn|velmora --home ${send_home} share open-in letter.txt --format rtf --app com.example.reader --json"
   "openInNoApp|velmora --home ${send_home} share open-in letter.txt --format rtf --dismiss"
   "splitAsks|velmora --home ${send_home} share split --service sms --input ${send_data}/sms-161.txt"
@@ -32,6 +35,14 @@ set_tests_properties(velmora.share-send.mailCancelled PROPERTIES PASS_REGULAR_EX
 set_tests_properties(velmora.share-send.mailPreview PROPERTIES PASS_REGULAR_EXPRESSION "\"name\":\"scan.pdf\",\"type\":\"application/pdf\"")
 set_tests_properties(velmora.share-send.messageAttachment PROPERTIES PASS_REGULAR_EXPRESSION
   "Outbox/message-0001.json\".*\"name\":\"letter.txt\",\"type\":\"public.utf8-plain-text\"")
+# A composer that fails: the app logs the failure (its log is on here), the
+# menu stays, nothing reaches the outbox (the next message is the second),
+# and the command fails.
+set_tests_properties(velmora.share-send.mailFailed PROPERTIES WILL_FAIL TRUE ENVIRONMENT "VELMORA_LOG=1" PASS_REGULAR_EXPRESSION
+  "E-mail result: The email message was not saved or queued, possibly due to an error\\..*mail: not sent, the composer failed")
+set_tests_properties(velmora.share-send.messageFailed PROPERTIES WILL_FAIL TRUE ENVIRONMENT "VELMORA_LOG=1" PASS_REGULAR_EXPRESSION
+  "Message result: The message was not sent, possibly due to an error\\..*message: not sent, the composer failed")
+set_tests_properties(velmora.share-send.messageText PROPERTIES PASS_REGULAR_EXPRESSION "Outbox/message-0002.json\n$")
 set_tests_properties(velmora.share-send.openIn PROPERTIES PASS_REGULAR_EXPRESSION "tmp/letter.rtf\",\"bytes\":[1-9][0-9]*,\"app\":\"com.example.reader\",\"menuOpen\":false")
 # No app on the device opens the file: the open-in error, nothing handed over.
 set_tests_properties(velmora.share-send.openInNoApp PROPERTIES WILL_FAIL TRUE PASS_REGULAR_EXPRESSION "Cannot open in another app")
