@@ -7,12 +7,14 @@
 #include "Platform/Text/TextTab.hpp"
 #include "Platform/UI/Application.hpp"
 #include "Platform/UI/StepScript.hpp"
+#include "Platform/UI/SystemSound.hpp"
 #include "Platform/UI/TextSize.hpp"
 #include "Platform/UI/TextView.hpp"
 
 #include <cstdlib>
 #include <functional>
 #include <sstream>
+#include <vector>
 
 namespace velmora::AppSteps {
 
@@ -32,10 +34,6 @@ std::optional<double> textSize(const ns::String& argument) {
 }
 
 const ns::String kParagraphSubject = u"paragraph";
-
-bool isParagraphSubject(const ns::String& argument) {
-    return argument.stringByTrimmingCharactersInSet(ns::CharacterSet::whitespaceCharacterSet()) == kParagraphSubject;
-}
 
 // The paragraph style at the caret of the session's text view (the typing
 // style's in an empty text) as one JSON text.
@@ -62,25 +60,62 @@ std::optional<std::string> paragraphJSON(const ui::TextView& view) {
     return out.str();
 }
 
-// "dump paragraph" joins the subjects of the dump verb registered before.
-void registerDumpParagraph(std::function<void(const std::string&)> print) {
+// The system sounds the run has played, one line each: "sound: FILE" (the
+// file's name), or "sound: ID" for a built-in one.
+std::string playedSoundsText() {
+    std::ostringstream out;
+    const auto played = ui::SystemSounds::playedSounds();
+    for (std::size_t i = 0; i < played.size(); ++i) {
+        if (i) out << "\n";
+        out << "sound: ";
+        if (played[i].path.isEmpty()) out << played[i].soundID;
+        else out << played[i].path.lastPathComponent().UTF8String();
+    }
+    return played.empty() ? std::string("(no sounds)") : out.str();
+}
+
+// The app's own subjects of "dump"; the others go on to the verb registered before.
+using DumpSubject = std::function<Answer(ui::testing::StepSession&, const std::function<void(const std::string&)>&)>;
+const std::vector<std::pair<ns::String, DumpSubject>>& dumpSubjects() {
+    static const std::vector<std::pair<ns::String, DumpSubject>> subjects = {
+        {kParagraphSubject,
+         [](ui::testing::StepSession& session, const std::function<void(const std::string&)>& print) -> Answer {
+             auto view = session.textView();
+             if (!view) return ns::String(u"no text view is shown");
+             auto json = paragraphJSON(*view);
+             if (!json) return ns::String(u"the text at the caret has no paragraph style");
+             if (print) print(*json);
+             return std::nullopt;
+         }},
+        {u"sounds",
+         [](ui::testing::StepSession&, const std::function<void(const std::string&)>& print) -> Answer {
+             if (print) print(playedSoundsText());
+             return std::nullopt;
+         }},
+    };
+    return subjects;
+}
+
+const DumpSubject* dumpSubjectNamed(const ns::String& argument) {
+    const ns::String subject = argument.stringByTrimmingCharactersInSet(ns::CharacterSet::whitespaceCharacterSet());
+    for (const auto& [name, run] : dumpSubjects())
+        if (name == subject) return &run;
+    return nullptr;
+}
+
+void registerDumpSubjects(std::function<void(const std::string&)> print) {
     using ui::testing::StepScript;
     std::optional<ui::testing::StepVerb> before;
     if (auto* verb = StepScript::verbNamed(u"dump")) before = *verb;
     ui::testing::StepVerb verb;
     verb.check = [before](const ns::String& argument) -> Answer {
-        if (isParagraphSubject(argument)) return std::nullopt;
+        if (dumpSubjectNamed(argument)) return std::nullopt;
         if (before) return before->check(argument);
-        return ns::String(u"dump needs \"paragraph\"");
+        return ns::String(u"dump needs \"paragraph\" or \"sounds\"");
     };
     verb.run = [before, print](ui::testing::StepSession& session, const ns::String& argument) -> Answer {
-        if (!isParagraphSubject(argument)) return before ? before->run(session, argument) : Answer(u"dump needs \"paragraph\"");
-        auto view = session.textView();
-        if (!view) return ns::String(u"no text view is shown");
-        auto json = paragraphJSON(*view);
-        if (!json) return ns::String(u"the text at the caret has no paragraph style");
-        if (print) print(*json);
-        return std::nullopt;
+        if (const DumpSubject* subject = dumpSubjectNamed(argument)) return (*subject)(session, print);
+        return before ? before->run(session, argument) : Answer(u"dump needs \"paragraph\" or \"sounds\"");
     };
     StepScript::registerVerb(u"dump", std::move(verb));
 }
@@ -98,7 +133,7 @@ void registerStepVerbs(std::function<void(const std::string&)> print) {
                                                 ui::TextSize::setPreferredBodyFontPointSize(*textSize(argument));
                                                 return std::nullopt;
                                             }});
-    registerDumpParagraph(std::move(print));
+    registerDumpSubjects(std::move(print));
 }
 
 }  // namespace velmora::AppSteps

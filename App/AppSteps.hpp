@@ -6,6 +6,9 @@
 //   dump paragraph      prints the paragraph style at the caret as JSON:
 //                       first_line_indent, head_indent, default_tab_interval,
 //                       tab_stops (their locations in points)
+//   dump sounds         prints the system sounds the run has played, one a
+//                       line: "sound: FILE" (the file's name) or "sound: ID"
+//                       for a built-in one; "(no sounds)" before any
 //
 // Other "dump" subjects go on to the verb registered before. Register these
 // after the other subsystems' verbs.
@@ -19,7 +22,7 @@
 
 namespace velmora::AppSteps {
 
-// `print` receives what "dump paragraph" prints.
+// `print` receives what "dump paragraph" and "dump sounds" print.
 void registerStepVerbs(std::function<void(const std::string&)> print);
 
 }  // namespace velmora::AppSteps

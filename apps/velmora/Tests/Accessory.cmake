@@ -54,3 +54,10 @@ set_tests_properties(velmora.edit.panelBadStepperFails PROPERTIES PASS_REGULAR_E
 add_test(NAME velmora.edit.dumpPanelNeedsAnOpenPanel COMMAND sh -c
   "printf 'type x\\ndump panel\\n' | ${VELMORA_BAR} ${BAR_DATA}/panels_sample.md --steps - 2>&1 >/dev/null; test $? -eq 2")
 set_tests_properties(velmora.edit.dumpPanelNeedsAnOpenPanel PROPERTIES PASS_REGULAR_EXPRESSION "line 2: no panel is open")
+
+# In an app run, the dictionary panel's next-unknown-word search that finds
+# nothing rings the editor's bell, which the app ships.
+set(BELL_HOME ${CMAKE_CURRENT_BINARY_DIR}/bell-home)
+add_test(NAME velmora.run.nothingFoundRingsTheBell COMMAND sh -c
+  "rm -rf ${BELL_HOME} && $<TARGET_FILE:velmora> --home ${BELL_HOME} launch >/dev/null && printf 'Hello world\\n' >${BELL_HOME}/Documents/known.txt && printf 'open known.txt\\ntap Edit\\ncaret 3\\nbar tap more\\npanel tap 130\\nwait 1\\npanel link next\\nwait 1\\ndump sounds\\n' | $<TARGET_FILE:velmora> --home ${BELL_HOME} run -")
+set_tests_properties(velmora.run.nothingFoundRingsTheBell PROPERTIES PASS_REGULAR_EXPRESSION "sound: Bell.aif\n" ENVIRONMENT "VELMORA_LOG=0")
