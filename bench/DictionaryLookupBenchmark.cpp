@@ -13,12 +13,21 @@
 // as a process (the first run, which may build the spelling index, and the
 // median of the next ones) beside one "hunspell -a" and "aspell -a" process
 // per word.
+// Before the timings, the quality of the corrections on three sets, top-1
+// and top-3 beside hunspell's and aspell's guesses: English and German
+// misspellings made by rule from the word lists (one vowel typed for another,
+// a letter put in, a doubled letter typed once), and English misspellings
+// from a public list of common ones (codespell's, Debian codespell).
 //
 //   DictionaryLookupBenchmark [WORD-DATABASE-FOLDER]
 //   VELMORA_BENCH_WORDS=N  misspellings per language (default 2000)
 //   VELMORA_BENCH_MISSES=1 also print each word whose first correction is wrong
 //   VELMORA_BENCH_SLOWEST=1 also print the words of the slowest twentieth of full lookups
 //   VELMORA_BENCH_LANGUAGES=de_DE  only these languages (comma-separated ids)
+//   VELMORA_BENCH_SET_WORDS=N  misspellings per quality set (default 1000; the
+//                              list of common misspellings gives at most 500)
+//   VELMORA_BENCH_SETS_ONLY=1  only the quality sets
+//   VELMORA_BENCH_NO_PEERS=1   the quality sets without hunspell and aspell
 #include "Dictionary/Corpus/VLNDictionaryCorpus.hpp"
 #include "Dictionary/Facade/VLNDictionary.hpp"
 #include "Dictionary/Operation/VLNDictionaryOperation.hpp"
@@ -29,8 +38,10 @@
 #include "Platform/Services/TextChecker/TextChecker.hpp"
 #include "bench/BenchmarkSupport.hpp"
 #include "bench/ChildProcess.hpp"
+#include "bench/Misspellings.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -55,78 +66,12 @@
 
 namespace {
 
-struct Misspelling {
-    std::string typed, intended;
-};
-
-struct Language {
-    const char* id;
-    const char* wordList;
-    const char* keyboard[3];
-};
-
-const Language cLanguages[] = {
-    {"en_US", "/usr/share/dict/american-english", {"qwertyuiop", "asdfghjkl", "zxcvbnm"}},
-    {"de_DE", "/usr/share/dict/ngerman", {"qwertzuiopü", "asdfghjklöä", "yxcvbnm"}},
-};
-
-// The letters left and right of a letter on the language's keyboard.
-std::u16string neighbours(const Language& language, char16_t letter) {
-    for (const char* row : language.keyboard) {
-        const std::u16string keys = ns::String(row).utf16();
-        const auto at = keys.find(letter);
-        if (at == std::u16string::npos) continue;
-        std::u16string pair;
-        if (at > 0) pair += keys[at - 1];
-        if (at + 1 < keys.size()) pair += keys[at + 1];
-        return pair;
-    }
-    return {};
-}
-
-std::vector<Misspelling> makeMisspellings(const Language& language, std::size_t wanted) {
-    std::vector<ns::String> words;
-    std::ifstream in(language.wordList);
-    for (std::string line; std::getline(in, line);) {
-        ns::String word(line);
-        if (word.length() < 4) continue;
-        bool letters = std::all_of(word.utf16().begin(), word.utf16().end(), [](char16_t c) {
-            return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0x17F);
-        });
-        if (letters) words.push_back(word);
-    }
-    std::vector<Misspelling> out;
-    if (words.empty()) return out;
-    svc::TextChecker checker;
-    const ns::String id(language.id);
-    auto misspelled = [&](const ns::String& w) {
-        return !checker.rangeOfMisspelledWordInString_range_startingAt_wrap_language(w, {0, w.length()}, 0, false, id)
-                    .isNotFound();
-    };
-    std::mt19937 random(20261215);
-    for (std::size_t attempts = 0; out.size() < wanted && attempts < wanted * 20; ++attempts) {
-        const ns::String& word = words[random() % words.size()];
-        std::u16string typed = word.utf16();
-        const std::size_t at = random() % typed.size();
-        switch (random() % 4) {
-        case 0: typed.erase(at, 1); break;
-        case 1:
-            if (at + 1 < typed.size()) std::swap(typed[at], typed[at + 1]);
-            break;
-        case 2: {
-            const std::u16string near = neighbours(language, typed[at]);
-            if (near.empty()) continue;
-            typed[at] = near[random() % near.size()];
-            break;
-        }
-        default: typed.insert(at, 1, typed[at]); break;
-        }
-        const ns::String candidate(typed);
-        if (candidate == word || misspelled(word) || !misspelled(candidate)) continue;
-        out.push_back({candidate.UTF8String(), word.UTF8String()});
-    }
-    return out;
-}
+using bench::Language;
+using bench::Misspelling;
+using bench::Slip;
+using bench::cLanguages;
+using bench::commonMisspellings;
+using bench::makeMisspellings;
 
 struct Figures {
     std::vector<double> ms;
@@ -209,19 +154,27 @@ public:
         if (pid_ > 0) waitpid(pid_, nullptr, 0);
     }
     bool ok() const { return ok_; }
-    // The first guess; empty when there is none or the word is accepted.
-    std::string firstGuess(const std::string& word) {
+    // The guesses in their order; none when there is none or the word is accepted.
+    std::vector<std::string> guesses(const std::string& word) {
         std::fprintf(in_, "^%s\n", word.c_str());
         std::fflush(in_);
-        std::string first;
+        std::vector<std::string> found;
         while (auto line = readLine()) {
             if (line->empty()) break;
-            if ((*line)[0] == '&') {
-                const auto colon = line->find(": ");
-                if (colon != std::string::npos) first = line->substr(colon + 2, line->find(',', colon) - colon - 2);
+            if ((*line)[0] != '&') continue;
+            const auto colon = line->find(": ");
+            if (colon == std::string::npos) continue;
+            for (std::size_t at = colon + 2; at < line->size();) {
+                const auto comma = line->find(", ", at);
+                found.push_back(line->substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+                at = comma == std::string::npos ? line->size() : comma + 2;
             }
         }
-        return first;
+        return found;
+    }
+    std::string firstGuess(const std::string& word) {
+        const auto all = guesses(word);
+        return all.empty() ? std::string() : all.front();
     }
 
 private:
@@ -376,6 +329,76 @@ void measureProcesses(const Language& language, const std::string& folder, const
     std::filesystem::remove_all(home);
 }
 
+// Top-1 and top-3 of a list of corrections.
+struct Hits {
+    int first = 0, three = 0, words = 0;
+    void add(const std::vector<std::string>& list, const std::string& intended) {
+        ++words;
+        const auto at = std::find(list.begin(), list.end(), intended);
+        first += at == list.begin() && at != list.end();
+        three += at != list.end() && at - list.begin() < 3;
+    }
+    std::string text() const {
+        char line[64];
+        std::snprintf(line, sizeof line, "top-1 %5.1f %%  top-3 %5.1f %%", 100.0 * first / std::max(words, 1),
+                      100.0 * three / std::max(words, 1));
+        return line;
+    }
+};
+
+// The quality of the corrections on one set: the pipeline's (a prediction
+// lookup's corrections) beside hunspell's and aspell's guesses.
+void measureSet(VLNDictionary& dictionary, const Language& language, const char* title,
+                const std::vector<Misspelling>& words) {
+    std::printf("  set %s: %zu misspellings\n", title, words.size());
+    if (words.empty()) return;
+    Hits ours;
+    const bool misses = std::getenv("VELMORA_BENCH_MISSES") != nullptr;
+    for (const auto& m : words) {
+        double ms = 0;
+        auto op = lookUp(dictionary, m.typed, VLNDictionaryLookupType::Prediction, &ms);
+        std::vector<std::string> list;
+        for (const auto& entry : op ? op->pSuggestions() : VLNDictionaryEntries())
+            list.push_back(entry->pWord().value_or(ns::String()).UTF8String());
+        ours.add(list, m.intended);
+        if (misses && (list.empty() || list[0] != m.intended)) {
+            std::printf("    miss: %s -> %s, ours", m.typed.c_str(), m.intended.c_str());
+            for (std::size_t i = 0; i < list.size() && i < 3; ++i) std::printf(" %s", list[i].c_str());
+            std::printf("\n");
+        }
+    }
+    std::printf("    %-10s %s\n", "ours", ours.text().c_str());
+    const std::string lang = language.id;
+    const std::pair<const char*, std::vector<std::string>> peers[] = {
+        {"hunspell", {bench::findTool("hunspell"), "-a", "-d", lang}},
+        {"aspell", {bench::findTool("aspell"), "-a", "--lang=" + lang}}};
+    for (const auto& [name, command] : peers) {
+        if (std::getenv("VELMORA_BENCH_NO_PEERS")) break;
+        if (command[0].empty()) {
+            std::printf("    %-10s not installed\n", name);
+            continue;
+        }
+        Peer peer(command);
+        if (!peer.ok()) {
+            std::printf("    %-10s no dictionary for this language\n", name);
+            continue;
+        }
+        Hits hits;
+        for (const auto& m : words) hits.add(peer.guesses(m.typed), m.intended);
+        std::printf("    %-10s %s\n", name, hits.text().c_str());
+    }
+}
+
+void measureSets(VLNDictionary& dictionary, const Language& language) {
+    const char* count = std::getenv("VELMORA_BENCH_SET_WORDS");
+    const std::size_t wanted = count ? std::strtoul(count, nullptr, 10) : 1000;
+    measureSet(dictionary, language, "vowel typed for another, letter put in, double typed once",
+               makeMisspellings(language, wanted, {Slip::Vowel, Slip::Inserted, Slip::DoubleDropped}, 20261217));
+    if (std::string(language.id) == "en_US")
+        measureSet(dictionary, language, "common misspellings (codespell's list)",
+                   commonMisspellings(language, std::min<std::size_t>(wanted, 500)));
+}
+
 // The heap in use and the resident set, in MB.
 double heapMegabytes() {
     const auto info = mallinfo2();
@@ -401,6 +424,8 @@ void measure(const Language& language, const std::string& folder, std::size_t wa
     dictionary->setLanguage(ns::String(language.id));
     const bool database = dictionary->pExtendedDictionary() && dictionary->pExtendedDictionary()->isOpen();
     std::printf("  word database: %s\n", database ? "open" : "missing (run the worddbs target or name its folder)");
+    measureSets(*dictionary, language);
+    if (std::getenv("VELMORA_BENCH_SETS_ONLY")) return;
     Steps steps;
     dictionary->setPipelineStepObserver([&](const char* name) { steps.enter(name); });
 

@@ -1,9 +1,17 @@
 // How often text of undeclared encoding is read right: our reading (the
 // standard detector, then the scoring) beside ICU's detector and uchardet,
-// over every file of the encoding fixtures. A file is read right when its
-// text equals the UTF-8 original "<name>.txt" (a byte-order mark is no text).
-//   EncodingDetectionBenchmark [--folder DIR] [--list]
+// over two sets: every file of the encoding fixtures (a file is read right
+// when its text equals the UTF-8 original "<name>.txt"; a byte-order mark is
+// no text), and samples made at the start from the translated message
+// catalogs of the system's essential packages, encoded with iconv into the
+// code pages of 20 languages (bench/EncodingSamples.hpp). For the samples it
+// also names those uchardet reads right and we do not.
+//   EncodingDetectionBenchmark [--folder DIR] [--locales DIR] [--list] [--write DIR]
+// --write keeps the samples there as fixtures are kept: NAME.txt in UTF-8
+// and NAME.ENCODING.txt.
 #include "Platform/Foundation/Values/Data.hpp"
+#include "Platform/Foundation/Text/StringEncoding.hpp"
+#include "bench/EncodingSamples.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Encoding.hpp"
 
 #include <uchardet/uchardet.h>
@@ -18,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,10 +61,15 @@ std::optional<std::u16string> decodeNamed(const std::string& bytes, const char* 
     return out;
 }
 
+// The encoding our last reading used, for the listing.
+std::string ourLastEncoding;
+
 std::optional<std::u16string> readOurs(const std::string& bytes) {
     const ns::Data data = ns::Data::fromString(bytes);
     ns::StringEncoding used{};
     auto text = NSString_NYXAdditions::stringWithContentsOfData_usedEncoding_error(&data, &used, nullptr);
+    const auto* info = ns::stringEncodingInfo(used);
+    ourLastEncoding = text ? (info ? info->ianaName : "?") : "none";
     if (!text) return std::nullopt;
     return text->utf16();
 }
@@ -92,43 +106,96 @@ std::u16string utf16(const std::string& utf8) {
     return out;
 }
 
+struct Detector {
+    const char* name;
+    std::optional<std::u16string> (*read)(const std::string&);
+    int right = 0;
+};
+
+struct Case {
+    std::string name, encoding;
+    std::u16string expected;
+    std::string bytes;
+};
+
+// Reads every case with each detector and prints the rates; with `list`
+// each case's answers, and each case uchardet reads right and we do not.
+void measure(const char* title, const std::vector<Case>& cases, bool list) {
+    Detector detectors[] = {{"ours", readOurs}, {"ICU", readWithIcu}, {"uchardet", readWithUchardet}};
+    std::vector<std::string> behindUchardet;
+    std::map<std::string, std::pair<int, int>> ourByEncoding;  // right, total
+    std::set<std::string> encodings;
+    for (const auto& c : cases) {
+        if (list) std::printf("%-40s", c.name.c_str());
+        bool right[3];
+        for (int d = 0; d < 3; ++d) {
+            right[d] = detectors[d].read(c.bytes) == c.expected;
+            detectors[d].right += right[d];
+            if (list) std::printf(" %-8s %s", detectors[d].name, right[d] ? "right" : "WRONG");
+        }
+        if (list && !right[0]) std::printf(" (ours: %s)", ourLastEncoding.c_str());
+        if (list) std::printf("\n");
+        if (right[2] && !right[0]) behindUchardet.push_back(c.name);
+        if (!c.encoding.empty()) {
+            encodings.insert(c.encoding);
+            ourByEncoding[c.encoding].first += right[0];
+            ++ourByEncoding[c.encoding].second;
+        }
+    }
+    const std::size_t total = cases.size();
+    std::printf("%s: %zu cases", title, total);
+    if (!encodings.empty()) std::printf(" in %zu encodings", encodings.size());
+    std::printf("\n");
+    for (const auto& detector : detectors) {
+        std::printf("  %-10s %3d right  %5.1f %%\n", detector.name, detector.right,
+                    total ? 100.0 * detector.right / static_cast<double>(total) : 0.0);
+    }
+    std::printf("  read right by uchardet, not by ours: %zu\n", behindUchardet.size());
+    for (const auto& name : behindUchardet) std::printf("    %s\n", name.c_str());
+    if (list && !ourByEncoding.empty()) {
+        std::printf("  ours by encoding:");
+        for (const auto& [encoding, counts] : ourByEncoding) std::printf(" %s %d/%d", encoding.c_str(), counts.first, counts.second);
+        std::printf("\n");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     fs::path folder = ENCODING_FIXTURES;
+    std::string locales = "/usr/share/locale";
+    std::string write;
     bool list = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--folder") == 0 && i + 1 < argc) folder = argv[++i];
+        if (std::strcmp(argv[i], "--locales") == 0 && i + 1 < argc) locales = argv[++i];
         if (std::strcmp(argv[i], "--list") == 0) list = true;
+        if (std::strcmp(argv[i], "--write") == 0 && i + 1 < argc) write = argv[++i];
     }
     std::map<std::string, fs::path> files;
     for (const auto& entry : fs::directory_iterator(folder)) {
         if (entry.path().extension() == ".txt") files[entry.path().filename().string()] = entry.path();
     }
-    struct Detector {
-        const char* name;
-        std::optional<std::u16string> (*read)(const std::string&);
-        int right = 0;
-    };
-    Detector detectors[] = {{"ours", readOurs}, {"ICU", readWithIcu}, {"uchardet", readWithUchardet}};
-    int total = 0;
+    std::vector<Case> fixtures;
     for (const auto& [name, path] : files) {
         const std::string stem = name.substr(0, name.find('.'));
-        const std::u16string expected = utf16(readBytes(folder / (stem + ".txt")));
-        const std::string bytes = readBytes(path);
-        ++total;
-        if (list) std::printf("%-40s", name.c_str());
-        for (auto& detector : detectors) {
-            const bool right = detector.read(bytes) == expected;
-            detector.right += right;
-            if (list) std::printf(" %-8s %s", detector.name, right ? "right" : "WRONG");
+        fixtures.push_back({name, "", utf16(readBytes(folder / (stem + ".txt"))), readBytes(path)});
+    }
+    measure(("fixture files in " + folder.string()).c_str(), fixtures, list);
+    std::vector<Case> samples;
+    std::set<std::string> languages;
+    for (const auto& sample : bench::makeEncodingSamples(locales)) {
+        samples.push_back({sample.name, sample.encoding, utf16(sample.utf8), sample.bytes});
+        if (!write.empty()) {
+            fs::create_directories(write);
+            const std::string kind = sample.name.substr(sample.name.rfind('.') + 1);
+            const std::string stem = sample.language + "_" + sample.encoding + "_" + kind;
+            std::ofstream(fs::path(write) / (stem + ".txt"), std::ios::binary) << sample.utf8;
+            std::ofstream(fs::path(write) / (stem + "." + sample.encoding + ".txt"), std::ios::binary) << sample.bytes;
         }
-        if (list) std::printf("\n");
+        languages.insert(sample.language);
     }
-    std::printf("%d fixture files in %s\n", total, folder.c_str());
-    for (const auto& detector : detectors) {
-        std::printf("%-10s %3d right  %5.1f %%\n", detector.name, detector.right,
-                    total ? 100.0 * detector.right / total : 0.0);
-    }
+    measure(("samples of " + std::to_string(languages.size()) + " languages from the catalogs in " + locales).c_str(),
+            samples, list);
     return 0;
 }

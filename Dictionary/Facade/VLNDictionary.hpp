@@ -197,7 +197,8 @@ public:
     // After the filter: the checker's guesses that passed it first, in its
     // order; then the other
     // corrections. A candidate one swap or one key away from the word goes
-    // first when the first guess is neither and lies farther from the word.
+    // first when the first guess is neither and lies farther from the word
+    // (a name lying farther from a word typed in small letters).
     void rankCorrections_withGuesses_forWord(VLNDictionaryEntries& corrections, const VLNDictionaryEntries& guesses,
                                              const ns::String& word);
     // Completions grouped under their shortest stem beyond the device's group limit.

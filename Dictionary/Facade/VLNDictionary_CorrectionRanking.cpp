@@ -61,14 +61,16 @@ void VLNDictionary::rankCorrections_withGuesses_forWord(VLNDictionaryEntries& co
     if (!ranked.empty() && !isPlainSlip(wordOf(ranked.front()), word, language)) {
         // The checker already weighs slips: a slip beats its first guess only
         // when that guess lies farther from the word (a candidate the checker
-        // did not know, from the word database).
-        auto distance = [&](const ns::String& candidate) {
-            return svc::spellingDistance(svc::utf32FromUTF8(lower.UTF8String()),
-                                         svc::utf32FromUTF8(candidate.lowercaseString().UTF8String()), language);
+        // did not know, from the word database), a name guessed for a word
+        // typed in small letters counting farther as the checker counts it
+        // ("doube": "Doubs" is one key off, but a name).
+        auto cost = [&](const ns::String& candidate) {
+            return svc::guessCost(svc::utf32FromUTF8(word.UTF8String()), svc::utf32FromUTF8(candidate.UTF8String()),
+                                  language);
         };
-        const double first = distance(wordOf(ranked.front()));
+        const double first = cost(wordOf(ranked.front()));
         auto slip = std::find_if(ranked.begin() + 1, ranked.end(), [&](const VLNDictionaryEntryPtr& e) {
-            return isPlainSlip(wordOf(e), word, language) && distance(wordOf(e)) < first;
+            return isPlainSlip(wordOf(e), word, language) && cost(wordOf(e)) < first;
         });
         if (slip != ranked.end()) std::rotate(ranked.begin(), slip, slip + 1);
     }

@@ -229,6 +229,29 @@ TEST_F(LookupPipelineTests, TheCheckersFirstGuessSurvivesTheFuzzyFilter) {
     EXPECT_EQ(std::count(corrections.begin(), corrections.end(), ns::String(u"xylophone")), 0);
 }
 
+// A correction one key off goes before the checker's first guess only when
+// it lies nearer the typed word; a name lies farther from a word typed in
+// small letters, as the checker's own ranking counts it.
+TEST_F(LookupPipelineTests, ANameOneKeyOffGoesFirstOnlyForAWordTypedAsAName) {
+    const struct {
+        const char* typed;
+        Words guesses;
+        const char* first;
+    } cases[] = {
+        {"doube", {u"double", u"Doubs"}, "double"},  // "Doubs": e for s, one key off, but a name
+        {"Doube", {u"Double", u"Doubs"}, "Doubs"},   // typed as a name: the nearer slip leads
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        dictionary_->clearCache();
+        checker_->misspelled = {c.typed};
+        checker_->guesses = c.guesses;
+        const auto corrections = wordsOf(lookUp(ns::String(c.typed))->list(VLNDictionaryList::Suggestions));
+        ASSERT_FALSE(corrections.empty());
+        EXPECT_EQ(corrections.front(), ns::String(c.first));
+    }
+}
+
 TEST_F(LookupPipelineTests, APredictionStopsAskingTheCheckerAtTheCap) {
     checker_->guesses = {u"helium"};
     const struct {

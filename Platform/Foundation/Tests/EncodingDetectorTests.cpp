@@ -68,15 +68,18 @@ TEST(EncodingDetector, AnswersOnlyWhenSure) {
         {"Windows1252German", encodedText(kGerman, WindowsCP1252StringEncoding), std::nullopt},
         {"Latin1German", encodedText(kGerman, ISOLatin1StringEncoding), std::nullopt},
         // Without a mark, UTF-16 of mostly Latin text is known by where its zero
-        // bytes stand (ASCII text of it is valid UTF-8 too); Cyrillic has too
-        // few zero bytes and is left to the scoring.
+        // bytes stand (ASCII text of it is valid UTF-8 too); Cyrillic by its
+        // few zero bytes beside the one high byte of its letters.
         {"Utf16LittleEndianWithoutBom", encodedText(kGerman, UTF16LittleEndianStringEncoding),
          UTF16LittleEndianStringEncoding},
         {"AsciiUtf16LittleEndianWithoutBom", encodedText(kEnglish, UTF16LittleEndianStringEncoding),
          UTF16LittleEndianStringEncoding},
         {"AsciiUtf16BigEndianWithoutBom", encodedText(kEnglish, UTF16BigEndianStringEncoding),
          UTF16BigEndianStringEncoding},
-        {"Utf16BigEndianWithoutBom", encodedText(kRussian, UTF16BigEndianStringEncoding), std::nullopt},
+        {"CyrillicUtf16BigEndianWithoutBom", encodedText(kRussian, UTF16BigEndianStringEncoding),
+         UTF16BigEndianStringEncoding},
+        {"CyrillicUtf16LittleEndianWithoutBom", encodedText(kRussian, UTF16LittleEndianStringEncoding),
+         UTF16LittleEndianStringEncoding},
         {"OddLengthIsNoUtf16", Data::fromString(std::string("a\0b\0c", 5)), std::nullopt},
         // Seven-bit escapes are valid ASCII: the escape sequences decide.
         {"Iso2022Jp", encodedText(kJapanese, ISO2022JPStringEncoding), ISO2022JPStringEncoding},
@@ -105,6 +108,61 @@ TEST(EncodingDetector, DecodesTrustedGuessesToTheOriginalText) {
     auto czech = EncodingDetector::standard().detect(encodedText(kCzech, WindowsCP1250StringEncoding));
     ASSERT_TRUE(czech.has_value());
     EXPECT_EQ(czech->text, String(kCzech));
+}
+
+// Code pages of Central and Eastern Europe put their quotes, dashes and
+// ellipsis (and CP866 its capitals С to Ч) on the bytes of Windows Latin 1's
+// typographic marks; those marks at word edges must not make them Western.
+TEST(EncodingDetector, ReadsCodePagesWhoseMarksShareWindowsLatin1Bytes) {
+    struct Case {
+        const char* name;
+        const char16_t* text;
+        StringEncoding written;
+    };
+    const char16_t* const polish =
+        u"„Nie spiesz się” – powiedziała babcia – „herbata jest jeszcze gorąca”. Rano przeszliśmy przez most, "
+        u"gdy słońce wschodziło nad wzgórzami… Drzewa były zielone, ulice ciche, a z daleka słychać było dzwony. "
+        u"Potem piliśmy kawę i jedliśmy świeży chleb z serem.\n";
+    // Czech puts a no-break space after a one-letter preposition.
+    const char16_t* const czech =
+        u"Šli jsme přes most brzy ráno, když slunce vycházelo nad kopci. Stromy byly zelené, ulice tiché "
+        u"a\u00A0v\u00A0dálce bylo slyšet zvonění zvonů. „Nespěchej,“ řekla babička, „čaj je ještě horký.“ "
+        u"Potom jsme pili kávu a\u00A0jedli čerstvý chléb se sýrem.\n";
+    const char16_t* const russian =
+        u"«Не торопись, — сказала бабушка, — чай ещё горячий». Мы шли по мосту рано утром, когда солнце "
+        u"поднималось над холмами… Деревья были зелёными, улицы тихими, а вдали слышался звон колоколов.\n";
+    // С is 0x91 in CP866, a quote in Windows Latin 1.
+    const char16_t* const russianLine = u"Старый Смотритель Самсон Вырин читал Сказки у окна.\n";
+    const char16_t* const turkish =
+        u"“Acele etmeyelim,” dedi büyükannem, “çay hâlâ sıcak.” Sabah erkenden yola çıktık; köprünün üzerinden "
+        u"geçerken güneş tepelerin ardından yükseliyordu. Ağaçlar yemyeşildi, sokaklar sessizdi — uzaktan "
+        u"yalnızca çan sesleri duyuluyordu…\n";
+    // і, ї and є are box-drawing pieces in KOI8-R.
+    const char16_t* const ukrainian =
+        u"Ми йшли мостом рано вранці, коли сонце сходило над пагорбами. Дерева були зелені, вулиці тихі, а "
+        u"здалеку було чути дзвін дзвонів. Потім ми пили чай і їли свіжий хліб із сиром, і всі раділи.\n";
+    const char16_t* const lithuanian =
+        u"Anksti ryte ėjome per tiltą, kai saulė kilo virš kalvų. Medžiai buvo žali, gatvės tylios, o iš tolo "
+        u"girdėjosi varpų skambėjimas. „Neskubėk,“ pasakė močiutė, „arbata dar karšta.“ Paskui gėrėme kavą ir "
+        u"valgėme šviežią duoną su sūriu.\n";
+    const Case cases[] = {
+        {"Windows1250PolishQuotesAndDashes", polish, WindowsCP1250StringEncoding},
+        {"Windows1250CzechNoBreakSpaces", czech, WindowsCP1250StringEncoding},
+        {"Windows1251RussianDashesAndEllipsis", russian, WindowsCP1251StringEncoding},
+        {"Cp866RussianCapitals", russianLine, DOSRussianStringEncoding},
+        // Guessed as ISO Latin 5, whose control characters stand where these quotes do.
+        {"Windows1254TurkishQuotes", turkish, WindowsCP1254StringEncoding},
+        {"Koi8uUkrainian", ukrainian, KOI8UStringEncoding},
+        {"Windows1257LithuanianQuotes", lithuanian, WindowsBalticRimStringEncoding},
+        {"Iso885913Lithuanian", lithuanian, ISOLatin7StringEncoding},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto detected = EncodingDetector::standard().detect(encodedText(c.text, c.written));
+        ASSERT_TRUE(detected.has_value());
+        EXPECT_EQ(detected->encoding, c.written);
+        EXPECT_EQ(detected->text, String(c.text));
+    }
 }
 
 // Plain seven-bit text is passed over eight bytes at a time: an escape

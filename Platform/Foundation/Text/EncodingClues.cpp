@@ -3,6 +3,8 @@
 
 #include "Platform/Foundation/Text/ASCIIRuns.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace ns::encoding_clues {
@@ -61,13 +63,27 @@ std::optional<StringEncoding> utf16ByZeroBytes(const std::uint8_t* bytes, std::s
     if (!std::memchr(bytes, 0, length)) return std::nullopt;
     std::size_t zeroEven = 0;
     std::size_t zeroOdd = 0;
+    // How often each value stands at even and at odd offsets.
+    std::array<std::size_t, 256> even{}, odd{};
     for (std::size_t i = 0; i < length; i += 2) {
         zeroEven += bytes[i] == 0;
         zeroOdd += bytes[i + 1] == 0;
+        ++even[bytes[i]];
+        ++odd[bytes[i + 1]];
     }
     const std::size_t pairs = length / 2;
     if (zeroEven == 0 && zeroOdd * 4 >= pairs) return UTF16LittleEndianStringEncoding;
     if (zeroOdd == 0 && zeroEven * 4 >= pairs) return UTF16BigEndianStringEncoding;
+    // Text of one alphabetic script beyond Latin (Cyrillic, Greek, Hebrew,
+    // Arabic, Thai) has fewer zero bytes, only before its blanks, digits and
+    // punctuation, but its letters share one high byte: zero and that byte
+    // are nearly all the high bytes.
+    auto oneScript = [&](const std::array<std::size_t, 256>& high) {
+        const std::size_t script = *std::max_element(high.begin() + 1, high.end());
+        return (high[0] + script) * 10 >= pairs * 9;
+    };
+    if (zeroEven == 0 && oneScript(odd)) return UTF16LittleEndianStringEncoding;
+    if (zeroOdd == 0 && oneScript(even)) return UTF16BigEndianStringEncoding;
     return std::nullopt;
 }
 

@@ -15,8 +15,10 @@ namespace ns::encoding_clues {
 
 // UTF-16 little- or big-endian when an even number of bytes holds zero bytes
 // at odd offsets only (little-endian) or at even offsets only (big-endian),
-// in at least a quarter of the pairs, as mostly-Latin text does. The caller
-// confirms by a strict decode.
+// in at least a quarter of the pairs, as mostly-Latin text does, or fewer
+// zero bytes where those and one other value make nine tenths of the high
+// bytes, as text of one script beyond Latin does (Cyrillic: 0x04). The
+// caller confirms by a strict decode.
 std::optional<StringEncoding> utf16ByZeroBytes(const std::uint8_t* bytes, std::size_t length);
 
 // ISO-2022-JP or ISO-2022-KR for seven-bit bytes that hold the escape

@@ -76,7 +76,8 @@ bool isMultiByteFamily(EncodingFamily family) {
 // Whether a single-byte decoding reads like text: no control characters, and
 // no symbol or punctuation wedged between two letters ("ni–o", "cafŽ" are
 // Mac OS Roman bytes read in a Central European code page). The typographic
-// apostrophe is allowed inside words.
+// apostrophe, the hyphens of U+2010 and U+2011 and the no-break spaces are
+// allowed between letters ("z\u00A0jedné" in Czech).
 bool isLetter(char16_t c) {
     // ASCII letters are known without a property lookup.
     if (c < 0x80) return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
@@ -95,8 +96,9 @@ bool readsLikeText(const String& text) {
         if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r' && c != u'\f') || (c >= 0x7F && c <= 0x9F)) {
             return false;
         }
-        if (c < 0x80 || c == 0x2019 || i == 0 || i + 1 == count) continue;
-        if (isLetter(u[i - 1]) && isLetter(u[i + 1]) && !u_isalpha(c) && u_charType(c) != U_NON_SPACING_MARK) {
+        if (c < 0x80 || c == 0x2019 || c == 0x2010 || c == 0x2011 || i == 0 || i + 1 == count) continue;
+        if (isLetter(u[i - 1]) && isLetter(u[i + 1]) && !u_isalpha(c) && u_charType(c) != U_NON_SPACING_MARK &&
+            u_charType(c) != U_SPACE_SEPARATOR) {
             return false;
         }
     }
@@ -107,6 +109,56 @@ bool isTrustedGuess(StringEncoding encoding) {
     const auto* info = stringEncodingInfo(encoding);
     if (!info || info->isMacEncoding) return false;
     return info->family != EncodingFamily::Unicode && info->family != EncodingFamily::WesternLatin;
+}
+
+// KOI8-U is KOI8-R with Ukrainian and Belarusian letters where KOI8-R has
+// box-drawing pieces; the statistical guess names KOI8-R for both.
+bool holdsKoi8uLetters(const Data& bytes) {
+    static constexpr unsigned char letters[] = {0xA4, 0xA6, 0xA7, 0xAD, 0xB4, 0xB6, 0xB7, 0xBD};
+    const auto* begin = bytes.bytes();
+    const auto* end = begin + bytes.length();
+    return std::find_first_of(begin, end, std::begin(letters), std::end(letters)) != end;
+}
+
+// The Windows code page that holds an ISO 8859 part's letters and puts
+// quotes, dashes and the ellipsis on 0x80–0x9F, where the ISO part has
+// control characters.
+std::optional<StringEncoding> windowsSibling(StringEncoding iso) {
+    switch (iso) {
+    case ISOLatin2StringEncoding: return WindowsCP1250StringEncoding;
+    case ISOLatinGreekStringEncoding: return WindowsCP1253StringEncoding;
+    case ISOLatin5StringEncoding: return WindowsCP1254StringEncoding;
+    case ISOLatinHebrewStringEncoding: return WindowsHebrewStringEncoding;
+    case ISOLatin7StringEncoding: return WindowsBalticRimStringEncoding;
+    default: return std::nullopt;
+    }
+}
+
+bool holdsC1Bytes(const Data& bytes) {
+    const auto* begin = bytes.bytes();
+    return std::any_of(begin, begin + bytes.length(), [](unsigned char b) { return b >= 0x80 && b <= 0x9F; });
+}
+
+// The statistical guess's decoding, when it is an encoding the guess is
+// trusted for and, for a single-byte one, the text reads like text.
+std::optional<DetectedText> trustedGuess(const Data& bytes) {
+    auto guess = statisticalGuess(bytes);
+    if (!guess || !isTrustedGuess(*guess)) return std::nullopt;
+    if (*guess == KOI8RStringEncoding && holdsKoi8uLetters(bytes)) guess = KOI8UStringEncoding;
+    // The guess names the ISO part for text of its Windows sibling too; bytes
+    // that are control characters in the ISO part decide for the sibling.
+    if (auto sibling = windowsSibling(*guess); sibling && holdsC1Bytes(bytes)) guess = sibling;
+    const bool singleByte = !isMultiByteFamily(stringEncodingInfo(*guess)->family);
+    const auto* begin = bytes.bytes();
+    // A wrong single-byte guess usually shows in its first lines; a large
+    // file is decoded whole only when they read like text.
+    if (singleByte && static_cast<size_t>(bytes.length()) > kSampledHead) {
+        auto prefix = String::stringWithData_encoding(Data(begin, kSampledHead), *guess);
+        if (prefix && !readsLikeText(*prefix)) return std::nullopt;
+    }
+    auto decoded = decodeAs(bytes, *guess);
+    if (decoded && singleByte && !readsLikeText(decoded->text)) return std::nullopt;
+    return decoded;
 }
 
 class StandardEncodingDetector final : public EncodingDetector {
@@ -134,23 +186,24 @@ public:
             if (decoded && decoded->text.utf16().find(u'\x1B') == std::u16string::npos) return decoded;
         }
         if (auto utf8 = decodeAs(bytes, UTF8StringEncoding)) return utf8;
+        // A guess of a code page outside Western Latin goes before the
+        // typographic clue: Central European, Cyrillic, Turkish and Baltic
+        // code pages put their quotes, dashes and ellipsis on the bytes of
+        // Windows Latin 1's, so those marks alone do not tell Western text.
+        // Where the guess reads the bytes as Windows Latin 1 does (ASCII
+        // text with such marks), Windows Latin 1 is what they are.
+        const bool typographic = encoding_clues::typographicPunctuationIsWindowsLatin1(begin, length);
+        if (auto guessed = trustedGuess(bytes)) {
+            if (typographic) {
+                auto western = decodeAs(bytes, WindowsCP1252StringEncoding);
+                if (western && western->text == guessed->text) return western;
+            }
+            return guessed;
+        }
         // Windows Latin 1 quotes and dashes read as Mac OS Roman letters that
         // a language scoring counts: where they stand decides.
-        if (encoding_clues::typographicPunctuationIsWindowsLatin1(begin, length)) {
-            return decodeAs(bytes, WindowsCP1252StringEncoding);
-        }
-        auto guess = statisticalGuess(bytes);
-        if (!guess || !isTrustedGuess(*guess)) return std::nullopt;
-        const bool singleByte = !isMultiByteFamily(stringEncodingInfo(*guess)->family);
-        // A wrong single-byte guess usually shows in its first lines; a
-        // large file is decoded whole only when they read like text.
-        if (singleByte && length > kSampledHead) {
-            auto prefix = String::stringWithData_encoding(Data(begin, kSampledHead), *guess);
-            if (prefix && !readsLikeText(*prefix)) return std::nullopt;
-        }
-        auto decoded = decodeAs(bytes, *guess);
-        if (decoded && singleByte && !readsLikeText(decoded->text)) return std::nullopt;
-        return decoded;
+        if (typographic) return decodeAs(bytes, WindowsCP1252StringEncoding);
+        return std::nullopt;
     }
 };
 

@@ -50,6 +50,7 @@ const std::vector<StringEncodingInfo>& availableStringEncodings() {
         {ISOLatin5StringEncoding, "ISO-8859-9", "iso-8859-9", "Turkish (ISO Latin 5)", F::Turkish, false},
         {MacTurkishStringEncoding, "x-mac-turkish", "x-mac-turkish", "Turkish (Mac OS)", F::Turkish, true},
         {WindowsBalticRimStringEncoding, "windows-1257", "windows-1257", "Baltic (Windows)", F::Baltic, false},
+        {ISOLatin7StringEncoding, "ISO-8859-13", "iso-8859-13", "Baltic (ISO Latin 7)", F::Baltic, false},
         {WindowsHebrewStringEncoding, "windows-1255", "windows-1255", "Hebrew (Windows)", F::Hebrew, false},
         {ISOLatinHebrewStringEncoding, "ISO-8859-8", "iso-8859-8", "Hebrew (ISO 8859-8)", F::Hebrew, false},
         {WindowsArabicStringEncoding, "windows-1256", "windows-1256", "Arabic (Windows)", F::Arabic, false},

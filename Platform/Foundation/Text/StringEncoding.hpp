@@ -50,6 +50,7 @@ enum StringEncoding : UInteger {
     ISOLatinGreekStringEncoding = 0x80000207,
     ISOLatinHebrewStringEncoding = 0x80000208,
     ISOLatin5StringEncoding = 0x80000209,
+    ISOLatin7StringEncoding = 0x8000020D,
     ISOLatin9StringEncoding = 0x8000020F,
     WindowsHebrewStringEncoding = 0x80000505,
     WindowsArabicStringEncoding = 0x80000506,

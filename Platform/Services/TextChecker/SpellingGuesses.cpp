@@ -15,6 +15,7 @@ constexpr double cTooFar = 2.5;
 constexpr double cExtraLetter = 1.1;    // in the typed word, not in the guess
 constexpr double cMissingLetter = 0.9;  // in the guess, not in the typed word
 constexpr double cNameForSmallLetters = 0.25;
+constexpr double cOtherVowel = 0.7;  // a vowel typed for another
 // Letters put into a word first when one may have been left out (see below).
 constexpr size_t cCommonLetters = 30;
 // From this many letters on, only the guesses that tie the first are looked
@@ -50,11 +51,19 @@ bool neighbouringKeys(char32_t a, char32_t b, const std::unordered_map<char32_t,
            std::abs(ka->second.column - kb->second.column) <= 1;
 }
 
+// Vowels, accented ones included: one typed for another is a slip of the
+// ear more than of the hand ("seperate", "independant").
+bool isVowel(char32_t c) {
+    static constexpr std::u32string_view vowels = U"aeiouyàáâãäåæèéêëìíîïòóôõöøùúûüýÿœ";
+    return vowels.find(c) != std::u32string_view::npos;
+}
+
 double substitutionCost(char32_t a, char32_t b, const SpellingWords* words,
                         const std::unordered_map<char32_t, KeyPosition>& keys) {
     if (a == b) return 0;
     if (words && words->sameLetter(a, b)) return 0.3;
-    return neighbouringKeys(a, b, keys) ? 0.7 : 1;
+    if (neighbouringKeys(a, b, keys)) return 0.7;
+    return isVowel(a) && isVowel(b) ? cOtherVowel : 1;
 }
 
 double weightedDistance(std::u32string_view a, std::u32string_view b, const SpellingWords* words,
@@ -94,6 +103,8 @@ double weightedDistance(std::u32string_view a, std::u32string_view b, const Spel
     return d[n][m];
 }
 
+bool isCapital(char32_t c) { return uppercased(c) == c && lowercased(std::u32string(1, c))[0] != c; }
+
 std::u32string withCapitalisationOf(const std::u32string& word, std::u32string guess) {
     if (word.empty() || guess.empty()) return guess;
     bool first = uppercased(word[0]) == word[0] && lowercased(std::u32string(1, word[0]))[0] != word[0];
@@ -106,6 +117,41 @@ std::u32string withCapitalisationOf(const std::u32string& word, std::u32string g
         guess[0] = uppercased(guess[0]);
     }
     return guess;
+}
+
+// The index holds stems, and a misspelt inflected word ("enteracts") lies
+// its ending farther from the stem ("interact") than from the form the user
+// meant ("interacts"). Each stem of the index no longer than the typed word
+// is given the typed word's ending (the last one to four letters; the
+// stem's last letter also dropped, "deprecate" + "ed", or doubled before
+// it); a form nearer to the typed word than its stem becomes a candidate,
+// spelled with the stem's capital.
+void considerInflections(const SpellingWords& words, const std::vector<uint32_t>& stems, const std::u32string& key,
+                         const std::string& language,
+                         const std::function<void(std::u32string, const std::u32string&)>& consider) {
+    constexpr size_t cLongestEnding = 4;
+    const size_t n = key.size();
+    std::unordered_set<std::u32string> made;
+    for (uint32_t i : stems) {
+        const std::u32string_view stem = words.key(i);
+        if (stem.size() < 3 || stem.size() > n) continue;
+        const double stemCost = weightedDistance(key, stem, &words, language);
+        const std::u32string_view bases[] = {stem, stem.substr(0, stem.size() - 1)};
+        for (size_t k = 1; k <= cLongestEnding && k < n; ++k) {
+            const std::u32string_view ending = std::u32string_view(key).substr(n - k);
+            for (int variant = 0; variant < 3; ++variant) {
+                std::u32string form(variant == 1 ? bases[1] : bases[0]);
+                if (variant == 2) form += stem.back();
+                form += ending;
+                if (form.size() + 1 < n || form.size() > n + 1 || form == key || !made.insert(form).second) continue;
+                if (weightedDistance(key, form, &words, language) >= stemCost) continue;
+                std::u32string spelled = form;
+                const std::u32string dictionaryForm = utf32FromUTF8(words.word(i));
+                if (!dictionaryForm.empty() && dictionaryForm[0] != stem[0]) spelled[0] = dictionaryForm[0];
+                consider(std::move(spelled), form);
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -145,6 +191,12 @@ double spellingDistance(const std::u32string& a, const std::u32string& b, const 
     return weightedDistance(a, b, nullptr, language);
 }
 
+double guessCost(const std::u32string& typed, const std::u32string& guess, const std::string& language) {
+    const double distance = weightedDistance(lowercased(typed), lowercased(guess), nullptr, language);
+    const bool name = !guess.empty() && isCapital(guess[0]) && !typed.empty() && !isCapital(typed[0]);
+    return distance + (name ? cNameForSmallLetters : 0);
+}
+
 std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::u32string& word,
                                          const std::string& language,
                                          const std::function<bool(const std::string&)>& spell, size_t limit,
@@ -164,7 +216,6 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
         // when hunspell rejects this form in small letters.
         std::u32string unlessAccepted;
     };
-    auto isCapital = [](char32_t c) { return uppercased(c) == c && lowercased(std::u32string(1, c))[0] != c; };
     std::vector<Scored> scored;
     // What hunspell answered here, so no form is asked twice.
     std::unordered_map<std::string, bool> answers;
@@ -250,8 +301,11 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
             questionsOf(order[at], forms);
         askTogether(std::move(forms));
     };
-    for (uint32_t i : words.candidatesNear(key))
-        consider(utf32FromUTF8(words.word(i)), words.key(i), true, Answer::Unasked);
+    const std::vector<uint32_t> stems = words.candidatesNear(key);
+    for (uint32_t i : stems) consider(utf32FromUTF8(words.word(i)), words.key(i), true, Answer::Unasked);
+    considerInflections(words, stems, key, language, [&](std::u32string form, const std::u32string& formKey) {
+        consider(form, formKey, false, Answer::Unasked);
+    });
     // Single edits that hunspell accepts reach the affixed forms; an affixed
     // form one edit away beats a stem two edits away. The cheap slips (swaps,
     // doubled letters, neighbouring keys, accents) are always tried; a left-out
@@ -296,7 +350,9 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
             consider(form, e, false, Answer::Unasked, std::move(small));
         };
         const auto& keys = keyboard(language);
-        auto isSlip = [&](char32_t a, char32_t b) { return words.sameLetter(a, b) || neighbouringKeys(a, b, keys); };
+        auto isSlip = [&](char32_t a, char32_t b) {
+            return words.sameLetter(a, b) || neighbouringKeys(a, b, keys) || (isVowel(a) && isVowel(b));
+        };
         const std::u32string_view alphabet = words.alphabet();
         // The letters of the language proper, most frequent first; the rest
         // (accented letters of loan words, apostrophes) are left out letters
@@ -328,7 +384,8 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
             for (const auto& [e, first] : shortWordSlips) tryEdit(e, first);
         }
         // Whether anything costs less than a left-out letter: the index's
-        // stems as they are, the cheap slips once hunspell accepts one.
+        // stems as they are, the cheap slips (a vowel typed for another
+        // among them) once hunspell accepts one.
         bool near = false;
         const std::vector<size_t> order = inRankOrder();
         for (size_t at = 0; at < order.size(); ++at) {

@@ -53,4 +53,9 @@ bool areKeyboardNeighbours(char32_t a, char32_t b, const std::string& language);
 // The weighted distance between two lower-cased words (2.5 and more: too far).
 double spellingDistance(const std::u32string& a, const std::u32string& b, const std::string& language);
 
+// What a guess costs as the guesses rank it: the distance between the words
+// in small letters, and a quarter more for a name (a capital first letter)
+// guessed for a word typed in small letters.
+double guessCost(const std::u32string& typed, const std::u32string& guess, const std::string& language);
+
 }  // namespace svc

@@ -63,6 +63,29 @@ TEST(SpellingGuessesTests, AffixedFormsTheCheckerAcceptsAreGuessedToo) {
 // Compounds are no stems, and the checker accepts a German noun only with
 // its capital: a slip at the first letter must not lose the capital's form
 // (the guesses would come from hunspell's own slow search, if at all).
+// The index holds stems; a misspelt inflected word lies its ending farther
+// from its stem than from the inflected form, which hunspell accepts.
+TEST(SpellingGuessesTests, AnInflectedFormComesBeforeItsStem) {
+    const struct {
+        GuessCase c;
+        const char* inflected;
+    } cases[] = {
+        {{"en_US", {"interact", "counteract"}, "enteracts", "interacts"}, "interacts"},  // a vowel for another
+        {{"en_US", {"dislike"}, "dislikas", "dislikes"}, "dislikes"},                  // ... in the ending
+        {{"en_US", {"swallow", "bellow"}, "swellows", "swallows"}, "swallows"},
+        {{"en_US", {"darkroom"}, "darkruoms", "darkrooms"}, "darkrooms"},
+        {{"en_US", {"deprecate"}, "depreceted", "deprecated"}, "deprecated"},          // the stem's e dropped
+        {{"en_US", {"check", "Czech"}, "chechs", "checks"}, "checks"},                 // a plain word before a name
+        {{"de_DE", {"Tirade"}, "Tiradin", "Tiraden"}, "Tiraden"},                      // the stem's capital kept
+        {{"de_DE", {"Traktorfahrer"}, "Truktorfahrern", "Traktorfahrern"}, "Traktorfahrern"},
+    };
+    for (const auto& [c, inflected] : cases) {
+        auto guesses = guess(c, {inflected});
+        ASSERT_FALSE(guesses.empty()) << c.typed;
+        EXPECT_EQ(guesses[0], c.firstGuess) << c.typed;
+    }
+}
+
 TEST(SpellingGuessesTests, ASlipAtTheFirstLetterFindsTheCapitalisedCompound) {
     struct Case {
         const char* typed;
