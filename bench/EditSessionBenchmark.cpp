@@ -3,12 +3,15 @@
 //   - Size: a session of only a caret step on texts of 1 to 8 MB (the page's
 //     loads and the end of editing add the text to the corpus), and 400
 //     keystrokes into 64 KB and into 1 MB (goal: 1 MB at most 1.5 times 64 KB).
-//   - Long paragraph: 400 keystrokes into the middle of one 100 KB paragraph
-//     and into the middle of 100 KB of short paragraphs, and the cost of a
-//     key (the session less the same session without keys, over 400; goal:
-//     the long paragraph's at most 1.5 times the short paragraphs').
+//   - Long paragraph: KEYS keystrokes (2000 unless given) into the middle of
+//     one 100 KB paragraph and into the middle of 100 KB of short paragraphs,
+//     the sessions' ratio, and the cost of a key (the session's processor
+//     time less that of the same session without keys, over KEYS; goal: the
+//     long paragraph's at most 1.5 times the short paragraphs'). On a busy
+//     machine a few hundred keys are lost in the noise of the whole process:
+//     give more keys.
 //
-//   EditSessionBenchmark [--folder DIR] [--runs N] [--largest MB] [--velmora PROGRAM]
+//   EditSessionBenchmark [--folder DIR] [--runs N] [--largest MB] [--keys KEYS] [--velmora PROGRAM]
 #include "bench/ChildProcess.hpp"
 
 #include <algorithm>
@@ -26,6 +29,7 @@ namespace fs = std::filesystem;
 int kRuns = 3;
 std::string velmora = VELMORA_PATH;
 constexpr int kKeys = 400;
+int paragraphKeys = 2000;
 
 // Lines of 6 to 14 common words, numbered so that no two are alike; with
 // `oneParagraph` the lines are joined by spaces into a single paragraph.
@@ -65,7 +69,8 @@ bench::ChildRun session(const fs::path& folder, const fs::path& text, const fs::
 }
 
 void row(const std::string& what, const bench::ChildRun& m) {
-    std::printf("%-44s %8.3f s %8.1f MB%s\n", what.c_str(), m.seconds, m.peakMegabytes, m.succeeded ? "" : "  (a run failed)");
+    std::printf("%-44s %8.3f s (processor %6.3f s) %8.1f MB%s\n", what.c_str(), m.seconds, m.processorSeconds, m.peakMegabytes,
+                m.succeeded ? "" : "  (a run failed)");
     std::fflush(stdout);
 }
 
@@ -79,6 +84,7 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--runs") == 0) kRuns = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--largest") == 0) largest = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--velmora") == 0) velmora = argv[++i];
+        else if (std::strcmp(argv[i], "--keys") == 0) paragraphKeys = std::max(1, std::atoi(argv[++i]));
     }
     fs::create_directories(folder);
     std::printf("velmora edit, whole process, fresh home; median of %d runs\n", kRuns);
@@ -104,18 +110,21 @@ int main(int argc, char** argv) {
     const fs::path shortParagraphs = folder / "short-100k.txt", longParagraph = folder / "paragraph-100k.txt";
     writeText(shortParagraphs, 100 << 10, false);
     writeText(longParagraph, 100 << 10, true);
-    const fs::path middleKeys = writeSteps(folder, "middle.steps", 50 << 10, kKeys);
+    const fs::path middleKeys = writeSteps(folder, "middle.steps", 50 << 10, paragraphKeys);
     const fs::path middleOnly = writeSteps(folder, "middle-caret.steps", 50 << 10, 0);
-    double perKey[2];
+    double perKey[2], sessions[2];
     const fs::path texts[2] = {shortParagraphs, longParagraph};
     const char* names[2] = {"short paragraphs", "one paragraph"};
     for (int which = 0; which < 2; ++which) {
-        const bench::ChildRun without = session(folder, texts[which], middleOnly), with = session(folder, texts[which], middleKeys);
+        const bench::ChildRun without = session(folder, texts[which], middleOnly);
+        const bench::ChildRun with = session(folder, texts[which], middleKeys);
         row(std::string("caret only, 100 KB of ") + names[which], without);
-        row(std::string("400 keys in the middle, 100 KB of ") + names[which], with);
-        perKey[which] = (with.seconds - without.seconds) / kKeys;
-        std::printf("%44s %8.3f ms a key\n", "", perKey[which] * 1e3);
+        row(std::to_string(paragraphKeys) + " keys in the middle, 100 KB of " + names[which], with);
+        sessions[which] = with.seconds;
+        perKey[which] = (with.processorSeconds - without.processorSeconds) / paragraphKeys;
+        std::printf("%44s %8.3f ms of processor a key\n", "", perKey[which] * 1e3);
     }
-    std::printf("one paragraph / short paragraphs, a key: %.2f (goal at most 1.5)\n", perKey[1] / perKey[0]);
+    std::printf("one paragraph / short paragraphs: session %.2f, a key %.2f (goal at most 1.5)\n", sessions[1] / sessions[0],
+                perKey[1] / perKey[0]);
     return 0;
 }
