@@ -34,6 +34,7 @@ inline std::string findTool(const char* name) {
 
 struct ChildRun {
     double seconds = 0;
+    double processorSeconds = 0;  // user and system: a busy machine inflates them less than the time
     double peakMegabytes = 0;
     bool succeeded = false;
 };
@@ -58,6 +59,8 @@ inline ChildRun runChildQuietly(std::vector<std::string> command) {
     wait4(child, &status, 0, &usage);
     ChildRun run;
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    run.processorSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     run.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
     run.succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;

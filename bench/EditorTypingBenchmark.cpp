@@ -8,7 +8,9 @@
 // a paragraph) and per whole-text restyle (a new font size); then the ratio
 // 1 MB / 64 KB per keystroke and per toggle (flat when at or below 1.5) and
 // the keystroke against a fresh layout of the whole 1 MB text (incremental
-// when below 1 %).
+// when below 1 %); last, a keystroke in the middle of one 100 KB paragraph
+// against one in the middle of 100 KB of short paragraphs (flat when at or
+// below 1.5).
 #include "bench/BenchmarkSupport.hpp"
 
 #include "Editor/TextView/VLNEditorServices.hpp"
@@ -29,6 +31,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -158,6 +162,68 @@ Figures measure(size_t bytes, ui::testing::Driver& driver, ui::Window& window) {
     return figures;
 }
 
+// 100 KB of plain prose in an editor with the caret in the middle: in one
+// paragraph, or in paragraphs of a sentence or two.
+std::shared_ptr<VLNTextView> proseEditor(bool oneParagraph, const std::shared_ptr<StubPage>& page, ui::testing::Driver& driver,
+                                        ui::Window& window) {
+    // Words of varied length in varied order, as prose has them: a text
+    // that repeats one sentence has lines that repeat too (see docs/benchmarks.md).
+    static const char16_t* const kWords[] = {u"the", u"quick", u"brown", u"fox", u"jumps", u"over", u"lazy", u"dog",
+                                             u"while", u"editors", u"write", u"long", u"texts", u"about", u"many",
+                                             u"things", u"every", u"day", u"and", u"sometimes", u"a", u"paragraph"};
+    std::u16string text;
+    unsigned seed = 4242;
+    for (int sentence = 0; text.size() < 100 * 1024; ++sentence) {
+        seed = seed * 1103515245u + 12345u;
+        for (unsigned words = 6 + (seed >> 16) % 9; words > 0; --words) {
+            seed = seed * 1103515245u + 12345u;
+            text += kWords[(seed >> 16) % std::size(kWords)];
+            text += u' ';
+        }
+        text += ns::String(std::to_string(sentence)).utf16() + u".";
+        text += oneParagraph || sentence % 2 == 0 ? u" " : u"\n";
+    }
+    auto view = VLNTextView::textViewWithFrame(kPhone);
+    view->setDelegate(page);
+    view->setText(ns::String(text));
+    view->pEnableSelection = true;
+    window.addSubview(view);
+    view->layoutManager()->ensureLayoutForTextContainer(*view->textContainer());
+    driver.setCaret(view, view->textStorage()->length() / 2);
+    return view;
+}
+
+// Seconds per keystroke in the middle of 100 KB of short paragraphs and of
+// one paragraph: batches of keys in turn, the median batch of each, so that
+// the rest of a busy machine weighs on both alike.
+std::pair<double, double> keystrokesInProse(ui::testing::Driver& driver, ui::Window& window) {
+    constexpr int kBatch = 50;
+    const std::shared_ptr<StubPage> pages[2] = {std::make_shared<StubPage>(), std::make_shared<StubPage>()};
+    const std::shared_ptr<VLNTextView> views[2] = {proseEditor(false, pages[0], driver, window),
+                                                   proseEditor(true, pages[1], driver, window)};
+    std::vector<double> batches[2];
+    const std::u16string typed = u"typing words ";
+    for (int round = 0; round * kBatch < kKeystrokes; ++round) {
+        for (int which = 0; which < 2; ++which) {
+            const auto& view = views[which];
+            driver.showKeyboard(view);
+            const auto start = std::chrono::steady_clock::now();
+            for (int i = round * kBatch; i < (round + 1) * kBatch; ++i) {
+                driver.typeText(std::static_pointer_cast<ui::TextView>(view), ns::String(typed.substr(i % typed.size(), 1)));
+                view->caretRectForPosition(std::make_shared<ui::TextPosition>(view->selectedRange().location));
+            }
+            batches[which].push_back(bench::secondsSince(start) / kBatch);
+        }
+    }
+    driver.hideKeyboard();
+    for (const auto& view : views) view->removeFromSuperview();
+    auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    return {median(batches[0]), median(batches[1])};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -189,5 +255,8 @@ int main(int argc, char** argv) {
     std::printf("1 MB / 64 KB per toggle:    %.2f (flat at or below 1.5)\n", all[2].toggle / all[0].toggle);
     std::printf("1 MB keystroke / fresh layout: %.3f %% (incremental below 1 %%); glyphs per keystroke %.0f of %ld\n",
                 100 * keystroke(all[2]) / all[2].freshLayout, all[2].glyphsPerKeystroke, static_cast<long>(all[2].length));
+    const auto [shortParagraphs, oneParagraph] = keystrokesInProse(driver, *window);
+    std::printf("100 KB, key in the middle: short paragraphs %.1f us, one paragraph %.1f us; ratio %.2f (flat at or below 1.5)\n",
+                shortParagraphs * 1e6, oneParagraph * 1e6, oneParagraph / shortParagraphs);
     return 0;
 }

@@ -27,9 +27,11 @@ enum class VLNAccessorySearchFailure {
 
 namespace VLNAccessorySearchPattern {
 
-// A user's pattern may take about a second of match work per search step
-// (5000 of the engine's time steps, measured at about 0.2 ms each), and its
-// backtracking stack 8 MB, before the search gives up.
+// A user's pattern may take about a second of match work at one start
+// position (5000 of the engine's time steps, measured at about 0.2 ms each),
+// the whole search that and a step more per 256 units of the text (so a
+// pattern linear in the text searches any file), and its backtracking stack
+// 8 MB, before the search gives up.
 inline constexpr int32_t cTimeLimitSteps = 5000;
 inline constexpr int32_t cStackLimitBytes = 8 << 20;
 

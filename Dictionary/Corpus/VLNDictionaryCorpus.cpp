@@ -1,8 +1,9 @@
 // The corpus store: loading and the one move out of the user defaults, adds
-// with their 250 ms budget, the coalesced save, memory warnings and the
-// background clean-up of near-duplicate lines.
+// and their bounds, the coalesced save, memory warnings and the background
+// clean-up of near-duplicate lines.
 #include "Dictionary/Corpus/VLNDictionaryCorpus.hpp"
 
+#include "Dictionary/Corpus/VLNCorpusSubstringIndex.hpp"
 #include "Dictionary/Facade/VLNDictionary.hpp"
 
 #include "Platform/Foundation/Runtime/DispatchQueue.hpp"
@@ -195,21 +196,7 @@ void VLNDictionaryCorpus::addText(const ns::String& text) {
         std::unique_lock lock(pCorpusLock_, std::try_to_lock);
         // A lookup took the lock after the test above: never wait for it here.
         if (!lock.owns_lock()) return postpone();
-        auto watch = NYXPerformance::stopWatchStarted(std::nullopt);
-        if (text.length() > 2) {
-            text.enumerateSubstringsInRange_options_usingBlock(
-                {0, text.length()}, ns::StringEnumerationByLines,
-                [&](const std::optional<ns::String>& line, ns::Range, ns::Range, bool* stop) {
-                    if (line && line->length() > 0 &&
-                        pCorpus_.rangeOfString_options(*line, ns::LiteralSearch).isNotFound()) {
-                        pCorpus_.insertString_atIndex(u"\n", 0);
-                        pCorpus_.insertString_atIndex(*line, 0);
-                        added = true;
-                    }
-                    if (watch->timestamp_ReturnDelta(std::nullopt, false) > cAddBudget) *stop = true;
-                });
-        }
-        watch->stop(std::nullopt);
+        added = text.length() > 2 && addNewLinesOf(text);
     }
     if (added) {
         pNeedsCleanup_ = true;
@@ -217,6 +204,50 @@ void VLNDictionaryCorpus::addText(const ns::String& text) {
         ns::RunLoop::main().cancelPreviousPerformRequestsWithTarget_selector_object(self, cSaveSelector, ns::Id());
         retryLater(cSaveSelector, ns::Id(), [self] { self->limitCorpusAndSave(); });
     }
+}
+
+bool VLNDictionaryCorpus::addNewLinesOf(const ns::String& text) {
+    // One walk over the text's lines. A line is new when it occurs nowhere in
+    // the corpus, the lines this walk added before it included (they stand in
+    // front of it by then); the index answers that in the line's own length,
+    // where a search of the corpus took the corpus's.
+    const std::u16string& units = text.utf16();
+    const std::u16string& corpus = pCorpus_.utf16();
+    const std::size_t addLimit = pCorpusLimit();
+    const std::size_t examineLimit = cAddExamineFactor * addLimit;
+    VLNCorpusSubstringIndex index(corpus.size() + std::min(units.size(), addLimit));
+    index.append(corpus);
+    std::vector<ns::Range> lines;  // oldest first
+    std::size_t addedUnits = 0;
+    const ns::Integer length = text.length();
+    ns::Integer at = 0;
+    while (at < length) {
+        ns::Integer start = 0, end = 0, contentsEnd = 0;
+        text.getLineStart_end_contentsEnd_forRange(&start, &end, &contentsEnd, {at, 0});
+        const std::u16string_view line(units.data() + start, static_cast<std::size_t>(contentsEnd - start));
+        if (!line.empty() && !index.contains(line)) {
+            // The line feed keeps the line from running on into the text before it.
+            index.append(u"\n");
+            index.append(line);
+            lines.push_back({start, contentsEnd - start});
+            addedUnits += line.size() + 1;
+        }
+        at = end;
+        // Bounded by counts, not by a clock. Lines added past the limit would
+        // only push this walk's first lines out at the next save; and a text
+        // of lines known already is read no further than a number of limits.
+        if (addedUnits >= addLimit || static_cast<std::size_t>(at) >= examineLimit) break;
+    }
+    if (lines.empty()) return false;
+    std::u16string front;
+    front.reserve(addedUnits + corpus.size());
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+        front.append(units, static_cast<std::size_t>(line->location), static_cast<std::size_t>(line->length));
+        front.push_back(u'\n');
+    }
+    front.append(corpus);
+    pCorpus_.setString(ns::String(std::move(front)));
+    return true;
 }
 
 bool VLNDictionaryCorpus::limitCorpusAndSave() {

@@ -55,7 +55,10 @@ public:
     static constexpr double cRetryDelay = 2.0;
     static constexpr double cCleanupDelay = 300.0;
     static constexpr double cCleanupThreshold = 80.0;
-    static constexpr double cAddBudget = 250, cCompletionBudget = 100, cAdjacentBudget = 200, cBackwardBudget = 100;
+    static constexpr double cCompletionBudget = 100, cAdjacentBudget = 200, cBackwardBudget = 100;
+    // An add stops after the line with which it has added the corpus limit's
+    // worth of units, or has read this many times the limit of the text.
+    static constexpr std::size_t cAddExamineFactor = 16;
 
     // The shared corpus, loaded on first use (the cleanup is scheduled then).
     static std::shared_ptr<VLNDictionaryCorpus> getInstance();
@@ -75,8 +78,9 @@ public:
     // The corpus as stored; its lastSaveError() tells whether it was written.
     static std::shared_ptr<VLNDictionaryCorpus> addTextToStoredCorpus(const ns::String& text);
 
-    // Adds the text's lines not yet in the corpus at the front; postponed 2.0 s
-    // while the corpus is in use.
+    // Adds the text's lines not yet in the corpus at the front, in time linear
+    // in what it reads of the text, up to the limit's worth of new lines (see
+    // cAddExamineFactor); postponed 2.0 s while the corpus is in use.
     void addText(const ns::String& text);
     // Cuts the corpus to its limit (then back to its last blank) and stores it;
     // YES when it cut something. Postponed 2.0 s while the corpus is in use.
@@ -155,6 +159,8 @@ private:
     };
     std::shared_ptr<VLNDictionary> dictionary() const;
     void load();
+    // Under the corpus lock: the add's walk; YES when it added a line.
+    bool addNewLinesOf(const ns::String& text);
     // Under the file's lock and the corpus lock: puts the lines that others
     // stored since this corpus last read or wrote the file in front.
     void takeInLinesStoredMeanwhile();

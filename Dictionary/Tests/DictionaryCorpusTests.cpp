@@ -1,6 +1,10 @@
-// The user text corpus: adds and their de-duplication, the limit and the
-// memory-warning halving, the coalesced private save and the move out of the
+// The user text corpus: adds and their de-duplication (the one-walk add
+// keeps exactly the corpus the line-by-line search gave, kept here as the
+// reference, on a table of texts and on random ones whose short lines often
+// occur inside each other), the add's bound, the limit and the memory-warning
+// halving, the coalesced private save and the move out of the
 // settings, next words, completions and the near-duplicate clean-up.
+#include "Dictionary/Corpus/VLNCorpusSubstringIndex.hpp"
 #include "Dictionary/Corpus/VLNDictionaryCorpus.hpp"
 #include "Dictionary/Facade/VLNDictionary.hpp"
 #include "Dictionary/Tests/EntryWords.hpp"
@@ -14,9 +18,45 @@
 
 #include <sys/stat.h>
 
+#include <random>
+
 namespace {
 
 using Words = std::vector<ns::String>;
+
+// The add as it was: every line searched in the whole corpus, then inserted
+// at its front.
+ns::String referenceAdd(const ns::String& corpus, const ns::String& text) {
+    ns::MutableString result;
+    result.setString(corpus);
+    if (text.length() <= 2) return result;
+    text.enumerateSubstringsInRange_options_usingBlock(
+        {0, text.length()}, ns::StringEnumerationByLines,
+        [&](const std::optional<ns::String>& line, ns::Range, ns::Range, bool*) {
+            if (line && line->length() > 0 && result.rangeOfString_options(*line, ns::LiteralSearch).isNotFound()) {
+                result.insertString_atIndex(u"\n", 0);
+                result.insertString_atIndex(*line, 0);
+            }
+        });
+    return result;
+}
+
+std::string printable(const ns::String& text) {
+    std::string out;
+    for (char16_t unit : text.utf16()) {
+        if (unit >= 0x20 && unit < 0x7f) out += static_cast<char>(unit);
+        else out += "\\u" + std::to_string(unit);
+    }
+    return out;
+}
+
+// The corpus after adding `text` to `start`, by the store's add.
+ns::String addedTo(VLNDictionaryCorpus& corpus, const ns::String& start, const ns::String& text) {
+    corpus.setPCorpus(start);
+    corpus.addText(text);
+    return corpus.pCorpus();
+}
+
 
 class DictionaryCorpusTests : public ui::testing::UITest {
 protected:
@@ -205,6 +245,87 @@ TEST_F(DictionaryCorpusTests, ACleanupThatIsNotNeededOnlyReschedulesItself) {
 TEST_F(DictionaryCorpusTests, TheDescriptionNeverShowsTheText) {
     corpus_->setPCorpus(u"my secret diary\n");
     EXPECT_FALSE(corpus_->description().containsString(u"secret"));
+}
+
+TEST_F(DictionaryCorpusTests, TheCorpusIsTheOneTheLineByLineSearchGaveOnATableOfTexts) {
+    const struct {
+        const char16_t* corpus;
+        const char16_t* text;
+    } cases[] = {
+        {u"", u"Hello world\nHello world"},
+        {u"Hello world\n", u"world"},                          // inside a line of the corpus
+        {u"Hello world\n", u"o w\nHello\nworld!\nHello world"},
+        {u"", u"abc\nab\nbc\nabcd\nabc"},                      // a later line inside an earlier one
+        {u"", u"ab\nabc\nb"},
+        {u"one\ntwo\n", u"ne\ntw\none\ntwo\nthree"},
+        {u"", u"def\r\n\r\nghi\rjkl\u2028mno\u2029pqr\u0085stu"},  // every line terminator
+        {u"", u"a\nb\nc"},                                     // one-unit lines of a longer text
+        {u"xy", u"ab\n"},                                      // a corpus without its last line feed
+        {u"a line\n", u"e\nl\nne li"},                         // no line spans the corpus's line feed
+        {u"", u"\n\n\nlast"},
+        {u"", u"ab"},                                          // two units add nothing
+        {u"", u"Grüße\nGrüß\nstraße\u0301\nstrasse"},          // literal: no folding, no composition
+        {u"", u"😀 smile\n😀\n\U0001F600 smile!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(printable(c.corpus) + " + " + printable(c.text));
+        EXPECT_EQ(addedTo(*corpus_, c.corpus, c.text), referenceAdd(c.corpus, c.text));
+    }
+}
+
+TEST_F(DictionaryCorpusTests, TheCorpusIsTheOneTheLineByLineSearchGaveOnRandomTexts) {
+    std::mt19937 random(20240611);
+    const std::u16string pieces[] = {u"a", u"b", u"ab", u"ba", u" ", u"é", u"\n", u"\n", u"\r\n", u"\r", u"\u2028"};
+    auto randomText = [&](int pieceCount) {
+        std::u16string text;
+        std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
+        for (int i = 0; i < pieceCount; ++i) text += pieces[pick(random)];
+        return ns::String(text);
+    };
+    for (int round = 0; round < 300; ++round) {
+        const ns::String start = referenceAdd(u"", randomText(round % 40));
+        const ns::String text = randomText(round % 97);
+        SCOPED_TRACE(printable(start) + " + " + printable(text));
+        ASSERT_EQ(addedTo(*corpus_, start, text), referenceAdd(start, text));
+    }
+}
+
+TEST_F(DictionaryCorpusTests, TheIndexFindsWhatAPlainSearchFinds) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> unit(0, 3);
+    std::u16string text;
+    VLNCorpusSubstringIndex index;
+    for (int round = 0; round < 40; ++round) {
+        std::u16string more;
+        for (int i = 0; i < 25; ++i) more += static_cast<char16_t>(u'a' + unit(random));
+        index.append(more);
+        text += more;
+        for (int probe = 0; probe < 50; ++probe) {
+            std::u16string piece;
+            const int length = 1 + unit(random) * 2;
+            for (int i = 0; i < length; ++i) piece += static_cast<char16_t>(u'a' + unit(random));
+            ASSERT_EQ(index.contains(piece), text.find(piece) != std::u16string::npos) << round;
+        }
+        const std::size_t from = random() % text.size();
+        EXPECT_TRUE(index.contains(std::u16string_view(text).substr(from, 1 + random() % (text.size() - from))));
+    }
+    EXPECT_TRUE(index.contains(u""));
+    EXPECT_FALSE(index.contains(u"e"));
+}
+
+TEST_F(DictionaryCorpusTests, AnAddStopsOnceItAddedTheLimitsWorthOfLines) {
+    corpus_->setPCorpusLimit(20);
+    // Five units a line with its line feed: the fourth line reaches the limit.
+    EXPECT_EQ(addedTo(*corpus_, u"old\n", u"aaaa\nbbbb\ncccc\ndddd\neeee\nffff"), ns::String(u"dddd\ncccc\nbbbb\naaaa\nold\n"));
+    // The next add of the same text finds the first four and goes on from there.
+    corpus_->addText(u"aaaa\nbbbb\ncccc\ndddd\neeee\nffff");
+    EXPECT_EQ(corpus_->pCorpus(), ns::String(u"ffff\neeee\ndddd\ncccc\nbbbb\naaaa\nold\n"));
+    // A text of known lines is read only up to a number of limits.
+    ns::MutableString known;
+    const std::size_t readLimit = VLNDictionaryCorpus::cAddExamineFactor * 20;
+    while (static_cast<std::size_t>(known.length()) < readLimit) known.appendString(u"aaaa\n");
+    known.appendString(u"new line");
+    EXPECT_EQ(addedTo(*corpus_, u"aaaa\n", known), ns::String(u"aaaa\n"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "Platform/Text/TextContainer.hpp"
 #include "Platform/Text/TextStorage.hpp"
 
+#include <unicode/uchar.h>
 #include <unicode/utf16.h>
 
 #include <algorithm>
@@ -21,8 +22,16 @@ namespace {
 // Lines reserved for a text laid out from its start: one per so many characters.
 constexpr ns::Integer cCharactersPerLineReserved = 16;
 
-// The units first read for a paragraph; longer ones are read again, twice as far.
+// The units first read for a paragraph; a longer one is read in pieces of
+// at least the second size, which leaves room for ICU's look ahead.
 constexpr ns::Integer cParagraphPiece = 512;
+constexpr ns::Integer cLongParagraphPiece = 4 * ParagraphLayout::cBreakLookahead;
+
+// How far before an edit the break opportunities may change with it: ICU's
+// rules look a few characters ahead (a number after a currency sign, marks
+// after a letter). Layout starts again a line before the one holding the
+// unit so far before the edit.
+constexpr ns::Integer cBreakContext = 8;
 
 // The most glyphs proposed to the delegate at once.
 constexpr ns::Integer cGlyphBatch = 16384;
@@ -64,17 +73,19 @@ ns::Integer LayoutManager::textLength() const {
     return storage ? storage->length() : 0;
 }
 
-std::u16string_view LayoutManager::paragraphUnits(ns::Integer start, std::u16string& scratch) const {
+ParagraphLayout::Units LayoutManager::paragraphUnits(ns::Integer start, ns::Integer from, ns::Integer piece,
+                                                    std::u16string& scratch) const {
     auto storage = textStorage_.lock();
-    if (!storage) return {};
+    if (!storage) return {{}, start, true};
     const ns::Integer length = storage->length();
-    // Reads a growing piece until it holds the separator; a "\r" at the
-    // piece's end may be the first half of "\r\n", so it asks for more.
-    for (ns::Integer piece = cParagraphPiece;; piece *= 2) {
-        const auto units = storage->charactersInRange(ns::MakeRange(start, std::min(piece, length - start)), scratch);
-        const ns::Integer end = ParagraphLayout::paragraphEnd(units, 0);
-        if (end < static_cast<ns::Integer>(units.size()) || start + end == length) return units.substr(0, static_cast<size_t>(end));
-    }
+    const auto units = storage->charactersInRange(ns::MakeRange(start, std::min(piece, length - start)), scratch);
+    const auto size = static_cast<ns::Integer>(units.size());
+    const ns::Integer end = ParagraphLayout::paragraphEnd(units, from - start);
+    bool ends = end < size || start + size == length;
+    // A separator at the piece's very end counts, unless it is a "\r" that
+    // may be the first half of "\r\n".
+    if (!ends && end > from - start) ends = units[static_cast<size_t>(end - 1)] == u'\n' || units[static_cast<size_t>(end - 1)] == 0x2029;
+    return {units.substr(0, static_cast<size_t>(end)), start, ends};
 }
 
 TextContainer* LayoutManager::container() const { return textContainers_.empty() ? nullptr : textContainers_.front().get(); }
@@ -285,10 +296,9 @@ void LayoutManager::invalidateLayoutForCharacterRange_actualCharacterRange(ns::R
 }
 
 void LayoutManager::invalidateLayoutFrom(ns::Range range, ns::Integer delta) {
-    // Lines before the edit keep their places; the edited paragraph is laid
-    // out again. A line ending right at the edit belongs to it unless a
-    // paragraph ends there: the edit may continue that line's paragraph, or
-    // make one "\r\n" of a "\r" and a new "\n".
+    // Lines before the edit keep their places. A line ending right at the
+    // edit belongs to it unless a paragraph ends there: the edit may
+    // continue that line's paragraph, or make one "\r\n" of a "\r" and a new "\n".
     const ns::Integer c = range.location;
     auto storage = textStorage_.lock();
     const char16_t before = storage && c > 0 && c <= storage->length() ? storage->characterAtIndex(c - 1) : 0;
@@ -298,18 +308,25 @@ void LayoutManager::invalidateLayoutFrom(ns::Range range, ns::Integer delta) {
         return lines_.locationAt(k) + lines_.at(k).glyphRange.length < c;
     });
     if (first < laid && lines_.at(first).glyphRange.max() == c && paragraphEndsAtEdit) ++first;
-    while (first > 0 && first < laid && !lines_.at(first).startsParagraph) --first;
+    // Inside its paragraph, layout starts again a line before the one
+    // holding the text some units before the edit: break opportunities
+    // just before the edit may change with it, and the line before the
+    // edited one may take in the edited line's first word.
+    while (first > 0 && first < laid && !lines_.startsParagraphAt(first) && lines_.locationAt(first) > c - cBreakContext) --first;
+    if (first > 0 && first < laid && !lines_.startsParagraphAt(first)) --first;
     if (first < laid) laidUpTo_ = lines_.locationAt(first);
     laidUpTo_ = std::min(laidUpTo_, textLength());
     defaultStyle_.reset();
     ++layoutGeneration_;
 
-    // Paragraphs starting after the replaced characters are unchanged: their
-    // lines only move. The lines are in the text before the edit.
+    // The lines starting after the replaced characters were laid out from
+    // text that did not change: they only move, and layout takes them back
+    // where its new lines meet them (at a paragraph's start, or inside the
+    // edited paragraph where a new line starts where a kept one does). The
+    // lines are in the text before the edit.
     const ns::Integer oldEnd = range.max() - delta;
     const ns::Integer all = lines_.count();
-    ns::Integer end = std::max(first, lines_.partitionPoint(all, [&](ns::Integer k) { return lines_.locationAt(k) <= oldEnd; }));
-    while (end < all && !lines_.at(end).startsParagraph) ++end;
+    const ns::Integer end = std::max(first, lines_.partitionPoint(all, [&](ns::Integer k) { return lines_.locationAt(k) < oldEnd; }));
     lines_.invalidate(first, end, delta);
 }
 
@@ -392,13 +409,80 @@ void LayoutManager::layoutWhile(const std::function<bool()>& more) {
     // step would copy it into fresh memory again and again. Room not used
     // is never touched.
     if (lines_.count() == 0) lines_.reserve((length - laidUpTo_) / cCharactersPerLineReserved);
-    while (laidUpTo_ < length && more()) {
+    while (laidUpTo_ < length && more()) layoutParagraphFrom(engine, scratch);
+}
+
+void LayoutManager::layoutParagraphFrom(ParagraphLayout& engine, std::u16string& scratch) {
+    // Inside a paragraph after an edit left its first lines in place, the
+    // units begin at the last laid line that starts at a break opportunity.
+    ns::Integer unitsStart = laidUpTo_;
+    const bool inside = continuesParagraph(laidUpTo_);
+    if (inside) unitsStart = lines_.locationAt(lines_.lastLaidAtBreak());
+    const auto style = inside ? lines_.lastLaid().style : paragraphStyleAt(laidUpTo_);
+    // After an edit the lines are made until a new line starts where a kept
+    // one does, at a break opportunity: from there on the kept lines are the
+    // ones layout would make.
+    bool meetsKeptLines = false;
+    const auto meetsKept = [&](ns::Integer lineStart) {
+        return meetsKeptLines = lines_.keptLineContinuesAt(lineStart, style) && canResumeAt(lineStart);
+    };
+    // A long paragraph is read in pieces as its lines need them: a short
+    // piece first (most paragraphs end in it), then pieces that leave room
+    // for ICU's look ahead, from the last line made; inside a paragraph
+    // (one long enough to have kept lines) the long pieces at once.
+    bool startsParagraph = !inside;
+    for (ns::Integer piece = inside ? cLongParagraphPiece : cParagraphPiece;;) {
+        // Units that begin a long way before the line (a word cut over
+        // many lines) reach past it all the same.
+        piece = std::max(piece, laidUpTo_ - unitsStart + (inside ? cLongParagraphPiece : 0));
+        const auto units = paragraphUnits(unitsStart, laidUpTo_, piece, scratch);
+        if (!units.endParagraph && piece < cLongParagraphPiece) {
+            piece = cLongParagraphPiece;
+            continue;
+        }
         const double y = lines_.hasLaid() ? lines_.lastLaid().rect.maxY() : 0;
-        const auto paragraph = paragraphUnits(laidUpTo_, scratch);
-        laidUpTo_ = engine.layoutParagraph(paragraph, laidUpTo_, y, paragraphStyleAt(laidUpTo_), lines_.appendTarget());
+        const auto lines = engine.layoutLines(units, laidUpTo_, startsParagraph, y, style, lines_.appendTarget(), meetsKept);
         lines_.appended();
-        attachReusableLines();
+        if (!lines.needsMoreText) {
+            laidUpTo_ = lines.stop;
+            break;
+        }
+        if (lines.stop == laidUpTo_) {
+            piece *= 2;  // one line longer than the piece
+            continue;
+        }
+        laidUpTo_ = lines.stop;
+        startsParagraph = false;
+        if (!lines.stopsInsideWord) unitsStart = laidUpTo_;
     }
+    // The kept run is taken where it starts: the lines after it stay where
+    // they are in the list, so an edit costs the lines it changed.
+    if (meetsKeptLines) laidUpTo_ = lines_.attachKeptLineAt(laidUpTo_, lines_.lastLaid().rect.maxY());
+    else attachReusableLines();
+}
+
+bool LayoutManager::continuesParagraph(ns::Integer lineStart) const {
+    auto storage = textStorage_.lock();
+    const ns::Integer laid = lines_.laidCount();
+    if (!storage || laid == 0 || lineStart <= 0 || lineStart > storage->length()) return false;
+    if (lines_.locationAt(laid - 1) + lines_.at(laid - 1).glyphRange.length != lineStart) return false;
+    const char16_t last = storage->characterAtIndex(lineStart - 1);
+    const bool ended = last == u'\n' || last == 0x2029 ||
+                       (last == u'\r' && (lineStart == storage->length() || storage->characterAtIndex(lineStart) != u'\n'));
+    return !ended;
+}
+
+bool LayoutManager::canResumeAt(ns::Integer lineStart) const {
+    auto storage = textStorage_.lock();
+    if (!storage || lineStart <= 0 || lineStart >= storage->length()) return false;
+    // A trail surrogate's glyph depends on the unit before it; and ICU finds
+    // the breaks inside a run of South-East Asian script from a dictionary,
+    // over the whole run, so lines meet there only by chance.
+    const char16_t at = storage->characterAtIndex(lineStart);
+    const char16_t previous = storage->characterAtIndex(lineStart - 1);
+    if (U16_IS_TRAIL(at) || U16_IS_SURROGATE(previous)) return false;
+    return u_getIntPropertyValue(at, UCHAR_LINE_BREAK) != U_LB_COMPLEX_CONTEXT &&
+           u_getIntPropertyValue(previous, UCHAR_LINE_BREAK) != U_LB_COMPLEX_CONTEXT;
 }
 
 void LayoutManager::layoutUpTo(ns::Integer glyphIndex) {

@@ -3,9 +3,11 @@
 // text container, and the geometric questions asked of that layout.
 //
 // Layout is made lazily from the start of the text up to what a question
-// needs; ensureLayout… forces it. Edits of the storage invalidate it from the
-// start of the edited paragraph on, unless they changed only attributes that
-// are drawn and not laid out (colours, underlines and the like).
+// needs; ensureLayout… forces it. Edits of the storage invalidate it from a
+// line before the edited one, unless they changed only attributes that are
+// drawn and not laid out (colours, underlines and the like); the lines after
+// the edit are kept and taken back where the new lines meet them, so an edit
+// in a long paragraph lays out a few lines, not the paragraph.
 #pragma once
 
 #include "Platform/Foundation/Values/Id.hpp"
@@ -135,17 +137,26 @@ public:
 
 private:
     ns::Integer textLength() const;
-    // The units of the paragraph starting at `start` (its separator
-    // included), read from the storage without asking for its whole text.
-    std::u16string_view paragraphUnits(ns::Integer start, std::u16string& scratch) const;
+    // At most `piece` units from `start`, up to the end of the paragraph
+    // that holds `from` (its separator included) when they reach it; read
+    // from the storage without asking for its whole text.
+    ParagraphLayout::Units paragraphUnits(ns::Integer start, ns::Integer from, ns::Integer piece, std::u16string& scratch) const;
     void ensureGlyphs();
     void generateGlyphs(ns::Range range);
     // Lays out paragraphs from the first unlaid one while `more` says so.
     void layoutWhile(const std::function<bool()>& more);
+    // Lays out the paragraph that holds laidUpTo_ from there on.
+    void layoutParagraphFrom(ParagraphLayout& engine, std::u16string& scratch);
+    // Whether the last laid line ends at `lineStart` inside its paragraph
+    // (an edit left the paragraph's first lines in place).
+    bool continuesParagraph(ns::Integer lineStart) const;
+    // Whether new lines may meet kept ones at `lineStart` (see layoutParagraphFrom).
+    bool canResumeAt(ns::Integer lineStart) const;
     void layoutUpTo(ns::Integer glyphIndex);
     void layoutUpToY(double y);
     void invalidateAll();
-    // Drops the lines from the edited paragraph on; `range` is in the text
+    // Drops the lines from a line before the edit to its end, keeping those
+    // after it; `range` is in the text
     // after the edit, which changed the length by `delta`.
     void invalidateLayoutFrom(ns::Range range, ns::Integer delta);
     // Takes the kept lines after an edit back once layout reaches them.

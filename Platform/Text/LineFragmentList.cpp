@@ -26,7 +26,8 @@ LineFragmentList::Packed LineFragmentList::pack(const LineFragment& line) {
     Packed packed{};
     packed.location = line.glyphRange.location;
     packed.length = static_cast<std::uint32_t>(line.glyphRange.length);
-    packed.style = styleIndex(line.style) | (line.startsParagraph ? cStartsParagraph : 0);
+    packed.style = styleIndex(line.style) | (line.startsParagraph ? cStartsParagraph : 0) |
+                   (line.startsInsideWord ? cStartsInsideWord : 0);
     packed.y = line.rect.origin.y;
     packed.width = line.rect.size.width;
     packed.height = line.rect.size.height;
@@ -44,7 +45,8 @@ LineFragment LineFragmentList::unpack(const Packed& line, ns::Integer dGlyphs, d
     fragment.usedRect = ns::MakeRect(line.usedX, line.y + dy, line.usedWidth, line.usedHeight);
     fragment.baselineOffset = line.baseline;
     fragment.startsParagraph = (line.style & cStartsParagraph) != 0;
-    fragment.style = styles_[line.style & ~cStartsParagraph];
+    fragment.startsInsideWord = (line.style & cStartsInsideWord) != 0;
+    fragment.style = styles_[line.style & ~cFlags];
     return fragment;
 }
 
@@ -65,6 +67,12 @@ ns::Integer LineFragmentList::locationAt(ns::Integer k) const {
 double LineFragmentList::maxYAt(ns::Integer k) const {
     const Packed& line = stored(k);
     return line.y + line.height + (static_cast<size_t>(k) < gapStart_ ? 0 : shiftY_);
+}
+
+ns::Integer LineFragmentList::lastLaidAtBreak() const {
+    ns::Integer k = laid_ - 1;
+    while (k > 0 && (stored(k).style & cFlags) == cStartsInsideWord) --k;
+    return k;
 }
 
 void LineFragmentList::clear() {
@@ -194,6 +202,27 @@ ns::Integer LineFragmentList::attachKeptAt(ns::Integer glyph, double top) {
     if (afterCount_ == 0) return glyph;
     const Packed& first = afterSlot(afterCount_ - 1);
     if (first.location + shiftGlyphs_ != glyph || !(first.style & cStartsParagraph)) return glyph;
+    return attachFirstKept(top);
+}
+
+bool LineFragmentList::keptLineContinuesAt(ns::Integer glyph, const std::shared_ptr<const ParagraphStyle>& style) {
+    dropKeptBefore(glyph);
+    if (afterCount_ == 0) return false;
+    const Packed& first = afterSlot(afterCount_ - 1);
+    if (first.location + shiftGlyphs_ != glyph || (first.style & cFlags)) return false;
+    const auto& kept = styles_[first.style];
+    return kept == style || (kept && style && kept->isEqualToParagraphStyle(*style));
+}
+
+ns::Integer LineFragmentList::attachKeptLineAt(ns::Integer glyph, double top) {
+    moveGapTo(laid_);
+    NS_ASSERT(afterCount_ > 0 && afterSlot(afterCount_ - 1).location + shiftGlyphs_ == glyph, "no kept line at %@",
+              ns::Id(glyph));
+    return attachFirstKept(top);
+}
+
+ns::Integer LineFragmentList::attachFirstKept(double top) {
+    const Packed& first = afterSlot(afterCount_ - 1);
     // Moving every kept line is as good as moving the run: a later run
     // is moved to its own top when it is taken.
     shiftY_ = top - first.y;
@@ -222,13 +251,13 @@ void LineFragmentList::compactStyles() {
     std::vector<std::shared_ptr<const ParagraphStyle>> kept{nullptr};
     styleIndexes_.clear();
     auto visit = [&](Packed& line) {
-        const std::uint32_t old = line.style & ~cStartsParagraph;
+        const std::uint32_t old = line.style & ~cFlags;
         if (old != 0 && renumbered[old] == 0) {
             renumbered[old] = static_cast<std::uint32_t>(kept.size());
             styleIndexes_.emplace(styles_[old].get(), renumbered[old]);
             kept.push_back(styles_[old]);
         }
-        line.style = renumbered[old] | (line.style & cStartsParagraph);
+        line.style = renumbered[old] | (line.style & cFlags);
     };
     for (size_t i = 0; i < gapStart_; ++i) visit(block_[i]);
     for (size_t j = 0; j < afterCount_; ++j) visit(afterSlot(j));

@@ -40,6 +40,10 @@ public:
 
     LineFragment at(ns::Integer k) const;
     ns::Integer locationAt(ns::Integer k) const;
+    bool startsParagraphAt(ns::Integer k) const { return (stored(k).style & cStartsParagraph) != 0; }
+    // The last line laid out that starts its paragraph or at a break
+    // opportunity (not inside a cut word); there must be a line laid out.
+    ns::Integer lastLaidAtBreak() const;
     double maxYAt(ns::Integer k) const;
     // The last line laid out (there must be one).
     LineFragment lastLaid() const { return at(laid_ - 1); }
@@ -73,6 +77,14 @@ public:
     // run of kept lines that follow one another without a hole as laid out,
     // its top moved to `top`; returns the glyph after the run, or `glyph`.
     ns::Integer attachKeptAt(ns::Integer glyph, double top);
+    // While a paragraph is laid out again from inside: drops kept lines that
+    // start before `glyph`, and answers whether the first kept line starts
+    // at `glyph`, inside its paragraph, at a break opportunity and in this
+    // style, so that it and the kept lines after it can be taken as they are.
+    bool keptLineContinuesAt(ns::Integer glyph, const std::shared_ptr<const ParagraphStyle>& style);
+    // Takes the kept run that starts at `glyph` (keptLineContinuesAt said
+    // yes) as laid out, its top moved to `top`; returns the glyph after it.
+    ns::Integer attachKeptLineAt(ns::Integer glyph, double top);
 
     // The smallest and largest x of the lines' used rectangles; only
     // meaningful while every line is laid out.
@@ -87,7 +99,8 @@ private:
     struct Packed {
         ns::Integer location;
         std::uint32_t length;
-        // The index in styles_, with cStartsParagraph set for a paragraph's first line.
+        // The index in styles_, with cStartsParagraph set for a paragraph's first
+    // line and cStartsInsideWord for a line that begins in a cut word.
         std::uint32_t style;
         double y;
         double width;
@@ -98,6 +111,8 @@ private:
         double baseline;
     };
     static constexpr std::uint32_t cStartsParagraph = 0x80000000u;
+    static constexpr std::uint32_t cStartsInsideWord = 0x40000000u;
+    static constexpr std::uint32_t cFlags = cStartsParagraph | cStartsInsideWord;
     struct FreeBlock {
         void operator()(Packed* block) const { std::free(block); }
     };
@@ -118,6 +133,8 @@ private:
     void popAfter();
     void count(const Packed& line, int sign);
     std::uint32_t styleIndex(const std::shared_ptr<const ParagraphStyle>& style);
+    // Takes the run of kept lines from the first one after the gap.
+    ns::Integer attachFirstKept(double top);
     // Drops styles no line names any longer.
     void compactStyles();
 

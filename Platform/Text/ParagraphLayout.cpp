@@ -7,6 +7,7 @@
 
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
+#include <unicode/utext.h>
 
 #include <algorithm>
 #include <cmath>
@@ -22,19 +23,14 @@ constexpr char16_t cParagraphSeparator = 0x2029;
 
 bool isParagraphSeparator(char16_t c) { return c == u'\n' || c == u'\r' || c == cParagraphSeparator; }
 
-enum class Breaks { Line, Grapheme };
-
-// The boundaries of text[from, to) after `from`, ascending, ending with `to`;
-// `text` starts at offset `textStart`. Without ICU's iterator the whole piece
-// is one unit, which still lays out.
-std::vector<ns::Integer> boundaries(std::u16string_view text, ns::Integer textStart, ns::Integer from, ns::Integer to, Breaks kind) {
-    thread_local std::unique_ptr<icu::BreakIterator> lineIterator;
-    thread_local std::unique_ptr<icu::BreakIterator> graphemeIterator;
-    auto& iterator = kind == Breaks::Line ? lineIterator : graphemeIterator;
+// The grapheme boundaries of text[from, to) after `from`, ascending, ending
+// with `to`; `text` starts at offset `textStart`. Without ICU's iterator the
+// whole piece is one grapheme.
+std::vector<ns::Integer> graphemeBoundaries(std::u16string_view text, ns::Integer textStart, ns::Integer from, ns::Integer to) {
+    thread_local std::unique_ptr<icu::BreakIterator> iterator;
     if (!iterator) {
         UErrorCode status = U_ZERO_ERROR;
-        iterator.reset(kind == Breaks::Line ? icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status)
-                                            : icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        iterator.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
         if (U_FAILURE(status)) iterator.reset();
     }
     std::vector<ns::Integer> result;
@@ -50,6 +46,58 @@ std::vector<ns::Integer> boundaries(std::u16string_view text, ns::Integer textSt
     return result;
 }
 
+// ICU's line break opportunities in units that start at their paragraph's
+// start or at a break opportunity inside it: ICU finds each opportunity from
+// the one before, so from there on they depend only on the text after it,
+// and a few lines laid out in the middle of a long paragraph cost ICU the
+// text from the line before them on. Without ICU's iterator the units are
+// one piece.
+class LineBreaks {
+public:
+    LineBreaks(std::u16string_view units, ns::Integer start)
+        : start_(start), end_(start + static_cast<ns::Integer>(units.size())) {
+        thread_local std::unique_ptr<icu::BreakIterator> shared;
+        if (!shared) {
+            UErrorCode status = U_ZERO_ERROR;
+            shared.reset(icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status));
+            if (U_FAILURE(status)) shared.reset();
+        }
+        // Over the units themselves: handed a string, ICU would copy it.
+        UErrorCode status = U_ZERO_ERROR;
+        utext_openUChars(&text_, units.data(), static_cast<int64_t>(units.size()), &status);
+        if (shared && U_SUCCESS(status)) {
+            shared->setText(&text_, status);
+            if (U_SUCCESS(status)) iterator_ = shared.get();
+        }
+    }
+    ~LineBreaks() {
+        // The iterator must not keep units that go away.
+        static const icu::UnicodeString nothing;
+        if (iterator_) iterator_->setText(nothing);
+        utext_close(&text_);
+    }
+    LineBreaks(const LineBreaks&) = delete;
+    LineBreaks& operator=(const LineBreaks&) = delete;
+
+    // The first opportunity after `position`; the units' end at the latest.
+    ns::Integer following(ns::Integer position) {
+        if (!iterator_) return end_;
+        const int32_t next = iterator_->following(static_cast<int32_t>(position - start_));
+        return next == icu::BreakIterator::DONE ? end_ : std::min(end_, start_ + next);
+    }
+    // Whether a line may break before `position`.
+    bool isBreak(ns::Integer position) {
+        if (position <= start_ || position >= end_) return true;
+        return iterator_ && iterator_->isBoundary(static_cast<int32_t>(position - start_));
+    }
+
+private:
+    ns::Integer start_;
+    ns::Integer end_;
+    UText text_ = UTEXT_INITIALIZER;
+    icu::BreakIterator* iterator_ = nullptr;
+};
+
 }  // namespace
 
 struct ParagraphLayout::Line {
@@ -60,6 +108,7 @@ struct ParagraphLayout::Line {
     double x = 0;
     double visibleEnd = 0;
     bool firstOfParagraph = false;
+    bool startsInsideWord = false;
 };
 
 ParagraphLayout::ParagraphLayout(const GlyphStorage& glyphs, const FontMetrics& metrics, double containerWidth, double padding)
@@ -132,7 +181,7 @@ void ParagraphLayout::placeMeasured(Line& line, ns::Integer from) {
 }
 
 ns::Integer ParagraphLayout::graphemeCut(ns::Integer from, ns::Integer to, double x, double right, const ParagraphStyle& style) const {
-    const auto cuts = boundaries(text_, textStart_, from, to, Breaks::Grapheme);
+    const auto cuts = graphemeBoundaries(text_, textStart_, from, to);
     ns::Integer best = cuts.front();  // at least one grapheme per line, or nothing would ever be placed
     double cx = x;
     double visible = x;
@@ -210,6 +259,7 @@ void ParagraphLayout::finishLine(Line& line, ns::Integer end, bool lastOfParagra
     fragment.usedRect = ns::MakeRect(line.left - padding_ + offset, line.y, usedWidth, height);
     fragment.baselineOffset = ascent;
     fragment.startsParagraph = line.firstOfParagraph;
+    fragment.startsInsideWord = line.startsInsideWord;
     out.push_back(fragment);
 }
 
@@ -230,29 +280,51 @@ ParagraphLayout::Line ParagraphLayout::newLine(ns::Integer start, double y, bool
 
 ns::Integer ParagraphLayout::layoutParagraph(std::u16string_view paragraph, ns::Integer start, double y,
                                              const std::shared_ptr<const ParagraphStyle>& usedStyle, std::vector<LineFragment>& out) {
-    text_ = paragraph;
-    textStart_ = start;
+    return layoutLines({paragraph, start, true}, start, true, y, usedStyle, out, nullptr).stop;
+}
+
+ParagraphLayout::Lines ParagraphLayout::layoutLines(const Units& units, ns::Integer from, bool fromStartsParagraph, double y,
+                                                    const std::shared_ptr<const ParagraphStyle>& usedStyle,
+                                                    std::vector<LineFragment>& out, const ResumeTest& resumesAt) {
+    text_ = units.text;
+    textStart_ = units.start;
     const ParagraphStyle& style = *usedStyle;
     const size_t firstLine = out.size();
-    const ns::Integer end = start + static_cast<ns::Integer>(paragraph.size());
-    const auto breaks = boundaries(text_, textStart_, start, end, Breaks::Line);
-    auto breakLine = [&](Line& line, ns::Integer at) {
+    const ns::Integer end = units.start + static_cast<ns::Integer>(units.text.size());
+    // Opportunities this near the end of units that stop short of the
+    // paragraph's end may change with the text after them.
+    const ns::Integer trusted = units.endParagraph ? end : end - cBreakLookahead;
+    LineBreaks breaks(units.text, units.start);
+    auto finish = [&](Lines lines) {
+        for (size_t k = firstLine; k < out.size(); ++k) out[k].style = usedStyle;
+        lineX_.clear();
+        lineAdvances_.clear();
+        return lines;
+    };
+    // Ends the line at `at`; true when the lines from there on are known
+    // already (a line starting at a break opportunity depends only on the
+    // text after it).
+    auto breakLine = [&](Line& line, ns::Integer at, bool insideWord) {
         finishLine(line, at, false, style, out);
+        if (!insideWord && resumesAt && resumesAt(at)) return true;
         line = newLine(at, out.back().rect.maxY(), false, style);
+        line.startsInsideWord = insideWord;
+        return false;
     };
 
     lineX_.clear();
     lineAdvances_.clear();
-    Line line = newLine(start, y, true, style);
-    ns::Integer position = start;
-    size_t next = 0;
+    Line line = newLine(from, y, fromStartsParagraph, style);
+    line.startsInsideWord = !fromStartsParagraph && !breaks.isBreak(from);
+    ns::Integer position = from;
     while (position < end) {
-        while (breaks[next] <= position) ++next;
-        const ns::Integer pieceEnd = breaks[next];
+        const ns::Integer pieceEnd = breaks.following(position);
+        // The line waits for more text; the lines before it are final.
+        if (pieceEnd > trusted) return finish({line.start, true, line.startsInsideWord});
         const Measure m = measure(position, pieceEnd, line.x, style);
         const bool fits = m.visibleEnd <= line.right + cEpsilon;
         if (!fits && line.start != position) {
-            breakLine(line, position);
+            if (breakLine(line, position, false)) return finish({position, false, false});
             continue;
         }
         if (!fits) {
@@ -260,17 +332,18 @@ ns::Integer ParagraphLayout::layoutParagraph(std::u16string_view paragraph, ns::
             const ns::Integer cut = graphemeCut(position, pieceEnd, line.x, line.right, style);
             place(line, position, cut, style);
             position = cut;
-            if (position < end) breakLine(line, position);
+            if (position < end && breakLine(line, position, position != pieceEnd)) return finish({position, false, false});
             continue;
         }
         // Measured from the same x, so the advances are the ones placing would find.
         placeMeasured(line, position);
         position = pieceEnd;
-        if (position < end && unitAt(position - 1) == cLineSeparator) breakLine(line, position);
+        if (position < end && unitAt(position - 1) == cLineSeparator && breakLine(line, position, false))
+            return finish({position, false, false});
     }
+    if (!units.endParagraph) return finish({line.start, true, line.startsInsideWord});
     finishLine(line, end, true, style, out);
-    for (size_t k = firstLine; k < out.size(); ++k) out[k].style = usedStyle;
-    return end;
+    return finish({end, false, false});
 }
 
 }  // namespace ui

@@ -8,6 +8,7 @@
 #include "Platform/Text/GlyphStorage.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,8 @@ struct LineFragment {
     ns::Rect usedRect;
     double baselineOffset = 0;
     bool startsParagraph = false;
+    // The line begins inside a word too long for a line, not at a break opportunity.
+    bool startsInsideWord = false;
     std::shared_ptr<const ParagraphStyle> style;
 };
 
@@ -46,6 +49,37 @@ public:
     // returns the paragraph's end.
     ns::Integer layoutParagraph(std::u16string_view paragraph, ns::Integer start, double y,
                                 const std::shared_ptr<const ParagraphStyle>& style, std::vector<LineFragment>& out);
+
+    // Asked at each line end that is a break opportunity: whether the lines
+    // from there on are known already, so that laying out may stop.
+    using ResumeTest = std::function<bool(ns::Integer lineStart)>;
+    // Units of a paragraph from text offset `start`: from its start or from
+    // a break opportunity inside it, up to its end (its separator included)
+    // when `endParagraph`, else some way into it.
+    struct Units {
+        std::u16string_view text;
+        ns::Integer start = 0;
+        bool endParagraph = true;
+    };
+    // How far before the end of units that stop short of their paragraph's
+    // end a break opportunity may still depend on the text after them: ICU
+    // reads a little ahead (marks after a letter, a number after its sign).
+    static constexpr ns::Integer cBreakLookahead = 256;
+    struct Lines {
+        ns::Integer stop;           // where layout stopped: a line's start, or the paragraph's end
+        bool needsMoreText;         // the line at `stop` needs units past those given
+        bool stopsInsideWord;       // that line begins in a cut word
+    };
+    // Lays out the lines of the paragraph from `from`, the start of one of
+    // its lines (the first when `fromStartsParagraph`), with that line's top
+    // at `y`. Stops at the end of the paragraph, at the first line start
+    // `resumesAt` (may be empty) answers yes for, or before a line whose
+    // breaks lie too near the end of units that stop short of the
+    // paragraph's end. The lines are those a whole layout of the paragraph
+    // makes from `from` on, given the line starting at `from`.
+    Lines layoutLines(const Units& units, ns::Integer from, bool fromStartsParagraph, double y,
+                      const std::shared_ptr<const ParagraphStyle>& style, std::vector<LineFragment>& out,
+                      const ResumeTest& resumesAt);
 
     // Places the glyphs of a line this layout made (same text, glyphs and
     // container) again: each glyph's x in the line fragment and its advance,

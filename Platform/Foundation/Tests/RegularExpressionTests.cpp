@@ -183,3 +183,37 @@ TEST(RegularExpression, MatchLimitsEndCatastrophicBacktrackingWithAnError) {
                                                              });
     EXPECT_FALSE(last & MatchingInternalError);
 }
+
+TEST(RegularExpression, MatchLimitsBoundEachAttemptAndTheWholeSearchByItsLength) {
+    // Far more work in all than the bound of one attempt, but little in each:
+    // every match is found, however long the text.
+    std::u16string words;
+    while (words.size() < 2'000'000) words += u"they walked and talked, then opened it ";
+    const String text(words);
+    const struct {
+        const char16_t* pattern;
+        bool cutShort;
+        Integer matches;
+    } cases[] = {
+        {u"[a-z]+ed\\b", false, 3 * static_cast<Integer>(words.size() / 39)},
+        {u"\\w+\\s+\\w+ed", false, 3 * static_cast<Integer>(words.size() / 39)},
+        // Each attempt reads to the text's end without a match: quadratic in all.
+        {u"t.*q", true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(String(c.pattern).UTF8String());
+        auto re = compile(c.pattern);
+        re->setMatchLimits(50, 1 << 20);
+        Integer matches = 0;
+        MatchingFlags last{};
+        re->enumerateMatchesInString_options_range_usingBlock(text, MatchingReportCompletion, {0, text.length()},
+                                                              [&](const TextCheckingResult* result, MatchingFlags flags, bool*) {
+                                                                  if (result) ++matches;
+                                                                  else last = flags;
+                                                              });
+        EXPECT_EQ(static_cast<bool>(last & MatchingInternalError), c.cutShort);
+        if (!c.cutShort) {
+            EXPECT_EQ(matches, c.matches);
+        }
+    }
+}

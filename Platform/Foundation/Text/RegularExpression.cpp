@@ -8,6 +8,9 @@
 #include <unicode/regex.h>
 #include <unicode/utf16.h>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace ns {
 
 struct RegularExpression::Compiled {
@@ -66,6 +69,34 @@ Integer parseErrorOffset(const String& pattern, const UParseError& parseError) {
     return static_cast<Integer>(at);
 }
 
+// The work a search with a time bound is allowed: `perAttempt` engine steps
+// for one match attempt at one start position, however many attempts the
+// search makes. A pattern that backtracks without end spends them in one
+// attempt; a pattern that is linear in the text never comes near them.
+struct SearchBudget {
+    int32_t perAttempt = 0;
+    int32_t steps = 0;         // the engine's count, as last reported
+    int32_t attemptStart = 0;  // the count when the current attempt began
+};
+
+UBool onMatchSteps(const void* context, int32_t steps) {
+    auto* budget = static_cast<SearchBudget*>(const_cast<void*>(context));
+    budget->steps = steps;
+    return steps - budget->attemptStart <= budget->perAttempt;
+}
+
+UBool onFindProgress(const void* context, int64_t /*matchIndex*/) {
+    auto* budget = static_cast<SearchBudget*>(const_cast<void*>(context));
+    budget->attemptStart = budget->steps;
+    return true;
+}
+
+// The whole search gets one more step per so many units of its range, so
+// that a pattern whose every attempt is short but reads far (quadratic in
+// the text) still ends, while a linear one (a step per several thousand
+// units for a word pattern) never meets the bound, whatever the text's size.
+constexpr Integer cUnitsPerExtraStep = 256;
+
 }  // namespace
 
 void RegularExpression::setMatchLimits(int32_t timeSteps, int32_t stackBytes) {
@@ -110,7 +141,13 @@ void RegularExpression::enumerateMatchesInString_options_range_usingBlock(const 
     const icu::UnicodeString text = detail::icuAlias(string.view());
     std::unique_ptr<icu::RegexMatcher> matcher(compiled_->pattern->matcher(text, status));
     if (U_FAILURE(status)) return;
-    if (timeLimit_ > 0) matcher->setTimeLimit(timeLimit_, status);
+    SearchBudget budget{timeLimit_};
+    if (timeLimit_ > 0) {
+        const Integer whole = timeLimit_ + range.length / cUnitsPerExtraStep;
+        matcher->setTimeLimit(static_cast<int32_t>(std::min<Integer>(whole, INT32_MAX)), status);
+        matcher->setMatchCallback(onMatchSteps, &budget, status);
+        matcher->setFindProgressCallback(onFindProgress, &budget, status);
+    }
     if (stackLimit_ > 0) matcher->setStackLimit(stackLimit_, status);
     matcher->region(range.location, range.max(), status);
     matcher->useTransparentBounds(options & MatchingWithTransparentBounds);

@@ -78,10 +78,13 @@ public:
     RegularExpressionOptions options() const { return options_; }
     Integer numberOfCaptureGroups() const;
 
-    // Bounds for patterns a user typed: each match operation gives up after
-    // `timeSteps` of the engine's time steps (each a fraction of a
-    // millisecond of matching) or when its backtracking stack would grow past
-    // `stackBytes`; 0 leaves that bound off. A search cut short ends there and
+    // Bounds for patterns a user typed: a search gives up when one match
+    // attempt (at one start position) takes more than `timeSteps` of the
+    // engine's time steps (each a fraction of a millisecond of matching), when
+    // the whole search takes more than `timeSteps` and one step per 256 units
+    // of its range (so a pattern linear in the text never meets it), or when
+    // its backtracking stack would grow past `stackBytes`; 0 leaves that
+    // bound off. A search cut short ends there and
     // reports MatchingInternalError in its completion call (ask for it with
     // MatchingReportCompletion); the other searches just return what they found.
     void setMatchLimits(int32_t timeSteps, int32_t stackBytes);
