@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <new>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -313,18 +314,46 @@ void AttributeRuns::forEachRun(Range range, const std::function<bool(const Run&)
     });
 }
 
+AttributeRuns::DerivedAttributes::DerivedAttributes(std::function<Dictionary(const Dictionary&)> derive)
+    : derive_(std::move(derive)) {}
+
+AttributeRuns::DerivedAttributes::~DerivedAttributes() = default;
+
+const AttributeRuns::Attributes& AttributeRuns::DerivedAttributes::of(const Attributes& source) {
+    const Attributes& from = source ? source : emptyAttributes();
+    auto [entry, isNew] = bySource_.try_emplace(from.get());
+    if (!isNew) return entry->second.second;
+    // The source is kept, so that its address names it for as long as this lives.
+    entry->second.first = from;
+    Dictionary made = derive_(*from);
+    // Different sources often make equal results (every size of a face made
+    // the base size): the first equal one made is shared. Only so many are
+    // compared, so that a text of very many distinct styles costs no more
+    // than one comparison list per run.
+    for (const Attributes& known : distinct_) {
+        if (known->isEqualToDictionary(made)) return entry->second.second = known;
+    }
+    auto shared = std::make_shared<const Dictionary>(std::move(made));
+    if (distinct_.size() < kComparedResults) distinct_.push_back(shared);
+    return entry->second.second = std::move(shared);
+}
+
 void AttributeRuns::transformAttributes(Range range, const std::function<Dictionary(const Dictionary&)>& transform) {
     if (range.length <= 0) return;
     auto [before, rest] = Tree::split(std::move(root_), range.location);
     auto [inside, after] = Tree::split(std::move(rest), range.length);
     std::vector<Run> changed;
+    // Runs that share a dictionary share its result: each distinct dictionary
+    // is transformed once, so a text of a million runs in a few styles gets a
+    // few new dictionaries, not a million.
+    DerivedAttributes derived(transform);
     Tree::walkFrom(inside, 0, [&](const Node& node, Integer start) {
-        auto attributes = std::make_shared<const Dictionary>(transform(*node.attributes));
+        const Attributes& attributes = derived.of(node.attributes);
         // Equal neighbours inside the range merge again.
         if (!changed.empty() && equalAttributes(changed.back().attributes, attributes)) {
             changed.back().range.length += node.length;
         } else {
-            changed.push_back({MakeRange(start, node.length), std::move(attributes)});
+            changed.push_back({MakeRange(start, node.length), attributes});
         }
         return true;
     });
@@ -359,6 +388,16 @@ AttributeRuns AttributeRuns::subruns(Range range) const {
     });
     result.root_ = Tree::build(list);
     return result;
+}
+
+AttributeRuns AttributeRuns::transformed(const std::function<Dictionary(const Dictionary&)>& transform) const {
+    DerivedAttributes derived(transform);
+    Appender appender;
+    forEachRun(MakeRange(0, length_), [&](const Run& run) {
+        appender.append(run.range.length, derived.of(run.attributes));
+        return true;
+    });
+    return appender.finish();
 }
 
 bool AttributeRuns::isEqual(const AttributeRuns& other) const {

@@ -14,6 +14,8 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace ns {
@@ -46,13 +48,42 @@ public:
 
     // Gives every character of `range` the attributes `transform` makes of its
     // run's attributes; run boundaries inside the range stay unless the new
-    // attributes are equal.
+    // attributes are equal. The transform is asked once per distinct
+    // dictionary (see DerivedAttributes), so it must depend on the attributes
+    // alone.
     void transformAttributes(Range range, const std::function<Dictionary(const Dictionary&)>& transform);
     void setAttributes(Range range, Attributes attributes);
     // Replaces the characters of `range` by `inserted` (with its own runs).
     void replace(Range range, const AttributeRuns& inserted);
     // The runs of `range`, moved to start at 0.
     AttributeRuns subruns(Range range) const;
+    // All runs with the attributes `transform` makes of theirs, made anew in
+    // one walk (no copy of these runs first); as transformAttributes, the
+    // transform is asked once per distinct dictionary.
+    AttributeRuns transformed(const std::function<Dictionary(const Dictionary&)>& transform) const;
+
+    // Dictionaries derived from a text's own, one per distinct source: runs
+    // that share a dictionary get one shared result, and results equal to
+    // one made before (among the first few distinct ones) are that one. For
+    // code that restyles a text run by run, so that a text of many runs in
+    // few styles keeps few dictionaries (and few fonts and paragraph styles
+    // in them).
+    class DerivedAttributes {
+    public:
+        explicit DerivedAttributes(std::function<Dictionary(const Dictionary&)> derive);
+        DerivedAttributes(const DerivedAttributes&) = delete;
+        DerivedAttributes& operator=(const DerivedAttributes&) = delete;
+        ~DerivedAttributes();
+        // The result for `source` (nil counts as the empty dictionary).
+        const Attributes& of(const Attributes& source);
+
+    private:
+        static constexpr size_t kComparedResults = 64;
+        std::function<Dictionary(const Dictionary&)> derive_;
+        // By the source's address: the source itself (kept alive) and its result.
+        std::unordered_map<const Dictionary*, std::pair<Attributes, Attributes>> bySource_;
+        std::vector<Attributes> distinct_;
+    };
 
     bool isEqual(const AttributeRuns& other) const;
     static bool equalAttributes(const Attributes& a, const Attributes& b);

@@ -190,6 +190,11 @@ AttributedString AttributedString::attributedSubstringFromRange(Range range) con
     return AttributedString(String(charactersInRange(range, scratch)), runs_.subruns(range));
 }
 
+AttributedString AttributedString::attributedStringByTransformingAttributes(
+    const std::function<Dictionary(const Dictionary&)>& transform) const {
+    return AttributedString(string(), runs_.transformed(transform));
+}
+
 bool AttributedString::isEqualToAttributedString(const AttributedString& other) const {
     return length() == other.length() && string() == other.string() && runs_.isEqual(other.runs_);
 }

@@ -119,6 +119,12 @@ public:
                                                        const AttributeBlock& block) const;
 
     AttributedString attributedSubstringFromRange(Range range) const;
+    // The same characters with the attributes `transform` makes of each
+    // run's, asked once per distinct dictionary (runs that share one share
+    // the result), so it must depend on the attributes alone. Made in one
+    // walk over the runs: a restyled copy of a long text never holds the
+    // runs twice over.
+    AttributedString attributedStringByTransformingAttributes(const std::function<Dictionary(const Dictionary&)>& transform) const;
     bool isEqualToAttributedString(const AttributedString& other) const;
     bool isEqual(const Object& other) const override;
     // Each run as its characters followed by its attributes, as the platform prints it.

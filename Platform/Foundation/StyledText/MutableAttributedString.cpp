@@ -45,6 +45,13 @@ void MutableAttributedString::removeAttribute_range(const String& name, Range ra
     edited_range_changeInLength(TextStorageEditedAttributes, range, 0);
 }
 
+void MutableAttributedString::transformAttributesInRange_usingBlock(Range range,
+                                                                    const std::function<Dictionary(const Dictionary&)>& transform) {
+    checkRangeInText(range, "transformAttributesInRange:usingBlock:");
+    runs_.transformAttributes(range, transform);
+    edited_range_changeInLength(TextStorageEditedAttributes, range, 0);
+}
+
 void MutableAttributedString::replaceRuns(Range range, const String& string, const AttributeRuns& runs, UInteger mask) {
     if (!replaceInTypingRun(range, string.view())) string_.replaceCharactersInRange_withString(range, string);
     runs_.replace(range, runs);

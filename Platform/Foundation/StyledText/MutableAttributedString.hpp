@@ -30,6 +30,12 @@ public:
     void addAttributes_range(const Dictionary& attributes, Range range);
     void setAttributes_range(const Dictionary& attributes, Range range);
     void removeAttribute_range(const String& name, Range range);
+    // Gives every run of `range` the attributes `transform` makes of its own,
+    // as one attribute edit. The transform is asked once per distinct
+    // dictionary and runs that shared one share the result, so it must
+    // depend on the attributes alone: restyling a text of a million runs in
+    // two styles makes two dictionaries.
+    void transformAttributesInRange_usingBlock(Range range, const std::function<Dictionary(const Dictionary&)>& transform);
 
     void replaceCharactersInRange_withString(Range range, const String& string);
     void replaceCharactersInRange_withAttributedString(Range range, const AttributedString& text);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -153,6 +154,73 @@ TEST(AttributeRuns, AppendedRunsMatchTheModelAndTakeEdits) {
             }
         }
     }
+}
+
+// Restyling works out each distinct dictionary once: the runs that shared a
+// dictionary share its result, and sources that give equal results share
+// one, so a text of many runs in two styles keeps two dictionaries however
+// it is restyled, in place or as a new set of runs.
+TEST(AttributeRuns, TransformedRunsShareOneResultPerDistinctDictionary) {
+    const AttributeRuns::Attributes bold = std::make_shared<const Dictionary>(Dictionary{{"k", 1}, {"face", "bold"}});
+    const AttributeRuns::Attributes italic = std::make_shared<const Dictionary>(Dictionary{{"k", 2}, {"face", "italic"}});
+    auto alternating = [&] {
+        AttributeRuns::Appender appender(AttributeRuns::Appender::Equality::ByIdentity);
+        for (int run = 0; run < 1000; ++run) appender.append(1, run % 2 ? italic : bold);
+        return appender.finish();
+    };
+    auto distinct = [](const AttributeRuns& runs) {
+        std::vector<const Dictionary*> seen;
+        runs.forEachRun(MakeRange(0, runs.length()), [&](const AttributeRuns::Run& run) {
+            if (std::find(seen.begin(), seen.end(), run.attributes.get()) == seen.end()) seen.push_back(run.attributes.get());
+            return true;
+        });
+        return seen.size();
+    };
+    int calls = 0;
+    auto withSize = [&](const Dictionary& old) {
+        ++calls;
+        Dictionary updated = old;
+        updated.setObject_forKey(12, "size");
+        return updated;
+    };
+
+    AttributeRuns inPlace = alternating();
+    inPlace.transformAttributes(MakeRange(0, 1000), withSize);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(inPlace.count(), 1000);
+    EXPECT_EQ(distinct(inPlace), 2u);
+    EXPECT_EQ(inPlace.runAtIndex(3).attributes->objectForKey("size").integerValue(), 12);
+    EXPECT_EQ(inPlace.runAtIndex(3).attributes->objectForKey("face").stringValue(), ns::String("italic"));
+
+    calls = 0;
+    const AttributeRuns source = alternating();
+    const AttributeRuns made = source.transformed(withSize);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(made.count(), 1000);
+    EXPECT_EQ(distinct(made), 2u);
+    EXPECT_EQ(made.runAtIndex(0).attributes->objectForKey("face").stringValue(), ns::String("bold"));
+
+    // Both styles made one: one shared dictionary, and the runs coalesce.
+    auto plain = [](const Dictionary&) { return Dictionary{{"size", 12}}; };
+    AttributeRuns flattened = alternating();
+    flattened.transformAttributes(MakeRange(0, 1000), plain);
+    EXPECT_EQ(flattened.count(), 1);
+    EXPECT_EQ(source.transformed(plain).count(), 1);
+
+    // Bold and italic made one, underlined text apart: the runs cannot
+    // coalesce, yet the equal results are one dictionary.
+    const AttributeRuns::Attributes underlined = std::make_shared<const Dictionary>(Dictionary{{"k", 3}, {"underline", 1}});
+    AttributeRuns::Appender appender(AttributeRuns::Appender::Equality::ByIdentity);
+    for (int run = 0; run < 999; ++run) appender.append(1, run % 3 == 0 ? bold : run % 3 == 1 ? underlined : italic);
+    const AttributeRuns three = appender.finish();
+    auto faceless = [](const Dictionary& old) {
+        Dictionary updated = old;
+        updated.erase("k");
+        updated.erase("face");
+        return updated;
+    };
+    EXPECT_EQ(three.transformed(faceless).count(), 667);
+    EXPECT_EQ(distinct(three.transformed(faceless)), 2u);
 }
 
 }  // namespace

@@ -94,6 +94,16 @@ TEST_F(LayoutManagerTests, LinesHoldAsManyGlyphsAsTheWidthAllows) {
         {"TrailingSpacesHangInsteadOfWrapping", std::u16string(20, u'a') + u"   b", {MakeRange(0, 23), MakeRange(23, 1)}},
         {"CutKeepsACombiningMarkWithItsBase", std::u16string(19, u'a') + u"e\u0301e\u0301", {MakeRange(0, 21), MakeRange(21, 2)}},
         {"CutNeverSplitsASurrogatePair", std::u16string(20, u'a') + u"\U0001F600b", {MakeRange(0, 20), MakeRange(20, 3)}},
+        // Graphemes are looked for a stretch at a time: one longer than such
+        // a stretch, and lines of more units than one holds, cut as the rest.
+        {"CutKeepsAGraphemeOfHundredsOfMarksWhole", std::u16string(19, u'a') + u"e" + std::u16string(300, u'\u0301') + u"bb",
+         {MakeRange(0, 320), MakeRange(320, 2)}},
+        {"CutCountsGlyphsOverLinesOfManyMarks", [] {
+             std::u16string word;
+             for (int i = 0; i < 45; ++i) word += u"e" + std::u16string(20, u'\u0301');
+             return word;
+         }(),
+         {MakeRange(0, 420), MakeRange(420, 420), MakeRange(840, 105)}},
         {"ParagraphsStartNewLines", u"ab\ncd\r\nef\u2029g", {MakeRange(0, 3), MakeRange(3, 4), MakeRange(7, 3), MakeRange(10, 1)}},
         {"LineSeparatorBreaksInsideAParagraph", u"ab\u2028cd", {MakeRange(0, 3), MakeRange(3, 2)}},
     };
