@@ -40,19 +40,16 @@ ns::AttributedStringPtr VLNTextDocumentViewController::attributedTextForThumbIma
     const double body = UIDevice_NYXAdditions::isPadDevice() ? kThumbBodySizeTablet : kThumbBodySizePhone;
     // Headings keep their distance from the body text.
     const double delta = static_cast<double>(static_cast<long>(body - (baseFont ? baseFont->pointSize() : body)));
-    std::vector<std::pair<ns::Range, ns::Dictionary>> runs;
-    text->enumerateAttributesInRange_options_usingBlock(ns::MakeRange(0, text->length()), {},
-                                                        [&](const ns::Dictionary& attributes, ns::Range range, bool&) {
-                                                            runs.emplace_back(range, attributes);
-                                                        });
-    for (const auto& [range, attributes] : runs) {
+    // Each distinct style once; its runs share the result.
+    const ns::Id black = ui::Color::blackColor();
+    text->transformAttributesInRange_usingBlock(ns::MakeRange(0, text->length()), [&](const ns::Dictionary& attributes) {
+        ns::Dictionary replaced = attributes;
         auto font = attributes.objectForKey(ns::FontAttributeName).objectAs<const ui::Font>();
         if (!font) font = baseFont;
-        ns::Dictionary replaced;
         if (font) replaced[ns::FontAttributeName] = ui::Font::fontWithName_size(font->fontName(), font->pointSize() + delta);
-        replaced[ns::ForegroundColorAttributeName] = ui::Color::blackColor();
-        text->addAttributes_range(replaced, range);
-    }
+        replaced[ns::ForegroundColorAttributeName] = black;
+        return replaced;
+    });
     return text;
 }
 

@@ -36,6 +36,60 @@ ns::Integer headingLevel(const std::vector<double>& sizesAboveBody, double size)
     return std::max<ns::Integer>(1, levels + 1 - position);
 }
 
+// The text in the editor's fonts, paragraph style and markers, and without
+// the attributes it does not keep.
+ns::AttributedString cleanedStyles(const ns::AttributedString& text, const ui::FontPtr& base) {
+    const ns::Range whole{0, text.length()};
+
+    // The body size is the one most characters have; a run without a font counts at 0.
+    std::map<double, ns::Integer> countBySize;
+    text.enumerateAttributesInRange_options_usingBlock(
+        whole, ns::AttributedStringEnumerationLongestEffectiveRangeNotRequired,
+        [&](const ns::Dictionary& attributes, ns::Range range, bool&) {
+            const auto font = NSAttributedString_NYXAdditions::fontAttribute(attributes);
+            countBySize[font ? font->pointSize() : 0.0] += range.length;
+        });
+    double bodySize = 0;
+    ns::Integer most = -1;
+    for (const auto& [size, count] : countBySize)
+        if (count > most) most = count, bodySize = size;
+    std::vector<double> sizesAboveBody;
+    for (const auto& [size, count] : countBySize)
+        if (size > bodySize) sizesAboveBody.push_back(size);
+
+    const auto& markers = NYXHighlightColorTable();
+    const std::vector<ui::ColorPtr> markerColors(markers.begin() + 1, markers.end());
+    // One paragraph style for the whole text; each distinct style of the
+    // text is cleaned once, and its runs share the result.
+    const ns::Id paragraphStyle =
+        std::static_pointer_cast<const ui::ParagraphStyle>(ui::ParagraphStyle::defaultParagraphStyle()->mutableCopy());
+    return text.attributedStringByTransformingAttributes([&](const ns::Dictionary& attributes) {
+        ns::Dictionary cleaned;
+        for (const auto& key : keptAttributes()) {
+            const ns::Id value = attributes.objectForKey(key);
+            if (!value.isNil()) cleaned[key] = value;
+        }
+        if (auto font = NSAttributedString_NYXAdditions::fontAttribute(attributes)) {
+            ui::FontPtr target = base;
+            if (font->pointSize() > bodySize)
+                target = VLNTextRules::getHeadlineFont_withBaseFont(headingLevel(sizesAboveBody, font->pointSize()), base);
+            ui::FontPtr converted =
+                UIFont_NYXAdditions::convertToFontWithFamilyName_andSize(*font, target->familyName(), target->pointSize());
+            if (!converted) converted = target;
+            if (attributes.objectForKey(ns::SuperscriptAttributeName).integerValue() != 0)
+                converted = NSAttributedString_NYXAdditions::scriptFontForFont(*converted);
+            cleaned[ns::FontAttributeName] = converted;
+        }
+        cleaned[ns::ParagraphStyleAttributeName] = paragraphStyle;
+        cleaned.removeObjectForKey(ns::BackgroundColorAttributeName);
+        if (auto background = attributes.objectForKey(ns::BackgroundColorAttributeName).objectAs<const ui::Color>()) {
+            if (auto marker = UIColor_NYXAdditions::getClosestColorFrom_withPrecision(*background, markerColors, kMarkerPrecision))
+                cleaned[ns::BackgroundColorAttributeName] = marker;
+        }
+        return cleaned;
+    });
+}
+
 }  // namespace
 
 const ui::RTFColorTable& VLNTextRules::rtfColorTable() {
@@ -68,61 +122,12 @@ const ui::RTFColorTable& VLNTextRules::rtfColorTable() {
 
 ns::MutableAttributedString VLNTextRules::cleanupAttributedStringForZV(const ns::AttributedString& text) {
     const ui::FontPtr base = getUserSettingsBaseFont();
-    ns::MutableAttributedString copy(text);
-    const ns::Range whole{0, copy.length()};
-
-    // The body size is the one most characters have; a run without a font counts at 0.
-    std::map<double, ns::Integer> countBySize;
-    copy.enumerateAttributesInRange_options_usingBlock(
-        whole, ns::AttributedStringEnumerationLongestEffectiveRangeNotRequired,
-        [&](const ns::Dictionary& attributes, ns::Range range, bool&) {
-            const auto font = NSAttributedString_NYXAdditions::fontAttribute(attributes);
-            countBySize[font ? font->pointSize() : 0.0] += range.length;
-        });
-    double bodySize = 0;
-    ns::Integer most = -1;
-    for (const auto& [size, count] : countBySize)
-        if (count > most) most = count, bodySize = size;
-    std::vector<double> sizesAboveBody;
-    for (const auto& [size, count] : countBySize)
-        if (size > bodySize) sizesAboveBody.push_back(size);
-
-    const auto& markers = NYXHighlightColorTable();
-    const std::vector<ui::ColorPtr> markerColors(markers.begin() + 1, markers.end());
-    std::vector<std::pair<ns::Range, ns::Dictionary>> runs;
-    copy.enumerateAttributesInRange_options_usingBlock(
-        whole, ns::AttributedStringEnumerationLongestEffectiveRangeNotRequired,
-        [&](const ns::Dictionary& attributes, ns::Range range, bool&) {
-            ns::Dictionary cleaned;
-            for (const auto& key : keptAttributes()) {
-                const ns::Id value = attributes.objectForKey(key);
-                if (!value.isNil()) cleaned[key] = value;
-            }
-            if (auto font = NSAttributedString_NYXAdditions::fontAttribute(attributes)) {
-                ui::FontPtr target = base;
-                if (font->pointSize() > bodySize)
-                    target = getHeadlineFont_withBaseFont(headingLevel(sizesAboveBody, font->pointSize()), base);
-                ui::FontPtr converted =
-                    UIFont_NYXAdditions::convertToFontWithFamilyName_andSize(*font, target->familyName(), target->pointSize());
-                if (!converted) converted = target;
-                if (attributes.objectForKey(ns::SuperscriptAttributeName).integerValue() != 0)
-                    converted = NSAttributedString_NYXAdditions::scriptFontForFont(*converted);
-                cleaned[ns::FontAttributeName] = converted;
-            }
-            cleaned[ns::ParagraphStyleAttributeName] =
-                std::static_pointer_cast<const ui::ParagraphStyle>(ui::ParagraphStyle::defaultParagraphStyle()->mutableCopy());
-            cleaned.removeObjectForKey(ns::BackgroundColorAttributeName);
-            if (auto background = attributes.objectForKey(ns::BackgroundColorAttributeName).objectAs<const ui::Color>()) {
-                if (auto marker = UIColor_NYXAdditions::getClosestColorFrom_withPrecision(*background, markerColors, kMarkerPrecision))
-                    cleaned[ns::BackgroundColorAttributeName] = marker;
-            }
-            runs.emplace_back(range, std::move(cleaned));
-        });
-    for (const auto& [range, attributes] : runs) copy.setAttributes_range(attributes, range);
-
     // Through the markup and back: only what the markup can say survives,
-    // and bullet lines become list paragraphs again.
-    const ns::String markup = NSAttributedString_NYXAdditions::styledTextToZVMarkdown(copy, *base);
+    // and bullet lines become list paragraphs again. The cleaned text is a
+    // temporary and the markup goes once its body is taken, so a long
+    // text's runs are held twice at most.
+    ns::String markup = NSAttributedString_NYXAdditions::styledTextToZVMarkdown(cleanedStyles(text, base), *base);
     const ns::String body = NSString_NYXAdditions::removeZVMarkdownTag(markup).value_or(markup);
+    markup = ns::String();
     return NSString_NYXAdditions::markdownToStyledTextWithAttributes(body, {{ns::FontAttributeName, base}});
 }

@@ -55,17 +55,17 @@ void VLNTextView::restyleTextWithFont_andParagraphSpacing_andLineSpacing(const u
     if (storage->length() == 0) {
         setFont(font);
     } else {
-        const double old = pBaseFont ? pBaseFont->pointSize() : font->pointSize();
-        std::vector<std::pair<ns::Dictionary, ns::Range>> runs;
-        storage->enumerateAttributesInRange_options_usingBlock(
-            {0, storage->length()}, ns::AttributedStringEnumerationLongestEffectiveRangeNotRequired,
-            [&runs](const ns::Dictionary& attributes, ns::Range range, bool&) { runs.emplace_back(attributes, range); });
+        const double oldSize = pBaseFont ? pBaseFont->pointSize() : font->pointSize();
+        // Each distinct style is restyled once and its runs share the
+        // result: a text of many runs in few styles keeps few fonts and
+        // paragraph styles.
         storage->beginEditing();
-        for (auto& [attributes, range] : runs) {
+        storage->transformAttributesInRange_usingBlock({0, storage->length()}, [&](const ns::Dictionary& old) {
+            ns::Dictionary attributes = old;
             const ui::FontPtr runFont = NSAttributedString_NYXAdditions::fontAttribute(attributes);
             const ui::Font& from = runFont ? *runFont : *font;
             // Headings and sub- or superscript keep their distance from the base.
-            const double difference = runFont ? std::trunc(runFont->pointSize() - old) : 0;
+            const double difference = runFont ? std::trunc(runFont->pointSize() - oldSize) : 0;
             const double size = std::max(1.0, std::trunc(font->pointSize() + difference));
             const bool ownFamily = runFont && runFont->fontName().containsString(kCopperplate);
             attributes[ns::FontAttributeName] = UIFont_NYXAdditions::convertToFontWithFamilyName_andSize(
@@ -74,8 +74,8 @@ void VLNTextView::restyleTextWithFont_andParagraphSpacing_andLineSpacing(const u
             style->setParagraphSpacing(NSAttributedString_NYXAdditions::isParagraphListStyle(style.get()) ? 0 : paragraphSpacing);
             style->setLineSpacing(lineSpacing);
             attributes[ns::ParagraphStyleAttributeName] = std::static_pointer_cast<const ui::ParagraphStyle>(style);
-            storage->setAttributes_range(attributes, range);
-        }
+            return attributes;
+        });
         storage->endEditing();
     }
     setTypingAttributesToFont_andParagraphSpacing_andLineSpacing(font, paragraphSpacing, lineSpacing);

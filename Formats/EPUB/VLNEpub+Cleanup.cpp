@@ -89,37 +89,35 @@ ns::MutableAttributedString VLNEpub::cleanupAttributedStringForEPUB(ns::MutableA
 
     static const ns::String kept[] = {ns::StrikethroughStyleAttributeName, ns::UnderlineStyleAttributeName,
                                       ns::SuperscriptAttributeName};
-    std::vector<std::pair<ns::Range, ns::Dictionary>> runs;
-    copy.enumerateAttributesInRange_options_usingBlock(
-        whole, ns::AttributedStringEnumerationLongestEffectiveRangeNotRequired,
-        [&](const ns::Dictionary& attributes, ns::Range range, bool&) {
-            ns::Dictionary cleaned;
-            for (const ns::String& key : kept) {
-                const ns::Id value = attributes.objectForKey(key);
-                if (!value.isNil()) cleaned[key] = value;
+    // Each distinct style is cleaned once; its runs share the result.
+    const ns::Id paragraphStyle = ui::ParagraphStyle::defaultParagraphStyle();
+    copy.transformAttributesInRange_usingBlock(whole, [&](const ns::Dictionary& attributes) {
+        ns::Dictionary cleaned;
+        for (const ns::String& key : kept) {
+            const ns::Id value = attributes.objectForKey(key);
+            if (!value.isNil()) cleaned[key] = value;
+        }
+        ui::FontPtr font = NSAttributedString_NYXAdditions::fontAttribute(attributes);
+        if (!font) font = base->fontWithSize(cImportDefaultSize);
+        const double size = font->pointSize();
+        const ui::FontPtr target =
+            size <= plan.body ? base : VLNEditorStyles::getHeadlineFont_withBaseFont(headingLevel(plan, size), base);
+        ui::FontPtr converted =
+            UIFont_NYXAdditions::convertToFontWithFamilyName_andSize(*font, target->familyName(), target->pointSize());
+        if (!converted) converted = target;
+        if (attributes.objectForKey(ns::SuperscriptAttributeName).integerValue() != 0) {
+            converted = UIFont_NYXAdditions::convertToFontWithFamilyName_andSize(
+                *converted, std::nullopt, std::max(1.0, converted->pointSize() - cScriptSizeReduction));
+        }
+        cleaned[ns::FontAttributeName] = converted;
+        cleaned[ns::ParagraphStyleAttributeName] = paragraphStyle;
+        if (auto background = attributes.objectForKey(ns::BackgroundColorAttributeName).objectAs<const ui::Color>()) {
+            if (auto marker = UIColor_NYXAdditions::getClosestColorFrom_withPrecision(*background, highlightColors(),
+                                                                                      cHighlightPrecision)) {
+                cleaned[ns::BackgroundColorAttributeName] = marker;
             }
-            ui::FontPtr font = NSAttributedString_NYXAdditions::fontAttribute(attributes);
-            if (!font) font = base->fontWithSize(cImportDefaultSize);
-            const double size = font->pointSize();
-            const ui::FontPtr target =
-                size <= plan.body ? base : VLNEditorStyles::getHeadlineFont_withBaseFont(headingLevel(plan, size), base);
-            ui::FontPtr converted =
-                UIFont_NYXAdditions::convertToFontWithFamilyName_andSize(*font, target->familyName(), target->pointSize());
-            if (!converted) converted = target;
-            if (attributes.objectForKey(ns::SuperscriptAttributeName).integerValue() != 0) {
-                converted = UIFont_NYXAdditions::convertToFontWithFamilyName_andSize(
-                    *converted, std::nullopt, std::max(1.0, converted->pointSize() - cScriptSizeReduction));
-            }
-            cleaned[ns::FontAttributeName] = converted;
-            cleaned[ns::ParagraphStyleAttributeName] = ui::ParagraphStyle::defaultParagraphStyle();
-            if (auto background = attributes.objectForKey(ns::BackgroundColorAttributeName).objectAs<const ui::Color>()) {
-                if (auto marker = UIColor_NYXAdditions::getClosestColorFrom_withPrecision(*background, highlightColors(),
-                                                                                          cHighlightPrecision)) {
-                    cleaned[ns::BackgroundColorAttributeName] = marker;
-                }
-            }
-            runs.emplace_back(range, std::move(cleaned));
-        });
-    for (const auto& [range, attributes] : runs) copy.setAttributes_range(attributes, range);
+        }
+        return cleaned;
+    });
     return copy;
 }
