@@ -86,7 +86,8 @@ int readCommand(const MarkupOptions& options) {
     const ns::String markup = NSString_NYXAdditions::removeZVMarkdownTag(inputs->text).value_or(inputs->text);
     auto styled = NSString_NYXAdditions::markdownToStyledTextWithAttributes(markup, {{ns::FontAttributeName, font}});
 
-    std::cout << styledTextJSON(styled, *font).dump(2) << "\n";
+    writeStyledTextJSON(std::cout, styled, *font);
+    std::cout << "\n";
     return 0;
 }
 
@@ -211,7 +212,8 @@ int cleanCommand(const MarkupOptions& options) {
     const auto cleaned = VLNTextRules::cleanupAttributedStringForZV(*styled);
     const auto base = VLNTextRules::getUserSettingsBaseFont();
     if (options.asJSON) {
-        std::cout << styledTextJSON(cleaned, *base).dump(2) << "\n";
+        writeStyledTextJSON(std::cout, cleaned, *base);
+        std::cout << "\n";
     } else {
         std::cout << NSAttributedString_NYXAdditions::styledTextToZVMarkdown(cleaned, *base).UTF8String() << "\n";
     }

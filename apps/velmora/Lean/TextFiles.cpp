@@ -70,4 +70,29 @@ nlohmann::ordered_json styledTextJSON(const ns::AttributedString& styled, const 
     return {{"text", styled.string().UTF8String()}, {"runs", runs}};
 }
 
+void writeStyledTextJSON(std::ostream& out, const ns::AttributedString& styled, const ui::Font& baseFont) {
+    // The text as the JSON library escapes it, then each run in the layout of dump(2).
+    out << "{\n  \"text\": " << nlohmann::ordered_json(styled.string().UTF8String()).dump() << ",\n  \"runs\": [";
+    const auto runs = NYXStyledRunsOfText(styled, baseFont);
+    const char* separator = "\n";
+    for (const auto& run : runs) {
+        const auto& v = run.values;
+        auto flag = [](bool value) { return value ? "true" : "false"; };
+        out << separator << "    {\n"
+            << "      \"location\": " << run.range.location << ",\n"
+            << "      \"length\": " << run.range.length << ",\n"
+            << "      \"bold\": " << flag(v.bold) << ",\n"
+            << "      \"italic\": " << flag(v.italic) << ",\n"
+            << "      \"underline\": " << flag(v.underline) << ",\n"
+            << "      \"strikethrough\": " << flag(v.strikethrough) << ",\n"
+            << "      \"highlight\": \"" << kHighlightNames[v.highlight] << "\",\n"
+            << "      \"script\": \"" << (v.script < 0 ? "sub" : v.script > 0 ? "super" : "none") << "\",\n"
+            << "      \"heading\": " << v.heading << ",\n"
+            << "      \"list\": " << flag(v.list) << "\n"
+            << "    }";
+        separator = ",\n";
+    }
+    out << (runs.empty() ? "]" : "\n  ]") << "\n}";
+}
+
 }  // namespace velmora

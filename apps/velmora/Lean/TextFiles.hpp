@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace ui {
@@ -44,5 +45,8 @@ std::string textArgument(const std::string& argument, std::size_t maximumBytes);
 // {"text": …, "runs": [{"location", "length", "bold", "italic", "underline",
 // "strikethrough", "highlight", "script", "heading", "list"}, …]}
 nlohmann::ordered_json styledTextJSON(const ns::AttributedString& styled, const ui::Font& baseFont);
+// The same JSON as styledTextJSON(…).dump(2), written as it is made: a text of
+// millions of runs is never held as a JSON document (some hundred bytes a run).
+void writeStyledTextJSON(std::ostream& out, const ns::AttributedString& styled, const ui::Font& baseFont);
 
 }  // namespace velmora
