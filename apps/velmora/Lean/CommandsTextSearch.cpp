@@ -202,10 +202,41 @@ void writeReplacedText(std::ostream& out, const SearchOptions& options, const Se
     else writeReplaced(out, options, searched.text, searched.hits);
 }
 
+// UTF-8 bytes of UTF-16 units (a surrogate pair's two units make four).
+std::uintmax_t utf8Length(std::u16string_view units) {
+    std::uintmax_t bytes = 0;
+    for (const char16_t unit : units) bytes += unit < 0x80 ? 1 : unit < 0x800 || (unit >= 0xD800 && unit <= 0xDFFF) ? 2 : 3;
+    return bytes;
+}
+
+// The size of the result in UTF-8 bytes, as far as the hits and the
+// replacement tell it (a replacement that takes a hit's case may change by a
+// few bytes), worked out from the sizes alone.
+std::uintmax_t replacedSize(const SearchOptions& options, const SearchedText& searched) {
+    const auto count = static_cast<std::uintmax_t>(searched.hits.size());
+    std::uintmax_t text = 0, removed = 0;
+    if (searched.plain) {
+        text = searched.plain->size();
+        for (const ns::Range& hit : searched.hitBytes) removed += static_cast<std::uintmax_t>(hit.length);
+    } else {
+        const std::u16string_view units = searched.text.view();
+        text = utf8Length(units);
+        for (const ns::Range& hit : searched.hits)
+            removed += utf8Length(units.substr(static_cast<size_t>(hit.location), static_cast<size_t>(hit.length)));
+    }
+    return text - removed + count * options.replacement.size();
+}
+
 int runReplace(const SearchOptions& options) {
     int exitCode = 0;
     const auto searched = searchFile(options, VLNAccessoryUTF8Search::LineEnds::AsTheyAre, &exitCode);
     if (!searched) return exitCode;
+    // The result is held whole while it is built: one past the limit of the
+    // files it is made from is refused before any of it is made.
+    if (const std::uintmax_t size = replacedSize(options, *searched); size > kLargestFile) {
+        return fail("the result would be " + std::to_string(size / (1024 * 1024)) + " MB, larger than the limit of " +
+                    std::to_string(kLargestFile / (1024 * 1024)) + " MB");
+    }
     const auto replaced = static_cast<ns::UInteger>(searched->hits.size());
     if (options.out.empty()) {
         writeReplacedText(std::cout, options, *searched);

@@ -73,6 +73,17 @@ out=$(V text search "$file" 'grep:ab(' 2>&1) && fail "an invalid pattern succeed
 printf 'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!\n' >"$scratch/slow.txt"
 out=$(V text replace "$scratch/slow.txt" 'grep:(a+)+$' x 2>&1) && fail "a catastrophic pattern succeeded"
 [ "$out" = "velmora: pattern too slow" ] || fail "slow pattern message: $out"
+# A result past the file limit is refused before any of it is made (1 MB of
+# "a", each a replaced by 100 KB: 100 GB), with one line and nothing written,
+# also when the bytes are decoded first (UTF-16).
+head -c 1048576 /dev/zero | tr '\0' a >"$scratch/many.txt"
+iconv -f UTF-8 -t UTF-16 "$scratch/many.txt" >"$scratch/many16.txt" || fail "iconv"
+long=$(head -c 102400 /dev/zero | tr '\0' b)
+for many in many many16; do
+    out=$(V text replace "$scratch/$many.txt" a "$long" -o "$scratch/$many.out" 2>&1) && fail "a runaway replace succeeded ($many)"
+    [ "$out" = "velmora: the result would be 102400 MB, larger than the limit of 64 MB" ] || fail "runaway replace message ($many): $out"
+    [ ! -e "$scratch/$many.out" ] || fail "a refused replace wrote its output ($many)"
+done
 out=$(V text search "$scratch/missing.txt" cat 2>&1) && fail "a missing file succeeded"
 printf '%s\n' "$out" | grep -q "^velmora: cannot read" || fail "missing file message: $out"
 echo "text search session passed"
