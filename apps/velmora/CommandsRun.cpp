@@ -116,7 +116,7 @@ void registerAppVerbs() {
                                           if (!url) return ns::stringWithFormat("not a URL: %@", address);
                                           auto& application = ui::Application::sharedApplication();
                                           if (!gApp->delegate->application_openURL_options(application, url, {}))
-                                              return ns::String(u"no part of the app takes this URL (not available yet)");
+                                              return ns::String(u"no part of the app takes this URL");
                                           return std::nullopt;
                                       }});
     StepScript::registerVerb(u"quit", {[](const ns::String&) -> Answer { return std::nullopt; },
