@@ -34,6 +34,30 @@ void KeyedArchiver::encodeObject_forKey(const Id& value, const String& key) {
     if (current_.empty()) return;  // only factories' encodeWithCoder calls reach here
     std::vector<std::uint8_t> bytes;
     writeValue(value, bytes);
+    setField(key, std::move(bytes));
+}
+
+void KeyedArchiver::encodeString_forKey(const String& value, const String& key) {
+    if (current_.empty()) return;
+    std::vector<std::uint8_t> bytes;
+    archive::writeTag(bytes, Tag::String);
+    archive::writeString(bytes, value);
+    setField(key, std::move(bytes));
+}
+
+void KeyedArchiver::encodeIntegers_forKey(std::span<const Integer> values, const String& key) {
+    if (current_.empty()) return;
+    std::vector<std::uint8_t> bytes;
+    archive::writeTag(bytes, Tag::Array);
+    archive::writeVarint(bytes, values.size());
+    for (const Integer value : values) {
+        archive::writeTag(bytes, Tag::Signed);
+        archive::writeVarint(bytes, archive::zigzag(value));
+    }
+    setField(key, std::move(bytes));
+}
+
+void KeyedArchiver::setField(const String& key, std::vector<std::uint8_t> bytes) {
     auto& fields = objects_[current_.back()].fields;
     auto same = std::find_if(fields.begin(), fields.end(), [&](const auto& field) { return field.first == key; });
     if (same != fields.end()) same->second = std::move(bytes);

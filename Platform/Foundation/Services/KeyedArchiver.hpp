@@ -30,6 +30,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -63,6 +64,11 @@ public:
     void encodeBool_forKey(bool value, const String& key) { encodeObject_forKey(Id(value), key); }
     void encodeInteger_forKey(Integer value, const String& key) { encodeObject_forKey(Id(value), key); }
     void encodeDouble_forKey(double value, const String& key) { encodeObject_forKey(Id(value), key); }
+    // As encodeObject_forKey with a string, or an array of integers, written
+    // straight from the caller's own: a document's text or its runs are not
+    // copied into values first. They decode as any string or array does.
+    void encodeString_forKey(const String& value, const String& key);
+    void encodeIntegers_forKey(std::span<const Integer> values, const String& key);
 
 private:
     struct ObjectRecord {
@@ -71,6 +77,7 @@ private:
     };
     KeyedArchiver() = default;
     void writeValue(const Id& value, std::vector<std::uint8_t>& out);
+    void setField(const String& key, std::vector<std::uint8_t> bytes);
     std::size_t indexOfObject(const ObjectPtr& object);
     Data encodedData(const std::vector<std::uint8_t>& root) const;
 

@@ -390,13 +390,29 @@ AttributeRuns AttributeRuns::subruns(Range range) const {
     return result;
 }
 
-AttributeRuns AttributeRuns::transformed(const std::function<Dictionary(const Dictionary&)>& transform) const {
+AttributeRuns AttributeRuns::transformed(const std::function<Dictionary(const Dictionary&)>& transform) const& {
     DerivedAttributes derived(transform);
     Appender appender;
     forEachRun(MakeRange(0, length_), [&](const Run& run) {
         appender.append(run.range.length, derived.of(run.attributes));
         return true;
     });
+    return appender.finish();
+}
+
+AttributeRuns AttributeRuns::transformed(const std::function<Dictionary(const Dictionary&)>& transform) && {
+    // A list of half a node a run stands between the old tree and the new.
+    DerivedAttributes derived(transform);
+    std::vector<Run> list;
+    list.reserve(static_cast<size_t>(count()));
+    forEachRun(MakeRange(0, length_), [&](const Run& run) {
+        list.push_back({run.range, derived.of(run.attributes)});
+        return true;
+    });
+    root_.reset();
+    length_ = 0;
+    Appender appender;
+    for (Run& run : list) appender.append(run.range.length, std::move(run.attributes));
     return appender.finish();
 }
 

@@ -60,7 +60,10 @@ public:
     // All runs with the attributes `transform` makes of theirs, made anew in
     // one walk (no copy of these runs first); as transformAttributes, the
     // transform is asked once per distinct dictionary.
-    AttributeRuns transformed(const std::function<Dictionary(const Dictionary&)>& transform) const;
+    AttributeRuns transformed(const std::function<Dictionary(const Dictionary&)>& transform) const&;
+    // The same, letting these runs go before the new ones are made, so that
+    // a long text's runs are never held twice; these runs are left empty.
+    AttributeRuns transformed(const std::function<Dictionary(const Dictionary&)>& transform) &&;
 
     // Dictionaries derived from a text's own, one per distinct source: runs
     // that share a dictionary get one shared result, and results equal to

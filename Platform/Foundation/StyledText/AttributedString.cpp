@@ -191,8 +191,18 @@ AttributedString AttributedString::attributedSubstringFromRange(Range range) con
 }
 
 AttributedString AttributedString::attributedStringByTransformingAttributes(
-    const std::function<Dictionary(const Dictionary&)>& transform) const {
+    const std::function<Dictionary(const Dictionary&)>& transform) const& {
     return AttributedString(string(), runs_.transformed(transform));
+}
+
+AttributedString AttributedString::attributedStringByTransformingAttributes(
+    const std::function<Dictionary(const Dictionary&)>& transform) && {
+    if (typing_) applyTypingRun();
+    AttributeRuns runs = std::move(runs_).transformed(transform);
+    String characters(std::move(string_));
+    string_ = MutableString();
+    runs_ = AttributeRuns();
+    return AttributedString(std::move(characters), std::move(runs));
 }
 
 bool AttributedString::isEqualToAttributedString(const AttributedString& other) const {

@@ -124,7 +124,10 @@ public:
     // the result), so it must depend on the attributes alone. Made in one
     // walk over the runs: a restyled copy of a long text never holds the
     // runs twice over.
-    AttributedString attributedStringByTransformingAttributes(const std::function<Dictionary(const Dictionary&)>& transform) const;
+    AttributedString attributedStringByTransformingAttributes(const std::function<Dictionary(const Dictionary&)>& transform) const&;
+    // The same, taking this text's characters over instead of copying them;
+    // this text is left empty.
+    AttributedString attributedStringByTransformingAttributes(const std::function<Dictionary(const Dictionary&)>& transform) &&;
     bool isEqualToAttributedString(const AttributedString& other) const;
     bool isEqual(const Object& other) const override;
     // Each run as its characters followed by its attributes, as the platform prints it.

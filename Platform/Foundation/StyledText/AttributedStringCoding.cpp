@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <mutex>
+#include <unordered_map>
+#include <vector>
 
 namespace ns {
 
@@ -76,18 +78,27 @@ std::vector<String> AttributedString::archiveClasses() {
 
 void AttributedString::encodeWithCoder(KeyedArchiver& coder) const {
     auto table = std::make_shared<AttributeTable>();
-    Array runs;
+    // The runs as plain numbers and the text as it is: a long document is
+    // not copied into archive values first (some forty bytes a number).
+    std::vector<Integer> runs;
+    runs.reserve(2 * static_cast<size_t>(runs_.count()));
+    // Runs that share a dictionary look it up in the table once.
+    std::unordered_map<const Dictionary*, Integer> indexOfShared;
     runs_.forEachRun(MakeRange(0, length()), [&](const AttributeRuns::Run& run) {
-        auto same = std::find_if(table->attributes.begin(), table->attributes.end(),
-                                 [&](const AttributeRuns::Attributes& known) { return AttributeRuns::equalAttributes(known, run.attributes); });
-        if (same == table->attributes.end()) same = table->attributes.insert(table->attributes.end(), run.attributes);
-        runs.push_back(Id(run.range.length));
-        runs.push_back(Id(static_cast<Integer>(same - table->attributes.begin())));
+        auto [known, isNew] = indexOfShared.try_emplace(run.attributes.get(), 0);
+        if (isNew) {
+            auto same = std::find_if(table->attributes.begin(), table->attributes.end(),
+                                     [&](const AttributeRuns::Attributes& entry) { return AttributeRuns::equalAttributes(entry, run.attributes); });
+            if (same == table->attributes.end()) same = table->attributes.insert(table->attributes.end(), run.attributes);
+            known->second = static_cast<Integer>(same - table->attributes.begin());
+        }
+        runs.push_back(run.range.length);
+        runs.push_back(known->second);
         return true;
     });
-    coder.encodeObject_forKey(Id(string()), "NSString");
+    coder.encodeString_forKey(string(), "NSString");
     coder.encodeObject_forKey(Id(table), "NSAttributeTable");
-    coder.encodeObject_forKey(Id(std::move(runs)), "NSRuns");
+    coder.encodeIntegers_forKey(runs, "NSRuns");
 }
 
 AttributedString::AttributedString(KeyedUnarchiver& coder) {

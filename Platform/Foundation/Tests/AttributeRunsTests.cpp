@@ -199,6 +199,12 @@ TEST(AttributeRuns, TransformedRunsShareOneResultPerDistinctDictionary) {
     EXPECT_EQ(made.count(), 1000);
     EXPECT_EQ(distinct(made), 2u);
     EXPECT_EQ(made.runAtIndex(0).attributes->objectForKey("face").stringValue(), ns::String("bold"));
+    // Made from runs given up, the same runs, and those left empty.
+    AttributeRuns givenUp = alternating();
+    const AttributeRuns madeFromGivenUp = std::move(givenUp).transformed(withSize);
+    EXPECT_TRUE(madeFromGivenUp.isEqual(made));
+    EXPECT_EQ(distinct(madeFromGivenUp), 2u);
+    EXPECT_EQ(givenUp.length(), 0);
 
     // Both styles made one: one shared dictionary, and the runs coalesce.
     auto plain = [](const Dictionary&) { return Dictionary{{"size", 12}}; };

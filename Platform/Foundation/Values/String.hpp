@@ -207,6 +207,8 @@ public:
     using String::String;
     MutableString() = default;
     MutableString(const String& s) : String(s) {}
+    // Takes the characters over (a long text made for the mutable one).
+    MutableString(String&& s) : String(std::move(s)) {}
 
     std::u16string& mutableUTF16() { return units_; }
     void setString(const String& s) { units_ = s.utf16(); }
