@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace {
 
 using NSAttributedString_NYXAdditions::fontAttribute;
@@ -78,6 +80,40 @@ TEST_F(VLNTextViewFontSizeTests, ListParagraphsKeepNoParagraphSpacing) {
     EXPECT_EQ(styleAt(8)->paragraphSpacing(), 12);
     EXPECT_EQ(styleAt(8)->tabStops().size(), static_cast<size_t>(VLNTextView::cTabCount));
     EXPECT_EQ(paragraphStyleAttribute(view->typingAttributes())->paragraphSpacing(), 12);
+}
+
+// A text of many runs in two styles keeps two dictionaries, one paragraph
+// style and two fonts when it is restyled: each run made its own before (a
+// paragraph style with its tab stops, a font and a dictionary, 8 KB a run).
+TEST_F(VLNTextViewFontSizeTests, RestylingManyRunsInTwoStylesSharesTheirAttributes) {
+    const auto base = helvetica(17);
+    view->pBaseFont = base;
+    const ns::AttributedString bold(u"b", {{ns::FontAttributeName, UIFont_NYXAdditions::getBoldFont(*base)}});
+    const ns::AttributedString italic(u"i", {{ns::FontAttributeName, UIFont_NYXAdditions::getItalicsFont(*base)}});
+    ns::MutableAttributedString text;
+    for (int pair = 0; pair < 500; ++pair) {
+        text.appendAttributedString(bold);
+        text.appendAttributedString(italic);
+    }
+    view->setAttributedText(text);
+    view->restyleTextWithFont_andParagraphSpacing_andLineSpacing(helvetica(24), 6, 2);
+
+    std::set<const ns::Dictionary*> dictionaries;
+    std::set<const ns::Object*> styles, fonts;
+    const auto& runs = view->textStorage()->runs();
+    runs.forEachRun(ns::MakeRange(0, runs.length()), [&](const ns::AttributeRuns::Run& run) {
+        dictionaries.insert(run.attributes.get());
+        styles.insert(run.attributes->objectForKey(ns::ParagraphStyleAttributeName).object().get());
+        fonts.insert(run.attributes->objectForKey(ns::FontAttributeName).object().get());
+        return true;
+    });
+    EXPECT_EQ(runs.count(), 1000);
+    EXPECT_EQ(dictionaries.size(), 2u);
+    EXPECT_EQ(fonts.size(), 2u);
+    EXPECT_LE(styles.size(), 2u);
+    EXPECT_TRUE(UIFont_NYXAdditions::isItalic(*fontAt(*view, 999)));
+    EXPECT_EQ(fontAt(*view, 998)->pointSize(), 24);
+    EXPECT_EQ(paragraphStyleAttribute(view->textStorage()->attributesAtIndex_effectiveRange(1, nullptr))->paragraphSpacing(), 6);
 }
 
 TEST_F(VLNTextViewFontSizeTests, SetFontSizeAndAnEmptyText) {

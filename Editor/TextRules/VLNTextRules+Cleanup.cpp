@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -37,8 +38,9 @@ ns::Integer headingLevel(const std::vector<double>& sizesAboveBody, double size)
 }
 
 // The text in the editor's fonts, paragraph style and markers, and without
-// the attributes it does not keep.
-ns::AttributedString cleanedStyles(const ns::AttributedString& text, const ui::FontPtr& base) {
+// the attributes it does not keep; a text given as an rvalue gives its
+// characters over.
+template <typename Text> ns::AttributedString cleanedStyles(Text&& text, const ui::FontPtr& base) {
     const ns::Range whole{0, text.length()};
 
     // The body size is the one most characters have; a run without a font counts at 0.
@@ -63,7 +65,7 @@ ns::AttributedString cleanedStyles(const ns::AttributedString& text, const ui::F
     // text is cleaned once, and its runs share the result.
     const ns::Id paragraphStyle =
         std::static_pointer_cast<const ui::ParagraphStyle>(ui::ParagraphStyle::defaultParagraphStyle()->mutableCopy());
-    return text.attributedStringByTransformingAttributes([&](const ns::Dictionary& attributes) {
+    return std::forward<Text>(text).attributedStringByTransformingAttributes([&](const ns::Dictionary& attributes) {
         ns::Dictionary cleaned;
         for (const auto& key : keptAttributes()) {
             const ns::Id value = attributes.objectForKey(key);
@@ -88,6 +90,19 @@ ns::AttributedString cleanedStyles(const ns::AttributedString& text, const ui::F
         }
         return cleaned;
     });
+}
+
+// The markup of the cleaned text; the cleaned text itself is a temporary.
+template <typename Text> ns::String cleanedMarkup(Text&& text, const ui::FontPtr& base) {
+    return NSAttributedString_NYXAdditions::styledTextToZVMarkdown(cleanedStyles(std::forward<Text>(text), base), *base);
+}
+
+// The writer's markup read back, its marker cut off in place: the markup is
+// held once while it is read, and goes before the result is returned.
+ns::MutableAttributedString readBackCleanedMarkup(ns::String markup, const ui::FontPtr& base) {
+    ns::MutableString body(std::move(markup));
+    NSString_NYXAdditions::removeZVMarkdownTagInPlace(body);
+    return NSString_NYXAdditions::markdownToStyledTextWithAttributes(body, {{ns::FontAttributeName, base}});
 }
 
 }  // namespace
@@ -120,14 +135,16 @@ const ui::RTFColorTable& VLNTextRules::rtfColorTable() {
     return table;
 }
 
+// Through the markup and back: only what the markup can say survives, and
+// bullet lines become list paragraphs again.
 ns::MutableAttributedString VLNTextRules::cleanupAttributedStringForZV(const ns::AttributedString& text) {
     const ui::FontPtr base = getUserSettingsBaseFont();
-    // Through the markup and back: only what the markup can say survives,
-    // and bullet lines become list paragraphs again. The cleaned text is a
-    // temporary and the markup goes once its body is taken, so a long
-    // text's runs are held twice at most.
-    ns::String markup = NSAttributedString_NYXAdditions::styledTextToZVMarkdown(cleanedStyles(text, base), *base);
-    const ns::String body = NSString_NYXAdditions::removeZVMarkdownTag(markup).value_or(markup);
-    markup = ns::String();
-    return NSString_NYXAdditions::markdownToStyledTextWithAttributes(body, {{ns::FontAttributeName, base}});
+    return readBackCleanedMarkup(cleanedMarkup(text, base), base);
+}
+
+ns::MutableAttributedString VLNTextRules::cleanupAttributedStringForZV(ns::AttributedStringPtr text) {
+    const ui::FontPtr base = getUserSettingsBaseFont();
+    ns::String markup = text.use_count() == 1 ? cleanedMarkup(std::move(*text), base) : cleanedMarkup(std::as_const(*text), base);
+    text.reset();
+    return readBackCleanedMarkup(std::move(markup), base);
 }

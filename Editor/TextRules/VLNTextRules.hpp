@@ -59,6 +59,11 @@ public:
     // Foreign styled text in the editor's styles: body text in the user's
     // base font, larger sizes as headings, markers snapped, the rest dropped.
     static ns::MutableAttributedString cleanupAttributedStringForZV(const ns::AttributedString& text);
+    // The same for a text handed over: held by nothing else, its characters
+    // become the cleaned text's instead of being copied, and the rest goes
+    // as soon as its markup is made, so an import's read text is not held
+    // while the markup is read back.
+    static ns::MutableAttributedString cleanupAttributedStringForZV(ns::AttributedStringPtr text);
     // The colour table every RTF of the editor carries (entries 1 to 16).
     static const ui::RTFColorTable& rtfColorTable();
 

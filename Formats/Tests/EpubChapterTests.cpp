@@ -12,6 +12,8 @@
 
 #include <expat.h>
 
+#include <set>
+
 namespace {
 
 using namespace formats::testing;
@@ -228,6 +230,24 @@ TEST_F(EpubChapters, NormaliserKeepsNearHighlightsAndShrinksScripts) {
     EXPECT_EQ(at(9).objectForKey(ns::SuperscriptAttributeName).integerValue(), 1);
     EXPECT_DOUBLE_EQ(NSAttributedString_NYXAdditions::fontAttribute(at(9))->pointSize(), 5);
     EXPECT_TRUE(at(13).objectForKey(ns::LinkAttributeName).isNil());
+}
+
+// A chapter of many runs in two styles comes out with two dictionaries:
+// each run made its own before, with its own paragraph style.
+TEST_F(EpubChapters, NormaliserSharesTheAttributesOfRunsInOneStyle) {
+    ns::MutableAttributedString text;
+    for (int pair = 0; pair < 500; ++pair) {
+        text.appendAttributedString(ns::AttributedString(u"b", {{ns::FontAttributeName, font(12)}, {ns::UnderlineStyleAttributeName, 1}}));
+        text.appendAttributedString(ns::AttributedString(u"i", {{ns::FontAttributeName, font(12)}}));
+    }
+    const ns::MutableAttributedString cleaned = VLNEpub::cleanupAttributedStringForEPUB(text);
+    std::set<const ns::Dictionary*> dictionaries;
+    cleaned.runs().forEachRun(ns::MakeRange(0, cleaned.length()), [&](const ns::AttributeRuns::Run& run) {
+        dictionaries.insert(run.attributes.get());
+        return true;
+    });
+    EXPECT_EQ(cleaned.runs().count(), 1000);
+    EXPECT_EQ(dictionaries.size(), 2u);
 }
 
 }  // namespace

@@ -136,7 +136,10 @@ std::u16string_view withoutTrailingWhitespace(const ns::String& text) {
 
 bool isZVMarkdownByTag(const ns::String& self) { return withoutTrailingWhitespace(self).ends_with(cZVMarkdownTag.view()); }
 
-std::optional<ns::String> removeZVMarkdownTag(const ns::String& self) {
+namespace {
+
+// The text without its marker comment, as a view of it; nil when it has none.
+std::optional<std::u16string_view> withoutZVMarkdownTag(const ns::String& self) {
     std::u16string_view text = withoutTrailingWhitespace(self);
     if (!text.ends_with(cZVMarkdownTag.view())) return std::nullopt;
     text.remove_suffix(cZVMarkdownTag.view().size());
@@ -145,6 +148,22 @@ std::optional<ns::String> removeZVMarkdownTag(const ns::String& self) {
     } else if (text.ends_with(u"\n")) {
         text.remove_suffix(1);
     }
+    return text;
+}
+
+}  // namespace
+
+bool removeZVMarkdownTagInPlace(ns::MutableString& self) {
+    const auto text = withoutZVMarkdownTag(self);
+    if (!text) return false;
+    self.mutableUTF16().resize(text->size());
+    return true;
+}
+
+std::optional<ns::String> removeZVMarkdownTag(const ns::String& self) {
+    const auto found = withoutZVMarkdownTag(self);
+    if (!found) return std::nullopt;
+    const std::u16string_view text = *found;
     // A long text is copied into room mapped at once, not a page at a time.
     std::u16string body;
     ns::reserveLargeBuffer(body, text.size());

@@ -23,6 +23,10 @@ bool isZVMarkdownByTag(const ns::String& self);
 // The text without the marker comment and the one or two line feeds before
 // it; nil when the text is no markup.
 std::optional<ns::String> removeZVMarkdownTag(const ns::String& self);
+// The same cut made in place, for a text that is not needed with its
+// marker: no copy of a long markup text. NO (and nothing cut) when the text
+// is no markup.
+bool removeZVMarkdownTagInPlace(ns::MutableString& self);
 
 // Styled text from markup without its marker comment. The base attributes
 // hold at least the base font. Costs time linear in the length of the markup.

@@ -209,7 +209,8 @@ int cleanCommand(const MarkupOptions& options) {
     // The editor's settings decide the base font, as in the app.
     VLNEditorServices::registerSettingsDefaults();
     VLNTextRules::installDefaultParagraphStyle();
-    const auto cleaned = VLNTextRules::cleanupAttributedStringForZV(*styled);
+    // Handed over: the read text goes once its markup is made.
+    const auto cleaned = VLNTextRules::cleanupAttributedStringForZV(ns::AttributedStringPtr(std::move(styled)));
     const auto base = VLNTextRules::getUserSettingsBaseFont();
     if (options.asJSON) {
         writeStyledTextJSON(std::cout, cleaned, *base);

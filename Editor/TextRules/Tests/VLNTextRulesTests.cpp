@@ -80,6 +80,14 @@ TEST_F(VLNTextRulesTests, CleanupMakesTheLargerSizeAHeadingAndDropsForeignAttrib
     ASSERT_NE(textFont, nullptr);
     EXPECT_EQ(textFont->pointSize(), base->pointSize());
     EXPECT_TRUE(text.objectForKey(ns::ForegroundColorAttributeName).isNil());
+
+    // Handed over, the text cleans up alike: held by nothing else its
+    // characters are taken over; still held elsewhere, it stays as it was.
+    EXPECT_TRUE(VLNTextRules::cleanupAttributedStringForZV(std::make_shared<ns::MutableAttributedString>(foreign))
+                    .isEqualToAttributedString(cleaned));
+    const auto kept = std::make_shared<ns::MutableAttributedString>(foreign);
+    EXPECT_TRUE(VLNTextRules::cleanupAttributedStringForZV(kept).isEqualToAttributedString(cleaned));
+    EXPECT_TRUE(kept->isEqualToAttributedString(foreign));
 }
 
 }  // namespace

@@ -37,6 +37,10 @@ TEST(MarkupReader, RecognisesAndRemovesTheMarkerComment) {
         if (removed) {
             EXPECT_EQ(removed->UTF8String(), row.withoutTag);
         }
+        // Cut in place, the same text, and a text without the tag untouched.
+        ns::MutableString inPlace(text);
+        EXPECT_EQ(removeZVMarkdownTagInPlace(inPlace), row.withoutTag != nullptr);
+        EXPECT_EQ(inPlace.UTF8String(), row.withoutTag ? std::string(row.withoutTag) : row.text);
     }
 }
 
