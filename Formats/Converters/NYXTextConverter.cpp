@@ -4,6 +4,7 @@
 
 #include "Formats/Extraction/TextSignatures.hpp"
 #include "Platform/Foundation/Text/StringEncoding.hpp"
+#include "Platform/Foundation/Text/UTF8.hpp"
 #include "Platform/Foundation/Values/Data.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
 #include "Platform/Text/StyledTextDocument.hpp"
@@ -60,13 +61,17 @@ ns::MutableAttributedStringPtr NYXTextConverter::attributedString() {
     pLastReadError_.reset();
     ns::MutableAttributedStringPtr text;
     if (pRaw_ && pDocumentType_) {
-        const std::string bytes = pRaw_->UTF8String();
+        // The markup's UTF-8 goes to the reader as it is made, and the raw
+        // text goes before the reading: a long page is not held three times.
+        std::vector<std::uint8_t> bytes;
+        ns::utf8::encode(pRaw_->view(), bytes, U'\uFFFD');
+        pRaw_.reset();
+        const ns::Data data(std::move(bytes));
         const ns::Dictionary options{{ui::DocumentTypeDocumentOption, *pDocumentType_},
                                      {ui::CharacterEncodingDocumentOption, ns::UInteger{ns::UTF8StringEncoding}}};
         ns::Dictionary attributes;
         ns::ErrorPtr error;
-        text = ui::attributedStringWithData_options_documentAttributes_error(ns::Data::fromString(bytes), options,
-                                                                              &attributes, &error);
+        text = ui::attributedStringWithData_options_documentAttributes_error(data, options, &attributes, &error);
         if (text) pDocumentAttributes_ = std::move(attributes);
         else ns::Log(u"NYXTextConverter.attributedString error: %@", error);
         if (!text) pLastReadError_ = error;

@@ -75,22 +75,22 @@ void VLNTextConverter::setContent_forVLNDocument_withCompletion(const std::optio
 
 void VLNTextConverter::setContent_forFileAtPath_withCompletion(const std::optional<ns::Data>& content,
                                                                const std::optional<ns::String>& path, Completion completion,
-                                                               const formats::DocumentFormatDecision* decided) {
+                                                               std::optional<formats::DocumentFormatDecision> decided) {
     pImportPath_ = path;
-    importContent(content ? &*content : nullptr, nullptr, nullptr, std::move(completion), decided);
+    importContent(content ? &*content : nullptr, nullptr, nullptr, std::move(completion), std::move(decided));
 }
 
 void VLNTextConverter::setContent_forFileAtPath_withCompletion(std::shared_ptr<const ns::Data> content,
                                                                const std::optional<ns::String>& path, Completion completion,
-                                                               const formats::DocumentFormatDecision* decided) {
+                                                               std::optional<formats::DocumentFormatDecision> decided) {
     pImportPath_ = path;
     const ns::Data* bytes = content.get();
-    importContent(bytes, std::move(content), nullptr, std::move(completion), decided);
+    importContent(bytes, std::move(content), nullptr, std::move(completion), std::move(decided));
 }
 
 void VLNTextConverter::importContent(const ns::Data* content, std::shared_ptr<const ns::Data> owned,
                                      const std::shared_ptr<VLNDocument>& document, Completion completion,
-                                     const formats::DocumentFormatDecision* decided) {
+                                     std::optional<formats::DocumentFormatDecision> decided) {
     pCompletion_ = std::move(completion);
     pDetectedEncoding_.reset();
     pImportResult_ = VLNImportResult{};
@@ -116,7 +116,7 @@ void VLNTextConverter::importContent(const ns::Data* content, std::shared_ptr<co
     }
 
     const ns::String name = pImportPath_.value_or(ns::String());
-    formats::DocumentFormatDecision decision = decided ? *decided : formats::decideDocumentFormat(name, *content);
+    formats::DocumentFormatDecision decision = decided ? std::move(*decided) : formats::decideDocumentFormat(name, *content);
     pImportedFormat_ = decision.format;
     const ns::String extension = name.pathExtension().lowercaseString();
     const bool wordName = pImportPath_ && (extension == u"docx" || extension == u"doc");
@@ -158,15 +158,21 @@ void VLNTextConverter::importContent(const ns::Data* content, std::shared_ptr<co
     switch (decision.format) {
     case formats::DocumentFormat::HTML:
         showProgressAlert(content->length());
-        setContentFromHTML_forVLNDocument(*decision.text, document);
+        // The page is decoded: bytes only the import held go, and the
+        // decoded page becomes the raw markup itself, not a copy.
+        owned.reset();
+        setContentFromHTML_forVLNDocument(std::move(*decision.text), document);
         return;
     case formats::DocumentFormat::RTF:
         showProgressAlert(content->length());
+        owned.reset();
         setContentFromRTF_forVLNDocument(*decision.text, document);
         return;
     case formats::DocumentFormat::ENML: setContentFromEvernote_forVLNDocument(*decision.text, document); return;
     default:
-        setContentFromDecodedText(decision.text, decision.encoding, decision.decodingError, document);
+        // Decoded: bytes only the import held go.
+        owned.reset();
+        setContentFromDecodedText(std::move(decision.text), decision.encoding, decision.decodingError, document);
         finalizeContentSetup();
         return;
     }
@@ -179,10 +185,10 @@ void VLNTextConverter::setContentWithEncodingDetection_forVLNDocument(const std:
     std::optional<ns::String> decoded;
     if (content && content->length() <= cVLNMaxImportBytes)
         decoded = NSString_NYXAdditions::stringWithContentsOfData_usedEncoding_error(&*content, &encoding, &error);
-    setContentFromDecodedText(decoded, encoding, error, document);
+    setContentFromDecodedText(std::move(decoded), encoding, error, document);
 }
 
-void VLNTextConverter::setContentFromDecodedText(const std::optional<ns::String>& decoded, ns::StringEncoding encoding,
+void VLNTextConverter::setContentFromDecodedText(std::optional<ns::String> decoded, ns::StringEncoding encoding,
                                                  const ns::ErrorPtr& error, const std::shared_ptr<VLNDocument>& document) {
     if (!decoded || error) {
         ns::Log("Can not read encoding. (%ld: %@)", error ? error->code() : 0,
@@ -194,11 +200,14 @@ void VLNTextConverter::setContentFromDecodedText(const std::optional<ns::String>
         return;
     }
     const ns::Dictionary base{{ns::FontAttributeName, ns::Id(pBaseFont_)}};
-    if (NSString_NYXAdditions::isZVMarkdownByTag(*decoded)) {
-        const ns::String markup = NSString_NYXAdditions::removeZVMarkdownTag(*decoded).value_or(*decoded);
-        pAttributed_ = std::make_shared<ns::MutableAttributedString>(NSString_NYXAdditions::markdownToStyledTextWithAttributes(markup, base));
+    // The decoded text is taken over: a plain text becomes the document's
+    // own string, a markup text loses its marker in place, never copied.
+    ns::MutableString text(std::move(*decoded));
+    decoded.reset();
+    if (NSString_NYXAdditions::removeZVMarkdownTagInPlace(text)) {
+        pAttributed_ = std::make_shared<ns::MutableAttributedString>(NSString_NYXAdditions::markdownToStyledTextWithAttributes(text, base));
     } else {
-        pAttributed_ = std::make_shared<ns::MutableAttributedString>(*decoded, base);
+        pAttributed_ = std::make_shared<ns::MutableAttributedString>(std::move(text), base);
     }
     pContentType_ = VLNContentTypeStyledText;
     pDetectedEncoding_ = encoding;
@@ -216,18 +225,20 @@ void VLNTextConverter::showImportFailedAlert(const ns::String& title) {
     failImport(code, title, text(u"VLN_ImportFailedFallbackMessage"), reason);
 }
 
-void VLNTextConverter::settleStyledText(const ns::MutableAttributedStringPtr& styled, const ns::String& failureTitle) {
+void VLNTextConverter::settleStyledText(ns::MutableAttributedStringPtr styled, const ns::String& failureTitle) {
     if (!styled) {
         showImportFailedAlert(failureTitle);
         setContentUsePreviewFallback(true);
         return;
     }
-    pAttributed_ = std::make_shared<ns::MutableAttributedString>(VLNTextRules::cleanupAttributedStringForZV(*styled));
+    // Handed over, so the read text goes once its markup is made.
+    pAttributed_ = std::make_shared<ns::MutableAttributedString>(
+        VLNTextRules::cleanupAttributedStringForZV(ns::AttributedStringPtr(std::move(styled))));
     setContentUsePreviewFallback(false);
 }
 
-void VLNTextConverter::setContentFromHTML_forVLNDocument(const ns::String& html, const std::shared_ptr<VLNDocument>&) {
-    setPRaw(ns::MutableString(html));
+void VLNTextConverter::setContentFromHTML_forVLNDocument(ns::String html, const std::shared_ptr<VLNDocument>&) {
+    setPRaw(ns::MutableString(std::move(html)));
     setPDocumentType(ui::HTMLTextDocumentType);
     settleStyledText(attributedString(), u"VLN_ConversionError_HTML_Title");
 }

@@ -103,13 +103,16 @@ public:
     // The same import for a file outside the document store (the command-line
     // conversions): the path stands for the document's local copy, and no
     // encoding is stored anywhere but in pDetectedEncoding. A format the
-    // caller already decided for these bytes is taken as it is.
+    // caller already decided for these bytes is taken as it is, and taken
+    // over: its decoded text becomes the import's, not a copy of it.
     void setContent_forFileAtPath_withCompletion(const std::optional<ns::Data>& content, const std::optional<ns::String>& path,
-                                                 Completion completion, const formats::DocumentFormatDecision* decided = nullptr);
+                                                 Completion completion,
+                                                 std::optional<formats::DocumentFormatDecision> decided = std::nullopt);
     // The same with bytes the converter keeps as they are (a DOC or DOCX
     // file is read on a worker after the call returns) instead of a copy.
     void setContent_forFileAtPath_withCompletion(std::shared_ptr<const ns::Data> content, const std::optional<ns::String>& path,
-                                                 Completion completion, const formats::DocumentFormatDecision* decided = nullptr);
+                                                 Completion completion,
+                                                 std::optional<formats::DocumentFormatDecision> decided = std::nullopt);
     // The format the last import read the bytes as (the table's answer, or
     // text for a file read as text under another format's name).
     formats::DocumentFormat pImportedFormat() const { return pImportedFormat_; }
@@ -131,7 +134,7 @@ public:
     // Text with encoding detection; the completion is the caller's.
     void setContentWithEncodingDetection_forVLNDocument(const std::optional<ns::Data>& content,
                                                         const std::shared_ptr<VLNDocument>& document);
-    void setContentFromHTML_forVLNDocument(const ns::String& text, const std::shared_ptr<VLNDocument>& document);
+    void setContentFromHTML_forVLNDocument(ns::String text, const std::shared_ptr<VLNDocument>& document);
     void setContentFromRTF_forVLNDocument(const ns::String& text, const std::shared_ptr<VLNDocument>& document);
     void setContentFromEvernote_forVLNDocument(const ns::String& text, const std::shared_ptr<VLNDocument>& document);
     void setContentFromEPUBForVLNDocument(const std::shared_ptr<VLNDocument>& document);
@@ -221,10 +224,10 @@ private:
     // `content` (null: no bytes) is held by `owned` when the caller handed
     // the bytes over; otherwise a worker that reads them takes a copy.
     void importContent(const ns::Data* content, std::shared_ptr<const ns::Data> owned, const std::shared_ptr<VLNDocument>& document,
-                       Completion completion, const formats::DocumentFormatDecision* decided = nullptr);
-    void setContentFromDecodedText(const std::optional<ns::String>& decoded, ns::StringEncoding encoding, const ns::ErrorPtr& error,
+                       Completion completion, std::optional<formats::DocumentFormatDecision> decided = std::nullopt);
+    void setContentFromDecodedText(std::optional<ns::String> decoded, ns::StringEncoding encoding, const ns::ErrorPtr& error,
                                    const std::shared_ptr<VLNDocument>& document);
-    void settleStyledText(const ns::MutableAttributedStringPtr& text, const ns::String& failureTitle);
+    void settleStyledText(ns::MutableAttributedStringPtr text, const ns::String& failureTitle);
     void showImportFailedAlert(const ns::String& title);
     // Records a failed import and hands the record to the failure presenter.
     void failImport(VLNImportError code, const ns::String& titleKey, const ns::String& alertMessage,

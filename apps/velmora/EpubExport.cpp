@@ -98,6 +98,15 @@ std::optional<ns::Data> exportEpubOfConvertedFile(VLNTextConverter& converter, c
     view->textStorage()->removeLayoutManager(view->layoutManager());
     view->setFont(baseFont);
     view->pBaseFont = baseFont;
+    // Once the view holds the text, the converter's copy goes (moved out, as
+    // assigning an empty text would keep its buffer), before the view
+    // restyles it: a long text's runs are never held three times.
+    auto releaseConvertersText = [&converter] {
+        if (const auto& own = converter.pAttributed()) {
+            { const ns::MutableAttributedString taken = std::move(*own); }
+            *own = ns::MutableAttributedString();
+        }
+    };
     const auto styled = converter.getAttributedString();
     if (converter.pContentType() == VLNContentTypeStyledText && styled) {
         view->setAllowsEditingTextAttributes(true);
@@ -105,17 +114,13 @@ std::optional<ns::Data> exportEpubOfConvertedFile(VLNTextConverter& converter, c
         // glyphs of the whole text afresh, which a view that lays nothing out
         // never uses.
         view->setAttributedText(*styled);
+        releaseConvertersText();
         view->pBaseFont = baseFont;
         view->restyleTextWithFont_andParagraphSpacing_andLineSpacing(
             VLNTextView::getUserSettingsBaseFont(), VLNTextView::getUserSettingsParagraphSpacing(), VLNTextView::getUserSettingsLineSpacing());
     } else {
         view->setTextWithPlain(styled ? styled->string() : ns::String());
-    }
-    // The view holds the text now; the converter's copy goes (moved out, as
-    // assigning an empty text would keep its buffer).
-    if (const auto& own = converter.pAttributed()) {
-        { const ns::MutableAttributedString taken = std::move(*own); }
-        *own = ns::MutableAttributedString();
+        releaseConvertersText();
     }
 
     VLNShareViewController menu;

@@ -15,6 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <iostream>
 #include <set>
@@ -79,6 +81,13 @@ int writeOutput(const std::string& path, const ns::Data& bytes) {
 }
 
 int convertCommand(const ConvertOptions& options) {
+    // A conversion passes the document through stages one after another
+    // (bytes, decoded text, styled text, markup, HTML, the book's pages).
+    // Buffers of a megabyte and more are mapped on their own and go back to
+    // the system when their stage ends; left to itself, the allocator keeps
+    // freed ones of up to 32 MB in its heap, and a book of 8 MB of text then
+    // peaked a third higher.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     static const std::set<std::string> kFormats = {"txt", "markup", "html", "rtf", "pdf", "epub", "enml"};
     if (!kFormats.count(options.to)) return fail("unknown format " + options.to);
     if ((options.to == "pdf" || options.to == "epub" || options.json) && options.output.empty()) {

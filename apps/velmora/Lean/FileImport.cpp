@@ -14,7 +14,7 @@ ImportedFile importFile(std::shared_ptr<const ns::Data> content, const std::stri
     const ns::Data& bytes = *content;
     ImportedFile result;
     // Decided once, on the bytes read once; the readers below take both.
-    const formats::DocumentFormatDecision decision = formats::decideDocumentFormat(ns::String(path), bytes);
+    formats::DocumentFormatDecision decision = formats::decideDocumentFormat(ns::String(path), bytes);
     result.format = formats::documentFormatName(decision.format);
     result.converter = std::make_shared<VLNTextConverter>();
     if (decision.format == formats::DocumentFormat::PDF || decision.format == formats::DocumentFormat::ODT) {
@@ -32,7 +32,8 @@ ImportedFile importFile(std::shared_ptr<const ns::Data> content, const std::stri
     }
     bool settled = false;
     result.converter->setContent_forFileAtPath_withCompletion(
-        std::move(content), ns::String(path), [&settled](const VLNTextConverting::ConverterPtr&) { settled = true; }, &decision);
+        std::move(content), ns::String(path), [&settled](const VLNTextConverting::ConverterPtr&) { settled = true; },
+        std::move(decision));
     ns::RunLoop::main().runUntil([&settled] { return settled; }, std::numeric_limits<double>::infinity());
     result.format = formats::documentFormatName(result.converter->pImportedFormat());
     const VLNImportResult& record = result.converter->pImportResult();
