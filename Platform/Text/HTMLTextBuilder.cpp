@@ -12,7 +12,10 @@ namespace {
 class BuiltText final : public ns::MutableAttributedString {
 public:
     BuiltText(std::u16string text, ns::AttributeRuns runs) {
-        string_.setString(ns::String(std::move(text)));
+        // Taken over, not copied: the text was made for this string. Room
+        // reserved beyond twice the text (a page of many tags) is given back.
+        if (text.capacity() / 2 > text.size()) text.shrink_to_fit();
+        string_.mutableUTF16() = std::move(text);
         runs_ = std::move(runs);
     }
 };
