@@ -10,7 +10,8 @@ if(CMAKE_CXX_FLAGS MATCHES "sanitize")
   set(hostile_cap --no-memory-cap)
 endif()
 foreach(case IN ITEMS epubSpineRepeatsOneChapter epubLongAttribute htmlAlternatingRuns pdfStreamsInflateFar
-                      enmlLongStyleAttribute docxTextRunsFillTheBudget odtLongParagraph rtfNestedGroupsAndUnicode)
+                      enmlLongStyleAttribute docxTextRunsFillTheBudget odtLongParagraph rtfNestedGroupsAndUnicode
+                      epubRunsOnAPage rtfRunsOnAPage)
   add_test(NAME velmora.hostileFiles.${case}
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/Tests/hostile_files.py $<TARGET_FILE:velmora>
             ${hostile_work}/${case} ${case} ${hostile_cap})

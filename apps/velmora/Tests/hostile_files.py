@@ -115,7 +115,22 @@ def make(case, work):
     if case == 'htmlAlternatingRuns':
         path = os.path.join(work, case + '.html')
         write(path, '<html><body><p>' + '<b>a</b><i>b</i>' * 1000000 + '</p></body></html>')
-        return [['html', 'read', path]], None
+        # Restyled run by run, as the clean-up and the import do: a tenth of
+        # the runs is past the cap when each run makes its own styles.
+        fewer = os.path.join(work, case + '-200k.html')
+        write(fewer, '<html><body><p>' + '<b>a</b><i>b</i>' * 100000 + '</p></body></html>')
+        return [['html', 'read', path], ['markup', 'clean', fewer], ['import', fewer]], None
+    if case in ('epubRunsOnAPage', 'rtfRunsOnAPage'):
+        # Opened on a page as a user opens them: from Documents, laid out.
+        documents = os.path.join(work, 'home', 'Documents')
+        os.makedirs(documents, exist_ok=True)
+        if case == 'epubRunsOnAPage':
+            name = case + '.epub'
+            epub(os.path.join(documents, name), 1, page('<p>' + '<b>x</b><i>y</i>' * 100000 + '</p>'))
+        else:
+            name = case + '.rtf'
+            write(os.path.join(documents, name), '{\\rtf1\\ansi ' + '{\\b x}{\\i y}' * 100000 + '}')
+        return [['open', name]], None
     if case == 'pdfStreamsInflateFar':
         path = os.path.join(work, case + '.pdf')
         pdf(path, 40, 60 << 20)
