@@ -123,6 +123,12 @@ std::optional<std::string> runAppSession(const std::string& credentialsPath, con
     return refusal;
 }
 
+std::optional<std::string> refusalWhileLockIsDue() {
+    startSettings();
+    if (VLNLockScreenController::getInstance()->lockIsDue()) return std::string(cLockedRefusal);
+    return std::nullopt;
+}
+
 PageReport describeCurrentPage(AppSession& app) {
     PageReport report;
     auto page = app.root->currentPage();

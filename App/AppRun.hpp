@@ -61,6 +61,11 @@ struct AppRunManner {
 // The one line a command refused by the app lock prints.
 inline constexpr const char* cLockedRefusal = "the app is locked: enter the PIN on the lock screen first (tap its digits in velmora run)";
 
+// For what reads the app's stores or files without an app run: the lock's
+// refusal when the lock is up or would come up at a start now, else nil.
+// Registers the settings first (the auto-lock period is one).
+std::optional<std::string> refusalWhileLockIsDue();
+
 // Runs the command inside one app run and leaves its status in `status`;
 // nil, else the one-line reason the run could not start (the home is held
 // by another run and the manner refuses a busy home, the credentials file is refused, the store cannot be opened)

@@ -14,7 +14,6 @@
 #include "Platform/Data/PersistentStoreCoordinator.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
-#include "Shell/Lock/VLNLockScreenController.hpp"
 
 #include <optional>
 
@@ -92,9 +91,8 @@ cd::ContextPtr openDocumentStore(std::string* failure) {
     // A command that reads the store without starting the app meets the
     // lock as the app would: while it is up, or would come up at a start
     // now, nothing of the store is shown or changed.
-    startSettings();
-    if (VLNLockScreenController::getInstance()->lockIsDue()) {
-        *failure = cLockedRefusal;
+    if (auto refusal = refusalWhileLockIsDue()) {
+        *failure = *refusal;
         return nullptr;
     }
     return appStoreContext(failure);

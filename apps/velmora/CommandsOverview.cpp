@@ -25,7 +25,6 @@
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Shell/Comparison/VLNChangeMarkup.hpp"
-#include "Shell/Lock/VLNLockScreenController.hpp"
 #include "Shell/Overview/VLNOverviewViewController.hpp"
 #include "Toolkit/Alerts/NYXAlertView.hpp"
 
@@ -278,7 +277,7 @@ void registerOverviewCommands(CLI::App& app, HostContext& context) {
             context.action = [&context] {
                 if (auto problem = startApp(context.credentials)) return fail(*problem);
                 // The overview's comparison shows the texts: not while the app is locked.
-                if (VLNLockScreenController::getInstance()->lockIsDue()) return fail(cLockedRefusal);
+                if (auto refusal = refusalWhileLockIsDue()) return fail(*refusal);
                 return compareFiles(compareOptions);
             };
             return;
