@@ -79,6 +79,38 @@ public:
     }
 
     void dismissWithCompletion(ns::Block<void()> completion) override { completeLater(std::move(completion)); }
+
+    // The library's panel itself, for the tablet's popover: the root takes it off the screen.
+    std::shared_ptr<ui::ViewController> viewController() override {
+        if (panel_) return panel_;
+        panel_ = DXDockra_Panels::saveFileViewController();
+        panel_->setPFileName(pFileName);
+        panel_->setPExtension(pExtension);
+        auto provider = pContentProvider;
+        panel_->setPContentProvider([provider](const DXStorageType& type) { return provider ? provider(type) : std::nullopt; });
+        std::weak_ptr<LibrarySavePanel> weak = std::static_pointer_cast<LibrarySavePanel>(shared_from_this());
+        panel_->setPCallback([weak](DXSaveFileViewController&, const DXFilePtr& file) {
+            auto me = weak.lock();
+            if (!me || !me->pCallback) return;
+            auto callback = std::move(me->pCallback);
+            me->pCallback = nullptr;
+            callback(*me, file);
+        });
+        return panel_;
+    }
+
+    void setPPopoverController(const std::shared_ptr<ui::PopoverController>& popover) override {
+        VLNSavePanel::setPPopoverController(popover);
+        if (panel_) panel_->setPPopoverController(popover);
+    }
+
+    void setPPopoverControllerButtonItem(const std::shared_ptr<ui::BarButtonItem>& item) override {
+        VLNSavePanel::setPPopoverControllerButtonItem(item);
+        if (panel_) panel_->setPPopoverControllerButtonItem(item);
+    }
+
+private:
+    std::shared_ptr<DXSaveFileViewController> panel_;
 };
 
 // The library's save panel for the share menu's Save As and export.

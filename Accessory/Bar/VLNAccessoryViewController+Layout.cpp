@@ -234,7 +234,11 @@ void VLNAccessoryViewController::toggleSearchToolbar(const ns::ObjectPtr&) {
 
 void VLNAccessoryViewController::hideSearchToolbar() { showSearchToolbar(false); }
 
-void VLNAccessoryViewController::toggleQuickControls(const ns::ObjectPtr&) { showQuickControls(secondRow() != pQuickControlsToolbar); }
+void VLNAccessoryViewController::toggleQuickControls(const ns::ObjectPtr&) {
+    // An open panel would float over the row coming up (or stay behind at a row going away).
+    closeKeyboardPopover();
+    showQuickControls(secondRow() != pQuickControlsToolbar);
+}
 
 void VLNAccessoryViewController::showQuickControls(bool show) {
     const ui::Rect frame = pQuickControlsToolbar->frame();

@@ -204,8 +204,31 @@ bool Driver::deleteRow(const std::shared_ptr<TableView>& table, const IndexPath&
     return deliver([&] { return table && !table->isEffectivelyHidden() && table->commitDeleteAtIndexPath(indexPath); });
 }
 
+namespace {
+
+// The navigation controller whose view is this one or lies a few levels below it.
+std::shared_ptr<NavigationController> navigationShownIn(const ViewPtr& view, int depth) {
+    if (view->isHidden()) return nullptr;
+    if (auto owner = std::dynamic_pointer_cast<NavigationController>(view->viewController())) return owner;
+    if (depth == 0) return nullptr;
+    const auto& children = view->subviews();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (auto found = navigationShownIn(*it, depth - 1)) return found;
+    return nullptr;
+}
+
+}  // namespace
+
 std::shared_ptr<NavigationController> Driver::visibleNavigationController() const {
     auto window = Application::sharedApplication().keyWindow();
+    // A popover lies over everything presented: the topmost window-level view
+    // above the root's that shows a navigation controller (its popover frame
+    // holds the content two levels down) is the one a finger reaches.
+    auto rootController = window ? window->rootViewController() : nullptr;
+    auto rootView = rootController && rootController->isViewLoaded() ? rootController->view() : nullptr;
+    if (window)
+        for (auto it = window->subviews().rbegin(); it != window->subviews().rend() && *it != rootView; ++it)
+            if (auto shown = navigationShownIn(*it, 3)) return shown;
     std::shared_ptr<NavigationController> found;
     for (auto controller = window ? window->rootViewController() : nullptr; controller; controller = controller->presentedViewController())
         if (auto navigation = std::dynamic_pointer_cast<NavigationController>(controller)) found = navigation;

@@ -113,7 +113,15 @@ void PopoverController::presentPopoverFromRect_inView_permittedArrowDirections_a
     host->addSubview(touchView_);
     host->addSubview(popoverView_);
     visible_ = true;
+    anchorRect_ = rect;
+    anchorView_ = view;
     place(rect, host, directions);
+    // The content is on screen now: it appears as a presented screen does
+    // (a navigation controller shows its top screen, a panel sets itself up).
+    if (content_) {
+        content_->beginAppearanceTransition(true, false);
+        content_->endAppearanceTransition();
+    }
 }
 
 void PopoverController::repositionPopoverFromRect_inView_permittedArrowDirections_animated(const Rect& rect,
@@ -123,14 +131,18 @@ void PopoverController::repositionPopoverFromRect_inView_permittedArrowDirection
     ViewPtr host = popoverView_->superview();
     if (!host) host = keyViewForView(view);
     if (!host) return;
+    anchorRect_ = rect;
+    anchorView_ = view;
     place(rect, host, directions);
 }
 
 void PopoverController::dismissPopoverAnimated(bool) {
     if (!visible_) return;
     visible_ = false;
+    if (content_) content_->beginAppearanceTransition(false, false);
     if (content_ && content_->isViewLoaded() && content_->view()->superview() == popoverView_)
         content_->view()->removeFromSuperview();
+    if (content_) content_->endAppearanceTransition();
     touchView_->removeFromSuperview();
     popoverView_->removeFromSuperview();
 }

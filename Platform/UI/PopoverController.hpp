@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ui {
@@ -142,6 +143,10 @@ public:
     bool isPopoverVisible() const { return visible_; }
     // The arrow direction in use; 0 while not shown.
     unsigned popoverArrowDirection() const { return visible_ ? arrow_ : 0; }
+    // What the popover points at: the rectangle of its last placement, in the
+    // coordinates of the view it was given with (the anchor view); nil while not shown.
+    std::optional<Rect> anchorRect() const { return visible_ ? std::optional<Rect>(anchorRect_) : std::nullopt; }
+    ViewPtr anchorView() const { return visible_ ? anchorView_.lock() : nullptr; }
     // The popover's own view (frame, arrow included, in the presenting view); nil while not shown.
     ViewPtr view() const { return visible_ ? popoverView_ : nullptr; }
     // The background view behind the popover; nil while not shown.
@@ -173,6 +178,8 @@ private:
     std::shared_ptr<PopoverBackgroundView> backgroundView_;
     unsigned arrow_ = 0;
     bool visible_ = false;
+    Rect anchorRect_;
+    std::weak_ptr<View> anchorView_;
 };
 
 }  // namespace ui

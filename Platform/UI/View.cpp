@@ -5,6 +5,7 @@
 #include "Platform/Foundation/Values/Exception.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
+#include "Platform/UI/DropInteraction.hpp"
 #include "Platform/UI/GestureRecognizer.hpp"
 #include "Platform/UI/Layer.hpp"
 #include "Platform/UI/LayoutConstraint.hpp"
@@ -326,6 +327,22 @@ void View::animateWithDuration_delay_options_animations_completion(double durati
 }
 
 bool View::isAnimating() { return animationDepth > 0; }
+
+// ---- interactions ----------------------------------------------------------------------
+
+void View::addInteraction(const std::shared_ptr<Interaction>& interaction) {
+    if (!interaction) return;
+    if (auto owner = interaction->view()) owner->removeInteraction(interaction);
+    interactions_.push_back(interaction);
+    interaction->view_ = std::static_pointer_cast<View>(shared_from_this());
+}
+
+void View::removeInteraction(const std::shared_ptr<Interaction>& interaction) {
+    auto found = std::find(interactions_.begin(), interactions_.end(), interaction);
+    if (found == interactions_.end()) return;
+    interactions_.erase(found);
+    interaction->view_.reset();
+}
 
 // ---- chain and description ----------------------------------------------------------
 

@@ -19,6 +19,7 @@ namespace ui {
 
 class GestureRecognizer;
 class GraphicsContext;
+class Interaction;
 class Layer;
 class LayoutConstraint;
 class View;
@@ -161,6 +162,12 @@ public:
     // The controller whose root view this is, or nil.
     std::shared_ptr<ViewController> viewController() const;
 
+    // Interactions (DropInteraction.hpp), in the order added; an
+    // interaction belongs to one view at a time.
+    void addInteraction(const std::shared_ptr<Interaction>& interaction);
+    void removeInteraction(const std::shared_ptr<Interaction>& interaction);
+    const std::vector<std::shared_ptr<Interaction>>& interactions() const { return interactions_; }
+
 protected:
     virtual void willMoveToSuperview(View* newSuperview) { (void)newSuperview; }
     virtual void didMoveToSuperview() {}
@@ -193,6 +200,7 @@ private:
     bool needsDisplay_ = true;
     int displayCount_ = 0;
     std::vector<std::shared_ptr<GestureRecognizer>> gestureRecognizers_;
+    std::vector<std::shared_ptr<Interaction>> interactions_;
     std::vector<std::shared_ptr<LayoutConstraint>> constraints_;
     bool translatesMask_ = true;
     std::weak_ptr<ns::Object> viewController_;

@@ -8,6 +8,7 @@
 #include "Platform/Foundation/Runtime/NotificationCenter.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
+#include "Platform/UI/ViewController.hpp"
 
 namespace {
 
@@ -44,6 +45,13 @@ void VLNPlayedSavePanel::presentFromViewController(ui::ViewController&) {
     auto me = std::static_pointer_cast<VLNPlayedSavePanel>(shared_from_this());
     // The user answers after the panel has come up, never inside the call.
     ns::dispatchMain([me] { me->play(); });
+}
+
+std::shared_ptr<ui::ViewController> VLNPlayedSavePanel::viewController() {
+    if (screen_) return screen_;
+    screen_ = std::make_shared<ui::ViewController>();
+    presentFromViewController(*screen_);
+    return screen_;
 }
 
 void VLNPlayedSavePanel::dismissWithCompletion(ns::Block<void()> completion) {

@@ -6,7 +6,8 @@
 // file; an existing file is replaced only when the answer says so (the
 // panel's overwrite question). It posts the library's new-file or overwrite
 // notification and reports the written file, or nil for a cancel, a
-// refusal or a failed write (kept in pProblem).
+// refusal or a failed write (kept in pProblem). In the tablet's popover it
+// shows a blank screen and plays the same answer.
 #pragma once
 
 #include "Shell/Root/VLNSavePanel.hpp"
@@ -27,6 +28,8 @@ public:
 
     void presentFromViewController(ui::ViewController& presenter) override;
     void dismissWithCompletion(ns::Block<void()> completion) override;
+    // A blank screen for the tablet's popover; the answer is played once it is asked for.
+    std::shared_ptr<ui::ViewController> viewController() override;
 
     // Registers a maker that gives every new panel this answer; the panels it
     // made are kept in `made` (may be null) for the caller to inspect.
@@ -42,6 +45,7 @@ public:
     std::optional<ns::String> pProblem;
 
 private:
+    std::shared_ptr<ui::ViewController> screen_;
     void play();
     void finish(const DXFilePtr& file, std::optional<ns::String> problem);
     void writeNew(const ns::Data& bytes);

@@ -21,6 +21,7 @@
 #include "Shell/Lock/VLNLockScreenController.hpp"
 #include "Shell/Services/VLNRecommendationController.hpp"
 #include "Shell/Root/VLNPageControllerFactory.hpp"
+#include "Shell/Root/VLNSettingsListController.hpp"
 #include "Toolkit/Alerts/NYXAlertView.hpp"
 #include "Toolkit/Data/NSManagedObjectContext+NYXAdditions.hpp"
 
@@ -93,6 +94,8 @@ void VLNRootViewController::viewDidLoad() {
     pPageControl->setHidden(true);
     if (auto delegate = pAppDelegate()) delegate->useCurrentSettingsColorTheme();
     tryToInitialize();
+    // Whoever follows the traits (the share menu, the settings) reads them once the screen exists.
+    ns::NotificationCenter::defaultCenter().postNotificationName_object(VLNTraitsCollectionDidChangeNotification, ns::Id(self()));
 }
 
 void VLNRootViewController::applyPageMargins() {
@@ -172,6 +175,7 @@ void VLNRootViewController::initialize() {
     cleanUpTempFolderWithPage(nullptr);
     VLNCrashBackup::adoptRecordedPath();
     if (lastSessionDidCrash()) handleLastSessionCrash();
+    addDropInteraction();
     pIsInitialized = true;
 }
 
@@ -428,6 +432,8 @@ std::shared_ptr<VLNTextDocumentViewController> VLNRootViewController::pCurrentTe
 void VLNRootViewController::handleDocumentViewControllerDidBeginEditingCallback(VLNTextDocumentViewController& page) {
     (void)page;
     pIsEditing = true;
+    // The keyboard comes up over the page: a menu or panel of the root would stand in its way.
+    if (pPopoverController) dismissCurrentPopoverAnimated_withCompletion(true, nullptr);
 }
 
 void VLNRootViewController::equalizeModificationDateOfFile_forRemoteDocument(const DXFilePtr& file,

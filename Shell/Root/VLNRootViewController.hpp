@@ -23,6 +23,7 @@
 #include "Platform/Foundation/Runtime/Timer.hpp"
 #include "Platform/Foundation/Services/URL.hpp"
 #include "Platform/UI/AccessibilityScroll.hpp"
+#include "Platform/UI/DropInteraction.hpp"
 #include "Platform/UI/PageViewController.hpp"
 #include "Shell/Themes/VLNViewController.hpp"
 
@@ -63,7 +64,8 @@ enum VLNOpenFileMode : ns::Integer {
 class VLNRootViewController : public VLNViewController,
                               public ui::PageViewControllerDataSource,
                               public ui::PageViewControllerDelegate,
-                              public ui::AccessibilityScrolling {
+                              public ui::AccessibilityScrolling,
+                              public ui::DropInteractionDelegate {
 public:
     using PageCompletion = ns::Block<void(const VLNDocumentViewControllerPtr& controller, bool finished)>;
 
@@ -162,6 +164,17 @@ public:
     void scheduleInvalidStateDetectingTimer();
     void unscheduleInvalidStateDetectingTimer();
     void validatePageViewControllerState();
+
+    // ---- drops over the pages (+Drop.cpp)
+    // The root's view carries a drop interaction (added by initialize) that
+    // considers every drop session and never takes one: while a drag hovers
+    // over the pages they do not turn; the text view underneath takes the drop.
+    void addDropInteraction();
+    bool dropInteraction_canHandleSession(ui::DropInteraction&, ui::DropSession&) override;
+    void dropInteraction_sessionDidEnter(ui::DropInteraction&, ui::DropSession&) override;
+    ui::DropProposal dropInteraction_sessionDidUpdate(ui::DropInteraction&, ui::DropSession&) override;
+    void dropInteraction_sessionDidExit(ui::DropInteraction&, ui::DropSession&) override;
+    void dropInteraction_sessionDidEnd(ui::DropInteraction&, ui::DropSession&) override;
 
     // ---- cache of page controllers (+Cache.cpp)
     void cacheDocumentViewController(const VLNDocumentViewControllerPtr& controller);

@@ -1,15 +1,22 @@
 // The root screen over a real store: the first start, the page model and its
 // renumbering, the one update path with its completion, the names of new
 // untitled pages, opening files (already open, unreadable, a note shown as
-// its HTML page), and the app delegate's store stack on a damaged file.
+// its HTML page), the traits notice as the screen loads, the drop
+// interaction over the pages, and the app delegate's store stack on a
+// damaged file.
 #include "Shell/Tests/RootFixture.hpp"
 
 #include "Dockra/Core/DXFile.hpp"
 #include "Editor/Store/VLNApplication.hpp"
 #include "Editor/Store/VLNStoreFiles.hpp"
+#include "Platform/Foundation/Runtime/NotificationCenter.hpp"
+#include "Platform/UI/DropInteraction.hpp"
 #include "Shell/App/VLNAppDelegate.hpp"
 #include "Shell/Root/VLNPageControllerFactory.hpp"
 #include "Shell/Root/VLNRootViewController.hpp"
+#include "Shell/Root/VLNSettingsListController.hpp"
+
+#include <algorithm>
 
 namespace {
 
@@ -149,6 +156,43 @@ TEST_F(RootTest, ANoteShownAsAPreviewBecomesItsHTMLPageWithItsPicture) {
     auto backup = ns::Data::dataWithContentsOfFile_error(*document->pPath(), nullptr);
     ASSERT_TRUE(backup);
     EXPECT_EQ(std::string(backup->asStringView()), html);
+}
+
+TEST_F(RootTest, LoadingTheScreenTellsTheTraitsFollowersOnceWithTheRoot) {
+    auto fresh = std::make_shared<VLNRootViewController>();
+    std::vector<ns::Id> senders;
+    auto token = ns::NotificationCenter::defaultCenter().addObserverForName_object_usingBlock(
+        VLNTraitsCollectionDidChangeNotification, ns::Id(),
+        [&](const ns::Notification& notification) { senders.push_back(notification.object()); });
+    fresh->view();
+    ns::NotificationCenter::defaultCenter().removeObserver(token);
+    ASSERT_EQ(senders.size(), 1u);
+    EXPECT_EQ(senders.front().object(), std::static_pointer_cast<ns::Object>(fresh));
+}
+
+TEST_F(RootTest, ADragOverThePagesStopsSwipingUntilItLeavesAndTheRootTakesNothing) {
+    std::shared_ptr<ui::DropInteraction> interaction;
+    for (const auto& each : root->view()->interactions())
+        if (auto drop = std::dynamic_pointer_cast<ui::DropInteraction>(each)) interaction = drop;
+    ASSERT_TRUE(interaction);
+    EXPECT_EQ(interaction->delegate(), std::static_pointer_cast<ui::DropInteractionDelegate>(root));
+    const auto lines = log().lines();
+    const std::string announced = "### root." + root->view()->className().UTF8String() + " (";
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.rfind(announced, 0) == 0 && line.find(") gets a drop handler.") != std::string::npos;
+    }));
+    ui::DropSession session;
+    session.items.push_back(std::make_shared<ui::DragItem>(nullptr));
+    ASSERT_TRUE(interaction->delegate()->dropInteraction_canHandleSession(*interaction, session));
+    // Hovering: no swiping, and the proposal takes nothing.
+    interaction->delegate()->dropInteraction_sessionDidEnter(*interaction, session);
+    EXPECT_FALSE(root->pPageViewControllerEnabled);
+    EXPECT_EQ(interaction->delegate()->dropInteraction_sessionDidUpdate(*interaction, session).operation, ui::DropOperation::Cancel);
+    interaction->delegate()->dropInteraction_sessionDidExit(*interaction, session);
+    EXPECT_TRUE(root->pPageViewControllerEnabled);
+    // Let go over the pages: nothing is taken, swiping comes back.
+    EXPECT_EQ(interaction->deliverSessionReleasedHere(session), ui::DropOperation::Cancel);
+    EXPECT_TRUE(root->pPageViewControllerEnabled);
 }
 
 class StoreStackTest : public PagesTest {};

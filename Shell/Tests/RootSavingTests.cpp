@@ -2,13 +2,16 @@
 // storage in the temporary Documents: the end of editing for every status a
 // check can find, the deleted-file alert, the restart of uploads in flight,
 // the pages following files the library renamed, deleted or overwrote, and
-// Save As through a played save panel (to the local and the cloud storage).
+// Save As through a played save panel (to the local and the cloud storage;
+// on a tablet in the root's popover).
 #include "Shell/Tests/RootSavingFixture.hpp"
 
 #include "Dockra/Core/DXNotifications.hpp"
 #include "Platform/Services/UbiquityContainer.hpp"
 #include "Platform/UI/Application.hpp"
+#include "Platform/UI/PopoverController.hpp"
 #include "Shell/Root/VLNPlayedSavePanel.hpp"
+#include "Shell/Themes/VLNPopoverBackgroundView.hpp"
 #include "Toolkit/NYXReachability.hpp"
 
 #include <filesystem>
@@ -325,6 +328,74 @@ TEST_F(RootSavingTest, ACancelledOrRefusedSaveLeavesTheDocumentAsItWas) {
     }
     EXPECT_EQ(readFile("taken.txt"), "someone else's\n");
     EXPECT_FALSE(std::filesystem::exists(std::string(documents("").stringByDeletingLastPathComponent().UTF8String()) + "/escape.txt"));
+}
+
+// A save panel that shows its screen and never answers: the user is still choosing.
+class UndecidedSavePanel final : public VLNSavePanel {
+public:
+    void presentFromViewController(ui::ViewController&) override {}
+    void dismissWithCompletion(ns::Block<void()> completion) override { ns::callOnceAndClear(completion); }
+    std::shared_ptr<ui::ViewController> viewController() override {
+        if (!screen) screen = std::make_shared<ui::ViewController>();
+        return screen;
+    }
+    std::shared_ptr<ui::ViewController> screen;
+};
+
+TEST_F(RootSavingTest, OnATabletSaveAsIsTheRootsThemedPopoverAtTheShareButton) {
+    useProfile(ui::DeviceProfile::tablet());
+    auto text = openText("pad.txt", "pad\n");
+    typeInto(text, "x");
+    text->finishEditing();
+    settle();
+    // The share menu's popover gives way to the panel.
+    root->openShareMenuWithView(0);
+    auto menu = root->pPopoverController;
+    ASSERT_TRUE(menu && menu->isPopoverVisible());
+    auto panels = play({false, localRoot(), ns::String(u"pad copy"), false});
+    DXFilePtr saved;
+    bool answered = false;
+    root->saveDocument_withName_extension_completion(text->pDocument, u"pad", ns::String(u"txt"), [&](const DXFilePtr& file) {
+        saved = file;
+        answered = true;
+    });
+    EXPECT_FALSE(menu->isPopoverVisible());
+    auto popover = root->pPopoverController;
+    ASSERT_TRUE(popover && popover->isPopoverVisible());
+    EXPECT_EQ(popover->popoverContentSize().width, VLNRootViewController::popoverPreferredContentSize().width);
+    EXPECT_EQ(popover->popoverArrowDirection(), ui::PopoverArrowDirectionDown);
+    EXPECT_TRUE(std::dynamic_pointer_cast<VLNPopoverBackgroundView>(popover->backgroundView()));
+    ASSERT_TRUE(popover->anchorRect());
+    EXPECT_EQ(popover->anchorRect()->minX(), root->pShareButton->frameInWindow().minX());
+    EXPECT_EQ((*panels)[0]->pPopoverController.lock(), popover);
+    EXPECT_EQ((*panels)[0]->pPopoverControllerButtonItem.lock(), root->pShareButton);
+    EXPECT_FALSE(root->presentedViewController());
+    ASSERT_TRUE(await([&] { return answered; }));
+    ASSERT_TRUE(saved) << (*panels)[0]->pProblem.value_or(u"").UTF8String();
+    EXPECT_EQ(saved->pName(), u"pad copy.txt");
+    EXPECT_FALSE(popover->isPopoverVisible());
+    EXPECT_FALSE(root->pPopoverController);
+    EXPECT_FALSE(root->pSavePanel);
+}
+
+TEST_F(RootSavingTest, OnATabletATouchBesideTheSaveAsPopoverIsACancel) {
+    useProfile(ui::DeviceProfile::tablet());
+    auto text = openText("beside.txt", "beside\n");
+    VLNSavePanel::registerMaker([] { return std::make_shared<UndecidedSavePanel>(); });
+    int answers = 0;
+    DXFilePtr saved = std::make_shared<DXFile>();
+    root->saveDocument_withName_extension_completion(text->pDocument, u"beside", ns::String(u"txt"), [&](const DXFilePtr& file) {
+        saved = file;
+        ++answers;
+    });
+    auto popover = root->pPopoverController;
+    ASSERT_TRUE(popover && popover->isPopoverVisible());
+    popover->touchableView()->touchBegan();
+    settle();
+    EXPECT_EQ(answers, 1);
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(root->pPopoverController);
+    EXPECT_EQ(text->pDocument->pName(), u"beside.txt");
 }
 
 }  // namespace

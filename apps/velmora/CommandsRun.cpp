@@ -8,8 +8,10 @@
 // delete, cancel), "screen" shows the lock alone, and "wait" and "quit" work;
 // every other step fails naming the lock. With a terminal on stdin and no
 // script the session is interactive: a "velmora> " prompt, and errors do not
-// end it.
+// end it. --device plays a phone (the default), a tablet or the phone edition
+// on a tablet for the whole run.
 #include "apps/velmora/AppCommand.hpp"
+#include "apps/velmora/DeviceOption.hpp"
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/StepFiles.hpp"
 #include "apps/velmora/ToolbarSteps.hpp"
@@ -25,6 +27,7 @@
 #include "Platform/Foundation/Services/URL.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
 #include "Platform/UI/Application.hpp"
+#include "Platform/UI/Device.hpp"
 #include "Platform/UI/Driver.hpp"
 #include "Platform/UI/StepScript.hpp"
 #include "Platform/UI/View.hpp"
@@ -47,6 +50,7 @@ using ui::testing::StepVerb;
 struct RunOptions {
     std::string script;
     std::string caFile;
+    std::string device = "phone";
 };
 
 // The app run the app's verbs work on while a script runs.
@@ -230,8 +234,14 @@ void registerRunCommands(CLI::App& app, HostContext& context) {
     run->add_option("SCRIPT", options.script, "File of steps, or - for stdin (a terminal gives a prompt)");
     run->add_option("--cacert", options.caFile, "Server storages: trust the certificate authorities of this PEM file instead of the system's")
         ->check(CLI::ExistingFile);
+    run->add_option("--device", options.device,
+                    "The device the run plays: phone (375 x 667, the default), tablet (1024 x 1366) or phone-on-tablet (the phone "
+                    "edition on a tablet)")
+        ->check(CLI::IsMember(deviceNames()));
     run->callback([&context] {
         context.action = [&context] {
+            // Before the app starts: the root lays itself out and chooses popovers by the device.
+            if (auto profile = deviceProfileNamed(options.device)) ui::Device::setProfile(*profile);
             VLNTextViewSteps::registerStepVerbs();
             VLNAccessorySteps::registerStepVerbs([](const std::string& text) { std::cout << text << "\n" << std::flush; });
             VLNPredictionMenuSteps::registerStepVerbs([](const std::string& text) { std::cout << text << "\n" << std::flush; });

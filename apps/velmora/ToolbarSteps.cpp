@@ -1,4 +1,5 @@
 #include "apps/velmora/ToolbarSteps.hpp"
+#include "apps/velmora/PopoverScreen.hpp"
 
 #include "Platform/Foundation/Values/Format.hpp"
 #include "Platform/UI/KeyCommand.hpp"
@@ -85,13 +86,9 @@ StepVerb wrapScreen(StepVerb original) {
                     auto children = shown->childViewControllers();
                     std::cout << "presented: " << (children.empty() ? shown : children.front())->className().UTF8String() << "\n";
                 }
-                if (auto popover = root->pPopoverController; popover && popover->isPopoverVisible()) {
-                    auto content = popover->contentViewController();
-                    auto children = content ? content->childViewControllers() : std::vector<ui::ViewControllerPtr>{};
-                    const auto size = popover->popoverContentSize();
-                    std::cout << "popover: " << (children.empty() ? content : children.front())->className().UTF8String() << " "
-                              << size.width << "x" << size.height << "\n";
-                }
+                if (auto popover = root->pPopoverController; popover && popover->isPopoverVisible())
+                    std::cout << "popover: " << describePopover(*root, *popover) << "\n";
+                if (auto toolbar = describeToolbarState(*root); !toolbar.empty()) std::cout << toolbar << "\n";
                 std::cout << std::flush;
                 return answer;
             }};
