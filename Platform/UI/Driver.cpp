@@ -200,6 +200,35 @@ bool Driver::tapRow(const std::shared_ptr<TableView>& table, const IndexPath& in
     });
 }
 
+namespace {
+
+// The first control in the accessory that a finger reaches: shown, enabled,
+// and under no view that ignores touches.
+std::shared_ptr<Control> touchableControlIn(const ViewPtr& view) {
+    if (!view || view->isHidden() || !view->isUserInteractionEnabled()) return nullptr;
+    if (auto control = std::dynamic_pointer_cast<Control>(view)) return control->isEnabled() ? control : nullptr;
+    const auto& children = view->subviews();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (auto found = touchableControlIn(*it)) return found;
+    return nullptr;
+}
+
+}  // namespace
+
+bool Driver::tapRowAccessory(const std::shared_ptr<TableView>& table, const IndexPath& indexPath) {
+    return deliver([&] {
+        if (!table || table->isEffectivelyHidden()) return false;
+        auto cell = table->displayRowAtIndexPath(indexPath);
+        if (!cell) return false;
+        // While editing, a row shows its editing accessory where it has one.
+        ViewPtr accessory = table->isEditing() && cell->editingAccessoryView() ? cell->editingAccessoryView() : cell->accessoryView();
+        auto control = touchableControlIn(accessory);
+        if (!control) return false;
+        control->performTap();
+        return true;
+    });
+}
+
 bool Driver::deleteRow(const std::shared_ptr<TableView>& table, const IndexPath& indexPath) {
     return deliver([&] { return table && !table->isEffectivelyHidden() && table->commitDeleteAtIndexPath(indexPath); });
 }

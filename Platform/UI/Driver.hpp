@@ -151,6 +151,10 @@ public:
     // A tap on a row (the table shows it first); false outside the rows or
     // when the table takes no tap there now.
     bool tapRow(const std::shared_ptr<TableView>& table, const IndexPath& indexPath);
+    // A tap on the control of the row's accessory (its editing accessory while
+    // the table edits): a switch, or a button such as a favourite star. False
+    // when the row shows none that takes touches now.
+    bool tapRowAccessory(const std::shared_ptr<TableView>& table, const IndexPath& indexPath);
     // The row's delete control, confirmed; false when the row has none.
     bool deleteRow(const std::shared_ptr<TableView>& table, const IndexPath& indexPath);
     // The front-most navigation controller among the key window's root and

@@ -5,6 +5,8 @@
 //
 //   tap-row NAME|#N       taps the row titled NAME, or row N (from 0, across sections)
 //   delete-row NAME|#N    the row's delete control, confirmed
+//   tap-accessory NAME|#N the control in the row's accessory (its editing accessory
+//                         while the table edits): a switch, a favourite star
 //   tap-item NAME         a bar item of the visible screen: its title, or a system
 //                         item's name (Done, Cancel, Edit, Add …); "Back" goes back
 //   tap LABEL             the view with that accessibility identifier or label
@@ -90,16 +92,28 @@ std::optional<IndexPath> awaitRow(StepSession& session, const ns::String& argume
     return found;
 }
 
-StepVerb rowVerb(const ns::String& verb, bool deleting) {
+enum class RowPart { Row, DeleteControl, Accessory };
+
+StepVerb rowVerb(const ns::String& verb, RowPart part) {
     return {[verb](const ns::String& argument) { return needsArgument(verb, argument); },
-            [deleting](StepSession& session, const ns::String& argument) -> Answer {
+            [part](StepSession& session, const ns::String& argument) -> Answer {
                 Answer problem;
                 std::shared_ptr<TableView> table;
                 auto row = awaitRow(session, argument, table, &problem);
                 if (!row) return problem;
-                if (deleting ? session.driver().deleteRow(table, *row) : session.driver().tapRow(table, *row)) return std::nullopt;
-                return ns::stringWithFormat(deleting ? "the row \"%@\" has no delete control now" : "the row \"%@\" takes no tap now",
-                                            argument);
+                auto& driver = session.driver();
+                switch (part) {
+                case RowPart::Row:
+                    if (driver.tapRow(table, *row)) return std::nullopt;
+                    return ns::stringWithFormat("the row \"%@\" takes no tap now", argument);
+                case RowPart::DeleteControl:
+                    if (driver.deleteRow(table, *row)) return std::nullopt;
+                    return ns::stringWithFormat("the row \"%@\" has no delete control now", argument);
+                case RowPart::Accessory:
+                    if (driver.tapRowAccessory(table, *row)) return std::nullopt;
+                    return ns::stringWithFormat("the row \"%@\" shows no accessory that takes a tap now", argument);
+                }
+                return std::nullopt;
             }};
 }
 
@@ -257,8 +271,9 @@ StepVerb returnVerb() {
 }  // namespace
 
 void registerScreenStepVerbs(std::map<ns::String, StepVerb>& table) {
-    table[u"tap-row"] = rowVerb(u"tap-row", false);
-    table[u"delete-row"] = rowVerb(u"delete-row", true);
+    table[u"tap-row"] = rowVerb(u"tap-row", RowPart::Row);
+    table[u"delete-row"] = rowVerb(u"delete-row", RowPart::DeleteControl);
+    table[u"tap-accessory"] = rowVerb(u"tap-accessory", RowPart::Accessory);
     table[u"tap-item"] = tapItemVerb();
     table[u"tap"] = tapVerb();
     table[u"alert"] = alertVerb();
