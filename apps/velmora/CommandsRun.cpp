@@ -26,6 +26,7 @@
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Services/URL.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
+#include "Platform/Services/Controllers/ActivitySheetSteps.hpp"
 #include "Platform/UI/Application.hpp"
 #include "Platform/UI/Device.hpp"
 #include "Platform/UI/Driver.hpp"
@@ -247,6 +248,7 @@ void registerRunCommands(CLI::App& app, HostContext& context) {
             VLNPredictionMenuSteps::registerStepVerbs([](const std::string& text) { std::cout << text << "\n" << std::flush; });
             AppSteps::registerStepVerbs([](const std::string& text) { std::cout << text << "\n" << std::flush; });
             registerAppVerbs();
+            svc::testing::registerActivitySheetStepVerbs();
             registerToolbarStepVerbs([] { return gApp ? gApp->root : nullptr; });
             AppRunManner manner;
             manner.caFile = options.caFile;
