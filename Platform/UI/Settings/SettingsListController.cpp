@@ -7,6 +7,7 @@
 #include "Platform/Foundation/Services/UserDefaults.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
 #include "Platform/UI/NavigationController.hpp"
+#include "Platform/UI/Settings/SettingsTableCells.hpp"
 #include "Platform/UI/Settings/SettingsValueListController.hpp"
 
 namespace ui {
@@ -20,7 +21,7 @@ ns::ErrorPtr valueError(SettingsValueErrorCode code, const ns::String& message) 
 }  // namespace
 
 SettingsListController::SettingsListController(std::shared_ptr<const SettingsSchema> schema, ns::String folder)
-    : schema_(std::move(schema)), folder_(std::move(folder)) {
+    : TableViewController(TableViewStyle::Grouped), schema_(std::move(schema)), folder_(std::move(folder)) {
     if (schema_->title().length() > 0) setTitle(localizedString(schema_->title()));
 }
 
@@ -36,6 +37,7 @@ void SettingsListController::setHiddenKeys_animated(const std::set<ns::String>& 
     hiddenKeys_ = keys;
     hiddenKeysAnimated_ = animated;
     ++reloadCount_;
+    reloadTable();
     // Child panes show rows of the same settings, so they follow.
     for (const auto& weak : children_)
         if (auto child = weak.lock()) child->setHiddenKeys_animated(keys, animated);
@@ -71,6 +73,7 @@ ns::ErrorPtr SettingsListController::setSettingValue_forKey(const ns::Id& value,
     ns::UserDefaults::standardUserDefaults()->setObject_forKey(value, key);
     ns::NotificationCenter::defaultCenter().postNotificationName_object_userInfo(kAppSettingChanged, ns::Id(key),
                                                                                  ns::Dictionary{{key, value}});
+    reloadTable();
     return nullptr;
 }
 
@@ -112,6 +115,7 @@ std::vector<SettingsCell> SettingsListController::visibleCells() {
 
 void SettingsListController::reloadData() {
     ++reloadCount_;
+    reloadTable();
     for (const auto& weak : children_)
         if (auto child = weak.lock()) child->reloadData();
 }
@@ -164,6 +168,79 @@ bool SettingsListController::selectRowWithKey(const ns::String& key) {
 void SettingsListController::dismiss() {
     ns::UserDefaults::standardUserDefaults()->synchronize();
     if (auto target = delegate()) target->settingsViewControllerDidEnd(*this);
+}
+
+// ---- the table
+
+std::vector<SettingsListController::Section> SettingsListController::sections() const {
+    std::vector<Section> shown;
+    for (const auto* row : visibleSpecifiers()) {
+        if (row->isGroup()) {
+            shown.push_back({row, {}});
+            continue;
+        }
+        if (shown.empty()) shown.push_back({});
+        shown.back().rows.push_back(row);
+    }
+    return shown;
+}
+
+const SettingsSpecifier* SettingsListController::specifierAtIndexPath(const IndexPath& indexPath) const {
+    const auto shown = sections();
+    if (indexPath.section < 0 || indexPath.section >= static_cast<ns::Integer>(shown.size())) return nullptr;
+    const auto& rows = shown[static_cast<std::size_t>(indexPath.section)].rows;
+    if (indexPath.row < 0 || indexPath.row >= static_cast<ns::Integer>(rows.size())) return nullptr;
+    return rows[static_cast<std::size_t>(indexPath.row)];
+}
+
+void SettingsListController::reloadTable() {
+    if (isViewLoaded()) tableView()->reloadData();
+}
+
+void SettingsListController::viewWillAppear(bool animated) {
+    TableViewController::viewWillAppear(animated);
+    // A value list may have changed a value since the list was last shown.
+    reloadTable();
+}
+
+ns::Integer SettingsListController::numberOfSectionsInTableView(TableView&) { return static_cast<ns::Integer>(sections().size()); }
+
+ns::Integer SettingsListController::tableView_numberOfRowsInSection(TableView&, ns::Integer section) {
+    const auto shown = sections();
+    if (section < 0 || section >= static_cast<ns::Integer>(shown.size())) return 0;
+    return static_cast<ns::Integer>(shown[static_cast<std::size_t>(section)].rows.size());
+}
+
+std::optional<ns::String> SettingsListController::tableView_titleForHeaderInSection(TableView&, ns::Integer section) {
+    const auto shown = sections();
+    if (section < 0 || section >= static_cast<ns::Integer>(shown.size()) || !shown[static_cast<std::size_t>(section)].group) return std::nullopt;
+    const ns::String title = localizedString(shown[static_cast<std::size_t>(section)].group->title);
+    if (title.length() == 0) return std::nullopt;
+    return title;
+}
+
+TableViewCellPtr SettingsListController::tableView_cellForRowAtIndexPath(TableView& table, const IndexPath& indexPath) {
+    const auto* row = specifierAtIndexPath(indexPath);
+    if (!row) return nullptr;
+    auto cell = SettingsTableCells::dequeueCell(table);
+    const SettingsCell shown = cellForSpecifier(*row);
+    SettingsTableCells::fill(*cell, shown);
+    if (row->type == SettingsRowType::Toggle) {
+        // The row's switch flips the setting as a tap on the row does.
+        std::weak_ptr<SettingsListController> weak = std::static_pointer_cast<SettingsListController>(shared_from_this());
+        const ns::String key = row->key;
+        cell->setAccessoryView(SettingsTableCells::toggleSwitch(shown, [weak, key](bool on) {
+            if (auto self = weak.lock()) self->setSettingValue_forKey(ns::Id(on), key);
+        }));
+    } else if (row->type == SettingsRowType::MultiValue || row->type == SettingsRowType::ChildPane || row->type == SettingsRowType::WebPage) {
+        cell->setAccessoryType(TableViewCellAccessoryType::DisclosureIndicator);
+    }
+    return cell;
+}
+
+void SettingsListController::tableView_didSelectRowAtIndexPath(TableView& table, const IndexPath& indexPath) {
+    table.deselectRowAtIndexPath_animated(indexPath, true);
+    if (const auto* row = specifierAtIndexPath(indexPath)) selectRowWithKey(row->key);
 }
 
 std::shared_ptr<SettingsListController> SettingsListController::makeChildListController(

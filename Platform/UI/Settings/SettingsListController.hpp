@@ -1,5 +1,8 @@
 // The settings screen: a list of the rows of one settings schema (the root
 // list and each child pane), reading and writing the standard user defaults.
+// Its view is a grouped table: each group of the schema starts a section
+// titled by it, a tap on a row acts as selectRowWithKey, and a toggle's
+// switch flips the setting.
 // The app adds its behaviour through a delegate (Done, button rows) and by
 // subclassing the hooks below (cells, child panes, web pages).
 //
@@ -19,7 +22,7 @@
 #include "Platform/Text/Color.hpp"
 #include "Platform/Text/Font.hpp"
 #include "Platform/Settings/SettingsSchema.hpp"
-#include "Platform/UI/ViewController.hpp"
+#include "Platform/UI/TableViewController.hpp"
 
 #include <set>
 
@@ -70,7 +73,7 @@ struct SettingsCell {
     ColorPtr tintColor;
 };
 
-class SettingsListController : public ViewController {
+class SettingsListController : public TableViewController {
 public:
     // Values larger than this (as text) are refused: a setting is never a document.
     static constexpr std::size_t cMaximumValueSize = 64 * 1024;
@@ -124,6 +127,16 @@ public:
     // The dismiss step: saves the defaults and tells the delegate that the settings ended.
     void dismiss();
 
+    // ---- the table: one section per shown group (rows before the first group in a section of their own)
+    void viewWillAppear(bool animated) override;
+    ns::Integer numberOfSectionsInTableView(TableView&) override;
+    ns::Integer tableView_numberOfRowsInSection(TableView&, ns::Integer section) override;
+    TableViewCellPtr tableView_cellForRowAtIndexPath(TableView& table, const IndexPath& indexPath) override;
+    std::optional<ns::String> tableView_titleForHeaderInSection(TableView&, ns::Integer section) override;
+    void tableView_didSelectRowAtIndexPath(TableView& table, const IndexPath& indexPath) override;
+    // The shown row at the index path; nil outside the rows.
+    const SettingsSpecifier* specifierAtIndexPath(const IndexPath& indexPath) const;
+
 protected:
     // Hooks for the app, called as the rows are made and opened.
     virtual void configureCell(SettingsCell& cell, const SettingsSpecifier& specifier) {
@@ -141,6 +154,14 @@ protected:
     void pushOnNavigationController(const ViewControllerPtr& controller);
 
 private:
+    struct Section {
+        const SettingsSpecifier* group = nullptr;  // nil: the rows before the first group
+        std::vector<const SettingsSpecifier*> rows;
+    };
+    std::vector<Section> sections() const;
+    // Shows the rows and values as they now are, when the table exists.
+    void reloadTable();
+
     std::shared_ptr<const SettingsSchema> schema_;
     ns::String folder_;
     std::weak_ptr<SettingsListControllerDelegate> delegate_;
