@@ -8,8 +8,7 @@
 #include "Dockra/Core/DXDockraServiceOptions.hpp"
 #include "Dockra/Core/DXLog.hpp"
 #include "Dockra/Providers/OneDrive/DXOneDriveStorage.hpp"
-#include "Editor/Store/VLNStoreFiles.hpp"
-#include "Editor/Store/VLNStoreModel.hpp"
+#include "Shell/App/VLNAppDelegate.hpp"
 
 namespace velmora {
 
@@ -23,6 +22,16 @@ void registerCloudStorageFactories() {
     DXOneDriveStorage::registerStorageFactory();
 }
 
+ns::Dictionary appStorageLibraryOptions(const sec::ServiceSettings& settings, const StorageOptionsHook& commandOptions) {
+    // The options the app's start hands the library, made by the app itself:
+    // what its panels hide and where its local root and store lie are then
+    // the same for every command as for an app run.
+    VLNAppDelegate app;
+    app.setPServiceSettings(settings);
+    app.pHooks.storageLibraryOptions = commandOptions;
+    return app.dockraOptions();
+}
+
 void initializeCloudLibrary(const std::string& caFile, const std::string& dropboxEndpoint, const ns::Dictionary& extraOptions) {
     initializeDataIfNeeded();
     DXDockra::initializeOptionsConstants();
@@ -30,24 +39,14 @@ void initializeCloudLibrary(const std::string& caFile, const std::string& dropbo
     ns::ErrorPtr settingsProblem;
     const sec::ServiceSettings settings = sec::ServiceSettings::load(&settingsProblem);
     if (settingsProblem) DXLogWarning("Service settings: %@", settingsProblem->localizedDescription());
-    ns::Dictionary options = extraOptions;
-    ns::Array types;
-    for (const DXStorageType& type : {DXStorageTypeLocal, DXStorageTypeWebDAV, DXStorageTypeOwnCloud, DXStorageTypeDropbox,
-                                      DXStorageTypeGoogleDrive, DXStorageTypeBox}) {
-        types.push_back(ns::Id(type));
-    }
-    types.push_back(ns::Id(DXStorageTypeEvernote));
-    types.push_back(ns::Id(DXStorageTypeOneDrive));
-    options.setObject_forKey(ns::Id(types), DXDockraOptionsKeySupportedStorages);
-    addCertificateAuthorities(options, caFile);
-    if (!dropboxEndpoint.empty()) options.setObject_forKey(ns::Id(ns::String(dropboxEndpoint)), DXDropboxStorageOptionsKeyEndpoint);
-    options = DXDockraServiceOptions::optionsWithServiceSettings(options, settings);
-    addServiceEndpoints(options, settings);
-    if (options.objectForKey(DXDockraOptionsKeyLocalStorageHiddenFoldersPaths).isNil())
-        options.setObject_forKey(ns::Id(VLNPrivateDocumentsFolders()), DXDockraOptionsKeyLocalStorageHiddenFoldersPaths);
-    if (VLNStoreFiles::flagIsSet(cVLNUserDefaultsKeyCoreDataFilesMovedSuccessfuly))
-        options.setObject_forKey(ns::Id(cVLNRepositoryFolderName), DXDockraOptionsKeyDatabaseFilesDirectory);
-    DXDockra::initializeWithOptions(options);
+    // The command's own choices join the app's options as an app run's do:
+    // first its own, then the settings' endpoints where it names none.
+    DXDockra::initializeWithOptions(appStorageLibraryOptions(settings, [&](ns::Dictionary& options, const sec::ServiceSettings& given) {
+        for (const auto& [key, value] : extraOptions) options.setObject_forKey(value, key);
+        if (!dropboxEndpoint.empty()) options.setObject_forKey(ns::Id(ns::String(dropboxEndpoint)), DXDropboxStorageOptionsKeyEndpoint);
+        addServiceEndpoints(options, given);
+        addCertificateAuthorities(options, caFile);
+    }));
 }
 
 void addCertificateAuthorities(ns::Dictionary& options, const std::string& caFile) {

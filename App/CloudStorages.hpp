@@ -12,6 +12,7 @@
 
 #include "Platform/Security/ServiceSettings.hpp"
 
+#include <functional>
 #include <string>
 
 namespace velmora {
@@ -21,8 +22,16 @@ namespace velmora {
 // run's own start, or initializeCloudLibrary). Again is harmless.
 void registerCloudStorageFactories();
 
-// Starts the facade like the app does, with the WebDAV, ownCloud, Dropbox,
-// Google Drive and Box storages supported (a compatible server for a new
+// A command's own storage options (an account's server, authorities to
+// trust), given the run-time service settings.
+using StorageOptionsHook = std::function<void(ns::Dictionary& options, const sec::ServiceSettings& settings)>;
+// The storage library's options as the app's start makes them (its
+// storages, what its panels hide, its local root and store folder), with
+// the command's own added by the hook before the services' defaults.
+ns::Dictionary appStorageLibraryOptions(const sec::ServiceSettings& settings, const StorageOptionsHook& commandOptions = {});
+
+// Starts the facade with the app's options (appStorageLibraryOptions), every
+// storage of the app supported (a compatible server for a new
 // sign-in goes in `extraOptions` under DXGoogleDriveStorageOptionsKeyEndpoint
 // or DXBoxStorageOptionsKeyEndpoint); `caFile` (may be empty) is the PEM file of authorities
 // their clients trust; `dropboxEndpoint` (may be empty) a Dropbox-compatible

@@ -24,7 +24,6 @@
 #include "Toolkit/Data/NSManagedObjectContext+NYXAdditions.hpp"
 #include "Dockra/UI/DXFolderViewController.hpp"
 #include "Dockra/UI/DXFolderViewControllerCell.hpp"
-#include "Editor/Store/VLNStoreModel.hpp"
 #include "Platform/Foundation/Runtime/NotificationCenter.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/UI/NavigationController.hpp"
@@ -107,8 +106,7 @@ void printRows(DXFolderViewController& screen, bool json) {
 // title, detail, folder), then the script's steps, with the lists' choices
 // and cancels printed as JSON lines.
 int browseLibraryList(const BrowseOptions& options, const ui::testing::StepScript& script) {
-    initializeLibraryWithEveryStorage(options.caFile, {{DXDockraOptionsKeyLocalStorageHiddenFoldersPaths,
-                                             ns::Id(ns::Array{ns::Id(cVLNRepositoryFolderName)})}});
+    initializeLibraryWithEveryStorage(options.caFile);
     DXBrowserInterfaces::registerInterfaces();
     std::shared_ptr<DXLibraryListViewController> screen;
     if (options.list == "favourites") screen = std::make_shared<DXFavouritesViewController>();
@@ -164,9 +162,9 @@ int browseCommand(const BrowseOptions& options) {
     if (!script) return fail(stepError->localizedDescription().UTF8String());
     if (!options.list.empty()) return browseLibraryList(options, *script);
 
-    // The app keeps its own data in folders of Documents that its browser never shows nor reaches.
-    initializeLibraryWithEveryStorage(options.caFile, {{DXDockraOptionsKeyLocalStorageHiddenFoldersPaths,
-                                             ns::Id(VLNPrivateDocumentsFolders())}});
+    // The app's own options: what its open panel hides (its data folders of
+    // Documents among them) the browser hides too.
+    initializeLibraryWithEveryStorage(options.caFile);
     const DXStorageType type = *named;
 
     auto outcome = std::make_shared<Outcome>();

@@ -3,6 +3,7 @@
 // to Documents). Errors print the library's code and message.
 #include "apps/velmora/AlertAnswerer.hpp"
 #include "apps/velmora/AppCommand.hpp"
+#include "App/CloudStorages.hpp"
 #include "App/DocumentStore.hpp"
 #include "apps/velmora/Host.hpp"
 #include "App/LocalItems.hpp"
@@ -13,8 +14,6 @@
 #include "Dockra/UI/DXFileController.hpp"
 #include "Dockra/Core/DXLocalStorage.hpp"
 #include "Dockra/Core/DXNotifications.hpp"
-#include "Editor/Store/VLNStoreFiles.hpp"
-#include "Editor/Store/VLNStoreModel.hpp"
 #include "Platform/Data/ManagedObjectContext.hpp"
 #include "Platform/Foundation/Services/FileLock.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
@@ -346,14 +345,12 @@ void registerStorageCommands(CLI::App& app, HostContext& context) {
                 initializeDataIfNeeded();  // the layout of the app's start: the stores in Repository
                 DXDockra::initializeOptionsConstants();
                 if (args->storage == "icloud" && run != list) return fail("only ls works on the iCloud storage");
-                ns::Dictionary options;
-                ns::Array types;
-                types.push_back(ns::Id(DXStorageTypeLocal));
-                types.push_back(ns::Id(DXStorageTypeICloud));
-                options.setObject_forKey(ns::Id(types), DXDockraOptionsKeySupportedStorages);
-                options.setObject_forKey(ns::Id(VLNPrivateDocumentsFolders()), DXDockraOptionsKeyLocalStorageHiddenFoldersPaths);
-                if (VLNStoreFiles::flagIsSet(cVLNUserDefaultsKeyCoreDataFilesMovedSuccessfuly))
-                    options.setObject_forKey(ns::Id(cVLNRepositoryFolderName), DXDockraOptionsKeyDatabaseFilesDirectory);
+                // The app's options (what its panels hide, its local root and
+                // store folder); the local storage and the cloud container are
+                // all these commands reach, so no other storage is made.
+                ns::Dictionary options = appStorageLibraryOptions({});
+                options.setObject_forKey(ns::Id(ns::Array{ns::Id(DXStorageTypeLocal), ns::Id(DXStorageTypeICloud)}),
+                                         DXDockraOptionsKeySupportedStorages);
                 DXDockra::initializeWithOptions(options);
                 DXLocalStorage::removeStaleTemporaryFiles();
                 return run(*args);

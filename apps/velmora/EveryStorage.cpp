@@ -3,28 +3,12 @@
 
 #include "App/CloudStorages.hpp"
 
-#include "Dockra/Core/DXDockra.hpp"
-
-#include <algorithm>
-
 namespace velmora {
 
 void initializeLibraryWithEveryStorage(const std::string& caFile, const ns::Dictionary& extraOptions, const std::string& dropboxEndpoint) {
+    // The app's options name every storage it offers, the two iCloud ones
+    // and the picker's types among them.
     initializeCloudLibrary(caFile, dropboxEndpoint, extraOptions);
-    ns::Dictionary options = DXDockra::sharedKit()->pOptions();
-    const ns::Id supported = options.objectForKey(DXDockraOptionsKeySupportedStorages);
-    ns::Array types = supported.array() ? *supported.array() : ns::Array{};
-    for (const DXStorageType& type : {DXStorageTypeICloud, DXStorageTypeICloudDrive}) {
-        const bool listed = std::any_of(types.begin(), types.end(), [&](const ns::Id& entry) { return entry.stringValue() == type; });
-        if (!listed) types.push_back(ns::Id(type));
-    }
-    options.setObject_forKey(ns::Id(types), DXDockraOptionsKeySupportedStorages);
-    // The app's picker offers every document.
-    if (options.objectForKey(DXDockraOptionsKeyICloudDriveUTIs).isNil())
-        options.setObject_forKey(ns::Id(ns::Array{ns::Id(ns::String(u"public.data")), ns::Id(ns::String(u"public.content"))}),
-                                 DXDockraOptionsKeyICloudDriveUTIs);
-    // A facade started again replaces the first one, with these storages made once.
-    DXDockra::initializeWithOptions(options);
 }
 
 std::optional<ns::Dictionary> serviceEndpointOptions(const std::vector<std::string>& entries, std::string* message) {

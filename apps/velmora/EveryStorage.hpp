@@ -12,8 +12,8 @@
 
 namespace velmora {
 
-// initializeCloudLibrary(caFile, dropboxEndpoint, extraOptions), then the
-// facade again with iCloud and iCloud Drive among its storages and the picker's types.
+// initializeCloudLibrary(caFile, dropboxEndpoint, extraOptions): the app's
+// options, iCloud and iCloud Drive among its storages.
 void initializeLibraryWithEveryStorage(const std::string& caFile, const ns::Dictionary& extraOptions = {},
                                        const std::string& dropboxEndpoint = {});
 
