@@ -74,6 +74,8 @@ int showMetaData(bool json) {
     for (const MetaDataKey& entry : kMetaDataKeys) {
         std::cout << entry.key->UTF8String();
         if (record->metaDataIsSetForKey(*entry.key)) std::cout << " = " << shownValue(*record, *entry.key);
+        // Not chosen yet, the split is the editor's default, which the exports take too.
+        else if (*entry.key == cVLN_MetaDataKey_AutoChapterSplit) std::cout << " = (not set: h1,h2,h3)";
         else std::cout << " =";
         if (*entry.key == cVLN_MetaDataKey_Language && !record->getLanguage().isEmpty()) {
             std::cout << " (" << record->getLanguageDisplayName().UTF8String() << ")";

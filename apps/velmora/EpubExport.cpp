@@ -19,6 +19,24 @@ VLNExportMetaDataPtr storedBookMetaData() {
     return VLNExportMetaData::exportMetaDataFromUserDefaultsWithKey(std::nullopt);
 }
 
+std::optional<std::string> chapterSplitOption(const std::string& split) {
+    if (split == "none") return std::string();
+    // As the export reads the option: parts trimmed, empty ones dropped.
+    std::string option;
+    std::size_t start = 0;
+    while (start <= split.size()) {
+        const std::size_t comma = std::min(split.find(',', start), split.size());
+        std::string heading = split.substr(start, comma - start);
+        heading.erase(0, heading.find_first_not_of(" \t"));
+        heading.erase(heading.find_last_not_of(" \t") + 1);
+        start = comma + 1;
+        if (heading.empty()) continue;
+        if (heading.size() != 2 || heading[0] != 'h' || heading[1] < '1' || heading[1] > '6') return std::nullopt;
+        option += (option.empty() ? "" : ",") + heading;
+    }
+    return option;
+}
+
 namespace {
 
 std::string missingFields(const VLNExportMetaData& record) {
@@ -41,6 +59,8 @@ void applyGivenFields(VLNExportMetaData& record, const BookFields& fields) {
         record.setCreator(ns::String(fields.author));
         record.setEnabledForKey_andEnabled(cVLN_MetaDataKey_Creator, true);
     }
+    if (auto option = fields.split ? chapterSplitOption(*fields.split) : std::nullopt)
+        record.setMetaValue_forKey(ns::Id(ns::String(*option)), cVLN_MetaDataKey_AutoChapterSplit);
 }
 
 // Fills the mandatory fields still empty; a text without a language clue
@@ -75,6 +95,10 @@ void applyBookDefaults(VLNExportMetaData& record, const VLNTextConverter& conver
 
 std::optional<ns::Data> exportEpubOfConvertedFile(VLNTextConverter& converter, const BookFields& fields,
                                                   const std::optional<BookDefaults>& defaults, std::string* error) {
+    if (fields.split && !chapterSplitOption(*fields.split)) {
+        *error = "a chapter split is headings h1 to h6 separated by commas, or none: " + *fields.split;
+        return std::nullopt;
+    }
     auto record = storedBookMetaData();
     applyGivenFields(*record, fields);
     if (defaults) applyBookDefaults(*record, converter, *defaults);

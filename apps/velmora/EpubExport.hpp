@@ -23,7 +23,15 @@ struct BookFields {
     std::string language;
     std::string author;
     std::string identifier;
+    // The chapter split for this book: headings separated by commas
+    // ("h1,h2"), or "none" for one chapter; nil leaves the stored choice.
+    std::optional<std::string> split;
 };
+
+// The stored form of a split given as `split`: "none" (or nothing) is the
+// empty option of one chapter, else the headings h1 to h6 separated by
+// commas (blanks around them allowed); nil for anything else.
+std::optional<std::string> chapterSplitOption(const std::string& split);
 
 // Where neither the command line nor the stored record gives a mandatory
 // field, a converter fills it instead of refusing: the input's base name,

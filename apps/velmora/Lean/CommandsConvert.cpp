@@ -33,6 +33,7 @@ struct ConvertOptions {
     std::string output;
     std::string encoding = "utf8";
     BookFields book;
+    std::string split;
     bool lossy = false;
     bool json = false;
 };
@@ -184,9 +185,12 @@ void registerConvertCommands(CLI::App& app, HostContext& context) {
     convert->add_option("--language", options->book.language, "For epub: the book's language code instead of the stored one (default: guessed from the text)");
     convert->add_option("--author", options->book.author, "For epub: the book's author (creator) instead of the stored one");
     convert->add_option("--identifier", options->book.identifier, "For epub: the book's identifier instead of the stored one (default: a new urn:uuid:)");
+    convert->add_option("--split", options->split,
+                        "For epub: the headings that start a chapter (h1,h2,h3 …), or none for one chapter (default: the stored choice, else h1,h2,h3)");
     convert->add_flag("--lossy", options->lossy, "Replace characters the encoding cannot represent instead of failing");
     convert->add_flag("--json", options->json, "Print what was read and written as JSON (needs -o)");
-    convert->callback([&context, options] {
+    convert->callback([&context, options, convert] {
+        if (convert->count("--split")) options->book.split = options->split;
         // Pages and books are drawn and laid out by the app's views.
         context.needsWholeApp = options->to == "pdf" || options->to == "epub";
         context.action = [options] { return convertCommand(*options); };
