@@ -7,6 +7,8 @@
 #include "Platform/Testing/TestData.hpp"
 #include "Platform/UI/NavigationController.hpp"
 #include "Platform/UI/Settings/SettingsValueListController.hpp"
+#include "Platform/UI/TableView.hpp"
+#include "Platform/UI/ValueControls.hpp"
 #include "Platform/UI/Testing/UITest.hpp"
 
 namespace {
@@ -108,6 +110,46 @@ TEST_F(SettingsListControllerTests, ValueListShowsTheChoicesAndStoresThePickedOn
     EXPECT_EQ(navigation->topViewController(), list);
     EXPECT_EQ(ns::UserDefaults::standardUserDefaults()->integerForKey(u"Theme"), 1);
     EXPECT_EQ(changes.notifications().size(), 1u);
+}
+
+// The list as a user sees it: a section per shown group, rows drawn from the
+// settings, taps and switches changing them, hidden groups gone from the table.
+TEST_F(SettingsListControllerTests, TableShowsGroupsAsSectionsAndTakesTapsAndSwitches) {
+    auto table = list->tableView();
+    ASSERT_EQ(table->numberOfSections(), 2);
+    EXPECT_EQ(table->titleForHeaderInSection(0), ns::String(u"Group A"));
+    EXPECT_EQ(table->numberOfRowsInSection(0), 3);
+    EXPECT_EQ(table->numberOfRowsInSection(1), 4);
+    auto theme = table->displayRowAtIndexPath({0, 1});
+    ASSERT_TRUE(theme);
+    EXPECT_EQ(theme->textLabel()->text(), ns::String(u"Theme title"));
+    EXPECT_EQ(theme->detailTextLabel()->text(), ns::String(u"Light colours"));
+    EXPECT_EQ(theme->accessoryType(), ui::TableViewCellAccessoryType::DisclosureIndicator);
+
+    // The flag's switch shows its value and flips it; a tap on its row flips it back.
+    auto flag = std::dynamic_pointer_cast<ui::Switch>(table->displayRowAtIndexPath({0, 0})->accessoryView());
+    ASSERT_TRUE(flag);
+    EXPECT_TRUE(flag->isOn());
+    flag->performTap();
+    EXPECT_FALSE(ns::UserDefaults::standardUserDefaults()->boolForKey(u"Flag"));
+    EXPECT_FALSE(std::dynamic_pointer_cast<ui::Switch>(table->displayRowAtIndexPath({0, 0})->accessoryView())->isOn());
+    ASSERT_TRUE(table->tapRowAtIndexPath({0, 0}));
+    EXPECT_TRUE(ns::UserDefaults::standardUserDefaults()->boolForKey(u"Flag"));
+
+    // A value list's row picks its choice; back on the list the row shows it.
+    ASSERT_TRUE(table->tapRowAtIndexPath({0, 1}));
+    advanceBy(ui::cTransitionDuration);
+    auto values = std::dynamic_pointer_cast<ui::SettingsValueListController>(navigation->topViewController());
+    ASSERT_TRUE(values);
+    EXPECT_EQ(values->tableView()->displayRowAtIndexPath({0, 0})->accessoryType(), ui::TableViewCellAccessoryType::Checkmark);
+    ASSERT_TRUE(values->tableView()->tapRowAtIndexPath({0, 1}));
+    advanceBy(ui::cTransitionDuration);
+    EXPECT_EQ(navigation->topViewController(), list);
+    EXPECT_EQ(table->displayRowAtIndexPath({0, 1})->detailTextLabel()->text(), ns::String(u"Dark colours"));
+
+    list->setHiddenKeys_animated({u"GroupA"}, false);
+    ASSERT_EQ(table->numberOfSections(), 1);
+    EXPECT_EQ(table->titleForHeaderInSection(0), ns::String(u"Group B"));
 }
 
 TEST_F(SettingsListControllerTests, PanesPagesButtonsAndTheEnd) {
