@@ -158,6 +158,15 @@ void DXDockra::setLoginURLHandler(const ns::String& schemePrefix, LoginURLHandle
     registry().loginHandlers[schemePrefix] = std::move(handler);
 }
 
+bool DXDockra::isLoginURL(const ns::URLPtr& url) {
+    if (!url || !url->scheme()) return false;
+    const ns::String scheme = *url->scheme();
+    std::lock_guard lock(registry().mutex);
+    for (const auto& [prefix, handler] : registry().loginHandlers)
+        if (handler && scheme.hasPrefix(prefix)) return true;
+    return false;
+}
+
 void DXDockra::setDidBecomeActiveHandler(ns::Block<void()> handler) {
     std::lock_guard lock(registry().mutex);
     registry().didBecomeActive = std::move(handler);

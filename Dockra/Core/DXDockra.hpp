@@ -93,6 +93,9 @@ public:
     // authorization result (posted with the Dropbox notification) or nil.
     using LoginURLHandler = ns::Block<ns::Id(const ns::URLPtr& url)>;
     static void setLoginURLHandler(const ns::String& schemePrefix, LoginURLHandler handler);
+    // Whether a login handler is set for the URL's scheme: the address a
+    // service's sign-in page sends back, whether or not a sign-in waits for it.
+    static bool isLoginURL(const ns::URLPtr& url);
     static void setDidBecomeActiveHandler(ns::Block<void()> handler);
 
     // ---- storages ---------------------------------------------------------------

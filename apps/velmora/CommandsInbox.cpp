@@ -5,6 +5,7 @@
 #include "apps/velmora/AppCommand.hpp"
 #include "apps/velmora/Host.hpp"
 
+#include "Dockra/Core/DXDockra.hpp"
 #include "Platform/Foundation/Runtime/NotificationCenter.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
@@ -103,9 +104,17 @@ int handOverFile(const HandOverArguments& args, AppSession& app) {
     return printOpenedPage(app, args.json, taken);
 }
 
+// A service's sign-in page sends its redirect back to the app run that
+// opened the page (`run`, `panel`, `accounts add`), whose sign-in waits for
+// it. This run opened none, so the storage library finds no sign-in waiting
+// and reads nothing from the address, though it takes it: that is a failed
+// sign-in, not a handled URL.
+constexpr const char* cNoSignInWaiting = "sign-in failed: no sign-in was under way in this run";
+
 int routeURL(const HandOverArguments& args, AppSession& app) {
     auto url = ns::URL::URLWithString(ns::String(args.target));
     if (!url) return fail("not a URL: " + args.target);
+    const bool signInRedirect = DXDockra::isLoginURL(url);
     // The calling app is installed: the system takes its callback addresses.
     const auto request = VLNXCallbackUrlRequest::read(*url);
     for (const auto& callback : {request.successURL, request.errorURL, request.cancelURL})
@@ -125,7 +134,8 @@ int routeURL(const HandOverArguments& args, AppSession& app) {
     ns::NotificationCenter::defaultCenter().removeObserver(token);
 
     std::string result;
-    if (!taken) result = "declined";
+    if (signInRedirect) result = cNoSignInWaiting;
+    else if (!taken) result = "declined";
     else if (!request.isXCallbackURL) result = alertsOnScreen().empty() ? "file opened" : "failed";
     else if (!finished) result = "waiting";
     else if (failure) result = "error " + std::to_string(failure->code()) + ": " + failure->localizedDescription().UTF8String();

@@ -1,7 +1,8 @@
 # End-to-end checks of what other apps hand over: a file through
 # Documents/Inbox (a second copy gets a free name), x-callback-url actions
 # with their callbacks, a URL that would make the app copy a file outside
-# the Inbox, and a Home-screen quick action.
+# the Inbox, a sign-in redirect no sign-in waits for, and a Home-screen
+# quick action.
 # Included from apps/velmora/CMakeLists.txt inside if(BUILD_TESTING).
 set(inbox_home ${CMAKE_CURRENT_BINARY_DIR}/inbox-home)
 set(inbox_file ${CMAKE_CURRENT_SOURCE_DIR}/Tests/data/handed_over_notes.txt)
@@ -17,6 +18,9 @@ set(inbox_steps
   "unknownAction|velmora --home ${inbox_home} url velmora://x-callback-url/delete?x-error=caller://failed%3Fkeep%3D1"
   "selfCallback|velmora --home ${inbox_home} url velmora://x-callback-url/append?text=!&ignoreSuccessURL=no&x-success=velmora://create"
   "outsideInbox|velmora --home ${inbox_home} url file://${inbox_home}/Documents/handed_over_notes.txt"
+  # A sign-in page's redirect with no sign-in of this run waiting for it.
+  "boxRedirect|velmora --home ${inbox_home} url boxsdk-client://boxsdk?code=c&state=s"
+  "dropboxRedirect|velmora --home ${inbox_home} url db-key://2/token?code=c&state=s"
   "shortcut|velmora --home ${inbox_home} shortcut new")
 velmora_session(inbox ${inbox_steps})
 foreach(step IN LISTS inbox_steps)
@@ -33,6 +37,10 @@ set_tests_properties(velmora.inbox.unknownAction PROPERTIES WILL_FAIL TRUE PASS_
   "result: error 2: [^\n]*\nopened: caller://failed\\?errorCode=2&errorMessage=[^\n]*\n$")
 set_tests_properties(velmora.inbox.selfCallback PROPERTIES PASS_REGULAR_EXPRESSION "^taken\nresult: success\n$")
 set_tests_properties(velmora.inbox.outsideInbox PROPERTIES WILL_FAIL TRUE PASS_REGULAR_EXPRESSION "^declined\nresult: declined\n$")
+foreach(name boxRedirect dropboxRedirect)
+  set_tests_properties(velmora.inbox.${name} PROPERTIES WILL_FAIL TRUE PASS_REGULAR_EXPRESSION
+    "^taken\nresult: sign-in failed: no sign-in was under way in this run\n$")
+endforeach()
 set_tests_properties(velmora.inbox.shortcut PROPERTIES PASS_REGULAR_EXPRESSION "^ran: org.velmora.pindle.asi.newdocument\nfinished: asi.newdocument YES\n")
 
 # A plain folder, a package, an Inbox linked out of the home and callbacks
