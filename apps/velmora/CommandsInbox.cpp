@@ -161,6 +161,18 @@ ns::String shortcutType(const std::string& name) {
     return VLNQuickActionController::newDocumentType();
 }
 
+// What the action put up over the root (the open panel of favourites and
+// recent), as `run`'s screen step names it: the shown controller's first
+// child, else the controller.
+std::vector<std::string> presentedOverRoot(AppSession& app) {
+    std::vector<std::string> names;
+    for (auto shown = app.root->presentedViewController(); shown; shown = shown->presentedViewController()) {
+        auto children = shown->childViewControllers();
+        names.push_back((children.empty() ? shown : children.front())->className().UTF8String());
+    }
+    return names;
+}
+
 int deliverShortcut(const HandOverArguments& args, AppSession& app) {
     auto& application = ui::Application::sharedApplication();
     const ui::ApplicationShortcutItem item{shortcutType(args.target), ns::String(args.target), std::nullopt, ns::String()};
@@ -174,12 +186,15 @@ int deliverShortcut(const HandOverArguments& args, AppSession& app) {
     app.settle();
     const std::string outcome = !scheduled ? "dropped" : !succeeded ? "scheduled" : (*succeeded ? "ran" : "failed");
     const std::vector<std::string> finished = quick ? quick->pFinishedActions() : std::vector<std::string>{};
+    const std::vector<std::string> presented = presentedOverRoot(app);
     if (args.json) {
-        nlohmann::json out = {{"action", args.target}, {"type", item.type.UTF8String()}, {"outcome", outcome}, {"finished", finished}};
+        nlohmann::json out = {{"action", args.target}, {"type", item.type.UTF8String()}, {"outcome", outcome},
+                              {"finished", finished}, {"presented", presented}};
         std::cout << out.dump(2) << "\n";
     } else {
         std::cout << outcome << ": " << item.type.UTF8String() << "\n";
         for (const auto& each : finished) std::cout << "finished: " << each << "\n";
+        for (const auto& each : presented) std::cout << "presented: " << each << "\n";
         if (outcome == "ran" && app.root->pCurrentTextDocumentViewController()) printPage(describeCurrentPage(app));
     }
     return outcome == "ran" ? 0 : 1;

@@ -1,7 +1,8 @@
 # The documentation says what velmora does: the README's tour run on a fresh
 # home (under a WebDAV server for its storage part), every example script of
-# the step language's page, a page for every command and a command for every
-# page, the README's command list and the manual page.
+# the step language's page, every example of the help pages, a page for
+# every command and a command for every page, the README's command list and
+# the manual page.
 # Included from apps/velmora/CMakeLists.txt inside if(BUILD_TESTING).
 set(docs_check python3 ${PROJECT_SOURCE_DIR}/scripts/check-docs)
 add_test(NAME velmora.docs.readmeTour
@@ -27,6 +28,13 @@ set_tests_properties(velmora.docs.readmeTour PROPERTIES SKIP_RETURN_CODE 77 FIXT
 add_test(NAME velmora.docs.stepLanguageExamples
   COMMAND ${docs_check} steps $<TARGET_FILE:velmora> ${PROJECT_SOURCE_DIR}/docs/step-language.md
           ${CMAKE_CURRENT_BINARY_DIR}/docs-steps)
+# Every example of every help page, each on a fresh home, under a WebDAV
+# server for the storage examples.
+add_test(NAME velmora.docs.helpExamples
+  COMMAND velmora-dav-serve ${CMAKE_CURRENT_BINARY_DIR}/docs-examples-apache -- ${docs_check} examples $<TARGET_FILE:velmora>
+          ${CMAKE_CURRENT_SOURCE_DIR}/help ${CMAKE_CURRENT_BINARY_DIR}/docs-examples
+          ${PROJECT_SOURCE_DIR}/Formats/Tests/data/extraction/typical.docx=report.docx)
+set_tests_properties(velmora.docs.helpExamples PROPERTIES SKIP_RETURN_CODE 77)
 add_test(NAME velmora.docs.everyCommandHasAPage
   COMMAND ${docs_check} pages $<TARGET_FILE:velmora> ${CMAKE_CURRENT_SOURCE_DIR}/help)
 add_test(NAME velmora.docs.readmeCommandList
