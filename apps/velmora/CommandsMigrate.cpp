@@ -7,6 +7,8 @@
 #include "Editor/Store/VLNCoreDataFilesMover.hpp"
 #include "Editor/Store/VLNLocalStorageFilesMover.hpp"
 #include "Editor/Store/VLNStoreFiles.hpp"
+#include "Editor/Store/VLNStoreModel.hpp"
+#include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
 
 #include <iostream>
@@ -40,6 +42,9 @@ int migrate(const MigrateArguments& args) {
         VLNLocalStorageFilesMover filesMover;
         if (!filesMover.localStorageFilesMovedSuccessfuly()) {
             auto planned = filesMover.plannedMoves();
+            // A home no run has set up yet has no Repository: no user files wait there.
+            const ns::String repository = ns::Sandbox::documentsPath().stringByAppendingPathComponent(cVLNRepositoryFolderName);
+            if (!planned && !ns::FileManager::defaultManager().fileExistsAtPath(repository)) planned.emplace();
             if (!planned) return fail("the Repository folder cannot be listed");
             printMoves(*planned);
         }

@@ -2,6 +2,7 @@
 
 #include "apps/velmora/HelpPages.hpp"
 
+#include <algorithm>
 #include <sstream>
 
 namespace velmora {
@@ -26,20 +27,39 @@ std::string roffText(const std::string& line) {
     return out;
 }
 
+// A line shown as it is (a command, what it prints): backslashes and
+// hyphens escaped (an option's hyphen stays a hyphen to copy).
+std::string roffVerbatim(const std::string& line) {
+    std::string out;
+    for (char c : line) out += c == '\\' ? std::string("\\e") : c == '-' ? std::string("\\-") : std::string(1, c);
+    if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out = "\\&" + out;
+    return out;
+}
+
 std::string trimmed(const std::string& line) {
     const auto first = line.find_first_not_of(' ');
     return first == std::string::npos ? "" : line.substr(first);
 }
 
-// A command's entries: each form a tagged paragraph, its description below.
+// A command's entries: each form a tagged paragraph, its description below;
+// the lines of its Examples as they are typed and printed, unfilled.
 void writeEntries(std::ostringstream& out, const std::string& body) {
     std::istringstream lines(body);
     std::string line;
+    bool examples = false;
     while (std::getline(lines, line)) {
         if (line.empty()) continue;
-        if (line[0] != ' ') out << ".TP\n\\fB" << roffText(line) << "\\fR\n";
-        else out << roffText(trimmed(line)) << "\n";
+        if (line[0] != ' ') {
+            if (examples) out << ".fi\n";
+            examples = line == "Examples";
+            out << ".TP\n\\fB" << roffText(line) << "\\fR\n" << (examples ? ".nf\n" : "");
+        } else if (examples) {
+            out << roffVerbatim(line.substr(std::min<std::size_t>(line.size(), 4))) << "\n";
+        } else {
+            out << roffText(trimmed(line)) << "\n";
+        }
     }
+    if (examples) out << ".fi\n";
 }
 
 // A Markdown topic: headings, fenced blocks, list items and paragraphs.
@@ -52,10 +72,7 @@ void writeMarkdown(std::ostringstream& out, const std::string& body) {
             out << (fenced ? ".fi\n.RE\n" : ".RS 4\n.nf\n");
             fenced = !fenced;
         } else if (fenced) {
-            std::string verbatim;
-            for (char c : line) verbatim += c == '\\' ? std::string("\\e") : std::string(1, c);
-            if (!verbatim.empty() && (verbatim[0] == '.' || verbatim[0] == '\'')) verbatim = "\\&" + verbatim;
-            out << verbatim << "\n";
+            out << roffVerbatim(line) << "\n";
         } else if (line.rfind("# ", 0) == 0) {
             continue;  // the topic's title heads its section already
         } else if (line.rfind("## ", 0) == 0 || line.rfind("### ", 0) == 0) {
