@@ -6,6 +6,7 @@
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/Foundation/Services/TemporaryFiles.hpp"
+#include "Platform/Net/AuthChallenge.hpp"
 #include "Platform/Net/RedirectPolicy.hpp"
 #include "Platform/Net/URLError.hpp"
 
@@ -169,25 +170,71 @@ void CurlTransfer::configure() {
     curl().slist_free_all(headerList_);
     headerList_ = nullptr;
     bool hasContentType = false;
+    bool hasExpect = false;
     for (const auto& [name, value] : headers_) {
         hasContentType = hasContentType || strcasecmp(name.c_str(), "Content-Type") == 0;
+        hasExpect = hasExpect || strcasecmp(name.c_str(), "Expect") == 0;
         // "Name;" sends a field with an empty value; "Name:" would remove it.
         std::string line = value.empty() ? name + ";" : name + ": " + value;
         headerList_ = curl().slist_append(headerList_, line.c_str());
     }
     // libcurl would label an in-memory body as a form.
     if (hasBody && !hasContentType) headerList_ = curl().slist_append(headerList_, "Content-Type:");
+    // A server that has answered this session takes the body right behind
+    // the headers: asking "Expect: 100-continue" first costs a round trip,
+    // and a second where the server never says "100 Continue".
+    if (hasBody && !hasExpect && origin().answered) {
+        headerList_ = curl().slist_append(headerList_, "Expect:");
+    }
     curl().easy_setopt(easy_, CURLOPT_HTTPHEADER, headerList_);
 
+    rememberedScheme_ = false;
     if (sendCredentials_ && settings_.authentication != URLSessionAuthentication::None) {
         curl().easy_setopt(easy_, CURLOPT_USERNAME, settings_.credential.user.c_str());
         curl().easy_setopt(easy_, CURLOPT_PASSWORD, settings_.credential.password.c_str());
-        // With more than one scheme libcurl asks first and answers the one challenge it gets.
-        long schemes = settings_.authentication == URLSessionAuthentication::BasicPreemptive
-                           ? CURLAUTH_BASIC
-                           : CURLAUTH_BASIC | CURLAUTH_DIGEST;
-        curl().easy_setopt(easy_, CURLOPT_HTTPAUTH, schemes);
+        curl().easy_setopt(easy_, CURLOPT_HTTPAUTH, authSchemes());
     }
+}
+
+OriginState& CurlTransfer::origin() { return task_->session->origins[originOfURL(*url_)]; }
+
+long CurlTransfer::authSchemes() {
+    if (settings_.authentication == URLSessionAuthentication::BasicPreemptive) return CURLAUTH_BASIC;
+    switch (origin().scheme) {
+    case OriginState::Scheme::Basic:
+        // One scheme alone goes with the first request, as `curl -u` sends it.
+        rememberedScheme_ = true;
+        return CURLAUTH_BASIC;
+    case OriginState::Scheme::Digest:
+        // A server that asked for Digest never gets the password in Basic's clear form.
+        return CURLAUTH_DIGEST;
+    case OriginState::Scheme::Unknown:
+        break;
+    }
+    // With more than one scheme libcurl asks first and answers the one challenge it gets.
+    return CURLAUTH_BASIC | CURLAUTH_DIGEST;
+}
+
+void CurlTransfer::learnFromAnswer() {
+    if (status_ <= 0) return;
+    OriginState& state = origin();
+    state.answered = true;
+    if (!sendCredentials_ || settings_.authentication != URLSessionAuthentication::AnswerChallenge) return;
+    if (status_ == 401) {
+        state.scheme = OriginState::Scheme::Unknown;
+    } else if (challengedDigest_) {
+        state.scheme = OriginState::Scheme::Digest;  // libcurl answers Digest where both are offered
+    } else if (challengedBasic_) {
+        state.scheme = OriginState::Scheme::Basic;
+    }
+}
+
+bool CurlTransfer::retryAfterStaleScheme() {
+    if (!rememberedScheme_) return false;
+    origin().scheme = OriginState::Scheme::Unknown;
+    resetResponse();
+    configure();
+    return true;
 }
 
 // ---- callbacks -------------------------------------------------------------------
@@ -206,7 +253,14 @@ size_t CurlTransfer::onHeader(char* data, size_t size, size_t count, void* self)
     }
     std::size_t colon = line.find(':');
     if (colon != std::string::npos) {
-        transfer->responseHeaders_.emplace_back(trimmed(line.substr(0, colon)), trimmed(line.substr(colon + 1)));
+        std::string name = trimmed(line.substr(0, colon));
+        std::string value = trimmed(line.substr(colon + 1));
+        if (transfer->status_ == 401 && strcasecmp(name.c_str(), "WWW-Authenticate") == 0) {
+            const std::vector<AuthChallenge> challenges = parseAuthChallenges(value);
+            transfer->challengedBasic_ = transfer->challengedBasic_ || offersAuthScheme(challenges, "Basic");
+            transfer->challengedDigest_ = transfer->challengedDigest_ || offersAuthScheme(challenges, "Digest");
+        }
+        transfer->responseHeaders_.emplace_back(std::move(name), std::move(value));
         return length;
     }
     if (trimmed(line).empty() && transfer->status_ >= 200 &&
@@ -307,6 +361,7 @@ void CurlTransfer::resetResponse() {
     task_->sent = 0;
     status_ = 0;
     responseHeaders_.clear();
+    challengedBasic_ = challengedDigest_ = false;
     if (downloadFd_ >= 0) {
         (void)::ftruncate(downloadFd_, 0);
         ::lseek(downloadFd_, 0, SEEK_SET);
@@ -362,8 +417,11 @@ std::optional<TransferResult> CurlTransfer::finish(CURLcode code) {
         }
     }
     if (status_ == 401 && sendCredentials_ && settings_.authentication != URLSessionAuthentication::None) {
+        if (retryAfterStaleScheme()) return std::nullopt;
+        learnFromAnswer();
         return fail(authenticationRefusal(responseHeaders_, address()));
     }
+    learnFromAnswer();
     curl_off_t uploaded = 0;
     if (task_->kind != TaskKind::Upload && curl().easy_getinfo(easy_, CURLINFO_SIZE_UPLOAD_T, &uploaded) == CURLE_OK) {
         task_->sent = uploaded;

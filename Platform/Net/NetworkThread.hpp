@@ -1,7 +1,13 @@
-// The end of the network thread that drives every URLSession's transfers.
+// The start and the end of the network thread that drives every
+// URLSession's transfers.
 #pragma once
 
 namespace ns {
+
+// Starts the network thread now, which loads libcurl and its TLS library
+// (tens of milliseconds) while the caller goes on with its own start; the
+// first transfer would otherwise wait for that. Harmless when it runs.
+void startNetworkThread();
 
 // Stops the network thread and waits for it, ending every transfer still
 // under way without a completion; tasks resumed afterwards never start.

@@ -367,6 +367,8 @@ void TransferEngine::stopShared() {
 
 namespace ns {
 
+void startNetworkThread() { (void)net_detail::TransferEngine::sharedWhileRunning(); }
+
 void stopNetworkThread() { net_detail::TransferEngine::stopShared(); }
 
 }  // namespace ns

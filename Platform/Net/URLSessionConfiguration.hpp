@@ -19,7 +19,11 @@ enum class URLSessionCompletionQueue {
 enum class URLSessionAuthentication {
     None,             // no credentials are sent; a 401 is an ordinary response
     BasicPreemptive,  // Basic credentials with the first request
-    AnswerChallenge,  // the first Basic or Digest challenge is answered; a second one fails the task
+    // The first Basic or Digest challenge is answered; a second one fails the
+    // task. The session keeps, per origin, the scheme the server asked for
+    // and accepted: later requests there send Basic at once, or offer only
+    // Digest; nothing of it reaches another origin.
+    AnswerChallenge,
 };
 
 enum class URLSessionRedirects {

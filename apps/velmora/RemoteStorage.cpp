@@ -14,6 +14,7 @@
 #include "Platform/Foundation/Services/PropertyListJSON.hpp"
 #include "Platform/Foundation/Text/StringEncoding.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
+#include "Platform/Net/NetworkThread.hpp"
 
 #include <iostream>
 
@@ -289,6 +290,8 @@ int findRemoteItem(const std::string& account, const std::string& caFile, const 
 }
 
 int runRemoteStorageCommand(const RemoteStorageArguments& args) {
+    // Every command here talks to the server: libcurl loads while the library starts.
+    ns::startNetworkThread();
     // The retired storage is never open; its commands fail as its open does.
     if (args.account == "onedrive") {
         initializeCloudLibrary(args.caFile);

@@ -7,6 +7,7 @@
 #include "Dockra/Core/DXFolder.hpp"
 #include "Dockra/Core/DXLog.hpp"
 #include "Dockra/Providers/OwnCloud/DXOwnCloudStorage.hpp"
+#include "Dockra/Providers/WebDAV/DXDownloadBound.hpp"
 #include "Dockra/Providers/WebDAV/DXWebDAVVersions.hpp"
 #include "Platform/Foundation/Runtime/DispatchQueue.hpp"
 #include "Platform/Foundation/Runtime/Timer.hpp"
@@ -208,10 +209,15 @@ void DXOwnCloudStorageRequest::downloadToTemporaryFile(
             if (!request) return deleteTempFileAtPath(path);
             take(request, path);
         },
-        [path, fail = failWith(ItemKind::File, file, completion)](ns::Integer status, const ns::ErrorPtr& error) {
+        [weak, file, completion, path, fail = failWith(ItemKind::File, file, completion)](ns::Integer status, const ns::ErrorPtr& error) {
             deleteTempFileAtPath(path);
+            auto request = weak.lock();
+            if (!request) return;
+            if (ns::ErrorPtr bounded = dx_webdav::downloadBoundError(error, *file))
+                return request->finishWithOutput_error_callback(ns::Id(), bounded, completion);
             fail(status, error);
-        });
+        },
+        dx_webdav::downloadLimitForFile(*file));
 }
 
 void DXOwnCloudStorageRequest::downloadContentsForFile_withCompletion(const DXFilePtr& file, Completion completion) {

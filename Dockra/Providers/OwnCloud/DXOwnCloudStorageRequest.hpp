@@ -32,7 +32,9 @@ public:
     void uploadContentsOfFile_forFile_withCompletion(const ns::String& localPath, const DXFilePtr& file, Completion completion) override;
     void createFileWithName_andContentsOfFile_inFolder_withCompletion(const ns::String& name, const ns::String& localPath,
                                                                       const DXFolderPtr& folder, Completion completion) override;
-    // Into a temporary file, which is then renamed onto the path.
+    // Into a temporary file, which is then renamed onto the path. Both
+    // downloads stop, and leave nothing, once the server sends more than the
+    // file's listed size allows (dx_webdav::downloadLimitForFile).
     void downloadContentsForFile_toPath_withCompletion(const DXFilePtr& file, const ns::String& path, Completion completion) override;
     void createFileWithName_andData_inFolder_withCompletion(const ns::String& name, const ns::Data& contents,
                                                             const DXFolderPtr& folder, Completion completion) override;

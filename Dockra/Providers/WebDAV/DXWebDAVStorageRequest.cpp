@@ -5,6 +5,7 @@
 
 #include "Dockra/Core/DXErrors.hpp"
 #include "Dockra/Core/DXLocalizedString.hpp"
+#include "Dockra/Providers/WebDAV/DXDownloadBound.hpp"
 #include "Dockra/Providers/WebDAV/DXWebDAVOperation.hpp"
 #include "Dockra/Providers/WebDAV/DXWebDAVStorage.hpp"
 #include "Platform/Foundation/Runtime/DispatchQueue.hpp"
@@ -145,22 +146,9 @@ void DXWebDAVStorageRequest::loadInfoForFile_withCompletion(const DXFilePtr& fil
     });
 }
 
-std::int64_t DXWebDAVStorageRequest::downloadLimitForFile(const DXFile& file) {
-    // A listing without a length gives 0: then only the client's bound holds.
-    const std::int64_t listed = static_cast<std::int64_t>(file.pSizeInBytes().value_or(0));
-    return listed > 0 ? listed + listed / 4 + cDownloadMargin : 0;
-}
-
 ns::ErrorPtr DXWebDAVStorageRequest::downloadError(const ns::ErrorPtr& error, const DXFile& file) {
-    const ns::String path = file.pPath().value_or("");
-    if (!error || error->domain() != ns::NSURLErrorDomain || error->code() != ns::NSURLErrorDataLengthExceedsMaximum)
-        return libraryError(error, ItemKind::File, path);
-    const ns::String shown = file.pHumanRedablePath().value_or(path);
-    if (downloadLimitForFile(file) == 0)
-        return NSError_Additions::dockraErrorWithCode_andMessageFormat(DXErrorCodeUnknown, "The server sent more than a download may hold: %@", shown);
-    return NSError_Additions::dockraErrorWithCode_andMessageFormat(
-        DXErrorCodeUnknown, "The server sent more than the %@ bytes its listing gives for %@; the download was stopped",
-        ns::Id(static_cast<ns::UInteger>(file.pSizeInBytes().value_or(0))), shown);
+    if (ns::ErrorPtr bounded = dx_webdav::downloadBoundError(error, file)) return bounded;
+    return libraryError(error, ItemKind::File, file.pPath().value_or(""));
 }
 
 void DXWebDAVStorageRequest::downloadContentsForFile_withCompletion(const DXFilePtr& file, Completion completion) {
@@ -172,7 +160,7 @@ void DXWebDAVStorageRequest::downloadContentsForFile_withCompletion(const DXFile
         if (!request) return;
         if (error) return request->finishWithOutput_error_callback(ns::Id(), downloadError(error, *file), completion);
         request->finishWithOutput_error_callback(ns::Id(result.body ? std::move(*result.body) : ns::Data()), nullptr, completion);
-    }, downloadLimitForFile(*file));
+    }, dx_webdav::downloadLimitForFile(*file));
 }
 
 void DXWebDAVStorageRequest::downloadContentsForFile_toPath_withCompletion(const DXFilePtr& file, const ns::String& target,
@@ -190,5 +178,5 @@ void DXWebDAVStorageRequest::downloadContentsForFile_toPath_withCompletion(const
                 ns::Id(), DXStorageRequest::validateError_withNewErrorMessage(placeError, u"The download brought no file"), completion);
         }
         request->finishWithOutput_error_callback(ns::Id(target), nullptr, completion);
-    }, downloadLimitForFile(*file));
+    }, dx_webdav::downloadLimitForFile(*file));
 }

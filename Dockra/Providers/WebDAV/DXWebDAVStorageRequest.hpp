@@ -29,7 +29,7 @@ public:
     void createFileWithName_andData_inFolder_withCompletion(const ns::String& name, const ns::Data& contents,
                                                             const DXFolderPtr& folder, Completion completion) override;
     // Both downloads stop, and leave nothing, once the server sends more than
-    // the file's listed size allows (downloadLimitForFile).
+    // the file's listed size allows (dx_webdav::downloadLimitForFile).
     void downloadContentsForFile_withCompletion(const DXFilePtr& file, Completion completion) override;
     // The body streamed to a file beside the path as it arrives, renamed onto the path when whole.
     void downloadContentsForFile_toPath_withCompletion(const DXFilePtr& file, const ns::String& path, Completion completion) override;
@@ -83,14 +83,8 @@ private:
     // The client's error as the library reports it: 404 as a missing file
     // (6) or folder (9), an unreadable answer as code 0; others unchanged.
     static ns::ErrorPtr libraryError(const ns::ErrorPtr& error, ItemKind kind, const std::optional<ns::String>& path);
-    // What a download may bring beyond the size the listing gave: a file may
-    // have grown a little since, but a server that sends on and on is stopped.
-    static constexpr std::int64_t cDownloadMargin = 64 << 10;
-    // The most a download of the file may bring: its listed size plus a
-    // quarter and the margin; 0 (the client's bound) when no size is listed.
-    static std::int64_t downloadLimitForFile(const DXFile& file);
-    // A download's failure as reported: past the limit, code 0 naming the
-    // listed size; others as libraryError.
+    // A download's failure as reported: past its bound (DXDownloadBound),
+    // code 0 naming the listed size; others as libraryError.
     static ns::ErrorPtr downloadError(const ns::ErrorPtr& error, const DXFile& file);
     // After a write succeeded: PROPFIND depth 0 on the path, then `confirmed`.
     void confirmWrite(const ns::String& path, Expectation expectation, Confirmed confirmed, const Completion& completion);

@@ -89,6 +89,7 @@ WebDAVClientPtr OwnCloudClient::clientFor(const std::string& origin) {
         settings.timeout = settings_.timeout;
         settings.preemptiveBasic = true;
         settings.listing = WebDAVListing::AsSent;
+        settings.maximumDownloadLength = settings_.maximumDownloadLength;
         client = std::make_shared<WebDAVClient>(URL::URLWithString(String(origin + "/")), user_, password_, settings);
     }
     return client;
@@ -161,10 +162,10 @@ void OwnCloudClient::readFile(const std::string& address, ListingDone success, F
 }
 
 OwnCloudOperationPtr OwnCloudClient::download(const std::string& address, const std::string& localFile, Done success,
-                                              Failure failure) {
+                                              Failure failure, std::int64_t maximumLength) {
     return start(address,
-                 [](WebDAVClient& client, const std::string& path, WebDAVClient::Completion done) {
-                     return client.downloadToFile(path, std::move(done));
+                 [maximumLength](WebDAVClient& client, const std::string& path, WebDAVClient::Completion done) {
+                     return client.downloadToFile(path, std::move(done), maximumLength);
                  },
                  [localFile, success, failure](const WebDAVResult& result) {
                      ErrorPtr error = result.downloadedFile ? moveDownload(result.downloadedFile->UTF8String(), localFile)

@@ -55,6 +55,8 @@ std::optional<OwnCloudAddress> ownCloudAddressOf(const std::string& address);
 struct OwnCloudClientSettings {
     std::string caFile;  // PEM roots to trust instead of the system's
     TimeInterval timeout = 60.0;
+    // The answer cap of a download whose caller names no bound.
+    std::int64_t maximumDownloadLength = 16ll << 30;
 };
 
 class OwnCloudClient final {
@@ -79,7 +81,11 @@ public:
     void readFolder(const std::string& address, const std::string& token, ListingDone success, Failure failure);
     void readFile(const std::string& address, ListingDone success, Failure failure);
     // GET into `localFile` (replaced); operations of one session start in the order they were made.
-    OwnCloudOperationPtr download(const std::string& address, const std::string& localFile, Done success, Failure failure);
+    // A body past `maximumLength` bytes (0: the answer cap of the settings)
+    // stops the download with the transport's NSURLErrorDataLengthExceedsMaximum;
+    // `localFile` is then left as it was and nothing of the body stays.
+    OwnCloudOperationPtr download(const std::string& address, const std::string& localFile, Done success, Failure failure,
+                                  std::int64_t maximumLength = 0);
     // PUT of a local file in one piece; a missing file fails before any request.
     OwnCloudOperationPtr upload(const std::string& localFile, const std::string& address, const WebDAVPreconditions& conditions,
                                 Done success, Failure failure, BeforeRequest beforeRequest);

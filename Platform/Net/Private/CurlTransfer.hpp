@@ -56,6 +56,15 @@ private:
     static int onUploadSeek(void* self, curl_off_t offset, int origin);
 
     void configure();
+    // The origin's state in the session, learnt by earlier requests there.
+    OriginState& origin();
+    // The HTTPAUTH schemes to offer: those the origin asked for before, else Basic and Digest.
+    long authSchemes();
+    // After the final answer: what this exchange taught the session about the origin.
+    void learnFromAnswer();
+    // A 401 to credentials sent at once because of what the origin asked
+    // for before: forget that and ask the server again, once.
+    bool retryAfterStaleScheme();
     bool followRedirect(const std::string& location);
     void resetResponse();
     void noteActivity();
@@ -69,6 +78,11 @@ private:
     HTTPHeaderFields headers_;
     bool sendBody_ = true;
     bool sendCredentials_ = true;
+    // The credentials went out unasked, on what the origin asked for before.
+    bool rememberedScheme_ = false;
+    // The schemes of the 401 challenges this transfer met.
+    bool challengedBasic_ = false;
+    bool challengedDigest_ = false;
     int redirects_ = 0;
     double timeout_ = 60;
 

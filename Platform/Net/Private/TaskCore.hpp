@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -29,6 +30,17 @@ struct TransferResult {
 
 struct TaskCore;
 
+// What a session has learnt of one origin (scheme://host:port) it talks to.
+struct OriginState {
+    // The server has answered a request: an upload there goes without
+    // waiting for "100 Continue".
+    bool answered = false;
+    // The scheme the server asked for and accepted the session's credentials
+    // with: later requests there answer with it at once (Basic goes with the
+    // request; Digest still needs the server's nonce, but Basic is never tried).
+    enum class Scheme { Unknown, Basic, Digest } scheme = Scheme::Unknown;
+};
+
 struct SessionCore {
     URLSessionConfiguration configuration;
     std::shared_ptr<DispatchQueue> worker;  // for URLSessionCompletionQueue::SerialWorker
@@ -39,6 +51,7 @@ struct SessionCore {
     // Network thread only.
     int running = 0;
     std::deque<std::shared_ptr<TaskCore>> waiting;
+    std::map<std::string, OriginState> origins;
 
     // Any thread: the tasks to cancel when the session goes away.
     std::mutex mutex;

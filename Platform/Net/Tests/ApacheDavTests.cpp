@@ -1,10 +1,15 @@
 #include "Platform/Net/URLError.hpp"
+#include "Platform/Net/WebDAV/WebDAVClient.hpp"
 #include "Platform/Net/Tests/NetTestSupport.hpp"
 #include "Platform/Testing/Net/ApacheDavServer.hpp"
 #include "Platform/Testing/Net/TestCertificateAuthority.hpp"
 #include "Platform/Testing/TestFiles.hpp"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+#include <thread>
 
 namespace {
 
@@ -111,6 +116,44 @@ TEST_F(ApacheDavTests, DigestOverHTTPSWithTheTestAuthority) {
     EXPECT_EQ(apache.url("").rfind("https://", 0), 0u);
     EXPECT_EQ(created.status(), 201);
     EXPECT_EQ(read.text(), "over TLS");
+}
+
+// Once Apache has asked for Basic credentials, every later operation of the
+// WebDAV client is one request, as Apache's own log counts them.
+TEST_F(ApacheDavTests, AfterTheFirstChallengeEachWebDAVOperationIsOneRequest) {
+    ApacheDavServer apache(ns::testing::homePath("apache"), withAuthentication(DavAuthentication::Basic));
+    ASSERT_TRUE(apache.isRunning()) << apache.errorLog();
+    ns::WebDAVClient client(ns::URL::URLWithString(ns::String(apache.url("/dav/"))), "ann", "fixture-dav-password");
+    const std::string local = ns::testing::homePath("tmp/up.bin");
+    ns::testing::writeFile(local, std::string(3 << 20, 'w'));
+    auto wait = [&](auto start) {
+        bool done = false;
+        ns::ErrorPtr failure;
+        start([&](ns::WebDAVResult, ns::ErrorPtr error) {
+            failure = error;
+            done = true;
+        });
+        EXPECT_TRUE(runUntil([&] { return done; }, 120));
+        EXPECT_EQ(failure, nullptr) << (failure ? failure->localizedDescription().UTF8String() : "");
+    };
+    wait([&](auto done) { client.propfind("/dav/", ns::WebDAVDepth::One, done); });
+    wait([&](auto done) { client.putFile("/dav/up.bin", ns::String(local), {}, done); });
+    wait([&](auto done) { client.putFile("/dav/up.bin", ns::String(local), {}, done); });
+    wait([&](auto done) { client.downloadToFile("/dav/up.bin", done); });
+    wait([&](auto done) { client.put("/dav/small.txt", ns::Data::fromString("small"), {}, done); });
+    wait([&](auto done) { client.propfind("/dav/up.bin", ns::WebDAVDepth::Zero, done); });
+    // Apache logs a request once its answer is out: the last line may come a moment later.
+    std::vector<std::string> lines;
+    for (int attempt = 0; attempt < 100 && lines.size() < 7; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        lines.clear();
+        std::istringstream log(apache.requestLog());
+        for (std::string line; std::getline(log, line);) lines.push_back(line.substr(0, line.find(" if-match=")));
+    }
+    const std::vector<std::string> expected = {"PROPFIND /dav/ 401", "PROPFIND /dav/ 207", "PUT /dav/up.bin 201", "PUT /dav/up.bin 204",
+                                               "GET /dav/up.bin 200", "PUT /dav/small.txt 201", "PROPFIND /dav/up.bin 207"};
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(ns::testing::readFile(apache.davFolder() + "/up.bin").size(), 3u << 20);
 }
 
 }  // namespace

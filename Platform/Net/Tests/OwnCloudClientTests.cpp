@@ -2,6 +2,7 @@
 // its checks before any request, the watched operation queue, and what it
 // sends (Basic unasked, no user agent, no redirects followed).
 #include "Platform/Net/OwnCloud/OwnCloudClient.hpp"
+#include "Platform/Net/URLError.hpp"
 #include "Platform/Net/Tests/NetTestSupport.hpp"
 #include "Platform/Testing/Net/ScriptedDavServer.hpp"
 #include "Platform/Testing/TestData.hpp"
@@ -183,3 +184,42 @@ TEST_F(OwnCloudClientTests, ClearedCallbacksStaySilentAndCancelAllStopsSlowAnswe
 }
 
 }  // namespace
+
+// A download stops at the bound its caller names or, without one, at the
+// answer cap of the client's settings; the local file keeps what it held.
+TEST_F(OwnCloudClientTests, DownloadsStopAtTheirBoundOrTheAnswerCap) {
+    struct Case {
+        const char* name;
+        bool endless;
+        std::int64_t bound;
+    };
+    const Case cases[] = {
+        {"no bound named, a body that never ends: the settings' cap", true, 0},
+        {"a 64 KiB body past the caller's bound of 1000 bytes", false, 1000},
+    };
+    ns::OwnCloudClientSettings settings;
+    settings.maximumDownloadLength = 1 << 20;
+    auto capped = std::make_shared<ns::OwnCloudClient>(settings);
+    capped->setCredentials("ann", "fixture-dav-password");
+    server.serveEndless("GET", "/cloud/remote.php/webdav/endless.bin", std::string(64 * 1024, 'x'));
+    server.serve("GET", "/cloud/remote.php/webdav/a.bin", {200, {}, std::string(64 * 1024, 'a')});
+    const std::string local = ns::testing::homePath("got.bin");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ns::testing::writeFile(local, "what was there");
+        ns::ErrorPtr failure;
+        bool done = false;
+        capped->download(base + (c.endless ? "/cloud/remote.php/webdav/endless.bin" : "/cloud/remote.php/webdav/a.bin"), local,
+                         [&](const ns::WebDAVResult&) { done = true; },
+                         [&](ns::Integer, const ns::ErrorPtr& error) {
+                             failure = error;
+                             done = true;
+                         },
+                         c.bound);
+        ASSERT_TRUE(runUntil([&] { return done; }, 120));
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->domain(), ns::NSURLErrorDomain);
+        EXPECT_EQ(failure->code(), ns::NSURLErrorDataLengthExceedsMaximum);
+        EXPECT_EQ(ns::testing::readFile(local), "what was there");
+    }
+}

@@ -124,6 +124,7 @@ WebDAVClient::WebDAVClient(URLPtr server, std::string user, std::string password
     // Answers held in memory (listings, get, the writes' answers) are
     // bounded; files of any size come down through downloadToFile.
     configuration.maximumBodyLength = cWebDAVListingLimit;
+    configuration.maximumDownloadLength = settings.maximumDownloadLength;
     session_ = std::make_shared<URLSession>(configuration);
 }
 

@@ -94,6 +94,8 @@ struct WebDAVClientSettings {
     // Basic credentials with every request, unasked; else the server's first challenge is answered.
     bool preemptiveBasic = false;
     WebDAVListing listing = WebDAVListing::Children;
+    // The answer cap of downloadToFile where the caller names no smaller bound.
+    std::int64_t maximumDownloadLength = 16ll << 30;
 };
 
 class WebDAVClient {
@@ -115,7 +117,7 @@ public:
     // The body in memory (at most cWebDAVListingLimit bytes).
     WebDAVRequestPtr get(const std::string& path, Completion completion);
     // The body streamed into a file (result.downloadedFile), for large files.
-    // A body past `maximumLength` bytes (0: the session's bound) stops the
+    // A body past `maximumLength` bytes (0: the settings' answer cap) stops the
     // download with the transport's NSURLErrorDataLengthExceedsMaximum; the
     // partial file is removed.
     WebDAVRequestPtr downloadToFile(const std::string& path, Completion completion, std::int64_t maximumLength = 0);
