@@ -80,6 +80,8 @@ std::vector<Fixture> fixtures() {
          "<p><span style=\"background-color: #ffff00\">marked</span> &amp; &lt;tag&gt; caf&eacute; \xF0\x9F\x98\x80</p></body></html>"},
         {"marked.html", "\xEF\xBB\xBF<html><body><p>After a byte-order mark, caf\xC3\xA9</p></body></html>"},
         {"blank.html", "<html>   </html>"},
+        // The page's control characters do not reach the text.
+        {"control.html", "<html><body>a\x05" "b&#1;c</body></html>"},
         {"broken.html", "<html><body><p>unclosed <b>bold <i>both</p><div>after\x80\x00 bytes"s},
     };
 }
@@ -102,8 +104,7 @@ TEST_F(ImportedTextTest, NoTextWhereTheImportWouldDifferOrFail) {
     const Fixture cases[] = {
         // The markup's writer stands in for escaped characters with these.
         {"placeholder.rtf", "{\\rtf1\\ansi a\\u1?b}"},
-        {"placeholder.html", "<html><body>a\x05" "b</body></html>"},
-        {"unbalanced.rtf", "{\\rtf1\\ansi text}}"},
+        {"unbalanced.rtf", "{\\rtf1\\ansi {text}"},
         {"plain.txt", "Just words."},
         {"markup.txt", "**bold**\n\n<!-- orvanto Velmora Markdown - DO _NOT_ REMOVE! -->"},
     };
@@ -113,7 +114,7 @@ TEST_F(ImportedTextTest, NoTextWhereTheImportWouldDifferOrFail) {
     }
     // The placeholders do come back as the characters they stand for.
     EXPECT_EQ(importedText("{\\rtf1\\ansi a\\u1?b}", "p.rtf"), "a*b");
-    EXPECT_FALSE(importedText("{\\rtf1\\ansi text}}", "u.rtf"));
+    EXPECT_FALSE(importedText("{\\rtf1\\ansi {text}", "u.rtf"));
 }
 
 }  // namespace
