@@ -147,7 +147,11 @@ private:
             case RTFToken::Kind::ControlSymbol: flushBytes(); controlSymbol(token.symbol); break;
             case RTFToken::Kind::HexByte: addByte(static_cast<char>(token.byte)); break;
             case RTFToken::Kind::Text:
-                for (char c : token.word) addByte(c);
+                if (state_.destination == Destination::Text && token.word.find('\0') == std::string_view::npos) {
+                    pendingBytes_.append(token.word);  // what addByte does with each, at once
+                } else {
+                    for (char c : token.word) addByte(c);
+                }
                 break;
             case RTFToken::Kind::Binary:
             case RTFToken::Kind::End: break;
@@ -194,6 +198,12 @@ private:
     void flushBytes() {
         if (pendingBytes_.empty()) return;
         const bool ascii = std::all_of(pendingBytes_.begin(), pendingBytes_.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (ascii && !styled_ && !pendingHigh_ && state_.destination == Destination::Text) {
+            // What emit does with each: ASCII is no surrogate, and no style is kept.
+            text_.append(pendingBytes_.begin(), pendingBytes_.end());
+            pendingBytes_.clear();
+            return;
+        }
         const std::u16string units = ascii ? std::u16string(pendingBytes_.begin(), pendingBytes_.end())
                                            : decode(pendingBytes_, textEncoding());
         pendingBytes_.clear();
