@@ -22,6 +22,7 @@
 #include "Editor/TextRules/VLNTextRules.hpp"
 #include "Formats/Converters/MarkupRewriting.hpp"
 #include "Formats/Converters/VLNEditorStyles.hpp"
+#include "Formats/Converters/VLNImportedText.hpp"
 #include "Formats/EPUB/VLNEpubImport.hpp"
 #include "Formats/Extraction/DocumentFormat.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
@@ -33,9 +34,6 @@
 
 namespace {
 
-// Larger inputs are refused before decoding: a text of that size would not
-// fit the editor, and decoding it costs several times its size in memory.
-constexpr ns::Integer cVLNMaxImportBytes = ns::Integer(256) * 1024 * 1024;
 // Files up to 50 KiB import without a progress alert.
 constexpr ns::Integer cVLNProgressAlertMinimumBytes = 51201;
 
@@ -330,6 +328,8 @@ void VLNTextConverter::finalizeContentSetup() {
 }
 
 ns::String VLNTextConverter::rewriteRTFForImport(const ns::String& rtf) {
+    // Most documents have neither lists nor highlights: nothing to rewrite.
+    if (!VLNRTFImportRewrites(rtf.view())) return rtf;
     // Each "\ilvl" owns the stretch up to the next one: its level's digits
     // get that many tabs after them, and the stretch's first "{\listtext"
     // and tab loses the tab. Stretches do not overlap, so one forward pass

@@ -9,7 +9,7 @@ using MarkupRewriting::Case;
 
 std::size_t ForwardFinder::next(std::size_t from) {
     if (!searched_ || (found_ != View::npos && found_ < from)) {
-        found_ = text_.find(needle_, from);
+        found_ = MarkupRewriting::find(text_, needle_, from);
         searched_ = true;
     }
     return found_;

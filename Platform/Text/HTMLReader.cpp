@@ -109,7 +109,7 @@ struct Frame {
 // events nest; the frames keep the style of each open element.
 class Walk {
 public:
-    explicit Walk(HTMLStyleContext& context) : context_(context), builder_(context) {
+    explicit Walk(HTMLStyleContext& context, bool styled) : context_(context), builder_(context, styled) {
         Frame root{{}, context_.rootStyle(), {}};
         root.isBlock = true;
         frames_.push_back(std::move(root));
@@ -183,12 +183,12 @@ public:
 
     // The text, once the parser is done.
     ns::MutableAttributedStringPtr finish() {
-        while (frames_.size() > 1) {
-            leave(frames_.back());
-            frames_.pop_back();
-        }
-        builder_.endParagraph();
+        closeAll();
         return builder_.finish();
+    }
+    std::u16string finishText() {
+        closeAll();
+        return builder_.finishText();
     }
     const std::string& title() const { return title_; }
     // Whether an attribute was past the limit: the parse stops there.
@@ -198,6 +198,14 @@ private:
     // Elements nested deeper than this add no style of their own: their
     // text, line breaks and block starts are kept in the style around them.
     static constexpr std::size_t kMaximumStyledDepth = 4096;
+
+    void closeAll() {
+        while (frames_.size() > 1) {
+            leave(frames_.back());
+            frames_.pop_back();
+        }
+        builder_.endParagraph();
+    }
 
     // Computes the element's style and opens what it opens; NO to skip it.
     bool enter(Frame& frame, const Frame& parent, const xmlChar** attributes) {
@@ -392,6 +400,52 @@ ns::ErrorPtr readerError(ns::Integer code, const ns::String& message) {
     return ns::Error::errorWithDomain_code_message(cHTMLReaderErrorDomain, code, message);
 }
 
+// Reads the page into a walk that keeps styles or only characters, and hands
+// the walk to `done`; blank input, which the parser gives no document for,
+// is an empty page and reaches `done` with no walk. NO with `error` set when
+// the page cannot be read.
+template <typename Done>
+bool readPage(const HTMLReaderOptions& options, std::string_view utf8, bool styled, ns::ErrorPtr* error, Done&& done) {
+    if (utf8.size() > options.maximumInputLength) {
+        if (error) *error = readerError(cHTMLReaderErrorInputTooLarge, ns::String(u"The HTML text is too large to import."));
+        return false;
+    }
+    try {
+        bool changed = false;
+        const std::string clean = sanitizedUTF8(utf8, &changed);
+        const std::string_view input = changed ? std::string_view(clean) : utf8;
+        if (input.find_first_not_of(" \t\r\n\f") == std::string_view::npos) {
+            done(nullptr);
+            return true;
+        }
+        HTMLStyleContext context(options.defaultFontFamily, options.defaultFontSize);
+        std::string missing;
+        const ns::XmlLibrary* xml = ns::xmlLibrary(missing);
+        if (!xml) {
+            if (error) *error = readerError(cHTMLReaderErrorUnreadable, ns::String("The HTML text could not be read: " + missing));
+            return false;
+        }
+        Walk walk(context, styled);
+        walk.reserveText(input.size());
+        if (!parseInto(*xml, input, walk)) {
+            if (error) *error = readerError(cHTMLReaderErrorUnreadable, ns::String(u"The HTML text could not be read."));
+            return false;
+        }
+        if (walk.attributeTooLong()) {
+            if (error) {
+                *error = readerError(cHTMLReaderErrorAttributeTooLong,
+                                     ns::String(u"An attribute of the HTML text is longer than the limit of 1 MiB."));
+            }
+            return false;
+        }
+        done(&walk);
+        return true;
+    } catch (const std::bad_alloc&) {
+        if (error) *error = readerError(cHTMLReaderErrorOutOfMemory, ns::String(u"Not enough memory to import the HTML text."));
+        return false;
+    }
+}
+
 }  // namespace
 
 HTMLReader::HTMLReader(HTMLReaderOptions options) : options_(std::move(options)) {}
@@ -399,53 +453,32 @@ HTMLReader::HTMLReader(HTMLReaderOptions options) : options_(std::move(options))
 ns::MutableAttributedStringPtr HTMLReader::read(std::string_view utf8, ns::Dictionary* documentAttributes,
                                                 ns::ErrorPtr* error) const {
     if (documentAttributes) documentAttributes->clear();
-    if (utf8.size() > options_.maximumInputLength) {
-        if (error) *error = readerError(cHTMLReaderErrorInputTooLarge, ns::String(u"The HTML text is too large to import."));
-        return nullptr;
-    }
-    try {
-        bool changed = false;
-        const std::string clean = sanitizedUTF8(utf8, &changed);
-        const std::string_view input = changed ? std::string_view(clean) : utf8;
-        ns::MutableAttributedStringPtr text;
-        std::string title;
-        if (input.find_first_not_of(" \t\r\n\f") == std::string_view::npos) {
-            // The parser gives no document for blank input; that is an empty page.
+    ns::MutableAttributedStringPtr text;
+    std::string title;
+    const bool read = readPage(options_, utf8, true, error, [&](Walk* walk) {
+        if (!walk) {
             text = std::make_shared<ns::MutableAttributedString>();
-        } else {
-            HTMLStyleContext context(options_.defaultFontFamily, options_.defaultFontSize);
-            std::string missing;
-            const ns::XmlLibrary* xml = ns::xmlLibrary(missing);
-            if (!xml) {
-                if (error) *error = readerError(cHTMLReaderErrorUnreadable, ns::String("The HTML text could not be read: " + missing));
-                return nullptr;
-            }
-            Walk walk(context);
-            walk.reserveText(input.size());
-            if (!parseInto(*xml, input, walk)) {
-                if (error) *error = readerError(cHTMLReaderErrorUnreadable, ns::String(u"The HTML text could not be read."));
-                return nullptr;
-            }
-            if (walk.attributeTooLong()) {
-                if (error) {
-                    *error = readerError(cHTMLReaderErrorAttributeTooLong,
-                                         ns::String(u"An attribute of the HTML text is longer than the limit of 1 MiB."));
-                }
-                return nullptr;
-            }
-            text = walk.finish();
-            title = walk.title();
+            return;
         }
-        if (documentAttributes) {
-            documentAttributes->setObject_forKey(HTMLTextDocumentType, DocumentTypeDocumentAttribute);
-            documentAttributes->setObject_forKey(ns::Integer{ns::UTF8StringEncoding}, CharacterEncodingDocumentAttribute);
-            if (!title.empty()) documentAttributes->setObject_forKey(ns::String(title), TitleDocumentAttribute);
-        }
-        return text;
-    } catch (const std::bad_alloc&) {
-        if (error) *error = readerError(cHTMLReaderErrorOutOfMemory, ns::String(u"Not enough memory to import the HTML text."));
-        return nullptr;
+        text = walk->finish();
+        title = walk->title();
+    });
+    if (!read) return nullptr;
+    if (documentAttributes) {
+        documentAttributes->setObject_forKey(HTMLTextDocumentType, DocumentTypeDocumentAttribute);
+        documentAttributes->setObject_forKey(ns::Integer{ns::UTF8StringEncoding}, CharacterEncodingDocumentAttribute);
+        if (!title.empty()) documentAttributes->setObject_forKey(ns::String(title), TitleDocumentAttribute);
     }
+    return text;
+}
+
+std::optional<std::u16string> HTMLReader::readText(std::string_view utf8, ns::ErrorPtr* error) const {
+    std::u16string text;
+    if (!readPage(options_, utf8, false, error, [&](Walk* walk) {
+            if (walk) text = walk->finishText();
+        }))
+        return std::nullopt;
+    return text;
 }
 
 }  // namespace ui

@@ -28,6 +28,8 @@
 #include "Platform/Foundation/Values/Error.hpp"
 
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace ui {
@@ -61,6 +63,10 @@ public:
     // page has one, its title.
     ns::MutableAttributedStringPtr read(std::string_view utf8, ns::Dictionary* documentAttributes,
                                         ns::ErrorPtr* error) const;
+
+    // The characters of the same styled text, and the same errors, without
+    // making a style for any of them: for a reader that wants the text alone.
+    std::optional<std::u16string> readText(std::string_view utf8, ns::ErrorPtr* error) const;
 
 private:
     HTMLReaderOptions options_;

@@ -51,6 +51,7 @@ void HTMLTextBuilder::startParagraph(const HTMLBlockStyle& block, int listLevel)
 }
 
 const ns::AttributeRuns::Attributes& HTMLTextBuilder::attributesFor(const HTMLTextStyle& style) {
+    if (!styled_) return lastAttributes_;
     if (lastVersion_ != lookVersion_ || !(lastStyle_ == style)) {
         lastAttributes_ = context_.attributes(style, look_);
         lastStyle_ = style;
@@ -61,11 +62,12 @@ const ns::AttributeRuns::Attributes& HTMLTextBuilder::attributesFor(const HTMLTe
 
 void HTMLTextBuilder::emit(char16_t character, const ns::AttributeRuns::Attributes& attributes) {
     text_.push_back(character);
+    lastWasBreak_ = false;
+    skipLineFeed_ = false;
+    if (!styled_) return;
     const auto end = static_cast<ns::Integer>(text_.size());
     if (!runs_.empty() && runs_.back().second == attributes) runs_.back().first = end;
     else runs_.emplace_back(end, attributes);
-    lastWasBreak_ = false;
-    skipLineFeed_ = false;
 }
 
 void HTMLTextBuilder::emitCodePoint(char32_t codePoint, const ns::AttributeRuns::Attributes& attributes) {
@@ -163,8 +165,9 @@ void HTMLTextBuilder::endParagraph(Edge edge) {
     if (lastWasBreak_ && !text_.empty() && text_.back() == u'\u2028') {
         // A break that closes its paragraph adds no line of its own.
         text_.back() = u'\n';
-    } else if (!runs_.empty()) {
-        emit(u'\n', runs_.back().second);
+    } else if (!text_.empty()) {
+        // Every character made a run, so the last run is that of the last character.
+        emit(u'\n', styled_ ? runs_.back().second : lastAttributes_);
     }
     lastWasBreak_ = false;
     hasContent_ = onlyListPrefix_ = false;
@@ -183,6 +186,11 @@ ns::MutableAttributedStringPtr attributedStringFromRuns(
     const auto length = static_cast<ns::Integer>(text.size());
     if (start < length) appender.append(length - start, ns::AttributeRuns::emptyAttributes());
     return std::make_shared<BuiltText>(std::move(text), appender.finish());
+}
+
+std::u16string HTMLTextBuilder::finishText() {
+    runs_.clear();
+    return std::move(text_);
 }
 
 ns::MutableAttributedStringPtr HTMLTextBuilder::finish() {

@@ -20,7 +20,9 @@ ns::MutableAttributedStringPtr attributedStringFromRuns(
 
 class HTMLTextBuilder {
 public:
-    explicit HTMLTextBuilder(HTMLStyleContext& context) : context_(context) {}
+    // Without `styled`, only the characters are kept: the style context is
+    // never asked for attributes and no run is made.
+    explicit HTMLTextBuilder(HTMLStyleContext& context, bool styled = true) : context_(context), styled_(styled) {}
 
     // Characters of the page (UTF-8).
     void appendText(const char* utf8, std::size_t length, const HTMLTextStyle& style, const HTMLBlockStyle& block);
@@ -44,6 +46,8 @@ public:
 
     // The text built so far; the builder is spent afterwards.
     ns::MutableAttributedStringPtr finish();
+    // Its characters alone; the builder is spent afterwards.
+    std::u16string finishText();
 
 private:
     void startParagraph(const HTMLBlockStyle& block, int listLevel = -1);
@@ -53,6 +57,7 @@ private:
     void flushPendingSpace();
 
     HTMLStyleContext& context_;
+    const bool styled_;
     std::u16string text_;
     // Each run as the index just past its end and its attributes.
     std::vector<std::pair<ns::Integer, ns::AttributeRuns::Attributes>> runs_;

@@ -97,13 +97,30 @@ const std::unordered_set<std::string_view>& skippedDestinations() {
 
 class Reader {
 public:
-    Reader(const RTFReaderOptions& options, std::string_view bytes)
-        : options_(options), tokens_(bytes), context_(options.defaultFontFamily, options.defaultFontSize) {
+    // Without `styled`, only the characters are kept: no style is made for them.
+    Reader(const RTFReaderOptions& options, std::string_view bytes, bool styled)
+        : options_(options), styled_(styled), tokens_(bytes), context_(options.defaultFontFamily, options.defaultFontSize) {
         base_.size = std::clamp(options.defaultFontSize, cCSSMinimumFontSize, cCSSMaximumFontSize);
         state_ = base_;
+        // Every character comes of at least one byte (a code page's double
+        // byte, an escape of several, makes one): room made at once, which a
+        // long text only touches as it fills it, is never copied to grow.
+        text_.reserve(bytes.size());
     }
 
     ns::MutableAttributedStringPtr run(ns::ErrorPtr* error) {
+        if (!readAll(error)) return nullptr;
+        return attributedStringFromRuns(std::move(text_), runs_);
+    }
+
+    // The characters alone.
+    std::optional<std::u16string> runText(ns::ErrorPtr* error) {
+        if (!readAll(error)) return std::nullopt;
+        return std::move(text_);
+    }
+
+private:
+    bool readAll(ns::ErrorPtr* error) {
         std::vector<GroupState> stack;
         bool opened = false;
         for (RTFToken token = tokens_.next(); token.kind != RTFToken::Kind::End; token = tokens_.next()) {
@@ -130,7 +147,11 @@ public:
             case RTFToken::Kind::ControlSymbol: flushBytes(); controlSymbol(token.symbol); break;
             case RTFToken::Kind::HexByte: addByte(static_cast<char>(token.byte)); break;
             case RTFToken::Kind::Text:
-                for (char c : token.word) addByte(c);
+                if (state_.destination == Destination::Text && token.word.find('\0') == std::string_view::npos) {
+                    pendingBytes_.append(token.word);  // what addByte does with each, at once
+                } else {
+                    for (char c : token.word) addByte(c);
+                }
                 break;
             case RTFToken::Kind::Binary:
             case RTFToken::Kind::End: break;
@@ -142,13 +163,12 @@ public:
         }
         flushBytes();
         endParagraph();
-        return attributedStringFromRuns(std::move(text_), runs_);
+        return true;
     }
 
-private:
-    static ns::MutableAttributedStringPtr fail(ns::ErrorPtr* error, ns::Integer code, const std::string& message) {
+    static bool fail(ns::ErrorPtr* error, ns::Integer code, const std::string& message) {
         if (error) *error = ns::Error::errorWithDomain_code_message(cRTFReaderErrorDomain, code, ns::String(message));
-        return nullptr;
+        return false;
     }
 
     // --- characters
@@ -178,6 +198,12 @@ private:
     void flushBytes() {
         if (pendingBytes_.empty()) return;
         const bool ascii = std::all_of(pendingBytes_.begin(), pendingBytes_.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (ascii && !styled_ && !pendingHigh_ && state_.destination == Destination::Text) {
+            // What emit does with each: ASCII is no surrogate, and no style is kept.
+            text_.append(pendingBytes_.begin(), pendingBytes_.end());
+            pendingBytes_.clear();
+            return;
+        }
         const std::u16string units = ascii ? std::u16string(pendingBytes_.begin(), pendingBytes_.end())
                                            : decode(pendingBytes_, textEncoding());
         pendingBytes_.clear();
@@ -205,6 +231,10 @@ private:
     }
 
     void append(char16_t unit) {
+        if (!styled_) {
+            text_.push_back(unit);
+            return;
+        }
         // The style is made again only after a control word or a group's end.
         if (styleChanged_) {
             style_ = textStyle();
@@ -243,6 +273,7 @@ private:
     }
 
     void endParagraph() {
+        if (!styled_) return;
         HTMLParagraphLook look;
         look.alignment = state_.alignment;
         look.headIndent = std::max(0.0, state_.leftIndent / 20.0);
@@ -382,6 +413,7 @@ private:
     }
 
     const RTFReaderOptions& options_;
+    const bool styled_;
     RTFTokenizer tokens_;
     HTMLStyleContext context_;
     GroupState base_;
@@ -404,18 +436,28 @@ private:
 
 }  // namespace
 
-ns::MutableAttributedStringPtr RTFReader::read(std::string_view bytes, ns::Dictionary* documentAttributes,
-                                               ns::ErrorPtr* error) const {
-    if (documentAttributes) documentAttributes->clear();
+bool RTFReader::readable(std::string_view bytes, ns::ErrorPtr* error) const {
     if (bytes.size() > options_.maximumInputLength) {
         if (error) *error = ns::Error::errorWithDomain_code_message(cRTFReaderErrorDomain, cRTFReaderErrorInputTooLarge, u"input too large");
-        return nullptr;
+        return false;
     }
     if (bytes.substr(0, 5) != "{\\rtf") {
         if (error) *error = ns::Error::errorWithDomain_code_message(cRTFReaderErrorDomain, cRTFReaderErrorNotRTF, u"not RTF");
-        return nullptr;
+        return false;
     }
-    Reader reader(options_, bytes);
+    return true;
+}
+
+std::optional<std::u16string> RTFReader::readText(std::string_view bytes, ns::ErrorPtr* error) const {
+    if (!readable(bytes, error)) return std::nullopt;
+    return Reader(options_, bytes, false).runText(error);
+}
+
+ns::MutableAttributedStringPtr RTFReader::read(std::string_view bytes, ns::Dictionary* documentAttributes,
+                                               ns::ErrorPtr* error) const {
+    if (documentAttributes) documentAttributes->clear();
+    if (!readable(bytes, error)) return nullptr;
+    Reader reader(options_, bytes, true);
     auto text = reader.run(error);
     if (text && documentAttributes) documentAttributes->setObject_forKey(RTFTextDocumentType, DocumentTypeDocumentAttribute);
     return text;

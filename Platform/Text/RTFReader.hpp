@@ -23,6 +23,8 @@
 #include "Platform/Foundation/Values/Error.hpp"
 
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace ui {
@@ -50,7 +52,13 @@ public:
     ns::MutableAttributedStringPtr read(std::string_view bytes, ns::Dictionary* documentAttributes,
                                         ns::ErrorPtr* error) const;
 
+    // The characters of the same styled text, and the same errors, without
+    // making a style for any of them: for a reader that wants the text alone.
+    std::optional<std::u16string> readText(std::string_view bytes, ns::ErrorPtr* error) const;
+
 private:
+    bool readable(std::string_view bytes, ns::ErrorPtr* error) const;
+
     RTFReaderOptions options_;
 };
 

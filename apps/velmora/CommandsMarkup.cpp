@@ -1,6 +1,6 @@
-// "velmora markup read|write|html|clean": the markup readers and writer on
-// files. read prints the styled runs as JSON, write makes markup from such
-// JSON, html prints the HTML page of a markup file, clean reads an HTML or
+// "velmora markup write|html|clean": the markup readers and writer on
+// files ("markup read", which prints the styled runs as JSON, is the lean
+// program's). write makes markup from such JSON, html prints the HTML page of a markup file, clean reads an HTML or
 // RTF file and prints it in the editor's styles, as a paste or an import
 // from elsewhere would bring it in.
 #include "apps/velmora/Host.hpp"
@@ -9,7 +9,6 @@
 #include "Editor/TextView/VLNEditorServices.hpp"
 #include "Editor/TextRules/VLNTextRules.hpp"
 #include "Formats/Extraction/DocumentFormat.hpp"
-#include "Platform/Foundation/Text/UTF8.hpp"
 #include "Platform/Foundation/Values/Data.hpp"
 #include "Platform/Text/Font.hpp"
 #include "Platform/Text/StyledTextDocument.hpp"
@@ -44,51 +43,9 @@ void addFontOptions(CLI::App* command, MarkupOptions& options) {
     command->add_option("--size", options.size, "Base font size in points (default 18)")->check(CLI::PositiveNumber);
 }
 
-// The file as UTF-8 text (without its byte-order mark); nil after printing the error.
-std::optional<ns::String> readTextFile(const std::string& path, int* status) {
-    ns::ErrorPtr error;
-    auto data = ns::Data::dataWithContentsOfFile_error(ns::String(path), &error);
-    if (!data) {
-        *status = fail("cannot read " + path + ": " + (error ? error->localizedDescription().UTF8String() : "unknown error"));
-        return std::nullopt;
-    }
-    const auto bytes = data->asStringView();
-    if (!ns::utf8::isValid(bytes)) {
-        *status = fail(path + " is not UTF-8 text");
-        return std::nullopt;
-    }
-    // The app saves UTF-8 with a byte-order mark; the mark is no character of the text.
-    if (bytes.starts_with("\xEF\xBB\xBF")) return ns::String(bytes.substr(3));
-    return ns::String(bytes);
-}
-
 // The input file's text and the base font; nil after printing the error.
-struct Inputs {
-    ns::String text;
-    ui::FontPtr font;
-};
-std::optional<Inputs> readInputs(const MarkupOptions& options, int* status) {
-    auto text = readTextFile(options.file, status);
-    if (!text) return std::nullopt;
-    auto font = ui::Font::fontWithName_size(ns::String(options.font), options.size);
-    if (!font) {
-        *status = fail("unknown font " + options.font);
-        return std::nullopt;
-    }
-    return Inputs{*text, font};
-}
-
-int readCommand(const MarkupOptions& options) {
-    int status = 0;
-    auto inputs = readInputs(options, &status);
-    if (!inputs) return status;
-    const auto& font = inputs->font;
-    const ns::String markup = NSString_NYXAdditions::removeZVMarkdownTag(inputs->text).value_or(inputs->text);
-    auto styled = NSString_NYXAdditions::markdownToStyledTextWithAttributes(markup, {{ns::FontAttributeName, font}});
-
-    writeStyledTextJSON(std::cout, styled, *font);
-    std::cout << "\n";
-    return 0;
+std::optional<MarkupInputs> readInputs(const MarkupOptions& options, int* status) {
+    return readMarkupInputs(options.file, options.font, options.size, status);
 }
 
 // The runs of the JSON document; nil after printing the error.
@@ -222,14 +179,9 @@ int cleanCommand(const MarkupOptions& options) {
 }
 
 void registerMarkupCommands(CLI::App& app, HostContext& context) {
-    auto* markup = app.add_subcommand("markup", "Read and write styled text in the app's markup");
-    markup->require_subcommand(1);
+    // "markup read" is the lean program's (Lean/CommandsMarkupRead.cpp).
+    CLI::App* markup = markupCommand(app);
     static MarkupOptions options;
-
-    auto* read = markup->add_subcommand("read", "Print the styled text of a markup file as JSON runs");
-    read->add_option("FILE", options.file, "Markup file")->required();
-    addFontOptions(read, options);
-    read->callback([&context] { context.action = [] { return readCommand(options); }; });
 
     auto* write = markup->add_subcommand("write", "Print the markup of styled text given as JSON runs");
     write->add_option("FILE", options.file, "JSON file as printed by \"markup read\"")->required();

@@ -51,5 +51,7 @@ void registerAllCommandGroups(CLI::App& app, HostContext& context);
 CLI::App* dictCommand(CLI::App& app);
 // The "share" command, made by whichever share group registers first.
 CLI::App* shareCommand(CLI::App& app);
+// The "markup" command, made by whichever markup group registers first.
+CLI::App* markupCommand(CLI::App& app);
 
 }  // namespace velmora

@@ -46,6 +46,7 @@ static const struct {
     {"text", NULL, NULL, NULL},
     {"convert", NULL, "--to", (const char* const[]){"pdf", "epub", NULL}},
     {"dict", (const char* const[]){"suggest", "lookup", "complete", NULL}, "--online", NULL},
+    {"markup", (const char* const[]){"read", NULL}, NULL, NULL},
 };
 
 static int isOneOf(const char* word, const char* const* words) {

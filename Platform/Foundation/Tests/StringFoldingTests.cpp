@@ -59,6 +59,15 @@ INSTANTIATE_TEST_SUITE_P(
         FoldedSearchCase{"AnchoredAfterDroppedAccent", u"\u0301abc", u"ab", kDiacritics | AnchoredSearch, {0, -1},
                          {1, 2}},
         FoldedSearchCase{"SharpSNeedleBackwards", u"Maße MASSE", u"masse", kCase | BackwardsSearch, {0, -1}, {5, 5}},
+        // A needle led by a character no case folding begins with is looked
+        // for only where that character stands; the rest of it still folds.
+        FoldedSearchCase{"SignatureAnywhere", u"text <HTML> <html", u"<html", kCase | LiteralSearch, {0, -1}, {5, 5}},
+        FoldedSearchCase{"SignatureWithFoldedLetters", u"x <STRASSE", u"<straße", kCase | LiteralSearch, {0, -1}, {2, 8}},
+        FoldedSearchCase{"SignatureBeforeItsMark", u"<html\u0301 <html", u"<html", kCase | LiteralSearch, {0, -1}, {7, 5}},
+        FoldedSearchCase{"SignatureAfterSurrogatePair", u"😀<Html", u"<html", kCase | LiteralSearch, {0, -1}, {2, 5}},
+        FoldedSearchCase{"SignatureInsideRange", u"<a <a <a", u"<A", kCase | LiteralSearch, {1, 6}, {3, 2}},
+        FoldedSearchCase{"SignatureCutByRange", u"<abc", u"<abc", kCase | LiteralSearch, {0, 3}, Range::none()},
+        FoldedSearchCase{"DecomposedSignatureWithoutLiteral", u"\u226E!", u"<\u0338!", kCase, {0, -1}, {0, 2}},
         FoldedSearchCase{"InsideRange", u"ab AB ab", u"ab", kCase, {1, 6}, {3, 2}},
         FoldedSearchCase{"RangeCutsMatch", u"ab AB ab", u"ab", kCase, {1, 3}, Range::none()}),
     [](const auto& row) { return std::string(row.param.name); });

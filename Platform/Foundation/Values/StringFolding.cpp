@@ -58,6 +58,10 @@ public:
         return fold(c);
     }
 
+    // Whether every code point folds by its case alone: no decomposition,
+    // width or diacritics.
+    bool foldsCaseOnly() const { return !widthless_ && !canonical_ && !diacriticless_; }
+
     void appendFolded(UChar32 c, std::u16string& out) {
         if (c < 0x80) {
             out += static_cast<char16_t>(caseless_ && c >= 'A' && c <= 'Z' ? c + 32 : c);
@@ -169,8 +173,21 @@ Range foldedRangeOfString(const String& haystack, const String& needle, StringCo
     const bool backwards = options & BackwardsSearch;
     const bool anchored = options & AnchoredSearch;
     if (!backwards) {
+        // A needle that begins with an ASCII character other than a letter,
+        // folded by case alone, matches only where that very character
+        // stands (no other code point's case folding begins with one), so
+        // only those places are tried: a signature such as "<html" is looked
+        // for through a whole file.
+        const char16_t lead = n.front();
+        const bool onlyAtLead = !anchored && folder.foldsCaseOnly() && lead < 0x80 &&
+                                !((lead >= u'a' && lead <= u'z') || (lead >= u'A' && lead <= u'Z'));
         // Anchored: the first code point that folds to something must begin the match.
         for (Integer p = first; p < last; p = nextCodePoint(text, p, last)) {
+            if (onlyAtLead) {
+                const size_t at = text.substr(0, static_cast<size_t>(last)).find(lead, static_cast<size_t>(p));
+                if (at == std::u16string_view::npos) break;
+                p = static_cast<Integer>(at);
+            }
             const Integer end = matchAt(text, p, last, n, folder);
             if (end >= 0) return {p, end - p};
             if (anchored && !folder.foldView(text[static_cast<size_t>(p)]).empty()) break;

@@ -81,6 +81,33 @@ int writeOutput(const std::string& path, const ns::Data& bytes) {
     return 0;
 }
 
+// The bytes of a text in the saving encoding; the exit status of a failure otherwise.
+int textOutput(const ConvertOptions& options, const ns::String& text, ns::StringEncoding encoding, Output* output) {
+    if (!options.lossy) {
+        const std::string missing = firstUnrepresentable(text, encoding);
+        if (!missing.empty()) {
+            fail("the encoding cannot represent " + missing + " (use --lossy to replace such characters)");
+            return cUnrepresentable;
+        }
+    }
+    auto data = VLNTextConverter::savingBytesForText_encoding(text, encoding);
+    if (!data) return fail("the text cannot be encoded");
+    *output = {std::move(*data), encoding};
+    return 0;
+}
+
+// Writes the output to -o, or to stdout without it.
+int deliver(const ConvertOptions& options, const Output& output) {
+    if (!options.output.empty()) return writeOutput(options.output, output.bytes);
+    std::cout.write(reinterpret_cast<const char*>(output.bytes.bytes()), static_cast<std::streamsize>(output.bytes.length()));
+    std::cout.flush();
+    return 0;
+}
+
+void printWarnings(const std::vector<std::string>& warnings) {
+    for (const auto& warning : warnings) std::cerr << "warning: " << warning << "\n";
+}
+
 int convertCommand(const ConvertOptions& options) {
     // A conversion passes the document through stages one after another
     // (bytes, decoded text, styled text, markup, HTML, the book's pages).
@@ -101,8 +128,18 @@ int convertCommand(const ConvertOptions& options) {
     ns::ErrorPtr readError;
     auto bytes = ns::Data::dataWithContentsOfFile_error(ns::String(options.input), &readError);
     if (!bytes) return fail("cannot read " + options.input + (readError ? ": " + readError->localizedDescription().UTF8String() : ""));
-    ImportedFile imported = importFile(std::make_shared<const ns::Data>(std::move(*bytes)), options.input);
+    // Plain text wants the characters alone: an HTML or RTF file is read
+    // without making the styles that the text would drop again.
+    const bool textAlone = options.to == "txt" && !options.json;
+    ImportedFile imported = importFile(std::make_shared<const ns::Data>(std::move(*bytes)), options.input, textAlone);
     if (!imported.failure.empty()) return fail(imported.failure);
+    if (imported.text) {
+        Output output;
+        if (int status = textOutput(options, *imported.text, *encoding, &output)) return status;
+        if (int status = deliver(options, output)) return status;
+        printWarnings(imported.warnings);
+        return 0;
+    }
     const auto& converter = imported.converter;
     const auto baseFont = VLNEditorStyles::getUserSettingsBaseFont();
     const auto& styled = *converter->getAttributedString();
@@ -111,17 +148,7 @@ int convertCommand(const ConvertOptions& options) {
     if (options.to == "txt" || options.to == "markup") {
         // Plain text is the document's own string, not a copy of it.
         const ns::String markup = options.to == "markup" ? NSAttributedString_NYXAdditions::styledTextToZVMarkdown(styled, *baseFont) : ns::String();
-        const ns::String& text = options.to == "txt" ? styled.string() : markup;
-        if (!options.lossy) {
-            const std::string missing = firstUnrepresentable(text, *encoding);
-            if (!missing.empty()) {
-                fail("the encoding cannot represent " + missing + " (use --lossy to replace such characters)");
-                return cUnrepresentable;
-            }
-        }
-        auto data = VLNTextConverter::savingBytesForText_encoding(text, *encoding);
-        if (!data) return fail("the text cannot be encoded");
-        output = {std::move(*data), *encoding};
+        if (int status = textOutput(options, options.to == "txt" ? styled.string() : markup, *encoding, &output)) return status;
     } else if (options.to == "html") {
         const ns::String title = options.book.title.empty() ? ns::String(options.input).lastPathComponent().stringByDeletingPathExtension()
                                                              : ns::String(options.book.title);
@@ -151,10 +178,7 @@ int convertCommand(const ConvertOptions& options) {
         std::string error;
         if (!wholeAppParts().writePdf(styled, request, options.output, &error)) return fail(error);
         output.bytes = *ns::Data::dataWithContentsOfFile_error(ns::String(options.output), nullptr);
-    } else if (options.output.empty()) {
-        std::cout.write(reinterpret_cast<const char*>(output.bytes.bytes()), static_cast<std::streamsize>(output.bytes.length()));
-        std::cout.flush();
-    } else if (int status = writeOutput(options.output, output.bytes)) {
+    } else if (int status = deliver(options, output)) {
         return status;
     }
 
@@ -168,7 +192,7 @@ int convertCommand(const ConvertOptions& options) {
         out["encoding"] = output.encoding ? Json(static_cast<unsigned long long>(*output.encoding)) : Json();
         std::cout << Json{{"input", input}, {"output", out}, {"warnings", imported.warnings}}.dump(2) << "\n";
     } else {
-        for (const auto& warning : imported.warnings) std::cerr << "warning: " << warning << "\n";
+        printWarnings(imported.warnings);
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "apps/velmora/Lean/FileImport.hpp"
 
 #include "Formats/Converters/VLNEditorStyles.hpp"
+#include "Formats/Converters/VLNImportedText.hpp"
 #include "Formats/Extraction/DocumentFormat.hpp"
 #include "Formats/Extraction/TextParser.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
@@ -10,12 +11,20 @@
 
 namespace velmora {
 
-ImportedFile importFile(std::shared_ptr<const ns::Data> content, const std::string& path) {
+ImportedFile importFile(std::shared_ptr<const ns::Data> content, const std::string& path, bool textAlone) {
     const ns::Data& bytes = *content;
     ImportedFile result;
     // Decided once, on the bytes read once; the readers below take both.
     formats::DocumentFormatDecision decision = formats::decideDocumentFormat(ns::String(path), bytes);
     result.format = formats::documentFormatName(decision.format);
+    if (textAlone) {
+        result.text = VLNImportedTextWithoutStyles(decision, bytes);
+        if (result.text) return result;
+        // Rare (a reader's error, characters the markup escapes): the import
+        // below reads the file with its styles, from a decision made again
+        // where the text was taken.
+        if (!decision.text) decision = formats::decideDocumentFormat(ns::String(path), bytes);
+    }
     result.converter = std::make_shared<VLNTextConverter>();
     if (decision.format == formats::DocumentFormat::PDF || decision.format == formats::DocumentFormat::ODT) {
         formats::TextExtraction extraction = formats::TextParser().extractTextOfBytes(bytes, ns::String(path), &decision);

@@ -5,13 +5,15 @@
 
 #include "Formats/Converters/VLNTextConverter.hpp"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace velmora {
 
 struct ImportedFile {
-    VLNTextConverterObjectPtr converter;
+    VLNTextConverterObjectPtr converter;  // nil when `text` holds the text alone
+    std::optional<ns::String> text;
     std::string format;  // doc, docx, odt, pdf, html, rtf, enml, epub, markup, text
     std::vector<std::string> warnings;
     // The import record's one-line message when the import failed: the
@@ -25,6 +27,9 @@ struct ImportedFile {
 // the warnings include the import record's (lossy styles or content).
 // PDF and ODT files, which the app only previews, take the extraction
 // facade's plain text with a warning. Waits on the main run loop.
-ImportedFile importFile(std::shared_ptr<const ns::Data> bytes, const std::string& path);
+// With `textAlone`, an HTML or RTF file whose characters the import makes
+// the same without their styles (VLNImportedTextWithoutStyles)
+// is read so, into `text`, and no converter is made.
+ImportedFile importFile(std::shared_ptr<const ns::Data> bytes, const std::string& path, bool textAlone = false);
 
 }  // namespace velmora

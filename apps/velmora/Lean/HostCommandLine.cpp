@@ -55,14 +55,24 @@ void registerAllCommandGroups(CLI::App& app, HostContext& context) {
     for (auto& [name, registrar] : all) registrar(app, context);
 }
 
-// The "dict" group is shared by the dictionary commands.
-CLI::App* dictCommand(CLI::App& app) {
+namespace {
+
+// A command that several groups add subcommands to, made by the first.
+CLI::App* sharedCommand(CLI::App& app, const char* name, const char* description) {
     for (CLI::App* sub : app.get_subcommands({}))
-        if (sub->get_name() == "dict") return sub;
-    auto* dict = app.add_subcommand("dict", "Dictionary and word databases");
-    dict->require_subcommand(1);
-    return dict;
+        if (sub->get_name() == name) return sub;
+    auto* command = app.add_subcommand(name, description);
+    command->require_subcommand(1);
+    return command;
 }
+
+}  // namespace
+
+// The "dict" group is shared by the dictionary commands.
+CLI::App* dictCommand(CLI::App& app) { return sharedCommand(app, "dict", "Dictionary and word databases"); }
+
+// The "markup" group: the lean program reads markup, the app does the rest.
+CLI::App* markupCommand(CLI::App& app) { return sharedCommand(app, "markup", "Read and write styled text in the app's markup"); }
 
 namespace {
 

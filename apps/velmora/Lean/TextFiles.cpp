@@ -1,11 +1,15 @@
 // Decoding text files and printing styled text as JSON runs.
 #include "apps/velmora/Lean/TextFiles.hpp"
 
+#include "apps/velmora/Host.hpp"
+
+#include "Platform/Foundation/Text/UTF8.hpp"
 #include "Platform/Foundation/Values/Data.hpp"
 #include "Platform/Text/Font.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Encoding.hpp"
 #include "Toolkit/Text/NYXStyleValues.hpp"
 
+#include <charconv>
 #include <filesystem>
 #include <iostream>
 
@@ -70,14 +74,104 @@ nlohmann::ordered_json styledTextJSON(const ns::AttributedString& styled, const 
     return {{"text", styled.string().UTF8String()}, {"runs", runs}};
 }
 
-void writeStyledTextJSON(std::ostream& out, const ns::AttributedString& styled, const ui::Font& baseFont) {
+std::optional<MarkupInputs> readMarkupInputs(const std::string& path, const std::string& font, double size, int* status) {
+    ns::ErrorPtr error;
+    auto data = ns::Data::dataWithContentsOfFile_error(ns::String(path), &error);
+    if (!data) {
+        *status = fail("cannot read " + path + ": " + (error ? error->localizedDescription().UTF8String() : "unknown error"));
+        return std::nullopt;
+    }
+    std::string_view bytes = data->asStringView();
+    if (!ns::utf8::isValid(bytes)) {
+        *status = fail(path + " is not UTF-8 text");
+        return std::nullopt;
+    }
+    // The app saves UTF-8 with a byte-order mark; the mark is no character of the text.
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    auto baseFont = ui::Font::fontWithName_size(ns::String(font), size);
+    if (!baseFont) {
+        *status = fail("unknown font " + font);
+        return std::nullopt;
+    }
+    return MarkupInputs{ns::MutableString(ns::String(bytes)), baseFont};
+}
+
+namespace {
+
+// Output gathered a megabyte at a time: a text of millions of runs is
+// written in a few large pieces, not a piece per value.
+class ChunkedOutput {
+public:
+    explicit ChunkedOutput(std::ostream& out) : out_(out) { buffer_.reserve(kChunk + 4096); }
+    ~ChunkedOutput() { flush(); }
+    ChunkedOutput& operator<<(std::string_view text) {
+        buffer_.append(text);
+        if (buffer_.size() >= kChunk) flush();
+        return *this;
+    }
+    ChunkedOutput& operator<<(ns::Integer number) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+        return *this << std::string_view(digits, static_cast<std::size_t>(end - digits));
+    }
+    void flush() {
+        out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+        buffer_.clear();
+    }
+
+private:
+    static constexpr std::size_t kChunk = std::size_t{1} << 20;
+    std::ostream& out_;
+    std::string buffer_;
+};
+
+// The JSON string of valid UTF-8, as the JSON library writes it (dump): the
+// quote, the backslash and control characters escaped (\b \t \n \f \r, the
+// others as \u00xx), every other character as it is.
+void writeJSONString(ChunkedOutput& out, std::string_view utf8) {
+    out << "\"";
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        out << utf8.substr(plain, i - plain);
+        plain = i + 1;
+        switch (c) {
+        case '"': out << "\\\""; break;
+        case '\\': out << "\\\\"; break;
+        case '\b': out << "\\b"; break;
+        case '\t': out << "\\t"; break;
+        case '\n': out << "\\n"; break;
+        case '\f': out << "\\f"; break;
+        case '\r': out << "\\r"; break;
+        default: {
+            static constexpr char kHex[] = "0123456789abcdef";
+            const char escaped[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+            out << std::string_view(escaped, sizeof escaped);
+        }
+        }
+    }
+    out << utf8.substr(plain) << "\"";
+}
+
+}  // namespace
+
+void writeStyledTextJSON(std::ostream& stream, const ns::AttributedString& styled, const ui::Font& baseFont) {
+    ChunkedOutput out(stream);
     // The text as the JSON library escapes it, then each run in the layout of dump(2).
-    out << "{\n  \"text\": " << nlohmann::ordered_json(styled.string().UTF8String()).dump() << ",\n  \"runs\": [";
+    out << "{\n  \"text\": ";
+    {
+        const std::string text = styled.string().UTF8String();
+        // Text the JSON library would refuse (a lone surrogate) is refused by it as before.
+        if (ns::utf8::isValid(text)) writeJSONString(out, text);
+        else out << nlohmann::ordered_json(text).dump();
+    }
+    out << ",\n  \"runs\": [";
     const auto runs = NYXStyledRunsOfText(styled, baseFont);
-    const char* separator = "\n";
+    std::string_view separator = "\n";
+    auto flag = [](bool value) { return value ? std::string_view("true") : std::string_view("false"); };
     for (const auto& run : runs) {
         const auto& v = run.values;
-        auto flag = [](bool value) { return value ? "true" : "false"; };
         out << separator << "    {\n"
             << "      \"location\": " << run.range.location << ",\n"
             << "      \"length\": " << run.range.length << ",\n"
@@ -87,7 +181,7 @@ void writeStyledTextJSON(std::ostream& out, const ns::AttributedString& styled, 
             << "      \"strikethrough\": " << flag(v.strikethrough) << ",\n"
             << "      \"highlight\": \"" << kHighlightNames[v.highlight] << "\",\n"
             << "      \"script\": \"" << (v.script < 0 ? "sub" : v.script > 0 ? "super" : "none") << "\",\n"
-            << "      \"heading\": " << v.heading << ",\n"
+            << "      \"heading\": " << ns::Integer{v.heading} << ",\n"
             << "      \"list\": " << flag(v.list) << "\n"
             << "    }";
         separator = ",\n";

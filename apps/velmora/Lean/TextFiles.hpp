@@ -5,6 +5,7 @@
 
 #include "Platform/Foundation/StyledText/AttributedString.hpp"
 #include "Platform/Foundation/Text/StringEncoding.hpp"
+#include "Platform/Text/Font.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -12,10 +13,6 @@
 #include <optional>
 #include <ostream>
 #include <string>
-
-namespace ui {
-class Font;
-}
 
 namespace velmora {
 
@@ -38,6 +35,15 @@ std::optional<DecodedFile> decodeFile(const std::string& path, std::string* erro
 // above `maximumBytes` is refused before it is read.
 std::optional<DecodedFile> decodeFileAtMost(const std::string& path, std::uintmax_t maximumBytes, std::string* error);
 
+// A markup file as the markup commands read it: UTF-8 text (without its
+// byte-order mark, which is no character of the text) and the base font
+// named on the command line; nil after printing the error, with `status`.
+struct MarkupInputs {
+    ns::MutableString text;
+    ui::FontPtr font;
+};
+std::optional<MarkupInputs> readMarkupInputs(const std::string& path, const std::string& font, double size, int* status);
+
 // A text argument as given, or stdin's bytes for "-", read up to just past
 // `maximumBytes` so that the caller can refuse a longer one.
 std::string textArgument(const std::string& argument, std::size_t maximumBytes);
@@ -46,7 +52,8 @@ std::string textArgument(const std::string& argument, std::size_t maximumBytes);
 // "strikethrough", "highlight", "script", "heading", "list"}, …]}
 nlohmann::ordered_json styledTextJSON(const ns::AttributedString& styled, const ui::Font& baseFont);
 // The same JSON as styledTextJSON(…).dump(2), written as it is made: a text of
-// millions of runs is never held as a JSON document (some hundred bytes a run).
+// millions of runs is never held as a JSON document (some hundred bytes a run),
+// and the text is escaped straight from its UTF-8, a megabyte at a time.
 void writeStyledTextJSON(std::ostream& out, const ns::AttributedString& styled, const ui::Font& baseFont);
 
 }  // namespace velmora

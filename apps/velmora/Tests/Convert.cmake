@@ -9,6 +9,9 @@ file(WRITE ${convert_out}/snowman.txt "café ☃\n")
 # A text that gives no clue to its language, and an English one.
 file(WRITE ${convert_out}/figures.txt "2024 - 12 / 31 ☃\n")
 file(WRITE ${convert_out}/notes.md "# Notes\n\nThe weather was fine this morning, and the children walked to school along the river.\n")
+# RTF with a character the markup's writer stands in for an escaped "*" with:
+# the import's text has the star, and so has the plain text.
+file(WRITE ${convert_out}/escape.rtf "{\\rtf1\\ansi a\\u1?b}")
 
 # name | arguments | what the output must show
 set(convert_cases
@@ -26,6 +29,9 @@ set(convert_cases
   "epubToText|convert ${convert_data}/pandoc-book.epub --to txt|One\nSome text of the book\\."
   "epubDefaultsNamed|convert ${convert_out}/notes.md --to epub -o ${convert_out}/notes.epub|^velmora: convert: default title \"notes\" \\(the input's base name\\)\nvelmora: convert: default language \"en\" \\(guessed from the text\\)\nvelmora: convert: default identifier \"urn:uuid:[0-9a-f]+-[0-9a-f]+-4[0-9a-f]+-[0-9a-f]+-[0-9a-f]+\" \\(new\\)\n$"
   "epubFieldsGiven|convert ${convert_out}/notes.md --to epub -o ${convert_out}/given.epub --title Given --language de --author Ann --identifier urn:isbn:123|^$"
+  "htmlToText|convert ${CMAKE_CURRENT_SOURCE_DIR}/Tests/data/html_sample.html --to txt|Heading\nPlain bold and a note, x2\\.\n\t•\tfirst\n\t•\tsecond\n$"
+  "rtfToText|convert ${CMAKE_CURRENT_SOURCE_DIR}/Tests/data/rtf_sample.rtf --to txt|Heading\nPlain bold and blue café, x2 marked\\.\n\t•\tfirst\n$"
+  "rtfEscapeCharacterToText|convert ${convert_out}/escape.rtf --to txt|a\\*b$"
   "htmlToRtfAsTheEditorExports|convert ${CMAKE_CURRENT_SOURCE_DIR}/Tests/data/html_sample.html --to rtf|^{\\\\rtf1.*Plain \\\\b bold\\\\b0 "
 )
 foreach(case IN LISTS convert_cases)

@@ -8,6 +8,10 @@ set_tests_properties(velmora.markupReadPrintsRuns PROPERTIES PASS_REGULAR_EXPRES
 # read, then write what it printed: the same markup comes back.
 add_test(NAME velmora.markupWriteGivesBackTheMarkup COMMAND sh -c
   "$<TARGET_FILE:velmora> --home ${CMAKE_CURRENT_BINARY_DIR}/home markup read ${MARKUP_DATA}/styled_sample.md > ${CMAKE_CURRENT_BINARY_DIR}/styled_sample.json && $<TARGET_FILE:velmora> --home ${CMAKE_CURRENT_BINARY_DIR}/home markup write ${CMAKE_CURRENT_BINARY_DIR}/styled_sample.json | cmp - ${MARKUP_DATA}/styled_sample.md")
+# The text escaped as JSON writers do: quotes, backslashes and control
+# characters (named ones by name, the others as \u00xx), the rest as it is.
+add_test(NAME velmora.markupReadEscapesTheText COMMAND sh -c
+  "$<TARGET_FILE:velmora> --home ${CMAKE_CURRENT_BINARY_DIR}/home markup read ${MARKUP_DATA}/markup_escapes.md | cmp - ${MARKUP_DATA}/markup_escapes.json")
 add_test(NAME velmora.markupHtmlPrintsThePage COMMAND velmora ${MARKUP_HOME} markup html ${MARKUP_DATA}/styled_sample.md --title Sample --inline-tabs)
 set_tests_properties(velmora.markupHtmlPrintsThePage PROPERTIES PASS_REGULAR_EXPRESSION
   "<title>Sample</title>.*<strong>world</strong>.*<h1>Title</h1>.*<pre style=")

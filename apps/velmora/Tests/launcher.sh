@@ -57,6 +57,9 @@ app|dict lookup house --language en_US --online http://127.0.0.1:9
 app|dict lookup house --online=http://127.0.0.1:9 --language en_US
 app|dict page house --language en_US
 app|dict build words.txt
+lean|markup read notes.md --size 12
+app|markup write runs.json
+app|markup clean page.html
 app|text search --help
 app|text -h
 app|help text

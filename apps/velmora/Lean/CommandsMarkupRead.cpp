@@ -1,0 +1,48 @@
+// "velmora markup read FILE": the styled runs of a markup file as JSON, in
+// the lean program (it needs the markup reader and the fonts, none of the
+// app's views). The app adds the other markup commands to the same group.
+#include "apps/velmora/Host.hpp"
+#include "apps/velmora/Lean/TextFiles.hpp"
+
+#include "Toolkit/Text/NSString+NYXAdditions_Markup.hpp"
+
+#include <iostream>
+
+namespace velmora {
+
+namespace {
+
+struct ReadOptions {
+    std::string file;
+    std::string font = kDefaultFont;
+    double size = kDefaultSize;
+};
+
+int readCommand(const ReadOptions& options) {
+    int status = 0;
+    auto inputs = readMarkupInputs(options.file, options.font, options.size, &status);
+    if (!inputs) return status;
+    // The marker goes in place: the markup is held once while it is read.
+    NSString_NYXAdditions::removeZVMarkdownTagInPlace(inputs->text);
+    const auto styled = NSString_NYXAdditions::markdownToStyledTextWithAttributes(inputs->text, {{ns::FontAttributeName, inputs->font}});
+    inputs->text = ns::MutableString();
+    writeStyledTextJSON(std::cout, styled, *inputs->font);
+    std::cout << "\n";
+    std::cout.flush();
+    return 0;
+}
+
+void registerMarkupReadCommand(CLI::App& app, HostContext& context) {
+    static ReadOptions options;
+    auto* read = markupCommand(app)->add_subcommand("read", "Print the styled text of a markup file as JSON runs");
+    read->add_option("FILE", options.file, "Markup file")->required();
+    read->add_option("--font", options.font, "Base font: a family or font name (default HelveticaNeue)");
+    read->add_option("--size", options.size, "Base font size in points (default 18)")->check(CLI::PositiveNumber);
+    read->callback([&context] { context.action = [] { return readCommand(options); }; });
+}
+
+CommandGroup markupReadCommandGroup("markup-read", registerMarkupReadCommand);
+
+}  // namespace
+
+}  // namespace velmora
