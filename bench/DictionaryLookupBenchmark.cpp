@@ -28,6 +28,9 @@
 //                              list of common misspellings gives at most 500)
 //   VELMORA_BENCH_SETS_ONLY=1  only the quality sets
 //   VELMORA_BENCH_NO_PEERS=1   the quality sets without hunspell and aspell
+//   VELMORA_BENCH_SET_FILE=F   one more quality set per language: the lines of F,
+//                              "typed intended" each (a sample of other words
+//                              than the sets', to check a change against)
 #include "Dictionary/Corpus/VLNDictionaryCorpus.hpp"
 #include "Dictionary/Facade/VLNDictionary.hpp"
 #include "Dictionary/Operation/VLNDictionaryOperation.hpp"
@@ -397,6 +400,8 @@ void measureSets(VLNDictionary& dictionary, const Language& language) {
     if (std::string(language.id) == "en_US")
         measureSet(dictionary, language, "common misspellings (codespell's list)",
                    commonMisspellings(language, std::min<std::size_t>(wanted, 500)));
+    if (const char* file = std::getenv("VELMORA_BENCH_SET_FILE"))
+        measureSet(dictionary, language, file, bench::misspellingsFromFile(language, file));
 }
 
 // The heap in use and the resident set, in MB.

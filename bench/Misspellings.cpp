@@ -153,4 +153,13 @@ std::vector<Misspelling> commonMisspellings(const Language& language, std::size_
     return out;
 }
 
+std::vector<Misspelling> misspellingsFromFile(const Language& language, const std::string& path) {
+    std::ifstream in(path);
+    Misspelt misspelt(language);
+    std::vector<Misspelling> out;
+    for (std::string typed, intended; in >> typed >> intended;)
+        if (!misspelt(ns::String(intended)) && misspelt(ns::String(typed))) out.push_back({typed, intended});
+    return out;
+}
+
 }  // namespace bench

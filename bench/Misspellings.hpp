@@ -38,5 +38,8 @@ std::vector<Misspelling> makeMisspellings(const Language& language, std::size_t 
 // From the list of common misspellings, those of letters only with one
 // correction, drawn at random.
 std::vector<Misspelling> commonMisspellings(const Language& language, std::size_t wanted);
+// The lines "typed intended" of a file, those the checker takes as the
+// others are taken.
+std::vector<Misspelling> misspellingsFromFile(const Language& language, const std::string& path);
 
 }  // namespace bench
