@@ -1,9 +1,9 @@
 // The order of the corrections after their filter: the spell checker's guesses
 // that pass it lead, in the checker's own order, since its first guess is
 // right far more often than the fuzzy score's; the word database's candidates
-// follow. Only a plainly
-// better candidate, the typed word with two neighbouring letters swapped or
-// one key off, goes before it.
+// follow. Only a plainly better candidate the checker did not guess, the
+// typed word with two neighbouring letters swapped or one key off, goes
+// before it.
 #include "Dictionary/Facade/VLNDictionary.hpp"
 
 #include "Platform/Services/TextChecker/SpellingGuesses.hpp"
@@ -69,8 +69,15 @@ void VLNDictionary::rankCorrections_withGuesses_forWord(VLNDictionaryEntries& co
                                   language);
         };
         const double first = cost(wordOf(ranked.front()));
+        // A slip the checker guessed has its place already: the checker
+        // ranks a form with the typed ending before its stem and an everyday
+        // word before a rarer one, which the distance alone does not see.
+        auto guessed = [&](const VLNDictionaryEntryPtr& e) {
+            return std::any_of(guesses.begin(), guesses.end(),
+                               [&](const VLNDictionaryEntryPtr& g) { return wordOf(g) == wordOf(e); });
+        };
         auto slip = std::find_if(ranked.begin() + 1, ranked.end(), [&](const VLNDictionaryEntryPtr& e) {
-            return isPlainSlip(wordOf(e), word, language) && cost(wordOf(e)) < first;
+            return isPlainSlip(wordOf(e), word, language) && !guessed(e) && cost(wordOf(e)) < first;
         });
         if (slip != ranked.end()) std::rotate(ranked.begin(), slip, slip + 1);
     }

@@ -229,17 +229,23 @@ TEST_F(LookupPipelineTests, TheCheckersFirstGuessSurvivesTheFuzzyFilter) {
     EXPECT_EQ(std::count(corrections.begin(), corrections.end(), ns::String(u"xylophone")), 0);
 }
 
-// A correction one key off goes before the checker's first guess only when
-// it lies nearer the typed word; a name lies farther from a word typed in
-// small letters, as the checker's own ranking counts it.
-TEST_F(LookupPipelineTests, ANameOneKeyOffGoesFirstOnlyForAWordTypedAsAName) {
+// A correction one key off that the checker did not guess (a word of the
+// word database) goes before the checker's first guess when it lies nearer
+// the typed word, a name counting farther from a word typed in small
+// letters; the slips the checker guessed keep the checker's order, which
+// weighs what the distance alone does not (a form with the typed ending
+// before its stem, an everyday word before a rarer one).
+TEST_F(LookupPipelineTests, ASlipFromTheWordDatabaseGoesFirstWhereTheCheckerMissedIt) {
+    useDatabase("rowdy\nDoubs\ndouble\n");
     const struct {
         const char* typed;
         Words guesses;
         const char* first;
     } cases[] = {
-        {"doube", {u"double", u"Doubs"}, "double"},  // "Doubs": e for s, one key off, but a name
-        {"Doube", {u"Double", u"Doubs"}, "Doubs"},   // typed as a name: the nearer slip leads
+        {"rowfy", {u"roofy"}, "rowdy"},                    // f for d, one key off, from the database
+        {"doube", {u"double"}, "double"},                  // "Doubs": e for s, one key off, but a name
+        {"Doube", {u"Double"}, "Doubs"},                   // typed as a name: the nearer slip leads
+        {"templats", {u"templates", u"template"}, "templates"},  // guessed: the checker's order stands
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);

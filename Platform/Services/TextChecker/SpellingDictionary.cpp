@@ -31,9 +31,27 @@ std::string convert(const std::string& bytes, const char* to, const char* from) 
 
 void SpellingDictionary::HunspellClose::operator()(Hunhandle* handle) const { destroyHunspellHandle(handle); }
 
+std::string SpellingDictionary::everydayWordList(const std::string& directory, const std::string& language) {
+    if (directory.empty()) return {};
+    // The lists of Debian's word list packages, by language and by region.
+    static const std::pair<const char*, const char*> lists[] = {
+        {"en_GB", "british-english"}, {"en_CA", "canadian-english"}, {"en", "american-english"},
+        {"de_CH", "swiss"},           {"de", "ngerman"},             {"fr", "french"},
+        {"es", "spanish"},            {"it", "italian"},             {"pt_BR", "brazilian"},
+        {"pt", "portuguese"},         {"nl", "dutch"}};
+    std::error_code ec;
+    for (const auto& [prefix, name] : lists) {
+        if (language.rfind(prefix, 0) != 0) continue;
+        const std::string path = directory + "/" + name;
+        if (std::filesystem::is_regular_file(path, ec)) return path;
+    }
+    return {};
+}
+
 std::shared_ptr<SpellingDictionary> SpellingDictionary::open(const std::string& directory,
                                                              const std::string& language,
-                                                             const std::string& indexDirectory) {
+                                                             const std::string& indexDirectory,
+                                                             const std::string& wordListDirectory) {
     if (language.empty() || language.find('/') != std::string::npos || language.find("..") != std::string::npos)
         return nullptr;
     std::string aff = directory + "/" + language + ".aff", dic = directory + "/" + language + ".dic";
@@ -48,15 +66,16 @@ std::shared_ptr<SpellingDictionary> SpellingDictionary::open(const std::string& 
                       static_cast<unsigned long long>(std::hash<std::string>{}(directory)));
         indexPath = indexDirectory + "/Spelling_" + language + "_" + folder + ".idx";
     }
-    return std::shared_ptr<SpellingDictionary>(
-        new SpellingDictionary(std::move(handle), dic, language, std::move(indexPath)));
+    return std::shared_ptr<SpellingDictionary>(new SpellingDictionary(
+        std::move(handle), dic, language, std::move(indexPath), everydayWordList(wordListDirectory, language)));
 }
 
 SpellingDictionary::SpellingDictionary(HunspellHandle handle, std::string dicPath, std::string language,
-                                       std::string indexPath)
+                                       std::string indexPath, std::string wordListPath)
     : hunspell_(std::move(handle)),
       dicPath_(std::move(dicPath)),
       indexPath_(std::move(indexPath)),
+      wordListPath_(std::move(wordListPath)),
       language_(std::move(language)) {
     const char* encoding = hunspell().Hunspell_get_dic_encoding(hunspell_.get());
     encoding_ = encoding ? encoding : "";
@@ -117,11 +136,13 @@ bool SpellingDictionary::spell(const std::string& word) {
 const SpellingWords& SpellingDictionary::wordsLocked() {
     if (!words_) {
         std::string aff = dicPath_.substr(0, dicPath_.size() - 4) + ".aff";
-        words_ = SpellingIndexFile::load(indexPath_, {dicPath_, aff}, [this] {
+        std::vector<std::string> sources{dicPath_, aff};
+        if (!wordListPath_.empty()) sources.push_back(wordListPath_);
+        words_ = SpellingIndexFile::load(indexPath_, sources, [this] {
             std::vector<std::string> words = SpellingWords::readDicWords(dicPath_);
             if (!isUTF8(encoding_))
                 for (auto& w : words) w = fromDictionary(w);
-            return SpellingWords(std::move(words), language_);
+            return SpellingWords(std::move(words), language_, SpellingWords::readWordList(wordListPath_));
         });
     }
     return *words_;

@@ -18,9 +18,15 @@ class LetterRuns;
 class SpellingDictionary {
 public:
     // Nil when the language's ".aff"/".dic" pair is missing from `directory`.
-    // The word index is kept in `indexDirectory` (none: built in memory).
+    // The word index is kept in `indexDirectory` (none: built in memory); it
+    // marks the words of the language's everyday list in `wordListDirectory`
+    // when that has one.
     static std::shared_ptr<SpellingDictionary> open(const std::string& directory, const std::string& language,
-                                                    const std::string& indexDirectory = {});
+                                                    const std::string& indexDirectory = {},
+                                                    const std::string& wordListDirectory = {});
+    // The everyday word list of a language in `directory` (Debian's names),
+    // empty when there is none.
+    static std::string everydayWordList(const std::string& directory, const std::string& language);
     ~SpellingDictionary();
 
     static constexpr size_t cMaximumWordBytes = 100;
@@ -43,7 +49,8 @@ private:
     using HunspellHandle = std::unique_ptr<Hunhandle, HunspellClose>;
     class Helper;
 
-    SpellingDictionary(HunspellHandle hunspell, std::string dicPath, std::string language, std::string indexPath);
+    SpellingDictionary(HunspellHandle hunspell, std::string dicPath, std::string language, std::string indexPath,
+                       std::string wordListPath);
     bool spellLocked(const std::string& word);
     std::vector<bool> spellManyLocked(const std::vector<std::string>& words);
     Hunhandle* helperLocked();
@@ -55,6 +62,7 @@ private:
     HunspellHandle hunspell_;
     std::string dicPath_;
     std::string indexPath_;
+    std::string wordListPath_;  // empty: none
     std::string language_;
     std::string encoding_;
     std::unique_ptr<SpellingWords> words_;

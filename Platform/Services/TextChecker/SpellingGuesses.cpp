@@ -15,7 +15,12 @@ constexpr double cTooFar = 2.5;
 constexpr double cExtraLetter = 1.1;    // in the typed word, not in the guess
 constexpr double cMissingLetter = 0.9;  // in the guess, not in the typed word
 constexpr double cNameForSmallLetters = 0.25;
+// A word the language's everyday list lacks, against one it holds.
+constexpr double cRareWord = 0.4;
 constexpr double cOtherVowel = 0.7;  // a vowel typed for another
+// How much farther than its stem a form with the typed word's ending may lie
+// and still rank before the stem (a letter left out, against a key off).
+constexpr double cKeptEnding = 0.5;
 // Letters put into a word first when one may have been left out (see below).
 constexpr size_t cCommonLetters = 30;
 // From this many letters on, only the guesses that tie the first are looked
@@ -124,11 +129,13 @@ std::u32string withCapitalisationOf(const std::u32string& word, std::u32string g
 // meant ("interacts"). Each stem of the index no longer than the typed word
 // is given the typed word's ending (the last one to four letters; the
 // stem's last letter also dropped, "deprecate" + "ed", or doubled before
-// it); a form nearer to the typed word than its stem becomes a candidate,
-// spelled with the stem's capital.
+// it), spelled with the stem's capital. A form nearer to the typed word than
+// its stem is a candidate of its own; one a little farther still keeps what
+// the user typed at the end ("duplicats": the "s" of "duplicates", where
+// "duplicate" is one key off), and ranks just before its stem.
 void considerInflections(const SpellingWords& words, const std::vector<uint32_t>& stems, const std::u32string& key,
                          const std::string& language,
-                         const std::function<void(std::u32string, const std::u32string&)>& consider) {
+                         const std::function<void(std::u32string, const std::u32string&, uint32_t, bool)>& consider) {
     constexpr size_t cLongestEnding = 4;
     const size_t n = key.size();
     std::unordered_set<std::u32string> made;
@@ -143,12 +150,15 @@ void considerInflections(const SpellingWords& words, const std::vector<uint32_t>
                 std::u32string form(variant == 1 ? bases[1] : bases[0]);
                 if (variant == 2) form += stem.back();
                 form += ending;
-                if (form.size() + 1 < n || form.size() > n + 1 || form == key || !made.insert(form).second) continue;
-                if (weightedDistance(key, form, &words, language) >= stemCost) continue;
+                if (form.size() + 1 < n || form.size() > n + 1 || form == key || form == stem ||
+                    !made.insert(form).second)
+                    continue;
+                const double cost = weightedDistance(key, form, &words, language);
+                if (cost >= stemCost + cKeptEnding) continue;
                 std::u32string spelled = form;
                 const std::u32string dictionaryForm = utf32FromUTF8(words.word(i));
                 if (!dictionaryForm.empty() && dictionaryForm[0] != stem[0]) spelled[0] = dictionaryForm[0];
-                consider(std::move(spelled), form);
+                consider(std::move(spelled), form, i, cost >= stemCost);
             }
         }
     }
@@ -215,6 +225,9 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
         // The capitalised form of an edit at the first letter counts only
         // when hunspell rejects this form in small letters.
         std::u32string unlessAccepted;
+        // A form that keeps the typed ending ranks as its stem's candidate
+        // here does, just before it (none: -1).
+        long rankedAsStem = -1;
     };
     std::vector<Scored> scored;
     // What hunspell answered here, so no form is asked twice.
@@ -237,7 +250,7 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
     const std::u32string foldedKey = words.fold(key);
     const bool longWord = key.size() >= cLongWord;
     auto consider = [&](const std::u32string& candidate, std::u32string_view candidateKey, bool stem, Answer answer,
-                        std::u32string unlessAccepted = {}) {
+                        std::u32string unlessAccepted = {}, long rankedAsStem = -1) {
         if (candidateKey == key && candidate == word) return;
         double cost = words.fold(candidateKey) == foldedKey ? 0.25
                                                                   : weightedDistance(key, candidateKey, &words, language);
@@ -245,10 +258,25 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
         // A name for a word typed in small letters is a likelier miss than a
         // plain word one slip farther ("birro": "burro" before "Biro").
         if (!asTyped && !isCapital(word[0])) cost += cNameForSmallLetters;
-        if (cost >= cTooFar) return;
-        scored.push_back({cost, candidate, asTyped, stem, answer, std::move(unlessAccepted)});
+        // Of two words about as near, the one of the everyday list is the
+        // likelier meant ("symbo": "symbol" before "sambo", a vowel off).
+        if (words.hasEverydayWords() && !words.isEverydayWord(candidateKey)) cost += cRareWord;
+        if (cost >= cTooFar && rankedAsStem < 0) return;
+        scored.push_back({cost, candidate, asTyped, stem, answer, std::move(unlessAccepted), rankedAsStem});
     };
-    auto ranksBefore = [&](const Scored& x, const Scored& y) {
+    // The cost a candidate ranks by.
+    auto rankCost = [&](size_t i) {
+        const long stem = scored[i].rankedAsStem;
+        return stem < 0 ? scored[i].cost : scored[static_cast<size_t>(stem)].cost;
+    };
+    auto ranksBefore = [&](const Scored& formX, const Scored& formY) {
+        const Scored& x = formX.rankedAsStem < 0 ? formX : scored[static_cast<size_t>(formX.rankedAsStem)];
+        const Scored& y = formY.rankedAsStem < 0 ? formY : scored[static_cast<size_t>(formY.rankedAsStem)];
+        if (&x == &y) {
+            if ((formX.rankedAsStem < 0) != (formY.rankedAsStem < 0)) return formX.rankedAsStem >= 0;
+            if (&formX != &formY) return formX.cost < formY.cost;
+            return false;
+        }
         if (x.cost != y.cost) return x.cost < y.cost;
         if (x.caseAsTyped != y.caseAsTyped) return x.caseAsTyped;  // "lady" before "Lady" for "llady"
         size_t dx = x.text.size() > word.size() ? x.text.size() - word.size() : word.size() - x.text.size();
@@ -302,10 +330,19 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
         askTogether(std::move(forms));
     };
     const std::vector<uint32_t> stems = words.candidatesNear(key);
-    for (uint32_t i : stems) consider(utf32FromUTF8(words.word(i)), words.key(i), true, Answer::Unasked);
-    considerInflections(words, stems, key, language, [&](std::u32string form, const std::u32string& formKey) {
-        consider(form, formKey, false, Answer::Unasked);
-    });
+    // Where each stem's candidate stands in `scored` (none: too far).
+    std::unordered_map<uint32_t, long> stemAt;
+    for (uint32_t i : stems) {
+        const size_t before = scored.size();
+        consider(utf32FromUTF8(words.word(i)), words.key(i), true, Answer::Unasked);
+        if (scored.size() > before) stemAt.emplace(i, static_cast<long>(before));
+    }
+    considerInflections(words, stems, key, language,
+                        [&](std::u32string form, const std::u32string& formKey, uint32_t stem, bool fartherThanStem) {
+                            const auto at = stemAt.find(stem);
+                            if (fartherThanStem && at == stemAt.end()) return;
+                            consider(form, formKey, false, Answer::Unasked, {}, fartherThanStem ? at->second : -1);
+                        });
     // Single edits that hunspell accepts reach the affixed forms; an affixed
     // form one edit away beats a stem two edits away. The cheap slips (swaps,
     // doubled letters, neighbouring keys, accents) are always tried; a left-out
@@ -390,9 +427,9 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
         const std::vector<size_t> order = inRankOrder();
         for (size_t at = 0; at < order.size(); ++at) {
             const size_t i = order[at];
-            if (scored[i].cost > cMissingLetter) break;
+            if (rankCost(i) > cMissingLetter) break;
             if (!scored[i].stem)
-                askAhead(order, at, [&](size_t j) { return scored[j].cost <= cMissingLetter && !scored[j].stem; });
+                askAhead(order, at, [&](size_t j) { return rankCost(j) <= cMissingLetter && !scored[j].stem; });
             near = scored[i].stem || accepted(i);
             if (near) break;
         }
@@ -458,12 +495,12 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
     const std::vector<size_t> ranked = inRankOrder();
     for (size_t at = 0; at < ranked.size(); ++at) {
         const size_t i = ranked[at];
-        if (longWord && scored[i].cost > firstCost) break;
-        askAhead(ranked, at, [&](size_t j) { return !longWord || guesses.empty() || scored[j].cost <= firstCost; });
+        if (longWord && rankCost(i) > firstCost) break;
+        askAhead(ranked, at, [&](size_t j) { return !longWord || guesses.empty() || rankCost(j) <= firstCost; });
         std::string text = utf8FromUTF32(withCapitalisationOf(word, scored[i].text));
         if (text == typed || std::find(guesses.begin(), guesses.end(), text) != guesses.end()) continue;
         if (scored[i].stem ? !ask(text) : !accepted(i)) continue;
-        if (guesses.empty()) firstCost = scored[i].cost;
+        if (guesses.empty()) firstCost = rankCost(i);
         guesses.push_back(std::move(text));
         if (guesses.size() >= limit) break;
     }

@@ -124,7 +124,7 @@ bool hashBefore(const HashEntry& a, const HashEntry& b) { return a.hash != b.has
 // The head of an index image; the sections follow it in this order, each
 // starting on 8 bytes: word offsets (count + 1), word bytes, key offsets
 // (count + 1), key letters, key order (count), deletion hashes, fold hashes,
-// alphabet.
+// alphabet, everyday words' key hashes (sorted).
 struct ImageHead {
     uint32_t magic;
     uint32_t german;
@@ -134,20 +134,22 @@ struct ImageHead {
     uint32_t deletions;
     uint32_t folds;
     uint32_t alphabet;
+    uint32_t everyday;
+    uint32_t unused;
 };
 
-constexpr uint32_t cImageMagic = 0x58495753;  // "SWIX"
+constexpr uint32_t cImageMagic = 0x32495753;  // "SWI2"
 
 size_t aligned(size_t n) { return (n + 7) & ~size_t(7); }
 
 // The byte offsets of the sections after the head, and the image's size.
-std::array<size_t, 9> sectionOffsets(const ImageHead& h) {
-    const size_t sizes[8] = {(size_t(h.count) + 1) * 4, h.wordBytes, (size_t(h.count) + 1) * 4,
+std::array<size_t, 10> sectionOffsets(const ImageHead& h) {
+    const size_t sizes[9] = {(size_t(h.count) + 1) * 4, h.wordBytes, (size_t(h.count) + 1) * 4,
                              size_t(h.keyLetters) * 4, size_t(h.count) * 4, size_t(h.deletions) * sizeof(HashEntry),
-                             size_t(h.folds) * sizeof(HashEntry), size_t(h.alphabet) * 4};
-    std::array<size_t, 9> at{};
+                             size_t(h.folds) * sizeof(HashEntry), size_t(h.alphabet) * 4, size_t(h.everyday) * 8};
+    std::array<size_t, 10> at{};
     at[0] = aligned(sizeof(ImageHead));
-    for (size_t i = 0; i < 8; ++i) at[i + 1] = aligned(at[i] + sizes[i]);
+    for (size_t i = 0; i < 9; ++i) at[i + 1] = aligned(at[i] + sizes[i]);
     return at;
 }
 
@@ -199,7 +201,8 @@ std::u32string SpellingWords::fold(std::u32string_view key) const {
     return out;
 }
 
-SpellingWords::SpellingWords(std::vector<std::string> words, const std::string& language) {
+SpellingWords::SpellingWords(std::vector<std::string> words, const std::string& language,
+                             const std::vector<std::string>& everydayWords) {
     german_ = language.rfind("de", 0) == 0;
     std::vector<std::u32string> keys;
     keys.reserve(words.size());
@@ -237,9 +240,15 @@ SpellingWords::SpellingWords(std::vector<std::string> words, const std::string& 
     std::u32string alphabet;
     for (size_t i = 0; i < byCount.size() && i < 48; ++i) alphabet.push_back(byCount[i].second);
 
+    std::vector<uint64_t> everyday;
+    everyday.reserve(everydayWords.size());
+    for (const auto& w : everydayWords) everyday.push_back(hashOf(lowercased(utf32FromUTF8(w))));
+    std::sort(everyday.begin(), everyday.end());
+    everyday.erase(std::unique(everyday.begin(), everyday.end()), everyday.end());
+
     ImageHead head{cImageMagic, german_ ? 1u : 0u, static_cast<uint32_t>(words.size()), 0, 0,
                    static_cast<uint32_t>(byDeletion.size()), static_cast<uint32_t>(byFold.size()),
-                   static_cast<uint32_t>(alphabet.size())};
+                   static_cast<uint32_t>(alphabet.size()), static_cast<uint32_t>(everyday.size()), 0};
     std::vector<uint32_t> wordOffsets{0}, keyOffsets{0};
     for (uint32_t i = 0; i < words.size(); ++i) {
         head.wordBytes += static_cast<uint32_t>(words[i].size());
@@ -249,7 +258,7 @@ SpellingWords::SpellingWords(std::vector<std::string> words, const std::string& 
     }
     const auto at = sectionOffsets(head);
     // 8-byte words keep every section aligned for the reads through pointers.
-    auto buffer = std::make_shared<std::vector<uint64_t>>(at[8] / 8);
+    auto buffer = std::make_shared<std::vector<uint64_t>>(at[9] / 8);
     char* base = reinterpret_cast<char*>(buffer->data());
     std::memcpy(base, &head, sizeof head);
     std::memcpy(base + at[0], wordOffsets.data(), wordOffsets.size() * 4);
@@ -261,8 +270,9 @@ SpellingWords::SpellingWords(std::vector<std::string> words, const std::string& 
     std::memcpy(base + at[5], byDeletion.data(), byDeletion.size() * sizeof(HashEntry));
     std::memcpy(base + at[6], byFold.data(), byFold.size() * sizeof(HashEntry));
     std::memcpy(base + at[7], alphabet.data(), alphabet.size() * 4);
+    std::memcpy(base + at[8], everyday.data(), everyday.size() * 8);
     owner_ = buffer;
-    attach({base, at[8]}, true);
+    attach({base, at[9]}, true);
 }
 
 std::unique_ptr<SpellingWords> SpellingWords::fromImage(std::shared_ptr<const void> owner, std::string_view image,
@@ -279,7 +289,7 @@ bool SpellingWords::attach(std::string_view image, bool checkContent) {
     std::memcpy(&head, image.data(), sizeof head);
     if (head.magic != cImageMagic || head.count == UINT32_MAX) return false;
     const auto at = sectionOffsets(head);
-    if (at[8] != image.size()) return false;
+    if (at[9] != image.size()) return false;
     const char* base = image.data();
     auto words = reinterpret_cast<const uint32_t*>(base + at[0]);
     auto keyOffsets = reinterpret_cast<const uint32_t*>(base + at[2]);
@@ -302,6 +312,8 @@ bool SpellingWords::attach(std::string_view image, bool checkContent) {
     foldCount_ = head.folds;
     alphabet_ = reinterpret_cast<const char32_t*>(base + at[7]);
     alphabetCount_ = head.alphabet;
+    everyday_ = reinterpret_cast<const uint64_t*>(base + at[8]);
+    everydayCount_ = head.everyday;
     return true;
 }
 
@@ -311,6 +323,10 @@ std::string SpellingWords::word(uint32_t index) const {
 
 std::u32string_view SpellingWords::key(uint32_t index) const {
     return {keys_ + keyOffsets_[index], keyOffsets_[index + 1] - keyOffsets_[index]};
+}
+
+bool SpellingWords::isEverydayWord(std::u32string_view key) const {
+    return std::binary_search(everyday_, everyday_ + everydayCount_, hashOf(key));
 }
 
 std::vector<std::string> SpellingWords::readDicWords(const std::string& dicPath) {
@@ -336,6 +352,17 @@ std::vector<std::string> SpellingWords::readDicWords(const std::string& dicPath)
             word.push_back(c);
         }
         if (!word.empty()) words.push_back(std::move(word));
+    }
+    return words;
+}
+
+std::vector<std::string> SpellingWords::readWordList(const std::string& path) {
+    std::vector<std::string> words;
+    if (path.empty()) return words;
+    std::ifstream in(path, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) words.push_back(std::move(line));
     }
     return words;
 }

@@ -25,7 +25,11 @@ class SpellingWords {
 public:
     SpellingWords() = default;
     // `language` chooses the sound folding (German umlauts also as ae, oe, ue).
-    SpellingWords(std::vector<std::string> words, const std::string& language);
+    // `everydayWords` are those of the language's everyday word list (a
+    // plain list of common words and their inflected forms, smaller than
+    // the dictionary); without them no word ranks lower as a rare one.
+    SpellingWords(std::vector<std::string> words, const std::string& language,
+                  const std::vector<std::string>& everydayWords = {});
     // The index laid out in `image` (as `image()` gave it), which `owner`
     // keeps alive (a mapped file, a buffer); nil when the layout is damaged.
     // The head and the sections' sizes are always checked; every offset and
@@ -37,6 +41,9 @@ public:
     // The stems of a hunspell ".dic" file: each line's word before its flags,
     // without the count line, comments and unescaping "\/".
     static std::vector<std::string> readDicWords(const std::string& dicPath);
+    // The lines of a plain word list (UTF-8, one word a line); none when the
+    // file cannot be read.
+    static std::vector<std::string> readWordList(const std::string& path);
 
     std::string word(uint32_t index) const;
     std::u32string_view key(uint32_t index) const;
@@ -51,6 +58,11 @@ public:
     // The letters of the language, most frequent first (for edits of affixed
     // forms that are not stems).
     std::u32string_view alphabet() const { return {alphabet_, alphabetCount_}; }
+
+    // Whether the lower-cased key is a word of the everyday list (a hash
+    // collision may take a rare word for one); false without a list.
+    bool isEverydayWord(std::u32string_view key) const;
+    bool hasEverydayWords() const { return everydayCount_ > 0; }
 
     // The sound folding of a lower-cased key: marks dropped, æ/œ/ß spelled out,
     // and for German ae/oe/ue read as the plain vowel.
@@ -88,6 +100,8 @@ private:
     size_t foldCount_ = 0;
     const char32_t* alphabet_ = nullptr;
     size_t alphabetCount_ = 0;
+    const uint64_t* everyday_ = nullptr;  // sorted hashes of the everyday words' keys
+    size_t everydayCount_ = 0;
     bool german_ = false;
 };
 

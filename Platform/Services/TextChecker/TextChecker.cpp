@@ -18,6 +18,7 @@ struct Registry {
     std::mutex mutex;
     std::string directory = "/usr/share/hunspell";
     std::string indexDirectory;  // empty: word indexes built in memory
+    std::string wordListDirectory = "/usr/share/dict";
     std::map<std::string, std::shared_ptr<SpellingDictionary>> dictionaries;  // nil: not available
     std::string learnedPathOverride;
     std::string learnedPath;  // the file the list below was read from
@@ -55,7 +56,7 @@ struct Registry {
         loadLearned();
         auto it = dictionaries.find(language);
         if (it != dictionaries.end()) return it->second;
-        auto d = SpellingDictionary::open(directory, language, indexDirectory);
+        auto d = SpellingDictionary::open(directory, language, indexDirectory, wordListDirectory);
         if (d)
             for (const auto& w : learned) d->learn(w);
         dictionaries[language] = d;
@@ -214,6 +215,14 @@ void TextChecker::setIndexDirectory(const std::string& directory) {
     std::lock_guard lock(r.mutex);
     if (r.indexDirectory == directory) return;
     r.indexDirectory = directory;
+    r.dictionaries.clear();
+}
+
+void TextChecker::setWordListDirectory(const std::string& directory) {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    if (r.wordListDirectory == directory) return;
+    r.wordListDirectory = directory;
     r.dictionaries.clear();
 }
 

@@ -70,6 +70,11 @@ public:
     // changes); empty (the default) builds them in memory at first use.
     // Loaded dictionaries are dropped when the folder changes.
     static void setIndexDirectory(const std::string& directory);
+    // Where the everyday word lists are looked for (default "/usr/share/dict":
+    // "american-english" for en_US, "ngerman" for German, …); of two guesses
+    // about as near, one of the list goes first. Loaded dictionaries are
+    // dropped when the folder changes.
+    static void setWordListDirectory(const std::string& directory);
     // The learned-words file; empty restores Library/LearnedWords.txt of the home.
     static void setLearnedWordsPath(const std::string& path);
 };

@@ -13,8 +13,9 @@ struct GuessCase {
     const char* firstGuess;
 };
 
-std::vector<std::string> guess(const GuessCase& c, std::set<std::string> alsoAccepted = {}) {
-    svc::SpellingWords words(c.words, c.language);
+std::vector<std::string> guess(const GuessCase& c, std::set<std::string> alsoAccepted = {},
+                               const std::vector<std::string>& everyday = {}) {
+    svc::SpellingWords words(c.words, c.language, everyday);
     std::set<std::string> accepted(c.words.begin(), c.words.end());
     accepted.insert(alsoAccepted.begin(), alsoAccepted.end());
     auto spell = [&](const std::string& w) {
@@ -83,6 +84,50 @@ TEST(SpellingGuessesTests, AnInflectedFormComesBeforeItsStem) {
         auto guesses = guess(c, {inflected});
         ASSERT_FALSE(guesses.empty()) << c.typed;
         EXPECT_EQ(guesses[0], c.firstGuess) << c.typed;
+    }
+}
+
+// A form with the typed word's ending ranks just before its stem even where
+// the stem lies nearer (the ending's letter one key off the stem's last), and
+// only there: a word nearer than the stem stays before both.
+TEST(SpellingGuessesTests, AFormThatKeepsTheTypedEndingRanksJustBeforeItsStem) {
+    struct Case {
+        GuessCase c;
+        std::set<std::string> accepted;
+        std::vector<std::string> firstGuesses;
+    };
+    const Case cases[] = {
+        {{"en_US", {"template"}, "templats", ""}, {"templates"}, {"templates", "template"}},  // "s" one key off "e"
+        {{"en_US", {"compute"}, "computd", ""}, {"computed"}, {"computed", "compute"}},      // "d" one key off "e"
+        {{"de_DE", {"Gewitter"}, "Gewittrn", ""}, {"Gewittern"}, {"Gewittern", "Gewitter"}},  // the stem's capital
+        // a word nearer than the stem (a doubled letter typed once) stays first
+        {{"en_US", {"compute", "computts"}, "computs", ""}, {"computes"}, {"computts", "computes", "compute"}},
+    };
+    for (const auto& [c, accepted, firstGuesses] : cases) {
+        auto guesses = guess(c, accepted);
+        guesses.resize(std::min(guesses.size(), firstGuesses.size()));
+        EXPECT_EQ(guesses, firstGuesses) << c.typed;
+    }
+}
+
+// Of two words about as near, the one of the language's everyday list goes
+// first; a rare word stays first where it is plainly nearer, and without a
+// list the distance alone decides.
+TEST(SpellingGuessesTests, AnEverydayWordGoesBeforeARareOneAboutAsNear) {
+    struct Case {
+        GuessCase c;
+        std::vector<std::string> everyday;
+    };
+    const Case cases[] = {
+        {{"en_US", {"brach", "brunch"}, "bruch", "brunch"}, {"brunch"}},  // a left-out letter against a vowel
+        {{"en_US", {"brach", "brunch"}, "bruch", "brach"}, {}},           // no list
+        {{"en_US", {"sheaf", "shelf"}, "shaef", "sheaf"}, {"shelf"}},     // a swap against two letters
+        {{"en_US", {"Dorne", "drone"}, "dorne", "drone"}, {"drone"}},     // a name against a swap
+    };
+    for (const auto& [c, everyday] : cases) {
+        auto guesses = guess(c, {}, everyday);
+        ASSERT_FALSE(guesses.empty()) << c.typed;
+        EXPECT_EQ(guesses[0], c.firstGuess) << c.typed << (everyday.empty() ? " without a list" : "");
     }
 }
 

@@ -79,7 +79,7 @@ TEST_F(SpellingIndexFileTests, ADamagedFileIsRebuiltAndNeverRead) {
     const Damage damages[] = {
         {"cut short", [&](std::fstream&) { fs::resize_file(index_, size / 2); }},
         {"offsets past the end", [&](std::fstream& f) {
-             f.seekp(128 + 32 + 4);  // the second word offset, after the image head
+             f.seekp(128 + 40 + 4);  // the second word offset, after the image head
              const uint32_t far = 0x7fffffff;
              f.write(reinterpret_cast<const char*>(&far), 4);
          }},

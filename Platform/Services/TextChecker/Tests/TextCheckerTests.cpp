@@ -10,6 +10,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include <unistd.h>
@@ -145,6 +146,36 @@ TEST_F(TextCheckerTests, TheWordIndexIsKeptInTheIndexFolderAndServesTheNextLoad)
     EXPECT_TRUE(contains(first, u"Haus"));
     EXPECT_EQ(fs::last_write_time(kept[0]), written);  // mapped, not built again
     svc::TextChecker::setIndexDirectory("");
+    fs::remove_all(folder);
+}
+
+// The language's everyday word list is found by Debian's names (by region
+// first), and of two guesses about as near the one it holds goes first; the
+// index kept between processes keeps that mark.
+TEST(SpellingDictionaryTests, TheEverydayWordListPutsItsWordsBeforeRareOnes) {
+    const fs::path folder = fs::temp_directory_path() / ("checker-everyday-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "index");
+    auto write = [&](const char* name, const char* text) { std::ofstream(folder / name, std::ios::binary) << text; };
+    write("en_ZZ.aff", "SET UTF-8\nTRY esianrtolcdugmphbyfvkwzxjq\n");
+    write("en_ZZ.dic", "3\nbrach\nbrunch\nthe\n");
+    write("american-english", "brunch\nthe\n");
+    write("british-english", "the\n");
+    const std::string dir = folder.string();
+    EXPECT_EQ(svc::SpellingDictionary::everydayWordList(dir, "en_GB"), dir + "/british-english");
+    EXPECT_EQ(svc::SpellingDictionary::everydayWordList(dir, "en_AU"), dir + "/american-english");
+    EXPECT_EQ(svc::SpellingDictionary::everydayWordList(dir, "de_DE"), "");  // none there
+    EXPECT_EQ(svc::SpellingDictionary::everydayWordList("", "en_US"), "");
+    auto firstGuess = [&](const std::string& wordLists, const std::string& index) {
+        auto dictionary = svc::SpellingDictionary::open(dir, "en_ZZ", index, wordLists);
+        const auto guesses = dictionary ? dictionary->guesses("bruch") : std::vector<std::string>();
+        return guesses.empty() ? std::string() : guesses[0];
+    };
+    EXPECT_EQ(firstGuess("", ""), "brach");  // a vowel off before a letter left out
+    EXPECT_EQ(firstGuess(dir, ""), "brunch");
+    EXPECT_EQ(firstGuess(dir, dir + "/index"), "brunch");  // built and kept
+    EXPECT_EQ(firstGuess(dir, dir + "/index"), "brunch");  // mapped
+    EXPECT_EQ(firstGuess("", dir + "/index"), "brach");    // without the list, built again
     fs::remove_all(folder);
 }
 
