@@ -18,6 +18,10 @@ constexpr double cNameForSmallLetters = 0.25;
 // A word the language's everyday list lacks, against one it holds.
 constexpr double cRareWord = 0.4;
 constexpr double cOtherVowel = 0.7;  // a vowel typed for another
+// A neighbouring key typed: likelier than another letter or a letter left
+// out, less likely than a vowel typed for another (real misspellings mix up
+// vowels by ear far more often than the hand slips to the next key).
+constexpr double cNeighbouringKey = 0.8;
 // How much farther than its stem a form with the typed word's ending may lie
 // and still rank before the stem (a letter left out, against a key off).
 constexpr double cKeptEnding = 0.5;
@@ -67,8 +71,8 @@ double substitutionCost(char32_t a, char32_t b, const SpellingWords* words,
                         const std::unordered_map<char32_t, KeyPosition>& keys) {
     if (a == b) return 0;
     if (words && words->sameLetter(a, b)) return 0.3;
-    if (neighbouringKeys(a, b, keys)) return 0.7;
-    return isVowel(a) && isVowel(b) ? cOtherVowel : 1;
+    if (isVowel(a) && isVowel(b)) return cOtherVowel;
+    return neighbouringKeys(a, b, keys) ? cNeighbouringKey : 1;
 }
 
 double weightedDistance(std::u32string_view a, std::u32string_view b, const SpellingWords* words,

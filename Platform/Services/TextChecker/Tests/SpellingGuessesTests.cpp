@@ -40,6 +40,7 @@ TEST(SpellingGuessesTests, TheLikeliestCorrectionComesFirst) {
         {"en_US", {"ho", "hose"}, "hoe", "hose"},                         // a letter left out before one too many
         {"en_US", {"Biro", "burro"}, "birro", "burro"},                   // a plain word before a name one slip nearer
         {"en_US", {"Biro", "burro"}, "Birro", "Biro"},                    // unless the word was typed as a name
+        {"en_US", {"sag", "set"}, "sat", "set"},                          // a vowel for another before a key off
     };
     for (const auto& c : cases) {
         auto guesses = guess(c);
