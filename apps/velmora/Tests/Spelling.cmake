@@ -28,3 +28,6 @@ add_test(NAME velmora.spelling.complete COMMAND velmora --home ${spelling_home_d
 set_tests_properties(velmora.spelling.complete PROPERTIES PASS_REGULAR_EXPRESSION "^house\tchecker\t0\n")
 add_test(NAME velmora.spelling.noDictionary COMMAND velmora --home ${spelling_home_dir}-other dict spell word --language xx_YY)
 set_tests_properties(velmora.spelling.noDictionary PROPERTIES WILL_FAIL TRUE)
+# A form that keeps the typed ending goes before its stem, nearer as the stem is ("s" and "d" one key off "e").
+add_test(NAME velmora.spelling.keptEnding COMMAND velmora --home ${spelling_home_dir}-other dict spell "templats computd" --language en_US)
+set_tests_properties(velmora.spelling.keptEnding PROPERTIES PASS_REGULAR_EXPRESSION "^templats: templates, template[^\n]*\ncomputd: computed, compute")
