@@ -4,8 +4,12 @@
 // keystroke, as the editor does, and toggling a bold word there. Texts of
 // 64 KB and 1 MB, with the ratio of 1 MB to 64 KB per keystroke and per
 // toggle (flat at or below 1.5); then 200 keystrokes into 8 MB with the peak
-// memory against the text's size (the goal: within 10 times).
+// memory against the text's size (the goal: within 10 times). With --word
+// the text is one word without a break opportunity, of 1 to 8 MB, cut
+// between graphemes over all its lines: the full layout should grow with
+// its length, not with its square.
 // Usage: TextLayoutBenchmark [LENGTH]   (one text of LENGTH characters only)
+//        TextLayoutBenchmark --word
 #include "Platform/Text/Font.hpp"
 #include "Platform/Text/LayoutManager.hpp"
 #include "Platform/Text/TextContainer.hpp"
@@ -31,7 +35,11 @@ struct Figures {
     double toggle = 0;     // seconds per toggle on or off
 };
 
-Figures measure(ns::Integer length, int keystrokes, int toggles) {
+const std::u16string kProse =
+    u"Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor incididunt ut labore.\n";
+
+// `length` characters of `paragraph` repeated.
+Figures measure(ns::Integer length, int keystrokes, int toggles, const std::u16string& paragraph = kProse) {
     const auto plain = ui::Font::systemFontOfSize(17);
     const auto bold = ui::Font::boldSystemFontOfSize(17);
     // The text is made for the storage and dropped, so that the peak memory
@@ -39,8 +47,6 @@ Figures measure(ns::Integer length, int keystrokes, int toggles) {
     std::shared_ptr<ui::TextStorage> storage;
     {
         std::u16string units;
-        const std::u16string paragraph =
-            u"Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor incididunt ut labore.\n";
         while (static_cast<ns::Integer>(units.size()) < length) units += paragraph;
         units.resize(static_cast<size_t>(length));
         storage = std::make_shared<ui::TextStorage>(ns::String(std::move(units)), ns::Dictionary{{ns::FontAttributeName, ns::Id(plain)}});
@@ -58,7 +64,9 @@ Figures measure(ns::Integer length, int keystrokes, int toggles) {
     start = std::chrono::steady_clock::now();
     ns::Integer caret = length / 2;
     for (int i = 0; i < keystrokes; ++i) {
-        storage->replaceCharactersInRange_withString(ns::MakeRange(caret, 0), i % 6 == 5 ? u" " : u"x");
+        // Inside one word the word stays one.
+        const bool space = i % 6 == 5 && paragraph.size() > 1;
+        storage->replaceCharactersInRange_withString(ns::MakeRange(caret, 0), space ? u" " : u"x");
         ++caret;
         manager->lineFragmentRectForGlyphAtIndex_effectiveRange(caret - 1, nullptr);
         manager->usedRectForTextContainer(*container);
@@ -77,13 +85,20 @@ Figures measure(ns::Integer length, int keystrokes, int toggles) {
 }
 
 void print(const char* name, const Figures& f) {
-    std::printf("%-6s full layout %8.3f s   keystroke %8.1f us   toggle %8.1f us\n", name, f.layout, f.keystroke * 1e6,
+    std::printf("%-9s full layout %8.3f s   keystroke %8.1f us   toggle %8.1f us\n", name, f.layout, f.keystroke * 1e6,
                 f.toggle * 1e6);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--word") {
+        for (ns::Integer megabytes : {1, 2, 4, 8}) {
+            const std::string name = "word " + std::to_string(megabytes) + " MB";
+            print(name.c_str(), measure(megabytes * 1024 * 1024, 5, 2, u"w"));
+        }
+        return 0;
+    }
     if (argc > 1) {
         print("text", measure(std::max(1000L, std::atol(argv[1])), 1000, 100));
         return 0;

@@ -13,6 +13,8 @@
 #include "Toolkit/UIScreen+NYXAdditions.hpp"
 #include "Editor/TextView/VLNTextView.hpp"
 
+#include <algorithm>
+
 namespace {
 
 constexpr double kThumbSideTablet = 768;
@@ -21,6 +23,9 @@ constexpr double kThumbInset = 30;
 constexpr double kThumbBodySizeTablet = 40;
 constexpr double kThumbBodySizePhone = 20;
 constexpr double kMarginShare = 0.05;
+// The characters of the text's start first restyled for the thumbnail: far
+// more than it shows of any text in readable sizes.
+constexpr ns::Integer kThumbTextStart = 16 * 1024;
 
 }  // namespace
 
@@ -34,8 +39,11 @@ ui::Rect VLNTextDocumentViewController::rectForDrawingThumbImageText() {
     return ui::Rect{{kThumbInset, kThumbInset}, {size.width - 2 * kThumbInset, size.height - 2 * kThumbInset}};
 }
 
-ns::AttributedStringPtr VLNTextDocumentViewController::attributedTextForThumbImage() {
-    auto text = std::make_shared<ns::MutableAttributedString>(pTextView->attributedText());
+ns::AttributedStringPtr VLNTextDocumentViewController::attributedTextForThumbImage(ns::Integer length) {
+    const ns::AttributedString& shown = pTextView->attributedText();
+    // Only the start is restyled: a copy of a long text's runs is large.
+    auto text = std::make_shared<ns::MutableAttributedString>(
+        shown.attributedSubstringFromRange(ns::MakeRange(0, std::clamp<ns::Integer>(length, 0, shown.length()))));
     auto baseFont = pTextView->getBaseFont();
     const double body = UIDevice_NYXAdditions::isPadDevice() ? kThumbBodySizeTablet : kThumbBodySizePhone;
     // Headings keep their distance from the body text.
@@ -55,15 +63,25 @@ ns::AttributedStringPtr VLNTextDocumentViewController::attributedTextForThumbIma
 
 std::shared_ptr<ui::Image> VLNTextDocumentViewController::createThumbImage() {
     const ui::Size size = sizeForDrawingThumbImage();
-    auto text = attributedTextForThumbImage();
+    const ui::Rect rect = rectForDrawingThumbImageText();
+    // The thumbnail shows the text's start: a start that reaches a stretch of
+    // layout past what the frame shows makes the frame the whole text makes,
+    // so a long text is restyled and laid out only as far as that.
+    const ns::Integer length = pTextView->attributedText().length();
+    ns::AttributedStringPtr text;
+    std::shared_ptr<ui::TextFrame> frame;
+    for (ns::Integer taken = kThumbTextStart;; taken *= 4) {
+        text = attributedTextForThumbImage(taken);
+        frame.reset();
+        if (text->length() == 0) break;
+        frame = ui::TextFramesetter::framesetterWithAttributedString(text)->createFrameWithStartLocation_inRect(0, rect);
+        if (text->length() == length || ns::MaxRange(frame->visibleStringRange()) + ui::TextFramesetter::cMaximumStretchLength <= taken) break;
+    }
     ui::GraphicsBeginImageContextWithOptions(size, true, thumbImageScale());
     if (auto* context = ui::GraphicsGetCurrentContext()) {
         context->setFillColor(*ui::Color::whiteColor());
         context->fillRect(ui::Rect{{0, 0}, size});
-        const ui::Rect rect = rectForDrawingThumbImageText();
-        if (text->length() > 0) {
-            auto framesetter = ui::TextFramesetter::framesetterWithAttributedString(text);
-            auto frame = framesetter->createFrameWithStartLocation_inRect(0, rect);
+        if (frame) {
             frame->drawRunBackgroundsInContext(*context);
             frame->drawInContext(*context);
         }

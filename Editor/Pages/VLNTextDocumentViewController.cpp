@@ -203,8 +203,10 @@ void VLNTextDocumentViewController::assignTextViewTextToDocumentContentsWithCorp
     auto converter = pDocument ? pDocument->pTextConverter() : nullptr;
     // A document whose stored content could not be read keeps it: nothing here overwrites it.
     if (!converter) return;
-    auto text = std::make_shared<ns::AttributedString>(pTextView->attributedText());
-    converter->updateAttributedString_withBaseFont(text, pTextView->getBaseFont());
+    // The converter takes its own copy of the view's text; the copy handed
+    // to it goes at once, so a long text is not held twice more until the save ends.
+    converter->updateAttributedString_withBaseFont(std::make_shared<ns::AttributedString>(pTextView->attributedText()),
+                                                   pTextView->getBaseFont());
     // A fresh copy through the archive, so the store sees a changed value and writes it.
     ns::ErrorPtr error;
     auto archive = ns::KeyedArchiver::archivedDataWithRootObject_requiringSecureCoding_error(ns::Id(converter), false, &error);
@@ -219,10 +221,12 @@ void VLNTextDocumentViewController::assignTextViewTextToDocumentContentsWithCorp
     }
     // Text the file's encoding cannot hold goes out as UTF-8 instead of being
     // dropped; the document remembers it with this save.
-    if (pDocument->pRemoteDocument()) VLNSavingEncoding::encodingForText_chosen_document(text->string(), getEncodingForRemoteSaving(), pDocument);
+    if (pDocument->pRemoteDocument()) VLNSavingEncoding::encodingForText_chosen_document(pTextView->attributedText().string(), getEncodingForRemoteSaving(),
+                                                           pDocument);
     pDocument->saveLocalCopy();
     saveStore();
-    if (corpus && text->length() > 0) VLNPageServicesRegistry::shared().addTextToCorpus(text->string());
+    // The view's text is read anew: the save may have let other work run.
+    if (corpus && pTextView->attributedText().length() > 0) VLNPageServicesRegistry::shared().addTextToCorpus(pTextView->attributedText().string());
 }
 
 void VLNTextDocumentViewController::saveStore() {

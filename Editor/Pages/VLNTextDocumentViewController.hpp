@@ -18,6 +18,7 @@
 #include "Platform/Foundation/Values/Block.hpp"
 #include "Platform/UI/TextView.hpp"
 
+#include <limits>
 #include <optional>
 
 class VLNTextView;
@@ -125,7 +126,9 @@ public:
     std::shared_ptr<ui::Image> createThumbImage() override;
     ui::Size sizeForDrawingThumbImage() override;
     ui::Rect rectForDrawingThumbImageText();
-    ns::AttributedStringPtr attributedTextForThumbImage();
+    // The text's first `length` characters (all of it by default) as the
+    // thumbnail draws them.
+    ns::AttributedStringPtr attributedTextForThumbImage(ns::Integer length = std::numeric_limits<ns::Integer>::max());
     void updateTextMarginWithUserSettings();
 
 private:

@@ -45,6 +45,9 @@ std::optional<ns::String> VLNTextConverter::getPlainString() const {
 }
 
 void VLNTextConverter::updateAttributedString_withBaseFont(const ns::AttributedStringPtr& text, const ui::FontPtr& font) {
+    // The text held before goes first: a long document is not held by the
+    // converter twice while its new text is copied in. `text` keeps its own.
+    pAttributed_.reset();
     pAttributed_ = text ? std::make_shared<ns::MutableAttributedString>(*text) : std::make_shared<ns::MutableAttributedString>();
     pBaseFont_ = font;
     pContentType_ = VLNContentTypeStyledText;

@@ -25,7 +25,7 @@ public:
     // Paragraphs longer than this are laid out in stretches of about this
     // many code units, so that one line without a break never makes a layout
     // of the whole text (pango keeps tens of bytes per glyph).
-    static constexpr ns::Integer cMaximumStretchLength = 4096;
+    static constexpr ns::Integer cMaximumStretchLength = TextFramesetter::cMaximumStretchLength;
 
     struct Line {
         ns::Range stringRange;   // terminator included on a paragraph's last line

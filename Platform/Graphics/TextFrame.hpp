@@ -87,6 +87,12 @@ private:
 
 class TextFramesetter {
 public:
+    // A long paragraph is laid out in stretches of at most this many code
+    // units, so a frame's lines depend on no text further than this past the
+    // end of its visible range: a frame of a text's start is the same for
+    // any text that begins with that much more.
+    static constexpr ns::Integer cMaximumStretchLength = 4096;
+
     // Nil when the text is nil.
     static std::shared_ptr<TextFramesetter> framesetterWithAttributedString(
         std::shared_ptr<const ns::AttributedString> text);

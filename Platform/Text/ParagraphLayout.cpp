@@ -1,7 +1,6 @@
 // Greedy line filling of one paragraph over ICU's line break opportunities.
 #include "Platform/Text/ParagraphLayout.hpp"
 
-#include "Platform/Foundation/Text/ICUBridge.hpp"
 #include "Platform/Text/Font.hpp"
 #include "Platform/Text/ParagraphStyle.hpp"
 
@@ -23,28 +22,60 @@ constexpr char16_t cParagraphSeparator = 0x2029;
 
 bool isParagraphSeparator(char16_t c) { return c == u'\n' || c == u'\r' || c == cParagraphSeparator; }
 
-// The grapheme boundaries of text[from, to) after `from`, ascending, ending
-// with `to`; `text` starts at offset `textStart`. Without ICU's iterator the
-// whole piece is one grapheme.
-std::vector<ns::Integer> graphemeBoundaries(std::u16string_view text, ns::Integer textStart, ns::Integer from, ns::Integer to) {
-    thread_local std::unique_ptr<icu::BreakIterator> iterator;
-    if (!iterator) {
+enum class BreakKind { Grapheme, Line };
+
+// One of ICU's break iterators (one per thread and kind) set over units
+// from text offset `start`, not over a copy of them: handed a string, ICU
+// would copy it, and a word of megabytes would be copied for each of its
+// lines. Without ICU's iterator there is none.
+class BreaksOverUnits {
+public:
+    BreaksOverUnits(BreakKind kind, std::u16string_view units, ns::Integer start)
+        : start_(start), end_(start + static_cast<ns::Integer>(units.size())) {
+        thread_local std::unique_ptr<icu::BreakIterator> shared[2];
+        auto& iterator = shared[kind == BreakKind::Line ? 1 : 0];
+        if (!iterator) {
+            UErrorCode status = U_ZERO_ERROR;
+            iterator.reset(kind == BreakKind::Line ? icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status)
+                                                   : icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+            if (U_FAILURE(status)) iterator.reset();
+        }
         UErrorCode status = U_ZERO_ERROR;
-        iterator.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-        if (U_FAILURE(status)) iterator.reset();
+        utext_openUChars(&text_, units.data(), static_cast<int64_t>(units.size()), &status);
+        if (iterator && U_SUCCESS(status)) {
+            iterator->setText(&text_, status);
+            if (U_SUCCESS(status)) iterator_ = iterator.get();
+        }
     }
-    std::vector<ns::Integer> result;
-    if (iterator) {
-        const auto piece = ns::detail::icuAlias(text.substr(static_cast<size_t>(from - textStart), static_cast<size_t>(to - from)));
-        iterator->setText(piece);
-        for (int32_t b = iterator->next(); b != icu::BreakIterator::DONE; b = iterator->next()) result.push_back(from + b);
-        // The iterator must not keep the alias of a string that goes away.
+    ~BreaksOverUnits() {
+        // The iterator must not keep units that go away.
         static const icu::UnicodeString nothing;
-        iterator->setText(nothing);
+        if (iterator_) iterator_->setText(nothing);
+        utext_close(&text_);
     }
-    if (result.empty() || result.back() != to) result.push_back(to);
-    return result;
-}
+    BreaksOverUnits(const BreaksOverUnits&) = delete;
+    BreaksOverUnits& operator=(const BreaksOverUnits&) = delete;
+
+protected:
+    // An offset of ICU's as a text offset; the units' end for none.
+    ns::Integer offset(int32_t found) const { return found == icu::BreakIterator::DONE ? end_ : std::min(end_, start_ + found); }
+
+    ns::Integer start_;
+    ns::Integer end_;
+    UText text_ = UTEXT_INITIALIZER;
+    icu::BreakIterator* iterator_ = nullptr;
+};
+
+// The grapheme boundaries of units, found one at a time: asking for the
+// next costs only the units up to it, so a word of megabytes is looked at
+// only as far as its lines reach. Without ICU's iterator the units are one
+// grapheme.
+class GraphemeBoundaries : BreaksOverUnits {
+public:
+    GraphemeBoundaries(std::u16string_view units, ns::Integer start) : BreaksOverUnits(BreakKind::Grapheme, units, start) {}
+    // The next boundary; the units' end for the last and after it.
+    ns::Integer next() { return iterator_ ? offset(iterator_->next()) : end_; }
+};
 
 // ICU's line break opportunities in units that start at their paragraph's
 // start or at a break opportunity inside it: ICU finds each opportunity from
@@ -52,50 +83,18 @@ std::vector<ns::Integer> graphemeBoundaries(std::u16string_view text, ns::Intege
 // and a few lines laid out in the middle of a long paragraph cost ICU the
 // text from the line before them on. Without ICU's iterator the units are
 // one piece.
-class LineBreaks {
+class LineBreaks : BreaksOverUnits {
 public:
-    LineBreaks(std::u16string_view units, ns::Integer start)
-        : start_(start), end_(start + static_cast<ns::Integer>(units.size())) {
-        thread_local std::unique_ptr<icu::BreakIterator> shared;
-        if (!shared) {
-            UErrorCode status = U_ZERO_ERROR;
-            shared.reset(icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status));
-            if (U_FAILURE(status)) shared.reset();
-        }
-        // Over the units themselves: handed a string, ICU would copy it.
-        UErrorCode status = U_ZERO_ERROR;
-        utext_openUChars(&text_, units.data(), static_cast<int64_t>(units.size()), &status);
-        if (shared && U_SUCCESS(status)) {
-            shared->setText(&text_, status);
-            if (U_SUCCESS(status)) iterator_ = shared.get();
-        }
-    }
-    ~LineBreaks() {
-        // The iterator must not keep units that go away.
-        static const icu::UnicodeString nothing;
-        if (iterator_) iterator_->setText(nothing);
-        utext_close(&text_);
-    }
-    LineBreaks(const LineBreaks&) = delete;
-    LineBreaks& operator=(const LineBreaks&) = delete;
-
+    LineBreaks(std::u16string_view units, ns::Integer start) : BreaksOverUnits(BreakKind::Line, units, start) {}
     // The first opportunity after `position`; the units' end at the latest.
     ns::Integer following(ns::Integer position) {
-        if (!iterator_) return end_;
-        const int32_t next = iterator_->following(static_cast<int32_t>(position - start_));
-        return next == icu::BreakIterator::DONE ? end_ : std::min(end_, start_ + next);
+        return iterator_ ? offset(iterator_->following(static_cast<int32_t>(position - start_))) : end_;
     }
     // Whether a line may break before `position`.
     bool isBreak(ns::Integer position) {
         if (position <= start_ || position >= end_) return true;
         return iterator_ && iterator_->isBoundary(static_cast<int32_t>(position - start_));
     }
-
-private:
-    ns::Integer start_;
-    ns::Integer end_;
-    UText text_ = UTEXT_INITIALIZER;
-    icu::BreakIterator* iterator_ = nullptr;
 };
 
 }  // namespace
@@ -158,14 +157,20 @@ double ParagraphLayout::advanceAt(ns::Integer index, double x, const ParagraphSt
     return metrics_.advanceOfCodeUnit(text_, index - textStart_, font);
 }
 
-ParagraphLayout::Measure ParagraphLayout::measure(ns::Integer from, ns::Integer to, double x, const ParagraphStyle& style) {
-    Measure m{x, x};
+ParagraphLayout::Measure ParagraphLayout::measure(ns::Integer from, ns::Integer to, double x, double limit, const ParagraphStyle& style) {
+    Measure m{x, x, to};
     measuredAdvances_.clear();
     for (ns::Integer i = from; i < to; ++i) {
         const double advance = advanceAt(i, m.endX, style);
         measuredAdvances_.push_back(advance);
         m.endX += advance;
-        if (!isWhiteSpace(i)) m.visibleEnd = m.endX;
+        if (isWhiteSpace(i)) continue;
+        m.visibleEnd = m.endX;
+        // Past the line: the rest of the piece cannot change that.
+        if (m.visibleEnd > limit + cEpsilon) {
+            m.end = i + 1;
+            break;
+        }
     }
     return m;
 }
@@ -180,20 +185,14 @@ void ParagraphLayout::placeMeasured(Line& line, ns::Integer from) {
     }
 }
 
-ns::Integer ParagraphLayout::graphemeCut(ns::Integer from, ns::Integer to, double x, double right, const ParagraphStyle& style) const {
-    const auto cuts = graphemeBoundaries(text_, textStart_, from, to);
-    ns::Integer best = cuts.front();  // at least one grapheme per line, or nothing would ever be placed
-    double cx = x;
-    double visible = x;
-    ns::Integer i = from;
-    for (ns::Integer cut : cuts) {
-        for (; i < cut; ++i) {
-            cx += advanceAt(i, cx, style);
-            if (!isWhiteSpace(i)) visible = cx;
-        }
-        if (visible > right + cEpsilon) break;
-        best = cut;
-    }
+ns::Integer ParagraphLayout::graphemeCut(ns::Integer from, ns::Integer overflow, ns::Integer to) const {
+    // The units before `overflow` fit, the one before it does not: the cut is
+    // the last grapheme boundary up to it, and at least one grapheme goes on
+    // the line, or nothing would ever be placed.
+    GraphemeBoundaries boundaries(text_.substr(static_cast<size_t>(from - textStart_), static_cast<size_t>(to - from)), from);
+    ns::Integer best = boundaries.next();
+    if (best >= overflow) return best;
+    for (ns::Integer cut = boundaries.next(); cut < overflow; cut = boundaries.next()) best = cut;
     return best;
 }
 
@@ -321,7 +320,7 @@ ParagraphLayout::Lines ParagraphLayout::layoutLines(const Units& units, ns::Inte
         const ns::Integer pieceEnd = breaks.following(position);
         // The line waits for more text; the lines before it are final.
         if (pieceEnd > trusted) return finish({line.start, true, line.startsInsideWord});
-        const Measure m = measure(position, pieceEnd, line.x, style);
+        const Measure m = measure(position, pieceEnd, line.x, line.right, style);
         const bool fits = m.visibleEnd <= line.right + cEpsilon;
         if (!fits && line.start != position) {
             if (breakLine(line, position, false)) return finish({position, false, false});
@@ -329,7 +328,7 @@ ParagraphLayout::Lines ParagraphLayout::layoutLines(const Units& units, ns::Inte
         }
         if (!fits) {
             // A word wider than an empty line is cut between graphemes.
-            const ns::Integer cut = graphemeCut(position, pieceEnd, line.x, line.right, style);
+            const ns::Integer cut = graphemeCut(position, m.end, pieceEnd);
             place(line, position, cut, style);
             position = cut;
             if (position < end && breakLine(line, position, position != pieceEnd)) return finish({position, false, false});

@@ -96,18 +96,23 @@ public:
 private:
     struct Line;
     struct Measure {
-        double endX = 0;      // after every glyph of the piece
-        double visibleEnd = 0; // after the last glyph that is not white space
+        double endX = 0;       // after every glyph measured
+        double visibleEnd = 0; // after the last glyph measured that is not white space
+        ns::Integer end = 0;   // the piece's end, or just after the glyph that first reached past the limit
     };
 
-    // Also keeps the advances of the piece, for placeMeasured.
-    Measure measure(ns::Integer from, ns::Integer to, double x, const ParagraphStyle& style);
+    // Measures the piece from `x`, no further than its first glyph that is
+    // not white space and ends past `limit`: a word of megabytes costs what
+    // a line holds. Also keeps the advances measured, for placeMeasured.
+    Measure measure(ns::Integer from, ns::Integer to, double x, double limit, const ParagraphStyle& style);
     // Places the piece just measured from `from`, at the x it was measured from.
     void placeMeasured(Line& line, ns::Integer from);
     double advanceAt(ns::Integer index, double x, const ParagraphStyle& style) const;
     double tabAdvance(double x, const Font& font, const ParagraphStyle& style) const;
     bool isWhiteSpace(ns::Integer index) const;
-    ns::Integer graphemeCut(ns::Integer from, ns::Integer to, double x, double right, const ParagraphStyle& style) const;
+    // Where a line cuts the word [from, to) that does not fit it, the units
+    // before `overflow` being all that do: at a grapheme boundary.
+    ns::Integer graphemeCut(ns::Integer from, ns::Integer overflow, ns::Integer to) const;
     Line newLine(ns::Integer start, double y, bool first, const ParagraphStyle& style) const;
     void place(Line& line, ns::Integer from, ns::Integer to, const ParagraphStyle& style);
     // Hangs white space at the right edge and moves the line as its

@@ -106,13 +106,17 @@ int importCommand(const ImportOptions& options) {
         ~PresenterReset() { VLNTextConverter::setImportPresenter(nullptr); }
     } presenterReset;
     bool settled = false;
+    // The bytes themselves, not an optional made of a copy of them for the call.
     auto converter = VLNTextConverter::initWithContent_forVLNDocument_withCompletion(
-        *bytes, document, [&settled, document](const VLNTextConverting::ConverterPtr& done) {
+        bytes, document, [&settled, document](const VLNTextConverting::ConverterPtr& done) {
             document->setPTextConverter(done);
             settled = true;
         });
     document->setPTextConverter(converter);
     ns::RunLoop::main().runUntil([&settled] { return settled; }, std::numeric_limits<double>::infinity());
+    // Imported: the document holds its contents, and the store's save makes
+    // its own copies of them; the bytes read go before that.
+    bytes.reset();
     // What went wrong comes from the import's record, not from the alert on screen.
     const VLNImportResult& record = converter->pImportResult();
     std::string alert = record.message.UTF8String();

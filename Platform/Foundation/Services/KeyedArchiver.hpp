@@ -128,6 +128,11 @@ public:
     std::optional<Date> decodeDateForKey(const String& key);
     std::optional<Array> decodeArrayForKey(const String& key);
     std::optional<Dictionary> decodeDictionaryForKey(const String& key);
+    // An array of integers read straight into numbers, as encodeIntegers_forKey
+    // writes it (any array of integers reads so): a document's runs are not
+    // made into values first. Nil when the stored value is no array or holds
+    // anything but integers.
+    std::optional<std::vector<Integer>> decodeIntegersForKey(const String& key);
     bool decodeBoolForKey(const String& key);
     Integer decodeIntegerForKey(const String& key);
     double decodeDoubleForKey(const String& key);

@@ -302,6 +302,29 @@ std::optional<Array> KeyedUnarchiver::decodeArrayForKey(const String& key) {
     return value.array() ? std::optional<Array>(*value.array()) : std::nullopt;
 }
 
+std::optional<std::vector<Integer>> KeyedUnarchiver::decodeIntegersForKey(const String& key) {
+    const std::size_t* offset = fieldOffset(key);
+    if (!offset || failure_) return std::nullopt;
+    const auto& bytes = data_.vector();
+    Reader reader(bytes.data(), bytes.size(), *offset);
+    // The structure was checked by parse(), so the reads below cannot fail.
+    std::uint8_t tag = 0;
+    std::uint64_t count = 0;
+    reader.readByte(tag);
+    if (static_cast<Tag>(tag) != Tag::Array) return std::nullopt;
+    reader.readVarint(count);
+    std::vector<Integer> numbers;
+    numbers.reserve(static_cast<std::size_t>(count));
+    for (std::uint64_t i = 0; i < count; ++i) {
+        std::uint64_t number = 0;
+        reader.readByte(tag);
+        if (static_cast<Tag>(tag) != Tag::Signed && static_cast<Tag>(tag) != Tag::Unsigned) return std::nullopt;
+        reader.readVarint(number);
+        numbers.push_back(static_cast<Tag>(tag) == Tag::Signed ? archive::unzigzag(number) : static_cast<Integer>(number));
+    }
+    return numbers;
+}
+
 std::optional<Dictionary> KeyedUnarchiver::decodeDictionaryForKey(const String& key) {
     Id value = decodeObjectForKey(key);
     return value.dictionary() ? std::optional<Dictionary>(*value.dictionary()) : std::nullopt;

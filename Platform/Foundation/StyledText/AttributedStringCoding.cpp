@@ -106,22 +106,23 @@ AttributedString::AttributedString(KeyedUnarchiver& coder) {
     std::vector<String> allowed = attributeValueClasses();
     allowed.push_back(kTableClass);
     auto table = coder.decodeObjectOfClasses_forKey(allowed, "NSAttributeTable").objectAs<AttributeTable>();
-    const Array runs = coder.decodeArrayForKey("NSRuns").value_or(Array());
-    if (runs.size() % 2 != 0) corruptRuns("come in pairs");
-    runs_ = AttributeRuns(string_.length(), nullptr);
+    // Read as numbers and appended run after run: a text of millions of runs
+    // is neither made into archive values nor looked up run by run.
+    const auto runs = coder.containsValueForKey("NSRuns") ? coder.decodeIntegersForKey("NSRuns") : std::vector<Integer>();
+    if (!runs) corruptRuns("hold numbers");
+    if (runs->size() % 2 != 0) corruptRuns("come in pairs");
+    AttributeRuns::Appender appender;
     Integer position = 0;
-    for (size_t i = 0; i < runs.size(); i += 2) {
-        const Id& length = runs[i];
-        const Id& index = runs[i + 1];
-        if (!length.isNumber() || !index.isNumber()) corruptRuns("hold numbers");
-        const Integer runLength = length.integerValue();
-        const Integer entry = index.integerValue();
+    for (size_t i = 0; i < runs->size(); i += 2) {
+        const Integer runLength = (*runs)[i];
+        const Integer entry = (*runs)[i + 1];
         if (runLength <= 0 || runLength > string_.length() - position) corruptRuns("fit the string");
         if (!table || entry < 0 || entry >= static_cast<Integer>(table->attributes.size())) corruptRuns("name known attributes");
-        runs_.setAttributes(MakeRange(position, runLength), table->attributes[static_cast<size_t>(entry)]);
+        appender.append(runLength, table->attributes[static_cast<size_t>(entry)]);
         position += runLength;
     }
     if (position != string_.length()) corruptRuns("cover the string");
+    runs_ = appender.finish();
 }
 
 }  // namespace ns
