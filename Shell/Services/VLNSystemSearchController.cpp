@@ -59,9 +59,8 @@ VLNSystemSearchScreenPtr VLNSystemSearchController::pScreen() {
 ns::String VLNSystemSearchController::text(const ns::String& key) {
     auto bundle = ns::Bundle::mainBundle();
     if (!bundle) return key;
-    ns::String found = bundle->localizedStringForKey_value_table(key, std::nullopt, ns::String(u"SystemSearch"));
-    if (found.isEqualToString(key)) found = bundle->localizedStringForKey_value_table(key, std::nullopt, std::nullopt);
-    return found;
+    if (auto found = bundle->textForKey_table(key, ns::String(u"SystemSearch"))) return *found;
+    return bundle->localizedStringForKey_value_table(key, std::nullopt, std::nullopt);
 }
 
 // ---- switches --------------------------------------------------------------------

@@ -25,8 +25,7 @@ ns::String paddedTitle(const ns::String& title) {
 }  // namespace
 
 ns::String NYXAlertLocalizedText(const ns::String& key, const ns::String& fallback) {
-    ns::String text = ns::Bundle::mainBundle()->localizedStringForKey_value_table(key, ns::String(u""), std::nullopt);
-    return (text.length() == 0 || text == key) ? fallback : text;
+    return ns::Bundle::mainBundle()->localizedStringForKey_value_table(key, fallback, std::nullopt);
 }
 
 namespace NYXAlertList {

@@ -1,6 +1,7 @@
 #include "Platform/Foundation/Services/Bundle.hpp"
 
 #include "Platform/Foundation/Services/FileManager.hpp"
+#include "Platform/Foundation/Services/MissingTexts.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
 #include "Platform/Foundation/Services/PropertyListJSON.hpp"
@@ -184,8 +185,7 @@ const Bundle::Table& Bundle::table(const String& language, const String& name) c
     return tables_.emplace(cacheKey, std::move(texts)).first->second;
 }
 
-String Bundle::localizedStringForKey_value_table(const String& key, const std::optional<String>& value,
-                                                 const std::optional<String>& tableName) const {
+std::optional<String> Bundle::textForKey_table(const String& key, const std::optional<String>& tableName) const {
     const String name = tableName && !tableName->isEmpty() ? *tableName : String("Localizable");
     const std::vector<String> preferred = preferredLocalizations();
     std::vector<String> languages;
@@ -195,7 +195,15 @@ String Bundle::localizedStringForKey_value_table(const String& key, const std::o
         const Table& texts = table(language, name);
         if (auto found = texts.find(key); found != texts.end()) return found->second;
     }
-    return value && !value->isEmpty() ? *value : key;
+    return std::nullopt;
+}
+
+String Bundle::localizedStringForKey_value_table(const String& key, const std::optional<String>& value,
+                                                 const std::optional<String>& tableName) const {
+    if (auto text = textForKey_table(key, tableName)) return *text;
+    if (value && !value->isEmpty() && *value != key) return *value;
+    recordMissingText(tableName && !tableName->isEmpty() ? *tableName : String("Localizable"), key);
+    return key;
 }
 
 String Bundle::description() const {

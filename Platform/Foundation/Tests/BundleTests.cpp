@@ -1,8 +1,16 @@
 #include "Platform/Testing/TestData.hpp"
 #include "Platform/Foundation/Services/Bundle.hpp"
+#include "Platform/Foundation/Services/MissingTexts.hpp"
 #include "Platform/Testing/LogCapture.hpp"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 using ns::Bundle;
 using ns::String;
@@ -46,12 +54,37 @@ TEST_F(BundleTest, LooksUpTextsInThePreferredLanguage) {
     }
     EXPECT_EQ(bundle_->localizedStringForKey_value_table("VLN_Missing", String("Fallback"), std::nullopt), String("Fallback"));
     EXPECT_EQ(bundle_->localizedStringForKey_value_table("VLN_Missing", String(""), std::nullopt), String("VLN_Missing"));
+    // Every key that came back as itself is a missing text, once each; the fallback and the probe record none.
+    EXPECT_EQ(bundle_->textForKey_table("VLN_NoFallbackWanted", std::nullopt), std::nullopt);
+    EXPECT_EQ(ns::takeMissingTexts(), (std::vector<ns::MissingText>{{"Localizable", "VLN_General_NoSuchKey"},
+                                                                    {"Dockra", "DX_NoSuchKey"},
+                                                                    {"NoSuchTable", "VLN_General_Untitled"},
+                                                                    {"Localizable", "VLN_Missing"}}));
+}
+
+// A key shown as itself goes, once per process, to the file the sessions
+// name in $VELMORA_MISSING_TEXTS; a fallback equal to the key is the key shown.
+TEST_F(BundleTest, MissingTextsGoToTheNamedFileOnce) {
+    const std::string file = ::testing::TempDir() + "missing-texts-" + std::to_string(getpid()) + ".txt";
+    std::remove(file.c_str());
+    setenv("VELMORA_MISSING_TEXTS", file.c_str(), 1);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(bundle_->localizedStringForKey_value_table("VLN_OnlyShownOnce", "VLN_OnlyShownOnce", String("Dockra")),
+                  String("VLN_OnlyShownOnce"));
+    }
+    unsetenv("VELMORA_MISSING_TEXTS");
+    std::ifstream lines(file);
+    std::string all((std::istreambuf_iterator<char>(lines)), std::istreambuf_iterator<char>());
+    std::remove(file.c_str());
+    EXPECT_EQ(all, "no text for the text key \"VLN_OnlyShownOnce\" in the table \"Dockra\"\n");
+    EXPECT_EQ(ns::takeMissingTexts(), (std::vector<ns::MissingText>{{"Dockra", "VLN_OnlyShownOnce"}}));
 }
 
 TEST_F(BundleTest, BrokenTableIsLoggedAndReadsAsEmpty) {
     ns::testing::LogCapture log;
     Bundle::setPreferredLanguages({"Base"});
     EXPECT_EQ(bundle_->localizedStringForKey_value_table("VLN_Broken", std::nullopt, std::nullopt), String("VLN_Broken"));
+    EXPECT_EQ(ns::takeMissingTexts(), (std::vector<ns::MissingText>{{"Localizable", "VLN_Broken"}}));
     ASSERT_FALSE(log.lines().empty());
     EXPECT_NE(log.lines()[0].find("is no JSON object"), std::string::npos);
 }

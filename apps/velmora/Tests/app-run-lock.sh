@@ -7,12 +7,13 @@
 # lets it go, and the kernel's lock table (/proc/locks) shows when the run
 # holds the lock and when a command is blocked waiting for it.
 velmora=$1
+. "$(dirname "$0")/missing-texts.sh"
 home=$2
 lockfile=$home/Library/velmora.lock
 fifo=$home.steps
 rm -f "$fifo"
 mkfifo "$fifo" || { echo "FAILED: no pipe $fifo"; exit 1; }
-trap 'rm -f "$fifo"' EXIT
+trap 'missingTextsStatus=$?; rm -f "$fifo"; missingTextsCheck $missingTextsStatus' EXIT
 
 # lockTable ARROW PID: the lock file's line of PID in the lock table, held
 # (ARROW empty) or waited for (ARROW "-> ").

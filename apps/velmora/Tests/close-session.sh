@@ -6,6 +6,7 @@
 # leaves one backup of its text, and the next launch announces it once.
 set -u
 velmora=$1
+. "$(dirname "$0")/missing-texts.sh"
 home=$2
 rm -rf "$home"
 V() { VELMORA_LOG=0 "$velmora" --home "$home" "$@"; }

@@ -6,6 +6,7 @@
 # usage: epub-hostile-books.sh VELMORA HOME MAKE-BOOKS.py
 set -u
 velmora=$1
+. "$(dirname "$0")/missing-texts.sh"
 home=$2
 maker=$3
 token="velmora$$"

@@ -6,6 +6,7 @@
 # usage: epub-hostile.sh VELMORA HOME CHAPTER.xhtml
 set -u
 velmora=$1
+. "$(dirname "$0")/missing-texts.sh"
 home=$2
 chapter=$3
 rm -rf "$home"

@@ -9,6 +9,7 @@
 # usage: home-modes.sh VELMORA HOME
 set -u
 velmora=$1
+. "$(dirname "$0")/missing-texts.sh"
 home=$2
 work="$home.work"
 rm -rf "$home" "$work"

@@ -5,6 +5,7 @@
 # A library that cannot be loaded makes its feature fail with a message
 # that names it. Arguments: velmora, the loopback server, a home, a text file.
 velmora=$1
+. "$(dirname "$0")/missing-texts.sh"
 serve=$2
 home=$3
 text=$4

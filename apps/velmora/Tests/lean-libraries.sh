@@ -8,6 +8,7 @@
 # record (LD_DEBUG=files) lists every object a process maps.
 # Arguments: velmora-lean, a home, a text file, a DOC file, an HTML file.
 lean=$1
+. "$(dirname "$0")/missing-texts.sh"
 home=$2
 text=$3
 doc=$4

@@ -5,6 +5,7 @@
 # oversized file.
 set -u
 velmora=$1
+. "$(dirname "$0")/missing-texts.sh"
 home=$2
 rm -rf "$home"
 V() { VELMORA_LOG=0 "$velmora" --home "$home" "$@"; }

@@ -5,6 +5,7 @@
 # usage: parallel-recents.sh VELMORA HOME
 set -u
 velmora=$1
+. "$(dirname "$0")/missing-texts.sh"
 home=$2
 count=20
 rm -rf "$home"

@@ -8,6 +8,7 @@ home=$2
 sample=$3
 transcript=$home.transcript
 rm -rf "$home" "$transcript"
+. "$(dirname "$0")/missing-texts.sh"
 V() { "$velmora" --home "$home" "$@"; }
 # runSteps STEPS: one app run of STEPS (printf escapes) on the home.
 runSteps() { printf "$1" | "$velmora" --home "$home" run -; }

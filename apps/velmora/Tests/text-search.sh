@@ -5,6 +5,7 @@
 # Arguments: the velmora program, a scratch folder, the fixture.
 set -u
 velmora=$1
+. "$(dirname "$0")/missing-texts.sh"
 scratch=$2
 fixture=$3
 rm -rf "$scratch"

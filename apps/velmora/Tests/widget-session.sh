@@ -7,6 +7,7 @@
 # Arguments: the velmora program, a scratch folder.
 set -u
 velmora=$1
+. "$(dirname "$0")/missing-texts.sh"
 scratch=$2
 rm -rf "$scratch"
 mkdir -p "$scratch"

@@ -6,6 +6,7 @@
 # usage: worddb-packages.sh VELMORA OUTPUT_FOLDER
 set -u
 velmora=$1
+. "$(dirname "$0")/missing-texts.sh"
 out=$2
 rm -rf "$out"
 mkdir -p "$out/home"

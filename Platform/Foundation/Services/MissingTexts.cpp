@@ -1,0 +1,61 @@
+#include "Platform/Foundation/Services/MissingTexts.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <set>
+#include <utility>
+
+namespace ns {
+
+namespace {
+
+struct Record {
+    std::mutex mutex;
+    std::vector<MissingText> untaken;
+    std::set<std::pair<std::string, std::string>> written;  // (table, key) already in the file and on stderr
+};
+
+Record& record() {
+    static Record shared;
+    return shared;
+}
+
+// One whole line per write, appended: several processes of one session share the file.
+void appendLine(const std::string& path, const std::string& line) {
+    if (path != "-") {
+        if (std::FILE* file = std::fopen(path.c_str(), "a")) {
+            std::fputs(line.c_str(), file);
+            std::fclose(file);
+        }
+    }
+    std::fputs(line.c_str(), stderr);
+}
+
+}  // namespace
+
+std::string missingTextLine(const MissingText& missing) {
+    return "no text for the text key \"" + std::string(missing.key.UTF8String()) + "\" in the table \"" +
+           std::string(missing.table.UTF8String()) + "\"";
+}
+
+void recordMissingText(const String& table, const String& key) {
+    MissingText missing{table, key};
+    Record& shared = record();
+    std::lock_guard lock(shared.mutex);
+    if (std::find(shared.untaken.begin(), shared.untaken.end(), missing) == shared.untaken.end())
+        shared.untaken.push_back(missing);
+    const char* path = std::getenv("VELMORA_MISSING_TEXTS");
+    if (!path || !*path) return;
+    if (!shared.written.emplace(table.UTF8String(), key.UTF8String()).second) return;
+    appendLine(path, missingTextLine(missing) + "\n");
+}
+
+std::vector<MissingText> takeMissingTexts() {
+    Record& shared = record();
+    std::lock_guard lock(shared.mutex);
+    return std::exchange(shared.untaken, {});
+}
+
+}  // namespace ns

@@ -1,0 +1,35 @@
+// Text keys that reached the screen as themselves. The localizer gives a key
+// back as its own text when no table it reads has the key and the caller
+// named no fallback; every such look-up lands here, so that the tests and
+// the end-to-end sessions can fail on a key that has no text, however the
+// key was made (a literal, a key built from parts, a key read from a table
+// or from data).
+//
+// $VELMORA_MISSING_TEXTS names a file that receives one line per key and
+// table, the first time the process misses it ("-": no file), and the same
+// line goes to stderr: the sessions read the file, CTest the output of the
+// programs it runs itself.
+#pragma once
+
+#include "Platform/Foundation/Values/String.hpp"
+
+#include <vector>
+
+namespace ns {
+
+struct MissingText {
+    String table;
+    String key;
+    bool operator==(const MissingText&) const = default;
+};
+
+// Notes one look-up whose key was shown as its text.
+void recordMissingText(const String& table, const String& key);
+// The keys missed since the last take, each once, first missed first; the
+// record is empty afterwards.
+std::vector<MissingText> takeMissingTexts();
+// "no text for the text key "KEY" in the table "TABLE"": the line of the
+// record file and of stderr.
+std::string missingTextLine(const MissingText& missing);
+
+}  // namespace ns
