@@ -40,7 +40,7 @@ ui::ViewControllerPtr shownOverPages(const VLNRootViewController& root) {
 
 std::shared_ptr<ui::KeyCommand> VLNRootViewController::keyCommandWithInput_modifierFlags_action_discoverabilityTitle(
     const ns::String& input, ns::Integer flags, const ns::String& action, const ns::String& title) {
-    return ui::KeyCommand::keyCommandWithInput_modifierFlags_action_discoverabilityTitle(input, flags, action, ns::LocalizedString(title));
+    return ui::KeyCommand::keyCommandWithInput_modifierFlags_action_discoverabilityTitle(input, flags, action, title);
 }
 
 bool VLNRootViewController::presentedViewControllerIsKindOfClass(const ns::String& className) const {
@@ -87,7 +87,8 @@ std::vector<std::shared_ptr<ui::KeyCommand>> VLNRootViewController::keyCommands(
     };
     std::vector<std::shared_ptr<ui::KeyCommand>> commands;
     for (const auto& row : rows)
-        if (row.offered) commands.push_back(keyCommandWithInput_modifierFlags_action_discoverabilityTitle(row.input, row.flags, cRootAction, row.title));
+        if (row.offered) commands.push_back(keyCommandWithInput_modifierFlags_action_discoverabilityTitle(row.input, row.flags, cRootAction,
+                                                                                                   ns::LocalizedString(row.title)));
     return commands;
 }
 

@@ -9,6 +9,7 @@
 #include "Editor/Store/VLNRemoteDocument.hpp"
 #include "Platform/Foundation/Runtime/SharedInstance.hpp"
 #include "Platform/Foundation/Services/Bundle.hpp"
+#include "Platform/Foundation/Services/MissingTexts.hpp"
 #include "Platform/Foundation/Services/UserDefaults.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
@@ -59,7 +60,7 @@ VLNSystemSearchScreenPtr VLNSystemSearchController::pScreen() {
 ns::String VLNSystemSearchController::text(const ns::String& key) {
     auto bundle = ns::Bundle::mainBundle();
     if (!bundle) return key;
-    if (auto found = bundle->textForKey_table(key, ns::String(u"SystemSearch"))) return *found;
+    if (auto found = ns::textForKeyIfAny(*bundle, key, ns::String(u"SystemSearch"))) return *found;
     return bundle->localizedStringForKey_value_table(key, std::nullopt, std::nullopt);
 }
 

@@ -185,7 +185,8 @@ const Bundle::Table& Bundle::table(const String& language, const String& name) c
     return tables_.emplace(cacheKey, std::move(texts)).first->second;
 }
 
-std::optional<String> Bundle::textForKey_table(const String& key, const std::optional<String>& tableName) const {
+String Bundle::localizedStringForKey_value_table(const String& key, const std::optional<String>& value,
+                                                 const std::optional<String>& tableName) const {
     const String name = tableName && !tableName->isEmpty() ? *tableName : String("Localizable");
     const std::vector<String> preferred = preferredLocalizations();
     std::vector<String> languages;
@@ -195,14 +196,9 @@ std::optional<String> Bundle::textForKey_table(const String& key, const std::opt
         const Table& texts = table(language, name);
         if (auto found = texts.find(key); found != texts.end()) return found->second;
     }
-    return std::nullopt;
-}
-
-String Bundle::localizedStringForKey_value_table(const String& key, const std::optional<String>& value,
-                                                 const std::optional<String>& tableName) const {
-    if (auto text = textForKey_table(key, tableName)) return *text;
     if (value && !value->isEmpty() && *value != key) return *value;
-    recordMissingText(tableName && !tableName->isEmpty() ? *tableName : String("Localizable"), key);
+    // The key itself reaches the screen.
+    recordMissingText(name, key);
     return key;
 }
 

@@ -52,13 +52,9 @@ public:
 
     // The text of the key in the table (nil: "Localizable") of the first
     // preferred language, then of the development language. A missing key
-    // gives the value when it is not empty, else the key itself; a key given
-    // back as itself is a missing text (MissingTexts.hpp).
+    // gives the value when it is not empty, else the key itself.
     String localizedStringForKey_value_table(const String& key, const std::optional<String>& value,
                                              const std::optional<String>& table) const;
-    // The same look-up for callers that choose their own stand-in: nil when
-    // no table has the key, and nothing is recorded.
-    std::optional<String> textForKey_table(const String& key, const std::optional<String>& table) const;
 
     String description() const override;
     explicit Bundle(String path) : path_(std::move(path)) {}

@@ -1,5 +1,7 @@
 #include "Platform/Foundation/Services/MissingTexts.hpp"
 
+#include "Platform/Foundation/Services/Bundle.hpp"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,9 @@ struct Record {
     std::vector<MissingText> untaken;
     std::set<std::pair<std::string, std::string>> written;  // (table, key) already in the file and on stderr
 };
+
+// Set while textForKeyIfAny looks up: its caller shows no key.
+thread_local bool probing = false;
 
 Record& record() {
     static Record shared;
@@ -41,6 +46,7 @@ std::string missingTextLine(const MissingText& missing) {
 }
 
 void recordMissingText(const String& table, const String& key) {
+    if (probing) return;
     MissingText missing{table, key};
     Record& shared = record();
     std::lock_guard lock(shared.mutex);
@@ -50,6 +56,14 @@ void recordMissingText(const String& table, const String& key) {
     if (!path || !*path) return;
     if (!shared.written.emplace(table.UTF8String(), key.UTF8String()).second) return;
     appendLine(path, missingTextLine(missing) + "\n");
+}
+
+std::optional<String> textForKeyIfAny(const Bundle& bundle, const String& key, const std::optional<String>& table) {
+    probing = true;
+    String text = bundle.localizedStringForKey_value_table(key, std::nullopt, table);
+    probing = false;
+    if (text == key) return std::nullopt;
+    return text;
 }
 
 std::vector<MissingText> takeMissingTexts() {

@@ -13,9 +13,12 @@
 
 #include "Platform/Foundation/Values/String.hpp"
 
+#include <optional>
 #include <vector>
 
 namespace ns {
+
+class Bundle;
 
 struct MissingText {
     String table;
@@ -31,5 +34,9 @@ std::vector<MissingText> takeMissingTexts();
 // "no text for the text key "KEY" in the table "TABLE"": the line of the
 // record file and of stderr.
 std::string missingTextLine(const MissingText& missing);
+
+// The bundle's text of the key in the table, nil when no table has it: a
+// look-up whose caller shows a stand-in of its own records nothing.
+std::optional<String> textForKeyIfAny(const Bundle& bundle, const String& key, const std::optional<String>& table);
 
 }  // namespace ns

@@ -55,7 +55,8 @@ TEST_F(BundleTest, LooksUpTextsInThePreferredLanguage) {
     EXPECT_EQ(bundle_->localizedStringForKey_value_table("VLN_Missing", String("Fallback"), std::nullopt), String("Fallback"));
     EXPECT_EQ(bundle_->localizedStringForKey_value_table("VLN_Missing", String(""), std::nullopt), String("VLN_Missing"));
     // Every key that came back as itself is a missing text, once each; the fallback and the probe record none.
-    EXPECT_EQ(bundle_->textForKey_table("VLN_NoFallbackWanted", std::nullopt), std::nullopt);
+    EXPECT_EQ(ns::textForKeyIfAny(*bundle_, "VLN_NoFallbackWanted", std::nullopt), std::nullopt);
+    EXPECT_EQ(ns::textForKeyIfAny(*bundle_, "VLN_General_Untitled", std::nullopt), String("Untitled"));
     EXPECT_EQ(ns::takeMissingTexts(), (std::vector<ns::MissingText>{{"Localizable", "VLN_General_NoSuchKey"},
                                                                     {"Dockra", "DX_NoSuchKey"},
                                                                     {"NoSuchTable", "VLN_General_Untitled"},

@@ -13,10 +13,10 @@ open() { printf "$1" | V panel open --script -; }
 save() { printf "$1" | V panel save --name Notes --ext txt --from "$sample" --script -; }
 
 expect 0 '^/Notes/a.txt EditOriginalFile None 5$' open 'tap-row #2\nwait 0.5\ntap-row Notes\nwait 0.5\ntap-row a.txt\ntap-tool Open\nwait 1\n'
-expect 0 '"context":"None","mode":"Copy"' sh -c "printf 'tap-row #2\nwait 0.5\ntap-row Notes\nwait 0.5\ntap-row a.txt\ntap-tool DX_OpenCopy\nwait 1\n' | '$velmora' --home '$home' panel open --script - --json -o '$home/copy.txt'"
+expect 0 '"context":"None","mode":"Copy"' sh -c "printf 'tap-row #2\nwait 0.5\ntap-row Notes\nwait 0.5\ntap-row a.txt\ntap-tool Open Copy\nwait 1\n' | '$velmora' --home '$home' panel open --script - --json -o '$home/copy.txt'"
 expect 0 '' cmp "$home/copy.txt" "$docs/Notes/a.txt"
 # A file the app cannot edit is previewed; declining the download gives no bytes.
-expect 0 '^/scan.pdf Preview None -$' sh -c "printf 'tap-row #2\nwait 0.5\ntap-row scan.pdf\ntap-tool DX_Preview\nwait 1\n' | '$velmora' --home '$home' panel open --download no --script -"
+expect 0 '^/scan.pdf Preview None -$' sh -c "printf 'tap-row #2\nwait 0.5\ntap-row scan.pdf\ntap-tool Preview\nwait 1\n' | '$velmora' --home '$home' panel open --download no --script -"
 expect 1 '^cancelled$' sh -c "printf 'tap-item Cancel\n' | '$velmora' --home '$home' panel open --script -"
 expect 1 'the panel is still open after the script' sh -c "printf 'wait 0\n' | '$velmora' --home '$home' panel open --script -"
 expect 1 '^velmora: line 1: ' sh -c "printf 'tap-tool Nothing\n' | '$velmora' --home '$home' panel open --script -"
