@@ -130,6 +130,23 @@ endfunction()
 # "Platform/Testing/TestData.hpp"). The folder's absolute path lives in one
 # generated source per executable, so every other file compiles the same in
 # any clone and the compiler cache serves it across clones and work trees.
+# The app's text tables, gathered as the app's Resources gathers them: a
+# test program's main bundle until a test chooses one of its own, so that a
+# screen a test shows has the app's texts, and a key without one fails it
+# (Platform/Testing/MissingTextsCheck.hpp).
+set(VELMORA_TEST_TEXTS ${CMAKE_BINARY_DIR}/TestTexts)
+foreach(table IN ITEMS
+    en.lproj/Localizable.json:Editor/Resources de.lproj/Localizable.json:Editor/Resources
+    en.lproj/Dockra.json:Dockra/Core/Resources en.lproj/Dictionary.json:Dictionary/Resources
+    en.lproj/SystemSearch.json:Shell/Resources)
+  string(REPLACE ":" ";" table ${table})
+  list(GET table 0 file)
+  list(GET table 1 folder)
+  get_filename_component(language ${VELMORA_TEST_TEXTS}/${file} DIRECTORY)
+  file(MAKE_DIRECTORY ${language})
+  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder}/${file} ${VELMORA_TEST_TEXTS}/${file} SYMBOLIC)
+endforeach()
+
 # NOT_LISTED builds the program without handing its tests to CTest (a
 # program that a check of its own runs and judges).
 function(add_subsystem_tests)
@@ -149,8 +166,8 @@ const std::string& ns::testing::testDataDirectory() {
     static const std::string directory = \"@ARG_DATA_DIR@\";
     return directory;
 }
-// Every test of the program fails on a text key shown as its own text.
-[[maybe_unused]] static const bool missingTextsChecked = (ns::testing::installMissingTextsCheck(), true);
+// The app's texts; every test of the program fails on a text key shown as its own text.
+[[maybe_unused]] static const bool missingTextsChecked = (ns::testing::installMissingTextsCheck(\"@VELMORA_TEST_TEXTS@\"), true);
 " @ONLY)
   add_executable(${ARG_NAME} ${ARG_SOURCES} ${data_source})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} PlatformTesting GTest::gtest GTest::gmock)

@@ -3,10 +3,14 @@
 #include "Platform/Foundation/Runtime/NotificationCenter.hpp"
 #include "Platform/Foundation/Services/Bundle.hpp"
 #include "Platform/Foundation/Values/Clock.hpp"
+#include "Platform/Testing/MissingTextsCheck.hpp"
+#include "Platform/Testing/TestFiles.hpp"
 #include "Platform/Text/ParagraphStyle.hpp"
 #include "Platform/UI/Keyboard.hpp"
 #include "Platform/UI/Storyboard.hpp"
 #include "Platform/UI/Window.hpp"
+
+#include <filesystem>
 
 void RecordingEnvironment::reportCategory_action_label_value(const ns::String& category, const ns::String& action,
                                                              const ns::String& label, std::optional<ns::Integer> value) {
@@ -39,7 +43,12 @@ void AccessoryTest::SetUp() {
     UITest::SetUp();
     fakes = VLNEditorFakes::install();
     VLNTextView::installDefaultParagraphStyle();
-    ns::Bundle::setMainBundlePath(ns::String(ACCESSORY_RESOURCES_DIR));
+    // The bar's resources (its beep, the dictionary pages) with the app's texts.
+    const std::string bundle = sandboxHome() + "/Bundle";
+    for (const auto& resource : std::filesystem::directory_iterator(ACCESSORY_RESOURCES_DIR))
+        ns::testing::makeLink(resource.path().string(), bundle + "/" + resource.path().filename().string());
+    ns::testing::linkAppTexts(bundle);
+    ns::Bundle::setMainBundlePath(ns::String(bundle));
     environment = std::make_shared<RecordingEnvironment>();
     VLNAccessoryEnvironment::set(environment);
 }

@@ -14,6 +14,7 @@
 #include "Platform/Foundation/Runtime/DispatchQueue.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
+#include "Platform/Testing/MissingTextsCheck.hpp"
 
 #include <string>
 #include <vector>
@@ -160,6 +161,7 @@ private:
         files().copyItemAtPath_toPath_error(DOCKRA_RESOURCES_DIR "/DockraBundle.bundle",
                                             bundle.stringByAppendingPathComponent("DockraBundle.bundle"), nullptr);
         write(bundle.stringByAppendingPathComponent("Info.json"), R"({"CFBundleIdentifier": "test.velmora.editor"})");
+        ns::testing::linkAppTexts(bundle.UTF8String());
         ns::Bundle::setMainBundlePath(bundle);
     }
 };

@@ -131,9 +131,9 @@ TEST_F(VLNTextViewEditMenuTests, CommandBIAndUStyleTheSelectionAndOneUndoTakesEa
 }
 
 TEST_F(VLNTextViewEditMenuTests, CommandKeysOnlyWhileFirstResponderUnderTheMainScreen) {
-    const std::vector<std::string> seven = {"VLN_KeyShort_Dic",        "VLN_KeyShort_CurrentFind", "VLN_KeyShort_CurrentReplace",
-                                            "VLN_KeyShort_FindToolbar", "VLN_KeyShort_FindNext",    "VLN_KeyShort_ReplaceAndFind",
-                                            "VLN_KeyShort_CloseEdit"};
+    const std::vector<std::string> seven = {"Dictionary",         "Use selection for search", "Use selection for replace",
+                                            "Search and replace", "Find next",                "Replace and find next",
+                                            "Hide keyboard"};
     fakes.appShell->rootViewController = true;
     EXPECT_TRUE(view->keyCommands().empty());
     ASSERT_TRUE(view->becomeFirstResponder());
@@ -143,7 +143,7 @@ TEST_F(VLNTextViewEditMenuTests, CommandKeysOnlyWhileFirstResponderUnderTheMainS
         return command->matchesInput_modifierFlags(u"e", ui::KeyModifierCommand);
     });
     ASSERT_NE(find, commands.end());
-    EXPECT_EQ((*find)->discoverabilityTitle()->UTF8String(), std::string("VLN_KeyShort_CurrentFind"));
+    EXPECT_EQ((*find)->discoverabilityTitle()->UTF8String(), std::string("Use selection for search"));
     EXPECT_EQ((*find)->action().UTF8String(), std::string("keyCommandTextViewExec:"));
     fakes.appShell->rootViewController = false;
     EXPECT_TRUE(titles(view->keyCommands()).empty());

@@ -1,8 +1,11 @@
 #include "Platform/Testing/MissingTextsCheck.hpp"
 
+#include "Platform/Foundation/Services/Bundle.hpp"
 #include "Platform/Foundation/Services/MissingTexts.hpp"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace ns::testing {
 
@@ -20,14 +23,34 @@ class MissingTextsCheck : public ::testing::EmptyTestEventListener {
     }
 };
 
+std::string& appTextsFolder() {
+    static std::string folder;
+    return folder;
+}
+
 }  // namespace
 
-void installMissingTextsCheck() {
-    static const bool installed = [] {
+void installMissingTextsCheck(const char* appTexts) {
+    static const bool installed = [appTexts] {
+        appTextsFolder() = appTexts;
+        Bundle::setMainBundlePath(String(appTexts));
         ::testing::UnitTest::GetInstance()->listeners().Append(new MissingTextsCheck);
         return true;
     }();
     (void)installed;
+}
+
+void linkAppTexts(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (const auto& language : fs::directory_iterator(appTextsFolder(), error)) {
+        const fs::path target = fs::path(folder) / language.path().filename();
+        fs::create_directories(target, error);
+        for (const auto& table : fs::directory_iterator(language.path(), error)) {
+            if (!fs::exists(target / table.path().filename(), error))
+                fs::create_symlink(fs::canonical(table.path(), error), target / table.path().filename(), error);
+        }
+    }
 }
 
 }  // namespace ns::testing

@@ -96,7 +96,7 @@ TEST_F(RootToolbarTest, OnlyTheStartPageEnablesCloseButNotShareOrOverview) {
     EXPECT_FALSE(root->pEditButton->isEnabled());
     EXPECT_TRUE(root->pAddPageButton->isEnabled());
     // No Save As, no Export, no Edit and no page steps with the start page alone.
-    EXPECT_EQ(commandTitles(), (std::vector<std::string>{"VLN_KeyShort_New", "VLN_KeyShort_Open", "VLN_KeyShort_Close"}));
+    EXPECT_EQ(commandTitles(), (std::vector<std::string>{"New page", "Open", "Close page"}));
 }
 
 TEST_F(RootToolbarTest, KeyCommandsFollowEditingAndPresentedScreens) {

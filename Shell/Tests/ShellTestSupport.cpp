@@ -1,6 +1,7 @@
 #include "Shell/Tests/ShellTestSupport.hpp"
 
 #include "Platform/Foundation/Services/Bundle.hpp"
+#include "Platform/Testing/MissingTextsCheck.hpp"
 #include "Platform/Testing/TestData.hpp"
 #include "Platform/Testing/TestFiles.hpp"
 #include "Platform/Text/FontCatalogInstall.hpp"
@@ -20,8 +21,7 @@ void ShellTest::useBundleVersion(const std::string& shortVersion, const std::str
     const std::string folder = ns::testing::homePath("bundle-" + build);
     ns::testing::writeFile(folder + "/Info.json",
                            R"({"CFBundleShortVersionString": ")" + shortVersion + R"(", "CFBundleVersion": ")" + build + R"("})");
-    ns::testing::writeFile(folder + "/en.lproj/Localizable.json",
-                           R"({"VLN_Dialog_On": "On", "VLN_Dialog_Off": "Off", "VLN_Settings_Title": "Settings"})");
+    ns::testing::linkAppTexts(folder);
     ns::testing::makeLink(TEST_DATA_DIR + "/Resources/Settings.bundle", folder + "/Settings.bundle");
     ns::testing::makeLink(TEST_DATA_DIR + "/Resources/ZV_Ext_ED.txt", folder + "/ZV_Ext_ED.txt");
     // The storage library finds the model of its own store here.

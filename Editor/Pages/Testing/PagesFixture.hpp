@@ -30,6 +30,7 @@
 #include "Platform/UI/Application.hpp"
 #include "Platform/UI/Testing/UITest.hpp"
 #include "Platform/UI/Window.hpp"
+#include "Platform/Testing/MissingTextsCheck.hpp"
 #include "Toolkit/Alerts/NYXAlertView.hpp"
 #include "Editor/TextView/VLNTextView.hpp"
 
@@ -207,6 +208,7 @@ private:
         files.copyItemAtPath_toPath_error(DOCKRA_RESOURCES_DIR "/DockraBundle.bundle", bundle.stringByAppendingPathComponent("DockraBundle.bundle"), nullptr);
         ns::Data::fromString(R"({"CFBundleIdentifier": "test.velmora.pages"})")
             .writeToFile_options_error(bundle.stringByAppendingPathComponent("Info.json"), 0, nullptr);
+        ns::testing::linkAppTexts(bundle.UTF8String());
         ns::Bundle::setMainBundlePath(bundle);
     }
 

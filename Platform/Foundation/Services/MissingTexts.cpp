@@ -38,6 +38,16 @@ void appendLine(const std::string& path, const std::string& line) {
     std::fputs(line.c_str(), stderr);
 }
 
+// A key has the shape of one: letters, digits and "_.-" only, with an
+// underscore ("VLN_Dialog_OK"). A title written as plain words ("OK", "Press
+// me", a server's status text) stands for itself by design.
+bool hasTheShapeOfAKey(const std::string& key) {
+    if (key.find('_') == std::string::npos) return false;
+    return std::all_of(key.begin(), key.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.' || c == '-';
+    });
+}
+
 }  // namespace
 
 std::string missingTextLine(const MissingText& missing) {
@@ -46,7 +56,7 @@ std::string missingTextLine(const MissingText& missing) {
 }
 
 void recordMissingText(const String& table, const String& key) {
-    if (probing) return;
+    if (probing || !hasTheShapeOfAKey(key.UTF8String())) return;
     MissingText missing{table, key};
     Record& shared = record();
     std::lock_guard lock(shared.mutex);

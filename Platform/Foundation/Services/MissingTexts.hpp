@@ -1,9 +1,10 @@
 // Text keys that reached the screen as themselves. The localizer gives a key
 // back as its own text when no table it reads has the key and the caller
-// named no fallback; every such look-up lands here, so that the tests and
-// the end-to-end sessions can fail on a key that has no text, however the
+// named no fallback; every such look-up of a key-shaped key ("VLN_Dialog_OK":
+// letters, digits and "_.-" with an underscore) lands here, so that the tests
+// and the end-to-end sessions can fail on a key that has no text, however the
 // key was made (a literal, a key built from parts, a key read from a table
-// or from data).
+// or from data). A title written as plain words ("OK") stands for itself.
 //
 // $VELMORA_MISSING_TEXTS names a file that receives one line per key and
 // table, the first time the process misses it ("-": no file), and the same
@@ -26,7 +27,7 @@ struct MissingText {
     bool operator==(const MissingText&) const = default;
 };
 
-// Notes one look-up whose key was shown as its text.
+// Notes one look-up whose key was shown as its text (keys of a key's shape only).
 void recordMissingText(const String& table, const String& key);
 // The keys missed since the last take, each once, first missed first; the
 // record is empty afterwards.

@@ -54,7 +54,10 @@ TEST_F(BundleTest, LooksUpTextsInThePreferredLanguage) {
     }
     EXPECT_EQ(bundle_->localizedStringForKey_value_table("VLN_Missing", String("Fallback"), std::nullopt), String("Fallback"));
     EXPECT_EQ(bundle_->localizedStringForKey_value_table("VLN_Missing", String(""), std::nullopt), String("VLN_Missing"));
-    // Every key that came back as itself is a missing text, once each; the fallback and the probe record none.
+    // A title in plain words stands for itself.
+    EXPECT_EQ(bundle_->localizedStringForKey_value_table("Press me", std::nullopt, std::nullopt), String("Press me"));
+    // Every key that came back as itself is a missing text, once each; the
+    // fallback, the probe and the plain words record none.
     EXPECT_EQ(ns::textForKeyIfAny(*bundle_, "VLN_NoFallbackWanted", std::nullopt), std::nullopt);
     EXPECT_EQ(ns::textForKeyIfAny(*bundle_, "VLN_General_Untitled", std::nullopt), String("Untitled"));
     EXPECT_EQ(ns::takeMissingTexts(), (std::vector<ns::MissingText>{{"Localizable", "VLN_General_NoSuchKey"},
