@@ -108,9 +108,9 @@ TEST_F(DictionaryPageTests, ListsCollapseAtKAndExpandToM) {
         const char* last;
     } cases[] = {
         {5, 0, 5, "word4"},                // exactly K: all, no more button
-        {6, 0, 5, "VLN_Dic_MoreButton"},   // K + 1: K and a more button
-        {30, 4, 25, "VLN_Dic_LessButton"}, // expanded: up to M, then less
-        {7, 4, 7, "VLN_Dic_LessButton"},
+        {6, 0, 5, "more%E2%80%A6"},        // K + 1: K and a more button ("more…")
+        {30, 4, 25, "less"},               // expanded: up to M, then less
+        {7, 4, 7, "less"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.count);
@@ -127,7 +127,7 @@ TEST_F(DictionaryPageTests, ListsCollapseAtKAndExpandToM) {
     }
     EXPECT_TRUE(panel->getWordBubbles_withClass_maxItems({}, 4, 25).isEmpty());
     const auto more = withClass(parse(panel->getWordBubbles_withClass_maxItems(entries(numbered(6)), 5, 25)), "c5");
-    EXPECT_EQ(more.back().href, "more-c5-VLN_Dic_MoreButton");
+    EXPECT_EQ(more.back().href, "more-c5-more%E2%80%A6");
 }
 
 TEST_F(DictionaryPageTests, CompletionListFallsBackToTheFirstFilledMode) {

@@ -133,7 +133,7 @@ TEST_F(DictionaryPanelTests, ExternalButtonsOpenTheCurrentWord) {
     auto panel = open(u"", 0);
     panel->pCurrentWord = u"AT&T";
     VLNDictionaryExternalLookups::clearOpenedAddresses();
-    tap(*panel, "external-c10-VLN_Dic_WiktionaryButton");
+    tap(*panel, "external-c10-Wiktionary");
     tap(*panel, "external-c10-Unknown");
     const auto opened = VLNDictionaryExternalLookups::openedAddresses();
     ASSERT_EQ(opened.size(), 1u);
@@ -175,7 +175,7 @@ TEST_F(DictionaryPanelTests, SessionsReachThePagesLinksByCommandAndWord) {
     std::string dump;
     for (const auto& member : panel->panelJSONMembers()) dump += member + "\n";
     for (const char* expected : {"{\"command\": \"learn\"", "{\"command\": \"\", \"word\": \"house\"}",
-                                 "{\"command\": \"external\", \"word\": \"VLN_Dic_WiktionaryButton\"}"})
+                                 "{\"command\": \"external\", \"word\": \"Wiktionary\"}"})
         EXPECT_NE(dump.find(expected), std::string::npos) << expected << "\n" << dump;
 
     const struct {
@@ -197,7 +197,7 @@ TEST_F(DictionaryPanelTests, SessionsReachThePagesLinksByCommandAndWord) {
 
     // An outside service opens the current word; a bubble replaces it.
     VLNDictionaryExternalLookups::clearOpenedAddresses();
-    EXPECT_FALSE(VLNAccessoryDictionarySteps::run(*panel, u"link external VLN_Dic_WiktionaryButton"));
+    EXPECT_FALSE(VLNAccessoryDictionarySteps::run(*panel, u"link external Wiktionary"));
     ASSERT_EQ(VLNDictionaryExternalLookups::openedAddresses().size(), 1u);
     EXPECT_TRUE(VLNDictionaryExternalLookups::openedAddresses()[0].hasSuffix(u"/wiki/hous"));
     EXPECT_FALSE(VLNAccessoryDictionarySteps::run(*panel, u"link word house"));

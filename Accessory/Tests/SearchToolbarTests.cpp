@@ -116,7 +116,7 @@ TEST_F(SearchToolbarTests, ReplaceAllOfManyHitsShowsProgressFirstAndUndoesInOneS
     search->triggerReplaceWithMode(Search::cReplaceAllTag);
     auto alert = driver().topAlert();
     ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->title, ns::String(u"VLN_Search_ButtonReplaceAll"));
+    EXPECT_EQ(alert->title, ns::String(u"Replace All"));
     driver().tapAlertButton(1);
     advanceBy(0.35);  // the alert's dismissal
     // The progress display is up; the work starts a second later.
@@ -167,7 +167,7 @@ TEST_F(SearchToolbarTests, CatastrophicPatternEndsInTheInvalidPatternAlertAndRep
     EXPECT_EQ(search->pLastFailure, VLNAccessorySearchFailure::TooSlow);
     auto alert = driver().topAlert();
     ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->title, ns::String(u"VLN_Search_InvalidPatternTitle"));
+    EXPECT_EQ(alert->title, ns::String(u"Invalid search pattern"));
     EXPECT_EQ(view->text(), text);
 }
 
@@ -230,7 +230,7 @@ TEST_F(SearchToolbarTests, ReplaceHintShowsOnceAcrossARestart) {
     advanceBy(0.3);
     auto alert = driver().topAlert();
     ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->title, ns::String(u"VLN_Search_ButtonReplace"));
+    EXPECT_EQ(alert->title, ns::String(u"Replace"));
     EXPECT_FALSE(bar->isSearchToolbarVisible());
     driver().tapAlertButton(0);
     advanceBy(0.3);

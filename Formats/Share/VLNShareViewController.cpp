@@ -9,6 +9,7 @@
 #include "Platform/Foundation/Runtime/NotificationCenter.hpp"
 #include "Platform/Foundation/Services/Bundle.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
+#include "Platform/Foundation/Services/MissingTexts.hpp"
 #include "Platform/Services/Controllers/SocialComposeSheet.hpp"
 #include "Platform/Services/MailOutbox.hpp"
 #include "Platform/UI/NavigationController.hpp"
@@ -243,9 +244,9 @@ ui::TableViewCellPtr VLNShareViewController::tableView_cellForRowAtIndexPath(ui:
         const ns::String detail = *value(u"Detail");
         ns::String shown = ns::LocalizedString(detail);
         if (isPreviewPage()) {
-            const ns::String previewKey = detail.stringByAppendingString(u"-PV");
-            const ns::String previewText = ns::LocalizedString(previewKey);
-            if (previewText != previewKey) shown = previewText;
+            // A preview page's own wording where the table has one.
+            if (auto previewText = ns::textForKeyIfAny(*ns::Bundle::mainBundle(), detail.stringByAppendingString(u"-PV"), std::nullopt))
+                shown = *previewText;
         }
         cell->detailTextLabel()->setText(shown);
         cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Default);

@@ -27,8 +27,10 @@ protected:
     VLNExportMetaDataOption declare(const ns::String& key, ns::UInteger type, bool optional = false,
                                     std::optional<ns::String> defaultValue = std::nullopt, std::optional<ns::String> choices = std::nullopt,
                                     const ns::String& placeholder = u"", const ns::String& section = u"SectionA") {
+        // The row is labelled with its storage key in words ("MetaData Date"), a text of its own.
         return list->addMetaOptionWithLabelLocalizeKey_andDescriptionLocalizeKey_andPlaceholderLocalizeKey_andSectionLocalizeKey_andDefaultValue_andValue_andIsOptional_andStorageKey_andType_andShouldReturnBlock(
-            key, u"Desc", placeholder, section, defaultValue, choices, optional, key, type, nullptr);
+            key.stringByReplacingOccurrencesOfString_withString(u"_", u" "), u"Desc", placeholder, section, defaultValue, choices, optional,
+            key, type, nullptr);
     }
     // Opens the detail screen of the option in row `row` of the first section.
     std::shared_ptr<VLNExportMetaDataDetailViewController> openDetail(ns::Integer row, ns::Integer section = 0) {
@@ -273,7 +275,7 @@ TEST_F(MetaDataEditorTest, ScriptsDriveTheListAndItsDetailScreens) {
     ns::ErrorPtr error;
     // Each Back waits for the pop to finish before the list takes taps again.
     auto script = ui::testing::StepScript::read("tap-row title\ntype-field value My Book\ntap-item Back\nwait 1\n"
-                                                "tap-row MetaData_Date\npick-date 2020-02-29\ntap-item Back\nwait 1\n"
+                                                "tap-row MetaData Date\npick-date 2020-02-29\ntap-item Back\nwait 1\n"
                                                 "tap-row about\ntype-view Line one\\nLine two\ntap-item Back\nwait 1\n",
                                                 &error);
     ASSERT_TRUE(script) << error->localizedDescription().UTF8String();

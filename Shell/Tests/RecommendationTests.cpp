@@ -84,7 +84,7 @@ TEST_F(RecommendationTest, FirstInstallIsAskedOnlyAfterFourteenDaysAndFiveLaunch
     EXPECT_EQ(defaults().integerForKey(VLN_Settings_ActualBuildRetention), 5);
     advanceBy(8 * cDay + 10);  // the daily check on day 14 finds the build old enough
     ASSERT_EQ(topAlertTitle(), "😊");
-    EXPECT_EQ(topAlert()->message().value_or(u"").UTF8String().rfind("VLN_LikeTheApp_Opening", 0), 0u);
+    EXPECT_EQ(topAlert()->message().value_or(u"").UTF8String().rfind("Do you like ", 0), 0u);
     EXPECT_TRUE(prompt->isRecommendationInProgress());
 }
 
@@ -200,7 +200,7 @@ TEST_F(RecommendationTest, WithoutAMailAccountTheFeedbackEndsWithTheNotReadyAler
     tap(2);
     advanceBy(0.6);
     ASSERT_TRUE(topAlert());
-    EXPECT_EQ(topAlert()->message().value_or(u"").UTF8String(), "VLN_Share_Email_NotReady");
+    EXPECT_EQ(topAlert()->message().value_or(u"").UTF8String(), "No mail account set up");
     EXPECT_FALSE(prompt->isRecommendationInProgress());
     EXPECT_FALSE(defaults().boolForKey(VLN_LikeTheApp_UserWrites));
 }
@@ -214,7 +214,7 @@ TEST_F(RecommendationTest, ThePlatformsOutboxDecidesWhetherFeedbackCanBeWritten)
     prompt->writeEmail();
     runUntilIdle();
     ASSERT_TRUE(topAlert());
-    EXPECT_EQ(topAlert()->message().value_or(u"").UTF8String(), "VLN_Share_Email_NotReady");
+    EXPECT_EQ(topAlert()->message().value_or(u"").UTF8String(), "No mail account set up");
     EXPECT_FALSE(root->presentedViewController());
     tap(0);
 

@@ -2,6 +2,7 @@
 // picking up the new proxies, themed tables, the popover arrow and the
 // themed screen base.
 #include "Platform/Foundation/Runtime/NotificationCenter.hpp"
+#include "Platform/Foundation/Services/MissingTexts.hpp"
 #include "Platform/UI/Appearance.hpp"
 #include "Platform/UI/ImageView.hpp"
 #include "Platform/UI/Testing/UITest.hpp"
@@ -215,6 +216,7 @@ TEST_F(ThemeManagerTests, ThemedScreenAppliesTheThemeThenTheTextsAndFollowsTheSt
     screen->view();
     EXPECT_EQ(screen->labelColourAtLoad, manager->currentTheme()->pLabelTextColor());
     EXPECT_EQ(screen->themedLabel->text(), ns::String(u"VLN_Untranslated_Key")) << "a key without translation stays";
+    EXPECT_EQ(ns::takeMissingTexts(), (std::vector<ns::MissingText>{{u"Localizable", u"VLN_Untranslated_Key"}}));
     EXPECT_EQ(screen->preferredStatusBarStyle(), VLNStatusBarStyleDarkContent);
     manager->useThemeWithID(VLNThemeIDSepia);
     EXPECT_EQ(screen->preferredStatusBarStyle(), VLNStatusBarStyleLightContent) << "read again, no new screen";

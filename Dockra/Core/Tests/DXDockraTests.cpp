@@ -104,7 +104,7 @@ TEST_F(DXDockraTest, RootFoldersNamesAndIcons) {
 
     EXPECT_EQ(kit->nameForStorageType(DXStorageTypeLocal), String("On My Device"));
     EXPECT_EQ(kit->shortNameForStorageType(DXStorageTypeLocal), String("Device"));
-    EXPECT_EQ(kit->nameForStorageType(DXStorageTypeWebDAV), String("DX_StorageNameWebDAV"));  // no text: the key
+    EXPECT_EQ(kit->nameForStorageType(DXStorageTypeWebDAV), String("WebDAV"));
     EXPECT_FALSE(kit->nameForStorageType("DXStorageTypeFloppy"));
     EXPECT_EQ(kit->iconImageNameForStorageType(DXStorageTypeGoogleDrive), String("FM_GoogleDrive"));
     EXPECT_FALSE(kit->iconImageNameForStorageType(String("")));

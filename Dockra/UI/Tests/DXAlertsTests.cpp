@@ -21,7 +21,7 @@ protected:
 TEST_F(DXAlertsTests, BusyAlertCompletesOnTheCancelTapButNotOnADismissalFromCode) {
     std::vector<std::string> calls;
     showBusyAlertWithTitle_message_andCompletion(u"Copying", u"a.txt", recordTitlesInto(calls));
-    EXPECT_EQ(shownAlertButtons(), std::vector<ns::String>{u"DX_Cancel"});
+    EXPECT_EQ(shownAlertButtons(), std::vector<ns::String>{u"Cancel"});
     ASSERT_TRUE(tapAlertButtonAndSettle(0));
     EXPECT_EQ(calls, std::vector<std::string>{"Copying:0"});
 
@@ -43,8 +43,8 @@ TEST_F(DXAlertsTests, CustomAlertAddsTheErrorButtonAndReportsThroughTheInformati
     };
     const Case cases[] = {
         {"retry and skip with error", ns::String(u"Stop"), {u"Retry", u"Skip"}, true,
-         {u"Stop", u"Retry     ", u"Skip      ", u"DX_Button_ErrorInfo"}},
-        {"error button alone", std::nullopt, {}, true, {u"DX_Ok", u"DX_Button_ErrorInfo"}},
+         {u"Stop", u"Retry     ", u"Skip      ", u"Error Details"}},
+        {"error button alone", std::nullopt, {}, true, {u"OK", u"Error Details"}},
         {"no error, no extra button", ns::String(u"Stop"), {u"Retry"}, false, {u"Stop", u"Retry     "}},
     };
     for (const auto& c : cases) {
@@ -60,11 +60,11 @@ TEST_F(DXAlertsTests, CustomAlertAddsTheErrorButtonAndReportsThroughTheInformati
             EXPECT_TRUE(calls.empty()) << "the information alert answers instead";
             auto info = driver().topAlert();
             ASSERT_TRUE(info);
-            EXPECT_EQ(info->title, ns::String(u"DX_Title_ErrorInfo"));
+            EXPECT_EQ(info->title, ns::String(u"Error Details"));
             EXPECT_EQ(info->message, ns::String(u"Disk full"));
-            EXPECT_EQ(info->buttonTitles, std::vector<ns::String>{u"DX_Ok"});
+            EXPECT_EQ(info->buttonTitles, std::vector<ns::String>{u"OK"});
             ASSERT_TRUE(tapAlertButtonAndSettle(0));
-            EXPECT_EQ(calls, std::vector<std::string>{"DX_Title_ErrorInfo:0"});
+            EXPECT_EQ(calls, std::vector<std::string>{"Error Details:0"});
         } else {
             EXPECT_EQ(calls, std::vector<std::string>{"Failed:" + std::to_string(last)});
         }

@@ -30,44 +30,44 @@ TEST_F(DXBrowserAlertsTests, EveryAlertHasItsTitleMessageAndButtons) {
     };
     const std::vector<Case> cases = {
         {"listing", [](auto& t) { showFolderListingErrorAlertWithCompletion_andError(nullptr, t.error()); },
-         "DX_Error|DX_ErrorWhileListingFolder|DX_Ok,DX_Button_ErrorInfo"},
+         "Error|The folder could not be listed.|OK,Error Details"},
         {"listing without error", [](auto&) { showFolderListingErrorAlertWithCompletion_andError(nullptr, nullptr); },
-         "DX_Error|DX_ErrorWhileListingFolder|DX_Ok"},
+         "Error|The folder could not be listed.|OK"},
         {"creating", [](auto& t) { showFolderCreatingErrorAlertWithCompletion_andError(nullptr, t.error()); },
-         "DX_Error|DX_ErrorWhileCreatingFolder|DX_Ok,DX_Button_ErrorInfo"},
+         "Error|The folder could not be created.|OK,Error Details"},
         {"folder renaming", [](auto& t) { showFolderRenamingErrorAlertWithCompletion_andError(nullptr, t.error()); },
-         "DX_Error|DX_ErrorWhileRenamingFolder|DX_Ok,DX_Button_ErrorInfo"},
+         "Error|The folder could not be renamed.|OK,Error Details"},
         {"folder deleting", [](auto& t) { showFolderDeletingErrorAlertWithCompletion_andError(nullptr, t.error()); },
-         "DX_Error|DX_ErrorWhileDeletingFolder|DX_Ok,DX_Button_ErrorInfo"},
+         "Error|The folder could not be deleted.|OK,Error Details"},
         {"file renaming", [](auto& t) { showFileRenamingErrorAlertWithCompletion_andError(nullptr, t.error()); },
-         "DX_Error|DX_ErrorWhileRenamingFile|DX_Ok,DX_Button_ErrorInfo"},
+         "Error|The file could not be renamed.|OK,Error Details"},
         {"file deleting", [](auto& t) { showFileDeletingErrorAlertWithCompletion_andError(nullptr, t.error()); },
-         "DX_Error|DX_ErrorWhileDeletingFile|DX_Ok,DX_Button_ErrorInfo"},
+         "Error|The file could not be deleted.|OK,Error Details"},
         {"copying", [](auto& t) { showCopyingFilesErrorAlertWithCompletion_andError(nullptr, t.error()); },
-         "DX_Error|DX_ErrorWhileCopyingFiles|DX_Ok,DX_Button_ErrorInfo"},
+         "Error|The files could not be copied.|OK,Error Details"},
         {"moving", [](auto& t) { showMovingFilesErrorAlertWithCompletion_andError(nullptr, t.error()); },
-         "DX_Error|DX_ErrorWhileMovingFiles|DX_Ok,DX_Button_ErrorInfo"},
+         "Error|The files could not be moved.|OK,Error Details"},
         {"authorizing error", [](auto& t) { showAuthorizingStorageErrorAlertWithCompletion_andError(nullptr, t.error()); },
-         "DX_Error|DX_ErrorWhileAuthorizing|DX_Ok,DX_Button_ErrorInfo"},
-        {"message key", [](auto& t) { showErrorAlertWithLocalizedMessageKey_andCompletion_andError(u"DX_Custom", nullptr, t.error()); },
-         "DX_Error|DX_Custom|DX_Ok,DX_Button_ErrorInfo"},
+         "Error|Signing in failed.|OK,Error Details"},
+        {"message key", [](auto& t) { showErrorAlertWithLocalizedMessageKey_andCompletion_andError(u"DX_Alert_Message_FolderDoesNotExist", nullptr, t.error()); },
+         "Error|The folder no longer exists.|OK,Error Details"},
         {"not supported ignores the error", [](auto& t) { showOperationNotSupportedErrorAlertWithCompletion_andError(nullptr, t.error()); },
-         "DX_Error|DX_ErrorOperationNotSupported|DX_Ok"},
-        {"authorizing", [](auto&) { showAuthorizingStorageAlertWithCompletion(nullptr); }, "DX_AuthorizingStorage||DX_Ok"},
+         "Error|This storage cannot do that.|OK"},
+        {"authorizing", [](auto&) { showAuthorizingStorageAlertWithCompletion(nullptr); }, "Signing In…||OK"},
         {"busy with title", [](auto&) { showBusyAlertWithTitle_message_andCompletion(u"Working", u"a.txt", nullptr); },
-         "Working|a.txt|DX_Cancel"},
-        {"busy with message", [](auto&) { showBusyAlertWithMessage_andCompletion(u"Uploading", nullptr); }, "Uploading||DX_Cancel"},
-        {"busy with key", [](auto&) { showBusyAlertWithLocalizedMessageKey_andCompletion(u"DX_Busy", nullptr); }, "DX_Busy||DX_Cancel"},
+         "Working|a.txt|Cancel"},
+        {"busy with message", [](auto&) { showBusyAlertWithMessage_andCompletion(u"Uploading", nullptr); }, "Uploading||Cancel"},
+        {"busy with key", [](auto&) { showBusyAlertWithLocalizedMessageKey_andCompletion(u"DX_SavingFile", nullptr); }, "Saving File||Cancel"},
         {"file exists", [](auto&) { showFileWithName_alreadyExistAlertWithCompletion(u"a.txt", nullptr); },
-         "|A file named “a.txt” already exists.|DX_Ok"},
+         "|A file named “a.txt” already exists.|OK"},
         {"folder exists", [](auto&) { showFolderWithName_alreadyExistAlertWithCompletion(u"Notes", nullptr); },
-         "|A folder named “Notes” already exists.|DX_Ok"},
-        {"moving file", [](auto&) { showMovingFileAlertWithFileName_andCompletion(u"b.txt", nullptr); }, "DX_MovingFile|b.txt|DX_Cancel"},
-        {"empty name", [](auto&) { showNameIsEmptyMessageWithCompletion(nullptr); }, "DX_InvalidName_Title|DX_NameMustNotBeEmpty|DX_Ok"},
+         "|A folder named “Notes” already exists.|OK"},
+        {"moving file", [](auto&) { showMovingFileAlertWithFileName_andCompletion(u"b.txt", nullptr); }, "Moving File|b.txt|Cancel"},
+        {"empty name", [](auto&) { showNameIsEmptyMessageWithCompletion(nullptr); }, "Invalid Name|The name must not be empty.|OK"},
         {"prefix", [](auto&) { showNameHasInvalidPrefixAlertWithCompletion(nullptr); },
-         "DX_InvalidName_Title|DX_InvalidNamePrefix_Message|DX_Ok"},
+         "Invalid Name|A name must not begin with a dot.|OK"},
         {"characters", [](auto&) { showNameContainsIllegalCharactersAlertWithCompletion(nullptr); },
-         "DX_InvalidName_Title|DX_NameContainsIllegalCharacters_Message|DX_Ok"},
+         "Invalid Name|A name must not contain “/” or “\\”.|OK"},
     };
     for (const auto& c : cases) {
         c.show(*this);
@@ -80,7 +80,7 @@ TEST_F(DXBrowserAlertsTests, EveryAlertHasItsTitleMessageAndButtons) {
 TEST_F(DXBrowserAlertsTests, ErrorInformationShowsTheDescriptionAndReportsIndexZero) {
     showFileDeletingErrorAlertWithCompletion_andError(record(), error());
     answerAlert(1);
-    EXPECT_EQ(alertLine(), "DX_Title_ErrorInfo|disk on fire|DX_Ok");
+    EXPECT_EQ(alertLine(), "Error Details|disk on fire|OK");
     EXPECT_TRUE(calls.empty());
     answerAlert(0);
     EXPECT_EQ(calls, std::vector<ns::Integer>{0});
@@ -90,14 +90,14 @@ TEST_F(DXBrowserAlertsTests, ErrorInformationShowsTheDescriptionAndReportsIndexZ
     showCustomAlertWithTitle_andMessage_andCancelButton_andOtherButtons_andError_andCompletionCallback(
         u"T", u"M", std::nullopt, {u"One", u"Two"}, error(), record());
     EXPECT_EQ(driver().topAlert()->buttonTitles.size(), 4u);
-    EXPECT_EQ(driver().topAlert()->buttonTitles[3], ns::String(u"DX_Button_ErrorInfo"));
+    EXPECT_EQ(driver().topAlert()->buttonTitles[3], ns::String(u"Error Details"));
     answerAlert(1);
     EXPECT_EQ(calls, std::vector<ns::Integer>{1});
     EXPECT_EQ(alertLine(), "");
 }
 
 TEST_F(DXBrowserAlertsTests, BusyAlertCompletesOnlyWhenTheUserCancels) {
-    auto alert = showBusyAlertWithLocalizedMessageKey_andCompletion(u"DX_Busy", record());
+    auto alert = showBusyAlertWithLocalizedMessageKey_andCompletion(u"DX_SavingFile", record());
     alert->dismissAnimated(false);
     runUntilIdle();
     EXPECT_TRUE(calls.empty());
@@ -122,13 +122,13 @@ TEST_F(DXNamePromptTests, RefusesUnusableNamesAndShowsThePromptAgainWithTheText)
         const char* refusal;  // the refusal's message key, or "" when accepted
     };
     const std::vector<Case> cases = {
-        {"", "DX_NameMustNotBeEmpty"},
-        {".", "DX_InvalidNamePrefix_Message"},
-        {"..", "DX_InvalidNamePrefix_Message"},
-        {".hidden", "DX_InvalidNamePrefix_Message"},
-        {"./a", "DX_InvalidNamePrefix_Message"},  // the prefix wins over the characters
-        {"a/b", "DX_NameContainsIllegalCharacters_Message"},
-        {"a\\b", "DX_NameContainsIllegalCharacters_Message"},
+        {"", "The name must not be empty."},
+        {".", "A name must not begin with a dot."},
+        {"..", "A name must not begin with a dot."},
+        {".hidden", "A name must not begin with a dot."},
+        {"./a", "A name must not begin with a dot."},  // the prefix wins over the characters
+        {"a/b", "A name must not contain “/” or “\\”."},
+        {"a\\b", "A name must not contain “/” or “\\”."},
         {" ", ""},
         {"ends with a dot.", ""},
         {" spaced ", ""},
@@ -138,7 +138,7 @@ TEST_F(DXNamePromptTests, RefusesUnusableNamesAndShowsThePromptAgainWithTheText)
         prompt();
         answerPrompt(c.text);
         if (*c.refusal) {
-            EXPECT_EQ(alertLine(), std::string("DX_InvalidName_Title|") + c.refusal + "|DX_Ok") << c.text;
+            EXPECT_EQ(alertLine(), std::string("Invalid Name|") + c.refusal + "|OK") << c.text;
             EXPECT_TRUE(results.empty()) << c.text;
             answerAlert(0);
             EXPECT_EQ(promptText(), c.text) << "the prompt comes back with the refused text";

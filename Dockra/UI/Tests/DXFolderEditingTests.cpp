@@ -121,10 +121,10 @@ TEST_F(DXFolderEditingTests, ATakenNameOfEitherKindShowsTheExistsAlertAndTheProm
         const char* alert;
     };
     const std::vector<Case> cases = {
-        {"report.txt", "report", "|A file named “report.txt” already exists.|DX_Ok"},   // its own name
-        {"Archive", "Archive", "|A folder named “Archive” already exists.|DX_Ok"},       // its own name
-        {"notes", "Archive", "|A folder named “Archive” already exists.|DX_Ok"},        // a file onto a folder
-        {"Archive", "notes", "|A file named “notes” already exists.|DX_Ok"},            // a folder onto a file
+        {"report.txt", "report", "|A file named “report.txt” already exists.|OK"},   // its own name
+        {"Archive", "Archive", "|A folder named “Archive” already exists.|OK"},       // its own name
+        {"notes", "Archive", "|A folder named “Archive” already exists.|OK"},        // a file onto a folder
+        {"Archive", "notes", "|A file named “notes” already exists.|OK"},            // a folder onto a file
     };
     for (const auto& c : cases) {
         rename(*screen, c.item, c.typed);
@@ -149,11 +149,11 @@ TEST_F(DXFolderEditingTests, NewFolderProposesAFreeNumberedNameAndRefusesTakenNa
 
     // The file's name is refused too; the flow starts again with a fresh proposal.
     ASSERT_TRUE(driver().tapBarButtonItem(screen->pNewFolderButtonItem()));
-    EXPECT_EQ(alertLine(), "DX_CreateNewFolder|DX_EnterFolderName|DX_Cancel,DX_Create");
+    EXPECT_EQ(alertLine(), "New Folder|Enter a name for the folder.|Cancel,Create");
     EXPECT_EQ(promptText(), "New Folder 2");
     answerPrompt("New Folder 2");
     advanceBy(DXFolderViewController::cPromptDelay);
-    EXPECT_EQ(alertLine(), "|A file named “New Folder 2” already exists.|DX_Ok");
+    EXPECT_EQ(alertLine(), "|A file named “New Folder 2” already exists.|OK");
     answerAlert(0);
     EXPECT_EQ(promptText(), "New Folder 2");
     answerPrompt("Fresh");
@@ -182,7 +182,7 @@ TEST_F(DXFolderEditingTests, CancellingTheBusyAlertOfADeleteChangesNothing) {
     posted_->clear();
     ASSERT_TRUE(driver().deleteRow(screen->pTableView(), {0, 0}));
     runUntilIdle();
-    EXPECT_EQ(alertLine(), "DX_DeletingFile|a.txt|DX_Cancel");
+    EXPECT_EQ(alertLine(), "Deleting File|a.txt|Cancel");
     auto request = lastRequest();
     EXPECT_EQ(request->call.operation, ns::String(u"delete"));
     answerAlert(0);
@@ -200,10 +200,10 @@ TEST_F(DXFolderEditingTests, FailuresShowTheirOperationsAlerts) {
         const char* alert;
     };
     const std::vector<Case> cases = {
-        {"delete not supported", DXErrorCodeOperationNotSupported, false, "DX_Error|DX_ErrorOperationNotSupported|DX_Ok"},
-        {"delete failed", DXErrorCodeUnknown, false, "DX_Error|DX_ErrorWhileDeletingFile|DX_Ok,DX_Button_ErrorInfo"},
+        {"delete not supported", DXErrorCodeOperationNotSupported, false, "Error|This storage cannot do that.|OK"},
+        {"delete failed", DXErrorCodeUnknown, false, "Error|The file could not be deleted.|OK,Error Details"},
         {"creation not supported", DXErrorCodeOperationNotSupported, true,
-         "DX_Error|DX_ErrorWhileCreatingFolder|DX_Ok,DX_Button_ErrorInfo"},
+         "Error|The folder could not be created.|OK,Error Details"},
     };
     for (const auto& c : cases) {
         auto screen = show(scriptedFolder());

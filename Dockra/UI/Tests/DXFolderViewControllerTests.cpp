@@ -185,7 +185,7 @@ TEST_F(DXFolderViewControllerTests, ListingFailuresGoHomeTellOfAMissingFolderOrS
         posted_->clear();
         complete({}, NSError_Additions::dockraErrorWithCode_andMessage(c.code, u"failed"));
         EXPECT_EQ(postedNames(), c.posted) << c.name;
-        EXPECT_EQ(alertLine(), c.alert ? "DX_Error|DX_ErrorWhileListingFolder|DX_Ok,DX_Button_ErrorInfo" : "") << c.name;
+        EXPECT_EQ(alertLine(), c.alert ? "Error|The folder could not be listed.|OK,Error Details" : "") << c.name;
         if (c.alert) {
             EXPECT_EQ(screen->navigationItem()->rightBarButtonItems(), screen->pRightBarButtonItems()) << c.name;
             answerAlert(0);
@@ -257,7 +257,7 @@ TEST_F(DXFolderViewControllerTests, TheSelectionBarFollowsTheSelectionAndTheOrie
     EXPECT_EQ(screen->pSelectionViewHeight()->constant(), 44);
     EXPECT_EQ(screen->pTableViewBottomMargin()->constant(), 44);
     EXPECT_EQ(screen->pSelectedFilesLabel()->text(), ns::String(u"1 selected"));
-    EXPECT_EQ(screen->pClearSelectionButton()->accessibilityLabel(), ns::String(u"DX_VO_FileSelectionClearButton_Label"));
+    EXPECT_EQ(screen->pClearSelectionButton()->accessibilityLabel(), ns::String(u"Clear Selection"));
 
     driver().rotate(ui::InterfaceOrientation::LandscapeLeft);
     advanceBy(1);

@@ -89,12 +89,12 @@ TEST_F(OpenPanelTest, ToolbarOffersWhatTheFileAllows) {
         std::vector<std::string> tools;
     };
     const Case cases[] = {
-        {"Notes.TXT", DXStorageTypeLocal, DXOpenFileContextNone, false, {"DX_OpenCopy", "DX_Open"}},
-        {"Letter.docx", DXStorageTypeBox, DXOpenFileContextNone, false, {"DX_Import", "DX_Preview"}},
-        {"Note", DXStorageTypeEvernote, DXOpenFileContextNone, false, {"DX_Open"}},
-        {"scan.pdf", DXStorageTypeDropbox, DXOpenFileContextNone, true, {"DX_Select", "DX_Preview"}},
-        {"a.txt", DXStorageTypeBox, DXOpenFileContextRecentFile, true, {"DX_OpenCopy", "DX_Open"}},
-        {"a.txt", DXStorageTypeDropbox, DXOpenFileContextRecentFile, true, {"DX_ShowFolder", "DX_OpenCopy", "DX_Open"}},
+        {"Notes.TXT", DXStorageTypeLocal, DXOpenFileContextNone, false, {"Open Copy", "Open"}},
+        {"Letter.docx", DXStorageTypeBox, DXOpenFileContextNone, false, {"Import", "Preview"}},
+        {"Note", DXStorageTypeEvernote, DXOpenFileContextNone, false, {"Open"}},
+        {"scan.pdf", DXStorageTypeDropbox, DXOpenFileContextNone, true, {"Select", "Preview"}},
+        {"a.txt", DXStorageTypeBox, DXOpenFileContextRecentFile, true, {"Open Copy", "Open"}},
+        {"a.txt", DXStorageTypeDropbox, DXOpenFileContextRecentFile, true, {"Show Folder", "Open Copy", "Open"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name + std::string(" on ") + c.type.UTF8String());
@@ -136,14 +136,14 @@ TEST_F(OpenPanelTest, CopyAndImportNeverAskAndANoFinishesWithoutBytes) {
     auto file = scriptedFile("a.txt");
     panel_->chooseFile_withContext(file, DXOpenFileContextNone);
     download_ = false;
-    tapTool("DX_Open");
+    tapTool("Open");
     ASSERT_EQ(results_.size(), 1u);
     EXPECT_EQ(results_[0].file, file);
     EXPECT_FALSE(results_[0].contents);
     EXPECT_EQ(results_[0].mode, DXOpenFileModeEditOriginalFile);
     EXPECT_EQ(questions_, 1);
 
-    tapTool("DX_OpenCopy");
+    tapTool("Open Copy");
     EXPECT_EQ(questions_, 1) << "a copy is always downloaded";
     EXPECT_EQ(lastRequest()->call.operation, "download");
 }
@@ -151,8 +151,8 @@ TEST_F(OpenPanelTest, CopyAndImportNeverAskAndANoFinishesWithoutBytes) {
 TEST_F(OpenPanelTest, TheProgressAlertStaysAtLeastThreeTenthsOfASecond) {
     open();
     panel_->chooseFile_withContext(scriptedFile("a.txt"), DXOpenFileContextNone);
-    tapTool("DX_OpenCopy");
-    EXPECT_EQ(alertLine(), "DX_DownloadingFile|a.txt|DX_Cancel");
+    tapTool("Open Copy");
+    EXPECT_EQ(alertLine(), "Downloading File|a.txt|Cancel");
     advanceBy(0.1);
     lastRequest()->complete(ns::Id(ns::Data::fromString("abc")), nullptr);
     advanceBy(0.1);
@@ -163,7 +163,7 @@ TEST_F(OpenPanelTest, TheProgressAlertStaysAtLeastThreeTenthsOfASecond) {
     EXPECT_EQ(results_[0].mode, DXOpenFileModeCopy);
 
     // A slow download finishes as soon as it is in.
-    tapTool("DX_OpenCopy");
+    tapTool("Open Copy");
     advanceBy(2.0);
     lastRequest()->complete(ns::Id(ns::Data::fromString("abcd")), nullptr);
     runUntilIdle();
@@ -175,7 +175,7 @@ TEST_F(OpenPanelTest, AMissingRecentFileIsAnnouncedAsDeletedWithoutAResult) {
     ns::testing::NotificationRecorder deleted({DXDidDeleteFileNotification});
     auto file = scriptedFile("gone.txt");
     panel_->chooseFile_withContext(file, DXOpenFileContextRecentFile);
-    tapTool("DX_Open");
+    tapTool("Open");
     EXPECT_EQ(lastRequest()->call.operation, "info");
     lastRequest()->complete({}, NSError_Additions::fileDoesNotExistErrorWithFile(*file));
     advanceBy(1.0);
@@ -183,7 +183,7 @@ TEST_F(OpenPanelTest, AMissingRecentFileIsAnnouncedAsDeletedWithoutAResult) {
     ASSERT_EQ(deleted.notifications().size(), 1u);
     EXPECT_EQ(deleted.notifications()[0].object().object(), panel_);
     EXPECT_EQ(deleted.notifications()[0].userInfo().objectForKey(DXDidDeleteFileNotificationKeyFile).objectAs<DXFile>(), file);
-    EXPECT_EQ(alertLine(), "DX_Error|DX_Alert_Message_FileDoesNotExist|DX_Ok");
+    EXPECT_EQ(alertLine(), "Error|The file no longer exists.|OK");
 }
 
 TEST_F(OpenPanelTest, EventsOfAnotherPanelAreIgnoredButAnUnselectClearsTheToolbar) {
@@ -200,7 +200,7 @@ TEST_F(OpenPanelTest, EventsOfAnotherPanelAreIgnoredButAnUnselectClearsTheToolba
     panel_->chooseFile_withContext(scriptedFile("a.txt"), DXOpenFileContextNone);
     center.postNotificationName_object(DXFolderViewControllerDidUnselectFileNotification, ns::Id(stranger));
     EXPECT_FALSE(panel_->pSelectedFile());
-    EXPECT_EQ(tools(), (std::vector<std::string>{"[DX_SelectFile]"}));
+    EXPECT_EQ(tools(), (std::vector<std::string>{"[Select a file]"}));
 }
 
 TEST_F(OpenPanelTest, CancelFromTheStorageListGivesNothing) {
@@ -253,7 +253,7 @@ TEST_F(OpenPanelTest, AFilePickedInTheCloudDriveOpensWithItsBookmarkUnlessAccess
     lastRequest()->complete({}, NSError_Additions::dockraErrorWithCode_andMessage(DXErrorCodeSecurityScopedResourceAccess, u"no access"));
     advanceBy(1.0);
     EXPECT_EQ(results_.size(), 1u);
-    EXPECT_EQ(alertLine().rfind("DX_Error|DX_ErrorWhileOpeningFile|", 0), 0u) << alertLine();
+    EXPECT_EQ(alertLine().rfind("Error|The file could not be opened.|", 0), 0u) << alertLine();
 }
 
 }  // namespace

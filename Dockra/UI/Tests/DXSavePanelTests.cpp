@@ -37,7 +37,7 @@ protected:
     }
     // Save, the name typed, and the pause before the write.
     void saveAs(const char* name) {
-        tapTool("DX_SaveAs");
+        tapTool("Save As");
         answerPrompt(name);
         advanceBy(DXSaveFileViewController::cSaveDelay);
     }
@@ -78,7 +78,7 @@ TEST_F(SavePanelTest, OverwriteIsAskedAndAnsweredWithBothNotifications) {
     saveInto(scriptedFolder(), ns::Array{ns::Id(existing)});
     ns::testing::NotificationRecorder posted({DXDidOverwriteFileNotification, DXDidCreateNewFileNotification});
     saveAs("Notes");
-    EXPECT_EQ(alertLine(), "DX_OverwriteFile|DX_OverwriteFileMsg|DX_Cancel,DX_Overwrite");
+    EXPECT_EQ(alertLine(), "Overwrite File?|A file named “Notes.txt” already exists. Replace it?|Cancel,Overwrite ");
     const std::size_t requests = scripted_->requests.size();
     answerAlert(0);
     EXPECT_EQ(scripted_->requests.size(), requests) << "a cancelled overwrite wrote something";
@@ -102,7 +102,7 @@ TEST_F(SavePanelTest, AFileChangedOnTheServerSinceTheListingKeepsThePanelOpen) {
     answerAlert(1);
     lastRequest()->complete({}, NSError_Additions::dockraErrorWithCode_andMessage(DXErrorCodeWriteFailed, u"changed on the server"));
     advanceBy(1.0);
-    EXPECT_EQ(alertLine().rfind("DX_Error|DX_ErrorWhileSavingFile|", 0), 0u) << alertLine();
+    EXPECT_EQ(alertLine().rfind("Error|The file could not be saved.|", 0), 0u) << alertLine();
     EXPECT_EQ(results_, 0);
     EXPECT_TRUE(panel_->navigationController());
 }
@@ -138,7 +138,7 @@ TEST_F(SavePanelTest, ANameTheStorageFoundTakenIsListedAgainAndAsked) {
     EXPECT_EQ(lastRequest()->call.operation, "list");
     lastRequest()->complete(ns::Id(ns::Array{ns::Id(listedFile("Notes.txt"))}), nullptr);
     runUntilIdle();
-    EXPECT_EQ(alertLine(), "DX_OverwriteFile|DX_OverwriteFileMsg|DX_Cancel,DX_Overwrite");
+    EXPECT_EQ(alertLine(), "Overwrite File?|A file named “Notes.txt” already exists. Replace it?|Cancel,Overwrite ");
 }
 
 TEST_F(SavePanelTest, NoContentsWritesNothingAndKeepsThePanelOpen) {
@@ -147,14 +147,14 @@ TEST_F(SavePanelTest, NoContentsWritesNothingAndKeepsThePanelOpen) {
     saveAs("Notes");
     answerAlert(1);
     EXPECT_EQ(scripted_->requests.size(), requests);
-    EXPECT_EQ(alertLine().rfind("DX_Error|DX_ErrorWhileSavingFile|", 0), 0u) << alertLine();
+    EXPECT_EQ(alertLine().rfind("Error|The file could not be saved.|", 0), 0u) << alertLine();
     EXPECT_EQ(results_, 0);
 }
 
 TEST_F(SavePanelTest, NotesGetAPromptWithoutMessageAndNoExtension) {
     saveInto(scriptedFolder("", DXStorageTypeEvernote), ns::Array{});
-    tapTool("DX_SaveAs");
-    EXPECT_EQ(alertLine(), "DX_EnterFileName||DX_Cancel,DX_Save");
+    tapTool("Save As");
+    EXPECT_EQ(alertLine(), "File Name||Cancel,Save");
     answerPrompt("Notes");
     advanceBy(DXSaveFileViewController::cSaveDelay);
     EXPECT_EQ(panel_->pFileName(), ns::String(u"Notes"));

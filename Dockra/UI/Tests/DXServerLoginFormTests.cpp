@@ -38,7 +38,7 @@ protected:
 TEST_F(LoginFormTest, ConnectIsDimmedAndInertUntilEveryFieldIsFilled) {
     auto connect = form_->connectCell();
     EXPECT_EQ(connect->alpha(), 0.4);
-    EXPECT_EQ(form_->pServerTextField()->placeholder(), ns::String(u"DX_TFHint_ServerAddress"));
+    EXPECT_EQ(form_->pServerTextField()->placeholder(), ns::String(u"Server address"));
     EXPECT_FALSE(driver().tapRow(form_->tableView(), {1, 0}));
     type(form_->pServerTextField(), "h");
     type(form_->pUserTextField(), "ann");
@@ -81,7 +81,7 @@ TEST_F(LoginFormTest, TheTestStartsLaterAndANoURLServerFailsWithoutARequest) {
     runUntilIdle();
     ASSERT_TRUE(form_->lastError());
     EXPECT_EQ(form_->lastError()->code(), 0);
-    EXPECT_EQ(alertLine().substr(0, 9), "DX_Error|") << alertLine();
+    EXPECT_EQ(alertLine().substr(0, 6), "Error|") << alertLine();
     EXPECT_TRUE(connected_.empty());
     EXPECT_FALSE(storage_->isOpen());
 }

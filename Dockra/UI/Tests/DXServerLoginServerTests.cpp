@@ -141,7 +141,7 @@ TEST_P(ApacheLoginTest, AWrongThenARightPasswordCompletesTheWaitingOpens) {
     ASSERT_TRUE(waitForTest(*form));
     ASSERT_TRUE(form->lastError());
     EXPECT_EQ(form->lastError()->code(), 401) << form->lastError()->localizedDescription().UTF8String();
-    EXPECT_EQ(alertLine().substr(0, 9), "DX_Error|") << alertLine();
+    EXPECT_EQ(alertLine().substr(0, 6), "Error|") << alertLine();
     EXPECT_TRUE(opens_.empty()) << "the opens wait while the user corrects the password";
     EXPECT_TRUE(keychain_->readItems().items.empty());
     EXPECT_FALSE(storage_->isOpen());
@@ -179,7 +179,7 @@ protected:
         connect(*form);
         EXPECT_TRUE(form->isTesting());
         EXPECT_TRUE(form->pAuthorizingAlertView());
-        EXPECT_EQ(alertLine(), "DX_AuthorizingStorage||DX_Ok");
+        EXPECT_EQ(alertLine(), "Signing In…||OK");
         return form;
     }
     // A test that was not really stopped learns now that the server went away.
@@ -203,7 +203,7 @@ TEST_F(SilentServerTest, TheOwnCloudAlertsButtonStopsTheTestAndANewOneCanStart) 
     // Connect again: a new test runs while the form stays.
     connect(*form);
     EXPECT_TRUE(form->isTesting());
-    EXPECT_EQ(alertLine(), "DX_AuthorizingStorage||DX_Ok");
+    EXPECT_EQ(alertLine(), "Signing In…||OK");
     answerAlert(0);
 
     closeTheServerAndSettle();

@@ -111,7 +111,7 @@ TEST_F(StorageListTest, OpenStoragesComeFirstAndAnUnlinkedOneSlidesToTheClosedOn
     ASSERT_TRUE(list->pEditButton()->isEnabled());
     ASSERT_TRUE(driver().tapBarButtonItem(list->pEditButton()));
     EXPECT_EQ(list->pNavigationItem()->rightBarButtonItems(), (std::vector<ui::BarButtonItemPtr>{list->pDoneButton()}));
-    EXPECT_EQ(list->tableView_titleForDeleteConfirmationButtonForRowAtIndexPath({2, 0}), ns::String(u"DX_Unlink"));
+    EXPECT_EQ(list->tableView_titleForDeleteConfirmationButtonForRowAtIndexPath({2, 0}), ns::String(u"Sign Out"));
 
     const ns::Integer webdav = rowOf(DXStorageTypeWebDAV);
     ASSERT_TRUE(driver().deleteRow(list->tableView(), {2, webdav}));
@@ -151,7 +151,7 @@ TEST_F(StorageListTest, ICloudRowsAndClosedStoragesOfferNoUnlink) {
 TEST_F(StorageListTest, RetiredServicesAnswerWithTheirNoticeAndItsInfoButtonPostsTheirPage) {
     auto list = showList();
     ASSERT_TRUE(driver().tapRow(list->tableView(), {2, rowOf(DXStorageTypeOneDrive)}));
-    EXPECT_EQ(alertLine(), "DX_OneDriveEOL_Title|DX_OneDriveEOL_MsgNewSystem|DX_OneDriveEOL_OK,DX_OneDriveEOL_Info");
+    EXPECT_EQ(alertLine(), "OneDrive Is No Longer Offered|This app can no longer reach OneDrive itself. With the OneDrive app installed, its files can be opened through iCloud Drive.|OK,More Info ");
     ns::testing::NotificationRecorder pages({DXOpenURLInWebViewNotification});
     answerAlert(1);
     ASSERT_EQ(pages.names().size(), 1u);
@@ -161,7 +161,7 @@ TEST_F(StorageListTest, RetiredServicesAnswerWithTheirNoticeAndItsInfoButtonPost
     EXPECT_EQ(info.objectForKey(u"presentingVC").objectAs<DXStorageViewController>(), list);
 
     ASSERT_TRUE(driver().tapRow(list->tableView(), {2, rowOf(DXStorageTypeGoogleDrive)}));
-    EXPECT_EQ(alertLine().substr(0, 25), "DX_GoogleDriveEOL_Title|D");
+    EXPECT_EQ(alertLine().rfind("Google Drive Sign-In Is No Longer Offered|", 0), 0u) << alertLine();
     answerAlert(0);
     EXPECT_EQ(navigation_->viewControllers().size(), 1u);
 

@@ -5,6 +5,7 @@
 #include "Extensions/Widget/Tests/WidgetTestSupport.hpp"
 #include "Extensions/Widget/VLNWidgetStrings.hpp"
 #include "Extensions/Widget/VLNWidgetTextSearch.hpp"
+#include "Platform/Foundation/Services/MissingTexts.hpp"
 
 namespace {
 
@@ -215,6 +216,7 @@ TEST_F(WidgetExtractionTest, TextsComeFromTheExtensionsTablesInTheUsersLanguage)
         EXPECT_EQ(provider.getTextForConfiguration(intentFor(1), nullptr, VLNRotation::Leave, suite).UTF8String(), c.empty);
     }
     EXPECT_EQ(VLNWidgetLocalizedString(u"VLNW_NoSuchText"), ns::String(u"VLNW_NoSuchText"));
+    EXPECT_EQ(ns::takeMissingTexts(), (std::vector<ns::MissingText>{{u"Localizable", u"VLNW_NoSuchText"}}));
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ TEST_F(NYXAlertControllerTests, ProgressAlertPlacesTheSpinnerAndOffersCancelOnly
         std::vector<ns::String> buttons;
     };
     const Case cases[] = {
-        {"with cancel", ns::String(u"Copying"), true, u"Copying\n\n", 56, {u"Stop"}},
+        {"with cancel", ns::String(u"Copying"), true, u"Copying\n\n", 56, {u"Cancel"}},
         {"without cancel or message", std::nullopt, false, u"\u00A0\n\n", 20, {}},
     };
     for (const auto& c : cases) {
