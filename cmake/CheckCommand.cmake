@@ -15,7 +15,7 @@ execute_process(COMMAND ${COMMAND} ${ARGS} ${input_option} OUTPUT_VARIABLE outpu
 # expects: a refused command fails in order, with its own message.
 if(output MATCHES "==ERROR: [A-Za-z]+Sanitizer|WARNING: ThreadSanitizer|: runtime error: ")
   message(FATAL_ERROR "a sanitizer reported an error (exit status ${status}):\n${output}")
-elseif(output MATCHES "no text for the text key [^\n]*")
+elseif(output MATCHES "no text for the text key \"[^\n]*")
   # A key shown as its own text (the localizer's line) fails any check, also one that expects a failure.
   message(FATAL_ERROR "${CMAKE_MATCH_0} (exit status ${status}):\n${output}")
 elseif(NOT status MATCHES "^[0-9]+$")
