@@ -70,8 +70,12 @@ std::shared_ptr<PopoverTouchableView> PopoverController::makeTouchableView(const
     return std::make_shared<PopoverTouchableView>(frame);
 }
 
-void PopoverController::place(const Rect& rect, const ViewPtr& view, unsigned directions) {
-    const Rect area = view->bounds();
+void PopoverController::place(const Rect& anchor, const ViewPtr& view, const ViewPtr& host, unsigned directions) {
+    // The caller's rectangle is in its view's coordinates (a scrolled grid's
+    // cell frame counts from the grid's content); the popover lives in the host's.
+    const Rect rect = view && view != host ? view->convertRect_toView(anchor, host.get()) : anchor;
+    placedAnchorRect_ = rect;
+    const Rect area = host->bounds();
     const double height = contentSize_.height + cArrowHeight;
     const double below = area.maxY() - rect.maxY();
     const double above = rect.minY() - area.minY();
@@ -115,7 +119,7 @@ void PopoverController::presentPopoverFromRect_inView_permittedArrowDirections_a
     visible_ = true;
     anchorRect_ = rect;
     anchorView_ = view;
-    place(rect, host, directions);
+    place(rect, view, host, directions);
     // The content is on screen now: it appears as a presented screen does
     // (a navigation controller shows its top screen, a panel sets itself up).
     if (content_) {
@@ -133,7 +137,7 @@ void PopoverController::repositionPopoverFromRect_inView_permittedArrowDirection
     if (!host) return;
     anchorRect_ = rect;
     anchorView_ = view;
-    place(rect, host, directions);
+    place(rect, view, host, directions);
 }
 
 void PopoverController::dismissPopoverAnimated(bool) {

@@ -132,8 +132,10 @@ public:
     // The background of the shown popover; nil while not shown or without a class.
     std::shared_ptr<PopoverBackgroundView> backgroundView() const { return visible_ ? backgroundView_ : nullptr; }
 
-    // Shows the content in `view` (when keyViewForView answers none, nothing
-    // happens), anchored to `rect` of that view's coordinates.
+    // Shows the content over `view`, in the view keyViewForView answers for
+    // it (when it answers none, nothing happens), anchored to `rect` of
+    // `view`'s coordinates: a cell's frame in a scrolled grid with the grid as
+    // `view` points at the cell where it is on screen.
     void presentPopoverFromRect_inView_permittedArrowDirections_animated(const Rect& rect, const ViewPtr& view,
                                                                          unsigned directions, bool animated);
     // Places a shown popover again (its content size may have changed).
@@ -147,6 +149,9 @@ public:
     // coordinates of the view it was given with (the anchor view); nil while not shown.
     std::optional<Rect> anchorRect() const { return visible_ ? std::optional<Rect>(anchorRect_) : std::nullopt; }
     ViewPtr anchorView() const { return visible_ ? anchorView_.lock() : nullptr; }
+    // The same rectangle where the popover placed itself on it: in the
+    // coordinates of the view the popover is shown in (its view's superview).
+    std::optional<Rect> placedAnchorRect() const { return visible_ ? std::optional<Rect>(placedAnchorRect_) : std::nullopt; }
     // The popover's own view (frame, arrow included, in the presenting view); nil while not shown.
     ViewPtr view() const { return visible_ ? popoverView_ : nullptr; }
     // The background view behind the popover; nil while not shown.
@@ -165,7 +170,8 @@ protected:
     virtual std::shared_ptr<PopoverTouchableView> makeTouchableView(const Rect& frame);
 
 private:
-    void place(const Rect& rect, const ViewPtr& view, unsigned directions);
+    // `rect` of `view`'s coordinates, `host` the view the popover is shown in.
+    void place(const Rect& rect, const ViewPtr& view, const ViewPtr& host, unsigned directions);
 
     ViewControllerPtr content_;
     Size contentSize_;
@@ -179,6 +185,7 @@ private:
     unsigned arrow_ = 0;
     bool visible_ = false;
     Rect anchorRect_;
+    Rect placedAnchorRect_;
     std::weak_ptr<View> anchorView_;
 };
 

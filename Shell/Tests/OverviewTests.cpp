@@ -1,8 +1,8 @@
 // The page overview over the root screen's store: reordering by drag (the
 // start page stays), edit mode's selection and the buttons it enables, Copy
-// and its debounce, closing from a cell, the thumbnail batches, the insets by
-// device, and Compare and Changes from the selected pages to their alerts and
-// the change page.
+// and its debounce, closing from a cell, a page's popover at its cell in the
+// scrolled grid, the thumbnail batches, the insets by device, and Compare and
+// Changes from the selected pages to their alerts and the change page.
 #include "Shell/Tests/RootFixture.hpp"
 
 #include "Editor/Store/VLNApplication.hpp"
@@ -12,6 +12,7 @@
 #include "Platform/Graphics/Image.hpp"
 #include "Platform/Testing/TestData.hpp"
 #include "Platform/UI/Layer.hpp"
+#include "Platform/UI/PopoverController.hpp"
 #include "Shell/Overview/VLNOverviewViewController.hpp"
 #include "Toolkit/Alerts/NYXAlertView.hpp"
 #include "Toolkit/Text/ZVMarkdownConstants.hpp"
@@ -225,6 +226,32 @@ TEST_F(OverviewTest, TheCloseButtonOfACellClosesItsPageThroughTheRoot) {
     settle();
     EXPECT_EQ(grid(), (std::vector<std::string>{"start", "B"}));
     EXPECT_EQ(overview->pCollectionView->numberOfItemsInSection(0), 2);
+}
+
+TEST_F(OverviewTest, APagesPopoverPointsAtItsCellWhereTheScrolledGridShowsIt) {
+    // Two columns on the phone: seven pages are taller than the screen.
+    openTexts({"A", "B", "C", "D", "E", "F", "G"});
+    showOverview();
+    auto grid = overview->pCollectionView;
+    grid->setContentOffset({0, 0});
+    grid->layoutIfNeeded();
+    grid->setContentOffset({0, 230});
+    grid->layoutIfNeeded();
+    const VLNPagePtr sixth = overview->fetchedPages().at(5);
+    auto cell = grid->cellForItemAtIndexPath({0, 5});
+    ASSERT_TRUE(cell);
+    const ui::Rect onScreen = cell->convertRect_toView(cell->bounds(), nullptr);
+    // The cell's frame counts from the grid's content; on screen it is higher by the scrolled distance.
+    ASSERT_EQ(onScreen.minY(), cell->frame().minY() - 230);
+    auto popover = std::make_shared<ui::PopoverController>(std::make_shared<ui::ViewController>());
+    popover->setPopoverContentSize({200, 100});
+    overview->presentPopoverController_forItemWithPage(popover, sixth);
+    ASSERT_TRUE(popover->isPopoverVisible());
+    EXPECT_EQ(popover->placedAnchorRect(), onScreen);
+    const ui::Rect shown = popover->view()->frame();
+    if (popover->popoverArrowDirection() == ui::PopoverArrowDirectionUp) EXPECT_EQ(shown.minY(), onScreen.maxY());
+    else EXPECT_EQ(shown.maxY(), onScreen.minY());
+    popover->dismissPopoverAnimated(false);
 }
 
 TEST_F(OverviewTest, TappingAPageOutsideEditModeGoesThereAndDismisses) {

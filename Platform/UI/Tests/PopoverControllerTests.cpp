@@ -1,9 +1,10 @@
-// The free-standing popover (placement, background hit test with pass-through
-// views and its re-entrancy guard, dismissal by touch), the keyboard's own
-// window with the accessory on top of the keys, and the pad's undocked and
-// floating keyboards.
+// The free-standing popover (placement, an anchor given in a scrolled view's
+// coordinates, background hit test with pass-through views and its
+// re-entrancy guard, dismissal by touch), the keyboard's own window with the
+// accessory on top of the keys, and the pad's undocked and floating keyboards.
 #include "Platform/UI/Keyboard.hpp"
 #include "Platform/UI/PopoverController.hpp"
+#include "Platform/UI/ScrollView.hpp"
 #include "Platform/UI/Testing/UITest.hpp"
 #include "Platform/UI/TextView.hpp"
 #include "Platform/UI/Toolbar.hpp"
@@ -51,6 +52,26 @@ TEST_F(PopoverControllerTests, HangsBelowOrStandsAboveItsAnchorAsTheArrowAllows)
     popover->repositionPopoverFromRect_inView_permittedArrowDirections_animated(ui::MakeRect(360, 300, 10, 10), host(),
                                                                                ui::PopoverArrowDirectionDown, true);
     EXPECT_EQ(popover->view()->frame().minX(), 175);
+}
+
+TEST_F(PopoverControllerTests, AnchorOfAScrolledViewIsTakenWhereItIsOnScreen) {
+    // A grid below a bar, scrolled by 300 points: its item at y 500 of its content shows at y 300 of the window.
+    auto grid = std::make_shared<ui::ScrollView>(ui::MakeRect(0, 100, 375, 500));
+    grid->setContentSize({375, 2000});
+    grid->setContentOffset({0, 300});
+    window().addSubview(grid);
+    const ui::Rect item = ui::MakeRect(100, 500, 40, 44);
+    popover->presentPopoverFromRect_inView_permittedArrowDirections_animated(item, grid, ui::PopoverArrowDirectionUp, true);
+    EXPECT_EQ(popover->placedAnchorRect(), ui::MakeRect(100, 300, 40, 44));
+    EXPECT_EQ(popover->view()->frame(), ui::MakeRect(20, 344, 200, 120));
+    // What the caller asked stays as asked.
+    EXPECT_EQ(popover->anchorRect(), item);
+    EXPECT_EQ(popover->anchorView(), grid);
+    // Placed again after more scrolling, it follows the item.
+    grid->setContentOffset({0, 350});
+    popover->repositionPopoverFromRect_inView_permittedArrowDirections_animated(item, grid, ui::PopoverArrowDirectionDown, true);
+    EXPECT_EQ(popover->placedAnchorRect(), ui::MakeRect(100, 250, 40, 44));
+    EXPECT_EQ(popover->view()->frame(), ui::MakeRect(20, 130, 200, 120));
 }
 
 TEST_F(PopoverControllerTests, BackgroundLetsPassThroughViewsTakeTouchesAndCatchesTheRest) {
