@@ -8,6 +8,7 @@
 #include "Shell/Root/VLNRootViewController.hpp"
 
 #include <cmath>
+#include <optional>
 #include <sstream>
 
 namespace velmora {
@@ -27,11 +28,22 @@ ui::ViewPtr viewAt(const ui::ViewPtr& view, const ui::Rect& anchor, const ui::Po
     return sameRect(view->convertRect_toView(view->bounds(), nullptr), anchor) ? view : nullptr;
 }
 
+// The view's label, else the first label inside it (a grid cell is named by its page's frame).
+std::optional<std::string> labelWithin(const ui::ViewPtr& view) {
+    if (view->isHidden()) return std::nullopt;
+    if (auto label = view->accessibilityLabel()) return label->UTF8String();
+    for (const auto& inside : view->subviews())
+        if (auto label = labelWithin(inside)) return label;
+    return std::nullopt;
+}
+
+// What the popover points at, taken from where it placed itself (not from
+// what it was asked), so that an anchor in the wrong coordinates shows.
 std::string anchorName(const VLNRootViewController& root, const ui::PopoverController& popover) {
-    auto rect = popover.anchorRect();
-    auto in = popover.anchorView();
+    auto rect = popover.placedAnchorRect();
+    auto shownIn = popover.view() ? popover.view()->superview() : nullptr;
     if (!rect) return "nothing";
-    const ui::Rect anchor = in ? in->convertRect_toView(*rect, nullptr) : *rect;
+    const ui::Rect anchor = shownIn ? shownIn->convertRect_toView(*rect, nullptr) : *rect;
     if (root.pToolbar)
         for (const auto& item : root.pToolbar->items())
             if (item->accessibilityLabel() && sameRect(item->frameInWindow(), anchor))
@@ -39,7 +51,7 @@ std::string anchorName(const VLNRootViewController& root, const ui::PopoverContr
     auto window = ui::Application::sharedApplication().keyWindow();
     auto found = window ? viewAt(std::static_pointer_cast<ui::View>(window->shared_from_this()), anchor, popover) : nullptr;
     if (!found) return "nothing";
-    if (auto label = found->accessibilityLabel()) return "\"" + label->UTF8String() + "\"";
+    if (auto label = labelWithin(found)) return "\"" + *label + "\"";
     return found->className().UTF8String();
 }
 

@@ -19,8 +19,9 @@ namespace velmora {
 
 // "CLASS WxH at ANCHOR, arrow DIRECTION[, themed]": the class of the content's
 // first screen; the anchor is the toolbar button's label in quotes, else the
-// label (or class) of the view the popover points at; themed when it draws
-// the theme's arrow.
+// label of the view the popover points at (or the first label inside it: a
+// page overview's cell by its page), else its class; where it points is
+// where the popover placed itself; themed when it draws the theme's arrow.
 std::string describePopover(const VLNRootViewController& root, const ui::PopoverController& popover);
 
 // "toolbar: off" when the root's toolbar takes no touches; empty otherwise.

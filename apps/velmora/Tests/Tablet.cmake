@@ -6,3 +6,9 @@
 add_test(NAME velmora.app.tabletRun
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/tablet-run-session.sh $<TARGET_FILE:velmora> ${CMAKE_CURRENT_BINARY_DIR}/tablet-run-home)
 set_tests_properties(velmora.app.tabletRun PROPERTIES PASS_REGULAR_EXPRESSION "tablet run session passed" ENVIRONMENT "VELMORA_LOG=0")
+# Save As from a scrolled page overview on a tablet: the popover points at the
+# page's cell where it is on screen (tablet-overview-save-as.sh).
+add_test(NAME velmora.app.tabletOverviewSaveAs
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/tablet-overview-save-as.sh $<TARGET_FILE:velmora> ${CMAKE_CURRENT_BINARY_DIR}/tablet-overview-home)
+set_tests_properties(velmora.app.tabletOverviewSaveAs PROPERTIES PASS_REGULAR_EXPRESSION "tablet overview save-as session passed"
+  ENVIRONMENT "VELMORA_LOG=0")
