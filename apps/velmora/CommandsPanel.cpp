@@ -35,7 +35,6 @@
 #include "Platform/UI/NavigationController.hpp"
 #include "Platform/UI/Window.hpp"
 #include "Platform/UI/StepScript.hpp"
-#include "Toolkit/Alerts/NYXAlertView.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -45,7 +44,7 @@ namespace velmora {
 
 namespace {
 
-// How long storage work still running when the script ends may take to answer.
+// How long a write or download still running when the script ends may take to answer.
 constexpr double kAnswerSeconds = 300.0;
 // Long enough for the panels' own pauses (0.3 s before a result).
 constexpr double kSettleSeconds = 1.0;
@@ -101,15 +100,31 @@ std::optional<ui::testing::StepScript> readScript(const std::string& source, std
 }
 
 // Runs the steps, then lets the panel finish what they started; a message when a step failed.
-std::optional<std::string> runScript(const ui::testing::StepScript& script, const std::function<bool()>& finished) {
+// `busy`: the panel's own busy alert is up (a write or download under way),
+// which is awaited as long as it runs. Anything else left on screen (an
+// error alert, a sign-in page) waits for the user, who does not come in a
+// scripted run: only the panel's pauses are awaited then.
+std::optional<std::string> runScript(const ui::testing::StepScript& script, const std::function<bool()>& finished,
+                                     const std::function<bool()>& busy) {
     ui::testing::Driver driver;
     ui::testing::StepSession session(driver);
     ns::ErrorPtr error;
     if (!script.runInSession(session, &error)) return error->localizedDescription().UTF8String();
     auto& loop = ns::RunLoop::main();
-    // A write or download still under way (its busy alert up) is awaited; otherwise only the panel's pauses.
-    loop.runUntil(finished, NYXAlertView::visibleAlertViews().empty() ? kSettleSeconds : kAnswerSeconds);
+    loop.runUntil(finished, kSettleSeconds);
+    while (!finished() && busy()) {
+        if (!loop.runUntil([&] { return finished() || !busy(); }, kAnswerSeconds)) break;
+        loop.runUntil(finished, kSettleSeconds);
+    }
     return std::nullopt;
+}
+
+// "the panel is still open after the script", and what it leaves on screen.
+std::string stillOpen() {
+    std::string line = "the panel is still open after the script";
+    for (const auto& alert : alertsOnScreen()) line += ", showing the alert \"" + alert + "\"";
+    if (isSignInPageAwaitingRedirect()) line += ", its sign-in page waiting for the address it sends you to";
+    return line;
 }
 
 struct OpenResult {
@@ -137,10 +152,12 @@ int openPanel(AppSession& app, const PanelOptions& options, const ui::testing::S
     const bool download = options.download != "no";
     panel->setPShouldDownloadContentsCallback([download](const DXFilePtr&) { return download; });
     presentPanel(app, panel);
-    auto failure = runScript(script, [result] { return result->finished; });
+    auto failure = runScript(script, [result] { return result->finished; },
+                             [panel] { return panel->pDownloadingFileProgressAlert() != nullptr; });
+    const std::string open = result->finished ? std::string() : stillOpen();
     dismissPanel(app);
     if (failure) return fail(*failure);
-    if (!result->finished) return fail("the panel is still open after the script");
+    if (!result->finished) return fail(open);
     if (!result->file) {
         std::cout << "cancelled" << std::endl;
         return 1;
@@ -199,11 +216,13 @@ int savePanel(AppSession& app, const PanelOptions& options, const ui::testing::S
     auto overwrite = center.addObserverForName_object_usingBlock(DXDidOverwriteFileNotification, ns::Id(panel),
                                                                  [result](const ns::Notification&) { result->overwritten = true; });
     presentPanel(app, panel);
-    auto failure = runScript(script, [result] { return result->finished; });
+    auto failure = runScript(script, [result] { return result->finished; },
+                             [panel] { return panel->pSavingFileAlertView() != nullptr; });
     center.removeObserver(overwrite);
+    const std::string open = result->finished ? std::string() : stillOpen();
     dismissPanel(app);
     if (failure) return fail(*failure);
-    if (!result->finished) return fail("the panel is still open after the script");
+    if (!result->finished) return fail(open);
     if (!result->file) {
         std::cout << "cancelled" << std::endl;
         return 1;

@@ -12,8 +12,16 @@
 
 namespace velmora {
 
+namespace {
+bool awaitingRedirect = false;
+}  // namespace
+
+bool isSignInPageAwaitingRedirect() { return awaitingRedirect; }
+
 void installSignInHandler(SignInRedirectInput input) {
+    awaitingRedirect = false;
     auto show = [input](const ns::String& page, const ns::String& redirectScheme) {
+        awaitingRedirect = true;
         std::cerr << "Open this address, sign in, and "
                   << (input == SignInRedirectInput::StandardInput ? "paste" : "hand the app (url ADDRESS)")
                   << " the address you are sent to (it starts with " << redirectScheme.UTF8String() << "://):\n"
@@ -24,6 +32,8 @@ void installSignInHandler(SignInRedirectInput input) {
     if (input == SignInRedirectInput::StandardInput) {
         read = []() -> std::optional<std::string> {
             std::string line;
+            // Read or not, the page has had its answer: none cancels the sign-in.
+            awaitingRedirect = false;
             if (!std::getline(std::cin, line)) return std::nullopt;
             return line;
         };
@@ -41,6 +51,7 @@ void registerSignInURLStep() {
                  [](ui::testing::StepSession&, const ns::String& argument) -> Answer {
                      auto url = ns::URL::URLWithString(argument);
                      if (!url) return ns::stringWithFormat("not a URL: %@", argument);
+                     awaitingRedirect = false;
                      if (!DXDockra::sharedKit()->handleOpenUrl(url)) return ns::String(u"the storage library takes no such URL");
                      return std::nullopt;
                  }});

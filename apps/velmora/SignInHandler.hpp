@@ -15,6 +15,10 @@ enum class SignInRedirectInput {
 
 // Makes the process's sign-in authorizer print the page and take its redirect from `input`.
 void installSignInHandler(SignInRedirectInput input);
+// True from the moment a sign-in page was printed until an address comes
+// back for it (a line of stdin, a `url` step): what a session that ends in
+// between leaves the user looking at.
+bool isSignInPageAwaitingRedirect();
 // The step "url ADDRESS" of the library's own sessions (panel, browse): the
 // address reaches the library as the system hands the app a URL.
 void registerSignInURLStep();

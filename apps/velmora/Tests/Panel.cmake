@@ -11,3 +11,12 @@ add_test(NAME velmora.panel.webdav
   COMMAND velmora-dav-serve ${CMAKE_CURRENT_BINARY_DIR}/panel-apache -- sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/panel-webdav-session.sh
           $<TARGET_FILE:velmora> ${CMAKE_CURRENT_BINARY_DIR}/panel-webdav-home ${CMAKE_CURRENT_SOURCE_DIR}/Tests/DavServe.cpp)
 set_tests_properties(velmora.panel.webdav PROPERTIES SKIP_RETURN_CODE 77 PASS_REGULAR_EXPRESSION "panel webdav session passed")
+
+# A script that ends on a Dropbox sign-in nobody answers (no app key, or the
+# page waiting for its redirect) ends the command at once, saying what is left
+# on screen (panel-sign-in-left-open.sh); a run that waited fails by the limit.
+add_test(NAME velmora.panel.signInLeftOpen
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/panel-sign-in-left-open.sh $<TARGET_FILE:velmora>
+          ${CMAKE_CURRENT_BINARY_DIR}/panel-sign-in-home ${CMAKE_CURRENT_SOURCE_DIR}/Tests/DavServe.cpp)
+set_tests_properties(velmora.panel.signInLeftOpen PROPERTIES PASS_REGULAR_EXPRESSION "panel sign-in left open session passed"
+  ENVIRONMENT "VELMORA_LOG=0" TIMEOUT 90)
