@@ -3,14 +3,30 @@
 # (stdout and stderr, in the order written) matches one of the expressions:
 #   cmake -DCOMMAND=prog -DARGS="a;b" [-DINPUT=file] -DSTATUS=0|failure|N [-DMATCH=regex…] -P CheckCommand.cmake
 # CTest ignores a command's exit status once a test has a pass expression, so
-# checks that need both run through here.
+# checks that need both run through here. So do checks of a command that must
+# fail: CTest's WILL_FAIL would count any failure as the expected one, also
+# this checker's own for a key the app showed as its own text.
+# A key shown as its own text fails the check whatever its status: the
+# localizer's line in the output, or in the record file that
+# $VELMORA_MISSING_TEXTS names (a line the command's own redirections hid).
 set(input_option)
 if(DEFINED INPUT)
   set(input_option INPUT_FILE ${INPUT})
 endif()
+set(record "$ENV{VELMORA_MISSING_TEXTS}")
+set(recorded_before 0)
+if(NOT record STREQUAL "" AND NOT record STREQUAL "-" AND EXISTS "${record}")
+  file(SIZE "${record}" recorded_before)
+endif()
 # One variable for both pipes keeps the output in the order it was written.
 execute_process(COMMAND ${COMMAND} ${ARGS} ${input_option} OUTPUT_VARIABLE output ERROR_VARIABLE output
                 RESULT_VARIABLE status)
+if(NOT record STREQUAL "" AND NOT record STREQUAL "-" AND EXISTS "${record}")
+  file(READ "${record}" recorded OFFSET ${recorded_before})
+  if(NOT output MATCHES "no text for the text key \"" AND recorded MATCHES "no text for the text key \"[^\n]*")
+    string(APPEND output "${CMAKE_MATCH_0}\n")
+  endif()
+endif()
 # A sanitizer's report or a death by signal is never the failure a check
 # expects: a refused command fails in order, with its own message.
 if(output MATCHES "==ERROR: [A-Za-z]+Sanitizer|WARNING: ThreadSanitizer|: runtime error: ")

@@ -78,8 +78,8 @@ foreach(case IN LISTS convert_exit_cases)
   set_tests_properties(velmora.convert.${name} PROPERTIES RESOURCE_LOCK velmora-convert-home)
 endforeach()
 # No partial file is left by a refused conversion.
-add_test(NAME velmora.convert.refusedLeavesNoFile COMMAND ${CMAKE_COMMAND} -E cat ${convert_out}/never.txt)
-set_tests_properties(velmora.convert.refusedLeavesNoFile PROPERTIES WILL_FAIL TRUE DEPENDS velmora.convert.unrepresentableFails)
+add_test(NAME velmora.convert.refusedLeavesNoFile COMMAND sh -c "test ! -e '${convert_out}/never.txt'")
+set_tests_properties(velmora.convert.refusedLeavesNoFile PROPERTIES DEPENDS velmora.convert.unrepresentableFails)
 # The given fields are the book's: read back from its package document.
 add_test(NAME velmora.convert.epubFieldsReadBack COMMAND ${CMAKE_COMMAND} -DCOMMAND=$<TARGET_FILE:velmora>
          "-DARGS=--home;${convert_home};epub;info;${convert_out}/given.epub;--json" -DSTATUS=0

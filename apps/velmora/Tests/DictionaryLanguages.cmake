@@ -26,7 +26,8 @@ set_tests_properties(velmora.dictlang.after PROPERTIES PASS_REGULAR_EXPRESSION
 set_tests_properties(velmora.dictlang.muller PROPERTIES PASS_REGULAR_EXPRESSION "^Müller\n")
 set_tests_properties(velmora.dictlang.coeur PROPERTIES PASS_REGULAR_EXPRESSION "\"cœur\"")
 set_tests_properties(velmora.dictlang.tooLong PROPERTIES WILL_FAIL TRUE)
-add_test(NAME velmora.dictlang.emptyWord COMMAND velmora --home ${dictlang_home_dir}-other dict accents "" --language fr_FR)
-set_tests_properties(velmora.dictlang.emptyWord PROPERTIES WILL_FAIL TRUE)
+# The empty word goes through the shell: the checker's argument list keeps no empty item.
+velmora_failing_check(velmora.dictlang.emptyWord 1 "^velmora: empty word\n$"
+  sh -c "'$<TARGET_FILE:velmora>' --home '${dictlang_home_dir}-other' dict accents '' --language fr_FR")
 set_tests_properties(velmora.dictlang.hour PROPERTIES PASS_REGULAR_EXPRESSION "^Velmora\n$")
 set_tests_properties(velmora.dictlang.learned PROPERTIES PASS_REGULAR_EXPRESSION "^Velmora\n$")

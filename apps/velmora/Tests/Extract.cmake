@@ -11,8 +11,9 @@ add_test(NAME velmora.extractRtf COMMAND velmora --home ${CMAKE_CURRENT_BINARY_D
 set_tests_properties(velmora.extractRtf PROPERTIES PASS_REGULAR_EXPRESSION "braces \\{\\} and back")
 add_test(NAME velmora.extractPdfJson COMMAND velmora --home ${CMAKE_CURRENT_BINARY_DIR}/home extract --json ${extraction_data}/typical-cairo.pdf)
 set_tests_properties(velmora.extractPdfJson PROPERTIES PASS_REGULAR_EXPRESSION "\"format\": \"pdf\"")
-add_test(NAME velmora.extractUnknownFormatFails COMMAND velmora --home ${CMAKE_CURRENT_BINARY_DIR}/home extract ${extraction_data}/typical.fodt)
-set_tests_properties(velmora.extractUnknownFormatFails PROPERTIES WILL_FAIL TRUE)
+velmora_failing_check(velmora.extractUnknownFormatFails 1
+  "^velmora: [^\n]*/typical\\.fodt is missing, unreadable or not a DOC, DOCX, ODT, RTF or PDF file\n$"
+  velmora --home ${CMAKE_CURRENT_BINARY_DIR}/home extract ${extraction_data}/typical.fodt)
 add_test(NAME velmora.extractPdfHexStrings COMMAND velmora --home ${CMAKE_CURRENT_BINARY_DIR}/home extract ${extraction_data}/hex-winansi.pdf)
 set_tests_properties(velmora.extractPdfHexStrings PROPERTIES PASS_REGULAR_EXPRESSION "Hex strings read as text")
 add_test(NAME velmora.extractPdfUnreadableWarns COMMAND velmora --home ${CMAKE_CURRENT_BINARY_DIR}/home extract --json ${extraction_data}/hex-cid.pdf)

@@ -11,10 +11,10 @@ add_test(NAME velmora.htmlWriteReadsBackTheSameRuns COMMAND sh -c
 add_test(NAME velmora.htmlWritePrintsThePage COMMAND velmora ${HTML_HOME} html write ${HTML_DATA}/styled_runs.json)
 set_tests_properties(velmora.htmlWritePrintsThePage PROPERTIES PASS_REGULAR_EXPRESSION
   "<meta name=\"Generator\" content=\"Cocoa HTML Writer\">.*span.s2 {font-family: 'Helvetica'; font-weight: bold; font-style: normal; font-size: 13.50pt; color: #ff0000}.*<p class=\"p1\"><span class=\"s1\">Say </span><span class=\"s2\">hello</span></p>")
-add_test(NAME velmora.htmlWriteRejectsMalformedJson COMMAND velmora ${HTML_HOME} html write ${HTML_DATA}/truncated.json)
-set_tests_properties(velmora.htmlWriteRejectsMalformedJson PROPERTIES WILL_FAIL TRUE)
-add_test(NAME velmora.htmlReadRejectsMissingFile COMMAND velmora ${HTML_HOME} html read ${HTML_DATA}/no_such_file.html)
-set_tests_properties(velmora.htmlReadRejectsMissingFile PROPERTIES WILL_FAIL TRUE)
+velmora_failing_check(velmora.htmlWriteRejectsMalformedJson 1 "^velmora: [^\n]*/truncated\\.json is not valid JSON\n$"
+  velmora ${HTML_HOME} html write ${HTML_DATA}/truncated.json)
+velmora_failing_check(velmora.htmlReadRejectsMissingFile 1 "^velmora: cannot read [^\n]*/no_such_file\\.html: [^\n]*no such file\\.\n$"
+  velmora ${HTML_HOME} html read ${HTML_DATA}/no_such_file.html)
 # More differently styled runs than the printer keeps printed values for.
 find_package(Python3 COMPONENTS Interpreter REQUIRED)
 add_test(NAME velmora.htmlReadPrintsManyStylesInPlace

@@ -15,10 +15,10 @@ add_test(NAME velmora.markupReadEscapesTheText COMMAND sh -c
 add_test(NAME velmora.markupHtmlPrintsThePage COMMAND velmora ${MARKUP_HOME} markup html ${MARKUP_DATA}/styled_sample.md --title Sample --inline-tabs)
 set_tests_properties(velmora.markupHtmlPrintsThePage PROPERTIES PASS_REGULAR_EXPRESSION
   "<title>Sample</title>.*<strong>world</strong>.*<h1>Title</h1>.*<pre style=")
-add_test(NAME velmora.markupWriteRejectsMalformedJson COMMAND velmora ${MARKUP_HOME} markup write ${MARKUP_DATA}/truncated.json)
-set_tests_properties(velmora.markupWriteRejectsMalformedJson PROPERTIES WILL_FAIL TRUE)
-add_test(NAME velmora.markupReadRejectsMissingFile COMMAND velmora ${MARKUP_HOME} markup read ${MARKUP_DATA}/no_such_file.md)
-set_tests_properties(velmora.markupReadRejectsMissingFile PROPERTIES WILL_FAIL TRUE)
+velmora_failing_check(velmora.markupWriteRejectsMalformedJson 1 "^velmora: [^\n]*/truncated\\.json is not valid JSON\n$"
+  velmora ${MARKUP_HOME} markup write ${MARKUP_DATA}/truncated.json)
+velmora_failing_check(velmora.markupReadRejectsMissingFile 1 "^velmora: cannot read [^\n]*/no_such_file\\.md: [^\n]*no such file\\.\n$"
+  velmora ${MARKUP_HOME} markup read ${MARKUP_DATA}/no_such_file.md)
 # Bad runs are refused with the one-line error: wrong types, out-of-range values,
 # and run edges between the halves of a surrogate pair (which would split the character).
 foreach(case IN ITEMS "split_pair|inside a character" "heading_too_large|heading. must be 0 to 3"

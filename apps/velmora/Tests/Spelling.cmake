@@ -26,8 +26,8 @@ set_tests_properties(velmora.spelling.accents PROPERTIES PASS_REGULAR_EXPRESSION
 add_test(NAME velmora.spelling.complete COMMAND velmora --home ${spelling_home_dir}-other dict complete hous --language en_US
          --databases ${CMAKE_CURRENT_BINARY_DIR}/no-word-databases)
 set_tests_properties(velmora.spelling.complete PROPERTIES PASS_REGULAR_EXPRESSION "^house\tchecker\t0\n")
-add_test(NAME velmora.spelling.noDictionary COMMAND velmora --home ${spelling_home_dir}-other dict spell word --language xx_YY)
-set_tests_properties(velmora.spelling.noDictionary PROPERTIES WILL_FAIL TRUE)
+velmora_failing_check(velmora.spelling.noDictionary 1 "^velmora: no spelling dictionary for xx_YY\n$"
+  velmora --home ${spelling_home_dir}-other dict spell word --language xx_YY)
 # A form that keeps the typed ending goes before its stem, nearer as the stem is ("s" and "d" one key off "e").
 add_test(NAME velmora.spelling.keptEnding COMMAND velmora --home ${spelling_home_dir}-other dict spell "templats computd" --language en_US)
 set_tests_properties(velmora.spelling.keptEnding PROPERTIES PASS_REGULAR_EXPRESSION "^templats: templates, template[^\n]*\ncomputd: computed, compute")

@@ -18,11 +18,10 @@ add_test(NAME velmora.stats.jsonSelectionOverLines COMMAND sh -c
 set_tests_properties(velmora.stats.jsonSelectionOverLines PROPERTIES PASS_REGULAR_EXPRESSION
   "\"position\": 2,\n  \"words_to_caret\": 3,\n  \"column\": 2,\n  \"line\": 1,\n  \"line_end\": 3,\n  \"pages_by_lines\": 0\\.1,")
 
-add_test(NAME velmora.stats.offsetOutsideTheTextFails COMMAND sh -c
-  "printf 'abc' > ${STATS_HOME}/c.txt && ${VELMORA_STATS} stats ${STATS_HOME}/c.txt --at 4")
-set_tests_properties(velmora.stats.offsetOutsideTheTextFails PROPERTIES WILL_FAIL TRUE)
-add_test(NAME velmora.stats.unreadableFileFails COMMAND ${CMAKE_COMMAND} -E env $<TARGET_FILE:velmora> --home ${STATS_HOME} stats ${STATS_HOME}/missing.txt)
-set_tests_properties(velmora.stats.unreadableFileFails PROPERTIES WILL_FAIL TRUE)
+velmora_failing_check(velmora.stats.offsetOutsideTheTextFails 1 "^velmora: offset 4 is outside the text \\(0 to 3\\)\n$"
+  sh -c "printf 'abc' > ${STATS_HOME}/c.txt && ${VELMORA_STATS} stats ${STATS_HOME}/c.txt --at 4")
+velmora_failing_check(velmora.stats.unreadableFileFails 1 "^velmora: cannot read [^\n]*/missing\\.txt: [^\n]*no such file\\.\n$"
+  velmora --home ${STATS_HOME} stats ${STATS_HOME}/missing.txt)
 
 # (Short words score above 100 in reading ease: shown as not available.)
 # Five words, their UTF-16 offsets in the text, and audio of some length.

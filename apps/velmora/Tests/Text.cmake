@@ -33,23 +33,20 @@ add_test(NAME velmora.text.decodeWindows1252QuotesJSON
   COMMAND velmora --home ${CMAKE_CURRENT_BINARY_DIR}/home text decode --json ${text_data}/english_quotes.windows1252.txt)
 set_tests_properties(velmora.text.decodeWindows1252QuotesJSON PROPERTIES
   PASS_REGULAR_EXPRESSION "^\\{\"encoding\":12,")
-add_test(NAME velmora.text.decodeUndecodableFails
-  COMMAND velmora --home ${CMAKE_CURRENT_BINARY_DIR}/home text decode ${PROJECT_SOURCE_DIR}/Toolkit/Text/Tests/data/undecodable.bin)
-set_tests_properties(velmora.text.decodeUndecodableFails PROPERTIES WILL_FAIL TRUE)
+velmora_failing_check(velmora.text.decodeUndecodableFails 1 "^velmora: cannot decode [^\n]*/undecodable\\.bin: no encoding fits its bytes\n$"
+  velmora --home ${CMAKE_CURRENT_BINARY_DIR}/home text decode ${PROJECT_SOURCE_DIR}/Toolkit/Text/Tests/data/undecodable.bin)
 add_test(NAME velmora.text.ranges
   COMMAND velmora --home ${CMAKE_CURRENT_BINARY_DIR}/home text ranges ${text_data}/german_paragraphs.txt --at 5)
 set_tests_properties(velmora.text.ranges PROPERTIES PASS_REGULAR_EXPRESSION
   "^\\{\"chapter\":\\{\"length\":335,\"location\":0\\},\"nearestWord\":\\{\"length\":3,\"location\":5\\},\"paragraph\":\\{\"length\":178,\"location\":0\\},\"sentence\":\\{\"length\":85,\"location\":0\\},\"word\":\\{\"length\":3,\"location\":5\\}\\}")
-add_test(NAME velmora.text.rangesOutsideFails
-  COMMAND velmora --home ${CMAKE_CURRENT_BINARY_DIR}/home text ranges ${text_data}/german_sentence.txt --at 9999)
-set_tests_properties(velmora.text.rangesOutsideFails PROPERTIES WILL_FAIL TRUE)
+velmora_failing_check(velmora.text.rangesOutsideFails 1 "^velmora: range \\{9999, 0\\} is outside the text \\(length 70\\)\n$"
+  velmora --home ${CMAKE_CURRENT_BINARY_DIR}/home text ranges ${text_data}/german_sentence.txt --at 9999)
 add_test(NAME velmora.text.hyphenate
   COMMAND velmora --home ${CMAKE_CURRENT_BINARY_DIR}/home text hyphenate hyphenation --locale en_US)
 set_tests_properties(velmora.text.hyphenate PROPERTIES
   PASS_REGULAR_EXPRESSION "points: 2 6\nsyllables: hy phen ation")
-add_test(NAME velmora.text.hyphenateUnknownLocaleFails
-  COMMAND velmora --home ${CMAKE_CURRENT_BINARY_DIR}/home text hyphenate word --locale xx_YY)
-set_tests_properties(velmora.text.hyphenateUnknownLocaleFails PROPERTIES WILL_FAIL TRUE)
+velmora_failing_check(velmora.text.hyphenateUnknownLocaleFails 1 "^velmora: hyphenation is not offered for the locale xx_YY\n$"
+  velmora --home ${CMAKE_CURRENT_BINARY_DIR}/home text hyphenate word --locale xx_YY)
 add_test(NAME velmora.text.similar
   COMMAND velmora --home ${CMAKE_CURRENT_BINARY_DIR}/home text similar Philosophie Filosofi --language de)
 set_tests_properties(velmora.text.similar PROPERTIES PASS_REGULAR_EXPRESSION "^100.00")

@@ -23,12 +23,10 @@ add_test(NAME velmora.worddb.soundex COMMAND velmora --home ${worddb_home_dir} d
 set_tests_properties(velmora.worddb.soundex PROPERTIES PASS_REGULAR_EXPRESSION "^r163 163\n$")
 add_test(NAME velmora.worddb.soundexCensus COMMAND velmora --home ${worddb_home_dir} dict soundex Phillip --census)
 set_tests_properties(velmora.worddb.soundexCensus PROPERTIES PASS_REGULAR_EXPRESSION "^p410 410\n$")
-add_test(NAME velmora.worddb.unknownLanguage COMMAND velmora --home ${worddb_home_dir} dict build --language xx
-         --words ${worddb_data}/german-words.txt -o ${worddb_out}/WordDB_XX.zvb)
-set_tests_properties(velmora.worddb.unknownLanguage PROPERTIES WILL_FAIL TRUE)
-add_test(NAME velmora.worddb.missingFolder COMMAND velmora --home ${worddb_home_dir} dict build --language de
-         --words ${worddb_data}/german-words.txt -o ${worddb_out}/nowhere/WordDB_DE.zvb)
-set_tests_properties(velmora.worddb.missingFolder PROPERTIES WILL_FAIL TRUE)
+velmora_failing_check(velmora.worddb.unknownLanguage 1 "^velmora: unknown language: xx\n$"
+  velmora --home ${worddb_home_dir} dict build --language xx --words ${worddb_data}/german-words.txt -o ${worddb_out}/WordDB_XX.zvb)
+velmora_failing_check(velmora.worddb.missingFolder 1 "^velmora: the output folder does not exist: [^\n]*/nowhere\n$"
+  velmora --home ${worddb_home_dir} dict build --language de --words ${worddb_data}/german-words.txt -o ${worddb_out}/nowhere/WordDB_DE.zvb)
 
 # The four languages from the installed word lists and thesauri (subsets),
 # each file checked against its report; the errors' exit codes and messages.

@@ -2,19 +2,7 @@
 # although each of its steps passed: the app runs on its own resources but
 # for the start page's name, taken out of its table.
 # Arguments: the velmora program, the app's resources, a scratch folder.
-set -u
-velmora=$1
-resources=$2
-scratch=$3
-rm -rf "$scratch"
-mkdir -p "$scratch/bundle/en.lproj"
-for entry in "$resources"/*; do
-    [ "$(basename "$entry")" = en.lproj ] || ln -s "$entry" "$scratch/bundle/"
-done
-for table in "$resources"/en.lproj/*; do
-    [ "$(basename "$table")" = Localizable.json ] || ln -s "$table" "$scratch/bundle/en.lproj/"
-done
-grep -v '"VLN_General_Untitled"' "$resources/en.lproj/Localizable.json" >"$scratch/bundle/en.lproj/Localizable.json"
+. "$(dirname "$0")/missing-text-bundle.sh"
 
 out=$(VELMORA_BUNDLE="$scratch/bundle" sh "$(dirname "$0")/missing-text-session.sh" "$velmora" "$scratch/home" /dev/null 2>&1)
 status=$?
