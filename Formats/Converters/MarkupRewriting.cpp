@@ -60,10 +60,11 @@ std::size_t find(View text, View needle, std::size_t from, Case letterCase) {
     return View::npos;
 }
 
-Text replaceAll(View text, View target, View replacement, Case letterCase) {
-    if (target.empty()) return Text(text);
-    Text out;
-    out.reserve(text.size());
+void appendReplacingAll(View text, View target, View replacement, Text& out, Case letterCase) {
+    if (target.empty()) {
+        out.append(text);
+        return;
+    }
     std::size_t copied = 0;
     for (std::size_t at = find(text, target, 0, letterCase); at != View::npos;
          at = find(text, target, copied, letterCase)) {
@@ -72,12 +73,16 @@ Text replaceAll(View text, View target, View replacement, Case letterCase) {
         copied = at + target.size();
     }
     out.append(text.substr(copied));
+}
+
+Text replaceAll(View text, View target, View replacement, Case letterCase) {
+    Text out;
+    out.reserve(text.size());
+    appendReplacingAll(text, target, replacement, out, letterCase);
     return out;
 }
 
-Text rewriteElements(View text, View start, View end, const ElementRewrite& rewrite) {
-    Text out;
-    out.reserve(text.size());
+void appendRewritingElements(View text, View start, View end, Text& out, const ElementRewrite& rewrite) {
     std::size_t copied = 0;
     for (std::size_t at = MarkupRewriting::find(text, start, 0); at != View::npos; at = MarkupRewriting::find(text, start, copied)) {
         const std::size_t endAt = MarkupRewriting::find(text, end, at + start.size());
@@ -88,6 +93,12 @@ Text rewriteElements(View text, View start, View end, const ElementRewrite& rewr
         copied = elementEnd;
     }
     out.append(text.substr(copied));
+}
+
+Text rewriteElements(View text, View start, View end, const ElementRewrite& rewrite) {
+    Text out;
+    out.reserve(text.size());
+    appendRewritingElements(text, start, end, out, rewrite);
     return out;
 }
 

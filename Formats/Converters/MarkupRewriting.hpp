@@ -32,6 +32,11 @@ Text replaceAll(View text, View target, View replacement, Case letterCase = Case
 using ElementRewrite = std::function<void(View element, Text& out)>;
 Text rewriteElements(View text, View start, View end, const ElementRewrite& rewrite);
 
+// The same two rewrites appended to `out`, for a caller that reuses its
+// buffer from one rewrite to the next.
+void appendReplacingAll(View text, View target, View replacement, Text& out, Case letterCase = Case::Sensitive);
+void appendRewritingElements(View text, View start, View end, Text& out, const ElementRewrite& rewrite);
+
 // Whether an element from `start` to `end` occurs anywhere.
 bool containsElement(View text, View start, View end);
 

@@ -81,5 +81,7 @@ void emptyBlankLinesInPlace(Text& text);
 void shortenLineFeedRunsInPlace(Text& text, std::size_t keep, std::size_t from = 0);
 // "&quot;", "&apos;" and numeric character references decoded; others kept.
 Text decodeCharacterReferences(View text);
+// The same inside the text's own buffer (a reference never decodes longer).
+void decodeCharacterReferencesInPlace(Text& text);
 
 }  // namespace VLNWordPostProcessing

@@ -89,43 +89,51 @@ std::optional<char32_t> numericReference(View body) {
     return value;
 }
 
-void appendCodePoint(Text& out, char32_t value) {
+// Writes the code point at `at`; answers the units written.
+std::size_t writeCodePoint(Text& text, std::size_t at, char32_t value) {
     if (value < 0x10000) {
-        out.push_back(static_cast<char16_t>(value));
-        return;
+        text[at] = static_cast<char16_t>(value);
+        return 1;
     }
     value -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (value >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (value & 0x3FF)));
+    text[at] = static_cast<char16_t>(0xD800 + (value >> 10));
+    text[at + 1] = static_cast<char16_t>(0xDC00 + (value & 0x3FF));
+    return 2;
 }
 
 }  // namespace
 
 Text decodeCharacterReferences(View text) {
-    Text out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (text[i] == u'&') {
+    Text out(text);
+    decodeCharacterReferencesInPlace(out);
+    return out;
+}
+
+void decodeCharacterReferencesInPlace(Text& text) {
+    std::size_t write = text.find(u'&');
+    if (write == Text::npos) return;
+    std::size_t read = write;
+    while (read < text.size()) {
+        if (text[read] == u'&') {
             // References are short; a ';' further away ends no reference.
-            const std::size_t semicolon = text.substr(i, 12).find(u';');
+            const std::size_t semicolon = View(text).substr(read, 12).find(u';');
             if (semicolon != View::npos) {
-                View body = text.substr(i + 1, semicolon - 1);
-                if (body == u"quot" || body == u"apos") {
-                    out.push_back(body == u"quot" ? u'"' : u'\'');
-                    i += semicolon + 1;
-                    continue;
-                }
-                if (auto value = numericReference(body)) {
-                    appendCodePoint(out, *value);
-                    i += semicolon + 1;
+                const View body = View(text).substr(read + 1, semicolon - 1);
+                // The shortest reference ("&#9;") takes four units, two more than the longest character.
+                std::optional<char32_t> value;
+                if (body == u"quot") value = U'"';
+                else if (body == u"apos") value = U'\'';
+                else value = numericReference(body);
+                if (value) {
+                    read += semicolon + 1;
+                    write += writeCodePoint(text, write, *value);
                     continue;
                 }
             }
         }
-        out.push_back(text[i++]);
+        text[write++] = text[read++];
     }
-    return out;
+    text.resize(write);
 }
 
 }  // namespace VLNWordPostProcessing

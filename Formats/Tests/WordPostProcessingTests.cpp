@@ -3,6 +3,8 @@
 // against their literal rules; and hostile input.
 #include "Formats/Converters/WordPostProcessing.hpp"
 
+#include "Formats/Converters/MarkupRewriting.hpp"
+
 #include "Formats/Extraction/TextParser.hpp"
 #include "Platform/Testing/TestData.hpp"
 #include "Platform/Foundation/Values/String.hpp"
@@ -278,6 +280,83 @@ TEST(WordDocxPostProcessing, MarksTablesListsNotesAndBlocks) {
     for (const PostProcessingCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(docx(c.input), c.expected);
+    }
+}
+
+// The DOCX steps one after another, each a rewrite of the whole text into a
+// new one as the rule states it, for comparison with the pass that fuses
+// steps and rewrites in one buffer.
+std::string stepByStepDOCX(const std::u16string& input, const VLNWordMarkers& m) {
+    using MarkupRewriting::replaceAll;
+    auto marker = [](const std::u16string& words) { return u"\x02\x02\x02" + words + u"\x03\x03\x03"; };
+    auto replaceFirst = [](std::u16string t, std::u16string_view target, const std::u16string& replacement) {
+        if (const std::size_t at = t.find(target); at != std::u16string::npos) t.replace(at, target.size(), replacement);
+        return t;
+    };
+    auto markFirst = [&](std::u16string t, std::u16string_view tag, std::u16string_view endTag, std::u16string_view paragraphEnd,
+                         const std::u16string& word) {
+        if (t.find(endTag) == std::u16string::npos) return t;
+        t = replaceFirst(t, tag, marker(word + u" " + m.begin) + u"\n<");
+        if (t.find(paragraphEnd) != std::u16string::npos) return replaceFirst(t, paragraphEnd, u"\n" + marker(word + u" " + m.end) + u"\n");
+        return replaceFirst(t, endTag, marker(word + u" " + m.end) + u"\n");
+    };
+    auto drop = [](std::u16string_view, std::u16string&) {};
+    std::u16string t = input;
+    std::erase_if(t, [](char16_t c) { return c == u'\n' || c == u'\r'; });
+    t = replaceAll(t, u">w:proofErr w:type=\"gramEnd\"/>", u"><w:proofErr w:type=\"gramEnd\"/>");
+    t = MarkupRewriting::rewriteElements(t, u"<mc:Choice", u"</mc:Choice>", drop);
+    t = markFirst(t, u"<w:hdr", u"</w:hdr>", u"</w:p></w:hdr>", m.header);
+    t = markFirst(t, u"<w:ftr", u"</w:ftr>", u"</w:p></w:ftr>", m.footer);
+    t = MarkupRewriting::rewriteElements(t, u"<w:txbxContent", u"</w:txbxContent>", [](std::u16string_view element, std::u16string& into) {
+        const std::size_t at = element.find(u"</w:p>");
+        into.append(element.substr(0, at));
+        if (at != std::u16string_view::npos) into.append(element.substr(at + 6));
+    });
+    t = replaceAll(t, u"<w:txbxContent>", u"\n" + marker(m.textbox + u" " + m.begin) + u"\n");
+    t = replaceAll(t, u"</w:txbxContent>", u"\n" + marker(m.textbox + u" " + m.end) + u"\n\n");
+    std::atomic<bool> cancel{false};
+    t = replaceListsIn(*replaceTablesIn(t, m, cancel));
+    std::string bytes = std::regex_replace(utf8OfUnits(t), std::regex("(<w:p )([^>]+)(/>)", std::regex::icase), "\n\n");
+    t = utf16(bytes);
+    t = replaceAll(t, u"</w:p>", u"\n\n");
+    t = replaceAll(t, u"<w:br/>", u"\n");
+    t = replaceAll(t, u"<w:br w:type=\"page\"/>", u"\n\n" + marker(m.pageFeed) + u"\n\n");
+    t = replaceAll(t, u"<w:tab/>", u"\t");
+    t = MarkupRewriting::rewriteElements(t, u"<w:instrText", u"</w:instrText>", drop);
+    t = replaceAll(t, u"<w:drawing>", marker(m.image));
+    t = replaceAll(t, u"<w:pict>", marker(m.image));
+    const char16_t* references[][4] = {
+        {u"commentReference", u"\"/>", u"\u270E", u" "}, {u"comment", u"\"", u"\u270E", u" <"},
+        {u"footnoteReference", u"\"/>", u"\u21A6", u""}, {u"footnote", u"\">", u"\u21A6", u""},
+        {u"endnoteReference", u"\"/>", u"\u21A0", u""},  {u"endnote", u"\">", u"\u21A0", u""},
+    };
+    for (const auto& r : references) t = replaceReferences(t, r[0], r[1], r[2], r[3]);
+    t = replaceAll(t, u"><", u"");
+    t = decodeCharacterReferences(utf16(std::regex_replace(utf8OfUnits(t), std::regex("<[^>]+>"), "")));
+    std::replace(t.begin(), t.end(), u'\x02', u'<');
+    std::replace(t.begin(), t.end(), u'\x03', u'>');
+    return std::regex_replace(literalBlankLines(utf8OfUnits(t)), std::regex("\n\n\n\n+"), "\n\n\n");
+}
+
+TEST(WordDocxPostProcessing, OneBufferPassesMatchTheStepsOneAfterAnother) {
+    std::mt19937 random(13);
+    // Pieces of tags and text whose combinations overlap, nest, split and
+    // join the tags the steps look for.
+    const char* const pieces[] = {
+        "<w:p ", "<W:P ", "x", "/>", ">", "<", "</w:p>", "<w:br/>", "<w:br w:type=\"page\"/>", "<w:tab/>", "<w:instrText>",
+        "</w:instrText>", "<w:drawing>", "<w:pict>", "<w:tbl>", "</w:tbl>", "<w:tr>", "</w:tr>", "<w:tc>", "</w:tc>", "<w:pPr>",
+        "<w:ilvl w:val=\"1\"/>", "<w:numId w:val=\"2\"/>", "<w:commentReference w:id=\"", "\"/>", "<w:comment w:id=\"", "\"",
+        "<w:footnote w:id=\"", "\">", "><", "&quot;", "&#65;", "&#x1F600;", "&", ";", "\x02", "\x03", "\n", " ", "\t",
+        "<mc:Choice>", "</mc:Choice>", "<w:hdr>", "</w:hdr>", "<w:txbxContent>", "</w:txbxContent>",
+        ">w:proofErr w:type=\"gramEnd\"/>", "<w:t>", "<w:r>", "w:p", "<w:"};
+    std::atomic<bool> cancel{false};
+    for (int round = 0; round < 3000; ++round) {
+        std::string input;
+        const int length = static_cast<int>(random() % 24);
+        for (int i = 0; i < length; ++i) input += pieces[random() % std::size(pieces)];
+        auto out = processDOCX(utf16(input), testMarkers(), cancel);
+        ASSERT_TRUE(out);
+        ASSERT_EQ(utf8OfUnits(*out), stepByStepDOCX(utf16(input), testMarkers())) << input;
     }
 }
 
