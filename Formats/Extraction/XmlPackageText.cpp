@@ -8,6 +8,7 @@
 #include "Formats/Extraction/ZipPart.hpp"
 
 #include <array>
+#include <memory>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -38,15 +39,17 @@ std::optional<std::vector<std::uint8_t>> decodeJoinedText(const std::vector<std:
     if (unitCount <= 0) return std::nullopt;
     // The markup holds the text: past the text budget, so is the text.
     chargeReadBudget(static_cast<std::size_t>(unitCount), cDocumentTextLimit, textLimitText());
-    std::vector<char16_t> units(static_cast<std::size_t>(unitCount));
-    if (utf8ToUtf16(joined.data(), length, units.data()) != unitCount) return std::nullopt;
-    std::int64_t decodedCount = decodeXmlEntities(units.data(), unitCount, nullptr, mapping);
-    std::vector<char16_t> decoded(static_cast<std::size_t>(decodedCount));
-    decodeXmlEntities(units.data(), unitCount, decoded.data(), mapping);
-    std::int64_t byteCount = utf16ToUtf8(decoded.data(), decodedCount, nullptr);
+    // Both buffers are written whole before they are read: not cleared first.
+    auto units = std::make_unique_for_overwrite<char16_t[]>(static_cast<std::size_t>(unitCount));
+    if (utf8ToUtf16(joined.data(), length, units.get()) != unitCount) return std::nullopt;
+    std::int64_t decodedCount = decodeXmlEntities(units.get(), unitCount, nullptr, mapping);
+    auto decoded = std::make_unique_for_overwrite<char16_t[]>(static_cast<std::size_t>(decodedCount));
+    decodeXmlEntities(units.get(), unitCount, decoded.get(), mapping);
+    units.reset();
+    std::int64_t byteCount = utf16ToUtf8(decoded.get(), decodedCount, nullptr);
     if (byteCount <= 0) return std::nullopt;
     std::vector<std::uint8_t> text(static_cast<std::size_t>(byteCount));
-    utf16ToUtf8(decoded.data(), decodedCount, text.data());
+    utf16ToUtf8(decoded.get(), decodedCount, text.data());
     return text;
 }
 

@@ -47,6 +47,10 @@ std::optional<std::vector<std::uint8_t>> readCurrentEntry(void* archive, std::ui
     constexpr std::size_t kStep = 1 << 20;
     bool complete = false;
     try {
+        // The size passed the limits (withinLimits): reserving it takes
+        // address space only, and the reads touch the pages they fill. Without
+        // it a large part is copied each time the buffer doubles.
+        bytes.reserve(static_cast<std::size_t>(size) + 1);
         while (bytes.size() < size) {
             std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(kStep, size - bytes.size()));
             std::size_t before = bytes.size();
