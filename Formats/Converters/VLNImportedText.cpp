@@ -21,10 +21,12 @@ template <typename Char> bool rewrites(std::basic_string_view<Char> rtf) {
 
 // Whether the file's bytes are the UTF-8 the import would encode its decoded
 // text in: text decoded as UTF-8 (or ASCII) from valid UTF-8 without a
-// byte-order mark is those very bytes.
+// byte-order mark is those very bytes, unless they hold carriage returns,
+// which decoding turns into line feeds (inside an RTF escape, "\'" and a
+// line end, that changes the text read).
 bool bytesAreTheText(const formats::DocumentFormatDecision& decision, std::string_view bytes) {
     const bool utf8 = decision.encoding == ns::UTF8StringEncoding || decision.encoding == ns::ASCIIStringEncoding;
-    return utf8 && !bytes.starts_with("\xEF\xBB\xBF") && ns::utf8::isValid(bytes);
+    return utf8 && !bytes.starts_with("\xEF\xBB\xBF") && bytes.find('\r') == std::string_view::npos && ns::utf8::isValid(bytes);
 }
 
 }  // namespace

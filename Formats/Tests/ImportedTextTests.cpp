@@ -68,6 +68,8 @@ std::vector<Fixture> fixtures() {
          "{\\listtext\\tab \\bullet\\tab}\\ls1\\ilvl1 second item\\par\\pard\n"
          "caf\\'e9 \\u8364? \\u-4064? \\emdash\\tab end}"},
         {"crlf.rtf", "{\\rtf1\\ansi line one\\par\r\nline two\\par\r\n\\line\\line three}"},
+        // The import's decoding turns CR LF and CR into LF, also inside an escape.
+        {"crlf_in_escape.rtf", "{\\rtf1\\ansi caf\\'\r\n9a and\\'e\r9 end\\par\r}"},
         {"empty.rtf", "{\\rtf1}"},
         {"typical.html",
          "<html><head><title>T</title><style>.hide{display:none} h1{font-size:40px}</style></head><body>\n"
@@ -82,6 +84,7 @@ std::vector<Fixture> fixtures() {
         {"blank.html", "<html>   </html>"},
         // The page's control characters do not reach the text.
         {"control.html", "<html><body>a\x05" "b&#1;c</body></html>"},
+        {"crlf.html", "<html><body><pre>a\r\nb\rc</pre><p>d\re\r\n</p></body></html>"},
         {"broken.html", "<html><body><p>unclosed <b>bold <i>both</p><div>after\x80\x00 bytes"s},
     };
 }
