@@ -5,10 +5,9 @@
 // import settled. Nothing may crash and the completion must come. No
 // presenter is set: the import shows nothing and keeps its failure in its
 // record.
-#include "Editor/TextRules/VLNEditorSettings.hpp"
 #include "Formats/Converters/VLNTextConverter.hpp"
+#include "fuzz/ImportFuzzSetup.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
-#include "Platform/Foundation/Services/UserDefaults.hpp"
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,13 +15,7 @@
 #include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool prepared = [] {
-        ns::RunLoop::initMain();
-        ns::UserDefaults::standardUserDefaults()->registerDefaults(
-            {{VLN_Settings_FontFace, ns::String(u"HelveticaNeue")}, {VLN_Settings_FontSize, ns::Integer(18)}});
-        return true;
-    }();
-    (void)prepared;
+    fuzzing::prepareImport();
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     std::string extension = size % 2 ? ".doc" : ".txt";
     if (bytes.substr(0, 2) == "PK") extension = ".docx";
