@@ -55,7 +55,7 @@ std::optional<ns::String> runExtractor(int format, ByteView bytes, const ns::Str
     try {
         switch (format) {
         case cTextFormatDOC: text = stringOfUnits(wordDocExtractUnits(bytes)); break;
-        case cTextFormatDOCX: text = decodeUtf8(docxExtractText(bytes, reason)); break;
+        case cTextFormatDOCX: text = stringOfUnits(docxExtractUnits(bytes, reason)); break;
         case cTextFormatODT: text = decodeUtf8(odtExtractText(bytes, reason)); break;
         case cTextFormatRTF: text = rtf().parsingText(bytes); break;
         case cTextFormatPDF: text = pdfExtractText(bytes, path, &report); break;

@@ -30,26 +30,50 @@ bool unitsEqual(const char16_t* units, std::u16string_view text) {
     return std::u16string_view(units, text.size()) == text;
 }
 
-// UTF-8 (up to its zero terminator) through UTF-16, entity decoding and back
-// to UTF-8.
-std::optional<std::vector<std::uint8_t>> decodeJoinedText(const std::vector<std::uint8_t>& joined,
-                                                          XmlEntityMapping mapping) {
+// Leaves out what utf16ToUtf8 leaves out (lone surrogates and NUL), so that
+// the units are those of the UTF-8 text decoded again.
+void dropUnitsUtf8Drops(std::u16string& units) {
+    const std::size_t count = units.size();
+    std::size_t written = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const char16_t unit = units[i];
+        if (unit >= 0xDC00 && unit <= 0xDFFF) continue;
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            if (i + 1 >= count || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF) continue;
+            units[written++] = unit;
+            units[written++] = units[++i];
+            continue;
+        }
+        if (unit != 0) units[written++] = unit;
+    }
+    units.resize(written);
+}
+
+// UTF-8 (up to its zero terminator) through UTF-16 and entity decoding.
+std::optional<std::u16string> decodeJoinedUnits(const std::vector<std::uint8_t>& joined, XmlEntityMapping mapping) {
     auto length = static_cast<std::int64_t>(joined.size());
     std::int64_t unitCount = utf8ToUtf16(joined.data(), length, nullptr);
     if (unitCount <= 0) return std::nullopt;
     // The markup holds the text: past the text budget, so is the text.
     chargeReadBudget(static_cast<std::size_t>(unitCount), cDocumentTextLimit, textLimitText());
-    // Both buffers are written whole before they are read: not cleared first.
+    // Written whole before it is read: not cleared first.
     auto units = std::make_unique_for_overwrite<char16_t[]>(static_cast<std::size_t>(unitCount));
     if (utf8ToUtf16(joined.data(), length, units.get()) != unitCount) return std::nullopt;
-    std::int64_t decodedCount = decodeXmlEntities(units.get(), unitCount, nullptr, mapping);
-    auto decoded = std::make_unique_for_overwrite<char16_t[]>(static_cast<std::size_t>(decodedCount));
-    decodeXmlEntities(units.get(), unitCount, decoded.get(), mapping);
+    std::u16string decoded(static_cast<std::size_t>(decodeXmlEntities(units.get(), unitCount, nullptr, mapping)), u'\0');
+    decodeXmlEntities(units.get(), unitCount, decoded.data(), mapping);
     units.reset();
-    std::int64_t byteCount = utf16ToUtf8(decoded.get(), decodedCount, nullptr);
-    if (byteCount <= 0) return std::nullopt;
-    std::vector<std::uint8_t> text(static_cast<std::size_t>(byteCount));
-    utf16ToUtf8(decoded.get(), decodedCount, text.data());
+    dropUnitsUtf8Drops(decoded);
+    if (decoded.empty()) return std::nullopt;
+    return decoded;
+}
+
+// The same, back in UTF-8.
+std::optional<std::vector<std::uint8_t>> decodeJoinedText(const std::vector<std::uint8_t>& joined, XmlEntityMapping mapping) {
+    auto decoded = decodeJoinedUnits(joined, mapping);
+    if (!decoded) return std::nullopt;
+    const auto count = static_cast<std::int64_t>(decoded->size());
+    std::vector<std::uint8_t> text(static_cast<std::size_t>(utf16ToUtf8(decoded->data(), count, nullptr)));
+    utf16ToUtf8(decoded->data(), count, text.data());
     return text;
 }
 
@@ -188,6 +212,13 @@ std::optional<std::vector<std::uint8_t>> extractDocxText(const Source& archivePa
     return decodeJoinedText(*joined, XmlEntityMapping::Docx);
 }
 
+template <class Source>
+std::optional<std::u16string> extractDocxUnits(const Source& archive, std::string* failure) {
+    auto joined = collectDocxParts(archive, failure);
+    if (!joined) return std::nullopt;
+    return decodeJoinedUnits(*joined, XmlEntityMapping::Docx);
+}
+
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> docxCollectParts(const char* archivePath, std::string* failure) {
@@ -200,6 +231,10 @@ std::optional<std::vector<std::uint8_t>> docxExtractText(const char* archivePath
 
 std::optional<std::vector<std::uint8_t>> docxExtractText(ByteView archive, std::string* failure) {
     return extractDocxText(archive, failure);
+}
+
+std::optional<std::u16string> docxExtractUnits(ByteView archive, std::string* failure) {
+    return extractDocxUnits(archive, failure);
 }
 
 int isOdtFile(const char* archivePath) { return holdsAllOpenable(archivePath, cOdtPackageEntries) ? 1 : 0; }

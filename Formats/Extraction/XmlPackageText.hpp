@@ -41,6 +41,9 @@ std::optional<std::vector<std::uint8_t>> docxCollectParts(const char* archivePat
 std::optional<std::vector<std::uint8_t>> docxExtractText(const char* archivePath, std::string* failure = nullptr);
 // The same from the package's bytes in memory.
 std::optional<std::vector<std::uint8_t>> docxExtractText(ByteView archive, std::string* failure = nullptr);
+// The same text as UTF-16 units, as decoding that UTF-8 gives them, without
+// encoding it on the way: what the import reads.
+std::optional<std::u16string> docxExtractUnits(ByteView archive, std::string* failure = nullptr);
 
 // 1 when the archive holds content, meta and styles parts that open; else 0.
 int isOdtFile(const char* archivePath);

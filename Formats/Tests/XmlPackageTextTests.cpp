@@ -3,9 +3,12 @@
 #include "Platform/Testing/TestData.hpp"
 #include "Formats/Extraction/XmlPackageText.hpp"
 
+#include "Formats/Extraction/FileBytes.hpp"
 #include "Formats/Extraction/OdtContentText.hpp"
 #include "Formats/Extraction/ZipPart.hpp"
 #include "Formats/Testing/CompoundFileWriter.hpp"
+
+#include "Platform/Foundation/Values/String.hpp"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +65,31 @@ TEST(DocxText, JoinsTextBearingPartsInReadingOrder) {
         entries.insert(entries.end(), c.parts.begin(), c.parts.end());
         std::string path = writeTemporaryZip(std::string(c.name) + ".docx", entries);
         EXPECT_EQ(textOrNone(docxExtractText(path.c_str())), c.expected);
+    }
+}
+
+// The units the import reads are the UTF-8 text decoded, whatever bytes the
+// parts hold (multi-byte and four-byte characters, broken UTF-8, NUL).
+TEST(DocxText, UnitsAreTheTextDecoded) {
+    const std::string cases[] = {
+        kRun + "caf\xC3\xA9 \xF0\x9F\x98\x80 &lt;x&gt; &amp;</w:t></w:r></w:p>",
+        kRun + "broken \xC3 \xED\xA0\x80 \xF0\x9F \xFF end</w:t></w:r></w:p>",
+        kRun + std::string("nul \0 inside", 12) + "</w:t></w:r></w:p>",
+        kRun + "</w:t></w:r></w:p>",
+    };
+    int index = 0;
+    for (const std::string& document : cases) {
+        SCOPED_TRACE(document);
+        auto entries = docxSkeleton();
+        entries.push_back({"word/document.xml", document});
+        const std::string path = writeTemporaryZip("units" + std::to_string(index++) + ".docx", entries);
+        const auto bytes = readWholeFile(path);
+        ASSERT_TRUE(bytes);
+        const auto text = docxExtractText(ByteView(*bytes));
+        const auto units = docxExtractUnits(ByteView(*bytes));
+        ASSERT_EQ(text.has_value(), units.has_value());
+        if (!text) continue;
+        EXPECT_EQ(ns::String::fromUTF8(std::string_view(reinterpret_cast<const char*>(text->data()), text->size())).utf16(), *units);
     }
 }
 
