@@ -23,6 +23,8 @@
 //   VELMORA_BENCH_WORDS=N  misspellings per language (default 2000)
 //   VELMORA_BENCH_MISSES=1 also print each word whose first correction is wrong
 //   VELMORA_BENCH_SLOWEST=1 also print the words of the slowest twentieth of full lookups
+//   VELMORA_BENCH_GUESSES=1 also print the spell checker's guesses for every word
+//                           (to compare two builds' lists word by word)
 //   VELMORA_BENCH_LANGUAGES=de_DE  only these languages (comma-separated ids)
 //   VELMORA_BENCH_SET_WORDS=N  misspellings per quality set (default 1000; the
 //                              list of common misspellings gives at most 500)
@@ -291,6 +293,11 @@ void measureChecker(const Language& language, const std::vector<Misspelling>& wo
         const auto guesses = checker.guessesForWordRange_inString_language({0, typed.length()}, typed, ns::String(language.id));
         figures.add(bench::secondsSince(started) * 1000);
         if (!guesses.empty() && guesses[0] == ns::String(m.intended)) ++hits;
+        if (std::getenv("VELMORA_BENCH_GUESSES")) {
+            std::printf("    guesses: %s ->", m.typed.c_str());
+            for (const auto& guess : guesses) std::printf(" %s", guess.UTF8String().c_str());
+            std::printf("\n");
+        }
     }
     std::printf("  checker    p50 %.3f ms  p95 %.3f ms  top-1 %.1f %%\n", figures.percentile(0.5),
                 figures.percentile(0.95), 100.0 * hits / std::max<std::size_t>(words.size(), 1));

@@ -67,12 +67,54 @@ bool isVowel(char32_t c) {
     return vowels.find(c) != std::u32string_view::npos;
 }
 
-double substitutionCost(char32_t a, char32_t b, const SpellingWords* words,
-                        const std::unordered_map<char32_t, KeyPosition>& keys) {
+double plainSubstitutionCost(char32_t a, char32_t b, bool accents,
+                             const std::unordered_map<char32_t, KeyPosition>& keys) {
     if (a == b) return 0;
-    if (words && words->sameLetter(a, b)) return 0.3;
+    if (accents && SpellingWords::sameLetter(a, b)) return 0.3;
     if (isVowel(a) && isVowel(b)) return cOtherVowel;
     return neighbouringKeys(a, b, keys) ? cNeighbouringKey : 1;
+}
+
+// A guess weighs hundreds of candidates letter against letter, and each
+// plain comparison looks up both letters' keys, marks and vowels: the costs
+// of the Latin letters are kept in a table per keyboard, filled as they are
+// first asked for.
+class SubstitutionCosts {
+public:
+    double cost(char32_t a, char32_t b, bool accents, const std::unordered_map<char32_t, KeyPosition>& keys) {
+        if (a >= cTableLetters || b >= cTableLetters) return plainSubstitutionCost(a, b, accents, keys);
+        Table& table = tableFor(&keys, accents);
+        uint8_t& code = table.codes[a * cTableLetters + b];
+        if (code == cUnknown) code = codeOf(plainSubstitutionCost(a, b, accents, keys));
+        return cCosts[code];
+    }
+
+private:
+    // Every Latin-1 and Latin Extended-A letter.
+    static constexpr size_t cTableLetters = 0x180;
+    static constexpr uint8_t cUnknown = 0xFF;
+    static constexpr std::array<double, 5> cCosts{0, 0.3, cOtherVowel, cNeighbouringKey, 1};
+    struct Table {
+        const void* keys;
+        bool accents;
+        std::vector<uint8_t> codes;
+    };
+    static uint8_t codeOf(double cost) {
+        return static_cast<uint8_t>(std::find(cCosts.begin(), cCosts.end(), cost) - cCosts.begin());
+    }
+    Table& tableFor(const void* keys, bool accents) {
+        for (Table& t : tables_)
+            if (t.keys == keys && t.accents == accents) return t;
+        tables_.push_back({keys, accents, std::vector<uint8_t>(cTableLetters * cTableLetters, cUnknown)});
+        return tables_.back();
+    }
+    std::vector<Table> tables_;
+};
+
+double substitutionCost(char32_t a, char32_t b, const SpellingWords* words,
+                        const std::unordered_map<char32_t, KeyPosition>& keys) {
+    thread_local SubstitutionCosts costs;
+    return costs.cost(a, b, words != nullptr, keys);
 }
 
 double weightedDistance(std::u32string_view a, std::u32string_view b, const SpellingWords* words,
@@ -391,9 +433,10 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
             consider(form, e, false, Answer::Unasked, std::move(small));
         };
         const auto& keys = keyboard(language);
-        auto isSlip = [&](char32_t a, char32_t b) {
-            return words.sameLetter(a, b) || neighbouringKeys(a, b, keys) || (isVowel(a) && isVowel(b));
-        };
+        // Of two different letters, a slip is one that costs less than
+        // another letter: the same letter with other marks, a vowel for a
+        // vowel, a neighbouring key.
+        auto isSlip = [&](char32_t a, char32_t b) { return substitutionCost(a, b, &words, keys) < 1; };
         const std::u32string_view alphabet = words.alphabet();
         // The letters of the language proper, most frequent first; the rest
         // (accented letters of loan words, apostrophes) are left out letters
