@@ -133,16 +133,13 @@ struct GramBits {
         for (char16_t c : gram) h = h * 0x10001 + c + 1;
         return static_cast<unsigned>((h * 0x9E3779B97F4A7C15ULL) >> 57);
     }
+    GramBits() = default;
     GramBits(std::u16string_view text, std::size_t n) {
-        for (std::size_t i = 0; i + n <= text.size(); ++i) {
-            const unsigned b = bitOf(text.substr(i, n));
-            bits[b >> 6] |= std::uint64_t(1) << (b & 63);
-        }
+        for (std::size_t i = 0; i + n <= text.size(); ++i) add(bitOf(text.substr(i, n)));
     }
-    bool mayHold(std::u16string_view gram) const {
-        const unsigned b = bitOf(gram);
-        return (bits[b >> 6] >> (b & 63)) & 1;
-    }
+    void add(unsigned b) { bits[b >> 6] |= std::uint64_t(1) << (b & 63); }
+    bool holds(unsigned b) const { return (bits[b >> 6] >> (b & 63)) & 1; }
+    bool mayHold(std::u16string_view gram) const { return holds(bitOf(gram)); }
 };
 
 // The n-gram similarity of the compared forms r and c; `reference` and
@@ -220,6 +217,23 @@ void NYXFuzzy::fastFuzzyComparePrepare_languageFolding(const String& word, const
     pFastFuzzyLanguage_ = language.value_or(String());
     String folded = foldForLanguage(*pFastFuzzyStringCompare_, *pFastFuzzyLanguage_);
     pFastFuzzyStringFolded_ = folded.length() > 2 ? std::optional<String>(std::move(folded)) : std::nullopt;
+    auto prepare = [](std::array<PreparedGrams, 3>& grams, const std::optional<String>& form) {
+        const std::u16string_view text = form ? std::u16string_view(form->utf16()) : std::u16string_view();
+        for (std::size_t n = 1; n <= grams.size(); ++n) {
+            GramBits set;
+            PreparedGrams& prepared = grams[n - 1];
+            prepared.bits.clear();
+            for (std::size_t i = 0; i + n <= text.size(); ++i) {
+                const unsigned b = GramBits::bitOf(text.substr(i, n));
+                set.add(b);
+                prepared.bits.push_back(static_cast<std::uint8_t>(b));
+            }
+            prepared.set[0] = set.bits[0];
+            prepared.set[1] = set.bits[1];
+        }
+    };
+    prepare(compareGrams_, pFastFuzzyStringCompare_);
+    prepare(foldedGrams_, pFastFuzzyStringFolded_);
 }
 
 double NYXFuzzy::fastFuzzyCompare(const String& word) const {
@@ -239,14 +253,25 @@ double NYXFuzzy::fastFuzzyCompareBound(std::u16string_view compare, std::u16stri
     const std::u16string_view r = useFolded ? std::u16string_view(pFastFuzzyStringFolded_->utf16())
                                             : std::u16string_view(pFastFuzzyStringCompare_->utf16());
     const std::u16string_view c = useFolded ? folded : compare;
-    const std::u16string_view s = c.size() < r.size() ? c : r;
-    const std::u16string_view t = c.size() < r.size() ? r : c;
+    const bool preparedIsLonger = c.size() < r.size();
+    const std::u16string_view s = preparedIsLonger ? c : r;
+    const std::u16string_view t = preparedIsLonger ? r : c;
     const auto n = static_cast<std::size_t>(gramLength(static_cast<Integer>(s.size())));
     if (t.size() < n) return 0;
-    const GramBits inT(t, n);
+    // The prepared word's n-grams were hashed once, whichever side it is on.
+    const PreparedGrams& prepared = (useFolded ? foldedGrams_ : compareGrams_)[n - 1];
     Integer matches = 0;
-    for (std::size_t i = 0; i + n <= s.size(); ++i)
-        if (inT.mayHold(s.substr(i, n))) ++matches;
+    if (preparedIsLonger) {
+        GramBits inT;
+        inT.bits[0] = prepared.set[0];
+        inT.bits[1] = prepared.set[1];
+        for (std::size_t i = 0; i + n <= s.size(); ++i)
+            if (inT.mayHold(s.substr(i, n))) ++matches;
+    } else {
+        const GramBits inT(t, n);
+        for (std::uint8_t b : prepared.bits)
+            if (inT.holds(b)) ++matches;
+    }
     return static_cast<double>(matches) / static_cast<double>(t.size() - n + 1) * 100.0;
 }
 

@@ -10,6 +10,8 @@
 
 #include "Platform/Foundation/Values/String.hpp"
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -79,4 +81,11 @@ private:
     std::optional<ns::String> pFastFuzzyStringCompare_;
     std::optional<ns::String> pFastFuzzyStringFolded_;
     std::optional<ns::String> pFastFuzzyLanguage_;
+    // The prepared word's n-grams (n of 1 to 3) in its compared and folded
+    // forms, hashed once: the bound weighs thousands of rows against it.
+    struct PreparedGrams {
+        std::uint64_t set[2] = {0, 0};   // the bit of every n-gram
+        std::vector<std::uint8_t> bits;  // each n-gram's bit, in order
+    };
+    std::array<PreparedGrams, 3> compareGrams_, foldedGrams_;
 };
