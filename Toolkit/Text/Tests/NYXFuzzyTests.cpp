@@ -108,15 +108,18 @@ TEST(NYXFuzzy, KeptFoldedFormsBelongToTheirLanguage) {
 
 // The bound decides which database rows a correction never builds: it must
 // never fall below the score, in any folding and for shorter, equal and
-// longer candidates.
+// longer candidates. A matcher prepared again for another word bounds as a
+// new one does (nothing of the word before stays).
 TEST(NYXFuzzy, TheBoundIsNeverBelowTheScore) {
     const char16_t* words[] = {u"house",  u"hosue",   u"Haus",      u"Häuser",   u"philosophy", u"Filosofie",
                                u"a",      u"ab",      u"well-known", u"schule",  u"coeur",      u"cœur",
                                u"Straße", u"strasse", u"beautiful", u"beatiful", u"xyz",        u"accommodation"};
+    NYXFuzzy preparedAgain;
     for (const char16_t* language : {u"en_US", u"de_DE", u"fr_FR", u"es_ES", u"it_IT", u""}) {
         for (const char16_t* reference : words) {
             NYXFuzzy fuzzy;
             fuzzy.fastFuzzyComparePrepare_languageFolding(reference, String(language));
+            preparedAgain.fastFuzzyComparePrepare_languageFolding(reference, String(language));
             for (const char16_t* candidate : words) {
                 SCOPED_TRACE(String(reference).UTF8String() + " / " + String(candidate).UTF8String() + " in " +
                              String(language).UTF8String());
@@ -124,6 +127,10 @@ TEST(NYXFuzzy, TheBoundIsNeverBelowTheScore) {
                 const double bound = fuzzy.fastFuzzyCompareBound(
                     forms.compare.utf16(), forms.folded ? std::u16string_view(forms.folded->utf16()) : std::u16string_view());
                 EXPECT_GE(bound, fuzzy.fastFuzzyCompare(candidate));
+                EXPECT_EQ(preparedAgain.fastFuzzyCompareBound(
+                              forms.compare.utf16(),
+                              forms.folded ? std::u16string_view(forms.folded->utf16()) : std::u16string_view()),
+                          bound);
             }
         }
     }
