@@ -1,5 +1,7 @@
 #include "Platform/Services/TextChecker/SpellingWords.hpp"
 
+#include "Platform/Services/TextChecker/SoundKey.hpp"
+
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 
@@ -119,15 +121,38 @@ void addDeletions(const std::u32string& key, uint32_t index, std::vector<HashEnt
     }
 }
 
-bool hashBefore(const HashEntry& a, const HashEntry& b) { return a.hash != b.hash ? a.hash < b.hash : a.index < b.index; }
+bool hashBefore(const HashEntry& a, const HashEntry& b) {
+    if (a.hash != b.hash) return a.hash < b.hash;
+    return a.index != b.index ? a.index < b.index : a.variant < b.variant;
+}
+
+// Skeletons of this many symbols are also met one symbol off (by those one
+// symbol shorter, of this many or more, among them): shorter ones would meet
+// a good part of the language.
+constexpr size_t cSoundNeighbours = 4;
+
+// A word's sound skeleton (variant 0) and, when it is long enough to have
+// neighbours, its one-symbol deletions (variant 1).
+void addSounds(const std::u32string& skeleton, uint32_t index, std::vector<HashEntry>& into) {
+    if (skeleton.empty()) return;
+    into.push_back({hashOf(skeleton), index, 0});
+    if (skeleton.size() < cSoundNeighbours) return;
+    std::u32string d;
+    for (size_t i = 0; i < skeleton.size(); ++i) {
+        if (i > 0 && skeleton[i] == skeleton[i - 1]) continue;
+        d.assign(skeleton, 0, i);
+        d.append(skeleton, i + 1);
+        into.push_back({hashOf(d), index, 1});
+    }
+}
 
 // The head of an index image; the sections follow it in this order, each
 // starting on 8 bytes: word offsets (count + 1), word bytes, key offsets
 // (count + 1), key letters, key order (count), deletion hashes, fold hashes,
-// alphabet, everyday words' key hashes (sorted).
+// alphabet, everyday words' key hashes (sorted), sound hashes.
 struct ImageHead {
     uint32_t magic;
-    uint32_t german;
+    uint32_t flags;  // cGerman, cSounds
     uint32_t count;
     uint32_t wordBytes;
     uint32_t keyLetters;
@@ -135,21 +160,28 @@ struct ImageHead {
     uint32_t folds;
     uint32_t alphabet;
     uint32_t everyday;
-    uint32_t unused;
+    uint32_t sounds;
 };
 
-constexpr uint32_t cImageMagic = 0x32495753;  // "SWI2"
+constexpr uint32_t cGerman = 1, cSounds = 2;
+
+// A new layout or a new way of making the keys gets a new magic: an index
+// file of an older one is then built again.
+constexpr uint32_t cImageMagic = 0x33495753;  // "SWI3"
+constexpr size_t cSections = 10;
 
 size_t aligned(size_t n) { return (n + 7) & ~size_t(7); }
 
 // The byte offsets of the sections after the head, and the image's size.
-std::array<size_t, 10> sectionOffsets(const ImageHead& h) {
-    const size_t sizes[9] = {(size_t(h.count) + 1) * 4, h.wordBytes, (size_t(h.count) + 1) * 4,
-                             size_t(h.keyLetters) * 4, size_t(h.count) * 4, size_t(h.deletions) * sizeof(HashEntry),
-                             size_t(h.folds) * sizeof(HashEntry), size_t(h.alphabet) * 4, size_t(h.everyday) * 8};
-    std::array<size_t, 10> at{};
+std::array<size_t, cSections + 1> sectionOffsets(const ImageHead& h) {
+    const size_t sizes[cSections] = {(size_t(h.count) + 1) * 4,           h.wordBytes,
+                                     (size_t(h.count) + 1) * 4,           size_t(h.keyLetters) * 4,
+                                     size_t(h.count) * 4,                 size_t(h.deletions) * sizeof(HashEntry),
+                                     size_t(h.folds) * sizeof(HashEntry), size_t(h.alphabet) * 4,
+                                     size_t(h.everyday) * 8,              size_t(h.sounds) * sizeof(HashEntry)};
+    std::array<size_t, cSections + 1> at{};
     at[0] = aligned(sizeof(ImageHead));
-    for (size_t i = 0; i < 9; ++i) at[i + 1] = aligned(at[i] + sizes[i]);
+    for (size_t i = 0; i < cSections; ++i) at[i + 1] = aligned(at[i] + sizes[i]);
     return at;
 }
 
@@ -162,14 +194,15 @@ bool offsetsRise(const uint32_t* offsets, uint32_t count, uint32_t total) {
 
 // Whether every offset and word index of the sections stays inside the image.
 bool contentFits(const ImageHead& head, const uint32_t* words, const uint32_t* keyOffsets, const uint32_t* sorted,
-                 const HashEntry* byDeletion, const HashEntry* byFold) {
+                 const HashEntry* byDeletion, const HashEntry* byFold, const HashEntry* bySound) {
     if (!offsetsRise(words, head.count, head.wordBytes) || !offsetsRise(keyOffsets, head.count, head.keyLetters))
         return false;
     const auto inside = [&](uint32_t index) { return index < head.count; };
     const auto entryInside = [&](const HashEntry& e) { return inside(e.index); };
     return std::all_of(sorted, sorted + head.count, inside) &&
            std::all_of(byDeletion, byDeletion + head.deletions, entryInside) &&
-           std::all_of(byFold, byFold + head.folds, entryInside);
+           std::all_of(byFold, byFold + head.folds, entryInside) &&
+           std::all_of(bySound, bySound + head.sounds, entryInside);
 }
 
 }  // namespace
@@ -204,9 +237,10 @@ std::u32string SpellingWords::fold(std::u32string_view key) const {
 SpellingWords::SpellingWords(std::vector<std::string> words, const std::string& language,
                              const std::vector<std::string>& everydayWords) {
     german_ = language.rfind("de", 0) == 0;
+    sounds_ = hasSoundKeys(language);
     std::vector<std::u32string> keys;
     keys.reserve(words.size());
-    std::vector<HashEntry> byDeletion, byFold;
+    std::vector<HashEntry> byDeletion, byFold, bySound;
     std::map<char32_t, size_t> letters;
     for (uint32_t i = 0; i < words.size(); ++i) {
         keys.push_back(lowercased(utf32FromUTF8(words[i])));
@@ -214,6 +248,7 @@ SpellingWords::SpellingWords(std::vector<std::string> words, const std::string& 
         for (char32_t c : k) ++letters[c];
         addDeletions(k, i, byDeletion);
         byFold.push_back({hashOf(fold(k)), i, 0});
+        if (sounds_) addSounds(soundSkeleton(sound(k)), i, bySound);
         if (german_) {
             // Umlauts also as their spelled-out vowels ("ü" as "ue").
             std::u32string spelled;
@@ -230,6 +265,7 @@ SpellingWords::SpellingWords(std::vector<std::string> words, const std::string& 
     }
     std::sort(byDeletion.begin(), byDeletion.end(), hashBefore);
     std::sort(byFold.begin(), byFold.end(), hashBefore);
+    std::sort(bySound.begin(), bySound.end(), hashBefore);
     std::vector<uint32_t> sorted(words.size());
     for (uint32_t i = 0; i < sorted.size(); ++i) sorted[i] = i;
     std::sort(sorted.begin(), sorted.end(), [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
@@ -246,9 +282,16 @@ SpellingWords::SpellingWords(std::vector<std::string> words, const std::string& 
     std::sort(everyday.begin(), everyday.end());
     everyday.erase(std::unique(everyday.begin(), everyday.end()), everyday.end());
 
-    ImageHead head{cImageMagic, german_ ? 1u : 0u, static_cast<uint32_t>(words.size()), 0, 0,
-                   static_cast<uint32_t>(byDeletion.size()), static_cast<uint32_t>(byFold.size()),
-                   static_cast<uint32_t>(alphabet.size()), static_cast<uint32_t>(everyday.size()), 0};
+    ImageHead head{cImageMagic,
+                   (german_ ? cGerman : 0u) | (sounds_ ? cSounds : 0u),
+                   static_cast<uint32_t>(words.size()),
+                   0,
+                   0,
+                   static_cast<uint32_t>(byDeletion.size()),
+                   static_cast<uint32_t>(byFold.size()),
+                   static_cast<uint32_t>(alphabet.size()),
+                   static_cast<uint32_t>(everyday.size()),
+                   static_cast<uint32_t>(bySound.size())};
     std::vector<uint32_t> wordOffsets{0}, keyOffsets{0};
     for (uint32_t i = 0; i < words.size(); ++i) {
         head.wordBytes += static_cast<uint32_t>(words[i].size());
@@ -258,7 +301,7 @@ SpellingWords::SpellingWords(std::vector<std::string> words, const std::string& 
     }
     const auto at = sectionOffsets(head);
     // 8-byte words keep every section aligned for the reads through pointers.
-    auto buffer = std::make_shared<std::vector<uint64_t>>(at[9] / 8);
+    auto buffer = std::make_shared<std::vector<uint64_t>>(at[cSections] / 8);
     char* base = reinterpret_cast<char*>(buffer->data());
     std::memcpy(base, &head, sizeof head);
     std::memcpy(base + at[0], wordOffsets.data(), wordOffsets.size() * 4);
@@ -271,8 +314,9 @@ SpellingWords::SpellingWords(std::vector<std::string> words, const std::string& 
     std::memcpy(base + at[6], byFold.data(), byFold.size() * sizeof(HashEntry));
     std::memcpy(base + at[7], alphabet.data(), alphabet.size() * 4);
     std::memcpy(base + at[8], everyday.data(), everyday.size() * 8);
+    std::memcpy(base + at[9], bySound.data(), bySound.size() * sizeof(HashEntry));
     owner_ = buffer;
-    attach({base, at[9]}, true);
+    attach({base, at[cSections]}, true);
 }
 
 std::unique_ptr<SpellingWords> SpellingWords::fromImage(std::shared_ptr<const void> owner, std::string_view image,
@@ -289,17 +333,19 @@ bool SpellingWords::attach(std::string_view image, bool checkContent) {
     std::memcpy(&head, image.data(), sizeof head);
     if (head.magic != cImageMagic || head.count == UINT32_MAX) return false;
     const auto at = sectionOffsets(head);
-    if (at[9] != image.size()) return false;
+    if (at[cSections] != image.size()) return false;
     const char* base = image.data();
     auto words = reinterpret_cast<const uint32_t*>(base + at[0]);
     auto keyOffsets = reinterpret_cast<const uint32_t*>(base + at[2]);
     auto sorted = reinterpret_cast<const uint32_t*>(base + at[4]);
     auto byDeletion = reinterpret_cast<const HashEntry*>(base + at[5]);
     auto byFold = reinterpret_cast<const HashEntry*>(base + at[6]);
+    auto bySound = reinterpret_cast<const HashEntry*>(base + at[9]);
     // A damaged file must not lead a read outside the image.
-    if (checkContent && !contentFits(head, words, keyOffsets, sorted, byDeletion, byFold)) return false;
+    if (checkContent && !contentFits(head, words, keyOffsets, sorted, byDeletion, byFold, bySound)) return false;
     image_ = image;
-    german_ = head.german != 0;
+    german_ = (head.flags & cGerman) != 0;
+    sounds_ = (head.flags & cSounds) != 0;
     count_ = head.count;
     wordOffsets_ = words;
     wordBytes_ = base + at[1];
@@ -314,6 +360,8 @@ bool SpellingWords::attach(std::string_view image, bool checkContent) {
     alphabetCount_ = head.alphabet;
     everyday_ = reinterpret_cast<const uint64_t*>(base + at[8]);
     everydayCount_ = head.everyday;
+    bySound_ = bySound;
+    soundCount_ = head.sounds;
     return true;
 }
 
@@ -381,6 +429,45 @@ void SpellingWords::find(const HashEntry* index, size_t count, const std::u32str
     const uint64_t h = hashOf(variant);
     auto it = std::lower_bound(index, index + count, h, [](const HashEntry& e, uint64_t v) { return e.hash < v; });
     for (; it != index + count && it->hash == h; ++it) into.push_back(it->index);
+}
+
+std::u32string SpellingWords::sound(std::u32string_view key) const {
+    return sounds_ ? englishSound(fold(key)) : std::u32string();
+}
+
+void SpellingWords::findSound(std::u32string_view skeleton, uint32_t variant, std::vector<uint32_t>& into) const {
+    const uint64_t h = hashOf(skeleton);
+    auto it = std::lower_bound(bySound_, bySound_ + soundCount_, h,
+                               [](const HashEntry& e, uint64_t v) { return e.hash < v; });
+    for (; it != bySound_ + soundCount_ && it->hash == h; ++it)
+        if (it->variant == variant) into.push_back(it->index);
+}
+
+std::vector<uint32_t> SpellingWords::candidatesBySound(std::u32string_view key) const {
+    std::vector<uint32_t> found;
+    if (!sounds_) return found;
+    const std::u32string skeleton = soundSkeleton(sound(key));
+    if (skeleton.empty()) return found;
+    findSound(skeleton, 0, found);
+    // A sound left out: the word's skeleton without one of its symbols.
+    if (skeleton.size() + 1 >= cSoundNeighbours) findSound(skeleton, 1, found);
+    if (skeleton.size() >= cSoundNeighbours) {
+        std::unordered_set<std::u32string> deletions;
+        for (size_t i = 0; i < skeleton.size(); ++i) {
+            std::u32string d = skeleton;
+            d.erase(i, 1);
+            deletions.insert(std::move(d));
+        }
+        // A sound put in (the typed skeleton without one symbol is the
+        // word's), or one replaced (both without one).
+        for (const auto& d : deletions) {
+            findSound(d, 0, found);
+            findSound(d, 1, found);
+        }
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
 }
 
 std::vector<uint32_t> SpellingWords::candidatesNear(const std::u32string& key) const {

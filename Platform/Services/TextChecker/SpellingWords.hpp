@@ -1,12 +1,15 @@
 // The word set of one spelling dictionary, indexed for the two questions
 // hunspell answers slowly or not at all: which words begin with a prefix
-// (completions) and which words lie within two edits of a misspelling or
-// sound alike once folded (guesses).
+// (completions) and which words lie within two edits of a misspelling, sound
+// alike once folded, or (in English) sound alike by ear (guesses).
 //
 // Words are kept as UTF-8 in their dictionary form; keys are lower-cased.
 // The edit index holds each key and its one-letter deletions, so a query's
 // deletions of up to two letters meet every word within two edits that is
-// not longer than the query by two letters or more.
+// not longer than the query by two letters or more. The sound index holds
+// each English word's sound skeleton (`SoundKey.hpp`) and, from four symbols
+// on, its one-symbol deletions: a word spelt by ear may lie three edits or
+// more from the word meant, but one sound at most.
 //
 // Example:
 //   svc::SpellingWords words({"Müller", "house"}, "de");
@@ -55,6 +58,15 @@ public:
     // Indexes of the words that may lie within two edits of `key` or share
     // its folded form; unique, unordered.
     std::vector<uint32_t> candidatesNear(const std::u32string& key) const;
+    // Indexes of the words whose sound skeleton is that of `key`, or one
+    // symbol put in, left out or replaced where both have three symbols or
+    // more (four for a replaced one); unique, unordered; none in a language
+    // without sound keys.
+    std::vector<uint32_t> candidatesBySound(std::u32string_view key) const;
+    // The sound key of a lower-cased key (`englishSound` of its folded
+    // form); empty in a language without sound keys.
+    std::u32string sound(std::u32string_view key) const;
+    bool hasSounds() const { return sounds_; }
     // The letters of the language, most frequent first (for edits of affixed
     // forms that are not stems).
     std::u32string_view alphabet() const { return {alphabet_, alphabetCount_}; }
@@ -75,16 +87,18 @@ public:
     std::string_view image() const { return image_; }
 
     // (hash of a key variant, word index), sorted by hash; a hash collision
-    // only adds a candidate that the distance then rejects.
+    // only adds a candidate that the distance then rejects. `variant` tells
+    // the sound index's skeletons (0) from their deletions (1).
     struct HashEntry {
         uint64_t hash;
         uint32_t index;
-        uint32_t unused;
+        uint32_t variant;
     };
 
 private:
     bool attach(std::string_view image, bool checkContent);
     static void find(const HashEntry* index, size_t count, const std::u32string& variant, std::vector<uint32_t>& into);
+    void findSound(std::u32string_view skeleton, uint32_t variant, std::vector<uint32_t>& into) const;
 
     std::shared_ptr<const void> owner_;
     std::string_view image_;
@@ -98,11 +112,14 @@ private:
     size_t deletionCount_ = 0;
     const HashEntry* byFold_ = nullptr;
     size_t foldCount_ = 0;
+    const HashEntry* bySound_ = nullptr;
+    size_t soundCount_ = 0;
     const char32_t* alphabet_ = nullptr;
     size_t alphabetCount_ = 0;
     const uint64_t* everyday_ = nullptr;  // sorted hashes of the everyday words' keys
     size_t everydayCount_ = 0;
     bool german_ = false;
+    bool sounds_ = false;
 };
 
 // UTF-8 and UTF-32 conversions for words (invalid bytes become U+FFFD).

@@ -52,6 +52,8 @@ TEST_F(SpellingIndexFileTests, ASecondLoadMapsTheFileAndAnswersAsTheBuiltIndex) 
     EXPECT_EQ(builds_, 1);
     EXPECT_EQ(wordsOf(*mapped), wordsOf(*built));
     EXPECT_EQ(mapped->candidatesNear(U"hosue"), built->candidatesNear(U"hosue"));
+    EXPECT_EQ(mapped->candidatesBySound(U"mows"), built->candidatesBySound(U"mows"));
+    EXPECT_FALSE(mapped->candidatesBySound(U"mows").empty());
     EXPECT_EQ(mapped->wordsWithPrefix(U"mo"), built->wordsWithPrefix(U"mo"));
     EXPECT_EQ(mapped->alphabet(), built->alphabet());
 }
@@ -107,15 +109,34 @@ TEST_F(SpellingIndexFileTests, OnlyAFileWrittenIntoSinceItWasSealedIsCheckedWhol
     const auto sealed = fs::last_write_time(index_);
     {
         std::fstream f(index_, std::ios::in | std::ios::out | std::ios::binary);
-        // The last fold entry's word index: 8 bytes before the alphabet,
-        // whose 8 letters (4 bytes each) end the file.
-        f.seekp(static_cast<std::streamoff>(fs::file_size(index_)) - 32 - 8);
+        // The last sound entry's word index: the entries (hash, word index,
+        // variant) end the file.
+        f.seekp(static_cast<std::streamoff>(fs::file_size(index_)) - 8);
         const uint32_t far = 0x7fffffff;
         f.write(reinterpret_cast<const char*>(&far), 4);
     }
     EXPECT_FALSE(svc::SpellingIndexFile::mapIfCurrent(index_, {source_})) << "dated by the write: checked, refused";
     fs::last_write_time(index_, sealed);
     EXPECT_TRUE(svc::SpellingIndexFile::mapIfCurrent(index_, {source_})) << "dated as sealed: trusted, not read";
+}
+
+// A file of an older layout (or made by older rules) stays sealed and
+// whole, so only its layout's mark tells it apart: it is built again.
+TEST_F(SpellingIndexFileTests, AnIndexOfAnOlderLayoutIsBuiltAgain) {
+    load();
+    const auto sealed = fs::last_write_time(index_);
+    {
+        std::fstream f(index_, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(128);  // the image's head, after the file's
+        f.write("SWI2", 4);
+    }
+    fs::last_write_time(index_, sealed);
+    auto words = load();
+    ASSERT_TRUE(words);
+    EXPECT_EQ(builds_, 2);
+    EXPECT_FALSE(words->candidatesBySound(U"hows").empty());
+    load();
+    EXPECT_EQ(builds_, 2) << "the file written again is current";
 }
 
 // A whole file that is not sealed (an older writer's, or one dated anew) is
