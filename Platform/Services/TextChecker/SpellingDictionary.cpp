@@ -159,15 +159,15 @@ std::vector<std::string> SpellingDictionary::guesses(const std::string& word) {
     const SpellingWords& words = wordsLocked();
     if (!runs_) runs_ = std::make_unique<LetterRuns>(words);
     auto spellMany = [this](const std::vector<std::string>& list) { return spellManyLocked(list); };
-    std::vector<std::string> found =
-        spellingGuesses(words, utf32FromUTF8(word), language_, spell, 10, runs_.get(), spellMany);
-    if (found.empty()) {
+    auto farther = [this](const std::string& w) {
+        std::vector<std::string> found;
         char** suggestions = nullptr;
-        const int count = hunspell().Hunspell_suggest(hunspell_.get(), &suggestions, toDictionary(word).c_str());
+        const int count = hunspell().Hunspell_suggest(hunspell_.get(), &suggestions, toDictionary(w).c_str());
         for (int i = 0; i < count; ++i) found.push_back(fromDictionary(suggestions[i]));
         hunspell().Hunspell_free_list(hunspell_.get(), &suggestions, count);
-    }
-    return found;
+        return found;
+    };
+    return spellingGuesses(words, utf32FromUTF8(word), language_, spell, 10, runs_.get(), spellMany, farther);
 }
 
 std::vector<std::string> SpellingDictionary::completions(const std::string& partialWord) {

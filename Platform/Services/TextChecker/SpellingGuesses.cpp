@@ -1,5 +1,7 @@
 #include "Platform/Services/TextChecker/SpellingGuesses.hpp"
 
+#include "Platform/Services/TextChecker/SoundKey.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -30,6 +32,18 @@ constexpr size_t cCommonLetters = 30;
 // From this many letters on, only the guesses that tie the first are looked
 // for (see below).
 constexpr size_t cLongWord = 12;
+
+// How much nearer a word that sounds like the typed one counts, where no
+// word lies within two slips: the same sound, vowels and all; the same
+// consonants; one consonant sound off.
+constexpr double cSameSound = 0.5;
+constexpr double cSameSkeleton = 0.3;
+constexpr double cSkeletonOneOff = 0.1;
+// A word spelt by ear lies farther from the word meant than slips of the
+// hand do: up to this far.
+constexpr double cFarLimit = 4.5;
+// What each place down hunspell's own list adds to a guess of it.
+constexpr double cFartherRank = 0.05;
 
 struct KeyPosition {
     int row;
@@ -117,11 +131,12 @@ double substitutionCost(char32_t a, char32_t b, const SpellingWords* words,
     return costs.cost(a, b, words != nullptr, keys);
 }
 
+// The distance, or `limit` where the words lie plainly farther apart.
 double weightedDistance(std::u32string_view a, std::u32string_view b, const SpellingWords* words,
-                        const std::string& language) {
+                        const std::string& language, double limit = cTooFar) {
     const auto& keys = keyboard(language);
     const size_t n = a.size(), m = b.size();
-    if ((n > m ? n - m : m - n) > 2) return cTooFar;
+    if (static_cast<double>(n > m ? n - m : m - n) * cMissingLetter >= limit) return limit;
     // One table per thread, reused: a guess weighs hundreds of candidates.
     thread_local std::vector<double> cells;
     cells.assign((n + 1) * (m + 1), 0);
@@ -140,7 +155,7 @@ double weightedDistance(std::u32string_view a, std::u32string_view b, const Spel
     for (size_t i = 1; i <= n; ++i) d[i][0] = d[i - 1][0] + extra(i - 1);
     for (size_t j = 1; j <= m; ++j) d[0][j] = d[0][j - 1] + missing(j - 1);
     for (size_t i = 1; i <= n; ++i) {
-        double rowBest = cTooFar;
+        double rowBest = limit;
         for (size_t j = 1; j <= m; ++j) {
             double best = std::min({d[i - 1][j] + extra(i - 1), d[i][j - 1] + missing(j - 1),
                                     d[i - 1][j - 1] + substitutionCost(a[i - 1], b[j - 1], words, keys)});
@@ -149,7 +164,7 @@ double weightedDistance(std::u32string_view a, std::u32string_view b, const Spel
             d[i][j] = best;
             rowBest = std::min(rowBest, best);
         }
-        if (rowBest >= cTooFar + 1) return cTooFar;
+        if (rowBest >= limit + 1) return limit;
     }
     return d[n][m];
 }
@@ -210,6 +225,75 @@ void considerInflections(const SpellingWords& words, const std::vector<uint32_t>
     }
 }
 
+// What sounding like the typed word takes off a candidate's distance.
+class SoundEvidence {
+public:
+    SoundEvidence(const SpellingWords& words, std::u32string_view typed)
+        : words_(words), sound_(words.sound(typed)), skeleton_(soundSkeleton(sound_)) {}
+
+    double discount(std::u32string_view candidate) const {
+        if (sound_.empty()) return 0;
+        const std::u32string sound = words_.sound(candidate);
+        if (sound == sound_) return cSameSound;
+        const std::u32string skeleton = soundSkeleton(sound);
+        if (skeleton == skeleton_) return cSameSkeleton;
+        return skeleton_.size() >= 2 && soundDistance(skeleton, skeleton_) == 1 ? cSkeletonOneOff : 0.0;
+    }
+
+private:
+    const SpellingWords& words_;
+    const std::u32string sound_, skeleton_;
+};
+
+// The guesses for a word that no word of the index or slip lies near: the
+// words that sound like it, and the guesses of hunspell's own (slower,
+// wider) search, ranked together by their distance, less what sounding
+// alike takes off; of two as near, hunspell's earlier guess first.
+std::vector<std::string> guessesByEar(const SpellingWords& words, const std::u32string& word,
+                                      const std::string& language,
+                                      const std::function<bool(const std::string&)>& spell, size_t limit,
+                                      const FartherGuesses& farther) {
+    const std::u32string key = lowercased(word);
+    const SoundEvidence evidence(words, key);
+    struct Far {
+        double cost;
+        size_t rank;  // in hunspell's list; its length for a word by sound
+        std::u32string text;
+        bool accepted;  // a guess of hunspell's own
+    };
+    std::vector<Far> found;
+    std::unordered_set<std::u32string> seen;
+    auto add = [&](std::u32string text, size_t rank, bool accepted) {
+        const std::u32string candidateKey = lowercased(text);
+        if (candidateKey == key || !seen.insert(text).second) return;
+        double cost = weightedDistance(key, candidateKey, &words, language, cFarLimit);
+        // Hunspell's guesses stay, the farthest last.
+        if (cost >= cFarLimit && !accepted) return;
+        cost = std::min(cost, cFarLimit) - evidence.discount(candidateKey);
+        if (accepted) cost += static_cast<double>(rank) * cFartherRank;
+        if (words.hasEverydayWords() && !words.isEverydayWord(candidateKey)) cost += cRareWord;
+        if (!text.empty() && !word.empty() && isCapital(text[0]) && !isCapital(word[0])) cost += cNameForSmallLetters;
+        found.push_back({cost, rank, std::move(text), accepted});
+    };
+    const std::vector<std::string> wider = farther ? farther(utf8FromUTF32(word)) : std::vector<std::string>();
+    // Without sound keys hunspell's own order stands.
+    if (!words.hasSounds()) return {wider.begin(), wider.begin() + static_cast<long>(std::min(wider.size(), limit))};
+    for (size_t i = 0; i < wider.size(); ++i) add(utf32FromUTF8(wider[i]), i, true);
+    for (uint32_t i : words.candidatesBySound(key)) add(utf32FromUTF8(words.word(i)), wider.size(), false);
+    std::stable_sort(found.begin(), found.end(), [](const Far& a, const Far& b) {
+        return a.cost != b.cost ? a.cost < b.cost : a.rank < b.rank;
+    });
+    std::vector<std::string> guesses;
+    for (const auto& f : found) {
+        std::string text = utf8FromUTF32(f.accepted ? f.text : withCapitalisationOf(word, f.text));
+        if (std::find(guesses.begin(), guesses.end(), text) != guesses.end()) continue;
+        if (!f.accepted && !spell(text)) continue;
+        guesses.push_back(std::move(text));
+        if (guesses.size() >= limit) break;
+    }
+    return guesses;
+}
+
 }  // namespace
 
 LetterRuns::LetterRuns(const SpellingWords& words) : alphabet_(words.alphabet()) {
@@ -256,7 +340,8 @@ double guessCost(const std::u32string& typed, const std::u32string& guess, const
 std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::u32string& word,
                                          const std::string& language,
                                          const std::function<bool(const std::string&)>& spell, size_t limit,
-                                         const LetterRuns* runs, const SpellMany& spellMany) {
+                                         const LetterRuns* runs, const SpellMany& spellMany,
+                                         const FartherGuesses& farther) {
     const std::u32string key = lowercased(word);
     // A candidate's rank is known before hunspell is asked about it, and each
     // question about a compound costs tens of µs: candidates are asked in rank
@@ -551,6 +636,7 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
         guesses.push_back(std::move(text));
         if (guesses.size() >= limit) break;
     }
+    if (guesses.empty()) guesses = guessesByEar(words, word, language, spell, limit, farther);
     return guesses;
 }
 

@@ -3,6 +3,9 @@
 // folded) and single edits of the word that hunspell accepts (affixed forms
 // that are no stems), ranked by a weighted edit distance in which swapped
 // letters, keyboard neighbours, accents and doubled letters cost less.
+// Where nothing lies that near, the words that sound like it (English) and
+// hunspell's own wider guesses are ranked together, sounding alike taking
+// something off the distance.
 //
 // Example:
 //   auto guesses = svc::spellingGuesses(words, U"teh", "en_US", spell);   // "the", …
@@ -34,17 +37,23 @@ private:
 // accepts each), so that they can be asked side by side.
 using SpellMany = std::function<std::vector<bool>(const std::vector<std::string>&)>;
 
+// Hunspell's own guesses for a UTF-8 word: slower than the index's, but
+// wider (affixed forms far from any stem).
+using FartherGuesses = std::function<std::vector<std::string>(const std::string&)>;
+
 // `spell` tells whether hunspell accepts a UTF-8 word. Guesses carry the
 // word's capitalisation (first letter or all capitals); at most `limit`.
 // With `runs`, a left-out letter is first put only where it makes a run a
 // stem holds, and everywhere only when that finds no word. With
 // `spellMany`, the words the search will ask next are handed to it together
 // (a few more than it would have asked, where one answer ends the search);
-// the guesses are the same.
+// the guesses are the same. `farther` is asked only when no word lies within
+// two slips; without sound keys its guesses are taken in its order.
 std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::u32string& word,
                                          const std::string& language,
                                          const std::function<bool(const std::string&)>& spell, size_t limit = 10,
-                                         const LetterRuns* runs = nullptr, const SpellMany& spellMany = {});
+                                         const LetterRuns* runs = nullptr, const SpellMany& spellMany = {},
+                                         const FartherGuesses& farther = {});
 
 // Whether two lower-case letters sit next to each other on the language's
 // usual keyboard (the same row or the row above or below, one column apart).

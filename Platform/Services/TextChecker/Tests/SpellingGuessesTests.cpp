@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -244,6 +245,65 @@ TEST(SpellingGuessesTests, WordsAskedTogetherGiveTheSameGuesses) {
                 << c.typed << (withRuns ? " by runs" : "");
         EXPECT_GT(together, 0u) << c.typed;
     }
+}
+
+// A word spelt by ear may lie three slips or more from the word meant, where
+// the index of slips no longer reaches: it is found by its sound.
+TEST(SpellingGuessesTests, AWordSpeltByEarIsFoundByItsSound) {
+    const GuessCase cases[] = {
+        {"en_US", {"photograph", "paragraph", "telegraph"}, "fotograf", "photograph"},
+        {"en_US", {"temporarily", "contrarily"}, "temproraly", "temporarily"},
+        {"en_US", {"Wednesday", "wedding"}, "wensdy", "Wednesday"},  // one consonant sound left out
+        {"en_US", {"knowledge", "ledge"}, "Nolige", "Knowledge"},     // the typed capital
+    };
+    for (const auto& c : cases) {
+        auto guesses = guess(c);
+        ASSERT_FALSE(guesses.empty()) << c.typed;
+        EXPECT_EQ(guesses[0], c.firstGuess) << c.typed;
+    }
+    // Only in a language with sound keys, and only words the checker accepts.
+    EXPECT_TRUE(guess({"de_DE", {"photograph"}, "fotograf", ""}).empty());
+    svc::SpellingWords words({"photograph"}, "en_US");
+    EXPECT_TRUE(svc::spellingGuesses(words, U"fotograf", "en_US", [](const std::string&) { return false; }).empty());
+}
+
+// Hunspell's own wider guesses are asked only where nothing lies within two
+// slips; the words that sound like the typed one rank among them by
+// distance, and where nothing sounds alike (or the language has no sound
+// keys) hunspell's order stands.
+TEST(SpellingGuessesTests, HunspellsWiderGuessesRankWithTheWordsThatSoundAlike) {
+    const std::vector<std::string> wider{"autograph", "photograph", "stenograph"};
+    int asked = 0;
+    svc::FartherGuesses farther = [&](const std::string&) {
+        ++asked;
+        return wider;
+    };
+    // The checker knows the stems and its own guesses.
+    auto accept = [&](const std::string& w) {
+        return w == "photograph" || w == "paragraph" || w == "cat" || w == "house" ||
+               std::find(wider.begin(), wider.end(), w) != wider.end();
+    };
+    const struct {
+        const char* language;
+        std::vector<std::string> stems;
+        const char* typed;
+        std::vector<std::string> expected;
+    } cases[] = {
+        // "photograph" sounds as typed, "autograph" only nearly
+        {"en_US", {"photograph", "paragraph"}, "fotograf", {"photograph", "autograph", "stenograph"}},
+        {"en_US", {"cat"}, "xqzvwk", wider},
+        {"de_DE", {"photograph"}, "fotograf", wider},
+    };
+    for (const auto& c : cases) {
+        svc::SpellingWords words(c.stems, c.language);
+        EXPECT_EQ(svc::spellingGuesses(words, svc::utf32FromUTF8(c.typed), c.language, accept, 10, nullptr, {}, farther),
+                  c.expected)
+            << c.typed << " " << c.language;
+    }
+    asked = 0;
+    svc::SpellingWords words({"house"}, "en_US");
+    EXPECT_EQ(svc::spellingGuesses(words, U"hosue", "en_US", accept, 10, nullptr, {}, farther)[0], "house");
+    EXPECT_EQ(asked, 0) << "a guess within two slips asks no further";
 }
 
 TEST(SpellingGuessesTests, PrefixesFindWordsInKeyOrder) {
