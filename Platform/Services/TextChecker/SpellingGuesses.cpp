@@ -44,6 +44,10 @@ constexpr double cSkeletonOneOff = 0.1;
 constexpr double cFarLimit = 4.5;
 // What each place down hunspell's own list adds to a guess of it.
 constexpr double cFartherRank = 0.05;
+// Beside the words within two slips, a word by ear counts this many times
+// nearer still: it must make up for lying beyond them (2.4: one that sounds
+// exactly as typed takes 1.2 off, so it wins over two slips, never over one).
+constexpr double cByEarBesideSlips = 2.4;
 
 struct KeyPosition {
     int row;
@@ -359,6 +363,8 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
         // A form that keeps the typed ending ranks as its stem's candidate
         // here does, just before it (none: -1).
         long rankedAsStem = -1;
+        // Found by its sound only, not among the words within two slips.
+        bool byEar = false;
     };
     std::vector<Scored> scored;
     // What hunspell answered here, so no form is asked twice.
@@ -381,10 +387,13 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
     const std::u32string foldedKey = words.fold(key);
     const bool longWord = key.size() >= cLongWord;
     auto consider = [&](const std::u32string& candidate, std::u32string_view candidateKey, bool stem, Answer answer,
-                        std::u32string unlessAccepted = {}, long rankedAsStem = -1) {
+                        std::u32string unlessAccepted = {}, long rankedAsStem = -1, bool byEar = false,
+                        double soundDiscount = 0) {
         if (candidateKey == key && candidate == word) return;
-        double cost = words.fold(candidateKey) == foldedKey ? 0.25
-                                                                  : weightedDistance(key, candidateKey, &words, language);
+        double cost = words.fold(candidateKey) == foldedKey
+                          ? 0.25
+                          : weightedDistance(key, candidateKey, &words, language, cTooFar + soundDiscount);
+        if (cost >= cTooFar) cost -= soundDiscount;
         const bool asTyped = candidate.empty() || word.empty() || isCapital(candidate[0]) == isCapital(word[0]);
         // A name for a word typed in small letters is a likelier miss than a
         // plain word one slip farther ("birro": "burro" before "Biro").
@@ -393,7 +402,7 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
         // likelier meant ("symbo": "symbol" before "sambo", a vowel off).
         if (words.hasEverydayWords() && !words.isEverydayWord(candidateKey)) cost += cRareWord;
         if (cost >= cTooFar && rankedAsStem < 0) return;
-        scored.push_back({cost, candidate, asTyped, stem, answer, std::move(unlessAccepted), rankedAsStem});
+        scored.push_back({cost, candidate, asTyped, stem, answer, std::move(unlessAccepted), rankedAsStem, byEar});
     };
     // The cost a candidate ranks by.
     auto rankCost = [&](size_t i) {
@@ -467,6 +476,14 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
         const size_t before = scored.size();
         consider(utf32FromUTF8(words.word(i)), words.key(i), true, Answer::Unasked);
         if (scored.size() > before) stemAt.emplace(i, static_cast<long>(before));
+    }
+    // Words spelt by ear, farther than two slips.
+    if (words.hasSounds()) {
+        const SoundEvidence evidence(words, key);
+        for (uint32_t i : words.candidatesBySound(key))
+            if (!std::binary_search(stems.begin(), stems.end(), i))
+                consider(utf32FromUTF8(words.word(i)), words.key(i), true, Answer::Unasked, {}, -1, true,
+                         cByEarBesideSlips * evidence.discount(words.key(i)));
     }
     considerInflections(words, stems, key, language,
                         [&](std::u32string form, const std::u32string& formKey, uint32_t stem, bool fartherThanStem) {
@@ -624,6 +641,7 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
     std::vector<std::string> guesses;
     const std::string typed = utf8FromUTF32(word);
     double firstCost = cTooFar;
+    bool bySlips = false;  // a guess within two slips
     const std::vector<size_t> ranked = inRankOrder();
     for (size_t at = 0; at < ranked.size(); ++at) {
         const size_t i = ranked[at];
@@ -633,10 +651,12 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
         if (text == typed || std::find(guesses.begin(), guesses.end(), text) != guesses.end()) continue;
         if (scored[i].stem ? !ask(text) : !accepted(i)) continue;
         if (guesses.empty()) firstCost = rankCost(i);
+        bySlips |= !scored[i].byEar;
         guesses.push_back(std::move(text));
         if (guesses.size() >= limit) break;
     }
-    if (guesses.empty()) guesses = guessesByEar(words, word, language, spell, limit, farther);
+    // Words by ear alone rank with hunspell's wider guesses.
+    if (!bySlips) guesses = guessesByEar(words, word, language, spell, limit, farther);
     return guesses;
 }
 

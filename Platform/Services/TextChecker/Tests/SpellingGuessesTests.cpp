@@ -255,6 +255,8 @@ TEST(SpellingGuessesTests, AWordSpeltByEarIsFoundByItsSound) {
         {"en_US", {"temporarily", "contrarily"}, "temproraly", "temporarily"},
         {"en_US", {"Wednesday", "wedding"}, "wensdy", "Wednesday"},  // one consonant sound left out
         {"en_US", {"knowledge", "ledge"}, "Nolige", "Knowledge"},     // the typed capital
+        {"en_US", {"Wednesday", "Wendy"}, "wensday", "Wednesday"},   // before a word two slips away
+        {"en_US", {"foot", "photo"}, "foto", "foot"},                 // but not before one a slip away
     };
     for (const auto& c : cases) {
         auto guesses = guess(c);
