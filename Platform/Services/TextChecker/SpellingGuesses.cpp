@@ -280,8 +280,10 @@ std::vector<std::string> guessesByEar(const SpellingWords& words, const std::u32
         found.push_back({cost, rank, std::move(text), accepted});
     };
     const std::vector<std::string> wider = farther ? farther(utf8FromUTF32(word)) : std::vector<std::string>();
-    // Without sound keys hunspell's own order stands.
-    if (!words.hasSounds()) return {wider.begin(), wider.begin() + static_cast<long>(std::min(wider.size(), limit))};
+    // Without sound keys hunspell's own order stands; none of its guesses is
+    // left out.
+    if (!words.hasSounds()) return wider;
+    limit = std::max(limit, wider.size());
     for (size_t i = 0; i < wider.size(); ++i) add(utf32FromUTF8(wider[i]), i, true);
     for (uint32_t i : words.candidatesBySound(key)) add(utf32FromUTF8(words.word(i)), wider.size(), false);
     std::stable_sort(found.begin(), found.end(), [](const Far& a, const Far& b) {

@@ -42,9 +42,10 @@ using SpellMany = std::function<std::vector<bool>(const std::vector<std::string>
 using FartherGuesses = std::function<std::vector<std::string>(const std::string&)>;
 
 // `spell` tells whether hunspell accepts a UTF-8 word. Guesses carry the
-// word's capitalisation (first letter or all capitals); at most `limit`.
-// With `runs`, a left-out letter is first put only where it makes a run a
-// stem holds, and everywhere only when that finds no word. With
+// word's capitalisation (first letter or all capitals); at most `limit`, or
+// as many as `farther` gave where it is asked. With `runs`, a left-out
+// letter is first put only where it makes a run a stem holds, and everywhere
+// only when that finds no word. With
 // `spellMany`, the words the search will ask next are handed to it together
 // (a few more than it would have asked, where one answer ends the search);
 // the guesses are the same. `farther` is asked only when no word lies within
