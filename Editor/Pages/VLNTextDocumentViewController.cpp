@@ -11,6 +11,7 @@
 #include "Platform/Foundation/Services/KeyedArchiver.hpp"
 #include "Platform/Foundation/Services/UserDefaults.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
+#include "Platform/Text/TextStorage.hpp"
 #include "Platform/UI/Application.hpp"
 #include "Platform/UI/Screen.hpp"
 #include "Toolkit/Text/NSAttributedString+NYXAdditions_Styles.hpp"
@@ -203,20 +204,27 @@ void VLNTextDocumentViewController::assignTextViewTextToDocumentContentsWithCorp
     auto converter = pDocument ? pDocument->pTextConverter() : nullptr;
     // A document whose stored content could not be read keeps it: nothing here overwrites it.
     if (!converter) return;
-    // The converter takes its own copy of the view's text; the copy handed
-    // to it goes at once, so a long text is not held twice more until the save ends.
-    converter->updateAttributedString_withBaseFont(std::make_shared<ns::AttributedString>(pTextView->attributedText()),
-                                                   pTextView->getBaseFont());
+    // The converter takes its own copy of the view's text, straight from the
+    // view's storage: no copy is made just to hand it over.
+    converter->updateAttributedString_withBaseFont(pTextView->textStorage(), pTextView->getBaseFont());
     // A fresh copy through the archive, so the store sees a changed value and writes it.
     ns::ErrorPtr error;
     auto archive = ns::KeyedArchiver::archivedDataWithRootObject_requiringSecureCoding_error(ns::Id(converter), false, &error);
+    // The archive holds the text now: the old converter lets its copy go
+    // before the fresh one reads its own, so that a long text is held by the
+    // view and one converter, not two. It takes the view's text again should
+    // the archive not read back.
+    const bool archived = archive.has_value();
+    if (archived) converter->updateAttributedString_withBaseFont(nullptr, pTextView->getBaseFont());
     auto fresh = archive ? ns::KeyedUnarchiver::unarchivedObjectOfClass_fromData_error<VLNTextConverting>({converter->className()}, *archive, &error)
                          : nullptr;
+    archive.reset();
     if (fresh) {
         pDocument->setPTextConverter(fresh);
         converter = fresh;
     } else {
         ns::Log("The text of the page could not be copied through its archive: %@", error ? error->localizedDescription() : ns::String());
+        if (archived) converter->updateAttributedString_withBaseFont(pTextView->textStorage(), pTextView->getBaseFont());
         pDocument->setPTextConverter(converter);
     }
     // Text the file's encoding cannot hold goes out as UTF-8 instead of being
@@ -245,8 +253,8 @@ void VLNTextDocumentViewController::saveStore() {
 void VLNTextDocumentViewController::updateAttributedString() {
     auto converter = pDocument ? pDocument->pTextConverter() : nullptr;
     if (!converter) return;
-    converter->updateAttributedString_withBaseFont(std::make_shared<ns::AttributedString>(pTextView->attributedText()),
-                                                   pTextView->getBaseFont());
+    // Copied by the converter straight from the view's storage, as the save does.
+    converter->updateAttributedString_withBaseFont(pTextView->textStorage(), pTextView->getBaseFont());
 }
 
 ns::StringEncoding VLNTextDocumentViewController::getEncodingForRemoteSaving() const {

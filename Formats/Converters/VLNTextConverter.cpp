@@ -3,13 +3,23 @@
 
 #include "Platform/Text/StyledTextCoding.hpp"
 
+#include <typeinfo>
+#include <utility>
+
 VLNTextConverter::VLNTextConverter(ns::KeyedUnarchiver& coder) : VLNEvernote(coder) {
     setPDocumentType(coder.decodeStringForKey(cVLN_PropertyKey_DocumentType));
     auto type = coder.decodeObjectForKey(cVLN_PropertyKey_ContentType);
     pContentType_ = type.isNumber() ? type.integerValue() : VLNContentTypeNone;
     const auto classes = ui::styledTextArchiveClasses();
-    if (auto text = coder.decodeObjectOfClasses_forKey(classes, cVLN_PropertyKey_Attributed).objectAs<ns::AttributedString>())
-        pAttributed_ = std::make_shared<ns::MutableAttributedString>(*text);
+    if (auto text = coder.decodeObjectOfClasses_forKey(classes, cVLN_PropertyKey_Attributed).objectAs<ns::AttributedString>()) {
+        // The text the archive stores as mutable (as this converter writes
+        // it) is taken over, not copied: a long text is not held twice while
+        // the archive is read.
+        auto decoded = std::dynamic_pointer_cast<ns::MutableAttributedString>(text);
+        pAttributed_ = decoded && typeid(*decoded) == typeid(ns::MutableAttributedString)
+                           ? std::make_shared<ns::MutableAttributedString>(std::move(*decoded))
+                           : std::make_shared<ns::MutableAttributedString>(*text);
+    }
     pBaseFont_ = coder.decodeObjectOfClasses_forKey(classes, cVLN_PropertyKey_BaseFont).objectAs<ui::Font>();
 
     if (pContentType_ < VLNContentTypeNone || pContentType_ > VLNContentTypeStyledText) pContentType_ = VLNContentTypeNone;
@@ -47,6 +57,9 @@ std::optional<ns::String> VLNTextConverter::getPlainString() const {
 void VLNTextConverter::updateAttributedString_withBaseFont(const ns::AttributedStringPtr& text, const ui::FontPtr& font) {
     // The text held before goes first: a long document is not held by the
     // converter twice while its new text is copied in. `text` keeps its own.
+    // The import's record named that text as the import's result; it is no
+    // longer the document's text, and the record would keep it alive.
+    if (pImportResult_.text == pAttributed_) pImportResult_.text.reset();
     pAttributed_.reset();
     pAttributed_ = text ? std::make_shared<ns::MutableAttributedString>(*text) : std::make_shared<ns::MutableAttributedString>();
     pBaseFont_ = font;

@@ -471,4 +471,22 @@ TEST_F(ImportPipelineTest, WithoutAPresenterAnImportShowsNothingAndKeepsItsRecor
     EXPECT_EQ(utf8(VLNExportMetaData::exportMetaDataFromUserDefaultsWithKey(cVLN_ExportMetaDataUserDefaultsKey)->getTitle()), "Mine");
 }
 
+// The record names the text the import made; once the document's text is
+// replaced (the page's save), the record lets it go instead of keeping a
+// second text of the document alive beside the new one.
+TEST_F(ImportPipelineTest, TheRecordLetsTheImportedTextGoOnceTheTextIsReplaced) {
+    const ns::Data html = bytes("<html><body><p>Hello <b>bold</b> <i>world</i></p></body></html>");
+    Outcome outcome = import(html, document("html", html));
+    ASSERT_EQ(outcome.converter->pContentType(), VLNContentTypeStyledText);
+    std::weak_ptr<ns::AttributedString> imported = outcome.converter->getAttributedString();
+    ASSERT_EQ(outcome.converter->pImportResult().text, imported.lock()) << "the record names the imported text";
+
+    auto replacement = std::make_shared<ns::AttributedString>(ns::String(u"Edited"));
+    outcome.converter->updateAttributedString_withBaseFont(replacement, outcome.converter->getBaseFont());
+    EXPECT_TRUE(imported.expired());
+    EXPECT_FALSE(outcome.converter->pImportResult().text);
+    EXPECT_EQ(outcome.converter->pImportResult().error, VLNImportError::None);
+    EXPECT_EQ(*outcome.converter->getPlainString(), ns::String(u"Edited"));
+}
+
 }  // namespace

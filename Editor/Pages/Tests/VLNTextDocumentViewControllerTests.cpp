@@ -266,6 +266,36 @@ TEST_F(TextPageTest, AConverterArchiveOfTheWrongClassLosesNothing) {
     EXPECT_TRUE(document->valueForKey(u"pTextConverter").objectAs<DXFile>()) << "the stored value is untouched";
 }
 
+// A save hands the document a fresh converter that holds the view's styled
+// text as its own, and the converter it replaced lets go of its copy: a long
+// text is held by the view and one converter, however often it is saved.
+TEST_F(TextPageTest, ASaveLeavesTheViewsTextInOneFreshConverter) {
+    open("Hello *world*\n\n<!-- orvanto Velmora Markdown - DO _NOT_ REMOVE! -->", "styled.md", ns::UTF8StringEncoding);
+    auto before = page->pDocument->pTextConverter();
+    ASSERT_TRUE(before);
+    std::weak_ptr<ns::AttributedString> importedText = before->getAttributedString();
+    page->beginEditing();
+    page->pTextView->setSelectedRange(ns::MakeRange(0, 0));
+    type("Oh ");
+    page->finishEditing();
+
+    auto after = page->pDocument->pTextConverter();
+    ASSERT_TRUE(after);
+    EXPECT_NE(after, before);
+    EXPECT_TRUE(importedText.expired()) << "the text the page opened with is held by no converter";
+    ASSERT_TRUE(before->getAttributedString());
+    EXPECT_EQ(before->getAttributedString()->length(), 0) << "the replaced converter keeps no copy of the text";
+    auto text = after->getAttributedString();
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->isEqualToAttributedString(page->pTextView->attributedText()));
+    EXPECT_NE(text.get(), static_cast<const ns::AttributedString*>(&page->pTextView->attributedText()));
+    EXPECT_EQ(after->pContentType(), VLNContentTypeStyledText);
+    // Typing on changes the view alone until the next save.
+    page->beginEditing();
+    type("!");
+    EXPECT_EQ(text->string(), ns::String(u"Oh Hello world"));
+}
+
 TEST_F(TextPageTest, APrepareClosingNoticeForAnotherPageLeavesTheLayoutAlone) {
     auto other = storedPage("other");
     open("mine");

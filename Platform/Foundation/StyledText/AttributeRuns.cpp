@@ -342,22 +342,38 @@ void AttributeRuns::transformAttributes(Range range, const std::function<Diction
     if (range.length <= 0) return;
     auto [before, rest] = Tree::split(std::move(root_), range.location);
     auto [inside, after] = Tree::split(std::move(rest), range.length);
-    std::vector<Run> changed;
     // Runs that share a dictionary share its result: each distinct dictionary
     // is transformed once, so a text of a million runs in a few styles gets a
-    // few new dictionaries, not a million.
+    // few new dictionaries, not a million. The runs take their new attributes
+    // in their own nodes: restyling a long text makes no second tree beside
+    // the first (run nodes stay with the process once made, so a second tree
+    // would stay resident after the restyle too).
     DerivedAttributes derived(transform);
-    Tree::walkFrom(inside, 0, [&](const Node& node, Integer start) {
-        const Attributes& attributes = derived.of(node.attributes);
-        // Equal neighbours inside the range merge again.
-        if (!changed.empty() && equalAttributes(changed.back().attributes, attributes)) {
-            changed.back().range.length += node.length;
-        } else {
-            changed.push_back({MakeRange(start, node.length), attributes});
-        }
+    const Node* previous = nullptr;
+    bool neighboursMerge = false;
+    Tree::walkFrom(inside, 0, [&](Node& node, Integer) {
+        // The source stays alive in `derived`, so its address names it while the node moves on.
+        node.attributes = derived.of(node.attributes);
+        if (previous && equalAttributes(previous->attributes, node.attributes)) neighboursMerge = true;
+        previous = &node;
         return true;
     });
-    root_ = Tree::join(Tree::join(std::move(before), Tree::build(changed)), std::move(after));
+    if (neighboursMerge) {
+        // Runs that became equal merge again: the list of the coalesced
+        // runs, then the old nodes go before the new ones are made.
+        std::vector<Run> changed;
+        Tree::walkFrom(inside, 0, [&](const Node& node, Integer start) {
+            if (!changed.empty() && equalAttributes(changed.back().attributes, node.attributes)) {
+                changed.back().range.length += node.length;
+            } else {
+                changed.push_back({MakeRange(start, node.length), node.attributes});
+            }
+            return true;
+        });
+        inside.reset();
+        inside = Tree::build(changed);
+    }
+    root_ = Tree::join(Tree::join(std::move(before), std::move(inside)), std::move(after));
 }
 
 void AttributeRuns::setAttributes(Range range, Attributes attributes) {
