@@ -304,17 +304,22 @@ SpellingWords::SpellingWords(std::vector<std::string> words, const std::string& 
     auto buffer = std::make_shared<std::vector<uint64_t>>(at[cSections] / 8);
     char* base = reinterpret_cast<char*>(buffer->data());
     std::memcpy(base, &head, sizeof head);
-    std::memcpy(base + at[0], wordOffsets.data(), wordOffsets.size() * 4);
-    for (uint32_t i = 0; i < words.size(); ++i) std::memcpy(base + at[1] + wordOffsets[i], words[i].data(), words[i].size());
-    std::memcpy(base + at[2], keyOffsets.data(), keyOffsets.size() * 4);
-    for (uint32_t i = 0; i < keys.size(); ++i)
-        std::memcpy(base + at[3] + size_t(keyOffsets[i]) * 4, keys[i].data(), keys[i].size() * 4);
-    std::memcpy(base + at[4], sorted.data(), sorted.size() * 4);
-    std::memcpy(base + at[5], byDeletion.data(), byDeletion.size() * sizeof(HashEntry));
-    std::memcpy(base + at[6], byFold.data(), byFold.size() * sizeof(HashEntry));
-    std::memcpy(base + at[7], alphabet.data(), alphabet.size() * 4);
-    std::memcpy(base + at[8], everyday.data(), everyday.size() * 8);
-    std::memcpy(base + at[9], bySound.data(), bySound.size() * sizeof(HashEntry));
+    // An empty section has no storage behind it, and copying from a null
+    // pointer is undefined even for no bytes: a language without everyday
+    // words or sound keys has such sections.
+    auto put = [](char* to, const auto& values) {
+        if (!values.empty()) std::memcpy(to, values.data(), values.size() * sizeof(values[0]));
+    };
+    put(base + at[0], wordOffsets);
+    for (uint32_t i = 0; i < words.size(); ++i) put(base + at[1] + wordOffsets[i], words[i]);
+    put(base + at[2], keyOffsets);
+    for (uint32_t i = 0; i < keys.size(); ++i) put(base + at[3] + size_t(keyOffsets[i]) * 4, keys[i]);
+    put(base + at[4], sorted);
+    put(base + at[5], byDeletion);
+    put(base + at[6], byFold);
+    put(base + at[7], alphabet);
+    put(base + at[8], everyday);
+    put(base + at[9], bySound);
     owner_ = buffer;
     attach({base, at[cSections]}, true);
 }
