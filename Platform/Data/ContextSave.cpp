@@ -3,6 +3,7 @@
 #include "Platform/Data/ManagedObjectContext.hpp"
 
 #include "Platform/Data/CoreDataErrors.hpp"
+#include "Platform/Data/LargeValues.hpp"
 #include "Platform/Data/StoreEnvironment.hpp"
 #include "Platform/Data/ValueTransformer.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
@@ -57,15 +58,16 @@ std::optional<StoredRow> ManagedObjectContext::rowForSave(const ManagedObject& o
             if (partner && partner->primaryKey_ && !partner->deleted_) row.values[p.index] = partner->primaryKey_;
         } else if (p.attributeType == AttributeType::Transformable) {
             auto transformer = transformerForAttribute(p);
-            std::optional<ns::Data> bytes = transformer ? transformer->transformedValue(value) : std::nullopt;
-            if (!bytes) {
+            if (!transformer) {
                 if (error)
                     *error = storeError(NSPersistentStoreSaveError,
                                         ns::stringWithFormat("The value of %@.%@ could not be stored.", object.entity_->name,
                                                              p.name));
                 return std::nullopt;
             }
-            row.values[p.index] = std::move(*bytes);
+            // Made as the store writes it: a long text is never archived whole.
+            row.values[p.index] = ns::Id(std::make_shared<PendingTransformedValue>(
+                value, std::move(transformer), ns::stringWithFormat("%@.%@", object.entity_->name, p.name)));
         } else {
             row.values[p.index] = value;
         }

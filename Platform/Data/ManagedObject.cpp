@@ -2,7 +2,9 @@
 // whose inverses follow every change.
 #include "Platform/Data/ManagedObject.hpp"
 
+#include "Platform/Data/LargeValues.hpp"
 #include "Platform/Data/ManagedObjectContext.hpp"
+#include "Platform/Data/PersistentStore.hpp"
 #include "Platform/Data/ValueTransformer.hpp"
 #include "Platform/Foundation/Values/Exception.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
@@ -80,6 +82,11 @@ public:
         if (!context || p.toMany) return ns::Id();
         return ns::Id(context->objectForRow(*p.destination, raw.integerValue()));
     }
+    if (auto reference = raw.objectAs<LargeValueReference>()) {
+        auto store = context ? context->store() : nullptr;
+        std::optional<ns::Data> bytes = store ? store->readLargeValue(reference->number()) : std::nullopt;
+        return bytes ? decodeStored(context, p, ns::Id(std::move(*bytes))) : ns::Id();
+    }
     if (p.attributeType == AttributeType::Transformable) {
         auto transformer = transformerForAttribute(p);
         return transformer && raw.data() ? transformer->reverseTransformedValue(*raw.data()) : ns::Id();
@@ -105,7 +112,10 @@ void ManagedObject::fireFault() const {
     undecoded_.assign(entity_->properties.size(), false);
     for (const auto& p : entity_->properties) {
         if (p.index >= row_.values.size()) continue;
-        if (!p.isRelationship && p.attributeType == AttributeType::Transformable && !row_.values[p.index].isNil())
+        // Archived values, and bytes kept in pieces, are read when first used.
+        const ns::Id& raw = row_.values[p.index];
+        if (!p.isRelationship && !raw.isNil() &&
+            (p.attributeType == AttributeType::Transformable || raw.objectAs<LargeValueReference>()))
             undecoded_[p.index] = true;
         else
             values_[p.index] = ObjectGraph::decodeStored(context, p, row_.values[p.index]);

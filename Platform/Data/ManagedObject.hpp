@@ -119,8 +119,8 @@ private:
     // property index: their values_ entry is stale until settled, so that a
     // bulk insert or delete does not copy the array once per item.
     mutable std::unordered_map<size_t, ObjectList> toManyEdits_;
-    // Transformable attributes still in their stored bytes (row_): decoded on
-    // first read. Firing a fault for one plain attribute must not unarchive
+    // Transformable attributes still in their stored bytes (row_), and values
+    // kept in pieces (LargeValues.hpp) not read yet: decoded on first read. Firing a fault for one plain attribute must not unarchive
     // every object the row holds, and an attribute never read is saved back
     // as the bytes it was read from.
     mutable std::vector<bool> undecoded_;

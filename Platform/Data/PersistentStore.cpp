@@ -3,6 +3,7 @@
 #include "Platform/Data/PersistentStore.hpp"
 
 #include "Platform/Data/CoreDataErrors.hpp"
+#include "Platform/Data/LargeValues.hpp"
 #include "Platform/Data/SQLiteDatabase.hpp"
 #include "Platform/Data/StoreEnvironment.hpp"
 #include "Platform/Data/StoreMigration.hpp"
@@ -13,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace cd {
@@ -79,6 +81,7 @@ void PersistentStore::protectFiles() const {
 bool PersistentStore::openDatabase(ns::ErrorPtr* error) {
     database_ = SQLiteDatabase::open(path_.UTF8String(), true, error);
     if (!database_) return false;
+    largeValues_ = std::make_unique<LargeValueTable>(*database_);
     SQLiteDatabase& db = *database_;
 
     // Read what the file holds before anything is written to it.
@@ -200,18 +203,20 @@ ns::Integer PersistentStore::allocatePrimaryKey(const EntityDescription& entity)
     return found->second++;
 }
 
-bool PersistentStore::applyChanges(const std::vector<Change>& changes, ns::ErrorPtr* error) {
+std::optional<ns::Data> PersistentStore::readLargeValue(ns::Integer number) { return largeValues_->read(number); }
+
+bool PersistentStore::applyChanges(std::vector<Change>& changes, ns::ErrorPtr* error) {
     SQLiteDatabase& db = *database_;
     std::unique_ptr<SQLiteTransaction> transaction = std::move(saveTransaction_);
     if (!transaction) {
         transaction = std::make_unique<SQLiteTransaction>(db);
         if (!transaction->begin(error)) return false;
     }
+    largeValues_->lookUp();
     // One prepared statement per entity and kind, reused for every row.
     std::map<std::pair<const EntityDescription*, Change::Kind>, std::unique_ptr<SQLiteStatement>> statements;
-    for (const Change& change : changes) {
+    for (Change& change : changes) {
         const EntityDescription& entity = *change.entity;
-        auto columns = columnProperties(entity);
         auto& statement = statements[{&entity, change.kind}];
         if (!statement) {
             std::string sql;
@@ -220,7 +225,7 @@ bool PersistentStore::applyChanges(const std::vector<Change>& changes, ns::Error
             case Change::Kind::Insert: {
                 sql = "INSERT INTO " + table + " (Z_PK, Z_OPT";
                 std::string marks = "?, 1";
-                for (const auto* p : columns) {
+                for (const auto* p : columnProperties(entity)) {
                     sql += ", " + quoteIdentifier(p->name);
                     marks += ", ?";
                 }
@@ -229,7 +234,7 @@ bool PersistentStore::applyChanges(const std::vector<Change>& changes, ns::Error
             }
             case Change::Kind::Update:
                 sql = "UPDATE " + table + " SET Z_OPT = Z_OPT + 1";
-                for (const auto* p : columns) sql += ", " + quoteIdentifier(p->name) + " = ?";
+                for (const auto* p : columnProperties(entity)) sql += ", " + quoteIdentifier(p->name) + " = ?";
                 sql += " WHERE Z_PK = ?";
                 break;
             case Change::Kind::Delete: sql = "DELETE FROM " + table + " WHERE Z_PK = ?"; break;
@@ -237,24 +242,63 @@ bool PersistentStore::applyChanges(const std::vector<Change>& changes, ns::Error
             statement = db.prepare(sql, error);
             if (!statement) return false;
         }
-        statement->reset();
-        int position = 1;
-        if (change.kind == Change::Kind::Insert) statement->bind(position++, change.row.primaryKey);
-        if (change.kind != Change::Kind::Delete)
-            // The rows stay in `changes` until the statements are gone.
-            for (const auto* p : columns)
-                statement->bind(position++, change.row.values[p->index], SQLiteStatement::ValueStorage::Borrowed);
-        if (change.kind != Change::Kind::Insert) statement->bind(position++, change.row.primaryKey);
-        ns::ErrorPtr stepError;
-        statement->step(&stepError);
-        if (stepError) {
-            if (error) *error = storeError(NSPersistentStoreSaveError, stepError->localizedDescription());
-            return false;
-        }
+        if (!writeRow(change, *statement, error)) return false;
     }
     statements.clear();
     if (!transaction->commit(error)) return false;
     protectFiles();
+    return true;
+}
+
+bool PersistentStore::writeRow(Change& change, SQLiteStatement& statement, ns::ErrorPtr* error) {
+    const EntityDescription& entity = *change.entity;
+    // The values kept in pieces that the row holds before and after: those
+    // it no longer holds go with the change.
+    std::vector<ns::Integer> before, after;
+    if (change.kind != Change::Kind::Insert && largeValues_->exists()) {
+        ns::ErrorPtr readError;
+        before = largeValues_->numbersInRow(entity, change.row.primaryKey, &readError);
+        if (readError) {
+            if (error) *error = storeError(NSPersistentStoreSaveError, readError->localizedDescription());
+            return false;
+        }
+    }
+    statement.reset();
+    int position = 1;
+    if (change.kind == Change::Kind::Insert) statement.bind(position++, change.row.primaryKey);
+    // What is bound, borrowed by the statement until its next reset.
+    std::vector<ns::Id> bound;
+    if (change.kind != Change::Kind::Delete) {
+        const auto columns = columnProperties(entity);
+        bound.reserve(columns.size());
+        for (const auto* p : columns) {
+            ns::Id& value = change.row.values[p->index];
+            if (!isLargeColumn(*p)) {
+                // The rows stay in `changes` until the statements are gone.
+                statement.bind(position++, value, SQLiteStatement::ValueStorage::Borrowed);
+                continue;
+            }
+            ns::Id toBind = value;
+            std::optional<ns::Id> stored = value;
+            if (auto pending = value.objectAs<PendingTransformedValue>()) stored = largeValues_->store(*pending, &toBind, error);
+            else if (auto reference = value.objectAs<LargeValueReference>()) toBind = ns::Id(reference->number());
+            else if (value.data()) stored = largeValues_->store(*value.data(), &toBind, error);
+            if (!stored) return false;
+            value = std::move(*stored);
+            if (toBind.kind() == ns::Id::Kind::Int64) after.push_back(toBind.integerValue());
+            bound.push_back(std::move(toBind));
+            statement.bind(position++, bound.back(), SQLiteStatement::ValueStorage::Borrowed);
+        }
+    }
+    if (change.kind != Change::Kind::Insert) statement.bind(position++, change.row.primaryKey);
+    ns::ErrorPtr stepError;
+    statement.step(&stepError);
+    for (const ns::Integer number : before)
+        if (!stepError && std::find(after.begin(), after.end(), number) == after.end()) largeValues_->remove(number, &stepError);
+    if (stepError) {
+        if (error) *error = storeError(NSPersistentStoreSaveError, stepError->localizedDescription());
+        return false;
+    }
     return true;
 }
 

@@ -14,6 +14,8 @@ namespace cd {
 
 class SQLiteDatabase;
 class SQLiteTransaction;
+class SQLiteStatement;
+class LargeValueTable;
 
 class PersistentStore final : public ns::Object {
 public:
@@ -54,8 +56,12 @@ public:
         StoredRow row;
     };
     // All changes in one transaction (the allocation's, when open): all of
-    // them are written, or none.
-    bool applyChanges(const std::vector<Change>& changes, ns::ErrorPtr* error);
+    // them are written, or none. Each row's values become what the store
+    // holds: a pending transformed value its bytes or, past the inline
+    // limit, a LargeValueReference (LargeValues.hpp).
+    bool applyChanges(std::vector<Change>& changes, ns::ErrorPtr* error);
+    // The bytes of a value kept in pieces; nil when they cannot be read.
+    std::optional<ns::Data> readLargeValue(ns::Integer number);
 
 private:
     PersistentStore() = default;
@@ -66,7 +72,10 @@ private:
     ns::String path_;
     ns::Dictionary options_;
     ManagedObjectModelPtr model_;
+    bool writeRow(Change& change, SQLiteStatement& statement, ns::ErrorPtr* error);
+
     std::unique_ptr<SQLiteDatabase> database_;
+    std::unique_ptr<LargeValueTable> largeValues_;
     std::map<const EntityDescription*, ns::Integer> nextPrimaryKey_;
     std::unique_ptr<SQLiteTransaction> saveTransaction_;
 };

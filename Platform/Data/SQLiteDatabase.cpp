@@ -47,6 +47,10 @@ void SQLiteStatement::bind(int position, const ns::Id& value, ValueStorage stora
     }
 }
 
+void SQLiteStatement::bindBorrowedBlob(int position, const void* bytes, std::size_t length) {
+    sqlite().sqlite3_bind_blob64(statement_, position, bytes, static_cast<sqlite3_uint64>(length), SQLITE_STATIC);
+}
+
 bool SQLiteStatement::step(ns::ErrorPtr* error) {
     int rc = sqlite().sqlite3_step(statement_);
     if (rc == SQLITE_ROW) return true;
@@ -75,6 +79,14 @@ ns::Data SQLiteStatement::dataAt(int column) const {
     const void* bytes = sqlite().sqlite3_column_blob(statement_, column);
     int length = sqlite().sqlite3_column_bytes(statement_, column);
     return bytes ? ns::Data(bytes, static_cast<size_t>(length)) : ns::Data();
+}
+
+bool SQLiteStatement::isInteger(int column) const { return sqlite().sqlite3_column_type(statement_, column) == SQLITE_INTEGER; }
+
+void SQLiteStatement::appendBlobTo(int column, std::vector<std::uint8_t>& out) const {
+    const auto* bytes = static_cast<const std::uint8_t*>(sqlite().sqlite3_column_blob(statement_, column));
+    const int length = sqlite().sqlite3_column_bytes(statement_, column);
+    if (bytes) out.insert(out.end(), bytes, bytes + length);
 }
 
 namespace {

@@ -40,6 +40,8 @@ public:
     // or destroyed (a row of many megabytes is not copied once more).
     enum class ValueStorage { Copied, Borrowed };
     void bind(int position, const ns::Id& value, ValueStorage storage = ValueStorage::Copied);
+    // Bytes the caller keeps alive and unchanged until the statement is reset or destroyed.
+    void bindBorrowedBlob(int position, const void* bytes, std::size_t length);
     // SQLITE_ROW: true; SQLITE_DONE: false; an error fills `error` and gives false.
     bool step(ns::ErrorPtr* error);
     void reset();
@@ -50,6 +52,9 @@ public:
     double doubleAt(int column) const;
     ns::String stringAt(int column) const;
     ns::Data dataAt(int column) const;
+    bool isInteger(int column) const;
+    // Appends the column's bytes to `out` (room the caller reserved).
+    void appendBlobTo(int column, std::vector<std::uint8_t>& out) const;
 
 private:
     sqlite3_stmt* statement_;

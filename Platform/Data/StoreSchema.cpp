@@ -1,6 +1,7 @@
 // Table layout of entities and the conversion of rows.
 #include "Platform/Data/StoreSchema.hpp"
 
+#include "Platform/Data/LargeValues.hpp"
 #include "Platform/Data/SQLiteDatabase.hpp"
 
 namespace cd {
@@ -62,7 +63,11 @@ StoredRow readRow(const EntityDescription& entity, const SQLiteStatement& statem
         case AttributeType::Date: value = ns::Date::dateWithTimeIntervalSinceReferenceDate(statement.doubleAt(c)); break;
         case AttributeType::String: value = statement.stringAt(c); break;
         case AttributeType::Binary:
-        case AttributeType::Transformable: value = statement.dataAt(c); break;
+        case AttributeType::Transformable:
+            // A number stands for a value kept in pieces, read when first used.
+            value = statement.isInteger(c) ? ns::Id(std::make_shared<LargeValueReference>(statement.integerAt(c)))
+                                           : ns::Id(statement.dataAt(c));
+            break;
         default: value = statement.integerAt(c); break;
         }
     }

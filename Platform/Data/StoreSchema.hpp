@@ -16,8 +16,9 @@ class SQLiteStatement;
 struct StoredRow {
     ns::Integer primaryKey = 0;
     // One value per property of the entity: attributes as stored (transformable
-    // ones as their archived bytes), to-one relationships as the partner's
-    // primary key, to-many relationships nil.
+    // ones as their archived bytes; a value kept in pieces as its
+    // LargeValueReference, LargeValues.hpp), to-one relationships as the
+    // partner's primary key, to-many relationships nil.
     std::vector<ns::Id> values;
 };
 

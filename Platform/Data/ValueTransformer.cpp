@@ -24,6 +24,15 @@ std::optional<ns::Data> KeyedArchiveTransformer::transformedValue(const ns::Id& 
     return ns::KeyedArchiver::archivedDataWithRootObject_requiringSecureCoding_error(value, true, nullptr);
 }
 
+bool ValueTransformer::writeTransformedValue(const ns::Id& value, const ns::KeyedArchiver::ByteSink& sink) const {
+    std::optional<ns::Data> bytes = transformedValue(value);
+    return bytes && sink(bytes->bytes(), static_cast<std::size_t>(bytes->length()));
+}
+
+bool KeyedArchiveTransformer::writeTransformedValue(const ns::Id& value, const ns::KeyedArchiver::ByteSink& sink) const {
+    return ns::KeyedArchiver::archiveRootObject_toSink_error(value, sink, nullptr);
+}
+
 ns::Id KeyedArchiveTransformer::reverseTransformedValue(const ns::Data& data) const {
     return ns::KeyedUnarchiver::unarchivedObjectOfClasses_fromData_error(allowedClasses_, data, nullptr);
 }

@@ -5,6 +5,7 @@
 // attribute may name another transformer, registered here by name.
 #pragma once
 
+#include "Platform/Foundation/Services/KeyedArchiver.hpp"
 #include "Platform/Foundation/Values/Id.hpp"
 
 #include <memory>
@@ -20,6 +21,10 @@ public:
     virtual ~ValueTransformer() = default;
     // Nil when the value cannot be transformed.
     virtual std::optional<ns::Data> transformedValue(const ns::Id& value) const = 0;
+    // The same bytes handed to `sink` as they are made (the store writes them
+    // a piece at a time); false when the value cannot be transformed or the
+    // sink stops. By default the whole value is made first.
+    virtual bool writeTransformedValue(const ns::Id& value, const ns::KeyedArchiver::ByteSink& sink) const;
     // Nil when the bytes cannot be read back.
     virtual ns::Id reverseTransformedValue(const ns::Data& data) const = 0;
 };
@@ -28,6 +33,7 @@ class KeyedArchiveTransformer final : public ValueTransformer {
 public:
     explicit KeyedArchiveTransformer(std::vector<ns::String> allowedClasses) : allowedClasses_(std::move(allowedClasses)) {}
     std::optional<ns::Data> transformedValue(const ns::Id& value) const override;
+    bool writeTransformedValue(const ns::Id& value, const ns::KeyedArchiver::ByteSink& sink) const override;
     ns::Id reverseTransformedValue(const ns::Data& data) const override;
 
 private:

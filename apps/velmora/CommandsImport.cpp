@@ -114,8 +114,8 @@ int importCommand(const ImportOptions& options) {
         });
     document->setPTextConverter(converter);
     ns::RunLoop::main().runUntil([&settled] { return settled; }, std::numeric_limits<double>::infinity());
-    // Imported: the document holds its contents, and the store's save makes
-    // its own copies of them; the bytes read go before that.
+    // Imported: the document holds its contents (the bytes read, shared),
+    // which the store's save writes a piece at a time.
     bytes.reset();
     // What went wrong comes from the import's record, not from the alert on screen.
     const VLNImportResult& record = converter->pImportResult();

@@ -69,7 +69,7 @@ bool Data::writeToFile_options_error(const String& path, UInteger options, Error
         FileDescriptor file{::open(target.c_str(), flags, mode)};
         if (file.fd < 0) return fail(error, errno, path, FileAccess::Writing);
         if (::fchmod(file.fd, mode) != 0) return fail(error, errno, path, FileAccess::Writing);
-        if (int failure = file_writing::writeAll(file.fd, bytes_.data(), bytes_.size())) return fail(error, failure, path, FileAccess::Writing);
+        if (int failure = file_writing::writeAll(file.fd, bytes(), vector().size())) return fail(error, failure, path, FileAccess::Writing);
         return true;
     }
 

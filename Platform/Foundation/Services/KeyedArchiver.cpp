@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Services/ArchiveBytes.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
 #include "Platform/Foundation/Services/URL.hpp"
+#include "Platform/Foundation/Text/UTF8.hpp"
 
 #include <algorithm>
 
@@ -18,50 +19,65 @@ ErrorPtr invalidValue(const String& message) {
 
 }  // namespace
 
+bool KeyedArchiver::archiveRoot(const Id& root, ErrorPtr* error) {
+    writeValue(root, root_);
+    if (!failure_) return true;
+    if (error) *error = failure_;
+    return false;
+}
+
 std::optional<Data> KeyedArchiver::archivedDataWithRootObject_requiringSecureCoding_error(const Id& root, bool,
                                                                                           ErrorPtr* error) {
     KeyedArchiver archiver;
-    std::vector<std::uint8_t> rootBytes;
-    archiver.writeValue(root, rootBytes);
-    if (archiver.failure_) {
-        if (error) *error = archiver.failure_;
-        return std::nullopt;
-    }
-    return archiver.encodedData(rootBytes);
+    if (!archiver.archiveRoot(root, error)) return std::nullopt;
+    // Sized once, so that a long text is not copied into fresh room each
+    // time the archive outgrows it.
+    std::vector<std::uint8_t> out;
+    out.reserve(archiver.encodedSize());
+    archiver.writeTo([&out](const std::uint8_t* bytes, std::size_t length) {
+        out.insert(out.end(), bytes, bytes + length);
+        return true;
+    });
+    return Data(std::move(out));
+}
+
+bool KeyedArchiver::archiveRootObject_toSink_error(const Id& root, const ByteSink& sink, ErrorPtr* error) {
+    KeyedArchiver archiver;
+    return archiver.archiveRoot(root, error) && archiver.writeTo(sink);
 }
 
 void KeyedArchiver::encodeObject_forKey(const Id& value, const String& key) {
     if (current_.empty()) return;  // only factories' encodeWithCoder calls reach here
-    std::vector<std::uint8_t> bytes;
-    writeValue(value, bytes);
-    setField(key, std::move(bytes));
+    Field field{key, {}};
+    writeValue(value, field.bytes);
+    setField(std::move(field));
 }
 
 void KeyedArchiver::encodeString_forKey(const String& value, const String& key) {
     if (current_.empty()) return;
-    std::vector<std::uint8_t> bytes;
-    archive::writeTag(bytes, Tag::String);
-    archive::writeString(bytes, value);
-    setField(key, std::move(bytes));
+    Field field{key, {}, &value, utf8::encodedLength(value.utf16())};
+    archive::writeTag(field.bytes, Tag::String);
+    archive::writeVarint(field.bytes, field.textBytes);
+    setField(std::move(field));
 }
 
 void KeyedArchiver::encodeIntegers_forKey(std::span<const Integer> values, const String& key) {
     if (current_.empty()) return;
-    std::vector<std::uint8_t> bytes;
-    archive::writeTag(bytes, Tag::Array);
-    archive::writeVarint(bytes, values.size());
+    Field field{key, {}};
+    archive::writeTag(field.bytes, Tag::Array);
+    archive::writeVarint(field.bytes, values.size());
     for (const Integer value : values) {
-        archive::writeTag(bytes, Tag::Signed);
-        archive::writeVarint(bytes, archive::zigzag(value));
+        archive::writeTag(field.bytes, Tag::Signed);
+        archive::writeVarint(field.bytes, archive::zigzag(value));
     }
-    setField(key, std::move(bytes));
+    setField(std::move(field));
 }
 
-void KeyedArchiver::setField(const String& key, std::vector<std::uint8_t> bytes) {
+void KeyedArchiver::setField(Field field) {
     auto& fields = objects_[current_.back()].fields;
-    auto same = std::find_if(fields.begin(), fields.end(), [&](const auto& field) { return field.first == key; });
-    if (same != fields.end()) same->second = std::move(bytes);
-    else fields.emplace_back(key, std::move(bytes));
+    auto same = std::find_if(fields.begin(), fields.end(), [&](const Field& known) { return known.key == field.key; });
+    if (same != fields.end()) *same = std::move(field);
+    else fields.push_back(std::move(field));
 }
 
 void KeyedArchiver::writeValue(const Id& value, std::vector<std::uint8_t>& out) {
@@ -130,6 +146,7 @@ std::size_t KeyedArchiver::indexOfObject(const ObjectPtr& object) {
     const std::size_t index = objects_.size();
     objects_.push_back({classIndex, {}});
     objectIndex_[object.get()] = index;
+    kept_.push_back(object);
     current_.push_back(index);
     if (auto url = std::dynamic_pointer_cast<const URL>(object)) {
         encodeObject_forKey(Id(url->absoluteString()), "NS.relative");
@@ -146,19 +163,29 @@ std::size_t KeyedArchiver::indexOfObject(const ObjectPtr& object) {
     return index;
 }
 
-Data KeyedArchiver::encodedData(const std::vector<std::uint8_t>& root) const {
-    // Sized once, so that a long text in a field is not copied into fresh
-    // room each time the archive outgrows it. A name takes at most 3 bytes
-    // a unit, a varint at most 10.
+std::size_t KeyedArchiver::encodedSize() const {
+    // A name takes at most 3 bytes a unit, a varint at most 10.
     auto nameBytes = [](const String& name) { return 3 * static_cast<std::size_t>(name.length()) + 10; };
-    std::size_t size = archive::kMagic.size() + 1 + 10 + 10 + root.size();
+    std::size_t size = archive::kMagic.size() + 1 + 10 + 10 + root_.size();
     for (const String& name : classNames_) size += nameBytes(name);
     for (const ObjectRecord& record : objects_) {
         size += 20;
-        for (const auto& [key, bytes] : record.fields) size += nameBytes(key) + bytes.size();
+        for (const Field& field : record.fields) size += nameBytes(field.key) + field.bytes.size() + field.textBytes;
     }
+    return size;
+}
+
+bool KeyedArchiver::writeTo(const ByteSink& sink) const {
+    // Small parts gather in a buffer; a string field's text goes out in
+    // pieces of its own after the buffer.
+    constexpr std::size_t kFlushAt = 64 * 1024;
     std::vector<std::uint8_t> out;
-    out.reserve(size);
+    auto flush = [&] {
+        if (out.empty()) return true;
+        const bool written = sink(out.data(), out.size());
+        out.clear();
+        return written;
+    };
     out.insert(out.end(), archive::kMagic.begin(), archive::kMagic.end());
     out.push_back(archive::kVersion);
     archive::writeVarint(out, classNames_.size());
@@ -167,13 +194,21 @@ Data KeyedArchiver::encodedData(const std::vector<std::uint8_t>& root) const {
     for (const ObjectRecord& record : objects_) {
         archive::writeVarint(out, record.classIndex);
         archive::writeVarint(out, record.fields.size());
-        for (const auto& [key, bytes] : record.fields) {
-            archive::writeString(out, key);
-            out.insert(out.end(), bytes.begin(), bytes.end());
+        for (const Field& field : record.fields) {
+            archive::writeString(out, field.key);
+            out.insert(out.end(), field.bytes.begin(), field.bytes.end());
+            if (field.text) {
+                if (!flush()) return false;
+                const bool written = utf8::writePieces(field.text->utf16(), [&sink](const char* bytes, std::size_t length) {
+                    return sink(reinterpret_cast<const std::uint8_t*>(bytes), length);
+                });
+                if (!written) return false;
+            }
+            if (out.size() >= kFlushAt && !flush()) return false;
         }
     }
-    out.insert(out.end(), root.begin(), root.end());
-    return Data(std::move(out));
+    out.insert(out.end(), root_.begin(), root_.end());
+    return flush();
 }
 
 }  // namespace ns

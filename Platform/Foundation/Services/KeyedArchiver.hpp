@@ -28,6 +28,7 @@
 #include "Platform/Foundation/Values/Error.hpp"
 
 #include <functional>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <span>
@@ -58,6 +59,12 @@ public:
     // be archived. Archives are always decoded securely, whatever the flag.
     static std::optional<Data> archivedDataWithRootObject_requiringSecureCoding_error(const Id& root, bool requiringSecureCoding,
                                                                                       ErrorPtr* error);
+    // The same bytes handed to `sink` a piece at a time: a long text of the
+    // graph is made UTF-8 as it is written and never held whole. False when
+    // an object cannot be archived (`error` set, nothing written) or when the
+    // sink answers false (it knows why; `error` is left alone).
+    using ByteSink = std::function<bool(const std::uint8_t* bytes, std::size_t length)>;
+    static bool archiveRootObject_toSink_error(const Id& root, const ByteSink& sink, ErrorPtr* error);
 
     // Writing the same key twice keeps the last value.
     void encodeObject_forKey(const Id& value, const String& key);
@@ -67,24 +74,39 @@ public:
     // As encodeObject_forKey with a string, or an array of integers, written
     // straight from the caller's own: a document's text or its runs are not
     // copied into values first. They decode as any string or array does.
+    // The string is read when the archive is written, so it must stay as it
+    // is until then (an object's own string does: the archiver keeps every
+    // object of the graph alive while it works).
     void encodeString_forKey(const String& value, const String& key);
     void encodeIntegers_forKey(std::span<const Integer> values, const String& key);
 
 private:
+    struct Field {
+        String key;
+        std::vector<std::uint8_t> bytes;  // the value, or the head of a string written from `text`
+        const String* text = nullptr;
+        std::size_t textBytes = 0;  // the length of `text` in UTF-8
+    };
     struct ObjectRecord {
         std::size_t classIndex = 0;
-        std::vector<std::pair<String, std::vector<std::uint8_t>>> fields;
+        std::vector<Field> fields;
     };
     KeyedArchiver() = default;
+    bool archiveRoot(const Id& root, ErrorPtr* error);
     void writeValue(const Id& value, std::vector<std::uint8_t>& out);
-    void setField(const String& key, std::vector<std::uint8_t> bytes);
+    void setField(Field field);
     std::size_t indexOfObject(const ObjectPtr& object);
-    Data encodedData(const std::vector<std::uint8_t>& root) const;
+    std::size_t encodedSize() const;
+    bool writeTo(const ByteSink& sink) const;
 
     std::vector<String> classNames_;
     std::vector<ObjectRecord> objects_;
     std::unordered_map<const Object*, std::size_t> objectIndex_;
+    // Every object met, so that none goes (and leaves its address to another
+    // object made while archiving) before the archive is written.
+    std::vector<ObjectPtr> kept_;
     std::vector<std::size_t> current_;  // the objects whose fields are being written
+    std::vector<std::uint8_t> root_;
     ErrorPtr failure_;
 };
 

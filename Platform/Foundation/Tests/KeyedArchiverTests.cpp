@@ -2,6 +2,9 @@
 #include "Platform/Foundation/Services/KeyedArchiver.hpp"
 #include "Platform/Testing/ArchiveTestItems.hpp"
 #include "Platform/Foundation/Services/URL.hpp"
+#include "Platform/Foundation/StyledText/AttributedString.hpp"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -222,6 +225,79 @@ TEST(KeyedUnarchiver, CorruptedArchivesDecodeToNilWithAnError) {
         ASSERT_TRUE(error);
         EXPECT_EQ(error->domain(), ns::NSCocoaErrorDomain);
         EXPECT_EQ(error->code(), ns::NSCoderReadCorruptError);
+    }
+}
+
+// A styled text of `text` with one attribute "k" = `mark`.
+Id styled(const String& text, const char* mark) {
+    return Id(std::make_shared<ns::AttributedString>(text, ns::Dictionary{{"k", Id(mark)}}));
+}
+
+TEST(KeyedArchiver, ArchivesWrittenPieceByPieceAreTheArchivedBytes) {
+    // Long texts are made UTF-8 piece by piece as they are written: pairs of
+    // surrogates cut by a piece's end, lone surrogates and letters of every
+    // length come out as in the whole archive, and the text reads back.
+    std::u16string awkward(64 * 1024 - 1, u'a');
+    awkward += u"\U0001F600";  // a pair across the first piece's end
+    awkward += std::u16string(1, char16_t(0xD800)) + u"b" + std::u16string(1, char16_t(0xDC00));  // lone halves
+    for (int i = 0; i < 30000; ++i) awkward += u"\u00fc\u20ac";
+    std::u16string expected = awkward;
+    std::replace_if(expected.begin(), expected.end(), [](char16_t u) { return u == 0xD800 || u == 0xDC00; }, u'\uFFFD');
+
+    const struct {
+        const char* name;
+        Id root;
+        std::optional<String> text;  // the first element's text, as it reads back
+    } cases[] = {
+        {"graph of shared folders", Id(sharedParentGraph()), std::nullopt},
+        {"long styled text", Id(ns::Array{styled(String(awkward), "1")}), String(expected)},
+        {"empty styled text", Id(ns::Array{styled(String(), "1")}), String()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> pieces;
+        std::size_t calls = 0;
+        ErrorPtr error;
+        ASSERT_TRUE(KeyedArchiver::archiveRootObject_toSink_error(
+            c.root, [&](const std::uint8_t* bytes, std::size_t length) {
+                pieces.insert(pieces.end(), bytes, bytes + length);
+                ++calls;
+                return true;
+            },
+            &error));
+        EXPECT_FALSE(error);
+        const Data whole = archive(c.root);
+        EXPECT_EQ(Data(pieces), whole);
+        if (!c.text) continue;
+        EXPECT_GT(calls, c.text->length() > 0 ? 2u : 0u);
+        Id back = KeyedUnarchiver::unarchivedObjectOfClasses_fromData_error(ns::AttributedString::archiveClasses(), whole, nullptr);
+        ASSERT_TRUE(back.array());
+        auto text = back.array()->at(0).objectAs<ns::AttributedString>();
+        ASSERT_TRUE(text);
+        EXPECT_TRUE(text->string() == *c.text);
+    }
+
+    // A sink that stops ends the writing: no error of the archiver's own.
+    ErrorPtr error;
+    std::size_t calls = 0;
+    EXPECT_FALSE(KeyedArchiver::archiveRootObject_toSink_error(
+        cases[1].root, [&](const std::uint8_t*, std::size_t) { return ++calls < 2; }, &error));
+    EXPECT_EQ(calls, 2u);
+    EXPECT_FALSE(error);
+}
+
+TEST(KeyedArchiver, EachStyledTextOfAnArchiveKeepsItsOwnAttributes) {
+    // Each styled text archives its attributes through an object it makes
+    // for the purpose; the second must not be taken for the first.
+    const Data data = archive(Id(ns::Array{styled("one", "first"), styled("two", "second")}));
+    Id back = KeyedUnarchiver::unarchivedObjectOfClasses_fromData_error(ns::AttributedString::archiveClasses(), data, nullptr);
+    ASSERT_TRUE(back.array());
+    ASSERT_EQ(back.array()->size(), 2u);
+    const char* marks[] = {"first", "second"};
+    for (size_t i = 0; i < 2; ++i) {
+        auto text = back.array()->at(i).objectAs<ns::AttributedString>();
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->attributesAtIndex_effectiveRange(0, nullptr).objectForKey("k"), Id(marks[i]));
     }
 }
 

@@ -53,6 +53,28 @@ TEST(Id, EqualityFollowsThePlatform) {
     }
 }
 
+TEST(Data, CopiesStayIndependentWhateverChanges) {
+    // Copies share their bytes until one changes: each change must reach that copy alone.
+    ns::Data original = ns::Data::fromString("abc");
+    ns::Data appended = original;
+    appended.appendBytes("d", 1);
+    ns::Data doubled = original;
+    doubled.appendData(doubled);
+    ns::Data edited = original;
+    edited.mutableVector()[0] = 'x';
+    ns::Data grown;
+    ns::Data stillEmpty = grown;
+    grown.appendData(original);
+    EXPECT_EQ(original.asStringView(), "abc");
+    EXPECT_EQ(appended.asStringView(), "abcd");
+    EXPECT_EQ(doubled.asStringView(), "abcabc");
+    EXPECT_EQ(edited.asStringView(), "xbc");
+    EXPECT_EQ(grown, original);
+    EXPECT_TRUE(stillEmpty.isEmpty());
+    EXPECT_EQ(stillEmpty, ns::Data::fromString(""));
+    EXPECT_NE(edited, original);
+}
+
 TEST(Id, RoundTripsThroughCopiesAndDescriptions) {
     Id value(ns::Dictionary{{"list", Id(ns::Array{Id(1), Id(-2), Id(0.5), Id(true), Id("über")})},
                             {"empty", Id(ns::Array{})},

@@ -154,6 +154,13 @@ std::optional<std::u16string> decode(const std::uint8_t* bytes, std::size_t leng
 }
 
 void write(std::ostream& out, std::u16string_view units) {
+    writePieces(units, [&out](const char* bytes, std::size_t length) {
+        out.write(bytes, static_cast<std::streamsize>(length));
+        return true;
+    });
+}
+
+bool writePieces(std::u16string_view units, const std::function<bool(const char* bytes, std::size_t length)>& emit) {
     constexpr std::size_t kPiece = 64 * 1024;
     // Room for a piece and the four bytes of the character that ends it.
     char piece[kPiece + 4];
@@ -176,11 +183,26 @@ void write(std::ostream& out, std::u16string_view units) {
             used += encode(c, piece + used);
         }
         if (used >= kPiece) {
-            out.write(piece, static_cast<std::streamsize>(used));
+            if (!emit(piece, used)) return false;
             used = 0;
         }
     }
-    out.write(piece, static_cast<std::streamsize>(used));
+    return used == 0 || emit(piece, used);
+}
+
+std::size_t encodedLength(std::u16string_view units) {
+    std::size_t length = 0;
+    const std::size_t count = units.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const char16_t c = units[i];
+        if (c < 0x80) length += 1;
+        else if (c < 0x800) length += 2;
+        else if (c >= 0xD800 && c < 0xDC00 && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+            length += 4;
+            ++i;
+        } else length += 3;  // a lone surrogate is written as U+FFFD
+    }
+    return length;
 }
 
 }  // namespace ns::utf8

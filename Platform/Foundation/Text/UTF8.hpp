@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -34,5 +35,10 @@ bool encode(std::u16string_view units, std::vector<std::uint8_t>& out, std::opti
 // Writes UTF-16 units as UTF-8 a piece at a time, so that a long text never
 // exists twice in memory; a lone surrogate is written as U+FFFD.
 void write(std::ostream& out, std::u16string_view units);
+// The same to a function that takes each piece (at most 64 KiB and a
+// character) and answers false to stop; false when it stopped.
+bool writePieces(std::u16string_view units, const std::function<bool(const char* bytes, std::size_t length)>& piece);
+// The number of bytes write and writePieces make of the units.
+std::size_t encodedLength(std::u16string_view units);
 
 }  // namespace ns::utf8

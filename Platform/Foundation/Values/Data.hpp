@@ -1,4 +1,7 @@
-// Byte buffers. Data is a value; copies are independent.
+// Byte buffers. Data is a value; copies are independent. A copy shares the
+// bytes of the data it was made from until one of the two changes, so that a
+// file of hundreds of megabytes handed from a reader to a document, to its
+// stored row and back is held once.
 #pragma once
 
 #include "Platform/Foundation/Values/Range.hpp"
@@ -35,22 +38,28 @@ inline constexpr const char* cDataAtomicWriteTemporaryPrefix = ".~atomic.";
 class Data {
 public:
     Data() = default;
-    Data(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    Data(std::vector<std::uint8_t> bytes) : bytes_(std::make_shared<std::vector<std::uint8_t>>(std::move(bytes))) {}
     Data(const void* bytes, std::size_t length)
-        : bytes_(static_cast<const std::uint8_t*>(bytes), static_cast<const std::uint8_t*>(bytes) + length) {}
+        : Data(std::vector<std::uint8_t>(static_cast<const std::uint8_t*>(bytes), static_cast<const std::uint8_t*>(bytes) + length)) {}
     static Data fromString(std::string_view bytes) { return Data(bytes.data(), bytes.size()); }
 
-    Integer length() const { return static_cast<Integer>(bytes_.size()); }
-    bool isEmpty() const { return bytes_.empty(); }
-    const std::uint8_t* bytes() const { return bytes_.data(); }
-    const std::vector<std::uint8_t>& vector() const { return bytes_; }
-    std::vector<std::uint8_t>& mutableVector() { return bytes_; }
-    std::string_view asStringView() const { return {reinterpret_cast<const char*>(bytes_.data()), bytes_.size()}; }
+    Integer length() const { return static_cast<Integer>(vector().size()); }
+    bool isEmpty() const { return vector().empty(); }
+    const std::uint8_t* bytes() const { return vector().data(); }
+    const std::vector<std::uint8_t>& vector() const { return bytes_ ? *bytes_ : emptyBytes(); }
+    // The bytes of this data alone (copied first while another data shares them).
+    std::vector<std::uint8_t>& mutableVector();
+    std::string_view asStringView() const { return {reinterpret_cast<const char*>(bytes()), vector().size()}; }
     void appendBytes(const void* bytes, std::size_t length) {
         auto p = static_cast<const std::uint8_t*>(bytes);
-        bytes_.insert(bytes_.end(), p, p + length);
+        auto& own = mutableVector();
+        own.insert(own.end(), p, p + length);
     }
-    void appendData(const Data& other) { bytes_.insert(bytes_.end(), other.bytes_.begin(), other.bytes_.end()); }
+    void appendData(const Data& other) {
+        const Data keep = other;  // `other` may be this data, or share its bytes
+        auto& own = mutableVector();
+        own.insert(own.end(), keep.vector().begin(), keep.vector().end());
+    }
     Data subdataWithRange(Range range) const;  // raises NSRangeException outside the data
 
     // File reading and writing (bodies in DataFile.cpp); failures are file
@@ -59,13 +68,15 @@ public:
     bool writeToFile_options_error(const String& path, UInteger options, ErrorPtr* error) const;
     bool writeToFile_atomically(const String& path, bool atomically) const;
 
-    bool isEqualToData(const Data& other) const { return bytes_ == other.bytes_; }
-    friend bool operator==(const Data&, const Data&) = default;
+    bool isEqualToData(const Data& other) const { return bytes_ == other.bytes_ || vector() == other.vector(); }
+    friend bool operator==(const Data& a, const Data& b) { return a.isEqualToData(b); }
     // "{length = 5, bytes = 0x48656c6c6f}", long data shortened with " ... " as the platform does.
     String description() const;
 
 private:
-    std::vector<std::uint8_t> bytes_;
+    static const std::vector<std::uint8_t>& emptyBytes();
+    // Null for empty data; never changed while another data shares it.
+    std::shared_ptr<std::vector<std::uint8_t>> bytes_;
 };
 
 }  // namespace ns
