@@ -32,7 +32,9 @@ ns::Dictionary appStorageLibraryOptions(const sec::ServiceSettings& settings, co
     return app.dockraOptions();
 }
 
-void initializeCloudLibrary(const std::string& caFile, const std::string& dropboxEndpoint, const ns::Dictionary& extraOptions) {
+namespace {
+
+ns::Dictionary cloudLibraryOptions(const std::string& caFile, const std::string& dropboxEndpoint, const ns::Dictionary& extraOptions) {
     initializeDataIfNeeded();
     DXDockra::initializeOptionsConstants();
     registerCloudStorageFactories();
@@ -41,12 +43,24 @@ void initializeCloudLibrary(const std::string& caFile, const std::string& dropbo
     if (settingsProblem) DXLogWarning("Service settings: %@", settingsProblem->localizedDescription());
     // The command's own choices join the app's options as an app run's do:
     // first its own, then the settings' endpoints where it names none.
-    DXDockra::initializeWithOptions(appStorageLibraryOptions(settings, [&](ns::Dictionary& options, const sec::ServiceSettings& given) {
+    return appStorageLibraryOptions(settings, [&](ns::Dictionary& options, const sec::ServiceSettings& given) {
         for (const auto& [key, value] : extraOptions) options.setObject_forKey(value, key);
         if (!dropboxEndpoint.empty()) options.setObject_forKey(ns::Id(ns::String(dropboxEndpoint)), DXDropboxStorageOptionsKeyEndpoint);
         addServiceEndpoints(options, given);
         addCertificateAuthorities(options, caFile);
-    }));
+    });
+}
+
+}  // namespace
+
+void initializeCloudLibrary(const std::string& caFile, const std::string& dropboxEndpoint, const ns::Dictionary& extraOptions) {
+    DXDockra::initializeWithOptions(cloudLibraryOptions(caFile, dropboxEndpoint, extraOptions));
+}
+
+void initializeCloudLibraryForAccount(const std::string& caFile, const DXStorageType& type) {
+    ns::Dictionary options = cloudLibraryOptions(caFile, {}, {});
+    options.setObject_forKey(ns::Id(ns::Array{ns::Id(DXStorageTypeLocal), ns::Id(type)}), DXDockraOptionsKeySupportedStorages);
+    DXDockra::initializeWithOptions(options);
 }
 
 void addCertificateAuthorities(ns::Dictionary& options, const std::string& caFile) {

@@ -39,6 +39,10 @@ ns::Dictionary appStorageLibraryOptions(const sec::ServiceSettings& settings, co
 // settings (environment or services.json), never from the program.
 void initializeCloudLibrary(const std::string& caFile, const std::string& dropboxEndpoint = {},
                             const ns::Dictionary& extraOptions = {});
+// The same for a command that works on one account only: the facade makes
+// the local storage and that account's storage, no other (no other
+// account's keychain item is read, no cloud container looked up).
+void initializeCloudLibraryForAccount(const std::string& caFile, const DXStorageType& type);
 // Puts `caFile` (a PEM file of authorities; nothing when empty) into the
 // options as the authorities every server and cloud storage's client trusts
 // instead of the system's.

@@ -50,7 +50,10 @@ const DataSetUp& initializeDataIfNeeded() {
     // Documents imported by the formats' converter decode in every command.
     VLNTextConverter::registerArchiveClass();
     if (!VLNTextConverting::hasFactory()) VLNPlainTextConverter::registerAsFactory();
-    if (filesMover.localStorageFilesMovedSuccessfuly()) {
+    // Only a move of this run re-points documents, recents and favourites;
+    // without one, opening both stores to find nothing to change would cost
+    // every command (a cloud transfer needs neither) their opening.
+    if (filesMover.localStorageFilesMovedSuccessfuly() && !filesMover.pDestinationPath().empty()) {
         std::string ignored;
         if (auto context = appStoreContext(&ignored)) filesMover.updateOpenLocalDocumentsWithManagedObjectContext(context);
         filesMover.updateRecentItems();

@@ -44,7 +44,10 @@ DXDockra::~DXDockra() {
     for (const auto& observer : upkeepObservers_) ns::NotificationCenter::defaultCenter().removeObserver(observer);
 }
 
-void DXDockra::initializeCoreData() {
+void DXDockra::initializeCoreData() { openStore(); }
+
+void DXDockra::openStore() const {
+    pStoreDue_ = false;
     pManagedObjectModel_ = createManagedObjectModel();
     pPersistentStoreCoordinator_ = createPersistentStoreCoordinatorWithManagedObjectModel(pManagedObjectModel_);
     pManagedObjectContext_ = createManagedObjectContextWithPersistentStoreCoordinator(pPersistentStoreCoordinator_);
@@ -97,6 +100,7 @@ DXDockra::ContextPtr DXDockra::createManagedObjectContextWithPersistentStoreCoor
 }
 
 bool DXDockra::pCoreDataInitialized() const {
+    openStoreIfDue();
     // A coordinator whose store could not be opened keeps nothing: the
     // library then runs without recents and favourites and may be rebuilt.
     return pManagedObjectModel_ && pPersistentStoreCoordinator_ && pManagedObjectContext_ &&
@@ -105,7 +109,7 @@ bool DXDockra::pCoreDataInitialized() const {
 
 void DXDockra::addRecentItem(const DXFilePtr& file) {
     if (!file || !storeIsOpen(*this)) return;
-    const auto& context = pManagedObjectContext_;
+    const auto& context = pManagedObjectContext();
     if (auto same = fetchRecentItemsForFile(file); !same.empty())
         NSManagedObjectContext_NYXAdditions::deleteObjects(context, asObjects(same));
     auto entry = DXRecentItem::insertIntoManagedObjectContext(context);
@@ -127,39 +131,39 @@ void DXDockra::removeRecentItem(const std::shared_ptr<DXRecentItem>& item) {
     // An entry fetched from a freshly opened store is still a fault, which
     // the toolkit's delete refuses: reading it loads it first.
     if (item) (void)item->pDate();
-    NSManagedObjectContext_NYXAdditions::deleteSingleObject(pManagedObjectContext_, item);
+    NSManagedObjectContext_NYXAdditions::deleteSingleObject(pManagedObjectContext(), item);
 }
 
 DXDockra::RecentItems DXDockra::fetchRecentItems() const {
-    return DXRecentItem::fetchAllWithSortDescriptorKey_ascending_fromManagedObjectContext(u"pDate", false, pManagedObjectContext_)
+    return DXRecentItem::fetchAllWithSortDescriptorKey_ascending_fromManagedObjectContext(u"pDate", false, pManagedObjectContext())
         .value_or(RecentItems{});
 }
 
 DXDockra::FavouriteItems DXDockra::fetchFavouriteItems() const {
     return DXFavouriteItem::fetchAllWithSortDescriptorKey_ascending_fromManagedObjectContext(u"pIndex", false,
-                                                                                           pManagedObjectContext_)
+                                                                                           pManagedObjectContext())
         .value_or(FavouriteItems{});
 }
 
 DXDockra::RecentItems DXDockra::fetchRecentItemsForFile(const DXFilePtr& file) const {
     if (!file) return {};
-    return matching(DXRecentItem::fetchAllFromManagedObjectContext(pManagedObjectContext_), [&](const ns::Id& item) {
+    return matching(DXRecentItem::fetchAllFromManagedObjectContext(pManagedObjectContext()), [&](const ns::Id& item) {
         auto stored = item.objectAs<DXFile>();
         return stored && stored->isEqualToFile(*file);
     });
 }
 
 DXDockra::FavouriteItems DXDockra::fetchFavouriteItemsForItem(const ns::Id& item) const {
-    return matching(DXFavouriteItem::fetchAllFromManagedObjectContext(pManagedObjectContext_),
+    return matching(DXFavouriteItem::fetchAllFromManagedObjectContext(pManagedObjectContext()),
                     [&](const ns::Id& stored) { return fileOrFolderItem_isEqualToFileOrFolderItem(stored, item); });
 }
 
 void DXDockra::deleteRecentItemsWithFile(const DXFilePtr& file) {
-    NSManagedObjectContext_NYXAdditions::deleteObjects(pManagedObjectContext_, asObjects(fetchRecentItemsForFile(file)));
+    NSManagedObjectContext_NYXAdditions::deleteObjects(pManagedObjectContext(), asObjects(fetchRecentItemsForFile(file)));
 }
 
 void DXDockra::deleteFavouriteItemsWithItem(const ns::Id& item) {
-    NSManagedObjectContext_NYXAdditions::deleteObjects(pManagedObjectContext_, asObjects(fetchFavouriteItemsForItem(item)));
+    NSManagedObjectContext_NYXAdditions::deleteObjects(pManagedObjectContext(), asObjects(fetchFavouriteItemsForItem(item)));
 }
 
 void DXDockra::updateRecentItemsWithOldFile_andNewFile(const DXFilePtr& oldFile, const DXFilePtr& newFile) {
@@ -174,11 +178,11 @@ std::shared_ptr<DXFavouriteItem> DXDockra::addFavouriteItem(const ns::Id& item) 
     if (!item.objectAs<DXItem>() || !storeIsOpen(*this)) return nullptr;
     FavouriteItems all = fetchFavouriteItems();
     const ns::UInteger index = all.empty() ? 0 : all.front()->pIndex().value_or(0) + 1;
-    auto entry = DXFavouriteItem::insertIntoManagedObjectContext(pManagedObjectContext_);
+    auto entry = DXFavouriteItem::insertIntoManagedObjectContext(pManagedObjectContext());
     if (!entry) return nullptr;
     entry->setPIndex(index);
     entry->setPItem(item);
-    NSManagedObjectContext_NYXAdditions::save(pManagedObjectContext_);
+    NSManagedObjectContext_NYXAdditions::save(pManagedObjectContext());
     return entry;
 }
 

@@ -193,7 +193,7 @@ DXDockra::DXDockra(const ns::Dictionary& options) : pOptions_(options) {
     }
     // Resolving the cloud container early; nothing happens when it is not supported.
     if (auto cloud = storageForType(DXStorageTypeICloud)) cloud->openWithCompletion(nullptr);
-    initializeCoreData();
+    pStoreDue_ = true;  // the library store opens on its first use
 }
 
 DXStoragePtr DXDockra::storageForType_withOptions(const DXStorageType& type, const ns::Dictionary& options) {

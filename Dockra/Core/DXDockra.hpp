@@ -161,15 +161,28 @@ public:
     using ContextPtr = std::shared_ptr<cd::ManagedObjectContext>;
     using RecentItems = std::vector<std::shared_ptr<DXRecentItem>>;
     using FavouriteItems = std::vector<std::shared_ptr<DXFavouriteItem>>;
+    // Opens the library store (again). The facade opens it on the first use
+    // of the store below, not at its start: a command that never reads
+    // recents or favourites (a cloud transfer) then never opens, and never
+    // checkpoints at its end, a store it does not use.
     void initializeCoreData();
     ModelPtr createManagedObjectModel() const;
     CoordinatorPtr createPersistentStoreCoordinatorWithManagedObjectModel(const ModelPtr& model) const;
     ContextPtr createManagedObjectContextWithPersistentStoreCoordinator(const CoordinatorPtr& coordinator) const;
     // YES only when the store file itself was opened, not merely a coordinator made.
     bool pCoreDataInitialized() const;
-    const ContextPtr& pManagedObjectContext() const { return pManagedObjectContext_; }
-    const ModelPtr& pManagedObjectModel() const { return pManagedObjectModel_; }
-    const CoordinatorPtr& pPersistentStoreCoordinator() const { return pPersistentStoreCoordinator_; }
+    const ContextPtr& pManagedObjectContext() const {
+        openStoreIfDue();
+        return pManagedObjectContext_;
+    }
+    const ModelPtr& pManagedObjectModel() const {
+        openStoreIfDue();
+        return pManagedObjectModel_;
+    }
+    const CoordinatorPtr& pPersistentStoreCoordinator() const {
+        openStoreIfDue();
+        return pPersistentStoreCoordinator_;
+    }
 
     void addRecentItem(const DXFilePtr& file);
     void removeRecentItem(const std::shared_ptr<DXRecentItem>& item);
@@ -212,6 +225,10 @@ private:
     bool isHidden(const DXItem& item, const ns::String& optionKey) const;
     // Saves what the upkeep handlers changed in the library's store.
     void saveUpkeep();
+    void openStoreIfDue() const {
+        if (pStoreDue_) openStore();
+    }
+    void openStore() const;
 
     ns::Dictionary pOptions_;
     std::shared_ptr<DXApperance> pApperance_ = std::make_shared<DXApperance>();
@@ -226,9 +243,11 @@ private:
     std::map<DXStorageType, ns::String> pStorageImageNames_;
     ns::Array pEditableFilesExtensions_;
     ns::Array pImportableFilesExtensions_;
-    ModelPtr pManagedObjectModel_;
-    CoordinatorPtr pPersistentStoreCoordinator_;
-    ContextPtr pManagedObjectContext_;
+    // The library store, opened on first use (openStoreIfDue) while due.
+    mutable bool pStoreDue_ = false;
+    mutable ModelPtr pManagedObjectModel_;
+    mutable CoordinatorPtr pPersistentStoreCoordinator_;
+    mutable ContextPtr pManagedObjectContext_;
     std::vector<DXFilePtr> pSelectedFiles_;
     std::vector<DXFolderPtr> pLastOpenedFolderHierarchy_;
     std::vector<ns::ObjectPtr> upkeepObservers_;

@@ -23,10 +23,13 @@ DXServerAccountStorage::DXServerAccountStorage(Identity identity, const ns::Dict
 // ---- account ----------------------------------------------------------------------------
 
 std::optional<sec::KeychainItem> DXServerAccountStorage::storedItem() const {
+    if (pKeychainItem_) return *pKeychainItem_;
     auto found = pKeychain_.findItemWithIdentifier(identity_.keychainIdentifier);
     if (found.status == sec::KeychainLookupStatus::CouldNotRead) {
         DXLogStorageError(identity_.type, "The keychain could not be read: %@", found.error->localizedDescription());
+        return std::nullopt;
     }
+    pKeychainItem_ = found.item;
     return found.item;
 }
 
@@ -52,8 +55,13 @@ ns::ErrorPtr DXServerAccountStorage::storeUser_pass_host(const std::string& user
     if (!user.empty() || !pass.isEmpty()) item.service = host;
     item.secret = pass;
     ns::ErrorPtr error = pKeychain_.storeItem(item);
-    if (error) DXLogStorageError(identity_.type, "The account could not be stored: %@", error->localizedDescription());
-    return error;
+    if (error) {
+        DXLogStorageError(identity_.type, "The account could not be stored: %@", error->localizedDescription());
+        pKeychainItem_.reset();  // what the keychain holds now is read again
+        return error;
+    }
+    pKeychainItem_ = std::optional<sec::KeychainItem>(std::move(item));
+    return nullptr;
 }
 
 bool DXServerAccountStorage::isOpen() const {

@@ -87,4 +87,8 @@ private:
     bool pIsOpening_ = false;
     std::weak_ptr<ui::ViewController> pLoginForm_;
     sec::Keychain pKeychain_;
+    // The keychain item as this storage last read or wrote it: the keychain
+    // is read once, not for every value a request asks for. A read that
+    // failed is not kept, so the next question reads again.
+    mutable std::optional<std::optional<sec::KeychainItem>> pKeychainItem_;
 };

@@ -31,6 +31,10 @@ namespace ns {
 
 struct XmlLibrary {
     static constexpr const char* soname = "libxml2.so.2";
+    // libxml2 brings its own ICU and C++ runtime, of whose functions a
+    // reader calls a few: binding all their calls at the open cost a
+    // WebDAV command more than reading its answer (as with libcurl).
+    static constexpr SharedLibrary::Binding binding = SharedLibrary::Binding::OnFirstCall;
 
     VELMORA_LIBRARY_FUNCTIONS(VELMORA_XML_FUNCTIONS)
     // The library's deallocator, which it keeps in a variable (xmlFree).

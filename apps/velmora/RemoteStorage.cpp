@@ -253,10 +253,13 @@ int info(const RemoteStorageArguments& args) {
 
 namespace {
 
-// Starts the library and checks that the account's storage can answer; 0 when it can.
-int openAccount(const RemoteStorageArguments& args) {
-    initializeCloudLibrary(args.caFile);
+// Starts the library and checks that the account's storage can answer; 0
+// when it can. A storage command needs no other storage than the account's;
+// the library commands keep every storage (their lists name items of all).
+int openAccount(const RemoteStorageArguments& args, bool everyStorage = false) {
     gType = storageTypeOfAccount(args.account);
+    if (everyStorage) initializeCloudLibrary(args.caFile);
+    else initializeCloudLibraryForAccount(args.caFile, gType);
     auto storage = accountStorage(args.account);
     const bool dropbox = args.account == "dropbox";
     const bool drive = args.account == "gdrive";
@@ -282,7 +285,7 @@ int findRemoteItem(const std::string& account, const std::string& caFile, const 
     args.account = account;
     args.caFile = caFile;
     if (account == "onedrive" || account == "evernote") return fail("favourites and recent files of " + account + " are not kept here");
-    if (int status = openAccount(args)) return status;
+    if (int status = openAccount(args, true)) return status;
     Found found;
     if (int status = resolveExisting(path, found)) return status;
     item = found.item;
@@ -294,8 +297,8 @@ int runRemoteStorageCommand(const RemoteStorageArguments& args) {
     ns::startNetworkThread();
     // The retired storage is never open; its commands fail as its open does.
     if (args.account == "onedrive") {
-        initializeCloudLibrary(args.caFile);
         gType = storageTypeOfAccount(args.account);
+        initializeCloudLibraryForAccount(args.caFile, gType);
         if (!accountStorage(args.account)) return fail("the WebDAV storage is not available");
         RemoteStorageArguments root = args;  // every command needs the root's listing first, which opens the storage
         root.path = "/";

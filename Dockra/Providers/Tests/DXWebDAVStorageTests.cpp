@@ -1,6 +1,7 @@
 // The WebDAV storage's account, paths and login queue, without a server.
 #include "Dockra/Providers/Tests/WebDAVTestSupport.hpp"
 #include "Dockra/Providers/WebDAV/DXWebDAVConnectionTest.hpp"
+#include "Platform/Testing/LogCapture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,61 @@ TEST_F(DXWebDAVStorageTest, TheConnectionTestRefusesUnusableServerTexts) {
         EXPECT_EQ(result->code(), DXErrorCodeUnknown);
         EXPECT_FALSE(storage->isOpen());
     }
+}
+
+// A keychain that counts how often its items are read.
+class CountingKeychainStore final : public sec::KeychainStore {
+public:
+    sec::KeychainRead readItems() override {
+        ++reads;
+        return items.readItems();
+    }
+    ns::ErrorPtr changeItems(const Edit& edit) override { return items.changeItems(edit); }
+
+    sec::MemoryKeychainStore items;
+    int reads = 0;
+};
+
+TEST_F(DXWebDAVStorageTest, TheKeychainIsReadOnceHoweverOftenTheAccountIsAskedFor) {
+    auto counting = std::make_shared<CountingKeychainStore>();
+    // The account as an earlier run stored it.
+    sec::Keychain(counting).storeItem({DXWebDAVStorage::cKeychainIdentifier, "https://dav.example/dav/", "ann", sec::SecretData("pw")});
+    auto opened = std::make_shared<DXWebDAVStorage>(ns::Dictionary(), sec::Keychain(counting));
+    ASSERT_TRUE(opened->pWebDAVClient());
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_TRUE(opened->isOpen());
+        EXPECT_EQ(opened->pRootFolderPath(), ns::String("/dav/"));
+        EXPECT_EQ(opened->pBasePath(), ns::String("https://dav.example"));
+        EXPECT_EQ(opened->fetchStoredPass().reveal(), "pw");
+        EXPECT_TRUE(opened->createStorageRequest());
+    }
+    EXPECT_EQ(counting->reads, 1);
+
+    // What the storage writes it knows without reading again; the keychain holds it too.
+    opened->storeUser_pass_host("bob", sec::SecretData("pw2"), "https://other.example/files");
+    EXPECT_EQ(opened->fetchStoredUser(), "bob");
+    EXPECT_EQ(opened->pRootFolderPath(), ns::String("/files/"));
+    opened->close();
+    EXPECT_FALSE(opened->isOpen());
+    EXPECT_EQ(counting->reads, 1);
+    auto stored = counting->items.readItems().items;
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].account, "");
+    EXPECT_EQ(stored[0].service, "https://other.example/files");
+}
+
+TEST_F(DXWebDAVStorageTest, AKeychainThatCouldNotBeReadIsReadAgainOnTheNextQuestion) {
+    auto counting = std::make_shared<CountingKeychainStore>();
+    sec::Keychain(counting).storeItem({DXWebDAVStorage::cKeychainIdentifier, "https://dav.example/dav/", "ann", sec::SecretData("pw")});
+    counting->items.setFailure(sec::keychainError(sec::errSecIO, "disk gone"));
+    ns::testing::LogCapture log;
+    auto later = std::make_shared<DXWebDAVStorage>(ns::Dictionary(), sec::Keychain(counting));
+    EXPECT_FALSE(later->isOpen());
+    EXPECT_FALSE(later->pWebDAVClient());
+    counting->items.setFailure(nullptr);
+    EXPECT_TRUE(later->isOpen());
+    EXPECT_EQ(later->fetchStoredUser(), "ann");
+    EXPECT_EQ(counting->reads, 3);
 }
 
 }  // namespace

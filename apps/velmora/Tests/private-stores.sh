@@ -14,7 +14,10 @@ printf 'kept words\n' > "$home/Documents/x.txt"
 printf 'intruder\n' > "$home.in"
 "$velmora" --home "$home" pages add x.txt >/dev/null || exit 1
 "$velmora" --home "$home" storage mkdir sub >/dev/null || exit 1
-snapshot() { (cd "$home/Documents" && find Repository Auto-Backups -type f -exec md5sum {} + | sort); }
+# The library's store is made on its first use (the browser's runs below use it).
+"$velmora" --home "$home" recents >/dev/null || exit 1
+# SQLite's shared-memory index (-shm) holds no data and is rebuilt by whichever run opens a store.
+snapshot() { (cd "$home/Documents" && find Repository Auto-Backups -type f ! -name '*-shm' -exec md5sum {} + | sort); }
 before=$(snapshot)
 [ -n "$before" ] || { echo "no store files to protect"; exit 1; }
 
