@@ -6,7 +6,7 @@
 // presenter is set: the import shows nothing and keeps its failure in its
 // record.
 #include "Formats/Converters/VLNTextConverter.hpp"
-#include "fuzz/ImportFuzzSetup.hpp"
+#include "fuzz/Import/ImportFuzzSetup.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 
 #include <cstdlib>

@@ -8,7 +8,7 @@
 // a file named ".rtf" or ".html" by the bytes' first characters.
 #include "Formats/Converters/VLNImportedText.hpp"
 #include "Formats/Converters/VLNTextConverter.hpp"
-#include "fuzz/ImportFuzzSetup.hpp"
+#include "fuzz/Import/ImportFuzzSetup.hpp"
 #include "Formats/Extraction/DocumentFormat.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Text/HTMLReader.hpp"
