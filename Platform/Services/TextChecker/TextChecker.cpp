@@ -203,27 +203,30 @@ std::vector<ns::String> TextChecker::availableLanguages() {
 
 bool TextChecker::isLanguageAvailable(const ns::String& language) { return dictionaryFor(language) != nullptr; }
 
-void TextChecker::setDictionaryDirectory(const std::string& directory) {
+namespace {
+
+// The dictionaries in hand were opened from the old folders: a new folder
+// drops them, so the next look-up opens them from there.
+void useDirectory(std::string Registry::*folder, const std::string& directory, bool evenIfUnchanged) {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
-    r.directory = directory;
+    if (!evenIfUnchanged && r.*folder == directory) return;
+    r.*folder = directory;
     r.dictionaries.clear();
+}
+
+}  // namespace
+
+void TextChecker::setDictionaryDirectory(const std::string& directory) {
+    useDirectory(&Registry::directory, directory, true);
 }
 
 void TextChecker::setIndexDirectory(const std::string& directory) {
-    Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    if (r.indexDirectory == directory) return;
-    r.indexDirectory = directory;
-    r.dictionaries.clear();
+    useDirectory(&Registry::indexDirectory, directory, false);
 }
 
 void TextChecker::setWordListDirectory(const std::string& directory) {
-    Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    if (r.wordListDirectory == directory) return;
-    r.wordListDirectory = directory;
-    r.dictionaries.clear();
+    useDirectory(&Registry::wordListDirectory, directory, false);
 }
 
 std::string TextChecker::dictionaryDirectory() {
