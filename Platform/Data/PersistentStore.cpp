@@ -138,11 +138,29 @@ bool PersistentStore::openDatabase(ns::ErrorPtr* error) {
     if (!db.execute("PRAGMA journal_mode=WAL", error)) return false;
     db.keepJournalFiles();
     if (!(!isEmpty && steps.empty())) {
-        SQLiteTransaction transaction(db);
-        if (!transaction.begin(error)) return false;
-        for (const auto& step : steps)
-            if (!db.execute(step.sql, step.values, error)) return false;
-        if (!transaction.commit(error)) return false;
+        bool madeElsewhere = false;
+        {
+            SQLiteTransaction transaction(db);
+            if (!transaction.begin(error)) return false;
+            // Another process may have made the store between the look above
+            // and this write lock (several commands start on a fresh home at
+            // once): it is then opened again as that process left it.
+            if (isEmpty) {
+                auto count = db.prepare("SELECT count(*) FROM sqlite_master", error);
+                if (!count || !count->step(error)) return false;
+                madeElsewhere = count->integerAt(0) != 0;
+            }
+            if (!madeElsewhere) {
+                for (const auto& step : steps)
+                    if (!db.execute(step.sql, step.values, error)) return false;
+                if (!transaction.commit(error)) return false;
+            }
+        }
+        if (madeElsewhere) {
+            largeValues_.reset();
+            database_.reset();
+            return openDatabase(error);
+        }
     }
     protectFiles();
     return true;
