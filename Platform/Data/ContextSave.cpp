@@ -69,7 +69,10 @@ std::optional<StoredRow> ManagedObjectContext::rowForSave(const ManagedObject& o
             row.values[p.index] = ns::Id(std::make_shared<PendingTransformedValue>(
                 value, std::move(transformer), ns::stringWithFormat("%@.%@", object.entity_->name, p.name)));
         } else {
-            row.values[p.index] = value;
+            // Bytes kept in pieces and still held unchanged stay where they are.
+            const ns::Id* stored = p.index < object.row_.values.size() ? &object.row_.values[p.index] : nullptr;
+            auto reference = stored ? stored->objectAs<LargeValueReference>() : nullptr;
+            row.values[p.index] = reference && value.data() && reference->isHeldBy(*value.data()) ? *stored : value;
         }
     }
     return row;

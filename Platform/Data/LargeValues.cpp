@@ -3,6 +3,7 @@
 #include "Platform/Data/LargeValues.hpp"
 
 #include "Platform/Data/CoreDataErrors.hpp"
+#include "Platform/Data/ManagedObjectModel.hpp"
 #include "Platform/Data/SQLiteDatabase.hpp"
 #include "Platform/Data/StoreSchema.hpp"
 #include "Platform/Data/ValueTransformer.hpp"
@@ -74,7 +75,7 @@ public:
         return true;
     }
 
-    std::optional<ns::Id> finish(ns::Id* bound) {
+    std::optional<ns::Id> finish(ns::Id* bound, ns::Data::Storage written = {}) {
         if (number_ == 0) {
             ns::Data inline_(std::move(buffer_));
             *bound = ns::Id(inline_);
@@ -82,7 +83,7 @@ public:
         }
         if (!buffer_.empty() && !writePiece(buffer_.data(), buffer_.size())) return std::nullopt;
         *bound = ns::Id(number_);
-        return ns::Id(std::make_shared<LargeValueReference>(number_));
+        return ns::Id(std::make_shared<LargeValueReference>(number_, std::move(written)));
     }
 
 private:
@@ -139,9 +140,7 @@ std::optional<ns::Id> LargeValueTable::store(const ns::Data& data, ns::Id* bound
     }
     Writer writer(*this, error);
     if (!writer.append(data.bytes(), static_cast<std::size_t>(data.length()))) return std::nullopt;
-    // The row keeps the bytes it was given: they are in memory already.
-    if (!writer.finish(bound)) return std::nullopt;
-    return ns::Id(data);
+    return writer.finish(bound, data.storage());
 }
 
 std::optional<ns::Id> LargeValueTable::store(const PendingTransformedValue& value, ns::Id* bound, ns::ErrorPtr* error) {
@@ -156,11 +155,14 @@ std::optional<ns::Id> LargeValueTable::store(const PendingTransformedValue& valu
     return std::nullopt;
 }
 
-std::vector<ns::Integer> LargeValueTable::numbersInRow(const EntityDescription& entity, ns::Integer primaryKey, ns::ErrorPtr* error) {
-    std::vector<ns::Integer> numbers;
+std::vector<std::optional<ns::Integer>> LargeValueTable::numbersInRow(const EntityDescription& entity, ns::Integer primaryKey,
+                                                                      ns::ErrorPtr* error) {
+    std::vector<std::optional<ns::Integer>> numbers(entity.properties.size());
     std::string columns;
+    std::vector<std::size_t> indexes;
     for (const auto* p : columnProperties(entity)) {
         if (!isLargeColumn(*p)) continue;
+        indexes.push_back(p->index);
         // typeof() reads the column's type without its bytes: an inline blob of
         // many megabytes is not loaded to be told apart from a number.
         const std::string column = quoteIdentifier(p->name);
@@ -172,12 +174,45 @@ std::vector<ns::Integer> LargeValueTable::numbersInRow(const EntityDescription& 
     statement->bind(1, ns::Id(primaryKey));
     if (!statement->step(error)) return numbers;
     for (int c = 0; c < statement->columnCount(); ++c)
-        if (!statement->isNull(c)) numbers.push_back(statement->integerAt(c));
+        if (!statement->isNull(c)) numbers[indexes[static_cast<std::size_t>(c)]] = statement->integerAt(c);
     return numbers;
+}
+
+std::optional<ns::Id> LargeValueTable::storedValue(const EntityDescription& entity, const PropertyDescription& property,
+                                                   ns::Integer primaryKey, ns::ErrorPtr* error) {
+    auto statement = database_.prepare("SELECT " + quoteIdentifier(property.name) + " FROM " + quoteIdentifier(entity.name) +
+                                           " WHERE Z_PK = ?",
+                                       error);
+    if (!statement) return std::nullopt;
+    statement->bind(1, ns::Id(primaryKey));
+    ns::ErrorPtr stepError;
+    if (!statement->step(&stepError)) {
+        if (!stepError) return ns::Id();  // the row is gone: the update changes nothing
+        if (error) *error = stepError;
+        return std::nullopt;
+    }
+    if (statement->isNull(0)) return ns::Id();
+    if (statement->isInteger(0)) return ns::Id(std::make_shared<LargeValueReference>(statement->integerAt(0)));
+    return ns::Id(statement->dataAt(0));
 }
 
 bool LargeValueTable::remove(ns::Integer number, ns::ErrorPtr* error) {
     return database_.execute("DELETE FROM Z_LARGEVALUE WHERE Z_VALUE = ?", {ns::Id(number)}, error);
+}
+
+bool LargeValueTable::removeUnused(const ManagedObjectModel& model, ns::ErrorPtr* error) {
+    if (!lookUp()) return true;
+    std::string held;
+    for (const auto& entity : model.entities()) {
+        for (const auto* p : columnProperties(*entity)) {
+            if (!isLargeColumn(*p)) continue;
+            const std::string column = quoteIdentifier(p->name);
+            held += (held.empty() ? "" : " UNION ALL ") + ("SELECT " + column + " FROM " + quoteIdentifier(entity->name) +
+                                                          " WHERE typeof(" + column + ") = 'integer'");
+        }
+    }
+    return database_.execute(held.empty() ? "DELETE FROM Z_LARGEVALUE" : "DELETE FROM Z_LARGEVALUE WHERE Z_VALUE NOT IN (" + held + ")",
+                             error);
 }
 
 std::optional<ns::Data> LargeValueTable::read(ns::Integer number) {

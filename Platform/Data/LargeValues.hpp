@@ -26,6 +26,7 @@ namespace cd {
 class SQLiteDatabase;
 class ValueTransformer;
 class EntityDescription;
+class ManagedObjectModel;
 
 struct PropertyDescription;
 
@@ -45,14 +46,20 @@ LargeValueSizes setLargeValueSizes(LargeValueSizes sizes);
 
 // A value kept out of its row, as the row holds it: a fetched row reads the
 // bytes only when the value is first used.
+// Bytes this process wrote or read for it are remembered weakly: while an
+// object still holds them unchanged they are handed out again instead of
+// read, and a save binds the number instead of writing them once more.
 class LargeValueReference final : public ns::Object {
 public:
-    explicit LargeValueReference(ns::Integer number) : number_(number) {}
+    explicit LargeValueReference(ns::Integer number, ns::Data::Storage bytes = {}) : number_(number), bytes_(std::move(bytes)) {}
     ns::Integer number() const { return number_; }
+    std::optional<ns::Data> heldBytes() const { return ns::Data::withStorage(bytes_); }
+    bool isHeldBy(const ns::Data& data) const { return data.holdsStorage(bytes_); }
     ns::String className() const override { return u"LargeValueReference"; }
 
 private:
     ns::Integer number_;
+    ns::Data::Storage bytes_;
 };
 
 // A transformable value on its way to the store: its bytes are made as they
@@ -86,15 +93,24 @@ public:
     bool lookUp();
 
     // The value as the row stores it: a blob up to the inline limit
-    // (ns::Data), else its pieces written and a LargeValueReference; the
-    // value to bind in `bound` (the data, or the number). Nil and an error
-    // when writing fails or the pending value cannot be transformed.
+    // (ns::Data), else its pieces written and a LargeValueReference (which
+    // remembers `data`'s bytes); the value to bind in `bound` (the data, or
+    // the number). Nil and an error when writing fails or the pending value
+    // cannot be transformed.
     std::optional<ns::Id> store(const ns::Data& data, ns::Id* bound, ns::ErrorPtr* error);
     std::optional<ns::Id> store(const PendingTransformedValue& value, ns::Id* bound, ns::ErrorPtr* error);
 
-    // The numbers of the large values the row's columns hold now.
-    std::vector<ns::Integer> numbersInRow(const EntityDescription& entity, ns::Integer primaryKey, ns::ErrorPtr* error);
+    // The numbers of the large values the row's columns hold now, by property index.
+    std::vector<std::optional<ns::Integer>> numbersInRow(const EntityDescription& entity, ns::Integer primaryKey,
+                                                         ns::ErrorPtr* error);
+    // The column's value as the row holds it now, as a fetch reads it (nil,
+    // bytes, or a LargeValueReference); nullopt when it cannot be read.
+    std::optional<ns::Id> storedValue(const EntityDescription& entity, const PropertyDescription& property,
+                                      ns::Integer primaryKey, ns::ErrorPtr* error);
     bool remove(ns::Integer number, ns::ErrorPtr* error);
+    // Removes the pieces of values no row of `model` holds any more: a
+    // migration drops columns and tables, and their values with them.
+    bool removeUnused(const ManagedObjectModel& model, ns::ErrorPtr* error);
 
     // The bytes of a value; nil when its pieces are gone or cannot be read.
     std::optional<ns::Data> read(ns::Integer number);

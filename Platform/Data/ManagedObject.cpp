@@ -84,7 +84,8 @@ public:
     }
     if (auto reference = raw.objectAs<LargeValueReference>()) {
         auto store = context ? context->store() : nullptr;
-        std::optional<ns::Data> bytes = store ? store->readLargeValue(reference->number()) : std::nullopt;
+        std::optional<ns::Data> bytes = reference->heldBytes();
+        if (!bytes && store) bytes = store->readLargeValue(reference->number());
         return bytes ? decodeStored(context, p, ns::Id(std::move(*bytes))) : ns::Id();
     }
     if (p.attributeType == AttributeType::Transformable) {
@@ -143,8 +144,14 @@ void ManagedObject::settleToMany(const PropertyDescription& p) const {
 ns::Id ManagedObject::currentValue(const PropertyDescription& p) const {
     if (p.toMany) settleToMany(p);
     if (p.index < undecoded_.size() && undecoded_[p.index]) {
-        values_[p.index] = ObjectGraph::decodeStored(context_.lock(), p, row_.values[p.index]);
+        ns::Id& raw = row_.values[p.index];
+        values_[p.index] = ObjectGraph::decodeStored(context_.lock(), p, raw);
         undecoded_[p.index] = false;
+        // The row remembers the bytes read, so that a save while they are
+        // unchanged binds their number instead of writing them again.
+        auto reference = raw.objectAs<LargeValueReference>();
+        if (reference && p.attributeType == AttributeType::Binary && values_[p.index].data())
+            raw = ns::Id(std::make_shared<LargeValueReference>(reference->number(), values_[p.index].data()->storage()));
     }
     if (p.isRelationship && p.toMany && !toManyLoaded_[p.index]) {
         auto context = context_.lock();

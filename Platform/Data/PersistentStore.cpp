@@ -153,6 +153,7 @@ bool PersistentStore::openDatabase(ns::ErrorPtr* error) {
             if (!madeElsewhere) {
                 for (const auto& step : steps)
                     if (!db.execute(step.sql, step.values, error)) return false;
+                if (!isEmpty && !largeValues_->removeUnused(*model_, error)) return false;
                 if (!transaction.commit(error)) return false;
             }
         }
@@ -270,9 +271,10 @@ bool PersistentStore::applyChanges(std::vector<Change>& changes, ns::ErrorPtr* e
 
 bool PersistentStore::writeRow(Change& change, SQLiteStatement& statement, ns::ErrorPtr* error) {
     const EntityDescription& entity = *change.entity;
-    // The values kept in pieces that the row holds before and after: those
-    // it no longer holds go with the change.
-    std::vector<ns::Integer> before, after;
+    // The values kept in pieces that the row holds before (by property) and
+    // after: those it no longer holds go with the change.
+    std::vector<std::optional<ns::Integer>> before;
+    std::vector<ns::Integer> after;
     if (change.kind != Change::Kind::Insert && largeValues_->exists()) {
         ns::ErrorPtr readError;
         before = largeValues_->numbersInRow(entity, change.row.primaryKey, &readError);
@@ -299,8 +301,18 @@ bool PersistentStore::writeRow(Change& change, SQLiteStatement& statement, ns::E
             ns::Id toBind = value;
             std::optional<ns::Id> stored = value;
             if (auto pending = value.objectAs<PendingTransformedValue>()) stored = largeValues_->store(*pending, &toBind, error);
-            else if (auto reference = value.objectAs<LargeValueReference>()) toBind = ns::Id(reference->number());
-            else if (value.data()) stored = largeValues_->store(*value.data(), &toBind, error);
+            else if (auto reference = value.objectAs<LargeValueReference>()) {
+                const bool current = p->index < before.size() && before[p->index] == reference->number();
+                if (current) toBind = ns::Id(reference->number());
+                // Another save replaced the value since this object read its
+                // row (its pieces are gone): bytes the object holds are
+                // written afresh, and one it never read stays as the row has it.
+                else if (auto held = reference->heldBytes()) stored = largeValues_->store(*held, &toBind, error);
+                else if ((stored = largeValues_->storedValue(entity, *p, change.row.primaryKey, error))) {
+                    auto now = stored->objectAs<LargeValueReference>();
+                    toBind = now ? ns::Id(now->number()) : *stored;
+                }
+            } else if (value.data()) stored = largeValues_->store(*value.data(), &toBind, error);
             if (!stored) return false;
             value = std::move(*stored);
             if (toBind.kind() == ns::Id::Kind::Int64) after.push_back(toBind.integerValue());
@@ -311,8 +323,9 @@ bool PersistentStore::writeRow(Change& change, SQLiteStatement& statement, ns::E
     if (change.kind != Change::Kind::Insert) statement.bind(position++, change.row.primaryKey);
     ns::ErrorPtr stepError;
     statement.step(&stepError);
-    for (const ns::Integer number : before)
-        if (!stepError && std::find(after.begin(), after.end(), number) == after.end()) largeValues_->remove(number, &stepError);
+    for (const std::optional<ns::Integer>& number : before)
+        if (number && !stepError && std::find(after.begin(), after.end(), *number) == after.end())
+            largeValues_->remove(*number, &stepError);
     if (stepError) {
         if (error) *error = storeError(NSPersistentStoreSaveError, stepError->localizedDescription());
         return false;

@@ -1,6 +1,7 @@
 // Values past the inline limit go to pieces of their own table; small limits
 // and pieces here make every value of a few hundred bytes such a value.
 #include "Platform/Testing/TestData.hpp"
+#include "Platform/Testing/TestFiles.hpp"
 #include "Platform/Data/LargeValues.hpp"
 #include "Platform/Data/SQLiteDatabase.hpp"
 #include "Platform/Data/Testing/StoreFixture.hpp"
@@ -139,6 +140,107 @@ TEST_F(LargeValues, ReplacedAndDeletedValuesLeaveNoPiecesBehind) {
         ASSERT_EQ(after.size(), 1u);
         EXPECT_EQ(after[0]->dataForKey("pContents"), step.contents);
     }
+}
+
+TEST_F(LargeValues, BytesSavedAgainUnchangedAreNotWrittenAgain) {
+    ASSERT_FALSE(open(libraryModel()));
+    auto book = insert("Book");
+    book->setValue_forKey(bytes(500, 1), "pContents");
+    ASSERT_TRUE(save());
+    const std::string lastPiece = ask("SELECT max(Z_PK) FROM Z_LARGEVALUE");
+
+    // Saved by the object that wrote them, by a later session that read them
+    // and by one that never did.
+    for (const bool reopened : {false, true}) {
+        for (const bool read : {false, true}) {
+            SCOPED_TRACE(std::string(reopened ? "reopened" : "same object") + (read ? ", read" : ""));
+            if (reopened) {
+                ASSERT_FALSE(open(libraryModel()));
+                auto books = fetch("Book");
+                ASSERT_EQ(books.size(), 1u);
+                book = books[0];
+            }
+            if (read) {
+                EXPECT_EQ(book->dataForKey("pContents"), bytes(500, 1));
+            }
+            book->setValue_forKey(read ? "read" : "unread", "pName");
+            ASSERT_TRUE(save());
+            EXPECT_EQ(ask("SELECT max(Z_PK) FROM Z_LARGEVALUE"), lastPiece);
+            EXPECT_EQ(pieces(), "72 in 1");
+        }
+    }
+
+    // A changed copy has bytes of its own, and they are written.
+    ns::Data changed = *book->dataForKey("pContents");
+    changed.appendBytes("!", 1);
+    book->setValue_forKey(changed, "pContents");
+    ASSERT_TRUE(save());
+    EXPECT_NE(ask("SELECT max(Z_PK) FROM Z_LARGEVALUE"), lastPiece);
+    EXPECT_EQ(pieces(), "72 in 1");
+    ASSERT_FALSE(open(libraryModel()));
+    auto books = fetch("Book");
+    ASSERT_EQ(books.size(), 1u);
+    EXPECT_EQ(books[0]->dataForKey("pContents"), changed);
+}
+
+TEST_F(LargeValues, AnObjectSavedAfterAnotherSaveReplacedItsValueLosesNeither) {
+    for (const bool read : {false, true}) {
+        SCOPED_TRACE(read ? "read before" : "never read");
+        ASSERT_FALSE(open(libraryModel()));
+        insert("Book")->setValue_forKey(bytes(500, 1), "pContents");
+        ASSERT_TRUE(save());
+        ASSERT_FALSE(open(libraryModel()));  // a later session's object, which holds no bytes yet
+        auto first = context;
+        auto books = fetch("Book");
+        ASSERT_EQ(books.size(), 1u);
+        auto stale = books[0];
+        if (read) {
+            EXPECT_EQ(stale->dataForKey("pContents"), bytes(500, 1));
+        }
+
+        // Another context replaces the value meanwhile.
+        context = cd::ManagedObjectContext::initWithConcurrencyType(cd::ManagedObjectContext::MainQueueConcurrencyType);
+        context->setPersistentStoreCoordinator(coordinator);
+        auto other = fetch("Book");
+        ASSERT_EQ(other.size(), 1u);
+        other[0]->setValue_forKey(bytes(300, 9), "pContents");
+        ASSERT_TRUE(save());
+
+        // The first saves another attribute: a value it never read stays the
+        // other's, one it holds is written as its row is.
+        context = first;
+        stale->setValue_forKey("stale", "pName");
+        ASSERT_TRUE(save());
+        EXPECT_EQ(pieces(), read ? "72 in 1" : "43 in 1");
+        ASSERT_FALSE(open(libraryModel()));
+        books = fetch("Book");
+        ASSERT_EQ(books.size(), 1u);
+        EXPECT_EQ(books[0]->dataForKey("pContents"), read ? bytes(500, 1) : bytes(300, 9));
+        context->deleteObject(books[0]);
+        ASSERT_TRUE(save());
+        EXPECT_EQ(pieces(), "0 in 0");
+    }
+}
+
+TEST_F(LargeValues, AMigrationThatDropsAColumnDropsItsPieces) {
+    ASSERT_FALSE(open(libraryModel()));
+    auto book = insert("Book");
+    book->setValue_forKey(bytes(500, 1), "pContents");
+    book->setValue_forKey(ns::String(std::string(300, 'i')), "pItem");
+    ASSERT_TRUE(save());
+    const std::string itemPieces = ask("SELECT count(*) FROM Z_LARGEVALUE WHERE Z_VALUE = (SELECT pItem FROM Book)");
+    std::string json = ns::testing::readFile(TEST_DATA_DIR + "/Library.momd/Library 2.json");
+    const std::string contents = R"({"name": "pContents", "type": "binary"},)";
+    ASSERT_NE(json.find(contents), std::string::npos);
+    json.erase(json.find(contents), contents.size());
+    auto withoutContents = cd::ManagedObjectModel::modelWithJSON(json);
+    ASSERT_TRUE(withoutContents);
+
+    ASSERT_FALSE(open(withoutContents));
+    EXPECT_EQ(pieces(), itemPieces + " in 1");
+    auto books = fetch("Book");
+    ASSERT_EQ(books.size(), 1u);
+    EXPECT_EQ(books[0]->valueForKey("pItem"), ns::Id(ns::String(std::string(300, 'i'))));
 }
 
 TEST_F(LargeValues, LargeValuesHeldInRowsAsEarlierStoresHoldThemReadBackAndMoveToPieces) {

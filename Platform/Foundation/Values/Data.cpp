@@ -11,10 +11,20 @@ const std::vector<std::uint8_t>& Data::emptyBytes() {
 }
 
 std::vector<std::uint8_t>& Data::mutableVector() {
-    // A count of one cannot rise meanwhile: another holder would have to copy this very data.
+    // A count of one cannot rise meanwhile: another holder would have to copy
+    // this very data (or take it from its storage(), which only the object
+    // store does, on its own thread, for bytes no one changes in place).
     if (!bytes_) bytes_ = std::make_shared<std::vector<std::uint8_t>>();
     else if (bytes_.use_count() > 1) bytes_ = std::make_shared<std::vector<std::uint8_t>>(*bytes_);
     return *bytes_;
+}
+
+std::optional<Data> Data::withStorage(const Storage& storage) {
+    std::shared_ptr<std::vector<std::uint8_t>> bytes = storage.lock();
+    if (!bytes) return std::nullopt;
+    Data data;
+    data.bytes_ = std::move(bytes);
+    return data;
 }
 
 Data Data::subdataWithRange(Range range) const {

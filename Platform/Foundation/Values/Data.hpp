@@ -68,6 +68,16 @@ public:
     bool writeToFile_options_error(const String& path, UInteger options, ErrorPtr* error) const;
     bool writeToFile_atomically(const String& path, bool atomically) const;
 
+    // Where the bytes are, held weakly: tells later whether a data still holds
+    // these very bytes (and hands them out again) without keeping them alive,
+    // so that bytes read from or written to a store are not written again
+    // while unchanged. A changed copy has bytes of its own.
+    using Storage = std::weak_ptr<std::vector<std::uint8_t>>;
+    Storage storage() const { return bytes_; }
+    bool holdsStorage(const Storage& storage) const { return bytes_ && storage.lock() == bytes_; }
+    // A data of the bytes while some data still holds them.
+    static std::optional<Data> withStorage(const Storage& storage);
+
     bool isEqualToData(const Data& other) const { return bytes_ == other.bytes_ || vector() == other.vector(); }
     friend bool operator==(const Data& a, const Data& b) { return a.isEqualToData(b); }
     // "{length = 5, bytes = 0x48656c6c6f}", long data shortened with " ... " as the platform does.
