@@ -6,7 +6,8 @@
 // byte chooses the language (bit 0: English or German, whose folding family
 // the file must match) and the kind of input (bit 1):
 //   image  the rest is the image itself; an index that reads must keep every
-//          row, window, sound code and phrase inside the image;
+//          row, window, sound code, phrase and word with a fragment inside
+//          the image;
 //   words  the rest is a word list, one word a line; the index built from it
 //          is written, mapped back, and must answer as the built one.
 #include "Dictionary/WordFiles/VLNCorrectionIndex.hpp"
@@ -50,6 +51,15 @@ void checkAnswers(const VLNCorrectionIndex& index) {
         (void)index.formsOf(word, forms);
         (void)index.phrasesWithInnerWord(word);
         if (!word.utf16().empty()) requireRows(index.soundex(word.utf16().front()), count);
+        // Words that end with or hold a part of the word: through the runs
+        // of three letters, or the text itself for two.
+        for (std::size_t from : {0, 1})
+            for (bool atEnd : {true, false})
+                if (word.utf16().size() > from) requireRows(index.rowsWithFragment(word.utf16().substr(from), atEnd), count);
+        index.shortestRowsWithFragment(u"ab", false, [count](std::uint32_t row) {
+            if (row >= count) std::abort();
+            return true;
+        });
     }
     for (std::int32_t code = -2; code < 64; ++code) requireRows(index.soundex(code), count);
 }

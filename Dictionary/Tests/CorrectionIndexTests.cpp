@@ -3,6 +3,7 @@
 // filter, in the file's order, and a changed or damaged index is never read.
 #include "Dictionary/Tests/WordDatabaseFixture.hpp"
 #include "Dictionary/WordDatabase/VLNExtendedDictionary.hpp"
+#include "Dictionary/WordFiles/VLNCorrectionIndex.hpp"
 #include "Toolkit/Text/NYXFuzzy.hpp"
 
 #include <algorithm>
@@ -199,14 +200,81 @@ TEST_F(CorrectionIndexTests, WordsFarApartThatHoldAFragmentAreFoundAsTheFileFind
         for (const auto& e : database.lookUpCompletions_withMode(fragment, mode)) out.push_back(e->pWord()->UTF8String());
         return out;
     };
-    // The runs are listed at the third search: every fragment is asked thrice.
-    for (int round = 0; round < 3; ++round)
-        for (const char16_t* fragment : {u"xyz", u"dxyze", u"kxyz", u"axy"})
+    for (const char16_t* fragment : {u"xyz", u"dxyze", u"kxyz", u"axy"})
+        for (std::int32_t mode : {1, 2}) {
+            SCOPED_TRACE(ns::String(fragment).UTF8String() + " mode " + std::to_string(mode));
+            EXPECT_EQ(answer(indexed, fragment, mode), answer(reading, fragment, mode));
+        }
+    EXPECT_EQ(answer(indexed, u"xyz", 2).size(), 3u);
+}
+
+// The words of each run of three letters are kept in the index file; a file
+// whose lists were damaged since it was sealed (a gap past the last word, a
+// gap that never ends) is built again, not searched.
+TEST_F(CorrectionIndexTests, DamagedListsOfTheWordsOfARunAreBuiltAgain) {
+    std::string words;
+    for (const char* stem : {"haus", "berg", "wald", "feld", "dorf", "stadt", "turm", "brunnen"})
+        for (const char* ending : {"", "e", "es", "er", "ern", "chen", "lein", "tor", "weg", "platz"})
+            words += std::string(stem) + ending + "\n";
+    buildDatabase("de", words);
+    VLNExtendedDictionary reading(u"de_DE", nullptr, databasePath("de"), false);
+    auto answer = [](VLNExtendedDictionary& database, const char16_t* fragment, std::int32_t mode) {
+        std::vector<std::string> out;
+        for (const auto& e : database.lookUpCompletions_withMode(fragment, mode)) out.push_back(e->pWord()->UTF8String());
+        return out;
+    };
+    auto tail = [&] {
+        std::ifstream file(indexPath("de"), std::ios::binary);
+        file.seekg(-40, std::ios::end);
+        std::string bytes(32, '\0');
+        file.read(bytes.data(), 32);
+        return bytes;
+    };
+    struct Damage {
+        const char* what;
+        char byte;
+    };
+    for (const Damage damage : {Damage{"gaps past the last word", '\x7f'}, Damage{"a gap that never ends", '\xff'}}) {
+        SCOPED_TRACE(damage.what);
+        std::filesystem::remove(indexPath("de"));
+        ASSERT_FALSE(VLNExtendedDictionary(u"de_DE", nullptr).lookUpCompletions_withMode(u"aus", 2).empty());
+        const std::string whole = tail();
+        {
+            // The runs' lists end the file (before at most 7 bytes of padding).
+            std::fstream file(indexPath("de"), std::ios::in | std::ios::out | std::ios::binary);
+            file.seekp(-40, std::ios::end);
+            const std::string noise(32, damage.byte);
+            file.write(noise.data(), static_cast<std::streamsize>(noise.size()));
+        }
+        VLNExtendedDictionary indexed(u"de_DE", nullptr);
+        for (const char16_t* fragment : {u"aus", u"latz", u"ern", u"tadt", u"chen"})
             for (std::int32_t mode : {1, 2}) {
                 SCOPED_TRACE(ns::String(fragment).UTF8String() + " mode " + std::to_string(mode));
                 EXPECT_EQ(answer(indexed, fragment, mode), answer(reading, fragment, mode));
             }
-    EXPECT_EQ(answer(indexed, u"xyz", 2).size(), 3u);
+        EXPECT_EQ(tail(), whole) << "written again whole";
+    }
+}
+
+// A file of an older layout stays sealed and whole, so only its layout's
+// mark tells it apart: it is built again, and answers.
+TEST_F(CorrectionIndexTests, AnIndexOfAnOlderLayoutIsBuiltAgain) {
+    buildDatabase("de", "Haus\nRathaus\nGewächshaus\nhausen\nArmut\n");
+    ASSERT_FALSE(VLNExtendedDictionary(u"de_DE", nullptr).lookUpCompletions_withMode(u"haus", 1).empty());
+    const auto sealed = std::filesystem::last_write_time(indexPath("de"));
+    {
+        std::fstream file(indexPath("de"), std::ios::in | std::ios::out | std::ios::binary);
+        file.write("VLNCORX1", 8);
+    }
+    std::filesystem::last_write_time(indexPath("de"), sealed);
+    VLNExtendedDictionary indexed(u"de_DE", nullptr);
+    std::vector<std::string> found;
+    for (const auto& e : indexed.lookUpCompletions_withMode(u"haus", 1)) found.push_back(e->pWord()->UTF8String());
+    EXPECT_EQ(found, (std::vector<std::string>{"Rathaus", "Gewächshaus"}));
+    std::ifstream file(indexPath("de"), std::ios::binary);
+    std::string mark(8, '\0');
+    file.read(mark.data(), 8);
+    EXPECT_EQ(mark, std::string(VLNCorrectionIndex::cFileMagic, 8)) << "written again in the current layout";
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 namespace {
 
 // Raised whenever the layout or the fuzzy forms change: an older file is then rebuilt.
-constexpr std::uint32_t cCorrectionIndexVersion = 3;
+constexpr std::uint32_t cCorrectionIndexVersion = 4;
 
 struct CorrectionImageHead {
     std::uint32_t version;
@@ -24,29 +24,41 @@ struct CorrectionImageHead {
     std::uint32_t familyUnits;
     std::uint32_t phraseKeyCount;
     std::uint32_t phraseIDs;
-    std::uint32_t unused;
+    std::uint32_t scanBytes;    // the folded words' text
+    std::uint32_t letterCount;  // the bytes its runs are made of
+    std::uint32_t runBytes;     // the runs' lists of words
 };
 
 std::size_t alignedTo8(std::size_t n) { return (n + 7) & ~std::size_t(7); }
 
+constexpr std::size_t cSections = 17;
+
 // Offsets of the sections after the head: rows, pool, windows, window rows,
 // sound codes, their rows, rows by word, family, phrase keys, phrase ids,
-// rows in scan order; the last is the image size.
-std::array<std::size_t, 12> correctionSections(const CorrectionImageHead& h) {
-    const std::size_t sizes[11] = {std::size_t(h.rowCount) * sizeof(VLNCorrectionIndex::RowRecord),
-                                  std::size_t(h.poolUnits) * 2,
-                                  std::size_t(h.windowCount) * sizeof(VLNCorrectionIndex::WindowRecord),
-                                  std::size_t(h.windowRows) * 4,
-                                  std::size_t(h.soundexCount) * sizeof(VLNCorrectionIndex::SoundexRecord),
-                                  std::size_t(h.soundexRows) * 4,
-                                  std::size_t(h.rowCount) * 4,
-                                  std::size_t(h.familyUnits) * 2,
-                                  std::size_t(h.phraseKeyCount) * sizeof(VLNCorrectionIndex::PhraseKeyRecord),
-                                  std::size_t(h.phraseIDs) * 4,
-                                  std::size_t(h.rowCount) * 4};
-    std::array<std::size_t, 12> at{};
+// rows in scan order, the folded words' text, where its words begin, their
+// places in the scan order, the letters' codes, where each run's words
+// begin, the runs' words; the last is the image size.
+std::array<std::size_t, cSections + 1> correctionSections(const CorrectionImageHead& h) {
+    const std::size_t sizes[cSections] = {std::size_t(h.rowCount) * sizeof(VLNCorrectionIndex::RowRecord),
+                                          std::size_t(h.poolUnits) * 2,
+                                          std::size_t(h.windowCount) * sizeof(VLNCorrectionIndex::WindowRecord),
+                                          std::size_t(h.windowRows) * 4,
+                                          std::size_t(h.soundexCount) * sizeof(VLNCorrectionIndex::SoundexRecord),
+                                          std::size_t(h.soundexRows) * 4,
+                                          std::size_t(h.rowCount) * 4,
+                                          std::size_t(h.familyUnits) * 2,
+                                          std::size_t(h.phraseKeyCount) * sizeof(VLNCorrectionIndex::PhraseKeyRecord),
+                                          std::size_t(h.phraseIDs) * 4,
+                                          std::size_t(h.rowCount) * 4,
+                                          std::size_t(h.scanBytes),
+                                          std::size_t(h.rowCount) * 4,
+                                          std::size_t(h.rowCount) * 4,
+                                          256 * 2,
+                                          VLNCorrectionScanText::runStartCount(h.letterCount) * 4,
+                                          std::size_t(h.runBytes)};
+    std::array<std::size_t, cSections + 1> at{};
     at[0] = alignedTo8(sizeof(CorrectionImageHead));
-    for (std::size_t i = 0; i < 11; ++i) at[i + 1] = alignedTo8(at[i] + sizes[i]);
+    for (std::size_t i = 0; i < cSections; ++i) at[i + 1] = alignedTo8(at[i] + sizes[i]);
     return at;
 }
 
@@ -123,6 +135,14 @@ std::string VLNCorrectionIndex::makeImage(const ns::String& language, const Read
         phraseIDs.insert(phraseIDs.end(), key->second.begin(), key->second.end());
     }
 
+    // The words folded into one text and the words of its runs, once here
+    // rather than at a lookup.
+    std::vector<std::u16string_view> scanWords;
+    scanWords.reserve(scanRows.size());
+    for (std::uint32_t row : scanRows) scanWords.push_back(rows[row].word.utf16());
+    const VLNCorrectionScanText::Made scan = VLNCorrectionScanText::make(scanWords);
+    if (scan.bytes.size() > UINT32_MAX || scan.runWords.size() > UINT32_MAX) return {};
+
     const CorrectionImageHead head{cCorrectionIndexVersion,
                                    static_cast<std::uint32_t>(records.size()),
                                    static_cast<std::uint32_t>(pool.size()),
@@ -133,9 +153,11 @@ std::string VLNCorrectionIndex::makeImage(const ns::String& language, const Read
                                    static_cast<std::uint32_t>(family.size()),
                                    static_cast<std::uint32_t>(phraseKeys.size()),
                                    static_cast<std::uint32_t>(phraseIDs.size()),
-                                   0};
+                                   static_cast<std::uint32_t>(scan.bytes.size()),
+                                   scan.letterCount,
+                                   static_cast<std::uint32_t>(scan.runWords.size())};
     const auto at = correctionSections(head);
-    std::string image(at[11], '\0');
+    std::string image(at[cSections], '\0');
     auto put = [&](std::size_t offset, const void* data, std::size_t bytes) {
         if (bytes > 0) std::memcpy(image.data() + offset, data, bytes);
     };
@@ -151,6 +173,12 @@ std::string VLNCorrectionIndex::makeImage(const ns::String& language, const Read
     put(at[8], phraseKeys.data(), phraseKeys.size() * sizeof(PhraseKeyRecord));
     put(at[9], phraseIDs.data(), phraseIDs.size() * 4);
     put(at[10], scanRows.data(), scanRows.size() * 4);
+    put(at[11], scan.bytes.data(), scan.bytes.size());
+    put(at[12], scan.starts.data(), scan.starts.size() * 4);
+    put(at[13], scan.scanAt.data(), scan.scanAt.size() * 4);
+    put(at[14], scan.letterCodes.data(), scan.letterCodes.size() * 2);
+    put(at[15], scan.runStarts.data(), scan.runStarts.size() * 4);
+    put(at[16], scan.runWords.data(), scan.runWords.size());
     return image;
 }
 
@@ -161,7 +189,7 @@ std::shared_ptr<VLNCorrectionIndex> VLNCorrectionIndex::attach(std::shared_ptr<c
     std::memcpy(&head, image.data(), sizeof head);
     if (head.version != cCorrectionIndexVersion) return nullptr;
     const auto at = correctionSections(head);
-    if (at[11] != image.size()) return nullptr;
+    if (at[cSections] != image.size()) return nullptr;
     const char* base = image.data();
     auto index = std::shared_ptr<VLNCorrectionIndex>(new VLNCorrectionIndex());
     index->rowCount_ = head.rowCount;
@@ -175,6 +203,14 @@ std::shared_ptr<VLNCorrectionIndex> VLNCorrectionIndex::attach(std::shared_ptr<c
     index->phraseKeys_ = {reinterpret_cast<const PhraseKeyRecord*>(base + at[8]), head.phraseKeyCount};
     index->phraseIDs_ = reinterpret_cast<const std::int32_t*>(base + at[9]);
     index->scanRows_ = reinterpret_cast<const std::uint32_t*>(base + at[10]);
+    index->scan_.bytes = {base + at[11], head.scanBytes};
+    index->scan_.starts = {reinterpret_cast<const std::uint32_t*>(base + at[12]), head.rowCount};
+    index->scan_.scanAt = {reinterpret_cast<const std::uint32_t*>(base + at[13]), head.rowCount};
+    index->scan_.letterCodes = {reinterpret_cast<const std::uint16_t*>(base + at[14]), 256};
+    index->scan_.letterCount = head.letterCount;
+    index->scan_.runStarts = {reinterpret_cast<const std::uint32_t*>(base + at[15]),
+                              VLNCorrectionScanText::runStartCount(head.letterCount)};
+    index->scan_.runWords = {reinterpret_cast<const std::uint8_t*>(base + at[16]), head.runBytes};
     index->family_ = ns::String(std::u16string(reinterpret_cast<const char16_t*>(base + at[7]), head.familyUnits));
     index->owner_ = std::move(owner);
     if (!checkContent) return index;
@@ -196,6 +232,7 @@ std::shared_ptr<VLNCorrectionIndex> VLNCorrectionIndex::attach(std::shared_ptr<c
     for (const auto& k : index->phraseKeys_)
         if (std::uint64_t(k.keyAt) + k.keyUnits > head.poolUnits || std::uint64_t(k.start) + k.count > head.phraseIDs)
             return nullptr;
+    if (!index->scan_.isWhole(head.rowCount)) return nullptr;
     return index;
 }
 
@@ -275,4 +312,20 @@ bool VLNCorrectionIndex::formsOf(const ns::String& word, NYXFuzzyForms& into) co
     into.compare = ns::String(std::u16string(found.compare));
     into.folded = found.folded.empty() ? std::nullopt : std::optional<ns::String>(ns::String(std::u16string(found.folded)));
     return true;
+}
+
+void VLNCorrectionIndex::shortestRowsWithFragment(std::u16string_view fragment, bool atEnd,
+                                                  const std::function<bool(std::uint32_t)>& take) const {
+    scan_.placesWithFragment(fragment, atEnd, [&](std::uint32_t place) { return take(scanRows_[place]); });
+}
+
+std::vector<std::uint32_t> VLNCorrectionIndex::rowsWithFragment(std::u16string_view fragment, bool atEnd) const {
+    std::vector<std::uint32_t> places;
+    scan_.placesWithFragment(fragment, atEnd, [&](std::uint32_t place) {
+        places.push_back(place);
+        return true;
+    });
+    std::sort(places.begin(), places.end());
+    for (std::uint32_t& place : places) place = scanRows_[place];
+    return places;
 }

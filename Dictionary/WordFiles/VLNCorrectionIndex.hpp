@@ -4,7 +4,9 @@
 // them. A correction then rates a few thousand rows by a bound on their
 // fuzzy similarity, without a query, and builds entries only for those that
 // can pass its bar. Beside them, the stored phrases by the words inside them
-// (the next words' scan of every phrase).
+// (the next words' scan of every phrase), and the words folded into one text
+// with the words of each run of three letters (the searches of words that
+// end with or contain a fragment).
 //
 // The index is kept in a file beside the database and mapped by every later
 // process while the database keeps its size and modification time; a
@@ -17,13 +19,13 @@
 //   for (std::uint32_t row : index->window(7, 9)) index->row(row).word;
 #pragma once
 
+#include "Dictionary/WordFiles/VLNCorrectionScanText.hpp"
 #include "Platform/Foundation/Values/String.hpp"
 #include "Toolkit/Text/NYXFuzzy.hpp"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -52,7 +54,7 @@ public:
     };
 
     // The first bytes of the index file (the stamped image's magic).
-    static constexpr char cFileMagic[8] = {'V', 'L', 'N', 'C', 'O', 'R', 'X', '1'};
+    static constexpr char cFileMagic[8] = {'V', 'L', 'N', 'C', 'O', 'R', 'X', '2'};
 
     // The windows kept: from 1..3 (words of two letters) up to those of
     // words this long; longer words ask the database.
@@ -134,12 +136,7 @@ private:
     const std::int32_t* phraseIDs_ = nullptr;
     const std::uint32_t* scanRows_ = nullptr;
     ns::String family_;
-    // The words shortest first, A to Z in small letters, each followed by a
-    // zero, and where each begins: made at the first fragment search.
-    struct ScanText;
-    mutable std::once_flag scanTextMade_;
-    mutable std::shared_ptr<const ScanText> scanText_;
-    const ScanText& scanText() const;
-    void scanPlacesWithFragment(std::u16string_view fragment, bool atEnd,
-                                const std::function<bool(std::uint32_t)>& take) const;
+    // The words folded into one text, and the words of each run of three
+    // bytes, for the fragment searches.
+    VLNCorrectionScanText scan_;
 };
