@@ -403,7 +403,8 @@ void measureSets(VLNDictionary& dictionary, const Language& language) {
     const char* count = std::getenv("VELMORA_BENCH_SET_WORDS");
     const std::size_t wanted = count ? std::strtoul(count, nullptr, 10) : 1000;
     measureSet(dictionary, language, "vowel typed for another, letter put in, double typed once",
-               makeMisspellings(language, wanted, {Slip::Vowel, Slip::Inserted, Slip::DoubleDropped}, 20261217));
+               makeMisspellings(language, wanted, {Slip::Vowel, Slip::Inserted, Slip::DoubleDropped},
+                                bench::seedFor(20261217)));
     if (std::string(language.id) == "en_US")
         measureSet(dictionary, language, "common misspellings (codespell's list)",
                    commonMisspellings(language, std::min<std::size_t>(wanted, 500)));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 
@@ -123,8 +124,14 @@ std::vector<Misspelling> makeMisspellings(const Language& language, std::size_t 
     return out;
 }
 
+unsigned seedFor(unsigned seed) {
+    const char* other = std::getenv("VELMORA_BENCH_SEED");
+    return other ? seed + static_cast<unsigned>(std::strtoul(other, nullptr, 10)) : seed;
+}
+
 std::vector<Misspelling> makeMisspellings(const Language& language, std::size_t wanted) {
-    return makeMisspellings(language, wanted, {Slip::Deleted, Slip::Swapped, Slip::Neighbour, Slip::Doubled}, 20261215);
+    return makeMisspellings(language, wanted, {Slip::Deleted, Slip::Swapped, Slip::Neighbour, Slip::Doubled},
+                            seedFor(20261215));
 }
 
 // Misspellings from the list of common ones: those of letters only with one

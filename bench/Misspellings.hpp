@@ -33,6 +33,9 @@ enum class Slip { Deleted, Swapped, Neighbour, Doubled, Vowel, Inserted, DoubleD
 // drawn evenly from `slips`, words and places drawn by `seed`.
 std::vector<Misspelling> makeMisspellings(const Language& language, std::size_t wanted, const std::vector<Slip>& slips,
                                           unsigned seed);
+// The seed a set made by rule is drawn with: `seed`, or that plus the number
+// VELMORA_BENCH_SEED gives (to check a change on other words than the sets').
+unsigned seedFor(unsigned seed);
 // The timing set: the first four kinds of slips.
 std::vector<Misspelling> makeMisspellings(const Language& language, std::size_t wanted);
 // From the list of common misspellings, those of letters only with one
