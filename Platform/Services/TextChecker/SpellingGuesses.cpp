@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -17,8 +18,9 @@ constexpr double cTooFar = 2.5;
 constexpr double cExtraLetter = 1.1;    // in the typed word, not in the guess
 constexpr double cMissingLetter = 0.9;  // in the guess, not in the typed word
 constexpr double cNameForSmallLetters = 0.25;
-// A word the language's everyday list lacks, against one it holds.
-constexpr double cRareWord = 0.4;
+// A word the language's everyday list lacks, against one it holds (more
+// than sounding alike takes off a word about as near, below).
+constexpr double cRareWord = 0.45;
 constexpr double cOtherVowel = 0.7;  // a vowel typed for another
 // A neighbouring key typed: likelier than another letter or a letter left
 // out, less likely than a vowel typed for another (real misspellings mix up
@@ -48,6 +50,19 @@ constexpr double cFartherRank = 0.05;
 // nearer still: it must make up for lying beyond them (2.4: one that sounds
 // exactly as typed takes 1.2 off, so it wins over two slips, never over one).
 constexpr double cByEarBesideSlips = 2.4;
+// Two costs closer than this are the same.
+constexpr double cSameCost = 1e-9;
+// Among the words within two slips, sounding like the typed word takes this
+// share of the above off (a quarter of a letter at most): enough to pass a
+// word a neighbouring key away with a left-out letter that keeps the sound
+// ("checkd": checked, not checks), never a slip that costs far less.
+constexpr double cSoundsAlikeNear = 0.5;
+// English vowels put in or left out (by ear, as often as by hand).
+constexpr double cExtraVowel = 0.9;
+constexpr double cMissingVowel = 0.85;
+// What splitting the typed word in two adds: a typed word is far more often
+// one word misspelt than two run together.
+constexpr double cSplitWords = 1.0;
 
 struct KeyPosition {
     int row;
@@ -85,12 +100,26 @@ bool isVowel(char32_t c) {
     return vowels.find(c) != std::u32string_view::npos;
 }
 
-double plainSubstitutionCost(char32_t a, char32_t b, bool accents,
+// Two consonants an English ear hardly tells apart: voiced and voiceless
+// ("debths": depths), and the letters that spell the same sound ("zink").
+bool sayAlike(char32_t a, char32_t b) {
+    static constexpr std::u32string_view cPairs[] = {U"bp", U"dt", U"gk", U"fv", U"sz", U"ck", U"cs", U"kq"};
+    for (auto pair : cPairs)
+        if ((a == pair[0] && b == pair[1]) || (a == pair[1] && b == pair[0])) return true;
+    return false;
+}
+
+// How the letters of a language compare beside their keys: accents (all
+// but the plain distance), and in English the sound they say.
+enum class LetterRules : uint8_t { Plain, Accents, AccentsAndSounds };
+
+double plainSubstitutionCost(char32_t a, char32_t b, LetterRules rules,
                              const std::unordered_map<char32_t, KeyPosition>& keys) {
     if (a == b) return 0;
-    if (accents && SpellingWords::sameLetter(a, b)) return 0.3;
+    if (rules != LetterRules::Plain && SpellingWords::sameLetter(a, b)) return 0.3;
     if (isVowel(a) && isVowel(b)) return cOtherVowel;
-    return neighbouringKeys(a, b, keys) ? cNeighbouringKey : 1;
+    if (neighbouringKeys(a, b, keys)) return cNeighbouringKey;
+    return rules == LetterRules::AccentsAndSounds && sayAlike(a, b) ? cNeighbouringKey : 1;
 }
 
 // A guess weighs hundreds of candidates letter against letter, and each
@@ -99,11 +128,11 @@ double plainSubstitutionCost(char32_t a, char32_t b, bool accents,
 // first asked for.
 class SubstitutionCosts {
 public:
-    double cost(char32_t a, char32_t b, bool accents, const std::unordered_map<char32_t, KeyPosition>& keys) {
-        if (a >= cTableLetters || b >= cTableLetters) return plainSubstitutionCost(a, b, accents, keys);
-        Table& table = tableFor(&keys, accents);
+    double cost(char32_t a, char32_t b, LetterRules rules, const std::unordered_map<char32_t, KeyPosition>& keys) {
+        if (a >= cTableLetters || b >= cTableLetters) return plainSubstitutionCost(a, b, rules, keys);
+        Table& table = tableFor(&keys, rules);
         uint8_t& code = table.codes[a * cTableLetters + b];
-        if (code == cUnknown) code = codeOf(plainSubstitutionCost(a, b, accents, keys));
+        if (code == cUnknown) code = codeOf(plainSubstitutionCost(a, b, rules, keys));
         return cCosts[code];
     }
 
@@ -114,16 +143,16 @@ private:
     static constexpr std::array<double, 5> cCosts{0, 0.3, cOtherVowel, cNeighbouringKey, 1};
     struct Table {
         const void* keys;
-        bool accents;
+        LetterRules rules;
         std::vector<uint8_t> codes;
     };
     static uint8_t codeOf(double cost) {
         return static_cast<uint8_t>(std::find(cCosts.begin(), cCosts.end(), cost) - cCosts.begin());
     }
-    Table& tableFor(const void* keys, bool accents) {
+    Table& tableFor(const void* keys, LetterRules rules) {
         for (Table& t : tables_)
-            if (t.keys == keys && t.accents == accents) return t;
-        tables_.push_back({keys, accents, std::vector<uint8_t>(cTableLetters * cTableLetters, cUnknown)});
+            if (t.keys == keys && t.rules == rules) return t;
+        tables_.push_back({keys, rules, std::vector<uint8_t>(cTableLetters * cTableLetters, cUnknown)});
         return tables_.back();
     }
     std::vector<Table> tables_;
@@ -132,7 +161,10 @@ private:
 double substitutionCost(char32_t a, char32_t b, const SpellingWords* words,
                         const std::unordered_map<char32_t, KeyPosition>& keys) {
     thread_local SubstitutionCosts costs;
-    return costs.cost(a, b, words != nullptr, keys);
+    const LetterRules rules = !words             ? LetterRules::Plain
+                              : words->hasSounds() ? LetterRules::AccentsAndSounds
+                                                 : LetterRules::Accents;
+    return costs.cost(a, b, rules, keys);
 }
 
 // The distance, or `limit` where the words lie plainly farther apart.
@@ -154,8 +186,11 @@ double weightedDistance(std::u32string_view a, std::u32string_view b, const Spel
     auto indel = [](std::u32string_view s, size_t i, double plain) {
         return i > 0 && s[i] == s[i - 1] ? 0.5 : plain;
     };
-    auto extra = [&](size_t i) { return indel(a, i, cExtraLetter); };
-    auto missing = [&](size_t j) { return indel(b, j, cMissingLetter); };
+    // In English a vowel is put in or left out by ear as often as by hand
+    // ("nineth", "gilty").
+    const bool byEar = words && words->hasSounds();
+    auto extra = [&](size_t i) { return indel(a, i, byEar && isVowel(a[i]) ? cExtraVowel : cExtraLetter); };
+    auto missing = [&](size_t j) { return indel(b, j, byEar && isVowel(b[j]) ? cMissingVowel : cMissingLetter); };
     for (size_t i = 1; i <= n; ++i) d[i][0] = d[i - 1][0] + extra(i - 1);
     for (size_t j = 1; j <= m; ++j) d[0][j] = d[0][j - 1] + missing(j - 1);
     for (size_t i = 1; i <= n; ++i) {
@@ -249,6 +284,13 @@ private:
     const std::u32string sound_, skeleton_;
 };
 
+// Whether the guess splits the typed word in two (hunspell offers every split
+// whose halves it knows: "dep-reacts", "result ion").
+bool splitsTheWord(std::u32string_view typed, std::u32string_view guess) {
+    auto breaks = [](std::u32string_view w) { return w.find_first_of(U" -") != std::u32string_view::npos; };
+    return breaks(guess) && !breaks(typed);
+}
+
 // The guesses for a word that no word of the index or slip lies near: the
 // words that sound like it, and the guesses of hunspell's own (slower,
 // wider) search, ranked together by their distance, less what sounding
@@ -273,8 +315,12 @@ std::vector<std::string> guessesByEar(const SpellingWords& words, const std::u32
         double cost = weightedDistance(key, candidateKey, &words, language, cFarLimit);
         // Hunspell's guesses stay, the farthest last.
         if (cost >= cFarLimit && !accepted) return;
-        cost = std::min(cost, cFarLimit) - evidence.discount(candidateKey);
+        const bool split = splitsTheWord(key, candidateKey);
+        // A split keeps the typed letters, and so their sound: it is a
+        // guess of the wider search, never one by ear.
+        cost = std::min(cost, cFarLimit) - (split ? 0 : evidence.discount(candidateKey));
         if (accepted) cost += static_cast<double>(rank) * cFartherRank;
+        if (split) cost += cSplitWords;
         if (words.hasEverydayWords() && !words.isEverydayWord(candidateKey)) cost += cRareWord;
         if (!text.empty() && !word.empty() && isCapital(text[0]) && !isCapital(word[0])) cost += cNameForSmallLetters;
         found.push_back({cost, rank, std::move(text), accepted});
@@ -367,6 +413,10 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
         long rankedAsStem = -1;
         // Found by its sound only, not among the words within two slips.
         bool byEar = false;
+        // How alike it sounds to the typed word (what `SoundEvidence` would
+        // take off): of two candidates as near, the one that sounds more
+        // alike goes first ("radify": "ratify", not "ramify").
+        double soundsAlike = 0;
     };
     std::vector<Scored> scored;
     // What hunspell answered here, so no form is asked twice.
@@ -388,6 +438,8 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
     };
     const std::u32string foldedKey = words.fold(key);
     const bool longWord = key.size() >= cLongWord;
+    const std::optional<SoundEvidence> sounds =
+        words.hasSounds() ? std::optional<SoundEvidence>(std::in_place, words, key) : std::nullopt;
     auto consider = [&](const std::u32string& candidate, std::u32string_view candidateKey, bool stem, Answer answer,
                         std::u32string unlessAccepted = {}, long rankedAsStem = -1, bool byEar = false,
                         double soundDiscount = 0) {
@@ -404,7 +456,10 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
         // likelier meant ("symbo": "symbol" before "sambo", a vowel off).
         if (words.hasEverydayWords() && !words.isEverydayWord(candidateKey)) cost += cRareWord;
         if (cost >= cTooFar && rankedAsStem < 0) return;
-        scored.push_back({cost, candidate, asTyped, stem, answer, std::move(unlessAccepted), rankedAsStem, byEar});
+        const double alike = sounds ? sounds->discount(candidateKey) : 0;
+        if (!byEar) cost -= cSoundsAlikeNear * alike;
+        scored.push_back(
+            {cost, candidate, asTyped, stem, answer, std::move(unlessAccepted), rankedAsStem, byEar, alike});
     };
     // The cost a candidate ranks by.
     auto rankCost = [&](size_t i) {
@@ -419,7 +474,10 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
             if (&formX != &formY) return formX.cost < formY.cost;
             return false;
         }
-        if (x.cost != y.cost) return x.cost < y.cost;
+        // Costs are sums of a few weights: two that differ by rounding only
+        // are a tie.
+        if (std::abs(x.cost - y.cost) > cSameCost) return x.cost < y.cost;
+        if (x.soundsAlike != y.soundsAlike) return x.soundsAlike > y.soundsAlike;
         if (x.caseAsTyped != y.caseAsTyped) return x.caseAsTyped;  // "lady" before "Lady" for "llady"
         size_t dx = x.text.size() > word.size() ? x.text.size() - word.size() : word.size() - x.text.size();
         size_t dy = y.text.size() > word.size() ? y.text.size() - word.size() : word.size() - y.text.size();
@@ -480,12 +538,11 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
         if (scored.size() > before) stemAt.emplace(i, static_cast<long>(before));
     }
     // Words spelt by ear, farther than two slips.
-    if (words.hasSounds()) {
-        const SoundEvidence evidence(words, key);
+    if (sounds) {
         for (uint32_t i : words.candidatesBySound(key))
             if (!std::binary_search(stems.begin(), stems.end(), i))
                 consider(utf32FromUTF8(words.word(i)), words.key(i), true, Answer::Unasked, {}, -1, true,
-                         cByEarBesideSlips * evidence.discount(words.key(i)));
+                         cByEarBesideSlips * sounds->discount(words.key(i)));
     }
     considerInflections(words, stems, key, language,
                         [&](std::u32string form, const std::u32string& formKey, uint32_t stem, bool fartherThanStem) {
@@ -576,11 +633,13 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
         // among them) once hunspell accepts one.
         bool near = false;
         const std::vector<size_t> order = inRankOrder();
+        // A left-out letter that keeps the sound may still come first.
+        const double nearBar = cMissingLetter - (sounds ? cSoundsAlikeNear * cSameSound : 0);
         for (size_t at = 0; at < order.size(); ++at) {
             const size_t i = order[at];
-            if (rankCost(i) > cMissingLetter) break;
+            if (rankCost(i) > nearBar) break;
             if (!scored[i].stem)
-                askAhead(order, at, [&](size_t j) { return rankCost(j) <= cMissingLetter && !scored[j].stem; });
+                askAhead(order, at, [&](size_t j) { return rankCost(j) <= nearBar && !scored[j].stem; });
             near = scored[i].stem || accepted(i);
             if (near) break;
         }

@@ -38,7 +38,8 @@ TEST(SpellingGuessesTests, TheLikeliestCorrectionComesFirst) {
         {"en_US", {"the", "ten"}, "TEH", "THE"},                          // all capitals kept
         {"en_US", {"necessary", "accessory"}, "neccesary", "necessary"},  // two edits
         {"en_US", {"Lady", "lady", "lacy"}, "llady", "lady"},             // no capital where none was typed
-        {"en_US", {"ho", "hose"}, "hoe", "hose"},                         // a letter left out before one too many
+        {"en_US", {"ho", "host"}, "hos", "host"},                         // a letter left out before one too many
+        {"fr_FR", {"ho", "hose"}, "hoe", "hose"},                         // a vowel too, where sounds do not count
         {"en_US", {"Biro", "burro"}, "birro", "burro"},                   // a plain word before a name one slip nearer
         {"en_US", {"Biro", "burro"}, "Birro", "Biro"},                    // unless the word was typed as a name
         {"en_US", {"sag", "set"}, "sat", "set"},                          // a vowel for another before a key off
@@ -267,6 +268,40 @@ TEST(SpellingGuessesTests, AWordSpeltByEarIsFoundByItsSound) {
     EXPECT_TRUE(guess({"de_DE", {"photograph"}, "fotograf", ""}).empty());
     svc::SpellingWords words({"photograph"}, "en_US");
     EXPECT_TRUE(svc::spellingGuesses(words, U"fotograf", "en_US", [](const std::string&) { return false; }).empty());
+}
+
+// Among the words within two slips, how the typed word sounds weighs a
+// little: it decides between words as near, and an English slip made by ear
+// (a vowel put in or left out, a letter that says nearly the same) costs
+// less than one of the hand.
+TEST(SpellingGuessesTests, AmongNearWordsTheOneThatSoundsAsTypedGoesFirst) {
+    const GuessCase cases[] = {
+        {"en_US", {"wart", "what"}, "wat", "what"},           // a letter left out each; "what" sounds as typed
+        {"en_US", {"looks", "looked"}, "lookd", "looked"},    // a vowel left out, not a neighbouring key
+        {"en_US", {"hopping", "hoping"}, "hopeing", "hoping"},  // a vowel put in, not another letter
+        {"en_US", {"lint", "pint"}, "bint", "pint"},          // "b" and "p" say nearly the same
+        {"en_US", {"idol", "ideal"}, "idoll", "idol"},        // a slip that costs far less still wins
+        {"de_DE", {"Rad", "Rat"}, "Rab", "Rad"},             // no sounds in German: the alphabet decides
+        {"de_DE", {"ruhen", "rufen"}, "ruen", "rufen"},      // nor do vowels left out cost less
+    };
+    for (const auto& c : cases) {
+        auto guesses = guess(c);
+        ASSERT_FALSE(guesses.empty()) << c.typed;
+        EXPECT_EQ(guesses[0], c.firstGuess) << c.typed;
+    }
+}
+
+// Hunspell offers every split of the typed word whose halves it knows; such
+// a split keeps the typed letters and so their sound, and ranks after a word
+// that lies as near by its letters.
+TEST(SpellingGuessesTests, AWordSplitInTwoRanksAfterOneWordAsNear) {
+    const std::vector<std::string> wider{"over welms", "over-welms", "overwhelms"};
+    svc::FartherGuesses farther = [&](const std::string&) { return wider; };
+    auto accept = [&](const std::string& w) { return std::find(wider.begin(), wider.end(), w) != wider.end(); };
+    svc::SpellingWords words({"cat"}, "en_US");
+    const auto guesses = svc::spellingGuesses(words, U"overwelms", "en_US", accept, 10, nullptr, {}, farther);
+    ASSERT_EQ(guesses.size(), 3u);
+    EXPECT_EQ(guesses[0], "overwhelms");
 }
 
 // Hunspell's own wider guesses are asked only where nothing lies within two
