@@ -26,6 +26,9 @@ constexpr double cOtherVowel = 0.7;  // a vowel typed for another
 // out, less likely than a vowel typed for another (real misspellings mix up
 // vowels by ear far more often than the hand slips to the next key).
 constexpr double cNeighbouringKey = 0.8;
+// An English consonant for one that says nearly the same ("b" for "p"):
+// likelier than another letter, less likely than a neighbouring key.
+constexpr double cSayAlike = 0.9;
 // How much farther than its stem a form with the typed word's ending may lie
 // and still rank before the stem (a letter left out, against a key off).
 constexpr double cKeptEnding = 0.5;
@@ -53,13 +56,15 @@ constexpr double cByEarBesideSlips = 2.4;
 // Two costs closer than this are the same.
 constexpr double cSameCost = 1e-9;
 // Among the words within two slips, sounding like the typed word takes this
-// share of the above off (a quarter of a letter at most): enough to pass a
-// word a neighbouring key away with a left-out letter that keeps the sound
-// ("checkd": checked, not checks), never a slip that costs far less.
-constexpr double cSoundsAlikeNear = 0.5;
-// English vowels put in or left out (by ear, as often as by hand).
-constexpr double cExtraVowel = 0.9;
+// share of the above off: a little, as most slips of the hand change the
+// sound ("Marinea" is "Marines" a key off, though "Marine" sounds nearer);
+// enough to decide between words about as near ("wat": what, not wart).
+constexpr double cSoundsAlikeNear = 0.15;
+// An English vowel left out (by ear as often as by hand: "familar").
 constexpr double cMissingVowel = 0.85;
+// A left-out letter is looked for unless a guess found so far costs this
+// much less than one: sounding as typed may still put it first.
+constexpr double cLeftOutLetterMargin = 0.25;
 // What splitting the typed word in two adds: a typed word is far more often
 // one word misspelt than two run together.
 constexpr double cSplitWords = 1.0;
@@ -119,7 +124,7 @@ double plainSubstitutionCost(char32_t a, char32_t b, LetterRules rules,
     if (rules != LetterRules::Plain && SpellingWords::sameLetter(a, b)) return 0.3;
     if (isVowel(a) && isVowel(b)) return cOtherVowel;
     if (neighbouringKeys(a, b, keys)) return cNeighbouringKey;
-    return rules == LetterRules::AccentsAndSounds && sayAlike(a, b) ? cNeighbouringKey : 1;
+    return rules == LetterRules::AccentsAndSounds && sayAlike(a, b) ? cSayAlike : 1;
 }
 
 // A guess weighs hundreds of candidates letter against letter, and each
@@ -140,7 +145,7 @@ private:
     // Every Latin-1 and Latin Extended-A letter.
     static constexpr size_t cTableLetters = 0x180;
     static constexpr uint8_t cUnknown = 0xFF;
-    static constexpr std::array<double, 5> cCosts{0, 0.3, cOtherVowel, cNeighbouringKey, 1};
+    static constexpr std::array<double, 6> cCosts{0, 0.3, cOtherVowel, cNeighbouringKey, cSayAlike, 1};
     struct Table {
         const void* keys;
         LetterRules rules;
@@ -186,10 +191,9 @@ double weightedDistance(std::u32string_view a, std::u32string_view b, const Spel
     auto indel = [](std::u32string_view s, size_t i, double plain) {
         return i > 0 && s[i] == s[i - 1] ? 0.5 : plain;
     };
-    // In English a vowel is put in or left out by ear as often as by hand
-    // ("nineth", "gilty").
+    // In English a vowel is left out by ear as often as by hand ("gilty").
     const bool byEar = words && words->hasSounds();
-    auto extra = [&](size_t i) { return indel(a, i, byEar && isVowel(a[i]) ? cExtraVowel : cExtraLetter); };
+    auto extra = [&](size_t i) { return indel(a, i, cExtraLetter); };
     auto missing = [&](size_t j) { return indel(b, j, byEar && isVowel(b[j]) ? cMissingVowel : cMissingLetter); };
     for (size_t i = 1; i <= n; ++i) d[i][0] = d[i - 1][0] + extra(i - 1);
     for (size_t j = 1; j <= m; ++j) d[0][j] = d[0][j - 1] + missing(j - 1);
@@ -633,8 +637,7 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
         // among them) once hunspell accepts one.
         bool near = false;
         const std::vector<size_t> order = inRankOrder();
-        // A left-out letter that keeps the sound may still come first.
-        const double nearBar = cMissingLetter - (sounds ? cSoundsAlikeNear * cSameSound : 0);
+        const double nearBar = cMissingLetter - (sounds ? cLeftOutLetterMargin : 0);
         for (size_t at = 0; at < order.size(); ++at) {
             const size_t i = order[at];
             if (rankCost(i) > nearBar) break;

@@ -4,8 +4,8 @@
 // that are no stems), ranked by a weighted edit distance in which swapped
 // letters, keyboard neighbours, accents and doubled letters cost less.
 // In English, how a word sounds weighs a little among those near: a vowel
-// put in or left out and a letter that says nearly the same cost less, and
-// sounding as typed takes something off. Where nothing lies that near, the
+// left out and a letter that says nearly the same cost less, and sounding
+// as typed takes something off. Where nothing lies that near, the
 // words that sound like it (English) and hunspell's own wider guesses are
 // ranked together, sounding alike taking more off the distance and a split
 // of the word in two adding to it.

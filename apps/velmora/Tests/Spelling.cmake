@@ -31,9 +31,7 @@ velmora_failing_check(velmora.spelling.noDictionary 1 "^velmora: no spelling dic
 # A form that keeps the typed ending goes before its stem, nearer as the stem is ("s" and "d" one key off "e").
 add_test(NAME velmora.spelling.keptEnding COMMAND velmora --home ${spelling_home_dir}-other dict spell "templats computd" --language en_US)
 set_tests_properties(velmora.spelling.keptEnding PROPERTIES PASS_REGULAR_EXPRESSION "^templats: templates, template[^\n]*\ncomputd: computed, compute")
-# English guesses weigh how the word sounds: a vowel left out or put in keeps
-# it ("looked", "hoping"), and hunspell's split of the word ("over welms")
-# ranks after the word meant.
-add_test(NAME velmora.spelling.byEar COMMAND velmora --home ${spelling_home_dir}-other dict spell "lookd hopeing overwelms" --language en_US)
-set_tests_properties(velmora.spelling.byEar PROPERTIES PASS_REGULAR_EXPRESSION
-  "^lookd: looked, [^\n]*\nhopeing: hoping, [^\n]*\noverwelms: overwhelms[,\n]")
+# Hunspell's split of a word whose halves it knows ("dep reacts") ranks
+# after a word about as near.
+add_test(NAME velmora.spelling.splitAfterWord COMMAND velmora --home ${spelling_home_dir}-other dict spell depreacts --language en_US)
+set_tests_properties(velmora.spelling.splitAfterWord PROPERTIES PASS_REGULAR_EXPRESSION "^depreacts: deprecate, ")
