@@ -460,7 +460,9 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
         // likelier meant ("symbo": "symbol" before "sambo", a vowel off).
         if (words.hasEverydayWords() && !words.isEverydayWord(candidateKey)) cost += cRareWord;
         if (cost >= cTooFar && rankedAsStem < 0) return;
-        const double alike = sounds ? sounds->discount(candidateKey) : 0;
+        // Among near words the vowels' sound says little: a vowel typed for
+        // another is the likeliest slip ("haza": haze as much as hazy).
+        const double alike = sounds ? std::min(sounds->discount(candidateKey), cSameSkeleton) : 0;
         if (!byEar) cost -= cSoundsAlikeNear * alike;
         scored.push_back(
             {cost, candidate, asTyped, stem, answer, std::move(unlessAccepted), rankedAsStem, byEar, alike});
