@@ -62,9 +62,6 @@ constexpr double cSameCost = 1e-9;
 constexpr double cSoundsAlikeNear = 0.15;
 // An English vowel left out (by ear as often as by hand: "familar").
 constexpr double cMissingVowel = 0.85;
-// A left-out letter is looked for unless a guess found so far costs this
-// much less than one: sounding as typed may still put it first.
-constexpr double cLeftOutLetterMargin = 0.25;
 // What splitting the typed word in two adds: a typed word is far more often
 // one word misspelt than two run together.
 constexpr double cSplitWords = 1.0;
@@ -639,12 +636,11 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
         // among them) once hunspell accepts one.
         bool near = false;
         const std::vector<size_t> order = inRankOrder();
-        const double nearBar = cMissingLetter - (sounds ? cLeftOutLetterMargin : 0);
         for (size_t at = 0; at < order.size(); ++at) {
             const size_t i = order[at];
-            if (rankCost(i) > nearBar) break;
+            if (rankCost(i) > cMissingLetter) break;
             if (!scored[i].stem)
-                askAhead(order, at, [&](size_t j) { return rankCost(j) <= nearBar && !scored[j].stem; });
+                askAhead(order, at, [&](size_t j) { return rankCost(j) <= cMissingLetter && !scored[j].stem; });
             near = scored[i].stem || accepted(i);
             if (near) break;
         }
