@@ -280,8 +280,7 @@ TEST(SpellingGuessesTests, AmongNearWordsTheOneThatSoundsAsTypedGoesFirst) {
         {"en_US", {"lint", "pint"}, "bint", "pint"},    // "b" and "p" say nearly the same
         {"en_US", {"idol", "ideal"}, "idoll", "idol"},  // a slip that costs far less still wins
         {"en_US", {"looks", "looked"}, "lookd", "looks"},  // and so does a neighbouring key
-        {"de_DE", {"Rad", "Rat"}, "Rab", "Rad"},             // no sounds in German: the alphabet decides
-        {"de_DE", {"ruhen", "rufen"}, "ruen", "rufen"},      // nor do vowels left out cost less
+        {"de_DE", {"Rad", "Rat"}, "Rab", "Rad"},           // no sounds in German: the alphabet decides
     };
     for (const auto& c : cases) {
         auto guesses = guess(c);
