@@ -226,11 +226,16 @@ bool VLNDictionaryCorpus::addNewLinesOf(const ns::String& text) {
         text.getLineStart_end_contentsEnd_forRange(&start, &end, &contentsEnd, {at, 0});
         const std::u16string_view line(units.data() + start, static_cast<std::size_t>(contentsEnd - start));
         if (!line.empty() && !index.contains(line)) {
-            // The line feed keeps the line from running on into the text before it.
-            index.append(u"\n");
-            index.append(line);
             lines.push_back({start, contentsEnd - start});
             addedUnits += line.size() + 1;
+            // The line that reaches the limit ends the walk: no later line asks
+            // the index about it, and indexing a line of megabytes took some
+            // 70 bytes a unit.
+            if (addedUnits < addLimit) {
+                // The line feed keeps the line from running on into the text before it.
+                index.append(u"\n");
+                index.append(line);
+            }
         }
         at = end;
         // Bounded by counts, not by a clock. Lines added past the limit would
@@ -239,10 +244,17 @@ bool VLNDictionaryCorpus::addNewLinesOf(const ns::String& text) {
         if (addedUnits >= addLimit || static_cast<std::size_t>(at) >= examineLimit) break;
     }
     if (lines.empty()) return false;
+    // A line longer than the limit is the walk's last, so it stands first,
+    // and the save keeps no more of it than the limit's worth: only that
+    // much is added. The whole of a line of megabytes stayed in the corpus
+    // until the save, and the next add (a page's text is added when it loads
+    // and again when it is stored) indexed all of it.
     std::u16string front;
-    front.reserve(addedUnits + corpus.size());
+    std::size_t frontUnits = corpus.size();
+    for (const auto& line : lines) frontUnits += std::min(static_cast<std::size_t>(line.length), addLimit) + 1;
+    front.reserve(frontUnits);
     for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
-        front.append(units, static_cast<std::size_t>(line->location), static_cast<std::size_t>(line->length));
+        front.append(units, static_cast<std::size_t>(line->location), std::min(static_cast<std::size_t>(line->length), addLimit));
         front.push_back(u'\n');
     }
     front.append(corpus);

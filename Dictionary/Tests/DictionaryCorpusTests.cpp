@@ -328,4 +328,21 @@ TEST_F(DictionaryCorpusTests, AnAddStopsOnceItAddedTheLimitsWorthOfLines) {
     EXPECT_EQ(addedTo(*corpus_, u"aaaa\n", known), ns::String(u"aaaa\n"));
 }
 
+TEST_F(DictionaryCorpusTests, ALineLongerThanTheLimitAddsTheLimitsWorthAndSavesAsTheWholeLineDid) {
+    corpus_->setPCorpusLimit(20);
+    const std::u16string longLine = u"ab cd" + std::u16string(100000, u'w');
+    // The long line ends the walk and stands first: the save keeps its first
+    // 20 units cut back to their last blank, whatever follows it.
+    EXPECT_EQ(addedTo(*corpus_, u"old\n", ns::String(u"aaaa\n" + longLine + u"\nnext")),
+              ns::String(u"ab cdwwwwwwwwwwwwwww\naaaa\nold\n"));
+    EXPECT_TRUE(corpus_->limitCorpusAndSave());
+    EXPECT_EQ(corpus_->pCorpus(), ns::String(u"ab"));
+    EXPECT_EQ(fileText(), "ab");
+    // Without a blank the limit's worth stays; an add of a corpus holding it
+    // finds the lines it holds as before.
+    EXPECT_EQ(addedTo(*corpus_, u"", ns::String(std::u16string(100000, u'w'))), ns::String(std::u16string(20, u'w') + u"\n"));
+    corpus_->addText(std::u16string(20, u'w') + u"\nwww");
+    EXPECT_EQ(corpus_->pCorpus(), ns::String(std::u16string(20, u'w') + u"\n"));
+}
+
 }  // namespace
