@@ -409,6 +409,11 @@ void LayoutManager::layoutWhile(const std::function<bool()>& more) {
     // step would copy it into fresh memory again and again. Room not used
     // is never touched.
     if (lines_.count() == 0) lines_.reserve((length - laidUpTo_) / cCharactersPerLineReserved);
+    // Lines of a long paragraph are taken as they come, not all at its end.
+    engine.setLinesReady([this] {
+        lines_.appended();
+        lines_.appendTarget();
+    });
     while (laidUpTo_ < length && more()) layoutParagraphFrom(engine, scratch);
 }
 

@@ -259,6 +259,7 @@ void ParagraphLayout::finishLine(Line& line, ns::Integer end, bool lastOfParagra
     fragment.baselineOffset = ascent;
     fragment.startsParagraph = line.firstOfParagraph;
     fragment.startsInsideWord = line.startsInsideWord;
+    fragment.style = lineStyle_;
     out.push_back(fragment);
 }
 
@@ -288,14 +289,13 @@ ParagraphLayout::Lines ParagraphLayout::layoutLines(const Units& units, ns::Inte
     text_ = units.text;
     textStart_ = units.start;
     const ParagraphStyle& style = *usedStyle;
-    const size_t firstLine = out.size();
     const ns::Integer end = units.start + static_cast<ns::Integer>(units.text.size());
     // Opportunities this near the end of units that stop short of the
     // paragraph's end may change with the text after them.
     const ns::Integer trusted = units.endParagraph ? end : end - cBreakLookahead;
     LineBreaks breaks(units.text, units.start);
+    lineStyle_ = usedStyle;
     auto finish = [&](Lines lines) {
-        for (size_t k = firstLine; k < out.size(); ++k) out[k].style = usedStyle;
         lineX_.clear();
         lineAdvances_.clear();
         return lines;
@@ -308,6 +308,9 @@ ParagraphLayout::Lines ParagraphLayout::layoutLines(const Units& units, ns::Inte
         if (!insideWord && resumesAt && resumesAt(at)) return true;
         line = newLine(at, out.back().rect.maxY(), false, style);
         line.startsInsideWord = insideWord;
+        // A word cut over millions of lines would hold them all here, at
+        // twice the size they are kept in, before they are taken.
+        if (linesReady_ && out.size() >= cLinesHandedOnAtOnce) linesReady_();
         return false;
     };
 

@@ -77,6 +77,10 @@ public:
     // breaks lie too near the end of units that stop short of the
     // paragraph's end. The lines are those a whole layout of the paragraph
     // makes from `from` on, given the line starting at `from`.
+    // Called when the lines appended to `out` reach cLinesHandedOnAtOnce:
+    // those lines are final, and may be taken out of `out` (all of them).
+    void setLinesReady(std::function<void()> linesReady) { linesReady_ = std::move(linesReady); }
+    static constexpr size_t cLinesHandedOnAtOnce = 4096;
     Lines layoutLines(const Units& units, ns::Integer from, bool fromStartsParagraph, double y,
                       const std::shared_ptr<const ParagraphStyle>& style, std::vector<LineFragment>& out,
                       const ResumeTest& resumesAt);
@@ -133,6 +137,9 @@ private:
     std::vector<double> lineX_;
     std::vector<double> lineAdvances_;
     std::vector<double> measuredAdvances_;
+    // The style of the lines being laid out, given to each as it is made.
+    std::shared_ptr<const ParagraphStyle> lineStyle_;
+    std::function<void()> linesReady_;
 };
 
 }  // namespace ui

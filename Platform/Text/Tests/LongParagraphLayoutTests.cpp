@@ -218,6 +218,8 @@ TEST(LongParagraphLayout, AParagraphReadInPiecesLaysOutAsTheWholeParagraph) {
         {"marks after letters", repeated(u"e\u0301\u0301\u0301 a\u0308 ")},
         {"flags", repeated(u"\U0001F1E9\U0001F1EA\U0001F1EB")},
         {"ideographs and Thai", repeated(u"漢字かな交じり文。「引用」ภาษาไทยเป็นภาษา ")},
+        // More lines than layout hands on at once, all inside one word.
+        {"one word of thousands of lines", std::u16string(25 * ui::ParagraphLayout::cLinesHandedOnAtOnce, u'w')},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
