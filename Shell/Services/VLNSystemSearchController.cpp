@@ -201,18 +201,18 @@ void VLNSystemSearchController::refreshIndexWithDocument(const VLNDocumentPtr& d
     if (!content || content->isEmpty()) return;
     const ns::String identifier = uniqueIDForVLNDocument(document);
     pIDStorage[identifier] = document;
-    indexSearchableItemAttributeSet(attributeSetForVLNDocument(document, *content), identifier, cVLNSystemSearchLocalDomain);
+    indexSearchableItemAttributeSet(attributeSetForVLNDocument(document, std::move(*content)), identifier, cVLNSystemSearchLocalDomain);
 }
 
 svc::SearchableItemAttributeSet VLNSystemSearchController::attributeSetForVLNDocument(const VLNDocumentPtr& document,
-                                                                                     const ns::String& content) {
+                                                                                     ns::String content) {
     svc::SearchableItemAttributeSet set;
     set.contentType = svc::cSearchableContentTypePlainText;
     set.title = document->pDisplayName();
     set.fileSize = fileSizeForSearchableItemAttributeSet(static_cast<double>(content.length()));
     // A PIN keeps what the document says out of the system's index.
     if (!isLockActivated()) {
-        set.textContent = content;
+        set.textContent = std::move(content);
         set.contentDescription = contentDescriptionForVLNDocument(document);
     }
     set.contentModificationDate = document->pModificationDate().value_or(ns::Date::now());
@@ -293,7 +293,10 @@ void VLNSystemSearchController::indexSearchableItemAttributeSet(svc::SearchableI
         return;
     }
     // The index's answer is not waited for; indexing errors are not the user's concern.
-    svc::SearchableIndex::defaultSearchableIndex().indexSearchableItems({{identifier, domain, std::move(set)}});
+    // Not a braced list: it would copy the set, text and all.
+    std::vector<svc::SearchableItem> items;
+    items.push_back({identifier, domain, std::move(set)});
+    svc::SearchableIndex::defaultSearchableIndex().indexSearchableItems(items);
 }
 
 void VLNSystemSearchController::removeAllLocalIndices() {

@@ -91,7 +91,8 @@ public:
     ns::String contentDescriptionForVLNDocument(const VLNDocumentPtr& document) const;
     static double fileSizeForSearchableItemAttributeSet(double length);
     // The item as it is indexed now (the attribute set of a document item).
-    svc::SearchableItemAttributeSet attributeSetForVLNDocument(const VLNDocumentPtr& document, const ns::String& text);
+    // Takes the text over: a page's text may be some hundred megabytes.
+    svc::SearchableItemAttributeSet attributeSetForVLNDocument(const VLNDocumentPtr& document, ns::String content);
     std::shared_ptr<VLNDocumentViewController> viewControllerForVLNDocument(const VLNDocumentPtr& document) const;
     void indexSearchableItemAttributeSet(svc::SearchableItemAttributeSet set, const ns::String& identifier, const ns::String& domain);
     void removeAllLocalIndices();
