@@ -46,6 +46,14 @@ protected:
     }
     std::string pieces() { return ask("SELECT count(*) || ' in ' || count(DISTINCT Z_VALUE) FROM Z_LARGEVALUE"); }
     bool hasPieceTable() { return ask("SELECT count(*) FROM sqlite_master WHERE name = 'Z_LARGEVALUE'") == "1"; }
+    // The store's one book as a later session fetches it; null (and a
+    // failure) unless the store opens and holds exactly one.
+    cd::ManagedObjectPtr reopenedBook() {
+        EXPECT_FALSE(open(libraryModel()));
+        auto books = fetch("Book");
+        EXPECT_EQ(books.size(), 1u);
+        return books.size() == 1 ? books[0] : nullptr;
+    }
 
 private:
     cd::LargeValueSizes before_{};
@@ -155,10 +163,8 @@ TEST_F(LargeValues, BytesSavedAgainUnchangedAreNotWrittenAgain) {
         for (const bool read : {false, true}) {
             SCOPED_TRACE(std::string(reopened ? "reopened" : "same object") + (read ? ", read" : ""));
             if (reopened) {
-                ASSERT_FALSE(open(libraryModel()));
-                auto books = fetch("Book");
-                ASSERT_EQ(books.size(), 1u);
-                book = books[0];
+                book = reopenedBook();
+                ASSERT_TRUE(book);
             }
             if (read) {
                 EXPECT_EQ(book->dataForKey("pContents"), bytes(500, 1));
@@ -177,10 +183,9 @@ TEST_F(LargeValues, BytesSavedAgainUnchangedAreNotWrittenAgain) {
     ASSERT_TRUE(save());
     EXPECT_NE(ask("SELECT max(Z_PK) FROM Z_LARGEVALUE"), lastPiece);
     EXPECT_EQ(pieces(), "72 in 1");
-    ASSERT_FALSE(open(libraryModel()));
-    auto books = fetch("Book");
-    ASSERT_EQ(books.size(), 1u);
-    EXPECT_EQ(books[0]->dataForKey("pContents"), changed);
+    auto reread = reopenedBook();
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(reread->dataForKey("pContents"), changed);
 }
 
 TEST_F(LargeValues, AnObjectSavedAfterAnotherSaveReplacedItsValueLosesNeither) {
@@ -189,11 +194,9 @@ TEST_F(LargeValues, AnObjectSavedAfterAnotherSaveReplacedItsValueLosesNeither) {
         ASSERT_FALSE(open(libraryModel()));
         insert("Book")->setValue_forKey(bytes(500, 1), "pContents");
         ASSERT_TRUE(save());
-        ASSERT_FALSE(open(libraryModel()));  // a later session's object, which holds no bytes yet
+        auto stale = reopenedBook();  // a later session's object, which holds no bytes yet
+        ASSERT_TRUE(stale);
         auto first = context;
-        auto books = fetch("Book");
-        ASSERT_EQ(books.size(), 1u);
-        auto stale = books[0];
         if (read) {
             EXPECT_EQ(stale->dataForKey("pContents"), bytes(500, 1));
         }
@@ -212,11 +215,10 @@ TEST_F(LargeValues, AnObjectSavedAfterAnotherSaveReplacedItsValueLosesNeither) {
         stale->setValue_forKey("stale", "pName");
         ASSERT_TRUE(save());
         EXPECT_EQ(pieces(), read ? "72 in 1" : "43 in 1");
-        ASSERT_FALSE(open(libraryModel()));
-        books = fetch("Book");
-        ASSERT_EQ(books.size(), 1u);
-        EXPECT_EQ(books[0]->dataForKey("pContents"), read ? bytes(500, 1) : bytes(300, 9));
-        context->deleteObject(books[0]);
+        auto saved = reopenedBook();
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->dataForKey("pContents"), read ? bytes(500, 1) : bytes(300, 9));
+        context->deleteObject(saved);
         ASSERT_TRUE(save());
         EXPECT_EQ(pieces(), "0 in 0");
     }
