@@ -1,15 +1,20 @@
 // Feeds arbitrary bytes to the correction index as it is read back from its
 // file beside a word database. The file is stamped with the database's size
-// and date, so the bytes are written with fresh stamps and then dated as a
-// later write into the file would date it: what reaches the reader is exactly
-// what a damaged or foreign image would give it. The first
-// byte chooses the language (bit 0: English or German, whose folding family
-// the file must match) and the kind of input (bit 1):
-//   image  the rest is the image itself; an index that reads must keep every
-//          row, window, sound code, phrase and word with a fragment inside
-//          the image;
+// and date, and its head holds a checksum of the image. The first byte
+// chooses the language (bit 0: English or German, whose folding family the
+// file must match), the kind of input (bit 1) and, for word lists, damage
+// (bit 2):
+//   image  the rest is the image itself, written with a head that vouches for
+//          it (a foreign image, not a damaged one); an index that reads must
+//          keep every row, window, sound code, phrase and word with a
+//          fragment inside the image;
 //   words  the rest is a word list, one word a line; the index built from it
-//          is written, mapped back, and must answer as the built one.
+//          is written, mapped back, and must answer as the built one. With
+//          damage, bits of the written file are then flipped (how many: bits
+//          3 to 4; where: a hash of the words) and its date is put back as
+//          a disk's damage leaves it: the file is built again (from no rows
+//          here, so nothing comes back) or, when only bytes nobody reads
+//          were hit, answers as the built one.
 #include "Dictionary/WordFiles/VLNCorrectionIndex.hpp"
 #include "Platform/Services/TextChecker/SpellingIndexFile.hpp"
 
@@ -140,7 +145,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!svc::StampedImage::write(indexPath, svc::SpellingIndexFile::stampsOf({database}), payload,
                                       VLNCorrectionIndex::cFileMagic))
             return 0;
-        std::filesystem::last_write_time(indexPath, std::filesystem::file_time_type::clock::now());
         if (auto index = VLNCorrectionIndex::load(indexPath, database, language, nothing)) checkAnswers(*index);
         return 0;
     }
@@ -150,13 +154,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto built = VLNCorrectionIndex::load(indexPath, database, language, read);
     if (!built) return 0;
     checkAnswers(*built);
+    auto sameAsBuilt = [&](const VLNCorrectionIndex& mapped) {
+        if (mapped.rowCount() != built->rowCount()) std::abort();
+        for (std::uint32_t i = 0; i < built->rowCount(); ++i) {
+            const auto a = built->row(i), b = mapped.row(i);
+            if (a.wordID != b.wordID || a.word != b.word || a.compare != b.compare || a.folded != b.folded) std::abort();
+        }
+        checkAnswers(mapped);
+    };
     // The second load maps the file the first one wrote; it must read the same.
     auto mapped = VLNCorrectionIndex::load(indexPath, database, language, nothing);
-    if (!mapped || mapped->rowCount() != built->rowCount()) std::abort();
-    for (std::uint32_t i = 0; i < built->rowCount(); ++i) {
-        const auto a = built->row(i), b = mapped->row(i);
-        if (a.wordID != b.wordID || a.word != b.word || a.compare != b.compare || a.folded != b.folded) std::abort();
+    if (!mapped) std::abort();
+    sameAsBuilt(*mapped);
+    if ((choice & 4) == 0) return 0;
+
+    // Damaged on the disk, its date kept.
+    const auto dated = std::filesystem::last_write_time(indexPath);
+    const auto fileSize = std::filesystem::file_size(indexPath);
+    std::uint64_t hash = 1469598103934665603ULL;
+    for (char c : payload) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    {
+        std::fstream file(indexPath, std::ios::in | std::ios::out | std::ios::binary);
+        for (int flip = 0; flip <= ((choice >> 3) & 3); ++flip) {
+            hash = hash * 6364136223846793005ULL + 1442695040888963407ULL;
+            const auto at = static_cast<std::streamoff>((hash >> 17) % fileSize);
+            char byte = 0;
+            file.seekg(at);
+            file.read(&byte, 1);
+            byte = static_cast<char>(byte ^ (1 << ((hash >> 5) & 7)));
+            file.seekp(at);
+            file.write(&byte, 1);
+        }
     }
-    checkAnswers(*mapped);
+    std::filesystem::last_write_time(indexPath, dated);
+    if (auto damaged = VLNCorrectionIndex::load(indexPath, database, language, nothing)) sameAsBuilt(*damaged);
     return 0;
 }

@@ -209,7 +209,7 @@ TEST_F(CorrectionIndexTests, WordsFarApartThatHoldAFragmentAreFoundAsTheFileFind
 }
 
 // The words of each run of three letters are kept in the index file; a file
-// whose lists were damaged since it was sealed (a gap past the last word, a
+// whose lists were damaged since it was written (a gap past the last word, a
 // gap that never ends) is built again, not searched.
 TEST_F(CorrectionIndexTests, DamagedListsOfTheWordsOfARunAreBuiltAgain) {
     std::string words;
@@ -256,7 +256,7 @@ TEST_F(CorrectionIndexTests, DamagedListsOfTheWordsOfARunAreBuiltAgain) {
     }
 }
 
-// A file of an older layout stays sealed and whole, so only its layout's
+// A file of an older layout is whole and current, so only its layout's
 // mark tells it apart: it is built again, and answers.
 TEST_F(CorrectionIndexTests, AnIndexOfAnOlderLayoutIsBuiltAgain) {
     buildDatabase("de", "Haus\nRathaus\nGewächshaus\nhausen\nArmut\n");

@@ -255,10 +255,7 @@ std::shared_ptr<VLNCorrectionIndex> VLNCorrectionIndex::load(const std::string& 
     if (!indexPath.empty()) {
         svc::StampedImage mapped = svc::StampedImage::mapIfCurrent(indexPath, {databasePath}, cFileMagic);
         if (!mapped.bytes.empty())
-            if (auto index = attach(mapped.owner, mapped.bytes, !mapped.sealed); index && index->family_ == family) {
-                mapped.sealIfNeeded(indexPath, cFileMagic);
-                return index;
-            }
+            if (auto index = attach(mapped.owner, mapped.bytes, true); index && index->family_ == family) return index;
     }
     // Stamped before reading, so a database changed during the build makes
     // the file stale rather than wrong.

@@ -10,8 +10,10 @@
 //
 // The index is kept in a file beside the database and mapped by every later
 // process while the database keeps its size and modification time; a
-// database that changed, a damaged file or one of an older layout is built
-// afresh (a folder that cannot be written costs the next process the build).
+// database that changed, a damaged file (its checksum fails, whatever its
+// date) or one of an older layout is built afresh (a folder that cannot be
+// written costs the next process the build). A file whose checksum holds is
+// still checked whole for records that point outside it before it is read.
 // It also answers the fuzzy forms of its words to the fuzzy matcher.
 //
 // Example:
@@ -54,7 +56,7 @@ public:
     };
 
     // The first bytes of the index file (the stamped image's magic).
-    static constexpr char cFileMagic[8] = {'V', 'L', 'N', 'C', 'O', 'R', 'X', '2'};
+    static constexpr char cFileMagic[8] = {'V', 'L', 'N', 'C', 'O', 'R', 'X', '3'};
 
     // The windows kept: from 1..3 (words of two letters) up to those of
     // words this long; longer words ask the database.

@@ -1,5 +1,7 @@
 #include "Platform/Services/TextChecker/SpellingIndexFile.hpp"
 
+#include "Platform/Foundation/Values/Log.hpp"
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -8,26 +10,26 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 namespace svc {
 
 namespace {
 
-constexpr char cIndexMagic[8] = {'V', 'L', 'N', 'S', 'P', 'I', 'X', '1'};
-// Magic, stamp length, image length, stamps, and in its last 8 bytes the seal
-// (the file's modification time in nanoseconds as its writer set it; 0 in
-// files of older writers); the image starts after it.
+// A new head (the checksum in place of the seal of the files before it) gets
+// a new magic: a file of the older layout is built again.
+constexpr char cIndexMagic[8] = {'V', 'L', 'N', 'S', 'P', 'I', 'X', '2'};
+// Magic, stamp length, image length, the image's checksum, stamps; the image
+// starts after the head.
 constexpr size_t cIndexHeadBytes = 128;
-constexpr size_t cSealAt = cIndexHeadBytes - 8;
 
 struct IndexHead {
     char magic[8];
     uint32_t stampBytes;
     uint64_t imageBytes;
+    uint64_t checksum;
 };
 
-constexpr size_t cMaximumStampBytes = cSealAt - sizeof(IndexHead);
+constexpr size_t cMaximumStampBytes = cIndexHeadBytes - sizeof(IndexHead);
 
 int64_t nanoseconds(const struct timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
 
@@ -52,6 +54,35 @@ bool writeAll(int fd, const char* data, size_t size) {
 
 }  // namespace
 
+uint64_t StampedImage::checksum(std::string_view bytes) {
+    // Four lanes of 8-byte words, each step a bijection of its lane, so one
+    // changed bit changes its lane for good and the sum with it; a few
+    // milliseconds for the largest index.
+    constexpr uint64_t cPrime1 = 0x9E3779B185EBCA87ULL, cPrime2 = 0xC2B2AE3D27D4EB4FULL;
+    auto rotate = [](uint64_t v, int by) { return (v << by) | (v >> (64 - by)); };
+    auto step = [&](uint64_t lane, uint64_t word) { return rotate(lane ^ (word * cPrime2), 31) * cPrime1; };
+    uint64_t lanes[4] = {cPrime1, cPrime2, ~cPrime1, ~cPrime2};
+    const char* at = bytes.data();
+    size_t left = bytes.size();
+    for (; left >= 32; at += 32, left -= 32)
+        for (int i = 0; i < 4; ++i) {
+            uint64_t word;
+            std::memcpy(&word, at + 8 * i, 8);
+            lanes[i] = step(lanes[i], word);
+        }
+    for (size_t i = 0; left > 0; ++i) {
+        uint64_t word = 0;
+        const size_t n = left < 8 ? left : 8;
+        std::memcpy(&word, at, n);
+        lanes[i] = step(lanes[i], word);
+        at += n;
+        left -= n;
+    }
+    uint64_t sum = bytes.size();
+    for (uint64_t lane : lanes) sum = rotate((sum ^ lane) * cPrime1, 27) * cPrime2;
+    return sum;
+}
+
 std::string SpellingIndexFile::stampsOf(const std::vector<std::string>& sources) {
     std::string stamps;
     for (const auto& s : sources)
@@ -71,27 +102,27 @@ StampedImage StampedImage::mapIfCurrent(const std::string& path, const std::vect
         return {};
     }
     const auto size = static_cast<size_t>(st.st_size);
-    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    // Populated at once: the checksum reads every page anyway.
+    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
     ::close(fd);
     if (mapped == MAP_FAILED) return {};
     std::shared_ptr<const void> owner(mapped, [size](const void* p) { ::munmap(const_cast<void*>(p), size); });
     const char* bytes = static_cast<const char*>(mapped);
     IndexHead head;
     std::memcpy(&head, bytes, sizeof head);
+    // Another layout, or sources changed since: stale, not damaged.
     if (std::memcmp(head.magic, magic, sizeof head.magic) != 0 || head.stampBytes != stamps.size() ||
-        std::memcmp(bytes + sizeof head, stamps.data(), stamps.size()) != 0 ||
-        head.imageBytes != size - cIndexHeadBytes)
+        std::memcmp(bytes + sizeof head, stamps.data(), stamps.size()) != 0)
         return {};
-    int64_t seal = 0;
-    std::memcpy(&seal, bytes + cSealAt, sizeof seal);
-    return {std::move(owner), {bytes + cIndexHeadBytes, size - cIndexHeadBytes}, seal != 0 && seal == nanoseconds(st.st_mtim),
-            stamps};
-}
-
-void StampedImage::sealIfNeeded(const std::string& path, const char (&magic)[8]) const {
-    // With the stamps the file was checked against: a source changed since
-    // leaves the new file stale, never wrong.
-    if (!sealed && !bytes.empty()) write(path, stamps, bytes, magic);
+    const std::string_view image(bytes + cIndexHeadBytes, size - cIndexHeadBytes);
+    // A file cut short, or changed on the disk since it was written (its date
+    // may well be the one it had): its content is not what was built, and
+    // nothing of it is read.
+    if (head.imageBytes != image.size() || head.checksum != checksum(image)) {
+        ns::Log("The word index %@ is damaged; it is built again.", ns::String(path));
+        return {};
+    }
+    return {std::move(owner), image};
 }
 
 bool StampedImage::write(const std::string& path, const std::string& stamps, std::string_view image,
@@ -102,27 +133,17 @@ bool StampedImage::write(const std::string& path, const std::string& stamps, std
         path + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(serial.fetch_add(1));
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return false;
-    // The seal lies a whole second before the write, so that a write into
-    // the file later, even within the same second or on a file system that
-    // keeps whole seconds, gives it another time.
-    struct timespec sealTime {};
-    ::clock_gettime(CLOCK_REALTIME, &sealTime);
-    sealTime = {sealTime.tv_sec - 1, 0};
-    const int64_t seal = nanoseconds(sealTime);
     char head[cIndexHeadBytes] = {};
     IndexHead fields{};
     std::memcpy(fields.magic, magic, sizeof fields.magic);
     fields.stampBytes = static_cast<uint32_t>(stamps.size());
     fields.imageBytes = image.size();
+    fields.checksum = checksum(image);
     std::memcpy(head, &fields, sizeof fields);
     std::memcpy(head + sizeof fields, stamps.data(), stamps.size());
-    std::memcpy(head + cSealAt, &seal, sizeof seal);
     bool ok = writeAll(fd, head, sizeof head) && writeAll(fd, image.data(), image.size());
     // On the disk before it has its name, so that a crash cannot leave a
-    // sealed file with blocks that were never written. A seal that did not
-    // take only costs later readers the whole check.
-    const struct timespec times[2] = {{0, UTIME_OMIT}, sealTime};
-    if (ok) ::futimens(fd, times);
+    // file by that name with blocks that were never written.
     ok = ok && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     // The rename replaces a file another process may have put there meanwhile:
@@ -138,9 +159,7 @@ std::unique_ptr<SpellingWords> SpellingIndexFile::mapIfCurrent(const std::string
                                                                const std::vector<std::string>& sources) {
     StampedImage image = StampedImage::mapIfCurrent(indexPath, sources, cIndexMagic);
     if (image.bytes.empty()) return nullptr;
-    auto words = SpellingWords::fromImage(image.owner, image.bytes, !image.sealed);
-    if (words) image.sealIfNeeded(indexPath, cIndexMagic);
-    return words;
+    return SpellingWords::fromImage(image.owner, image.bytes);
 }
 
 bool SpellingIndexFile::write(const std::string& indexPath, const std::string& stamps, const SpellingWords& words) {

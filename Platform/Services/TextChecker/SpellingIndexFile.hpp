@@ -8,14 +8,12 @@
 // processes that build at the same time each leave a whole file and a reader
 // never sees half of one.
 //
-// Checking a whole index at every open read tens of megabytes per process,
-// more than a short lookup costs. The writer therefore seals the file: it
-// gives it a modification time of its own choice, one second before the
-// write, and records it in the head. A file whose time is still that one has
-// not been written since, so its size and head are checked and its content is
-// trusted; any later write (a damaged or cut file, one of another writer)
-// gives it the time of that write, and its content is then checked whole
-// (and, when it passes, written again sealed).
+// The file's head also holds a checksum of the index, verified whenever the
+// file is mapped: a disk may damage a file and leave its date as it was, so
+// neither the date nor the size can vouch for the content. A file whose
+// checksum fails is built again (with one line in the log) and nothing of it
+// is read. The checksum reads the whole file once per process, a few
+// milliseconds for the largest index.
 //
 // Example:
 //   auto words = svc::SpellingIndexFile::load("/res/Spelling_en_US.idx",
@@ -35,24 +33,19 @@ namespace svc {
 struct StampedImage {
     std::shared_ptr<const void> owner;  // keeps the mapping alive
     std::string_view bytes;             // starts on 8 bytes
-    // Whether the file is as its writer sealed it; otherwise it may have been
-    // written into since, and its content must be checked before it is read.
-    bool sealed = false;
-    std::string stamps;  // the sources' stamps the file holds
 
-    // The image of `path` when the file is whole and up to date with `sources`
-    // and starts with `magic` (8 bytes); an empty image otherwise.
+    // The image of `path` when the file is whole, up to date with `sources`,
+    // starts with `magic` (8 bytes) and its image gives the checksum its head
+    // holds; an empty image otherwise (a damaged file logs one line).
     static StampedImage mapIfCurrent(const std::string& path, const std::vector<std::string>& sources,
                                      const char (&magic)[8]);
     // Writes `image` with `stamps` (the sources' stamps taken before the image
-    // was made) under a name of its own and renames it into place; false when
-    // it could not be written (nothing is left behind).
+    // was made) and its checksum under a name of its own and renames it into
+    // place; false when it could not be written (nothing is left behind).
     static bool write(const std::string& path, const std::string& stamps, std::string_view image,
                       const char (&magic)[8]);
-    // Writes an image that was checked whole because its file was not sealed
-    // (an older writer's, or one copied or dated anew) again, sealed, so that
-    // later readers need not read it whole; nothing when it is sealed already.
-    void sealIfNeeded(const std::string& path, const char (&magic)[8]) const;
+    // The checksum the head keeps of an image.
+    static uint64_t checksum(std::string_view image);
 };
 
 class SpellingIndexFile {

@@ -101,56 +101,76 @@ TEST_F(SpellingIndexFileTests, ADamagedFileIsRebuiltAndNeverRead) {
     }
 }
 
-// A file keeps the date its writer sealed it with until something writes into
-// it: only then is its content read whole before it is used. The damage here
-// is one that only the whole check sees (a word index out of range).
-TEST_F(SpellingIndexFileTests, OnlyAFileWrittenIntoSinceItWasSealedIsCheckedWhole) {
+// A disk may damage a file and leave its date as it was: one flipped bit
+// anywhere in the index, the date kept, makes the file fail its checksum, and
+// it is built again before anything of it is read.
+TEST_F(SpellingIndexFileTests, AFileDamagedWithItsDateKeptIsBuiltAgain) {
     load();
-    const auto sealed = fs::last_write_time(index_);
-    {
-        std::fstream f(index_, std::ios::in | std::ios::out | std::ios::binary);
-        // The last sound entry's word index: the entries (hash, word index,
-        // variant) end the file.
-        f.seekp(static_cast<std::streamoff>(fs::file_size(index_)) - 8);
-        const uint32_t far = 0x7fffffff;
-        f.write(reinterpret_cast<const char*>(&far), 4);
+    const auto size = fs::file_size(index_);
+    std::ifstream in(index_, std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto dated = fs::last_write_time(index_);
+    // The head's image length and checksum, the image's own head, its word
+    // offsets, and its last byte.
+    for (const std::size_t at : {std::size_t(16), std::size_t(24), std::size_t(128), std::size_t(128 + 40 + 4 + 3), size - 1}) {
+        SCOPED_TRACE(at);
+        {
+            std::fstream f(index_, std::ios::in | std::ios::out | std::ios::binary);
+            f.seekp(static_cast<std::streamoff>(at));
+            const char flipped = static_cast<char>(whole[at] ^ 0x40);
+            f.write(&flipped, 1);
+        }
+        fs::last_write_time(index_, dated);
+        EXPECT_FALSE(svc::SpellingIndexFile::mapIfCurrent(index_, {source_})) << "damaged: refused";
+        const int before = builds_;
+        auto words = load();
+        ASSERT_TRUE(words);
+        EXPECT_EQ(builds_, before + 1);
+        EXPECT_EQ(wordsOf(*words), (std::vector<std::string>{"house", "mouse", "tea"}));
+        EXPECT_TRUE(svc::SpellingIndexFile::mapIfCurrent(index_, {source_})) << "written again whole";
+        std::ifstream again(index_, std::ios::binary);
+        const std::string written((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(written.substr(128), whole.substr(128));
     }
-    EXPECT_FALSE(svc::SpellingIndexFile::mapIfCurrent(index_, {source_})) << "dated by the write: checked, refused";
-    fs::last_write_time(index_, sealed);
-    EXPECT_TRUE(svc::SpellingIndexFile::mapIfCurrent(index_, {source_})) << "dated as sealed: trusted, not read";
 }
 
-// A file of an older layout (or made by older rules) stays sealed and
-// whole, so only its layout's mark tells it apart: it is built again.
+// A file of an older layout (one without a checksum, or made by older rules)
+// is told apart by its layout's mark: it is built again.
 TEST_F(SpellingIndexFileTests, AnIndexOfAnOlderLayoutIsBuiltAgain) {
     load();
-    const auto sealed = fs::last_write_time(index_);
-    {
-        std::fstream f(index_, std::ios::in | std::ios::out | std::ios::binary);
-        f.seekp(128);  // the image's head, after the file's
-        f.write("SWI2", 4);
+    const auto dated = fs::last_write_time(index_);
+    for (const auto& [at, mark] : {std::pair<std::streamoff, std::string>{0, "VLNSPIX1"}, {128, "SWI2"}}) {
+        SCOPED_TRACE(mark);
+        {
+            std::fstream f(index_, std::ios::in | std::ios::out | std::ios::binary);
+            f.seekp(at);
+            f.write(mark.data(), static_cast<std::streamsize>(mark.size()));
+        }
+        fs::last_write_time(index_, dated);
+        const int before = builds_;
+        auto words = load();
+        ASSERT_TRUE(words);
+        EXPECT_EQ(builds_, before + 1);
+        EXPECT_FALSE(words->candidatesBySound(U"hows").empty());
+        load();
+        EXPECT_EQ(builds_, before + 1) << "the file written again is current";
     }
-    fs::last_write_time(index_, sealed);
-    auto words = load();
-    ASSERT_TRUE(words);
-    EXPECT_EQ(builds_, 2);
-    EXPECT_FALSE(words->candidatesBySound(U"hows").empty());
-    load();
-    EXPECT_EQ(builds_, 2) << "the file written again is current";
 }
 
-// A whole file that is not sealed (an older writer's, or one dated anew) is
-// checked whole once and written again sealed, not at every open.
-TEST_F(SpellingIndexFileTests, AWholeFileDatedAnewIsCheckedOnceAndSealedAgain) {
-    load();
-    const auto touched = fs::last_write_time(index_) + std::chrono::seconds(3) + std::chrono::nanoseconds(123);
-    fs::last_write_time(index_, touched);
-    ASSERT_TRUE(svc::SpellingIndexFile::mapIfCurrent(index_, {source_}));
-    const auto sealed = fs::last_write_time(index_);
-    EXPECT_NE(sealed, touched);
-    ASSERT_TRUE(svc::SpellingIndexFile::mapIfCurrent(index_, {source_}));
-    EXPECT_EQ(fs::last_write_time(index_), sealed);
-    EXPECT_EQ(builds_, 1);
+// One changed bit anywhere changes the checksum, and so does the length.
+TEST(StampedImageChecksum, EveryOneBitChangeAndEveryLengthChangesIt) {
+    std::string image(77, '\0');
+    for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<char>(i * 37);
+    const uint64_t whole = svc::StampedImage::checksum(image);
+    for (std::size_t at = 0; at < image.size(); ++at)
+        for (int bit = 0; bit < 8; ++bit) {
+            std::string changed = image;
+            changed[at] = static_cast<char>(changed[at] ^ (1 << bit));
+            ASSERT_NE(svc::StampedImage::checksum(changed), whole) << at << " bit " << bit;
+        }
+    for (std::size_t length = 0; length < image.size(); ++length)
+        EXPECT_NE(svc::StampedImage::checksum(std::string_view(image).substr(0, length)), whole) << length;
+    EXPECT_NE(svc::StampedImage::checksum(image + std::string(1, '\0')), whole);
 }
 
 TEST_F(SpellingIndexFileTests, BuildersAtTheSameTimeEachLeaveAWholeFile) {
