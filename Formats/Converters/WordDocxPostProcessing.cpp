@@ -51,6 +51,41 @@ void removeLineBreaks(Text& text) {
     std::erase_if(text, [](char16_t c) { return c == u'\n' || c == u'\r'; });
 }
 
+// After step 1, in the text's own buffer: the blanks before a tag's closing
+// "/>" or ">" go. XML allows them (`<w:ilvl w:val="0" />`, as some writers
+// put every empty element), and the passes after this one look for the
+// tight form only: a list level or a note reference closed with a blank
+// would be missed, and a reference's stretch would run on to the next tight
+// "/>", taking the text between with it. Only the first ">" after a "<" is a
+// tag's end: a ">" of the text stays as it is.
+void closeTagsTightly(Text& text) {
+    auto blank = [](char16_t c) { return c == u' ' || c == u'\t'; };
+    std::size_t write = 0, read = 0;
+    const std::size_t size = text.size();
+    while (read < size) {
+        if (text[read] != u'<') {
+            text[write++] = text[read++];
+            continue;
+        }
+        const std::size_t close = text.find(u'>', read + 1);
+        if (close == Text::npos) {
+            std::char_traits<char16_t>::move(text.data() + write, text.data() + read, size - read);
+            write += size - read;
+            break;
+        }
+        const std::size_t slash = text[close - 1] == u'/' && close - 1 > read ? close - 1 : close;
+        std::size_t bodyEnd = slash;
+        // A tag of blanks alone keeps one: "<>" would be no tag for the passes after.
+        while (bodyEnd > read + 2 && blank(text[bodyEnd - 1])) --bodyEnd;
+        std::char_traits<char16_t>::move(text.data() + write, text.data() + read, bodyEnd - read);
+        write += bodyEnd - read;
+        std::char_traits<char16_t>::move(text.data() + write, text.data() + slash, close + 1 - slash);
+        write += close + 1 - slash;
+        read = close + 1;
+    }
+    text.resize(write);
+}
+
 Text replaceFirst(Text text, View target, View replacement) {
     const std::size_t at = text.find(target);
     if (at != Text::npos) text.replace(at, target.size(), replacement);
@@ -220,6 +255,7 @@ std::optional<Text> processDOCX(Text input, const VLNWordMarkers& markers, const
     auto blockMarker = [&](const Text& word, const Text& which) { return docxMarker(word + u" " + which); };
     auto holds = [](View text, View what) { return MarkupRewriting::find(text, what, 0) != View::npos; };
     removeLineBreaks(input);
+    closeTagsTightly(input);
     Buffers buffers(std::move(input));
     Text& text = buffers.text();
     buffers.replaceAll(u">w:proofErr w:type=\"gramEnd\"/>", u"><w:proofErr w:type=\"gramEnd\"/>");

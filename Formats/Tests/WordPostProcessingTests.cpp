@@ -283,6 +283,33 @@ TEST(WordDocxPostProcessing, MarksTablesListsNotesAndBlocks) {
     }
 }
 
+// XML lets an empty element close with blanks before "/>" (and any tag before
+// ">"), as some writers put every one: the lists, notes, breaks and tabs read
+// as they do closed tightly, and no note reference takes text with it.
+TEST(WordDocxPostProcessing, TagsClosedAfterABlankReadAsClosedTightly) {
+    auto blankClosed = [](std::string xml) {
+        for (std::size_t at = 0; (at = xml.find("/>", at)) != std::string::npos; at += 4) xml.replace(at, 2, " />");
+        return xml;
+    };
+    const std::string inputs[] = {
+        listItem(0, 2, "one") + listItem(1, 2, "sub") + listItem(0, 2, "two") + listItem(0, 1, "dot") + paragraph("end"),
+        paragraph("Text") + "<w:p><w:r><w:t>See</w:t></w:r><w:r><w:footnoteReference w:id=\"2\"/></w:r><w:r><w:t>here.</w:t></w:r>"
+                            "<w:r><w:endnoteReference w:id=\"3\"/></w:r><w:commentReference w:id=\"0\"/></w:p>"
+                            "<w:footnote w:id=\"2\"><w:p><w:r><w:t>Note</w:t></w:r></w:p></w:footnote>",
+        "<w:p><w:r><w:t>a</w:t><w:br/><w:t>b</w:t><w:tab/><w:t>c</w:t><w:br w:type=\"page\"/></w:r></w:p>",
+    };
+    for (const std::string& input : inputs) {
+        SCOPED_TRACE(input);
+        const std::string tight = docx(input);
+        EXPECT_EQ(docx(blankClosed(input)), tight);
+        EXPECT_EQ(docx(blankClosed(input + "<w:p >") + "</w:p\t>"), docx(input + "<w:p></w:p>"));
+    }
+    EXPECT_EQ(docx(blankClosed(inputs[0])), "1. one\n\t1. sub\n2. two\n\t• dot\n\nend\n\n");
+    EXPECT_EQ(docx(blankClosed(inputs[1])), "Text\n\nSee(↦1)here.(↠1)(✎1) \n\n(↦1)Note\n\n");
+    // A ">" of the text is left as it is.
+    EXPECT_EQ(docx("<w:p><w:r><w:t>a > b</w:t></w:r></w:p>"), "a > b\n\n");
+}
+
 // The DOCX steps one after another, each a rewrite of the whole text into a
 // new one as the rule states it, for comparison with the pass that fuses
 // steps and rewrites in one buffer.
@@ -303,6 +330,7 @@ std::string stepByStepDOCX(const std::u16string& input, const VLNWordMarkers& m)
     auto drop = [](std::u16string_view, std::u16string&) {};
     std::u16string t = input;
     std::erase_if(t, [](char16_t c) { return c == u'\n' || c == u'\r'; });
+    t = utf16(std::regex_replace(utf8OfUnits(t), std::regex("<([^>]*?[^>])[ \t]+(/?)>"), "<$1$2>"));
     t = replaceAll(t, u">w:proofErr w:type=\"gramEnd\"/>", u"><w:proofErr w:type=\"gramEnd\"/>");
     t = MarkupRewriting::rewriteElements(t, u"<mc:Choice", u"</mc:Choice>", drop);
     t = markFirst(t, u"<w:hdr", u"</w:hdr>", u"</w:p></w:hdr>", m.header);
