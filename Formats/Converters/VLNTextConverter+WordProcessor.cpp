@@ -5,6 +5,7 @@
 #include "Formats/Converters/VLNTextConverter.hpp"
 
 #include "Formats/Converters/WordPostProcessing.hpp"
+#include "Formats/Extraction/ReadBudget.hpp"
 #include "Formats/Extraction/TextParser.hpp"
 #include "Platform/Foundation/Runtime/DispatchQueue.hpp"
 #include "Platform/Foundation/Services/Bundle.hpp"
@@ -70,8 +71,14 @@ void VLNTextConverter::setContentFromDOC_forVLNDocument(std::optional<ns::String
 
 void VLNTextConverter::setContentFromDOCX_forVLNDocument(std::optional<ns::String> text, const std::shared_ptr<VLNDocument>&) {
     if (!text) return finishWorkerImport(std::nullopt, false);
-    finishWorkerImport(VLNWordPostProcessing::processDOCX(unitsTakenFrom(std::move(*text)), VLNWordMarkers::localized(), pImportCancel_),
-                       false);
+    auto made = VLNWordPostProcessing::processDOCX(unitsTakenFrom(std::move(*text)), VLNWordMarkers::localized(), pImportCancel_);
+    // The extraction charged the text between the tags; the markers and
+    // prefixes made of the tags are charged here, with the whole text.
+    if (made && made->size() > formats::cDocumentTextLimit) {
+        made.reset();
+        pExtractionFailure_ = ns::String(formats::textLimitText());
+    }
+    finishWorkerImport(std::move(made), false);
 }
 
 void VLNTextConverter::finishWorkerImport(std::optional<std::u16string> text, bool isDOC) {

@@ -14,6 +14,10 @@ namespace formats {
 inline constexpr std::size_t cDocumentInflatedBytesLimit = 256u * 1024 * 1024;
 // Characters (UTF-16 units) of text one document may produce.
 inline constexpr std::size_t cDocumentTextLimit = 32u * 1024 * 1024;
+// Characters (UTF-16 units) of markup one document's text may come in (a
+// DOCX's XML, tags and all): a few times the text, as verbose writers make
+// it, and no more, since the passes over the markup hold it a few times over.
+inline constexpr std::size_t cDocumentMarkupLimit = 4 * cDocumentTextLimit;
 
 class ReadBudgetExceeded : public std::runtime_error {
 public:
@@ -23,6 +27,7 @@ public:
 // The one-line reasons, as the commands print them.
 inline std::string inflatedBytesLimitText() { return "the document inflates to more than the limit of 256 MiB"; }
 inline std::string textLimitText() { return "the document's text is longer than the limit of 32 Mi characters"; }
+inline std::string markupLimitText() { return "the document's markup is longer than the limit of 128 Mi characters"; }
 
 // Throws when `used` is past `limit`.
 inline void chargeReadBudget(std::size_t used, std::size_t limit, const std::string& text) {

@@ -70,7 +70,9 @@ std::optional<ns::String> runExtractor(int format, ByteView bytes, const ns::Str
         text.reset();
         if (reason) *reason = "out of memory";
     }
-    if (text && static_cast<std::size_t>(text->length()) > cDocumentTextLimit) {
+    // A DOCX extraction is the package's XML: its text was charged as it was
+    // read, and the text the import makes of it is charged when it is made.
+    if (text && format != cTextFormatDOCX && static_cast<std::size_t>(text->length()) > cDocumentTextLimit) {
         // Whatever the reader: the conversions after it copy the text several times.
         text.reset();
         if (reason) *reason = textLimitText();

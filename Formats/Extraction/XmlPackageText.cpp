@@ -49,13 +49,45 @@ void dropUnitsUtf8Drops(std::u16string& units) {
     units.resize(written);
 }
 
+// The UTF-16 units of the text between the tags of UTF-8 XML (up to its zero
+// terminator), an entity or character reference counted as one: what the
+// text will hold before the import's markers and list prefixes, which are
+// charged when the text is made.
+std::size_t textUnitsOutsideTags(const std::vector<std::uint8_t>& xml) {
+    std::size_t units = 0;
+    const std::size_t size = xml.size();
+    for (std::size_t i = 0; i < size && xml[i] != 0; ++i) {
+        const std::uint8_t c = xml[i];
+        if (c == '<') {
+            while (i + 1 < size && xml[i + 1] != 0 && xml[i + 1] != '>') ++i;
+            ++i;  // past the '>' (or onto the end)
+            continue;
+        }
+        if ((c & 0xC0) == 0x80) continue;  // inside a character counted at its first byte
+        ++units;
+        if (c >= 0xF0) ++units;  // a surrogate pair
+        if (c == '&') {
+            std::size_t end = i + 1;
+            while (end < size && end - i <= 12 &&
+                   ((xml[end] >= 'a' && xml[end] <= 'z') || (xml[end] >= 'A' && xml[end] <= 'Z') ||
+                    (xml[end] >= '0' && xml[end] <= '9') || xml[end] == '#'))
+                ++end;
+            if (end < size && xml[end] == ';' && end > i + 1) i = end;
+        }
+    }
+    return units;
+}
+
 // UTF-8 (up to its zero terminator) through UTF-16 and entity decoding.
 std::optional<std::u16string> decodeJoinedUnits(const std::vector<std::uint8_t>& joined, XmlEntityMapping mapping) {
     auto length = static_cast<std::int64_t>(joined.size());
     std::int64_t unitCount = utf8ToUtf16(joined.data(), length, nullptr);
     if (unitCount <= 0) return std::nullopt;
-    // The markup holds the text: past the text budget, so is the text.
-    chargeReadBudget(static_cast<std::size_t>(unitCount), cDocumentTextLimit, textLimitText());
+    // The text is charged as text: the tags around it are often more than
+    // the text itself, so charging them too would refuse a document of a
+    // third of the limit. The markup has a budget of its own.
+    chargeReadBudget(textUnitsOutsideTags(joined), cDocumentTextLimit, textLimitText());
+    chargeReadBudget(static_cast<std::size_t>(unitCount), cDocumentMarkupLimit, markupLimitText());
     // Written whole before it is read: not cleared first.
     auto units = std::make_unique_for_overwrite<char16_t[]>(static_cast<std::size_t>(unitCount));
     if (utf8ToUtf16(joined.data(), length, units.get()) != unitCount) return std::nullopt;

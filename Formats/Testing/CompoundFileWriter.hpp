@@ -36,7 +36,8 @@ struct ZipEntry {
     std::string bytes;
 };
 // Writes a zip archive (deflated entries) and returns its path.
-std::string writeTemporaryZip(const std::string& name, const std::vector<ZipEntry>& entries);
+// `level` is zlib's (-1 its default; 1 writes large entries fastest).
+std::string writeTemporaryZip(const std::string& name, const std::vector<ZipEntry>& entries, int level = -1);
 
 // A paragraph of a generated Word document; `text` ends with its mark (13).
 struct WordParagraph {

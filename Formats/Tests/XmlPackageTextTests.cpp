@@ -5,12 +5,15 @@
 
 #include "Formats/Extraction/FileBytes.hpp"
 #include "Formats/Extraction/OdtContentText.hpp"
+#include "Formats/Extraction/ReadBudget.hpp"
 #include "Formats/Extraction/ZipPart.hpp"
 #include "Formats/Testing/CompoundFileWriter.hpp"
 
 #include "Platform/Foundation/Values/String.hpp"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace formats {
 namespace {
@@ -91,6 +94,48 @@ TEST(DocxText, UnitsAreTheTextDecoded) {
         if (!text) continue;
         EXPECT_EQ(ns::String::fromUTF8(std::string_view(reinterpret_cast<const char*>(text->data()), text->size())).utf16(), *units);
     }
+}
+
+// The text limit is charged with the text between the tags, an entity as
+// the one character it stands for: markup that is more than the text (as
+// most writers make it) is no reason to refuse a document. (A text past the
+// limit is refused as before: velmora.damaged.docxLongText.)
+TEST(DocxText, TheTextLimitChargesTheTextNotItsTags) {
+    const std::size_t limit = cDocumentTextLimit;
+    // Letters that vary, so that the package stays within the zip's ratio limit.
+    std::uint32_t seed = 7;
+    auto letter = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<char>('a' + (seed >> 16) % 26);
+    };
+    auto document = [&](std::size_t paragraphs, std::size_t letters, const std::string& between) {
+        std::string xml = "<w:document><w:body>";
+        xml.reserve(paragraphs * (100 + letters * (1 + between.size())));
+        for (std::size_t p = 0; p < paragraphs; ++p) {
+            xml += "<w:p><w:pPr><w:pStyle w:val=\"BodyText\" /></w:pPr><w:r><w:t xml:space=\"preserve\">";
+            for (std::size_t i = 0; i < letters; ++i) (xml += letter()) += between;
+            xml += "</w:t></w:r></w:p>";
+        }
+        return xml + "</w:body></w:document>";
+    };
+    // Paragraphs of a letter and an ampersand written as five, again and
+    // again: six bytes for two characters, so that counted with its tags, or
+    // by its bytes, the text would be a fifth past the limit; it is two
+    // fifths of it.
+    const std::size_t paragraphs = limit / 5 / 64;
+    const std::string xml = document(paragraphs, 64, "&amp;");
+    ASSERT_GT(xml.size(), limit);
+    auto entries = docxSkeleton();
+    entries.push_back({"word/document.xml", xml});
+    const std::string path = writeTemporaryZip("entitiesAndTags.docx", entries, 1);
+    const auto bytes = readWholeFile(path);
+    std::remove(path.c_str());
+    ASSERT_TRUE(bytes);
+    std::string failure;
+    const auto units = docxExtractUnits(ByteView(*bytes), &failure);
+    ASSERT_TRUE(units) << failure;
+    // The XML with its entities decoded: the text and the tags.
+    EXPECT_GT(units->size(), paragraphs * 128);
 }
 
 TEST(DocxText, FindsTheFirstTextRunTag) {

@@ -21,7 +21,7 @@ std::string writeTemporaryFile(const std::string& name, const std::vector<std::u
     return path.string();
 }
 
-std::string writeTemporaryZip(const std::string& name, const std::vector<ZipEntry>& entries) {
+std::string writeTemporaryZip(const std::string& name, const std::vector<ZipEntry>& entries, int level) {
     std::string path = writeTemporaryFile(name, {});
     zipFile archive = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
     EXPECT_NE(archive, nullptr);
@@ -29,7 +29,7 @@ std::string writeTemporaryZip(const std::string& name, const std::vector<ZipEntr
     for (const auto& entry : entries) {
         zip_fileinfo info{};
         EXPECT_EQ(zipOpenNewFileInZip64(archive, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                        Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0),
+                                        Z_DEFLATED, level, 0),
                   ZIP_OK);
         zipWriteInFileInZip(archive, entry.bytes.data(), static_cast<unsigned>(entry.bytes.size()));
         zipCloseFileInZip(archive);

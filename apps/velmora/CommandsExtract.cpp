@@ -5,6 +5,7 @@
 #include "apps/velmora/Host.hpp"
 
 #include "Formats/Converters/WordPostProcessing.hpp"
+#include "Formats/Extraction/ReadBudget.hpp"
 #include "Formats/Extraction/TextParser.hpp"
 #include "Platform/Foundation/Text/UTF8.hpp"
 
@@ -35,9 +36,10 @@ struct ExtractOptions {
     bool raw = false;
 };
 
-// Makes DOC and DOCX extractions readable; other formats are readable as they are.
-void makeReadable(formats::TextExtraction& result) {
-    if (result.format != formats::cTextFormatDOC && result.format != formats::cTextFormatDOCX) return;
+// Makes DOC and DOCX extractions readable; other formats are readable as
+// they are. False when the readable text is past the text limit.
+bool makeReadable(formats::TextExtraction& result) {
+    if (result.format != formats::cTextFormatDOC && result.format != formats::cTextFormatDOCX) return true;
     std::atomic<bool> cancel{false};
     const auto markers = VLNWordMarkers::localized();
     // The extracted units go to the passes as they are, without a copy
@@ -48,7 +50,12 @@ void makeReadable(formats::TextExtraction& result) {
     auto text = result.format == formats::cTextFormatDOC
                     ? VLNWordPostProcessing::processDOC(std::move(extracted.mutableUTF16()), markers, cancel)
                     : VLNWordPostProcessing::processDOCX(std::move(extracted.mutableUTF16()), markers, cancel);
-    if (text) result.text = ns::String(std::move(*text));
+    if (!text) return true;
+    // The extraction charged the text between the tags; the markers and
+    // prefixes made of the tags are charged with the whole text.
+    if (text->size() > formats::cDocumentTextLimit) return false;
+    result.text = ns::String(std::move(*text));
+    return true;
 }
 
 // Prints the text as UTF-8 a piece at a time, so that a long text is not
@@ -66,7 +73,7 @@ void registerExtractCommands(CLI::App& app, HostContext& context) {
             formats::TextParser parser;
             formats::TextExtraction result = parser.extractTextOfFile(ns::String(options->file));
             if (result.error) return fail(result.error->localizedDescription().UTF8String());
-            if (!options->raw) makeReadable(result);
+            if (!options->raw && !makeReadable(result)) return fail(formats::textLimitText());
             if (options->json) {
                 nlohmann::json out = {{"format", formatName(result.format)}, {"text", result.text.UTF8String()}};
                 out["warning"] = result.warning ? nlohmann::json(result.warning->UTF8String()) : nlohmann::json();
