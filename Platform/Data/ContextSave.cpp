@@ -47,8 +47,12 @@ std::optional<StoredRow> ManagedObjectContext::rowForSave(const ManagedObject& o
     StoredRow row{object.primaryKey_, std::vector<ns::Id>(object.entity_->properties.size())};
     for (const auto& p : object.entity_->properties) {
         if (!p.hasColumn()) continue;
-        if (p.index < object.undecoded_.size() && object.undecoded_[p.index]) {
-            row.values[p.index] = object.row_.values[p.index];  // never read: stored as it was
+        if ((p.index < object.undecoded_.size() && object.undecoded_[p.index]) ||
+            (p.index < object.unreadable_.size() && object.unreadable_[p.index])) {
+            // Never read, or unreadable and not set since: stored as it was,
+            // so that a save for another change does not turn a damaged value
+            // into none, and the pieces a later repair could read stay.
+            row.values[p.index] = object.row_.values[p.index];
             continue;
         }
         const ns::Id& value = object.values_[p.index];

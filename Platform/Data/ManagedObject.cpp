@@ -111,6 +111,7 @@ void ManagedObject::fireFault() const {
     toManyEdits_.clear();
     toManyLoaded_.assign(entity_->properties.size(), false);
     undecoded_.assign(entity_->properties.size(), false);
+    unreadable_.assign(entity_->properties.size(), false);
     for (const auto& p : entity_->properties) {
         if (p.index >= row_.values.size()) continue;
         // Archived values, and bytes kept in pieces, are read when first used.
@@ -147,6 +148,7 @@ ns::Id ManagedObject::currentValue(const PropertyDescription& p) const {
         ns::Id& raw = row_.values[p.index];
         values_[p.index] = ObjectGraph::decodeStored(context_.lock(), p, raw);
         undecoded_[p.index] = false;
+        if (values_[p.index].isNil() && p.index < unreadable_.size()) unreadable_[p.index] = true;
         // The row remembers the bytes read, so that a save while they are
         // unchanged binds their number instead of writing them again.
         auto reference = raw.objectAs<LargeValueReference>();
@@ -166,6 +168,7 @@ void ManagedObject::storeValue(const PropertyDescription& p, ns::Id value) {
     toManyEdits_.erase(p.index);
     values_[p.index] = std::move(value);
     undecoded_[p.index] = false;
+    if (p.index < unreadable_.size()) unreadable_[p.index] = false;
     if (p.toMany) toManyLoaded_[p.index] = true;
     if (auto context = context_.lock()) context->markUpdated(*this);
 }
@@ -177,6 +180,13 @@ ns::Id ManagedObject::peekValueForKey(const ns::String& key) const {
     if (!rowLoaded_ && context) context->loadRow(*this);
     if (p.toMany) return context ? ns::Id(context->computeToMany(*this, p)) : ns::Id(ns::Array());
     return p.index < row_.values.size() ? ObjectGraph::decodeStored(context, p, row_.values[p.index]) : ns::Id();
+}
+
+bool ManagedObject::isStoredValueUnreadableForKey(const ns::String& key) const {
+    const PropertyDescription& p = property(key);
+    fireFault();
+    currentValue(p);
+    return p.index < unreadable_.size() && unreadable_[p.index];
 }
 
 ns::Id ManagedObject::valueForKey(const ns::String& key) const {

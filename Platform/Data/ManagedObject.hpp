@@ -60,6 +60,11 @@ public:
 
     // The value without firing the fault: what predicates and sorts read.
     ns::Id peekValueForKey(const ns::String& key) const;
+    // Whether the stored value of the key could not be read: its row holds
+    // one, but its bytes kept in pieces are gone or unreadable, or its
+    // archive gives no object; the key then reads as nil. False once the key
+    // is set again. Fires the fault and reads the value.
+    bool isStoredValueUnreadableForKey(const ns::String& key) const;
 
     // --- typed accessors for entity classes
     std::optional<ns::Integer> integerForKey(const ns::String& key) const;
@@ -124,6 +129,8 @@ private:
     // every object the row holds, and an attribute never read is saved back
     // as the bytes it was read from.
     mutable std::vector<bool> undecoded_;
+    // Values of the row that were there but read as nil (see isStoredValueUnreadableForKey).
+    mutable std::vector<bool> unreadable_;
     bool inserted_ = false;
     bool updated_ = false;
     bool deleted_ = false;

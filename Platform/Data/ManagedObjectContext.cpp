@@ -57,6 +57,7 @@ ManagedObjectPtr ManagedObjectContext::insertNewObject(const EntityDescription& 
     object->values_.assign(entity.properties.size(), ns::Id());
     object->toManyLoaded_.assign(entity.properties.size(), false);
     object->undecoded_.assign(entity.properties.size(), false);
+    object->unreadable_.assign(entity.properties.size(), false);
     for (const auto& p : entity.properties) {
         if (!p.isRelationship) object->values_[p.index] = p.defaultValue;
         else if (p.toMany) {
@@ -206,6 +207,7 @@ void ManagedObjectContext::detach(ManagedObject& object) {
     object.toManyEdits_.clear();
     object.toManyLoaded_.clear();
     object.undecoded_.clear();
+    object.unreadable_.clear();
     object.row_.values.clear();
     object.fault_ = true;
     object.rowLoaded_ = true;

@@ -85,6 +85,7 @@ void VLNRootViewController::pageViewController_didFinishAnimating_previousViewCo
     scheduleInvalidStateDetectingTimerAfterDelay(cWatchdogArmingDelay);
     // A fatal signal from now on writes this page's text, or nothing for a preview.
     refreshCrashSnapshot();
+    alertIfShownDocumentIsUnreadable();
 }
 
 void VLNRootViewController::updatePageControl() {

@@ -390,6 +390,15 @@ public:
     // after the last call.
     void refreshCrashSnapshot();
     void scheduleCrashSnapshotRefresh();
+    // A page whose stored text cannot be read (the store lost the pieces its
+    // content object was kept in) says so once per run, naming the damage,
+    // and offers the backup copy, which holds the text as last saved
+    // (VLNRootViewController+Damaged.cpp).
+    void alertIfShownDocumentIsUnreadable();
+    // The document's text read again from its backup copy, through the
+    // import as opening a file reads it, and its page shown with it.
+    void restoreDocumentFromBackupCopy(const VLNDocumentPtr& document);
+    std::vector<std::weak_ptr<VLNDocument>> pUnreadableDocumentsAlerted;
     void notifyVelmoraDidChange() override;
 
 private:

@@ -224,6 +224,50 @@ TEST_F(LargeValues, AnObjectSavedAfterAnotherSaveReplacedItsValueLosesNeither) {
     }
 }
 
+// A store that lost a value's pieces (a damaged or partly copied file): the
+// value reads as nil and says it could not be read, and a save for another
+// change keeps the row's reference as it was instead of making it none;
+// setting the value stores it anew.
+TEST_F(LargeValues, AValueWhosePiecesAreGoneReadsAsUnreadableAndAnotherChangeKeepsIt) {
+    ASSERT_FALSE(open(libraryModel()));
+    auto book = insert("Book");
+    book->setValue_forKey(bytes(500, 1), "pContents");
+    book->setValue_forKey(ns::Id(ns::Error::errorWithDomain_code_message("VLNTest", 7, ns::String(std::string(300, 'e')))), "pLastError");
+    book->setValue_forKey("kept", "pName");
+    ASSERT_TRUE(save());
+    const std::string contentsNumber = ask("SELECT pContents FROM Book"), errorNumber = ask("SELECT pLastError FROM Book");
+    {
+        std::string message;
+        auto database = cd::SQLiteDatabase::openExisting(path(), false, &message);
+        ASSERT_TRUE(database) << message;
+        ASSERT_TRUE(database->executeScript("DELETE FROM Z_LARGEVALUE", nullptr, &message)) << message;
+    }
+    auto damaged = reopenedBook();
+    ASSERT_TRUE(damaged);
+    EXPECT_FALSE(damaged->isStoredValueUnreadableForKey("pName"));
+    for (const char* key : {"pContents", "pLastError"}) {
+        SCOPED_TRACE(key);
+        EXPECT_TRUE(damaged->valueForKey(key).isNil());
+        EXPECT_TRUE(damaged->isStoredValueUnreadableForKey(key));
+    }
+    damaged->setValue_forKey("renamed", "pName");
+    ASSERT_TRUE(save());
+    EXPECT_EQ(ask("SELECT pContents FROM Book"), contentsNumber);
+    EXPECT_EQ(ask("SELECT pLastError FROM Book"), errorNumber);
+
+    auto again = reopenedBook();
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->isStoredValueUnreadableForKey("pContents"));
+    again->setValue_forKey(bytes(400, 3), "pContents");
+    EXPECT_FALSE(again->isStoredValueUnreadableForKey("pContents"));
+    ASSERT_TRUE(save());
+    auto repaired = reopenedBook();
+    ASSERT_TRUE(repaired);
+    EXPECT_EQ(repaired->dataForKey("pContents"), bytes(400, 3));
+    EXPECT_FALSE(repaired->isStoredValueUnreadableForKey("pContents"));
+    EXPECT_EQ(repaired->stringForKey("pName"), std::optional<ns::String>(u"renamed"));
+}
+
 TEST_F(LargeValues, AMigrationThatDropsAColumnDropsItsPieces) {
     ASSERT_FALSE(open(libraryModel()));
     auto book = insert("Book");

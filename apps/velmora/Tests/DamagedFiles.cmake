@@ -31,3 +31,9 @@ add_test(NAME velmora.damaged.docxBlankClosedTagsConvert
 # (The text file starts with a byte-order mark.)
 set_tests_properties(velmora.damaged.docxBlankClosedTagsExtract PROPERTIES PASS_REGULAR_EXPRESSION "^${damaged_blank_closed_text}")
 set_tests_properties(velmora.damaged.docxBlankClosedTagsConvert PROPERTIES PASS_REGULAR_EXPRESSION "${damaged_blank_closed_text}")
+
+# A store that lost the pieces of a page's large text: the page says so and
+# offers the backup copy, which brings the text back.
+add_test(NAME velmora.damaged.storeLostPieces
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/damaged-store.sh $<TARGET_FILE:velmora> ${damaged_work}/store-lost-pieces)
+set_tests_properties(velmora.damaged.storeLostPieces PROPERTIES PASS_REGULAR_EXPRESSION "damaged store passed" TIMEOUT 600)
