@@ -10,3 +10,9 @@ add_test(NAME velmora.limits.downloads
           $<TARGET_FILE:velmora> ${CMAKE_CURRENT_BINARY_DIR}/limits-downloads-home /dev/null)
 set_tests_properties(velmora.limits.downloads PROPERTIES PASS_REGULAR_EXPRESSION "download limits session passed"
                      SKIP_RETURN_CODE 77 TIMEOUT 300 ENVIRONMENT "VELMORA_LOG=0")
+
+# `text replace` refuses a result past 64 MB by the size it would write, the
+# replacement in each hit's letter case (which may be longer) counted.
+add_test(NAME velmora.limits.replaceResult
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/replace-limit-session.sh $<TARGET_FILE:velmora> ${CMAKE_CURRENT_BINARY_DIR}/limits-replace-home)
+set_tests_properties(velmora.limits.replaceResult PROPERTIES PASS_REGULAR_EXPRESSION "replace limit session passed" ENVIRONMENT "VELMORA_LOG=0")
