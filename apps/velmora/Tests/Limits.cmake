@@ -16,3 +16,9 @@ set_tests_properties(velmora.limits.downloads PROPERTIES PASS_REGULAR_EXPRESSION
 add_test(NAME velmora.limits.replaceResult
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/replace-limit-session.sh $<TARGET_FILE:velmora> ${CMAKE_CURRENT_BINARY_DIR}/limits-replace-home)
 set_tests_properties(velmora.limits.replaceResult PROPERTIES PASS_REGULAR_EXPRESSION "replace limit session passed" ENVIRONMENT "VELMORA_LOG=0")
+
+# A refused handing over leaves nothing in Documents or its Inbox: a file
+# larger than the app opens, a package whose TXT.rtf is a link.
+add_test(NAME velmora.limits.inboxRefusals
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/inbox-refusals.sh $<TARGET_FILE:velmora> ${CMAKE_CURRENT_BINARY_DIR}/limits-inbox-home)
+set_tests_properties(velmora.limits.inboxRefusals PROPERTIES PASS_REGULAR_EXPRESSION "inbox refusals passed" ENVIRONMENT "VELMORA_LOG=0")
