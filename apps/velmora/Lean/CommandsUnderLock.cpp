@@ -27,6 +27,9 @@ const std::vector<CommandUnderLock>& commandsUnderLock() {
          "the share extension, a process of its own: it queues shared text for the app and lists only the queue's dates and sizes"},
         {"storage", LockStance::Outside, "the file manager's view of Documents, which the system shows outside the app"},
         {"icloud", LockStance::Outside, "the system's cloud account"},
+        {"keychain ls", LockStance::Outside,
+         "the keychain's items as the system lists them, never a secret, so a damaged keychain can be told; adding and "
+         "removing items (the PIN's among them) stand for the app"},
         {"net", LockStance::Outside, "the platform's URL session: transfers only the address and the file named"},
         {"convert", LockStance::Outside, cTool},
         {"text", LockStance::Outside, cTool},

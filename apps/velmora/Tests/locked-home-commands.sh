@@ -148,7 +148,7 @@ done <<COMMANDS
 1|print-options
 1|settings list
 1|settings set VLN_Settings_Pass_Security 0
-1|keychain ls
+0|keychain ls
 1|keychain rm org.velmora.pindle.applock
 COMMANDS
 
