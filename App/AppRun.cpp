@@ -15,6 +15,7 @@
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Services/FileLock.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
+#include "Platform/Foundation/Services/MissingTexts.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/UI/AlertController.hpp"
 #include "Platform/UI/AlertView.hpp"
@@ -162,11 +163,11 @@ std::vector<std::string> alertsOnScreen() {
         if (auto alert = std::dynamic_pointer_cast<ui::AlertView>(shown)) {
             std::string line = alert->title().value_or(ns::String()).UTF8String();
             if (auto message = alert->message()) line += ": " + message->UTF8String();
-            lines.push_back(line);
+            lines.push_back(ns::noteKeysShownIn(line));
         } else if (auto controller = std::dynamic_pointer_cast<ui::AlertController>(shown)) {
             std::string line = controller->title().UTF8String();
             if (auto message = controller->message()) line += ": " + message->UTF8String();
-            lines.push_back(line);
+            lines.push_back(ns::noteKeysShownIn(line));
         }
     }
     return lines;

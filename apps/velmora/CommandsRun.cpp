@@ -13,6 +13,7 @@
 #include "apps/velmora/AppCommand.hpp"
 #include "apps/velmora/DeviceOption.hpp"
 #include "apps/velmora/Host.hpp"
+#include "apps/velmora/ShownText.hpp"
 #include "apps/velmora/StepFiles.hpp"
 #include "apps/velmora/ToolbarSteps.hpp"
 
@@ -104,7 +105,7 @@ void registerAppVerbs() {
                                                  std::cout << std::flush;
                                                  return std::nullopt;
                                              }
-                                             std::cout << session.driver().dumpHierarchy();
+                                             std::cout << ns::noteKeysShownIn(session.driver().dumpHierarchy());
                                              for (const auto& alert : alertsOnScreen()) std::cout << "alert: " << alert << "\n";
                                              std::cout << std::flush;
                                              return std::nullopt;
@@ -244,9 +245,9 @@ void registerRunCommands(CLI::App& app, HostContext& context) {
             // Before the app starts: the root lays itself out and chooses popovers by the device.
             if (auto profile = deviceProfileNamed(options.device)) ui::Device::setProfile(*profile);
             VLNTextViewSteps::registerStepVerbs();
-            VLNAccessorySteps::registerStepVerbs([](const std::string& text) { std::cout << text << "\n" << std::flush; });
-            VLNPredictionMenuSteps::registerStepVerbs([](const std::string& text) { std::cout << text << "\n" << std::flush; });
-            AppSteps::registerStepVerbs([](const std::string& text) { std::cout << text << "\n" << std::flush; });
+            VLNAccessorySteps::registerStepVerbs(printShown);
+            VLNPredictionMenuSteps::registerStepVerbs(printShown);
+            AppSteps::registerStepVerbs(printShown);
             registerAppVerbs();
             svc::testing::registerActivitySheetStepVerbs();
             registerToolbarStepVerbs([] { return gApp ? gApp->root : nullptr; });
