@@ -26,7 +26,7 @@ stillOpen() {
 }
 
 # The digits go in while the sheet is up, early and late in its second.
-for wait in 1 1.3; do
+for wait in 0.8 1 1.2 1.5; do
     stillOpen "wait $wait\ntap 4\ntap 8\ntap 2\ntap 6\n"
 done
 # The sheet answered by the run: it shows while up, and a match unlocks.
