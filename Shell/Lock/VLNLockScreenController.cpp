@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -384,10 +385,7 @@ void VLNLockScreenController::unlockApp() {
     // ignored. pBiometricInProgress stays at the prompt's mark, so the
     // activation its going causes is swallowed rather than taken for a
     // return to the app, which would lock again.
-    if (auto prompt = std::move(pBiometricContext_)) {
-        pBiometricContext_ = nullptr;
-        prompt->invalidate();
-    }
+    if (auto prompt = std::exchange(pBiometricContext_, nullptr)) prompt->invalidate();
     // The screen stays the lock until its dismissal ends; meanwhile no
     // biometric prompt starts for it (its system sheet would take the app
     // away in the middle of the unlock).
