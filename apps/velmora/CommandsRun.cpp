@@ -5,8 +5,9 @@
 // redirect a sign-in page sends the browser to). "#" starts a comment. A failing step prints "velmora: SCRIPT:LINE: message" and ends the
 // run orderly (the store is saved), exit 1; so does a step that throws. While
 // the app lock's screen is up only the lock screen can be tapped (its digits,
-// delete, cancel), "screen" shows the lock alone, and "wait" and "quit" work;
-// every other step fails naming the lock. With a terminal on stdin and no
+// delete, cancel), "screen" shows the lock alone, and "wait", "biometric"
+// (the answer to the lock's biometric sheet) and "quit" work; every other
+// step fails naming the lock. With a terminal on stdin and no
 // script the session is interactive: a "velmora> " prompt, and errors do not
 // end it. --device plays a phone (the default), a tablet or the phone edition
 // on a tablet for the whole run.
@@ -31,6 +32,7 @@
 #include "Platform/UI/Application.hpp"
 #include "Platform/UI/Device.hpp"
 #include "Platform/UI/Driver.hpp"
+#include "Platform/UI/LocalAuthentication.hpp"
 #include "Platform/UI/StepScript.hpp"
 #include "Platform/UI/View.hpp"
 #include "Shell/Lock/VLNLockScreenController.hpp"
@@ -102,6 +104,7 @@ void registerAppVerbs() {
                                                  // Nothing behind the lock is shown.
                                                  std::cout << "locked\n";
                                                  if (!screen->message().isEmpty()) std::cout << "lock: " << screen->message().UTF8String() << "\n";
+                                                 if (ui::LocalAuthentication::isSheetUp()) std::cout << "lock: biometric sheet up\n";
                                                  std::cout << std::flush;
                                                  return std::nullopt;
                                              }
@@ -134,12 +137,12 @@ void registerAppVerbs() {
 
 // While a lock screen is up, the steps that cannot reach behind it: taps on
 // the lock screen's own buttons, "screen" (which shows the lock alone),
-// "wait" and "quit". Anything else fails naming the lock.
+// "wait", "biometric" and "quit". Anything else fails naming the lock.
 Answer refusedByLock(StepSession& session, const ui::testing::Step& step) {
     auto screen = VLNLockScreenController::getInstance()->pLockScreenController();
     if (!screen) return std::nullopt;
     const ns::String refusal = u"the app is locked: enter the PIN on the lock screen first (tap its digits)";
-    if (step.verb == u"wait" || step.verb == u"quit" || step.verb == u"screen") return std::nullopt;
+    if (step.verb == u"wait" || step.verb == u"quit" || step.verb == u"screen" || step.verb == u"biometric") return std::nullopt;
     if (step.verb != u"tap") return refusal;
     auto view = session.driver().findViewByAccessibilityIdentifier(step.argument);
     if (!view) view = session.driver().findViewByAccessibilityLabel(step.argument);
