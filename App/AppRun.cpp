@@ -120,8 +120,19 @@ std::optional<std::string> runAppSession(const std::string& credentialsPath, con
         auto& tasks = ui::BackgroundTasks::shared();
         if (!loop.runUntil([&] { return tasks.runningCount() == 0; }, cBackgroundGrace)) tasks.expireAll();
     }
-    if (auto context = app.delegate->managedObjectContext()) NSManagedObjectContext_NYXAdditions::save(context);
+    if (auto context = app.delegate->managedObjectContext()) {
+        ns::ErrorPtr error;
+        // What the store refused to the end is lost with the run: never an ending that looks like success.
+        if (!NSManagedObjectContext_NYXAdditions::save(context, &error) && context->hasChanges() && !refusal)
+            return unsavedRunMessage(error);
+    }
     return refusal;
+}
+
+std::string unsavedRunMessage(const ns::ErrorPtr& error) {
+    return "the changes of this run could not be saved (" +
+           (error ? error->localizedDescription().UTF8String() : std::string("unknown error")) +
+           "): the document store keeps what its last successful save wrote";
 }
 
 std::optional<std::string> refusalWhileLockIsDue() {
