@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include <sys/statvfs.h>
-
 namespace DXDownloadLimit {
 
 namespace {
@@ -32,9 +30,11 @@ std::optional<std::int64_t> freeBytesAt(const ns::String& folder) {
     std::error_code ignored;
     // The download folder may not exist yet: its file system is its parent's.
     while (!path.empty() && !std::filesystem::exists(path, ignored) && path != path.parent_path()) path = path.parent_path();
-    struct statvfs info {};
-    if (path.empty() || ::statvfs(path.c_str(), &info) != 0) return std::nullopt;
-    return static_cast<std::int64_t>(info.f_bavail) * static_cast<std::int64_t>(info.f_frsize);
+    if (path.empty()) return std::nullopt;
+    std::error_code error;
+    const auto space = std::filesystem::space(path, error);
+    if (error) return std::nullopt;
+    return static_cast<std::int64_t>(space.available);
 }
 
 DXDownloadAllowance allowanceFor(std::int64_t limit, std::optional<std::int64_t> freeBytes) {
