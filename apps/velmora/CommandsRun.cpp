@@ -22,13 +22,16 @@
 
 #include "Accessory/Bar/VLNAccessorySteps.hpp"
 #include "Dictionary/Prediction/VLNPredictionMenuSteps.hpp"
+#include "Editor/Pages/VLNScrollbarSteps.hpp"
 #include "Editor/Pages/VLNTextDocumentViewController.hpp"
+#include "Editor/Pages/VLNWebKitDocumentViewController.hpp"
 #include "Editor/TextView/VLNTextView.hpp"
 #include "Editor/TextView/VLNTextViewSteps.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Services/URL.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
 #include "Platform/Services/Controllers/ActivitySheetSteps.hpp"
+#include "Platform/Services/Controllers/ComposerSteps.hpp"
 #include "Platform/UI/Application.hpp"
 #include "Platform/UI/Device.hpp"
 #include "Platform/UI/Driver.hpp"
@@ -253,6 +256,10 @@ void registerRunCommands(CLI::App& app, HostContext& context) {
             AppSteps::registerStepVerbs(printShown);
             registerAppVerbs();
             svc::testing::registerActivitySheetStepVerbs();
+            svc::testing::registerComposerStepVerbs([](const std::string& text) { std::cout << text << "\n" << std::flush; });
+            VLNScrollbarSteps::registerStepVerbs(
+                [] { return gApp ? std::dynamic_pointer_cast<VLNWebKitDocumentViewController>(gApp->root->pCurrentDocumentViewController()) : nullptr; },
+                [](const std::string& text) { std::cout << text << "\n" << std::flush; });
             registerToolbarStepVerbs([] { return gApp ? gApp->root : nullptr; });
             AppRunManner manner;
             manner.caFile = options.caFile;
