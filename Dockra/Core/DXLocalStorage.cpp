@@ -337,8 +337,8 @@ void DXLocalStorageRequest::removeItem(const std::optional<ns::String>& relative
     if (!held) return finishWithOutput_andError_andCompletion({}, error, std::move(completion));
     // A folder goes with everything in it, each folder below opened the same way.
     if (!held->folder.removeItem(held->name, &error)) {
-        return finishWithOutput_andError_andCompletion({}, validateError_withNewErrorMessage(heldPathError(error, *checked, ns::FileAccess::Writing), failure),
-                                                       std::move(completion));
+        error = heldPathError(error, *checked, ns::FileAccess::Writing);  // a folder below swapped for a link says so
+        return finishWithOutput_andError_andCompletion({}, validateError_withNewErrorMessage(error, failure), std::move(completion));
     }
     finishWithOutput_andError_andCompletion({}, nullptr, std::move(completion));
 }
@@ -361,16 +361,19 @@ void DXLocalStorageRequest::transferFile(const DXFilePtr& file, const DXFolderPt
     auto from = source && target ? holdItem(*source, &error) : std::nullopt;
     auto into = from ? holdItem(*target, &error) : std::nullopt;
     if (!into) return finishWithOutput_andError_andCompletion({}, error, std::move(completion));
-    if (into->folder.itemExists(into->name)) {
-        error = moving ? NSError_Additions::dockraErrorWithCode_andMessageFormat(
-                             DXErrorCodeMoveDestinationExists, "Failed to move file - the destination file already exists")
-                       : NSError_Additions::dockraErrorWithCode_andMessageFormat(
-                             DXErrorCodeCopyDestinationExists, "Failed to copy file - the destination file already exists");
-        return finishWithOutput_andError_andCompletion({}, error, std::move(completion));
-    }
-    // Between the two held folders, never onto an existing name.
+    auto destinationExists = [moving] {
+        return moving ? NSError_Additions::dockraErrorWithCode_andMessageFormat(
+                            DXErrorCodeMoveDestinationExists, "Failed to move file - the destination file already exists")
+                      : NSError_Additions::dockraErrorWithCode_andMessageFormat(
+                            DXErrorCodeCopyDestinationExists, "Failed to copy file - the destination file already exists");
+    };
+    if (into->folder.itemExists(into->name)) return finishWithOutput_andError_andCompletion({}, destinationExists(), std::move(completion));
+    // Between the two held folders, never onto an existing name (one made
+    // since the look above is refused by the move or copy itself).
     const bool done = moving ? from->folder.moveItem(from->name, into->folder, into->name, &error)
                              : from->folder.copyItem(from->name, into->folder, into->name, &error);
+    if (!done && ns::FolderHandle::errorNumberOf(error) == EEXIST && into->folder.itemExists(into->name))
+        return finishWithOutput_andError_andCompletion({}, destinationExists(), std::move(completion));
     if (!done) return finishWithOutput_andError_andCompletion({}, validateError_withNewErrorMessage(error, failure), std::move(completion));
     auto attributes = into->folder.attributesOfItem(into->name, &error);
     if (!attributes) {
