@@ -38,7 +38,8 @@ TEST_F(RootSavingTest, FinishingEditingACleanDocumentAsksNothingButResumesSwipin
 // What the end of editing does for each status the check finds. Editing
 // that ends within seconds of the last check trusts it and asks the storage
 // nothing; a change by another program in those seconds still reaches the
-// same questions, because the storage refuses to write over it.
+// same questions, because the storage refuses to write over it, while a file
+// removed in those seconds is made again by the upload with the user's text.
 TEST_F(RootSavingTest, FinishingEditingActsOnTheStatusTheCheckFinds) {
     struct Case {
         const char* name;
@@ -64,8 +65,8 @@ TEST_F(RootSavingTest, FinishingEditingActsOnTheStatusTheCheckFinds) {
          VLNRemoteDocumentStatusDeleted, true, "", "Document error;", "<missing>"},
         {"saved by another program right after the check", true, saveElsewhere, VLNRemoteDocumentStatusModified, true,
          "File changed elsewhere", "", "their version\n"},
-        {"removed right after the check", true, [file] { std::filesystem::remove(file); }, VLNRemoteDocumentStatusDeleted, true, "",
-         "Document error;", "<missing>"},
+        {"removed right after the check: the upload makes it again", true, [file] { std::filesystem::remove(file); },
+         VLNRemoteDocumentStatusNotModified, false, "", "", "\xEF\xBB\xBFone\ntwo"},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
