@@ -15,6 +15,7 @@
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Services/FileLock.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
+#include "Platform/Foundation/Services/MissingTexts.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/UI/AlertController.hpp"
 #include "Platform/UI/AlertView.hpp"
@@ -119,8 +120,19 @@ std::optional<std::string> runAppSession(const std::string& credentialsPath, con
         auto& tasks = ui::BackgroundTasks::shared();
         if (!loop.runUntil([&] { return tasks.runningCount() == 0; }, cBackgroundGrace)) tasks.expireAll();
     }
-    if (auto context = app.delegate->managedObjectContext()) NSManagedObjectContext_NYXAdditions::save(context);
+    if (auto context = app.delegate->managedObjectContext()) {
+        ns::ErrorPtr error;
+        // What the store refused to the end is lost with the run: never an ending that looks like success.
+        if (!NSManagedObjectContext_NYXAdditions::save(context, &error) && context->hasChanges() && !refusal)
+            return unsavedRunMessage(error);
+    }
     return refusal;
+}
+
+std::string unsavedRunMessage(const ns::ErrorPtr& error) {
+    return "the changes of this run could not be saved (" +
+           (error ? error->localizedDescription().UTF8String() : std::string("unknown error")) +
+           "): the document store keeps what its last successful save wrote";
 }
 
 std::optional<std::string> refusalWhileLockIsDue() {
@@ -162,11 +174,11 @@ std::vector<std::string> alertsOnScreen() {
         if (auto alert = std::dynamic_pointer_cast<ui::AlertView>(shown)) {
             std::string line = alert->title().value_or(ns::String()).UTF8String();
             if (auto message = alert->message()) line += ": " + message->UTF8String();
-            lines.push_back(line);
+            lines.push_back(ns::noteKeysShownIn(line));
         } else if (auto controller = std::dynamic_pointer_cast<ui::AlertController>(shown)) {
             std::string line = controller->title().UTF8String();
             if (auto message = controller->message()) line += ": " + message->UTF8String();
-            lines.push_back(line);
+            lines.push_back(ns::noteKeysShownIn(line));
         }
     }
     return lines;

@@ -68,10 +68,14 @@ std::optional<std::string> refusalWhileLockIsDue();
 
 // Runs the command inside one app run and leaves its status in `status`;
 // nil, else the one-line reason the run could not start (the home is held
-// by another run and the manner refuses a busy home, the credentials file is refused, the store cannot be opened)
-// or the command was refused (the app is locked and the manner refuses that).
+// by another run and the manner refuses a busy home, the credentials file is refused, the store cannot be opened),
+// the command was refused (the app is locked and the manner refuses that),
+// or the store refused the run's last save (its changes are lost).
 std::optional<std::string> runAppSession(const std::string& credentialsPath, const std::function<int(AppSession&)>& command,
                                          int& status, AppRunManner manner = {});
+
+// The one line of a run whose changes the document store refused to the end.
+std::string unsavedRunMessage(const ns::ErrorPtr& error);
 
 // The page and its document as `open` and `launch` print them.
 struct PageReport {

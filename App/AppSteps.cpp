@@ -36,8 +36,9 @@ std::optional<double> textSize(const ns::String& argument) {
 const ns::String kParagraphSubject = u"paragraph";
 
 // The paragraph style at the caret of the session's text view (the typing
-// style's in an empty text) as one JSON text.
-std::optional<std::string> paragraphJSON(const ui::TextView& view) {
+// style's in an empty text) as one JSON text; a paragraph without a style of
+// its own is laid out with the default one, so that one is shown.
+std::string paragraphJSON(const ui::TextView& view) {
     const auto& text = view.attributedText();
     ns::Id style;
     if (text.length() > 0) {
@@ -46,8 +47,8 @@ std::optional<std::string> paragraphJSON(const ui::TextView& view) {
     } else {
         style = view.typingAttributes().objectForKey(ns::ParagraphStyleAttributeName);
     }
-    auto paragraph = style.objectAs<const ui::ParagraphStyle>();
-    if (!paragraph) return std::nullopt;
+    std::shared_ptr<const ui::ParagraphStyle> paragraph = style.objectAs<const ui::ParagraphStyle>();
+    if (!paragraph) paragraph = ui::ParagraphStyle::defaultParagraphStyle();
     std::ostringstream out;
     out << "{\"first_line_indent\": " << paragraph->firstLineHeadIndent() << ", \"head_indent\": " << paragraph->headIndent()
         << ", \"default_tab_interval\": " << paragraph->defaultTabInterval() << ", \"tab_stops\": [";
@@ -82,9 +83,7 @@ const std::vector<std::pair<ns::String, DumpSubject>>& dumpSubjects() {
          [](ui::testing::StepSession& session, const std::function<void(const std::string&)>& print) -> Answer {
              auto view = session.textView();
              if (!view) return ns::String(u"no text view is shown");
-             auto json = paragraphJSON(*view);
-             if (!json) return ns::String(u"the text at the caret has no paragraph style");
-             if (print) print(*json);
+             if (print) print(paragraphJSON(*view));
              return std::nullopt;
          }},
         {u"sounds",

@@ -2,15 +2,19 @@
 
 #include "Accessory/Panels/VLNAccessoryChildViewController.hpp"
 #include "Accessory/Panels/VLNAccessoryCursorViewController.hpp"
+#include "Accessory/Panels/VLNAccessoryMoreViewController.hpp"
 #include "Accessory/Panels/VLNAccessoryStyleViewController.hpp"
 #include "Editor/TextView/VLNTextView.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
+#include "Platform/UI/Button.hpp"
 #include "Platform/UI/ValueControls.hpp"
 
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 namespace VLNAccessoryPanelSteps {
 
@@ -119,6 +123,15 @@ std::string panelJSON(VLNAccessoryChildViewController& panel, const VLNTextView*
         out += "  \"slider\": null,\n";
     out += "  \"roi\": " + range(panel.pROI) + ",\n";
     out += "  \"selection\": " + (view ? range(view->selectedRange()) : std::string("null"));
+    if (dynamic_cast<const VLNAccessoryMoreViewController*>(&panel)) {
+        // The More panel is the phone's only way to its three panels: its
+        // buttons are shown with the titles a user reads.
+        nlohmann::ordered_json buttons = nlohmann::ordered_json::array();
+        for (const auto& child : panel.view()->subviews())
+            if (auto button = std::dynamic_pointer_cast<ui::Button>(child))
+                buttons.push_back({{"tag", button->tag()}, {"title", button->titleForState(ui::ControlStateNormal).value_or(ns::String()).UTF8String()}});
+        out += ",\n  \"buttons\": " + buttons.dump();
+    }
     if (auto* style = dynamic_cast<const VLNAccessoryStyleViewController*>(&panel)) {
         out += ",\n  \"heading_level\": " + std::to_string(style->pHeadlineStyle) + ",\n";
         out += "  \"marker\": " + std::to_string(style->pMarkerColorIndex) + ",\n";

@@ -4,6 +4,7 @@
 #include "Accessory/Panels/VLNAccessoryMovingPanelNibs.hpp"
 #include "Accessory/Panels/VLNAccessoryPlaceholderViewController.hpp"
 
+#include "Platform/Foundation/Services/Bundle.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
 #include "Platform/UI/Button.hpp"
 #include "Platform/UI/Storyboard.hpp"
@@ -33,7 +34,9 @@ std::shared_ptr<ui::View> moreView(const ns::ObjectPtr& owner) {
     };
     double x = 0;
     for (const auto& [tag, title] : buttons) {
-        auto made = panelButton(tag, x, ns::String(title));
+        // An interface file's titles are localized when it loads: the keys
+        // are looked up here, never shown as they are.
+        auto made = panelButton(tag, x, ns::Bundle::mainBundle()->localizedStringForKey_value_table(ns::String(title), std::nullopt, std::nullopt));
         x += cButtonSize;
         std::weak_ptr<VLNAccessoryMoreViewController> weak = panel;
         made->addHandler_forControlEvents(

@@ -6,12 +6,26 @@
 
 namespace VLNAccessoryReplaceAll {
 
-ns::String keepingCapitalization(const ns::String& word, const ns::String& replacement, const ns::Locale& locale) {
-    if (word.length() == 0 || replacement.length() == 0) return replacement;
-    if (word == word.lowercaseStringWithLocale(&locale)) return replacement.lowercaseStringWithLocale(&locale);
-    if (word == word.uppercaseStringWithLocale(&locale)) return replacement.uppercaseStringWithLocale(&locale);
-    if (word == word.capitalizedStringWithLocale(&locale)) return replacement.capitalizedStringWithLocale(&locale);
+CaseForm caseFormOfWord(const ns::String& word, const ns::String& replacement, const ns::Locale& locale) {
+    if (word.length() == 0 || replacement.length() == 0) return CaseForm::AsItIs;
+    if (word == word.lowercaseStringWithLocale(&locale)) return CaseForm::Lower;
+    if (word == word.uppercaseStringWithLocale(&locale)) return CaseForm::Upper;
+    if (word == word.capitalizedStringWithLocale(&locale)) return CaseForm::Capitalized;
+    return CaseForm::AsItIs;
+}
+
+ns::String replacementInForm(const ns::String& replacement, CaseForm form, const ns::Locale& locale) {
+    switch (form) {
+    case CaseForm::Lower: return replacement.lowercaseStringWithLocale(&locale);
+    case CaseForm::Upper: return replacement.uppercaseStringWithLocale(&locale);
+    case CaseForm::Capitalized: return replacement.capitalizedStringWithLocale(&locale);
+    case CaseForm::AsItIs: break;
+    }
     return replacement;
+}
+
+ns::String keepingCapitalization(const ns::String& word, const ns::String& replacement, const ns::Locale& locale) {
+    return replacementInForm(replacement, caseFormOfWord(word, replacement, locale), locale);
 }
 
 namespace {

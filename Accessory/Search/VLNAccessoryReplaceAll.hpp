@@ -21,6 +21,14 @@ namespace VLNAccessoryReplaceAll {
 // the replacement as it is.
 ns::String keepingCapitalization(const ns::String& word, const ns::String& replacement, const ns::Locale& locale);
 
+// The forms keepingCapitalization gives the replacement, and which one a
+// word takes: the case of a hit picks one of four, so the size of every
+// replacement is known before any is made (a letter's upper or lower case
+// may be longer than the letter: "ΐ" upper-cased is three characters).
+enum class CaseForm { AsItIs, Lower, Upper, Capitalized };
+CaseForm caseFormOfWord(const ns::String& word, const ns::String& replacement, const ns::Locale& locale);
+ns::String replacementInForm(const ns::String& replacement, CaseForm form, const ns::Locale& locale);
+
 // What replaces which part of the text: pieces of the old text (by range)
 // and new strings, in order.
 struct Piece {

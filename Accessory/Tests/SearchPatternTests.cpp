@@ -157,4 +157,19 @@ TEST(ReplaceAll, KeepsTheCaseOfEachHit) {
     const ns::String text(u"Cat cat CAT");
     auto plan = VLNAccessoryReplaceAll::plan(text, hitsOf(u"cat", text), u"dog", &english);
     EXPECT_EQ(VLNAccessoryReplaceAll::buildString(plan, text), ns::String(u"Dog dog DOG"));
+    // The hit's case picks the form, known before any replacement is made; a
+    // form may be longer than the replacement (U+0390 upper-cased is three
+    // characters), and the forms are what the replacements become.
+    using VLNAccessoryReplaceAll::CaseForm;
+    const struct {
+        const char16_t* word;
+        CaseForm form;
+    } forms[] = {{u"A", CaseForm::Upper}, {u"a", CaseForm::Lower}, {u"Ab", CaseForm::Capitalized}, {u"aB", CaseForm::AsItIs}};
+    for (const auto& f : forms) {
+        SCOPED_TRACE(ns::String(f.word).UTF8String());
+        EXPECT_EQ(VLNAccessoryReplaceAll::caseFormOfWord(f.word, u"\u0390", english), f.form);
+        EXPECT_EQ(VLNAccessoryReplaceAll::replacementInForm(u"\u0390", f.form, english),
+                  VLNAccessoryReplaceAll::keepingCapitalization(f.word, u"\u0390", english));
+    }
+    EXPECT_EQ(VLNAccessoryReplaceAll::replacementInForm(u"\u0390", CaseForm::Upper, english).length(), 3);
 }

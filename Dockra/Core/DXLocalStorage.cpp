@@ -14,6 +14,7 @@
 #include "Platform/Foundation/Services/FileReplacement.hpp"
 #include "Platform/Foundation/Services/TemporaryFiles.hpp"
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <vector>
@@ -174,17 +175,30 @@ void DXLocalStorageRequest::uploadContentsOfFile_forFile_withCompletion(const ns
 void DXLocalStorageRequest::writeOverFile(const DXFilePtr& file, const ns::ReplacementContents& contents, Completion completion) {
     static const char* const failure = "Failed to save file contents";
     ns::ErrorPtr error;
-    auto path = absoluteItemPath(file->pPath(), failure, &error);
-    if (!path) return finishWithOutput_andError_andCompletion({}, error, std::move(completion));
+    auto checked = checkedItemPath(file->pPath(), failure, &error);
+    auto held = checked ? holdItem(*checked, &error) : std::nullopt;
+    if (!held) {
+        // A folder on the way that is gone takes the file with it.
+        const int errorNumber = checked ? ns::FolderHandle::errorNumberOf(error) : 0;
+        if (errorNumber == ENOENT || errorNumber == ENOTDIR) error = NSError_Additions::fileDoesNotExistErrorWithFile(*file);
+        return finishWithOutput_andError_andCompletion({}, error, std::move(completion));
+    }
     // Only over the version the file object was read at: another program may
     // have saved the file since, and its version must not be lost. A file
-    // object without a date cannot tell, and writes nothing either.
+    // object without a date cannot tell, and writes over nothing either.
     const auto known = file->pModificationDate();
     const auto expected = known ? std::optional(ns::FileVersion{*known, file->pSizeInBytes()}) : std::nullopt;
     // Atomic: a failed or interrupted save leaves the previous contents in place.
-    const ns::FileReplacement outcome =
-        expected ? ns::replaceFileAtPath(*path, contents, expected, ns::DataWritingFileProtectionComplete, &error)
-                 : (ns::fileVersionAtPath(*path) ? ns::FileReplacement::Changed : ns::FileReplacement::Missing);
+    ns::FileReplacement outcome =
+        expected ? held->folder.replaceFile(held->name, contents, expected, ns::DataWritingFileProtectionComplete, &error)
+                 : (held->folder.fileVersion(held->name) ? ns::FileReplacement::Changed : ns::FileReplacement::Missing);
+    if (outcome == ns::FileReplacement::Missing) {
+        // The file was removed since: the contents make it again, but never
+        // over a file that another program made in its place meanwhile.
+        outcome = held->folder.replaceFile(held->name, contents, std::nullopt,
+                                           ns::DataWritingFileProtectionComplete | ns::DataWritingWithoutOverwriting, &error);
+        if (outcome == ns::FileReplacement::Failed && ns::FolderHandle::errorNumberOf(error) == EEXIST) outcome = ns::FileReplacement::Changed;
+    }
     switch (outcome) {
     case ns::FileReplacement::Replaced: break;
     case ns::FileReplacement::Changed:
@@ -195,7 +209,9 @@ void DXLocalStorageRequest::writeOverFile(const DXFilePtr& file, const ns::Repla
     case ns::FileReplacement::Failed:
         return finishWithOutput_andError_andCompletion({}, validateError_withNewErrorMessage(error, failure), std::move(completion));
     }
-    if (!DXApplyFileAttributesOfItemAtPath(*path, *file, DXFileAttributeAllParts, nullptr)) {
+    if (auto attributes = held->folder.attributesOfItem(held->name, nullptr)) {
+        DXApplyFileAttributes(*attributes, *file, DXFileAttributeAllParts);
+    } else {
         DXLogWarning("Failed to fetch file attributes just after the file contents were successfuly uploaded. We will use "
                      "the current date as the modification date");
         file->setPModificationDate(ns::Date::now());
@@ -218,14 +234,16 @@ void DXLocalStorageRequest::createFile(const ns::String& givenName, const ns::Re
                                        Completion completion) {
     const ns::String name = storedName(givenName);
     ns::ErrorPtr error = invalidNameError(name);
-    auto path = error ? std::nullopt : absolutePath(childPath(folder->pPath(), name), &error);
-    if (!path) return finishWithOutput_andError_andCompletion({}, error, std::move(completion));
-    if (ns::replaceFileAtPath(*path, contents, std::nullopt, ns::DataWritingFileProtectionComplete, &error) != ns::FileReplacement::Replaced) {
-        // The file system's error names the path and the cause (a missing folder, a full disk, an unreadable source).
+    auto checked = error ? std::nullopt : checkedRelativePath(childPath(folder->pPath(), name), &error);
+    auto held = checked ? holdItem(*checked, &error) : std::nullopt;
+    if (!held) return finishWithOutput_andError_andCompletion({}, error, std::move(completion));
+    if (held->folder.replaceFile(held->name, contents, std::nullopt, ns::DataWritingFileProtectionComplete, &error) !=
+        ns::FileReplacement::Replaced) {
+        // The file system's error names the path and the cause (a full disk, an unreadable source).
         return finishWithOutput_andError_andCompletion({}, validateError_withNewErrorMessage(error, "Failed to create new file"),
                                                        std::move(completion));
     }
-    auto attributes = ns::FileManager::defaultManager().attributesOfItemAtPath_error(*path, &error);
+    auto attributes = held->folder.attributesOfItem(held->name, &error);
     if (!attributes) {
         return finishWithOutput_andError_andCompletion(
             {}, validateError_withNewErrorMessage(error, "Failed to fetch file attributes after creating new file"),
@@ -290,10 +308,12 @@ void DXLocalStorageRequest::renameItem(const std::shared_ptr<DXItem>& item, cons
     const ns::String oldRelative =
         DXLocalStoragePaths::resolvedRelativePath(item->pPath().value_or("")).value_or(item->pPath().value_or(""));
     const ns::String newRelative = childPath(oldRelative.stringByDeletingLastPathComponent(), name);
-    auto from = error ? std::nullopt : absoluteItemPath(oldRelative, failure, &error);
-    auto to = error ? std::nullopt : absolutePath(newRelative, &error);
-    if (!from || !to) return finishWithOutput_andError_andCompletion({}, error, std::move(completion));
-    if (!ns::FileManager::defaultManager().moveItemAtPath_toPath_error(*from, *to, &error)) {
+    auto from = error ? std::nullopt : checkedItemPath(oldRelative, failure, &error);
+    auto to = error ? std::nullopt : checkedRelativePath(newRelative, &error);
+    auto held = from && to ? holdItem(*from, &error) : std::nullopt;
+    if (!held) return finishWithOutput_andError_andCompletion({}, error, std::move(completion));
+    // Within the folder that was opened: never onto an existing name.
+    if (!held->folder.moveItem(held->name, held->folder, to->lastPathComponent(), &error)) {
         return finishWithOutput_andError_andCompletion({}, validateError_withNewErrorMessage(error, failure), std::move(completion));
     }
     item->setPName(name);
@@ -312,9 +332,12 @@ void DXLocalStorageRequest::renameFolder_to_withCompletion(const DXFolderPtr& fo
 
 void DXLocalStorageRequest::removeItem(const std::optional<ns::String>& relative, const char* failure, Completion completion) {
     ns::ErrorPtr error;
-    auto path = absoluteItemPath(relative, failure, &error);
-    if (!path) return finishWithOutput_andError_andCompletion({}, error, std::move(completion));
-    if (!ns::FileManager::defaultManager().removeItemAtPath_error(*path, &error)) {
+    auto checked = checkedItemPath(relative, failure, &error);
+    auto held = checked ? holdItem(*checked, &error) : std::nullopt;
+    if (!held) return finishWithOutput_andError_andCompletion({}, error, std::move(completion));
+    // A folder goes with everything in it, each folder below opened the same way.
+    if (!held->folder.removeItem(held->name, &error)) {
+        error = heldPathError(error, *checked, ns::FileAccess::Writing);  // a folder below swapped for a link says so
         return finishWithOutput_andError_andCompletion({}, validateError_withNewErrorMessage(error, failure), std::move(completion));
     }
     finishWithOutput_andError_andCompletion({}, nullptr, std::move(completion));
@@ -330,25 +353,29 @@ void DXLocalStorageRequest::deleteFolder_withCompletion(const DXFolderPtr& folde
 
 void DXLocalStorageRequest::transferFile(const DXFilePtr& file, const DXFolderPtr& folder, const ns::String& givenName, bool moving,
                                          Completion completion) {
+    const char* const failure = moving ? "Failed to move file" : "Failed to copy file";
     const ns::String name = storedName(givenName);
     ns::ErrorPtr error = invalidNameError(name);
-    auto source = error ? std::nullopt : absoluteItemPath(file->pPath(), moving ? "Failed to move file" : "Failed to copy file", &error);
-    auto target = error ? std::nullopt : absolutePath(childPath(folder->pPath(), name), &error);
-    if (!source || !target) return finishWithOutput_andError_andCompletion({}, error, std::move(completion));
-    if (ns::FileManager::defaultManager().fileExistsAtPath(*target)) {
-        error = moving ? NSError_Additions::dockraErrorWithCode_andMessageFormat(
-                             DXErrorCodeMoveDestinationExists, "Failed to move file - the destination file already exists")
-                       : NSError_Additions::dockraErrorWithCode_andMessageFormat(
-                             DXErrorCodeCopyDestinationExists, "Failed to copy file - the destination file already exists");
-        return finishWithOutput_andError_andCompletion({}, error, std::move(completion));
-    }
-    const bool done = moving ? ns::FileManager::defaultManager().moveItemAtPath_toPath_error(*source, *target, &error)
-                             : ns::FileManager::defaultManager().copyItemAtPath_toPath_error(*source, *target, &error);
-    if (!done) {
-        return finishWithOutput_andError_andCompletion(
-            {}, validateError_withNewErrorMessage(error, moving ? "Failed to move file" : "Failed to copy file"), std::move(completion));
-    }
-    auto attributes = ns::FileManager::defaultManager().attributesOfItemAtPath_error(*target, &error);
+    auto source = error ? std::nullopt : checkedItemPath(file->pPath(), failure, &error);
+    auto target = error ? std::nullopt : checkedRelativePath(childPath(folder->pPath(), name), &error);
+    auto from = source && target ? holdItem(*source, &error) : std::nullopt;
+    auto into = from ? holdItem(*target, &error) : std::nullopt;
+    if (!into) return finishWithOutput_andError_andCompletion({}, error, std::move(completion));
+    auto destinationExists = [moving] {
+        return moving ? NSError_Additions::dockraErrorWithCode_andMessageFormat(
+                            DXErrorCodeMoveDestinationExists, "Failed to move file - the destination file already exists")
+                      : NSError_Additions::dockraErrorWithCode_andMessageFormat(
+                            DXErrorCodeCopyDestinationExists, "Failed to copy file - the destination file already exists");
+    };
+    if (into->folder.itemExists(into->name)) return finishWithOutput_andError_andCompletion({}, destinationExists(), std::move(completion));
+    // Between the two held folders, never onto an existing name (one made
+    // since the look above is refused by the move or copy itself).
+    const bool done = moving ? from->folder.moveItem(from->name, into->folder, into->name, &error)
+                             : from->folder.copyItem(from->name, into->folder, into->name, &error);
+    if (!done && ns::FolderHandle::errorNumberOf(error) == EEXIST && into->folder.itemExists(into->name))
+        return finishWithOutput_andError_andCompletion({}, destinationExists(), std::move(completion));
+    if (!done) return finishWithOutput_andError_andCompletion({}, validateError_withNewErrorMessage(error, failure), std::move(completion));
+    auto attributes = into->folder.attributesOfItem(into->name, &error);
     if (!attributes) {
         return finishWithOutput_andError_andCompletion(
             {}, validateError_withNewErrorMessage(error, "Failed to fetch file attributes"), std::move(completion));
@@ -372,9 +399,10 @@ void DXLocalStorageRequest::createFolderWithName_inFolder_withCompletion(const n
     const ns::String name = storedName(givenName);
     ns::ErrorPtr error = invalidNameError(name);
     const ns::String relative = childPath(folder->pPath(), name);
-    auto path = error ? std::nullopt : absolutePath(relative, &error);
-    if (!path) return finishWithOutput_andError_andCompletion({}, error, std::move(completion));
-    if (!ns::FileManager::defaultManager().createDirectoryAtPath_withIntermediateDirectories_error(*path, false, &error)) {
+    auto checked = error ? std::nullopt : checkedRelativePath(relative, &error);
+    auto held = checked ? holdItem(*checked, &error) : std::nullopt;
+    if (!held) return finishWithOutput_andError_andCompletion({}, error, std::move(completion));
+    if (!held->folder.createFolder(held->name, &error)) {
         return finishWithOutput_andError_andCompletion(
             {}, validateError_withNewErrorMessage(error, "Failed to create new folder"), std::move(completion));
     }

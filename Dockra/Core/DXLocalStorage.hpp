@@ -5,7 +5,9 @@
 #pragma once
 
 #include "Dockra/Core/DXStorage.hpp"
+#include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Services/FileReplacement.hpp"
+#include "Platform/Foundation/Services/FolderHandle.hpp"
 
 class DXLocalStorage final : public DXStorage {
 public:
@@ -38,7 +40,8 @@ public:
     void loadInfoForFile_withCompletion(const DXFilePtr& file, Completion completion) override;
     // Only over the version the file object was read at (its modification
     // date and size): a file changed since fails with code 12 "File changed
-    // elsewhere: PATH" and nothing is written; a file gone fails with code 6.
+    // elsewhere: PATH" and nothing is written. A file gone is made again with
+    // the contents (never over a file made meanwhile, which is a change).
     void uploadContents_forFile_withCompletion(const ns::Data& contents, const DXFilePtr& file, Completion completion) override;
     void uploadContentsOfFile_forFile_withCompletion(const ns::String& localPath, const DXFilePtr& file, Completion completion) override;
     void createFileWithName_andData_inFolder_withCompletion(const ns::String& name, const ns::Data& contents,
@@ -72,8 +75,30 @@ public:
     // As absolutePath, but refuses Documents itself (failure opens the message).
     static std::optional<ns::String> absoluteItemPath(const std::optional<ns::String>& relative, const char* failure,
                                                       ns::ErrorPtr* error);
+    // The same checks, giving the path relative to Documents with its names
+    // resolved and in NFC ("" for Documents itself).
+    static std::optional<ns::String> checkedRelativePath(const std::optional<ns::String>& relative, ns::ErrorPtr* error);
+    static std::optional<ns::String> checkedItemPath(const std::optional<ns::String>& relative, const char* failure, ns::ErrorPtr* error);
+    // The error of a held folder's walk or change as reported for the checked
+    // path: a link on the way is a code 0 error saying so, any other failure
+    // the file system's error for the item's path.
+    static ns::ErrorPtr heldPathError(const ns::ErrorPtr& error, const ns::String& checked, ns::FileAccess access);
 
 private:
+    // Every change is made through folders held open from Documents one name
+    // at a time without following links (ns::FolderHandle): what was checked
+    // is what is changed, even when another program swaps a folder on the way
+    // for a link between the check and the change. Reads follow links inside
+    // Documents as their checks do.
+    struct HeldItem {
+        ns::FolderHandle folder;  // the folder that holds the item
+        ns::String name;          // the item's name in it
+    };
+    // The folder at a checked path (checkedRelativePath), held.
+    static std::optional<ns::FolderHandle> holdFolder(const ns::String& checked, ns::ErrorPtr* error);
+    // The folder holding the item at a checked, non-empty path, held, and the item's name.
+    static std::optional<HeldItem> holdItem(const ns::String& checked, ns::ErrorPtr* error);
+
     // Nil for a name that may not name an item (empty, ".", "..", "/" or NUL inside), else the error.
     static ns::ErrorPtr invalidNameError(const ns::String& name);
     // A name as it is stored and compared: in NFC.

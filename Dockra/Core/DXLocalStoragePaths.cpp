@@ -3,8 +3,10 @@
 #include "Dockra/Core/DXDockra.hpp"
 #include "Dockra/Core/DXErrors.hpp"
 #include "Dockra/Core/DXLocalStorage.hpp"
+#include "Platform/Foundation/Services/FileManager.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <vector>
 
@@ -107,7 +109,7 @@ bool isLinkIntoPrivateItem(const ns::String& relative, const ns::String& absolut
 
 }  // namespace DXLocalStoragePaths
 
-std::optional<ns::String> DXLocalStorageRequest::absolutePath(const std::optional<ns::String>& relative, ns::ErrorPtr* error) {
+std::optional<ns::String> DXLocalStorageRequest::checkedRelativePath(const std::optional<ns::String>& relative, ns::ErrorPtr* error) {
     const ns::String documents = documentsDirectoryPath();
     const ns::String path = relative.value_or("");
     const bool unsafe = path.containsString(ns::String(std::u16string(1, u'\0')));
@@ -124,16 +126,69 @@ std::optional<ns::String> DXLocalStorageRequest::absolutePath(const std::optiona
         if (error) *error = pathError(ns::stringWithFormat(u"The path \u201c%@\u201d holds the app\u2019s own data and is out of the storage\u2019s reach", path));
         return std::nullopt;
     }
-    return absolute;
+    return normalized;
+}
+
+std::optional<ns::String> DXLocalStorageRequest::absolutePath(const std::optional<ns::String>& relative, ns::ErrorPtr* error) {
+    auto checked = checkedRelativePath(relative, error);
+    if (!checked) return std::nullopt;
+    return checked->isEmpty() ? documentsDirectoryPath() : documentsDirectoryPath().stringByAppendingPathComponent(*checked);
+}
+
+std::optional<ns::String> DXLocalStorageRequest::checkedItemPath(const std::optional<ns::String>& relative, const char* failure,
+                                                                 ns::ErrorPtr* error) {
+    auto checked = checkedRelativePath(relative, error);
+    if (!checked) return std::nullopt;
+    const ns::String path = checked->isEmpty() ? documentsDirectoryPath() : documentsDirectoryPath().stringByAppendingPathComponent(*checked);
+    // Documents itself is no item: it is never removed, renamed, moved, copied or overwritten.
+    if (checked->isEmpty() || resolve(path, documentsDirectoryPath()) == Resolution::Documents) {
+        if (error) *error = pathError(ns::stringWithFormat(u"%@: the storage\u2019s own folder cannot be changed", ns::String(failure)));
+        return std::nullopt;
+    }
+    return checked;
 }
 
 std::optional<ns::String> DXLocalStorageRequest::absoluteItemPath(const std::optional<ns::String>& relative, const char* failure,
                                                                   ns::ErrorPtr* error) {
-    auto path = absolutePath(relative, error);
-    // Documents itself is no item: it is never removed, renamed, moved, copied or overwritten.
-    if (path && (*path == documentsDirectoryPath() || resolve(*path, documentsDirectoryPath()) == Resolution::Documents)) {
-        if (error) *error = pathError(ns::stringWithFormat(u"%@: the storage\u2019s own folder cannot be changed", ns::String(failure)));
-        return std::nullopt;
+    auto checked = checkedItemPath(relative, failure, error);
+    if (!checked) return std::nullopt;
+    return documentsDirectoryPath().stringByAppendingPathComponent(*checked);
+}
+
+// ---- held folders -------------------------------------------------------------
+
+ns::ErrorPtr DXLocalStorageRequest::heldPathError(const ns::ErrorPtr& error, const ns::String& checked, ns::FileAccess access) {
+    const int errorNumber = ns::FolderHandle::errorNumberOf(error);
+    if (errorNumber == ELOOP) {
+        return pathError(ns::stringWithFormat(u"The path \u201c%@\u201d leads through a link, and the storage changes nothing behind a link",
+                                              checked));
     }
-    return path;
+    if (errorNumber == 0) return error;
+    // The error names the item asked for, not the folder on its way that failed.
+    return ns::fileErrorForErrno(errorNumber, documentsDirectoryPath().stringByAppendingPathComponent(checked), access);
+}
+
+namespace {
+
+// The folder at the checked path, held from Documents one name at a time;
+// a failure is reported for `named` (the item asked for).
+std::optional<ns::FolderHandle> openHeldFolder(const ns::String& folder, const ns::String& named, ns::ErrorPtr* error) {
+    std::vector<ns::String> components;
+    if (!folder.isEmpty()) components = folder.componentsSeparatedByString("/");
+    ns::ErrorPtr failure;
+    auto held = ns::FolderHandle::openChain(DXLocalStorageRequest::documentsDirectoryPath(), components, &failure);
+    if (!held && error) *error = DXLocalStorageRequest::heldPathError(failure, named, ns::FileAccess::Writing);
+    return held;
+}
+
+}  // namespace
+
+std::optional<ns::FolderHandle> DXLocalStorageRequest::holdFolder(const ns::String& checked, ns::ErrorPtr* error) {
+    return openHeldFolder(checked, checked, error);
+}
+
+std::optional<DXLocalStorageRequest::HeldItem> DXLocalStorageRequest::holdItem(const ns::String& checked, ns::ErrorPtr* error) {
+    auto folder = openHeldFolder(checked.stringByDeletingLastPathComponent(), checked, error);
+    if (!folder) return std::nullopt;
+    return HeldItem{std::move(*folder), checked.lastPathComponent()};
 }

@@ -93,9 +93,13 @@ void VLNWebKitDocumentViewController::loadView() {
     pScrollbarViewController = std::make_shared<NYXScrollbarViewController>();
     addChildViewController(pScrollbarViewController);
     auto bar = pScrollbarViewController->view();
-    root->addSubview(bar);
+    // In a strip of its own: were the page the bar's parent, a faded bar
+    // would leave the whole page deaf to the finger.
+    scrollbarContainer_ = std::make_shared<ui::View>(ui::Rect{});
+    scrollbarContainer_->addSubview(bar);
+    root->addSubview(scrollbarContainer_);
     pScrollbarTrailingConstraint = ui::LayoutConstraint::constraintWithItem_attribute_relatedBy_toItem_attribute_multiplier_constant(
-        root, ui::LayoutAttribute::Trailing, ui::LayoutRelation::Equal, bar, ui::LayoutAttribute::Trailing, 1.0, 0.0);
+        root, ui::LayoutAttribute::Trailing, ui::LayoutRelation::Equal, scrollbarContainer_, ui::LayoutAttribute::Trailing, 1.0, 0.0);
     pDocumentInfoViewController = std::make_shared<VLNDocumentInfoViewController>();
     pDocumentInfoViewController->pRootViewController = pRootViewController;
     pDocumentInfoViewController->pDocument = pDocument;
@@ -113,9 +117,11 @@ void VLNWebKitDocumentViewController::layoutPageViews(const ui::Size& size) {
     if (auto label = pPathLabel.lock()) label->setFrame(ui::Rect{{0, 0}, {size.width, cPathLabelHeight}});
     if (pageWebView_) pageWebView_->setFrame(content);
     const double trailing = pScrollbarTrailingConstraint ? pScrollbarTrailingConstraint->constant() : 0;
-    if (pScrollbarViewController)
-        pScrollbarViewController->view()->setFrame(
+    if (scrollbarContainer_) {
+        scrollbarContainer_->setFrame(
             ui::Rect{{content.size.width - kScrollbarWidth - trailing, content.origin.y}, {kScrollbarWidth, content.size.height}});
+        if (pScrollbarViewController) pScrollbarViewController->view()->setFrame(scrollbarContainer_->bounds());
+    }
     if (pDocumentInfoViewController && pDocumentInfoViewController->isViewLoaded())
         pDocumentInfoViewController->view()->setFrame(content);
 }

@@ -175,6 +175,9 @@ protected:
     void layoutPageViews(const ui::Size& size);
     // The web view, also after a failure cleared pWebView.
     std::shared_ptr<wk::WebView> pageWebView_;
+    // The scroll bar's own container: a faded bar turns its parent's touches
+    // off, so that parent must hold nothing but the bar.
+    std::shared_ptr<ui::View> scrollbarContainer_;
 
 private:
     std::shared_ptr<VLNWebKitDocumentViewController> self();

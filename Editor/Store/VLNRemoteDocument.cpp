@@ -121,8 +121,9 @@ void VLNRemoteDocument::uploadContentsAndAllowStorageOpening_WithCompletion(bool
     auto file = pRemoteFile();
     const auto contents = contentsForUpload();
     const ns::UInteger changesTaken = changeCount_;
-    auto fail = [me](ErrorCompletion& done, const ns::ErrorPtr& error) {
+    auto fail = [me, changesTaken](ErrorCompletion& done, const ns::ErrorPtr& error) {
         ns::Log("%@: error while uploading document contents: %@", ns::String(u"VLNRemoteDocument"), error->localizedDescription());
+        me->failedUploadChangeCount_ = changesTaken;
         if (auto document = me->pDocument()) document->setPLastError(error);
         // The storage refused to write over a file changed or removed since
         // it was read: that is what a check would have found, and it is known now.
@@ -143,6 +144,7 @@ void VLNRemoteDocument::uploadContentsAndAllowStorageOpening_WithCompletion(bool
         contents.value_or(ns::Data()), allowOpening,
         [me, file, done, changesTaken] {
             if (auto document = me->pDocument()) document->setPLastError(nullptr);
+            me->failedUploadChangeCount_.reset();
             // Changes made while the upload ran are not in the uploaded bytes.
             if (me->changeCount_ == changesTaken) me->setPDirty(false);
             me->setPRemoteFile(file->copy());

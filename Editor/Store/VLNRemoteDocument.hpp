@@ -61,6 +61,9 @@ public:
     // leaves the document dirty.
     void noteContentsChange();
     ns::UInteger pChangeCount() const { return changeCount_; }
+    // The last upload failed and the text has not changed since: trying
+    // again at once would only fail again, so a close asks instead.
+    bool pUploadFailedSinceLastChange() const { return failedUploadChangeCount_ && *failedUploadChangeCount_ == changeCount_; }
 
     // ---- operations
     using Completion = ns::Block<void()>;
@@ -86,6 +89,8 @@ private:
     std::shared_ptr<VLNRemoteDocument> self();
 
     ns::UInteger changeCount_ = 0;
+    // The change count whose contents the last failed upload took; nil after a success.
+    std::optional<ns::UInteger> failedUploadChangeCount_;
 };
 
 using VLNRemoteDocumentPtr = std::shared_ptr<VLNRemoteDocument>;

@@ -142,6 +142,10 @@ TEST_F(VLNRemoteDocumentTest, AFailedUploadKeepsDirtyAndReportsTheError) {
     ASSERT_EQ(notes.notifications().size(), 1u);
     EXPECT_FALSE(notes.notifications()[0].userInfo().objectForKey(VLNRemoteDocumentNotificationKeyError).isNil());
     EXPECT_TRUE(log().lines().back().starts_with("VLNRemoteDocument: error while uploading document contents: "));
+    // Failed for the text as it is; a change makes it a text no save has tried.
+    EXPECT_TRUE(remote->pUploadFailedSinceLastChange());
+    remote->noteContentsChange();
+    EXPECT_FALSE(remote->pUploadFailedSinceLastChange());
 }
 
 TEST_F(VLNRemoteDocumentTest, OverwriteUploadsOnlyOverAFileThatStillAnswers) {

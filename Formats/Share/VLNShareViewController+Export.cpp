@@ -186,25 +186,30 @@ void VLNShareViewController::saveAsWithData_encoding_fileTypeExtension_andFileNa
     request.fileName = safeFileName(fileName);
     request.extension = extension;
     if (pSavingOperationIsExport) request.disabledStorages = {DXStorageTypeEvernote};
+    auto navigation = navigationController();
+    const bool replacesMenu = pPopoverController.lock() && navigation;
     std::weak_ptr<VLNShareViewController> weak = self();
-    request.contentProvider = [weak, data](const DXStorageType& storage) -> std::optional<ns::Data> {
-        auto menu = weak.lock();
+    // In a popover the panel takes the menu's place and nothing else keeps
+    // the menu: the panel's answers keep it until then, or the saved file
+    // would never be bound to the page nor the popover closed.
+    std::shared_ptr<VLNShareViewController> kept = replacesMenu ? self() : nullptr;
+    request.contentProvider = [weak, kept, data](const DXStorageType& storage) -> std::optional<ns::Data> {
+        auto menu = kept ? kept : weak.lock();
         if (storage == DXStorageTypeEvernote && menu && menu->pDocument) {
             auto converter = menu->pDocument->pTextConverter();
             return converter ? converter->getENML2ContentFor(menu->pDocument) : std::nullopt;
         }
         return data;
     };
-    request.callback = [weak, encoding](const ui::ViewControllerPtr& panel, const DXFilePtr& file) {
-        if (auto menu = weak.lock()) menu->handleSavePanelResult(panel, file, encoding);
+    request.callback = [weak, kept, encoding](const ui::ViewControllerPtr& panel, const DXFilePtr& file) {
+        if (auto menu = kept ? kept : weak.lock()) menu->handleSavePanelResult(panel, file, encoding);
     };
     request.popoverController = pPopoverController;
     request.popoverControllerButtonItem = pPopoverControllerButtonItem;
     auto panel = provider->saveFileViewControllerWithRequest(std::move(request));
     if (!panel) return;
 
-    auto navigation = navigationController();
-    if (pPopoverController.lock() && navigation) {
+    if (replacesMenu) {
         navigation->setViewControllers_animated({panel}, false);
     } else {
         presentViewController_animated_completion(ui::NavigationController::initWithRootViewController(panel), true, nullptr);

@@ -2,6 +2,7 @@
 #include "Formats/Tests/ShareTestSupport.hpp"
 
 #include "Editor/TextView/VLNTextView.hpp"
+#include "Platform/UI/PopoverController.hpp"
 
 namespace {
 
@@ -114,6 +115,34 @@ TEST_F(ShareExportTest, SaveAsOfATextPageRebindsTheDocumentAndLaterSavesReachThe
     EXPECT_FALSE(upload());
     EXPECT_EQ(bytesOf("Copies/Copy.txt"), "\xEF\xBB\xBFHello again");
     EXPECT_EQ(bytesOf("Letter.txt"), "Hello");
+}
+
+TEST_F(ShareExportTest, SaveAsInAPopoverBindsThePageAndClosesThePopoverThoughThePanelTookTheMenusPlace) {
+    useProfile(ui::DeviceProfile::tablet());
+    auto textPage = open("Hello", "Letter.txt");
+    presentMenu(textPage);
+    auto popover = std::make_shared<ui::PopoverController>(navigation);
+    menu->pPopoverController = popover;
+    menu->saveAs();
+    settle();
+    ASSERT_EQ(panels->opened.size(), 1u);
+    EXPECT_EQ(navigation->viewControllers(), std::vector<ui::ViewControllerPtr>{panels->opened[0].panel});
+    // Nothing but the panel's answers holds the menu now.
+    std::weak_ptr<VLNShareViewController> left = menu;
+    menu.reset();
+    ASSERT_TRUE(panels->answerWithFile("Copies/Copy.txt"));
+    settle();
+    EXPECT_EQ(textPage->pDocument->pName(), std::optional<ns::String>(u"Copy.txt"));
+    ASSERT_TRUE(textPage->pDocument->pRemoteDocument());
+    EXPECT_EQ(textPage->pDocument->pRemoteDocument()->pRemoteFile()->pPath(), std::optional<ns::String>(u"Copies/Copy.txt"));
+    EXPECT_EQ(host->popoverCloses, 1);
+    // Once the panel goes, so does the menu.
+    panels->opened.clear();
+    presenter->dismissViewControllerAnimated_completion(false, nullptr);
+    settle();
+    navigation.reset();
+    popover.reset();
+    EXPECT_TRUE(left.expired());
 }
 
 TEST_F(ShareExportTest, SaveAsAsksBeforeReplacingCharactersTheEncodingLacks) {

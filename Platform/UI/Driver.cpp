@@ -392,6 +392,42 @@ bool Driver::drag(const ViewPtr& view, const Point& from, const Point& to, int s
     return step(GestureRecognizer::State::Ended, toInWindow);
 }
 
+bool Driver::dragBegin(const ViewPtr& view, const Point& from) {
+    if (held_.recognizer) return false;
+    return deliver([&] {
+        auto recognizer = nearestRecognizer<PanGestureRecognizer>(touchedView(view, from));
+        if (!recognizer || !recognizer->view()) return false;
+        const Point inWindow = view->convertPoint_toView(from, nullptr);
+        held_ = {recognizer, from, inWindow, inWindow};
+        recognizer->recognizeStep(GestureRecognizer::State::Began, recognizer->view()->convertPoint_fromView(inWindow, nullptr));
+        return true;
+    });
+}
+
+bool Driver::dragTo(const Point& to) {
+    if (!held_.recognizer) return false;
+    return deliver([&] {
+        auto target = held_.recognizer->view();
+        if (!target) return false;
+        // The view may have moved under the finger: the path stays where it began.
+        held_.lastInWindow = {held_.fromInWindow.x + to.x - held_.from.x, held_.fromInWindow.y + to.y - held_.from.y};
+        held_.recognizer->recognizeStep(GestureRecognizer::State::Changed, target->convertPoint_fromView(held_.lastInWindow, nullptr));
+        return true;
+    });
+}
+
+bool Driver::dragEnd() {
+    if (!held_.recognizer) return false;
+    const HeldDrag drag = held_;
+    held_ = {};
+    return deliver([&] {
+        auto target = drag.recognizer->view();
+        if (!target) return false;
+        drag.recognizer->recognizeStep(GestureRecognizer::State::Ended, target->convertPoint_fromView(drag.lastInWindow, nullptr));
+        return true;
+    });
+}
+
 bool Driver::typeText(const std::shared_ptr<TextField>& field, const ns::String& text) {
     if (!field) return false;
     if (!field->isEditing() && !tap(field)) return false;

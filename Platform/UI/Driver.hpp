@@ -99,6 +99,16 @@ public:
     // steps evenly on the way (at least one, the last at `to`) and Ended at
     // `to`, each step its own input event.
     bool drag(const ViewPtr& view, const Point& from, const Point& to, int steps = 4);
+    // The same drag in phases, each its own input event, so that a session
+    // can look at the screen while the finger is down: it goes down at a
+    // point of the view (Began), moves to points given in the view's
+    // coordinates as they were when it went down (Changed) and lifts where
+    // it last was (Ended). False when nothing there takes a drag, when a
+    // drag is under way already (Begin) or when none is (To, End).
+    bool dragBegin(const ViewPtr& view, const Point& from);
+    bool dragTo(const Point& to);
+    bool dragEnd();
+    bool isDragging() const { return held_.recognizer != nullptr; }
     // Taps the field when it is not editing, then types each character.
     bool typeText(const std::shared_ptr<TextField>& field, const ns::String& text);
     bool pressReturn(const std::shared_ptr<TextField>& field);
@@ -184,6 +194,15 @@ private:
     // `view`, else nil (the same rules as canTouch).
     ViewPtr touchedView(const ViewPtr& view, const Point& point) const;
     ViewPtr find(const ns::Block<bool(const View&)>& matches) const;
+
+    // The drag of dragBegin while the finger is down.
+    struct HeldDrag {
+        std::shared_ptr<PanGestureRecognizer> recognizer;
+        Point from;          // in the view, where the finger went down
+        Point fromInWindow;  // the same point in the window
+        Point lastInWindow;
+    };
+    HeldDrag held_;
 };
 
 }  // namespace testing

@@ -10,6 +10,14 @@
 
 namespace ui {
 
+// One prompt's sheet: up from the evaluation until it answers, once.
+struct LocalAuthenticationSheet {
+    std::shared_ptr<ns::Object> timers = std::make_shared<ns::Object>();  // target of its delayed calls
+    ns::Block<void(bool, ns::ErrorPtr)> reply;
+    double activationDelay = 0;
+    bool answered = false;
+};
+
 namespace {
 
 struct Script {
@@ -17,6 +25,7 @@ struct Script {
     std::deque<LocalAuthenticationOutcome> outcomes;
     std::vector<ns::String> reasons;
     double activationDelay = LocalAuthentication::cDefaultActivationDelay;
+    std::weak_ptr<LocalAuthenticationSheet> up;
 };
 
 Script& script() {
@@ -27,6 +36,7 @@ Script& script() {
             created->outcomes.clear();
             created->reasons.clear();
             created->activationDelay = LocalAuthentication::cDefaultActivationDelay;
+            created->up.reset();
         });
         return created;
     }();
@@ -35,6 +45,33 @@ Script& script() {
 
 ns::ErrorPtr laError(ns::Integer code, const char* message) {
     return ns::Error::errorWithDomain_code_message(LAErrorDomain, code, ns::String(message));
+}
+
+// The sheet goes: the reply comes now, the app's activation once it has faded out.
+void answer(const std::shared_ptr<LocalAuthenticationSheet>& sheet, bool success, ns::ErrorPtr error) {
+    if (sheet->answered) return;
+    sheet->answered = true;
+    {
+        std::lock_guard lock(script().mutex);
+        if (script().up.lock() == sheet) script().up.reset();
+    }
+    ns::RunLoop::main().performAfterDelay(sheet->timers, u"sheetDidFade", ns::Id(), sheet->activationDelay,
+                                          [] { Application::sharedApplication().becomeActive(); });
+    // Let go of the reply once it has run: it may hold the context that holds this sheet.
+    ns::RunLoop::main().enqueueBlock([reply = std::move(sheet->reply), success, error] {
+        if (reply) reply(success, error);
+    });
+    sheet->reply = nullptr;
+}
+
+void answer(const std::shared_ptr<LocalAuthenticationSheet>& sheet, LocalAuthenticationOutcome outcome) {
+    switch (outcome) {
+    case LocalAuthenticationOutcome::Success: answer(sheet, true, nullptr); break;
+    case LocalAuthenticationOutcome::Failure:
+        answer(sheet, false, laError(LAErrorAuthenticationFailed, "Application retry limit exceeded."));
+        break;
+    case LocalAuthenticationOutcome::Cancel: answer(sheet, false, laError(LAErrorUserCancel, "Canceled by user.")); break;
+    }
 }
 
 }  // namespace
@@ -58,34 +95,28 @@ void LAContext::evaluatePolicy_localizedReason_reply(LAPolicy policy, const ns::
         ns::RunLoop::main().enqueueBlock([reply, problem] { reply(false, problem); });
         return;
     }
+    auto sheet = std::make_shared<LocalAuthenticationSheet>();
+    sheet->reply = std::move(reply);
     LocalAuthenticationOutcome outcome = LocalAuthenticationOutcome::Cancel;
-    double activationDelay = 0;
     {
         Script& shared = script();
         std::lock_guard lock(shared.mutex);
         shared.reasons.push_back(reason);
-        activationDelay = shared.activationDelay;
+        sheet->activationDelay = shared.activationDelay;
         if (!shared.outcomes.empty()) {
             outcome = shared.outcomes.front();
             shared.outcomes.pop_front();
         }
+        shared.up = sheet;
     }
+    sheet_ = sheet;
     Application::sharedApplication().resignActive();
-    // The answer arrives as the sheet goes; the app becomes active once it has faded out.
-    auto sheet = std::make_shared<ns::Object>();
-    ns::RunLoop::main().performAfterDelay(sheet, u"dismissSheet", ns::Id(), LocalAuthentication::cSheetDuration, [sheet, reply, outcome, activationDelay] {
-        ns::RunLoop::main().performAfterDelay(sheet, u"sheetDidFade", ns::Id(), activationDelay,
-                                              [] { Application::sharedApplication().becomeActive(); });
-        ns::RunLoop::main().enqueueBlock([reply, outcome] {
-            switch (outcome) {
-            case LocalAuthenticationOutcome::Success: reply(true, nullptr); break;
-            case LocalAuthenticationOutcome::Failure:
-                reply(false, laError(LAErrorAuthenticationFailed, "Application retry limit exceeded."));
-                break;
-            case LocalAuthenticationOutcome::Cancel: reply(false, laError(LAErrorUserCancel, "Canceled by user.")); break;
-            }
-        });
-    });
+    ns::RunLoop::main().performAfterDelay(sheet->timers, u"dismissSheet", ns::Id(), LocalAuthentication::cSheetDuration,
+                                          [sheet, outcome] { answer(sheet, outcome); });
+}
+
+void LAContext::invalidate() {
+    if (sheet_) answer(sheet_, false, laError(LAErrorAppCancel, "Authentication was canceled by application."));
 }
 
 void LocalAuthentication::queueOutcome(LocalAuthenticationOutcome outcome) {
@@ -108,11 +139,28 @@ void LocalAuthentication::setActivationDelay(double seconds) {
     script().activationDelay = seconds;
 }
 
+bool LocalAuthentication::isSheetUp() {
+    std::lock_guard lock(script().mutex);
+    return !script().up.expired();
+}
+
+bool LocalAuthentication::answerSheet(LocalAuthenticationOutcome outcome) {
+    std::shared_ptr<LocalAuthenticationSheet> sheet;
+    {
+        std::lock_guard lock(script().mutex);
+        sheet = script().up.lock();
+    }
+    if (!sheet) return false;
+    answer(sheet, outcome);
+    return true;
+}
+
 void LocalAuthentication::reset() {
     std::lock_guard lock(script().mutex);
     script().outcomes.clear();
     script().reasons.clear();
     script().activationDelay = cDefaultActivationDelay;
+    script().up.reset();
 }
 
 }  // namespace ui

@@ -9,6 +9,21 @@
 
 namespace ui {
 
+// The stack's own view. The screens it shows fill it at whatever size it is
+// given (the window's, a popover's, a sheet's) and follow it when it changes,
+// as on the platform: a screen laid out at another size than the one it is
+// seen at takes the wrong decisions (a close button in a popover, rows wider
+// than the popover).
+class LayoutContainerView final : public View {
+public:
+    using View::View;
+    void setFrame(const Rect& frame) override {
+        View::setFrame(frame);
+        const Rect inside = bounds();
+        for (const auto& shown : subviews()) shown->setFrame(inside);
+    }
+};
+
 std::shared_ptr<NavigationController> NavigationController::initWithRootViewController(const ViewControllerPtr& root) {
     auto navigation = std::make_shared<NavigationController>();
     if (root) navigation->setViewControllers_animated({root}, false);
@@ -16,7 +31,7 @@ std::shared_ptr<NavigationController> NavigationController::initWithRootViewCont
 }
 
 void NavigationController::loadView() {
-    setView(std::make_shared<View>(Screen::mainScreen().bounds()));
+    setView(std::make_shared<LayoutContainerView>(Screen::mainScreen().bounds()));
     showTopView();
 }
 
@@ -134,10 +149,11 @@ void NavigationController::transition(const ViewControllerPtr& from, const ViewC
     }
     Transitions::run([self, from, to, animated, leaving, finishMoves] {
         auto toView = to->view();  // loads before anything else happens
+        // At the stack's size before it hears that it appears.
+        toView->setFrame(self->view()->bounds());
         if (auto d = self->delegate()) d->navigationController_willShowViewController_animated(*self, *to, animated);
         if (from) from->beginAppearanceTransition(false, animated);
         to->beginAppearanceTransition(true, animated);
-        toView->setFrame(self->view()->bounds());
         self->view()->addSubview(toView);
         Transitions::after(animated, [self, from, to, animated, leaving, finishMoves] {
             if (from && from->isViewLoaded()) from->view()->removeFromSuperview();

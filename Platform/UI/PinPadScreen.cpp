@@ -143,6 +143,9 @@ void PinPadScreen::updateButtons() {
 
 void PinPadLockScreen::entryCompleted(std::string_view pin) {
     auto target = delegate();
+    PinPadJudging judging = target ? target->pinPad_willJudge(*this) : PinPadJudging{};
+    // Locked out by what the delegate learnt, or not to be judged now.
+    if (!judging.judge || !acceptsInput()) return;
     if (target && target->pinPad_validatePin(*this, pin)) {
         unlocked_ = true;
         setMessage(ns::String());
@@ -155,6 +158,9 @@ void PinPadLockScreen::entryCompleted(std::string_view pin) {
 
 void PinPadLockScreen::countFailedAttempt() {
     if (lockedOut_ || unlocked_) return;
+    auto target = delegate();
+    PinPadJudging judging = target ? target->pinPad_willJudge(*this) : PinPadJudging{};
+    if (!judging.judge || !acceptsInput()) return;
     failed();
 }
 

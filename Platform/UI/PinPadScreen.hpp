@@ -30,9 +30,23 @@ class Button;
 class PinPadLockScreen;
 class PinPadSetupScreen;
 
+// What the delegate answers before an entry is judged.
+struct PinPadJudging {
+    // NO: the entry is dropped unseen (nothing validated, nothing counted).
+    bool judge = true;
+    // Kept until the entry's outcome has been reported: a lock the delegate
+    // holds across reading its count, validating and storing the new count.
+    std::shared_ptr<void> hold;
+};
+
 class PinPadDelegate {
 public:
     virtual ~PinPadDelegate() = default;
+    // Before a full entry (or a failure counted on request) is judged: the
+    // delegate may bring the screen up to date with failures counted
+    // elsewhere (resumeFailedAttempts) or lock it out (showLockedOut), which
+    // drops the entry unseen too. Judged by default.
+    virtual PinPadJudging pinPad_willJudge(PinPadLockScreen&) { return {}; }
     // Whether the entered PIN is right; `pin` is valid only during the call.
     virtual bool pinPad_validatePin(PinPadLockScreen& screen, std::string_view pin) = 0;
     virtual void pinPadUnlockSucceeded(PinPadLockScreen& screen) = 0;

@@ -21,6 +21,8 @@
 //   undo, redo
 //   wait SECONDS          moves the run loop's clock
 //   save                  the host's "save" hook
+//   biometric match|fail|cancel
+//                         answers the biometric sheet that is up, or the next one
 //   tap-row, delete-row, tap-item, tap, alert, fill, type-field, return:
 //                         screens, tables, alerts and text fields (StepVerbsScreens.cpp)
 //   swipe-page, tap-dot, voiceover-scroll: moving between pages (StepVerbsPages.cpp)

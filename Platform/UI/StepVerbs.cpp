@@ -1,5 +1,6 @@
 // The base verbs of the step language: editing a text view as a user would,
-// waiting, and taking turns with another process through files.
+// waiting, taking turns with another process through files, and the
+// system's events (a memory warning, the user's answer to a biometric sheet).
 #include "Platform/Foundation/Values/Format.hpp"
 #include "Platform/Foundation/Undo/UndoManager.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
@@ -8,6 +9,7 @@
 #include "Platform/Foundation/Values/Data.hpp"
 #include "Platform/UI/Application.hpp"
 #include "Platform/UI/KeyCommand.hpp"
+#include "Platform/UI/LocalAuthentication.hpp"
 #include "Platform/UI/MenuController.hpp"
 #include "Platform/UI/Pasteboard.hpp"
 #include "Platform/UI/StepScript.hpp"
@@ -391,6 +393,33 @@ StepVerb memoryVerb() {
             }};
 }
 
+// "biometric match|fail|cancel": the user's answer to the biometric prompt.
+// The sheet that is up answers now; with none up, the next prompt's sheet
+// answers so when it has been up its while.
+StepVerb biometricVerb() {
+    struct NamedOutcome { const char* name; LocalAuthenticationOutcome outcome; };
+    static constexpr NamedOutcome answers[] = {{"match", LocalAuthenticationOutcome::Success},
+                                          {"fail", LocalAuthenticationOutcome::Failure},
+                                          {"cancel", LocalAuthenticationOutcome::Cancel}};
+    auto outcomeNamed = [](const ns::String& argument) -> std::optional<LocalAuthenticationOutcome> {
+        auto parts = words(utf8(argument));
+        if (parts.size() != 1) return std::nullopt;
+        for (const auto& each : answers)
+            if (parts[0] == each.name) return each.outcome;
+        return std::nullopt;
+    };
+    return {[outcomeNamed](const ns::String& argument) -> Answer {
+                if (!outcomeNamed(argument)) return ns::String(u"biometric needs match, fail or cancel");
+                return std::nullopt;
+            },
+            [outcomeNamed](StepSession& session, const ns::String& argument) -> Answer {
+                auto outcome = *outcomeNamed(argument);
+                if (!LocalAuthentication::answerSheet(outcome)) LocalAuthentication::queueOutcome(outcome);
+                session.driver().runUntilIdle();
+                return std::nullopt;
+            }};
+}
+
 StepVerb saveVerb() {
     return {checkNoArgument, [](StepSession& session, const ns::String&) -> Answer { return session.callHook(u"save"); }};
 }
@@ -411,6 +440,7 @@ void registerBaseStepVerbs(std::map<ns::String, StepVerb>& table) {
     table[u"touch"] = touchVerb();
     table[u"wait-for-file"] = waitForFileVerb();
     table[u"memory"] = memoryVerb();
+    table[u"biometric"] = biometricVerb();
 }
 
 }  // namespace ui::testing

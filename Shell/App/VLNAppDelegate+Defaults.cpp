@@ -4,6 +4,7 @@
 #include "Editor/TextRules/VLNEditorSettings.hpp"
 #include "Platform/Foundation/Services/Bundle.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
+#include "Shell/App/VLNNetSettings.hpp"
 #include "Shell/App/VLNSettingsKeys.hpp"
 #include "Shell/App/VLNShellServices.hpp"
 #include "Toolkit/Additions/NSUserDefaults+NYXAdditions.hpp"
@@ -43,6 +44,7 @@ ns::Dictionary VLNAppDelegate::registeredDefaultsForLanguage(const ns::String& b
         {VLN_Settings_TextDrop, ns::Integer(0)},
         {VLN_Settings_Destination, ns::Integer(0)},
         {VLN_Settings_KeepEncoding, true},
+        {VLN_Settings_NetDownloadLimitMB, ns::Integer(cVLNNetDownloadLimitMB)},
     };
     for (const auto& language : cVLNSettingsLanguages)
         defaults.setObject_forKey(ns::Id(best == ns::String(language.languageId)), language.key);

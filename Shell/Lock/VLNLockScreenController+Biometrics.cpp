@@ -66,13 +66,21 @@ void VLNLockScreenController::evaluateBiometrics(unsigned sensor) {
     pBiometricInProgress_ = cPromptUp;
     std::weak_ptr<VLNLockScreenController> weak = self();
     auto context = std::make_shared<ui::LAContext>();
+    pBiometricContext_ = context;
     context->canEvaluatePolicy_error(ui::LAPolicyDeviceOwnerAuthenticationWithBiometrics, nullptr);
+    std::weak_ptr<ui::LAContext> asked = context;
     context->evaluatePolicy_localizedReason_reply(
         ui::LAPolicyDeviceOwnerAuthenticationWithBiometrics, ns::LocalizedString(u"VLN_Lockscreen_UnlockReason"),
-        [weak, sensor, context](bool success, ns::ErrorPtr error) {
-            ns::dispatchMain([weak, sensor, success, error] {
+        [weak, sensor, asked](bool success, ns::ErrorPtr error) {
+            ns::dispatchMain([weak, sensor, asked, success, error] {
                 auto lock = weak.lock();
                 if (!lock) return;
+                // The PIN unlocked while the sheet was up and dismissed it:
+                // its answer must neither count nor undo the unlock (the
+                // sheet's activation is swallowed by the prompt's mark).
+                auto prompt = asked.lock();
+                if (!prompt || lock->pBiometricContext_ != prompt) return;
+                lock->pBiometricContext_ = nullptr;
                 if (success) {
                     lock->pBiometricInProgress_ = sensor;
                     ns::Log(u"Unlock by %@ sensor", ns::String(sensorName(sensor, false)));

@@ -61,6 +61,33 @@ void VLNLockScreenController::refreshSettings() {
 
 // ---- PIN-pad callbacks -----------------------------------------------------------------
 
+ui::PinPadJudging VLNLockScreenController::pinPad_willJudge(ui::PinPadLockScreen& screen) {
+    auto held = VLNPasscodeStore::shared()->holdGuesses();
+    if (!held) {
+        // Judging without it would let guesses of other runs past the count.
+        ns::Log(u"App lock: the guess lock could not be taken; the PIN is not judged");
+        return {false, nullptr};
+    }
+    // What other runs stored since this screen came up.
+    ns::UserDefaults::standardUserDefaults()->synchronize();
+    if (screen.allowedAttempts() <= 0) return {true, held};
+    if (blockStart() && !lockOutRemainingSeconds()) {
+        unblockApp();  // their lock-out is over: fresh attempts, as a new screen would have
+    } else {
+        screen.resumeFailedAttempts(VLNPasscodeStore::shared()->readAttempts().failed);
+    }
+    // The attempts ran out in a run that ended before it stored the lock-out.
+    if (screen.failedAttempts() >= screen.allowedAttempts() && !blockStart()) startLockOut();
+    if (auto remaining = lockOutRemainingSeconds()) {
+        if (!screen.isLockedOut()) {
+            screen.showLockedOut();
+            after(u"retryAfterBlock", *remaining, [this] { retryAfterBlock(); });
+        }
+        return {false, held};
+    }
+    return {true, held};
+}
+
 bool VLNLockScreenController::pinPad_validatePin(ui::PinPadLockScreen&, std::string_view pin) {
     VLNPasscodeRead read = VLNPasscodeStore::shared()->read();
     switch (read.state) {

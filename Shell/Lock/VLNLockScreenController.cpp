@@ -10,6 +10,7 @@
 #include "Platform/Foundation/Values/Clock.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
 #include "Platform/Text/Color.hpp"
+#include "Platform/UI/LocalAuthentication.hpp"
 #include "Platform/UI/NavigationController.hpp"
 #include "Shell/App/VLNSettingsKeys.hpp"
 #include "Shell/Lock/VLNPasscodeStore.hpp"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -207,6 +209,9 @@ void VLNLockScreenController::presentLockScreen(const std::shared_ptr<ui::PinPad
 
 void VLNLockScreenController::lockScreenDidAppear(const std::shared_ptr<ui::PinPadLockScreen>& screen,
                                                   bool suppressBiometrics) {
+    // Not while another run judges a PIN: its count and its lock-out are stored together.
+    auto held = VLNPasscodeStore::shared()->holdGuesses();
+    defaults().synchronize();
     // The attempts ran out in an earlier run that ended before the lock-out was stored.
     if (screen->allowedAttempts() > 0 && screen->failedAttempts() >= screen->allowedAttempts() && !blockStart())
         startLockOut();
@@ -376,6 +381,11 @@ void VLNLockScreenController::unlockApp() {
     unblockApp();
     auto screen = pLockScreenController_;
     if (!screen) return;
+    // A biometric sheet still up (the PIN was quicker) goes now, its answer
+    // ignored. pBiometricInProgress stays at the prompt's mark, so the
+    // activation its going causes is swallowed rather than taken for a
+    // return to the app, which would lock again.
+    if (auto prompt = std::exchange(pBiometricContext_, nullptr)) prompt->invalidate();
     // The screen stays the lock until its dismissal ends; meanwhile no
     // biometric prompt starts for it (its system sheet would take the app
     // away in the middle of the unlock).

@@ -10,6 +10,12 @@
 // lock-out start stored, the pad in its locked-out state); guarding settings
 // (a cancel button, a pane waiting); setting up (the set-up screen).
 //
+// Guesses: every entry is judged under the guess lock that all runs of the
+// home share (VLNPasscodeStore::holdGuesses), after re-reading the stored
+// count and lock-out; the new count or lock-out is stored before it is let
+// go. However many runs guess at once, no more wrong PINs are judged than
+// the allowed attempts, and a PIN entered during a lock-out is not judged.
+//
 // Time: the away time and the lock-out run on the stored dates and, within
 // one process, on the monotonic clock too, and the reading that keeps the
 // lock wins; a date in the future (the clock was set back) counts as "away
@@ -28,6 +34,7 @@
 #include <optional>
 
 namespace ui {
+class LAContext;
 class View;
 }
 struct VLNPasscodeRead;
@@ -92,6 +99,9 @@ public:
     std::optional<double> lockOutRemainingSeconds() const;
 
     // ---- PIN-pad callbacks
+    // Takes the guess lock for the entry and brings the screen up to the
+    // count and lock-out other runs stored: a lock-out drops the entry unseen.
+    ui::PinPadJudging pinPad_willJudge(ui::PinPadLockScreen& screen) override;
     bool pinPad_validatePin(ui::PinPadLockScreen& screen, std::string_view pin) override;
     void pinPadUnlockSucceeded(ui::PinPadLockScreen& screen) override;
     void pinPad_unlockFailedAttempt(ui::PinPadLockScreen& screen, int attempt) override;
@@ -160,6 +170,10 @@ private:
     bool pIsLockingProcess_ = false;
     bool pViewProtectionLock_ = false;
     unsigned pBiometricInProgress_ = 0;
+    // The context of the biometric prompt whose sheet is up; an unlock by PIN
+    // dismisses that sheet, and the answer of a prompt no longer held here
+    // changes nothing.
+    std::shared_ptr<ui::LAContext> pBiometricContext_;
     // The lock screen the right PIN (or a biometric match) is dismissing.
     std::weak_ptr<ui::PinPadLockScreen> pUnlockingScreen_;
     bool pBiometricFailed_ = false;

@@ -2,11 +2,14 @@
 #include "Shell/Lock/VLNPasscodeStore.hpp"
 
 #include "Platform/Foundation/Runtime/SharedInstance.hpp"
+#include "Platform/Foundation/Services/FileLock.hpp"
+#include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/Foundation/Values/Date.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 
 namespace {
 
@@ -62,12 +65,20 @@ VLNLockAttempts lockOutFromNow() {
 }  // namespace
 
 VLNPasscodeStore::VLNPasscodeStore(sec::Keychain keychain, std::uint32_t newPinIterations,
-                                   std::uint32_t minimumIterations)
-    : keychain_(std::move(keychain)), newPinIterations_(newPinIterations), minimumIterations_(minimumIterations) {}
+                                   std::uint32_t minimumIterations, std::string guessLockPath)
+    : keychain_(std::move(keychain)),
+      newPinIterations_(newPinIterations),
+      minimumIterations_(minimumIterations),
+      guessLockPath_(std::move(guessLockPath)) {}
 
 std::shared_ptr<VLNPasscodeStore> VLNPasscodeStore::shared() {
     auto holder = ns::SharedInstance<SharedStore>::get();
-    if (!holder->store) holder->store = std::make_shared<VLNPasscodeStore>(sec::Keychain::defaultKeychain());
+    if (!holder->store) {
+        // Beside the keychain's items, which every run of the home shares.
+        std::string guessLock = ns::Sandbox::libraryPath().stringByAppendingPathComponent(u"Keychain/applock.lock").UTF8String();
+        holder->store = std::make_shared<VLNPasscodeStore>(sec::Keychain::defaultKeychain(), sec::PinVerifier::cDefaultIterations,
+                                                           sec::PinVerifier::cMinimumIterations, guessLock);
+    }
     return holder->store;
 }
 
@@ -106,6 +117,18 @@ ns::ErrorPtr VLNPasscodeStore::remove() {
     ns::ErrorPtr error = keychain_.deleteItemWithIdentifier(cIdentifier);
     if (error && error->code() == sec::errSecItemNotFound) return nullptr;
     return error;
+}
+
+std::shared_ptr<void> VLNPasscodeStore::holdGuesses() const {
+    // Only this process judges: its main thread takes the guesses in turn already.
+    if (guessLockPath_.empty()) return std::make_shared<bool>(true);
+    std::filesystem::path folder = std::filesystem::path(guessLockPath_).parent_path();
+    std::error_code error;
+    if (std::filesystem::create_directories(folder, error))
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
+    auto lock = std::make_shared<ns::FileLock>(ns::String(guessLockPath_), ns::FileLock::Busy::Wait);
+    if (!lock->held()) return nullptr;
+    return lock;
 }
 
 VLNLockAttempts VLNPasscodeStore::readAttempts() {

@@ -7,6 +7,10 @@
 // Beside it, a second item (account "VLN_Settings_AppPasscodeAttempts") keeps
 // the wrong PINs counted so far and the start of a running lock-out, so that
 // neither a new run nor a cleared defaults file hands out fresh attempts.
+// Runs that judge PINs at the same time take turns: each holds the guess
+// lock (flock on Library/Keychain/applock.lock) from reading the count to
+// storing the new one, so no guess slips past a count another run is about
+// to raise.
 //
 // Example:
 //   auto read = VLNPasscodeStore::shared()->read();
@@ -40,10 +44,12 @@ struct VLNLockAttempts {
 class VLNPasscodeStore {
 public:
     // `newPinIterations` and `minimumIterations` are lowered only by tests,
-    // which make cheap records.
+    // which make cheap records. `guessLockPath`: the file the guess lock is
+    // taken on; empty for a keychain that only this process sees.
     explicit VLNPasscodeStore(sec::Keychain keychain,
                               std::uint32_t newPinIterations = sec::PinVerifier::cDefaultIterations,
-                              std::uint32_t minimumIterations = sec::PinVerifier::cMinimumIterations);
+                              std::uint32_t minimumIterations = sec::PinVerifier::cMinimumIterations,
+                              std::string guessLockPath = {});
 
     // The store the app lock uses: the app's keychain unless one was set.
     static std::shared_ptr<VLNPasscodeStore> shared();
@@ -67,6 +73,10 @@ public:
     // or removed PIN). Nil when the item is gone.
     ns::ErrorPtr clearAttempts();
 
+    // Waits for the guess lock and holds it until the answer goes; nil when
+    // it cannot be taken (the folder cannot be made or the file opened).
+    std::shared_ptr<void> holdGuesses() const;
+
     sec::Keychain& keychain() { return keychain_; }
 
     static constexpr const char* cService = "org.velmora.pindle";
@@ -77,4 +87,5 @@ private:
     sec::Keychain keychain_;
     std::uint32_t newPinIterations_;
     std::uint32_t minimumIterations_;
+    std::string guessLockPath_;
 };

@@ -82,7 +82,14 @@ void VLNRootViewController::deletePage_animated(const VLNPagePtr& page, bool ani
     }
     auto document = page->pDocument();
     auto remote = document ? document->pRemoteDocument() : nullptr;
-    if (remote && remote->pDirty()) return handleClosingDirtyRemoteDocument(document);
+    if (remote && remote->pDirty()) {
+        // Changes nothing has tried to write yet are written first, as the
+        // end of editing does, while the waiting alert is up: the save-error
+        // choices (one of them discards the text) are for a save that failed.
+        if (!remote->pLoadingInfo() && !remote->pUploadingContents() && !remote->pUploadFailedSinceLastChange())
+            return saveDirtyRemoteDocumentBeforeClosing(document);
+        return handleClosingDirtyRemoteDocument(document);
+    }
     if (remote) {
         reportContentLength(document);
     } else if (auto path = document ? document->pPath() : std::nullopt) {
@@ -97,8 +104,30 @@ void VLNRootViewController::handleClosingDirtyRemoteDocument(const VLNDocumentPt
     if (!remote) return;
     if (remote->pLoadingInfo() || remote->pUploadingContents())
         showSavingDocumentAlertForDocument(document);
-    else
+    else if (remote->pRemoteStatus() != VLNRemoteDocumentStatusModified || !askAboutChangedFileOfDocument(document))
         showSaveErrorAlertForDocument(document);
+}
+
+void VLNRootViewController::saveDirtyRemoteDocumentBeforeClosing(const VLNDocumentPtr& document) {
+    auto remote = document->pRemoteDocument();
+    // The alert follows the check and the upload from here: a check that
+    // finds the file unchanged keeps it waiting for the upload, anything else
+    // brings the decision back (the changed-file question, the save-error alert).
+    showSavingDocumentAlertForDocument(document);
+    remote->checkRemoteStatusWithCompletion([remote] {
+        if (remote->pRemoteStatus() == VLNRemoteDocumentStatusNotModified) remote->uploadContentsAndAllowStorageOpening_WithCompletion(true, nullptr);
+    });
+}
+
+bool VLNRootViewController::askAboutChangedFileOfDocument(const VLNDocumentPtr& document) {
+    auto page = document->pPage();
+    if (!page) return false;
+    auto shown = page == currentPage() ? pCurrentDocumentViewController() : cachedDocumentViewControllerForPage(page);
+    auto textPage = std::dynamic_pointer_cast<VLNTextDocumentViewController>(shown);
+    if (!textPage || textPage->pPage != page) return false;
+    // The page's own question: load the other version, save as, or overwrite.
+    textPage->contentsUploadFailedBecauseRemoteDocumentWasModified();
+    return true;
 }
 
 // ---- the waiting alert

@@ -2,11 +2,15 @@
 // and opens the app with a file URL. The file is copied into Documents under
 // a free name, opened on a new page bound to the copy, and removed from the
 // Inbox (a package with everything in it). Only files inside the Inbox are
-// ever read or removed here.
+// ever read or removed here. A file refused for good (larger than the app
+// opens, unreadable, a package the app may not read) leaves nothing behind:
+// neither a copy in Documents nor the handed-over item in the Inbox; only a
+// file refused while the device is locked stays, to be handed over again.
 #include "Shell/Root/VLNRootViewController.hpp"
 
 #include "Dockra/Core/DXStorageTypes.hpp"
 #include "Editor/Pages/VLNTextDocumentViewController.hpp"
+#include "Formats/Converters/VLNImportedText.hpp"
 #include "Platform/Foundation/Services/Bundle.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Services/UserDefaults.hpp"
@@ -20,6 +24,7 @@
 #include "Toolkit/Text/NSString+NYXAdditions_Strings.hpp"
 
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -75,6 +80,34 @@ ns::String freeDestinationPath(const ns::String& destination, const ns::String& 
     return folder.stringByAppendingPathComponent(withExtension(ns::stringWithFormat("%@-%@", base, dateStamp()), extension));
 }
 
+// A refused handed-over item (a package with everything in it) goes from
+// the Inbox: nothing else would ever remove it. Tested again first: only
+// what lies inside the Inbox is removed.
+void discardHandedOver(const ns::String& handed, const ns::String& inbox) {
+    if (VLNInboxSource::decidePath(handed, inbox) != VLNInboxRefusal::None) return;
+    ns::ErrorPtr error;
+    if (ns::FileManager::defaultManager().removeItemAtPath_error(handed, &error))
+        ns::Log("Removed the refused Inbox/%@", handed.lastPathComponent());
+    else
+        ns::Log("Warning: Failed to delete file Inbox/%@. Error: %@", handed.lastPathComponent(),
+                error ? error->localizedDescription() : ns::String());
+}
+
+// The copy made in Documents for a file that is then refused: it is the
+// app's own and nobody asked for it.
+void discardCopy(const ns::String& destination) {
+    ns::ErrorPtr error;
+    if (!ns::FileManager::defaultManager().removeItemAtPath_error(destination, &error))
+        ns::Log("Warning: Failed to delete the copy Documents/%@. Error: %@", destination.lastPathComponent(),
+                error ? error->localizedDescription() : ns::String());
+}
+
+std::optional<std::uintmax_t> fileSize(const ns::String& path) {
+    std::error_code failure;
+    const std::uintmax_t size = std::filesystem::file_size(path.UTF8String(), failure);
+    return failure ? std::nullopt : std::optional(size);
+}
+
 }  // namespace
 
 bool VLNRootViewController::openURL_fromApp_withAnnotation(const ns::URLPtr& url, const ns::String& sourceApplication,
@@ -116,6 +149,7 @@ bool VLNRootViewController::openURL_fromApp_withAnnotation(const ns::URLPtr& url
             const VLNInboxRefusal refusal = VLNInboxSource::decidePath(inner, inbox);
             if (refusal != VLNInboxRefusal::None) {
                 ns::Log("Refused to open '%@': %@", inner, ns::String(VLNInboxSource::describe(refusal)));
+                discardHandedOver(handed, inbox);
                 return false;
             }
             source = inner;
@@ -126,6 +160,14 @@ bool VLNRootViewController::openURL_fromApp_withAnnotation(const ns::URLPtr& url
     if (!isReadableFile(source)) {
         ns::Log("File '%@' not readable.", source);
         showImportFailed(ns::LocalizedString(u"VLN_FileErrorUnreadable"));
+        discardHandedOver(handed, inbox);
+        return false;
+    }
+    // One the app would not open is refused before it is copied.
+    if (const auto size = fileSize(source); size && *size > static_cast<std::uintmax_t>(cVLNMaxImportBytes)) {
+        ns::Log("File '%@' is larger than the app opens.", source);
+        showImportFailed(ns::LocalizedString(u"VLN_FileErrorTooLarge"));
+        discardHandedOver(handed, inbox);
         return false;
     }
 
@@ -141,6 +183,7 @@ bool VLNRootViewController::openURL_fromApp_withAnnotation(const ns::URLPtr& url
     if (!bytes) {
         ns::Log("Error reading file '%@': %@", destination, error ? error->localizedDescription() : ns::String());
         showImportFailed(messageOf(error));
+        discardCopy(destination);
         return false;
     }
 
@@ -162,6 +205,7 @@ bool VLNRootViewController::openURL_fromApp_withAnnotation(const ns::URLPtr& url
         if (!root) return;
         if (loadError || !loaded) {
             showImportFailed(ns::LocalizedString(u"VLN_FileErrorEncoding"));
+            discardCopy(destination);
             return;
         }
         auto document = root->createDocument();

@@ -74,7 +74,13 @@ void VLNRootViewController::handleDocumentViewControllerDidFinishEditingCallback
                 if (!error) return uploaded->saveContext();
                 const ns::Integer found = remote->pRemoteStatus();
                 if (found == VLNRemoteDocumentStatusModified || found == VLNRemoteDocumentStatusDeleted)
-                    answerUnuploadableFile(*uploaded, weakPage, found);
+                    return answerUnuploadableFile(*uploaded, weakPage, found);
+                // Refused for another reason (no space, an I/O error, a
+                // read-only folder): the user hears of it while the page is
+                // on screen; the document stays dirty for the next save.
+                auto shown = weakPage.lock();
+                if (shown && uploaded->pCurrentDocumentViewController() == shown)
+                    uploaded->showNotSavedAlertForDocument_error(shown->pDocument, error);
             });
         });
     }

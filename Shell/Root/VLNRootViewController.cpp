@@ -51,6 +51,7 @@ bool isCleanICloudDrivePage(const VLNPage& page) {
 
 VLNRootViewController::~VLNRootViewController() {
     if (pRenameObserver_) ns::NotificationCenter::defaultCenter().removeObserver(pRenameObserver_);
+    if (pStoreSaveFailedObserver_) ns::NotificationCenter::defaultCenter().removeObserver(pStoreSaveFailedObserver_);
     if (pInvalidStateDetectingTimer) pInvalidStateDetectingTimer->invalidate();
 }
 
@@ -61,10 +62,6 @@ std::shared_ptr<VLNRootViewController> VLNRootViewController::sharedController()
 
 std::shared_ptr<VLNRootViewController> VLNRootViewController::self() {
     return std::static_pointer_cast<VLNRootViewController>(shared_from_this());
-}
-
-void VLNRootViewController::saveContext() {
-    if (auto context = pManagedObjectContext()) NSManagedObjectContext_NYXAdditions::save(context);
 }
 
 // ---- life cycle
@@ -170,6 +167,7 @@ void VLNRootViewController::initialize() {
                                       notification.userInfo().objectForKey(DXDidRenameFolderNotificationKeyNewFolder).objectAs<DXFolder>());
         });
     registerToNotificationCenter();
+    registerSaveFailureObserver();
     registerWebBrowserObserver();
     removeICloudDriveItemsFromRecent();
     cleanUpTempFolderWithPage(nullptr);

@@ -361,7 +361,16 @@ public:
     // a dirty storage document waits for its upload or offers Retry, Save
     // As, Discard (and Info); an untitled editable text asks whether to save.
     void deletePage_animated(const VLNPagePtr& page, bool animated);
+    // The waiting alert or, with nothing in flight, the answer to what the
+    // last save found: a file changed elsewhere gets its page's question,
+    // any other failure the save-error alert.
     void handleClosingDirtyRemoteDocument(const VLNDocumentPtr& document);
+    // Checks the file and uploads the changes as the end of editing does,
+    // under the waiting alert; the page closes when the upload succeeds.
+    void saveDirtyRemoteDocumentBeforeClosing(const VLNDocumentPtr& document);
+    // The text page's changed-file question for the document's page; NO
+    // when no text page of it is at hand to ask.
+    bool askAboutChangedFileOfDocument(const VLNDocumentPtr& document);
     void showSavingDocumentAlertForDocument(const VLNDocumentPtr& document);
     void showSaveErrorAlertForDocument(const VLNDocumentPtr& document);
     void handleClosingNotSavedDocument(const VLNDocumentPtr& document);
@@ -378,6 +387,15 @@ public:
     void cleanUpTempFolderWithPage(const VLNPagePtr& page);
     static constexpr std::size_t cClosedDocumentsLimit = 100;
     bool pWaitingForSaveAlertVisible = false;
+
+    // ---- saves that fail (+SaveFailures.cpp)
+    // The document store's save, or a storage's refusal of a file's new
+    // contents, failed: the alert says where and why, and that the text
+    // stays on its page for the next save. One such alert at a time.
+    void showNotSavedAlertForStorageType_error(const ns::String& storageType, const ns::ErrorPtr& error);
+    void showNotSavedAlertForDocument_error(const VLNDocumentPtr& document, const ns::ErrorPtr& error);
+    // Follows the text pages' refused store saves.
+    void registerSaveFailureObserver();
 
     // ---- crash backup of the current text (+Crash.cpp)
     // Writes the current text page's text to Documents/backup_<date>.txt and
@@ -410,6 +428,8 @@ private:
     void applyPageMargins();
 
     ns::ObjectPtr pRenameObserver_;
+    ns::ObjectPtr pStoreSaveFailedObserver_;
+    std::weak_ptr<NYXAlertView> pNotSavedAlert_;
     std::shared_ptr<ns::Object> pUserInteractionToken_;
 };
 

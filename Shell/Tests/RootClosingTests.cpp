@@ -8,6 +8,7 @@
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/UI/Application.hpp"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -138,7 +139,11 @@ TEST_F(RootClosingTest, AFailedUploadOffersInfoAndDiscardKeepsTheFilesOlderConte
     ASSERT_TRUE(text->pDocument->pLastError());
     auto closing = text->pPage;
     auto document = text->pDocument;
+    // The close tries to save first; the save-error alert follows its failure.
     close(closing);
+    EXPECT_EQ(alertTitles(), "");
+    advance(0.2);
+    settle();
     ASSERT_EQ(alertTitles(), "Document error;");
     EXPECT_EQ(topAlert()->numberOfButtons(), 5);  // Cancel, Retry, Save As, Discard, Info
     tap(4);
@@ -153,7 +158,10 @@ TEST_F(RootClosingTest, AFailedUploadOffersInfoAndDiscardKeepsTheFilesOlderConte
     auto inside = remoteOf(text)->pRemoteFile();
     inside->setPPath(ns::String(u"failed.txt"));
     remoteOf(text)->setPRemoteFile(inside);
+    remoteOf(text)->setPRemoteStatus(VLNRemoteDocumentStatusDeleted);  // nothing more to try: the alert at once
     close(closing);
+    advance(0.2);
+    settle();
     tap(3);  // Discard Changes
     EXPECT_TRUE(closing->isDeleted());
     EXPECT_FALSE(document->isDeleted());
@@ -161,13 +169,53 @@ TEST_F(RootClosingTest, AFailedUploadOffersInfoAndDiscardKeepsTheFilesOlderConte
     EXPECT_EQ(readFile("failed.txt"), "one\n");
 }
 
-TEST_F(RootClosingTest, RetryUploadsAndClosesAndSaveAsClosesAfterWritingANewFile) {
-    auto text = openText("retry.txt", "one\n");
+TEST_F(RootClosingTest, ADirtyPageNothingTriedToSaveIsSavedUnderTheWaitingAlertAndCloses) {
+    auto text = openText("typed.txt", "one\n");
     typeInto(text, "two");
+    ASSERT_TRUE(remoteOf(text)->pDirty());
+    auto closing = text->pPage;
+    root->deletePage_animated(closing, false);
+    // No save-error alert for a save nobody tried: the close saves and waits.
+    EXPECT_EQ(alertTitles(), "Saving;");
+    settle();
+    advance(0.2);
+    settle();
+    EXPECT_TRUE(closing->isDeleted());
+    EXPECT_TRUE(alertTitles().empty()) << alertTitles();
+    EXPECT_EQ(readFile("typed.txt"), kBom + "one\ntwo");
+}
+
+TEST_F(RootClosingTest, ClosingAFileChangedElsewhereAsksAboutTheChangeAndKeepsTheOtherVersion) {
+    auto text = openText("changed.txt", "one\n");
+    typeInto(text, "two");
+    // Another program saves the file: a newer date, other bytes.
+    writeFile("changed.txt", "theirs\n");
+    std::filesystem::last_write_time(std::string(documents("changed.txt").UTF8String()),
+                                     std::filesystem::file_time_type::clock::now() + std::chrono::hours(1));
     auto closing = text->pPage;
     close(closing);
+    advance(0.2);
+    settle();
+    advance(0.5);
+    settle();
+    EXPECT_EQ(alertTitles(), "File changed elsewhere;");
+    EXPECT_FALSE(closing->isDeleted());
+    EXPECT_TRUE(remoteOf(text)->pDirty());
+    EXPECT_EQ(readFile("changed.txt"), "theirs\n");
+}
+
+TEST_F(RootClosingTest, RetryUploadsAndClosesAndSaveAsClosesAfterWritingANewFile) {
+    // Pages whose save failed (their stored path leads out of the storage)
+    // and then was put right: Retry writes the file, Save As a new one.
+    auto text = openTextWhoseUploadFails("retry.txt", "one\n");
+    auto closing = text->pPage;
+    close(closing);
+    advance(0.2);
+    settle();
     ASSERT_EQ(alertTitles(), "Document error;");
-    EXPECT_EQ(topAlert()->numberOfButtons(), 4);  // no error yet: no Info
+    auto inside = remoteOf(text)->pRemoteFile();
+    inside->setPPath(ns::String(u"retry.txt"));
+    remoteOf(text)->setPRemoteFile(inside);
     tap(1);
     advance(0.1);
     settle();
@@ -175,16 +223,18 @@ TEST_F(RootClosingTest, RetryUploadsAndClosesAndSaveAsClosesAfterWritingANewFile
     EXPECT_TRUE(alertTitles().empty()) << alertTitles();
     EXPECT_EQ(readFile("retry.txt"), kBom + "one\ntwo");
 
-    auto other = openText("other.txt", "a\n");
-    typeInto(other, "b");
+    auto other = openTextWhoseUploadFails("other.txt", "a\n");
     auto otherPage = other->pPage;
-    play({false, localRoot(), ns::String(u"rescued.txt"), false});
     close(otherPage);
+    advance(0.2);
+    settle();
+    ASSERT_EQ(alertTitles(), "Document error;");
+    play({false, localRoot(), ns::String(u"rescued.txt"), false});
     tap(2);
     advance(0.1);
     settle();
     EXPECT_TRUE(otherPage->isDeleted());
-    EXPECT_EQ(readFile("rescued.txt"), kBom + "a\nb");
+    EXPECT_EQ(readFile("rescued.txt"), kBom + "a\ntwo");
     EXPECT_EQ(readFile("other.txt"), "a\n");
 }
 

@@ -7,6 +7,8 @@
 #include "Shell/Tests/RootSavingFixture.hpp"
 
 #include "Dockra/Core/DXNotifications.hpp"
+#include "Editor/Pages/VLNPageServices.hpp"
+#include "Platform/Data/StoreEnvironment.hpp"
 #include "Platform/Services/UbiquityContainer.hpp"
 #include "Platform/UI/Application.hpp"
 #include "Platform/UI/PopoverController.hpp"
@@ -36,7 +38,8 @@ TEST_F(RootSavingTest, FinishingEditingACleanDocumentAsksNothingButResumesSwipin
 // What the end of editing does for each status the check finds. Editing
 // that ends within seconds of the last check trusts it and asks the storage
 // nothing; a change by another program in those seconds still reaches the
-// same questions, because the storage refuses to write over it.
+// same questions, because the storage refuses to write over it, while a file
+// removed in those seconds is made again by the upload with the user's text.
 TEST_F(RootSavingTest, FinishingEditingActsOnTheStatusTheCheckFinds) {
     struct Case {
         const char* name;
@@ -62,8 +65,8 @@ TEST_F(RootSavingTest, FinishingEditingActsOnTheStatusTheCheckFinds) {
          VLNRemoteDocumentStatusDeleted, true, "", "Document error;", "<missing>"},
         {"saved by another program right after the check", true, saveElsewhere, VLNRemoteDocumentStatusModified, true,
          "File changed elsewhere", "", "their version\n"},
-        {"removed right after the check", true, [file] { std::filesystem::remove(file); }, VLNRemoteDocumentStatusDeleted, true, "",
-         "Document error;", "<missing>"},
+        {"removed right after the check: the upload makes it again", true, [file] { std::filesystem::remove(file); },
+         VLNRemoteDocumentStatusNotModified, false, "", "", "\xEF\xBB\xBFone\ntwo"},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
@@ -107,6 +110,34 @@ TEST_F(RootSavingTest, ACheckThatFailsForAnotherReasonKeepsTheDocumentDirtyWithI
     EXPECT_NE(text->pDocument->pLastError()->code(), 6);
     EXPECT_TRUE(alertTitles().empty()) << alertTitles();
     EXPECT_EQ(readFile("f.txt"), "one\n");
+}
+
+TEST_F(RootSavingTest, AStoreSaveRefusedIsToldOnceAndTheNextSaveWritesTheKeptText) {
+    auto text = openText("full.txt", "one\n");
+    cd::testing::failNextSave(ns::Error::errorWithDomain_code_message(u"SQLite", 13, u"SQLite error 13: database or disk is full"));
+    typeInto(text, "two");
+    ASSERT_EQ(alertTitles(), "Document error;");
+    EXPECT_EQ(topAlert()->message().value_or(u""),
+              u"The changes could not be saved to On My Device (SQLite error 13: database or disk is full). They stay on this page, "
+              u"and the next save tries again.");
+    // The text stays: on the page, dirty, and pending in the store.
+    EXPECT_TRUE(context->hasChanges());
+    EXPECT_TRUE(remoteOf(text)->pDirty());
+    EXPECT_EQ(text->pTextView->text(), u"one\ntwo");
+    // A second refusal while the alert is up adds no second alert.
+    cd::testing::failNextSave(nullptr);
+    typeInto(text, "three");
+    EXPECT_EQ(alertTitles(), "Document error;");
+    EXPECT_TRUE(context->hasChanges());
+    // The next save that the store takes writes it all, with no alert.
+    topAlert()->dismissWithClickedButtonIndex_animated(0, false);
+    bool refused = false;
+    auto watch = ns::NotificationCenter::defaultCenter().addObserverForName_object_usingBlock(
+        VLNDocumentStoreSaveFailedNotification, ns::Id(), [&](const ns::Notification&) { refused = true; });
+    typeInto(text, "four");
+    ns::NotificationCenter::defaultCenter().removeObserver(watch);
+    EXPECT_FALSE(refused);
+    EXPECT_TRUE(alertTitles().empty()) << alertTitles();
 }
 
 TEST_F(RootSavingTest, APageLeftBeforeTheCheckEndsGetsNoAlertAndStaysDirty) {

@@ -23,7 +23,7 @@ protected:
 TEST_F(SettingsEditingTests, ListsEveryRegisteredKeyWithItsKindAndSource) {
     ns::UserDefaults::standardUserDefaults()->setInteger_forKey(2, VLN_Settings_ColorTheme);
     auto entries = VLNSettingsEditing::registeredSettings();
-    EXPECT_EQ(entries.size(), 23u + 29u + 4u);
+    EXPECT_EQ(entries.size(), 24u + 29u + 4u);
     EXPECT_TRUE(std::is_sorted(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.key < b.key; }));
     auto theme = VLNSettingsEditing::entryForKey(VLN_Settings_ColorTheme);
     ASSERT_TRUE(theme);

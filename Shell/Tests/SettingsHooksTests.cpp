@@ -5,9 +5,11 @@
 #include "Platform/Foundation/Services/UserDefaults.hpp"
 #include "Platform/UI/NavigationController.hpp"
 #include "Platform/UI/NavigationItem.hpp"
+#include "Platform/UI/PopoverController.hpp"
 #include "Platform/UI/Window.hpp"
 #include "Shell/App/VLNAppDelegate.hpp"
 #include "Shell/App/VLNSettingsKeys.hpp"
+#include "Shell/Root/VLNRootViewController.hpp"
 #include "Shell/Root/VLNSettingsScreen.hpp"
 #include "Shell/Root/VLNSettingsValueListController.hpp"
 #include "Shell/Tests/ShellTestSupport.hpp"
@@ -60,6 +62,24 @@ TEST_F(SettingsHooksTests, NoDoneInATabletPopoverUntilTheSettingsFillTheWindow) 
     EXPECT_FALSE(doneShown());
     ns::NotificationCenter::defaultCenter().postNotificationName_object(VLNTraitsCollectionDidChangeNotification);
     EXPECT_TRUE(doneShown());
+}
+
+TEST_F(SettingsHooksTests, TheTabletsPopoverLaysTheListOutAtItsOwnSizeSoItShowsNoDone) {
+    useProfile(ui::DeviceProfile::tablet());
+    openSettingsScreen();
+    auto root = std::make_shared<ui::ViewController>();
+    showRoot(root);
+    auto popover = std::make_shared<ui::PopoverController>(screen.navigationController);
+    const ui::Size size = VLNRootViewController::popoverPreferredContentSize();
+    popover->setPopoverContentSize(size);
+    popover->presentPopoverFromRect_inView_permittedArrowDirections_animated(ui::MakeRect(500, 1300, 40, 44), root->view(),
+                                                                             ui::PopoverArrowDirectionDown, true);
+    runUntilIdle();
+    EXPECT_EQ(screen.list->view()->frame().size, size);
+    EXPECT_FALSE(doneShown());
+    // A size or style change keeps it so while the popover is what it fills.
+    ns::NotificationCenter::defaultCenter().postNotificationName_object(VLNTraitsCollectionDidChangeNotification);
+    EXPECT_FALSE(doneShown());
 }
 
 TEST_F(SettingsHooksTests, FontRowsShowEachFaceInItself) {

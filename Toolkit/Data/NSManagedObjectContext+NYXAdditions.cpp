@@ -7,20 +7,21 @@
 
 namespace NSManagedObjectContext_NYXAdditions {
 
-bool save(const cd::ContextPtr& self) {
+bool save(const cd::ContextPtr& self) { return save(self, nullptr); }
+
+bool save(const cd::ContextPtr& self, ns::ErrorPtr* reported) {
     if (!self) return false;
+    ns::ErrorPtr error;
     try {
-        ns::ErrorPtr error;
         if (self->save(&error)) return true;
         if (error) ns::Log("Error while saving Managed Object Context: %@", error->localizedDescription());
         else ns::Log("Unknown error while saving Managed Object Context");
-        return false;
     } catch (const ns::Exception& exception) {
         ns::Log("Exception while saving NSManagedObjectContext: %@", exception.description());
-        return false;
     } catch (...) {
-        return false;
     }
+    if (reported) *reported = error;
+    return false;
 }
 
 void deleteSingleObject(const cd::ContextPtr& self, const cd::ManagedObjectPtr& object) {

@@ -12,6 +12,8 @@ namespace NSManagedObjectContext_NYXAdditions {
 
 // YES on success; a failure is logged in one line and answers NO.
 bool save(const cd::ContextPtr& self);
+// The same, handing the failure's error (nil for a nil context) to those who tell the user.
+bool save(const cd::ContextPtr& self, ns::ErrorPtr* error);
 // Refuses (and logs) nil, deleted and fault objects; deletes any other.
 void deleteSingleObject(const cd::ContextPtr& self, const cd::ManagedObjectPtr& object);
 void deleteObjects(const cd::ContextPtr& self, const std::vector<cd::ManagedObjectPtr>& objects);

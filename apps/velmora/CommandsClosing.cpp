@@ -29,6 +29,7 @@
 #include "Platform/Foundation/Text/DateFormatter.hpp"
 #include "Shell/Root/VLNPageControllerFactory.hpp"
 #include "Toolkit/Alerts/NYXAlertView.hpp"
+#include "Toolkit/Data/NSManagedObjectContext+NYXAdditions.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -163,6 +164,10 @@ int closePageInApp(AppSession& app, const CloseOptions& options) {
         if (exitStatus != 0) return exitStatus;
         return fail("close: the page stayed open" + (panelProblem ? ": " + *panelProblem : std::string()));
     }
+    // Closed on screen is not closed: the next run shows what the store holds.
+    if (ns::ErrorPtr error; context && !NSManagedObjectContext_NYXAdditions::save(context, &error) && context->hasChanges())
+        return fail("close: the page stays open: the document store could not save its closing (" +
+                    (error ? error->localizedDescription().UTF8String() : std::string("unknown error")) + ")");
     const bool kept = document && !document->isDeleted() && document->pCloseDate();
     if (options.quiet) return 0;
     const PageReport shown = describeCurrentPage(app);

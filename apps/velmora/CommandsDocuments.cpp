@@ -56,7 +56,7 @@ int listBackups(const DocumentArguments& args) {
             continue;
         }
         const ns::Id page = fields.objectForKey("page");
-        std::cout << fields.objectForKey("document").description().UTF8String() << "\t"
+        std::cout << shownName(fields.objectForKey("document").description().UTF8String()) << "\t"
                   << (page.isNil() ? std::string("closed") : "page " + page.description().UTF8String()) << "\n";
     }
     return 0;

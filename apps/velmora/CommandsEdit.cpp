@@ -22,6 +22,7 @@
 // the caret (dump menu), and the Command keys of the editor reach the root.
 #include "apps/velmora/AppCommand.hpp"
 #include "apps/velmora/Host.hpp"
+#include "apps/velmora/ShownText.hpp"
 #include "apps/velmora/StepFiles.hpp"
 #include "apps/velmora/Lean/TextFiles.hpp"
 
@@ -223,6 +224,12 @@ int editSession(AppSession& app, const EditOptions& options, const std::string& 
     steps.setHook(u"save", [&]() { return saveSession(app, edit, path, options.form, title); });
     ns::ErrorPtr stepError;
     const bool ran = script.runInSession(steps, &stepError);
+    // A moved text's source goes a moment after the drop: a session that
+    // ends on a drag lets that happen, or the text would be saved twice.
+    auto& loop = ns::RunLoop::main();
+    const auto dropStepsPending = [&] { return loop.pendingPerformRequestCount(view, ns::String(u"doPostDropStuff")) > 0; };
+    for (int round = 0; round < 4 && dropStepsPending(); ++round)
+        loop.runUntil([&] { return !dropStepsPending(); }, VLNTextView::cPostDropDelay + 0.01);
     driver.hideKeyboard();
     // The session ends as an app quit while its page is edited: the text is
     // kept in the store, and nothing uploads that "save" did not upload (the
@@ -265,9 +272,9 @@ int editCommand(const EditOptions& options, const std::string& credentials) {
     // step language before the script is read; "dump bar" prints at once,
     // in step order.
     VLNTextViewSteps::registerStepVerbs();
-    VLNAccessorySteps::registerStepVerbs([](const std::string& text) { std::cout << text << "\n" << std::flush; });
-    VLNPredictionMenuSteps::registerStepVerbs([](const std::string& text) { std::cout << text << "\n" << std::flush; });
-    AppSteps::registerStepVerbs([](const std::string& text) { std::cout << text << "\n" << std::flush; });
+    VLNAccessorySteps::registerStepVerbs(printShown);
+    VLNPredictionMenuSteps::registerStepVerbs(printShown);
+    AppSteps::registerStepVerbs(printShown);
     ns::ErrorPtr stepError;
     auto script = ui::testing::StepScript::read(*steps, &stepError);
     if (!script) {

@@ -5,7 +5,7 @@
 #include "apps/velmora/Host.hpp"
 
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
-#include "Platform/Foundation/Services/UserDefaults.hpp"
+#include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/Net/RedirectPolicy.hpp"
 #include "Platform/Net/URLError.hpp"
 #include "Platform/Net/URLSession.hpp"
@@ -47,19 +47,19 @@ std::string shortAddress(const ns::URLPtr& url) {
     return scheme == std::string::npos ? address : address.substr(scheme + 3);
 }
 
-// The download limit in MB: --limit-mb, else the stored setting when it is a
-// positive number, else the default.
-ns::Integer downloadLimitMB(const NetOptions& options) {
-    if (options.limitMB > 0) return options.limitMB;
-    const ns::Id stored = ns::UserDefaults::standardUserDefaults()->objectForKey(VLN_Settings_NetDownloadLimitMB);
-    const ns::Integer limit = stored.isNil() ? 0 : ns::UserDefaults::standardUserDefaults()->integerForKey(VLN_Settings_NetDownloadLimitMB);
-    return limit > 0 ? limit : cVLNNetDownloadLimitMB;
+// What one download may bring: --limit-mb, else the download limit of
+// every storage's downloads (the stored setting when it is a positive
+// number, else the default), within the free space of the home's file
+// system less the margin (DXDownloadLimit).
+DXDownloadAllowance downloadAllowance(const NetOptions& options) {
+    const std::int64_t limit = options.limitMB > 0 ? options.limitMB : DXDownloadLimit::limitMB();
+    return DXDownloadLimit::allowanceFor(limit, DXDownloadLimit::freeBytesAt(ns::Sandbox::home()));
 }
 
-ns::URLSessionConfiguration settingsFor(const NetOptions& options) {
+ns::URLSessionConfiguration settingsFor(const NetOptions& options, const DXDownloadAllowance& allowance) {
     ns::URLSessionConfiguration settings;
     settings.caFile = options.caFile;
-    settings.maximumDownloadLength = static_cast<std::int64_t>(downloadLimitMB(options)) << 20;
+    settings.maximumDownloadLength = DXDownloadLimit::transferBound(allowance.bytes);
     return settings;
 }
 
@@ -67,10 +67,16 @@ void waitFor(const Transfer& transfer) {
     ns::RunLoop::main().runUntil([&transfer] { return transfer.done; }, std::numeric_limits<double>::infinity());
 }
 
-int report(const Transfer& transfer, const ns::URLPtr& url, const NetOptions& options, double seconds) {
+int report(const Transfer& transfer, const ns::URLPtr& url, const NetOptions& options, double seconds,
+           const DXDownloadAllowance& allowance = {}) {
     if (transfer.error && transfer.error->code() == ns::NSURLErrorDataLengthExceedsMaximum) {
+        if (allowance.byFreeSpace) {
+            return fail("net get: " + shortAddress(url) + " sent more than the " + std::to_string(allowance.bytes >> 20) +
+                        " MB the home's file system has free less " + std::to_string(DXDownloadLimit::cFreeSpaceMarginMB) +
+                        " MB; nothing was kept");
+        }
         return fail("net get: " + shortAddress(url) + " sent more than the download limit of " +
-                    std::to_string(downloadLimitMB(options)) + " MB (--limit-mb, or the setting " +
+                    std::to_string(allowance.limitMB) + " MB (--limit-mb, or the setting " +
                     VLN_Settings_NetDownloadLimitMB.UTF8String() + "); nothing was kept");
     }
     if (transfer.error) return fail(transfer.error->localizedDescription().UTF8String());
@@ -114,7 +120,8 @@ ns::ErrorPtr deliverBody(const std::string& downloaded, const NetOptions& option
 int get(const NetOptions& options) {
     ns::URLPtr url = ns::URL::URLWithString(ns::String(options.url));
     if (!url) return fail("not a URL: " + options.url);
-    ns::URLSession session(settingsFor(options));
+    const DXDownloadAllowance allowance = downloadAllowance(options);
+    ns::URLSession session(settingsFor(options, allowance));
     Transfer transfer;
     auto started = std::chrono::steady_clock::now();
     auto task = session.downloadTaskWithRequest_completionHandler(
@@ -130,13 +137,13 @@ int get(const NetOptions& options) {
     task->resume();
     waitFor(transfer);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    return report(transfer, url, options, seconds);
+    return report(transfer, url, options, seconds, allowance);
 }
 
 int put(const NetOptions& options) {
     ns::URLPtr url = ns::URL::URLWithString(ns::String(options.url));
     if (!url) return fail("not a URL: " + options.url);
-    ns::URLSession session(settingsFor(options));
+    ns::URLSession session(settingsFor(options, downloadAllowance(options)));
     Transfer transfer;
     ns::URLRequest request(url);
     request.setHTTPMethod("PUT");

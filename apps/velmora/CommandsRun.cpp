@@ -5,14 +5,16 @@
 // redirect a sign-in page sends the browser to). "#" starts a comment. A failing step prints "velmora: SCRIPT:LINE: message" and ends the
 // run orderly (the store is saved), exit 1; so does a step that throws. While
 // the app lock's screen is up only the lock screen can be tapped (its digits,
-// delete, cancel), "screen" shows the lock alone, and "wait" and "quit" work;
-// every other step fails naming the lock. With a terminal on stdin and no
+// delete, cancel), "screen" shows the lock alone, and "wait", "biometric"
+// (the answer to the lock's biometric sheet) and "quit" work; every other
+// step fails naming the lock. With a terminal on stdin and no
 // script the session is interactive: a "velmora> " prompt, and errors do not
 // end it. --device plays a phone (the default), a tablet or the phone edition
 // on a tablet for the whole run.
 #include "apps/velmora/AppCommand.hpp"
 #include "apps/velmora/DeviceOption.hpp"
 #include "apps/velmora/Host.hpp"
+#include "apps/velmora/ShownText.hpp"
 #include "apps/velmora/StepFiles.hpp"
 #include "apps/velmora/ToolbarSteps.hpp"
 
@@ -20,16 +22,20 @@
 
 #include "Accessory/Bar/VLNAccessorySteps.hpp"
 #include "Dictionary/Prediction/VLNPredictionMenuSteps.hpp"
+#include "Editor/Pages/VLNScrollbarSteps.hpp"
 #include "Editor/Pages/VLNTextDocumentViewController.hpp"
+#include "Editor/Pages/VLNWebKitDocumentViewController.hpp"
 #include "Editor/TextView/VLNTextView.hpp"
 #include "Editor/TextView/VLNTextViewSteps.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Services/URL.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
 #include "Platform/Services/Controllers/ActivitySheetSteps.hpp"
+#include "Platform/Services/Controllers/ComposerSteps.hpp"
 #include "Platform/UI/Application.hpp"
 #include "Platform/UI/Device.hpp"
 #include "Platform/UI/Driver.hpp"
+#include "Platform/UI/LocalAuthentication.hpp"
 #include "Platform/UI/StepScript.hpp"
 #include "Platform/UI/View.hpp"
 #include "Shell/Lock/VLNLockScreenController.hpp"
@@ -101,10 +107,11 @@ void registerAppVerbs() {
                                                  // Nothing behind the lock is shown.
                                                  std::cout << "locked\n";
                                                  if (!screen->message().isEmpty()) std::cout << "lock: " << screen->message().UTF8String() << "\n";
+                                                 if (ui::LocalAuthentication::isSheetUp()) std::cout << "lock: biometric sheet up\n";
                                                  std::cout << std::flush;
                                                  return std::nullopt;
                                              }
-                                             std::cout << session.driver().dumpHierarchy();
+                                             std::cout << ns::noteKeysShownIn(session.driver().dumpHierarchy());
                                              for (const auto& alert : alertsOnScreen()) std::cout << "alert: " << alert << "\n";
                                              std::cout << std::flush;
                                              return std::nullopt;
@@ -133,12 +140,12 @@ void registerAppVerbs() {
 
 // While a lock screen is up, the steps that cannot reach behind it: taps on
 // the lock screen's own buttons, "screen" (which shows the lock alone),
-// "wait" and "quit". Anything else fails naming the lock.
+// "wait", "biometric" and "quit". Anything else fails naming the lock.
 Answer refusedByLock(StepSession& session, const ui::testing::Step& step) {
     auto screen = VLNLockScreenController::getInstance()->pLockScreenController();
     if (!screen) return std::nullopt;
     const ns::String refusal = u"the app is locked: enter the PIN on the lock screen first (tap its digits)";
-    if (step.verb == u"wait" || step.verb == u"quit" || step.verb == u"screen") return std::nullopt;
+    if (step.verb == u"wait" || step.verb == u"quit" || step.verb == u"screen" || step.verb == u"biometric") return std::nullopt;
     if (step.verb != u"tap") return refusal;
     auto view = session.driver().findViewByAccessibilityIdentifier(step.argument);
     if (!view) view = session.driver().findViewByAccessibilityLabel(step.argument);
@@ -244,11 +251,15 @@ void registerRunCommands(CLI::App& app, HostContext& context) {
             // Before the app starts: the root lays itself out and chooses popovers by the device.
             if (auto profile = deviceProfileNamed(options.device)) ui::Device::setProfile(*profile);
             VLNTextViewSteps::registerStepVerbs();
-            VLNAccessorySteps::registerStepVerbs([](const std::string& text) { std::cout << text << "\n" << std::flush; });
-            VLNPredictionMenuSteps::registerStepVerbs([](const std::string& text) { std::cout << text << "\n" << std::flush; });
-            AppSteps::registerStepVerbs([](const std::string& text) { std::cout << text << "\n" << std::flush; });
+            VLNAccessorySteps::registerStepVerbs(printShown);
+            VLNPredictionMenuSteps::registerStepVerbs(printShown);
+            AppSteps::registerStepVerbs(printShown);
             registerAppVerbs();
             svc::testing::registerActivitySheetStepVerbs();
+            svc::testing::registerComposerStepVerbs([](const std::string& text) { std::cout << text << "\n" << std::flush; });
+            VLNScrollbarSteps::registerStepVerbs(
+                [] { return gApp ? std::dynamic_pointer_cast<VLNWebKitDocumentViewController>(gApp->root->pCurrentDocumentViewController()) : nullptr; },
+                [](const std::string& text) { std::cout << text << "\n" << std::flush; });
             registerToolbarStepVerbs([] { return gApp ? gApp->root : nullptr; });
             AppRunManner manner;
             manner.caFile = options.caFile;

@@ -140,7 +140,7 @@ int answerPanel(AppSession& app, const SaveDestination& destination, const Share
     }
     SavedThroughPanel saved;
     if (auto problem = answerSavePanel(app, destination, saved)) return fail(*problem);
-    const std::string path = saved.file->pPath().value_or(u"").UTF8String();
+    const std::string path = pathOnStorage(destination.storage, *saved.file);
     if (args.json) {
         std::cout << Json{{"storage", args.storage}, {"path", path}, {"bytes", saved.bytes}}.dump() << "\n";
     } else {
@@ -254,7 +254,7 @@ int saveAsCommand(const std::string& credentials, const ShareArguments& args) {
             auto remote = document->pRemoteDocument();
             auto file = remote ? remote->pRemoteFile() : nullptr;
             const std::string name = document->pName().value_or(u"").UTF8String();
-            const std::string bound = file ? file->pPath().value_or(u"").UTF8String() : std::string();
+            const std::string bound = file ? pathOnStorage(destination->storage, *file) : std::string();
             if (args.json) std::cout << Json{{"name", name}, {"boundTo", bound}, {"encoding", remote ? remote->pEncoding().value_or(0) : 0}}.dump() << "\n";
             else std::cout << "bound: " << shownName(name) << " (" << args.storage << ":/" << shownName(bound) << ")\n";
         }

@@ -7,6 +7,7 @@
 // files are printed.
 #include "apps/velmora/AppCommand.hpp"
 #include "apps/velmora/Host.hpp"
+#include "apps/velmora/PrintPreviewRun.hpp"
 #include "apps/velmora/ShareMenuSession.hpp"
 
 #include "Editor/TextView/VLNTextView.hpp"
@@ -147,6 +148,10 @@ std::optional<std::string> chooseFormat(AppSession& app, VLNShareViewController&
         editor->pExportButton->performTap();
         app.settle();
     }
+    // A PDF is made by the print preview, whose action button hands it back
+    // to the menu for this entry (the whole text, as the preview offers it).
+    if (format == "pdf")
+        if (auto problem = finishPrintPreview(app, menu, PreviewRange{}, std::string())) return problem;
     return std::nullopt;
 }
 
@@ -442,9 +447,8 @@ void registerShareSendCommands(CLI::App& app, HostContext& context) {
 
     auto* openIn = share->add_subcommand("open-in", "Open in App: FILE handed to another app");
     addCommon(openIn);
-    auto* appOption = openIn->add_option("--app", args->app, "Identifier of the receiving app");
-    auto* dismissFlag = openIn->add_flag("--dismiss", args->dismiss, "Close the open-in menu without a choice");
-    appOption->excludes(dismissFlag);
+    openIn->add_option("--app", args->app, "Identifier of the receiving app (with --dismiss: offered, not chosen)");
+    openIn->add_flag("--dismiss", args->dismiss, "Close the open-in menu without a choice (the file stays in tmp)");
     openIn->callback([&context, args] {
         if (args->app.empty() && !args->dismiss) throw CLI::ValidationError("open-in", "--app ID or --dismiss is required");
         context.action = [&context, args] { return openInCommand(context.credentials, *args); };

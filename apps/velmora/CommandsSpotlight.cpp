@@ -74,8 +74,8 @@ int listIndex(const SpotlightArguments& args) {
                            {"hasText", set.textContent.has_value()}, {"hasThumbnail", set.thumbnailData.has_value()},
                            {"modified", isoDate(set.contentModificationDate)}});
         } else {
-            std::cout << item.domainIdentifier.UTF8String() << "\t" << item.uniqueIdentifier.UTF8String() << "\t"
-                      << set.title.value_or(u"").UTF8String() << "\n";
+            std::cout << shownName(item.domainIdentifier.UTF8String()) << "\t" << shownName(item.uniqueIdentifier.UTF8String()) << "\t"
+                      << shownName(set.title.value_or(u"").UTF8String()) << "\n";
         }
     }
     if (args.json) std::cout << out.dump(2) << "\n";

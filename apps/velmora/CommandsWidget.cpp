@@ -151,7 +151,7 @@ int listCommand(const WidgetArguments& args) {
     if (rows.empty()) std::cout << "(no widgets)\n";
     for (const auto& row : rows)
         std::cout << (row["widget"].get<std::string>().empty() ? "-" : row["widget"].get<std::string>()) << " "
-                  << row["document"].get<std::string>() << " method " << row["method"] << " rotation " << row["rotation"] << " font-size "
+                  << shownName(row["document"].get<std::string>()) << " method " << row["method"] << " rotation " << row["rotation"] << " font-size "
                   << row["fontSize"] << " theme " << row["theme"] << (row["compact"].get<bool>() ? " compact" : "")
                   << (row["showDate"].get<bool>() ? " show-date" : "") << "\n";
     return 0;
@@ -267,7 +267,8 @@ int documentsCommand(const WidgetArguments& args) {
         return 0;
     }
     if (rows.empty()) std::cout << "(no documents)\n";
-    for (const auto& row : rows) std::cout << row["displayString"].get<std::string>() << " (" << row["identifier"].get<std::string>() << ")\n";
+    for (const auto& row : rows)
+        std::cout << shownName(row["displayString"].get<std::string>()) << " (" << shownName(row["identifier"].get<std::string>()) << ")\n";
     return 0;
 }
 

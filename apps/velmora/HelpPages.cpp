@@ -1,4 +1,5 @@
 #include "apps/velmora/HelpPages.hpp"
+#include "apps/velmora/Lean/CommandsUnderLock.hpp"
 
 #include <algorithm>
 #include <sstream>
@@ -25,6 +26,11 @@ HelpPage parseCommandText(const std::string& name, const std::string& text) {
     std::ostringstream rest;
     rest << lines.rdbuf();
     page.body = rest.str();
+    // The commands outside the app lock come from the table the host refuses
+    // by, so the page cannot name one the host refuses or leave one out.
+    const std::string outsideTheLock = "{commands outside the lock}\n";
+    if (const auto at = page.body.find(outsideTheLock); at != std::string::npos)
+        page.body.replace(at, outsideTheLock.size(), commandsOutsideTheLockText());
     return page;
 }
 

@@ -131,6 +131,18 @@ private:
 
 bool savePanelOnScreen() { return panelOnScreen() != nullptr; }
 
+std::string pathOnStorage(const DXStorageType& storage, const DXFile& file) {
+    // The cloud drive's files carry the path under its container, which is a
+    // folder of the home; the path they show the user is their own.
+    if (storage == DXStorageTypeICloud)
+        if (auto shown = file.pHumanRedablePath(); shown && !shown->isEmpty()) {
+            std::string path = shown->UTF8String();
+            while (!path.empty() && path.front() == '/') path.erase(path.begin());
+            return path;
+        }
+    return file.pPath().value_or(u"").UTF8String();
+}
+
 std::optional<std::string> answerSavePanel(AppSession& app, const SaveDestination& destination, SavedThroughPanel& saved) {
     auto& loop = ns::RunLoop::main();
     loop.runUntil([] { return savePanelOnScreen(); }, cPanelWait);
@@ -160,6 +172,21 @@ std::optional<std::string> answerSavePanel(AppSession& app, const SaveDestinatio
     if (navigation && std::dynamic_pointer_cast<DXFolderViewController>(navigation->topViewController()))
         steps += "tap-item " + std::string(DXLocalizedString(u"DX_Home").UTF8String()) + "\nwait 0.5\n";
     steps += "tap-row " + std::string(storageRowTitle(destination.storage).UTF8String()) + "\nwait 0.5\n";
+    if (auto problem = playSteps(app, steps)) {
+        abandon(app, panel);
+        return problem;
+    }
+    // A storage that cannot be opened (a cloud account signed out) shows no
+    // folder: say so, with what the panel shows instead.
+    navigation = driver.visibleNavigationController();
+    if (!navigation || !std::dynamic_pointer_cast<DXFolderViewController>(navigation->topViewController())) {
+        std::string problem = "the storage " + shortStorageName(destination.storage) + " shows no folder";
+        if (auto alert = alertBesidesSaving()) problem += ": " + lineOf(*alert);
+        else if (destination.storage == DXStorageTypeICloud) problem += ": it is signed out (velmora icloud signin)";
+        abandon(app, panel);
+        return problem;
+    }
+    steps.clear();
     for (const auto& name : folders) steps += "tap-row " + std::string(name.UTF8String()) + "\nwait 0.5\n";
     steps += "tap-tool " + std::string(DXLocalizedString(u"DX_SaveAs").UTF8String()) + "\n";
     if (destination.name) steps += "fill " + filled(*destination.name) + "\n";

@@ -41,6 +41,11 @@ struct SavedThroughPanel {
 // after each; nil, else the failing step's message.
 std::optional<std::string> playSteps(AppSession& app, const std::string& lines);
 
+// The file's path inside its storage, "/"-separated, as the user reads it
+// (the cloud drive's files are kept under a folder of the home, whose path
+// is not the user's).
+std::string pathOnStorage(const DXStorageType& storage, const DXFile& file);
+
 // Whether a save panel of the storage library is on screen.
 bool savePanelOnScreen();
 

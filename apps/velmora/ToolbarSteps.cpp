@@ -1,6 +1,7 @@
 #include "apps/velmora/ToolbarSteps.hpp"
 #include "apps/velmora/PopoverScreen.hpp"
 
+#include "Platform/Foundation/Services/MissingTexts.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
 #include "Platform/UI/KeyCommand.hpp"
 #include "Platform/UI/PopoverController.hpp"
@@ -72,6 +73,9 @@ StepVerb wrapKey(StepVerb original) {
                 if (!editing) {
                     if (auto combo = rootCombo(argument.UTF8String()))
                         if (session.driver().pressKey(combo->first, combo->second)) return std::nullopt;
+                    // With no text view on screen (the start page) the keys of the
+                    // screen were all there was to ask: say none takes this one.
+                    if (!view) return ns::stringWithFormat("no command takes key %@ on this screen", argument);
                 }
                 return original.run(session, argument);
             }};
@@ -87,8 +91,8 @@ StepVerb wrapScreen(StepVerb original) {
                     std::cout << "presented: " << (children.empty() ? shown : children.front())->className().UTF8String() << "\n";
                 }
                 if (auto popover = root->pPopoverController; popover && popover->isPopoverVisible())
-                    std::cout << "popover: " << describePopover(*root, *popover) << "\n";
-                if (auto toolbar = describeToolbarState(*root); !toolbar.empty()) std::cout << toolbar << "\n";
+                    std::cout << "popover: " << ns::noteKeysShownIn(describePopover(*root, *popover)) << "\n";
+                if (auto toolbar = describeToolbarState(*root); !toolbar.empty()) std::cout << ns::noteKeysShownIn(toolbar) << "\n";
                 std::cout << std::flush;
                 return answer;
             }};

@@ -2,9 +2,11 @@
 // folder and runs the chosen subcommand inside the main run loop (real clock),
 // so its timers, delayed calls and results of background work are served as
 // in the app.
+#include "App/AppRun.hpp"
 #include "App/AppStart.hpp"
 #include "apps/velmora/CommandHelp.hpp"
 #include "apps/velmora/EpubExport.hpp"
+#include "apps/velmora/Lean/CommandsUnderLock.hpp"
 #include "apps/velmora/Lean/HostCommandLine.hpp"
 #include "apps/velmora/PdfOutput.hpp"
 #include "apps/velmora/Lean/WholeAppParts.hpp"
@@ -44,5 +46,15 @@ int main(int argc, char** argv) {
     }
 
     if (!context.action) return velmora::printCommandHelp(*app) < 0 ? 1 : 0;
+    // A command that stands for the app meets the lock before it reads
+    // anything: while it is up, or would come up at a start now, it is
+    // refused as the app's own run would be, with the lock's one line.
+    if (velmora::lockStanceOf(velmora::chosenCommandWords(*app)) == velmora::LockStance::App) {
+        context.needsHome = true;
+        context.action = [action = context.action] {
+            if (auto refusal = velmora::refusalWhileLockIsDue()) return velmora::fail(*refusal);
+            return action();
+        };
+    }
     return velmora::runParsedCommand(context, verbose, velmora::closeDocumentStore);
 }

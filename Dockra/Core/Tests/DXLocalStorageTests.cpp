@@ -345,8 +345,8 @@ TEST_F(DXLocalStorageTest, FailedUploadLeavesThePreviousContents) {
 
 // An upload writes only over the version its file object was read at:
 // whatever another program did to the file since, its version stays and the
-// upload fails with what the app asks the user about (code 12) or, for a
-// file that is gone, code 6; nothing is written in either case.
+// upload fails with what the app asks the user about (code 12); nothing is
+// written.
 TEST_F(DXLocalStorageTest, AnUploadWritesOnlyOverTheVersionItRead) {
     const std::string onDisk = documents("Work/doc.txt").UTF8String();
     auto readBack = [&] {
@@ -379,7 +379,6 @@ TEST_F(DXLocalStorageTest, AnUploadWritesOnlyOverTheVersionItRead) {
          "theirs"},
         {"a file object that knows no date", [&](const DXFilePtr& file) { file->setPModificationDate(std::nullopt); }, false,
          DXErrorCodeWriteFailed, "saved text"},
-        {"the file was removed", [&](const DXFilePtr&) { std::filesystem::remove(onDisk); }, false, DXErrorCodeFileDoesNotExist, nullptr},
     };
     const std::string local = ns::testing::homePath("mine.txt");
     std::ofstream(local) << "my edited text";
@@ -419,6 +418,81 @@ TEST_F(DXLocalStorageTest, AnUploadWritesOnlyOverTheVersionItRead) {
     });
     EXPECT_FALSE(result.error);
     EXPECT_EQ(readBack(), "my edited text");
+}
+
+// The user's text is what an upload writes: a file removed since it was
+// read is made again with it, from bytes or from a local file. Only a file
+// whose folder is gone too reports it as missing (code 6).
+TEST_F(DXLocalStorageTest, AnUploadToARemovedFileMakesItAgain) {
+    const std::string local = ns::testing::homePath("mine.txt");
+    std::ofstream(local) << "my text";
+    for (bool fromLocalFile : {false, true}) {
+        SCOPED_TRACE(fromLocalFile ? "from a local file" : "from bytes");
+        auto file = createFile(folder_, "doc.txt", "saved text");
+        ASSERT_TRUE(file);
+        std::filesystem::remove(documents("Work/doc.txt").UTF8String());
+        auto result = run([&](DXStorageRequest& r, auto done) {
+            if (fromLocalFile) r.uploadContentsOfFile_forFile_withCompletion(String(local), file, std::move(done));
+            else r.uploadContents_forFile_withCompletion(ns::Data::fromString("my text"), file, std::move(done));
+        });
+        ASSERT_FALSE(result.error) << result.error->description().UTF8String();
+        EXPECT_EQ(download(file), "my text");
+        EXPECT_EQ(file->pSizeInBytes(), 7u);
+        EXPECT_EQ(list(folder_).size(), 1u) << "no temporary file stays";
+    }
+    auto file = createFile(folder_, "doc.txt", "saved text");
+    std::filesystem::remove_all(documents("Work").UTF8String());
+    auto result = run([&](DXStorageRequest& r, auto done) { r.uploadContents_forFile_withCompletion(ns::Data::fromString("my text"), file, std::move(done)); });
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->code(), DXErrorCodeFileDoesNotExist);
+    EXPECT_FALSE(std::filesystem::exists(documents("Work").UTF8String()));
+}
+
+// Changes are made through folders opened one name at a time without
+// following links, so that a folder swapped for a link between the check
+// and the change is never followed: a path through a link, even to an
+// ordinary folder of Documents, changes nothing (code 0, saying so), while
+// reads through it still work. The link itself is an item like any other.
+TEST_F(DXLocalStorageTest, ChangesNeverPassThroughALink) {
+    auto real = createFolder(folder_, "Real");
+    auto kept = createFile(real, "kept.txt", "k");
+    auto outside = createFile(folder_, "loose.txt", "l");
+    ASSERT_EQ(::symlink("Real", documents("Work/L").UTF8String().c_str()), 0);
+    auto linked = localFolder("L", "Work/L", "/Work/L");
+    auto throughLink = kept->copy();
+    throughLink->setPPath(String("Work/L/kept.txt"));
+    struct Case {
+        const char* name;
+        dockra::testing::RequestStart start;
+    };
+    const Case cases[] = {
+        {"create", [&](DXStorageRequest& r, auto d) { r.createFileWithName_andData_inFolder_withCompletion("new.txt", ns::Data::fromString("x"), linked, std::move(d)); }},
+        {"upload", [&](DXStorageRequest& r, auto d) { r.uploadContents_forFile_withCompletion(ns::Data::fromString("x"), throughLink, std::move(d)); }},
+        {"delete", [&](DXStorageRequest& r, auto d) { r.deleteFile_withCompletion(throughLink, std::move(d)); }},
+        {"rename", [&](DXStorageRequest& r, auto d) { r.renameFile_to_withCompletion(throughLink, "other.txt", std::move(d)); }},
+        {"create folder", [&](DXStorageRequest& r, auto d) { r.createFolderWithName_inFolder_withCompletion("sub", linked, std::move(d)); }},
+        {"copy in", [&](DXStorageRequest& r, auto d) { r.copyFile_toFolder_withName_completion(outside, linked, "copy.txt", std::move(d)); }},
+        {"move out", [&](DXStorageRequest& r, auto d) { r.moveFile_toFolder_withName_completion(throughLink, folder_, "moved.txt", std::move(d)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RequestResult result = run(c.start);
+        ASSERT_TRUE(result.error);
+        EXPECT_EQ(result.error->code(), DXErrorCodeUnknown);
+        EXPECT_TRUE(result.error->localizedDescription().containsString("leads through a link")) << result.error->localizedDescription().UTF8String();
+    }
+    std::vector<std::string> inReal;
+    for (const Id& child : list(real)) inReal.push_back(child.objectAs<DXItem>()->pName()->UTF8String());
+    EXPECT_EQ(inReal, (std::vector<std::string>{"kept.txt"}));
+    EXPECT_EQ(download(kept), "k");
+    EXPECT_EQ(download(throughLink), "k") << "reads follow the link";
+    EXPECT_EQ(list(linked).size(), 1u);
+    // The link named as the item is the item: renamed and removed itself.
+    auto link = localFolder("L", "Work/L", "/Work/L");
+    EXPECT_FALSE(run([&](DXStorageRequest& r, auto d) { r.renameFolder_to_withCompletion(link, "L2", std::move(d)); }).error);
+    EXPECT_FALSE(run([&](DXStorageRequest& r, auto d) { r.deleteFolder_withCompletion(link, std::move(d)); }).error);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(documents("Work/L2").UTF8String())));
+    EXPECT_EQ(download(kept), "k");
 }
 
 }  // namespace

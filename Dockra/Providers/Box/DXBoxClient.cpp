@@ -1,6 +1,7 @@
 // The Box client: tokens, signing, expired-token handling and the grants.
 #include "Dockra/Providers/Box/DXBoxClient.hpp"
 
+#include "Dockra/Core/DXDownloadLimit.hpp"
 #include "Dockra/Core/DXLog.hpp"
 #include "Dockra/Core/DXStorageTypes.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
@@ -374,6 +375,8 @@ void DXBoxClient::start(const DXBoxCallPtr& call) {
     std::weak_ptr<DXBoxClient> weak = weak_from_this();
     ns::URLSessionTaskPtr task;
     if (call->kind == DXBoxCall::Kind::Download) {
+        // Every storage's download bound, within the client's own cap.
+        request.setMaximumResponseLength(DXDownloadLimit::transferBound(DXDownloadLimit::current().bytes));
         task = session_->downloadTaskWithRequest_completionHandler(
             request, [weak, call](std::optional<ns::String> path, ns::HTTPURLResponsePtr response, ns::ErrorPtr error) {
                 auto client = weak.lock();

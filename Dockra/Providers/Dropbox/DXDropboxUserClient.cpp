@@ -1,6 +1,7 @@
 // The signed-in client's calls and the classification of failed answers.
 #include "Dockra/Providers/Dropbox/DXDropboxUserClient.hpp"
 
+#include "Dockra/Core/DXDownloadLimit.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
 
 DXDropboxUserClient::DXDropboxUserClient(std::shared_ptr<ns::URLSession> session, DXDropboxEndpoints endpoints, std::string accountId,
@@ -36,6 +37,8 @@ ns::URLSessionTaskPtr DXDropboxUserClient::rpc(const std::string& route, const n
 ns::URLSessionTaskPtr DXDropboxUserClient::download(const std::string& path, Callback callback) {
     ns::URLRequest request = postRequest(endpoints_.content + "/2/files/download", accessToken_);
     request.setValue_forHTTPHeaderField(DXDropboxJSON::argumentHeaderText({{"path", path}}), "Dropbox-API-Arg");
+    // Every storage's download bound, within the session's own cap on bodies held in memory.
+    request.setMaximumResponseLength(DXDownloadLimit::transferBound(DXDownloadLimit::current().bytes));
     return send(std::move(request), std::move(callback));
 }
 

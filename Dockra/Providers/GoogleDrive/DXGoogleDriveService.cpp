@@ -1,12 +1,15 @@
 // The Drive client: calls, paging, token refresh and error answers.
 #include "Dockra/Providers/GoogleDrive/DXGoogleDriveService.hpp"
 
+#include "Dockra/Core/DXDownloadLimit.hpp"
 #include "Dockra/Core/DXLog.hpp"
 #include "Dockra/Providers/GoogleDrive/DXGoogleDriveMultipart.hpp"
 #include "Platform/Foundation/Runtime/DispatchQueue.hpp"
 #include "Platform/Foundation/Services/URLComponents.hpp"
 #include "Platform/Foundation/Values/Date.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
+
+#include <algorithm>
 
 namespace {
 
@@ -105,7 +108,14 @@ void DXGoogleDriveService::authorizedSend(const DXGoogleDriveTicketPtr& ticket, 
 DXGoogleDriveTicketPtr DXGoogleDriveService::getFile(const std::string& id, const Query& query, BodyCallback callback) {
     auto ticket = std::make_shared<DXGoogleDriveTicket>();
     const std::string address = fileURL(endpoints_.api, "/drive/v3/files/" + pathSegment(id), query);
-    authorizedSend(ticket, [address] { return ns::URLRequest(ns::URL::URLWithString(ns::String(address))); }, std::move(callback));
+    // A file's contents ("alt=media") keep to every storage's download bound,
+    // within the session's own cap on bodies held in memory.
+    const bool contents = std::find(query.begin(), query.end(), std::pair<std::string, std::string>("alt", "media")) != query.end();
+    authorizedSend(ticket, [address, contents] {
+        ns::URLRequest request(ns::URL::URLWithString(ns::String(address)));
+        if (contents) request.setMaximumResponseLength(DXDownloadLimit::transferBound(DXDownloadLimit::current().bytes));
+        return request;
+    }, std::move(callback));
     return ticket;
 }
 

@@ -202,6 +202,7 @@ void DXOwnCloudStorageRequest::downloadToTemporaryFile(
     std::weak_ptr<DXOwnCloudStorageRequest> weak = weakSelf();
     const std::string path = *temp;
     pDownloadTempFile_ = path;
+    const DXDownloadAllowance allowance = DXDownloadLimit::current();
     pRequestOperation_ = pCommunication_->download(
         address.UTF8String(), path,
         [weak, path, take](const ns::WebDAVResult&) {
@@ -209,15 +210,16 @@ void DXOwnCloudStorageRequest::downloadToTemporaryFile(
             if (!request) return deleteTempFileAtPath(path);
             take(request, path);
         },
-        [weak, file, completion, path, fail = failWith(ItemKind::File, file, completion)](ns::Integer status, const ns::ErrorPtr& error) {
+        [weak, file, completion, path, allowance, fail = failWith(ItemKind::File, file, completion)](ns::Integer status,
+                                                                                                     const ns::ErrorPtr& error) {
             deleteTempFileAtPath(path);
             auto request = weak.lock();
             if (!request) return;
-            if (ns::ErrorPtr bounded = dx_webdav::downloadBoundError(error, *file))
+            if (ns::ErrorPtr bounded = dx_webdav::downloadBoundError(error, *file, allowance))
                 return request->finishWithOutput_error_callback(ns::Id(), bounded, completion);
             fail(status, error);
         },
-        dx_webdav::downloadLimitForFile(*file));
+        dx_webdav::downloadLimitForFile(*file, allowance));
 }
 
 void DXOwnCloudStorageRequest::downloadContentsForFile_withCompletion(const DXFilePtr& file, Completion completion) {

@@ -34,7 +34,8 @@ public:
                                                                       const DXFolderPtr& folder, Completion completion) override;
     // Into a temporary file, which is then renamed onto the path. Both
     // downloads stop, and leave nothing, once the server sends more than the
-    // file's listed size allows (dx_webdav::downloadLimitForFile).
+    // file's listed size or the download allowance allows
+    // (dx_webdav::downloadLimitForFile).
     void downloadContentsForFile_toPath_withCompletion(const DXFilePtr& file, const ns::String& path, Completion completion) override;
     void createFileWithName_andData_inFolder_withCompletion(const ns::String& name, const ns::Data& contents,
                                                             const DXFolderPtr& folder, Completion completion) override;

@@ -6,6 +6,7 @@
 #include "Dockra/Providers/Tests/WebDAVTestSupport.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"
+#include "Platform/Foundation/Services/UserDefaults.hpp"
 #include "Platform/Testing/Net/LoopbackServer.hpp"
 #include "Platform/Testing/TestFiles.hpp"
 
@@ -109,6 +110,36 @@ TEST_F(DXDownloadBoundTest, ADownloadStopsPastTheListedSizeAndLeavesNothing) {
             }
         }
     }
+}
+
+TEST_F(DXDownloadBoundTest, ADownloadWithoutAListedSizeStopsAtTheDownloadLimit) {
+    // The setting of every storage's downloads, set low; a file listed
+    // without a size, or with one past the limit, stops there.
+    ns::UserDefaults::standardUserDefaults()->setObject_forKey(ns::Id(ns::Integer(1)), DXDownloadLimit::cSettingKey);
+    const std::string folder = ns::testing::homePath("downloads");
+    std::filesystem::create_directories(folder);
+    const std::string target = folder + "/a.bin";
+    for (const Storage& storage : cStorages) {
+        for (const ns::UInteger listedSize : {ns::UInteger(0), ns::UInteger(64) << 20}) {
+            SCOPED_TRACE(std::string(storage.name) + ", listed size " + std::to_string(listedSize));
+            ns::testing::LoopbackServer server;
+            server.serve("GET", storage.path, {200, {}, "x"});
+            server.setFault(storage.path, LoopbackFault::EndlessBody, 0, {}, std::string(64 * 1024, 'b'));
+            auto account = storage.make(server);
+            DXFilePtr file = storage.file(storage.path);
+            if (listedSize > 0) file->setPSizeInBytes(listedSize);
+            RequestResult result = dockra::testing::runWebDAVRequest(*account, [&](DXStorageRequest& request, auto done) {
+                request.downloadContentsForFile_toPath_withCompletion(file, ns::String(target), std::move(done));
+            });
+            ASSERT_TRUE(result.completed);
+            ASSERT_TRUE(result.error);
+            EXPECT_EQ(result.error->localizedDescription(),
+                      ns::String("The download of /a.bin was stopped at the download limit of 1 MB (the setting "
+                                 "VLN_Settings_NetDownloadLimitMB); nothing was kept"));
+            EXPECT_FALSE(std::filesystem::exists(target));
+        }
+    }
+    ns::UserDefaults::standardUserDefaults()->removeObjectForKey(DXDownloadLimit::cSettingKey);
 }
 
 }  // namespace

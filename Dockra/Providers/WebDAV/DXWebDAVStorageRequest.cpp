@@ -146,37 +146,39 @@ void DXWebDAVStorageRequest::loadInfoForFile_withCompletion(const DXFilePtr& fil
     });
 }
 
-ns::ErrorPtr DXWebDAVStorageRequest::downloadError(const ns::ErrorPtr& error, const DXFile& file) {
-    if (ns::ErrorPtr bounded = dx_webdav::downloadBoundError(error, file)) return bounded;
+ns::ErrorPtr DXWebDAVStorageRequest::downloadError(const ns::ErrorPtr& error, const DXFile& file, const DXDownloadAllowance& allowance) {
+    if (ns::ErrorPtr bounded = dx_webdav::downloadBoundError(error, file, allowance)) return bounded;
     return libraryError(error, ItemKind::File, file.pPath().value_or(""));
 }
 
 void DXWebDAVStorageRequest::downloadContentsForFile_withCompletion(const DXFilePtr& file, Completion completion) {
     const ns::String path = file->pPath().value_or("");
     std::weak_ptr<DXWebDAVStorageRequest> weak = weakSelf();
-    pOperation_->downloadContentsForFile_withCompletion(path, [weak, file, completion](ns::WebDAVResult result,
-                                                                                      const ns::ErrorPtr& error) {
+    const DXDownloadAllowance allowance = DXDownloadLimit::current();
+    pOperation_->downloadContentsForFile_withCompletion(path, [weak, file, allowance, completion](ns::WebDAVResult result,
+                                                                                                 const ns::ErrorPtr& error) {
         auto request = weak.lock();
         if (!request) return;
-        if (error) return request->finishWithOutput_error_callback(ns::Id(), downloadError(error, *file), completion);
+        if (error) return request->finishWithOutput_error_callback(ns::Id(), downloadError(error, *file, allowance), completion);
         request->finishWithOutput_error_callback(ns::Id(result.body ? std::move(*result.body) : ns::Data()), nullptr, completion);
-    }, dx_webdav::downloadLimitForFile(*file));
+    }, dx_webdav::downloadLimitForFile(*file, allowance));
 }
 
 void DXWebDAVStorageRequest::downloadContentsForFile_toPath_withCompletion(const DXFilePtr& file, const ns::String& target,
                                                                            Completion completion) {
     const ns::String path = file->pPath().value_or("");
     std::weak_ptr<DXWebDAVStorageRequest> weak = weakSelf();
-    pOperation_->downloadContentsForFile_toFile_withCompletion(path, [weak, file, target, completion](ns::WebDAVResult result,
-                                                                                                     const ns::ErrorPtr& error) {
+    const DXDownloadAllowance allowance = DXDownloadLimit::current();
+    pOperation_->downloadContentsForFile_toFile_withCompletion(path, [weak, file, target, allowance, completion](ns::WebDAVResult result,
+                                                                                                                const ns::ErrorPtr& error) {
         auto request = weak.lock();
         if (!request) return;
-        if (error) return request->finishWithOutput_error_callback(ns::Id(), downloadError(error, *file), completion);
+        if (error) return request->finishWithOutput_error_callback(ns::Id(), downloadError(error, *file, allowance), completion);
         ns::ErrorPtr placeError;
         if (!result.downloadedFile || !placeDownloadedFile_atPath_error(*result.downloadedFile, target, &placeError)) {
             return request->finishWithOutput_error_callback(
                 ns::Id(), DXStorageRequest::validateError_withNewErrorMessage(placeError, u"The download brought no file"), completion);
         }
         request->finishWithOutput_error_callback(ns::Id(target), nullptr, completion);
-    }, dx_webdav::downloadLimitForFile(*file));
+    }, dx_webdav::downloadLimitForFile(*file, allowance));
 }

@@ -11,6 +11,7 @@
 // code 12 and nothing is written.
 #pragma once
 
+#include "Dockra/Core/DXDownloadLimit.hpp"
 #include "Dockra/Core/DXStorage.hpp"
 #include "Dockra/Providers/WebDAV/DXUploadSource.hpp"
 #include "Platform/Net/WebDAV/WebDAVClient.hpp"
@@ -29,7 +30,8 @@ public:
     void createFileWithName_andData_inFolder_withCompletion(const ns::String& name, const ns::Data& contents,
                                                             const DXFolderPtr& folder, Completion completion) override;
     // Both downloads stop, and leave nothing, once the server sends more than
-    // the file's listed size allows (dx_webdav::downloadLimitForFile).
+    // the file's listed size or the download allowance allows
+    // (dx_webdav::downloadLimitForFile).
     void downloadContentsForFile_withCompletion(const DXFilePtr& file, Completion completion) override;
     // The body streamed to a file beside the path as it arrives, renamed onto the path when whole.
     void downloadContentsForFile_toPath_withCompletion(const DXFilePtr& file, const ns::String& path, Completion completion) override;
@@ -84,8 +86,8 @@ private:
     // (6) or folder (9), an unreadable answer as code 0; others unchanged.
     static ns::ErrorPtr libraryError(const ns::ErrorPtr& error, ItemKind kind, const std::optional<ns::String>& path);
     // A download's failure as reported: past its bound (DXDownloadBound),
-    // code 0 naming the listed size; others as libraryError.
-    static ns::ErrorPtr downloadError(const ns::ErrorPtr& error, const DXFile& file);
+    // code 0 naming the listed size or the allowance; others as libraryError.
+    static ns::ErrorPtr downloadError(const ns::ErrorPtr& error, const DXFile& file, const DXDownloadAllowance& allowance);
     // After a write succeeded: PROPFIND depth 0 on the path, then `confirmed`.
     void confirmWrite(const ns::String& path, Expectation expectation, Confirmed confirmed, const Completion& completion);
     // The write's own answer: a failure finishes, a success confirms.

@@ -125,6 +125,21 @@ TEST_F(PreviewNavigationTest, ANewerRestoreCancelsAPendingOne) {
     EXPECT_FALSE(previewed->pScrollPositionRestoreTimer);
 }
 
+// ---- the scroll bar
+
+TEST_F(PreviewNavigationTest, AFadedScrollBarLeavesThePageToTheFinger) {
+    showPreview(previewPage("long.html", longPage()));
+    auto bar = preview->pScrollbarViewController->view();
+    ASSERT_TRUE(driver().scroll(scroll(), ui::Point{0, 500}));
+    EXPECT_EQ(bar->alpha(), 1);
+    advance(2.5);
+    ASSERT_EQ(bar->alpha(), 0);
+    // The faded bar turned off its own strip only: the finger scrolls the page, and the bar is back.
+    EXPECT_TRUE(driver().scroll(scroll(), ui::Point{0, 200}));
+    EXPECT_EQ(offsetY(), 700);
+    EXPECT_EQ(bar->alpha(), 1);
+}
+
 // ---- books: anchors and the way back
 
 TEST_F(PreviewNavigationTest, TwoAnchorJumpsAndTwoJumpBacksReturnInReverseOrder) {
@@ -309,7 +324,7 @@ TEST_F(PreviewNavigationTest, RotationKeepsAPDFsZoomAndResetsAnHTMLPage) {
         EXPECT_EQ(scroll()->zoomScale(), each.zoom);
         EXPECT_EQ(previewed->pScrollbarTrailingConstraint->constant(), 2);
         EXPECT_EQ(previewed->pageWebView()->frame().size.width, landscape.width);
-        EXPECT_EQ(previewed->pScrollbarViewController->view()->frame().maxX(), landscape.width - 2);
+        EXPECT_EQ(previewed->pScrollbarViewController->view()->superview()->frame().maxX(), landscape.width - 2);
         driver().rotate(ui::InterfaceOrientation::Portrait);
         previewed->viewWillTransitionToSize(ui::Screen::mainScreen().bounds().size);
         driver().runUntilIdle();

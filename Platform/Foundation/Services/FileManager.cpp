@@ -138,9 +138,14 @@ std::optional<std::vector<String>> FileManager::subpathsOfDirectoryAtPath_error(
 }
 
 std::optional<Dictionary> FileManager::attributesOfItemAtPath_error(const String& path, ErrorPtr* error) const {
+    return attributesOfItemInFolder_named_path_error(AT_FDCWD, path, path, error);
+}
+
+std::optional<Dictionary> FileManager::attributesOfItemInFolder_named_path_error(int folder, const String& name, const String& path,
+                                                                                 ErrorPtr* error) const {
     struct statx info;
     const unsigned mask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_BTIME;
-    if (::statx(AT_FDCWD, path.UTF8String().c_str(), AT_SYMLINK_NOFOLLOW, mask, &info) != 0) {
+    if (::statx(folder, name.UTF8String().c_str(), AT_SYMLINK_NOFOLLOW, mask, &info) != 0) {
         fail(error, errno, path, FileAccess::Reading);
         return std::nullopt;
     }

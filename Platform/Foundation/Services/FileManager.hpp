@@ -66,6 +66,10 @@ public:
     // NSFileType, NSFileSize (unsigned), NSFileCreationDate, NSFileModificationDate,
     // NSFilePosixPermissions of the item itself (links are not followed).
     std::optional<Dictionary> attributesOfItemAtPath_error(const String& path, ErrorPtr* error) const;
+    // The same for the item `name` of the folder open at the descriptor;
+    // `path` names the item in the error.
+    std::optional<Dictionary> attributesOfItemInFolder_named_path_error(int folder, const String& name, const String& path,
+                                                                        ErrorPtr* error) const;
 
     // Without intermediates the parent must exist (else NSFileNoSuchFileError)
     // and the path must be free (else NSFileWriteFileExistsError); with them an

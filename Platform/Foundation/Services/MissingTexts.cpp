@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <utility>
 
 namespace ns {
@@ -66,6 +67,23 @@ void recordMissingText(const String& table, const String& key) {
     if (!path || !*path) return;
     if (!shared.written.emplace(table.UTF8String(), key.UTF8String()).second) return;
     appendLine(path, missingTextLine(missing) + "\n");
+}
+
+const std::string& noteKeysShownIn(const std::string& text) {
+    const auto wordUnit = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    };
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (at > 0 && wordUnit(text[at - 1])) continue;
+        const std::string_view rest(text.data() + at, text.size() - at);
+        const std::size_t prefix = rest.starts_with("VLN_") ? 4 : rest.starts_with("DX_") ? 3 : 0;
+        if (prefix == 0) continue;
+        std::size_t end = at + prefix;
+        while (end < text.size() && wordUnit(text[end])) ++end;
+        if (end > at + prefix) recordMissingText(String(u"(shown)"), String(text.substr(at, end - at)));
+        at = end;
+    }
+    return text;
 }
 
 std::optional<String> textForKeyIfAny(const Bundle& bundle, const String& key, const std::optional<String>& table) {

@@ -36,6 +36,13 @@ std::vector<MissingText> takeMissingTexts();
 // record file and of stderr.
 std::string missingTextLine(const MissingText& missing);
 
+// Notes every app text key found inside a text about to be shown (a word
+// starting "VLN_" or "DX_" after anything but a letter, digit or underscore),
+// under the table "(shown)": a key handed over as a title, never looked up,
+// passes no look-up, so the screen printers look at what they print.
+// Gives back the text unchanged.
+const std::string& noteKeysShownIn(const std::string& text);
+
 // The bundle's text of the key in the table, nil when no table has it: a
 // look-up whose caller shows a stand-in of its own records nothing.
 std::optional<String> textForKeyIfAny(const Bundle& bundle, const String& key, const std::optional<String>& table);

@@ -84,6 +84,25 @@ TEST_F(BundleTest, MissingTextsGoToTheNamedFileOnce) {
     EXPECT_EQ(ns::takeMissingTexts(), (std::vector<ns::MissingText>{{"Dockra", "VLN_OnlyShownOnce"}}));
 }
 
+// A key handed over as a title is caught where the screen is printed: every
+// app key in the text, and nothing that only contains such letters.
+TEST_F(BundleTest, KeysShownInPrintedTextAreNoted) {
+    const struct {
+        const char* printed;
+        std::vector<ns::MissingText> noted;
+    } cases[] = {
+        {"button \"VLN_More_Dictionary\" at 0,0", {{"(shown)", "VLN_More_Dictionary"}}},
+        {"alert: DX_Error_Title: VLN_A and VLN_B", {{"(shown)", "DX_Error_Title"}, {"(shown)", "VLN_A"}, {"(shown)", "VLN_B"}}},
+        {"Dictionary (VLNAccessoryMoreView) XVLN_Word MY_DX_KEY", {}},
+        {"VLN_", {}},
+    };
+    for (const auto& each : cases) {
+        const std::string printed = each.printed;
+        EXPECT_EQ(&ns::noteKeysShownIn(printed), &printed);
+        EXPECT_EQ(ns::takeMissingTexts(), each.noted) << each.printed;
+    }
+}
+
 TEST_F(BundleTest, BrokenTableIsLoggedAndReadsAsEmpty) {
     ns::testing::LogCapture log;
     Bundle::setPreferredLanguages({"Base"});

@@ -80,6 +80,30 @@ TEST_F(GestureRecognizerTest, DragNeedsATouchableViewWithAPanRecognizer) {
     EXPECT_EQ(steps.size(), 6u) << "only the one drag arrived";
 }
 
+TEST_F(GestureRecognizerTest, DragInPhasesHoldsTheFingerDownBetweenCalls) {
+    auto pan = addPan(handle, true);
+    EXPECT_FALSE(driver().dragTo({20, 40})) << "no finger is down";
+    EXPECT_FALSE(driver().dragEnd());
+    ASSERT_TRUE(driver().dragBegin(handle, {20, 20}));
+    EXPECT_TRUE(driver().isDragging());
+    EXPECT_FALSE(driver().dragBegin(handle, {20, 20})) << "one finger at a time";
+    // Points are where they were when the finger went down, though the view follows it.
+    ASSERT_TRUE(driver().dragTo({20, 60}));
+    ASSERT_TRUE(driver().dragTo({20, 50}));
+    EXPECT_EQ(pan->state(), State::Changed) << "still down";
+    ASSERT_TRUE(driver().dragEnd());
+    EXPECT_FALSE(driver().isDragging());
+    ASSERT_EQ(steps.size(), 4u);
+    EXPECT_EQ(steps[0].state, State::Began);
+    EXPECT_DOUBLE_EQ(steps[1].translation.y, 40);
+    EXPECT_DOUBLE_EQ(steps[2].translation.y, 30);
+    EXPECT_EQ(steps[3].state, State::Ended);
+    EXPECT_DOUBLE_EQ(steps[3].translation.y, 30) << "it lifts where it last was";
+    EXPECT_DOUBLE_EQ(handle->frame().minY(), 130);
+    handle->setAlpha(0);
+    EXPECT_FALSE(driver().dragBegin(handle, {20, 30})) << "faded out";
+}
+
 TEST_F(GestureRecognizerTest, ChangedStepWithoutABeginningIsIgnored) {
     auto pan = addPan(handle, false);
     pan->recognizeStep(State::Changed, {5, 5});

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,43 @@ TEST_F(PinPadScreenTests, BiometricSheetResignsAndReactivatesTheAppThenAnswers) 
     ui::LAContext none;
     EXPECT_FALSE(none.canEvaluatePolicy_error(ui::LAPolicyDeviceOwnerAuthenticationWithBiometrics, &error));
     EXPECT_EQ(error->code(), ui::LAErrorBiometryNotAvailable);
+}
+
+TEST_F(PinPadScreenTests, ASheetAnsweredEarlyOrInvalidatedRepliesOnceAndGoes) {
+    ui::Application::sharedApplication().launchWithOptions();
+    runUntilIdle();
+    auto profile = ui::DeviceProfile::phone();
+    profile.biometryType = ui::BiometryType::TouchID;
+    useProfile(profile);
+    // How the sheet goes before its second is over: answered by the user, or dismissed by the app.
+    struct Case { const char* name; std::function<void(ui::LAContext&)> end; ns::Integer code; };
+    const Case cases[] = {
+        {"answered", [](ui::LAContext&) { EXPECT_TRUE(ui::LocalAuthentication::answerSheet(ui::LocalAuthenticationOutcome::Success)); }, 0},
+        {"invalidated", [](ui::LAContext& context) { context.invalidate(); }, ui::LAErrorAppCancel}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<ns::Integer> replies;
+        ui::LAContext context;
+        ASSERT_TRUE(context.canEvaluatePolicy_error(ui::LAPolicyDeviceOwnerAuthenticationWithBiometrics, nullptr));
+        context.evaluatePolicy_localizedReason_reply(ui::LAPolicyDeviceOwnerAuthenticationWithBiometrics, u"Unlock",
+                                                     [&replies](bool ok, ns::ErrorPtr error) {
+                                                         replies.push_back(ok ? 0 : error->code());
+                                                     });
+        advanceBy(0.3);
+        EXPECT_TRUE(ui::LocalAuthentication::isSheetUp());
+        EXPECT_EQ(ui::Application::sharedApplication().applicationState(), ui::ApplicationState::Inactive);
+        c.end(context);
+        runUntilIdle();
+        EXPECT_FALSE(ui::LocalAuthentication::isSheetUp());
+        EXPECT_EQ(replies, std::vector<ns::Integer>{c.code});
+        advanceBy(ui::LocalAuthentication::cDefaultActivationDelay);
+        EXPECT_EQ(ui::Application::sharedApplication().applicationState(), ui::ApplicationState::Active);
+        // Its second runs out with nothing left to answer.
+        advanceBy(ui::LocalAuthentication::cSheetDuration);
+        runUntilIdle();
+        EXPECT_EQ(replies.size(), 1u);
+        EXPECT_FALSE(ui::LocalAuthentication::answerSheet(ui::LocalAuthenticationOutcome::Cancel));
+    }
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The free-standing popover (placement, an anchor given in a scrolled view's
 // coordinates, background hit test with pass-through views and its
-// re-entrancy guard, dismissal by touch), the keyboard's own window with the
+// re-entrancy guard, dismissal by touch), a navigation stack laid out at the
+// popover's size before its screens appear, the keyboard's own window with the
 // accessory on top of the keys, and the pad's undocked and floating keyboards.
 #include "Platform/UI/Keyboard.hpp"
+#include "Platform/UI/NavigationController.hpp"
 #include "Platform/UI/PopoverController.hpp"
 #include "Platform/UI/ScrollView.hpp"
 #include "Platform/UI/Testing/UITest.hpp"
@@ -91,6 +93,41 @@ TEST_F(PopoverControllerTests, BackgroundLetsPassThroughViewsTakeTouchesAndCatch
                                                                              ui::PopoverArrowDirectionUp, false);
     popover->dismissPopoverAnimated(false);
     EXPECT_EQ(delegate->dismissals, 1);
+}
+
+TEST_F(PopoverControllerTests, NavigationStackIsLaidOutAtThePopoversSizeBeforeItsScreensAppear) {
+    // A screen that decides by its width whether it fills the window (a close
+    // button, a Done item) must see the popover's width when it appears.
+    class WidthProbe : public ui::ViewController {
+    public:
+        std::vector<double> widthsOnAppearing;
+        void viewWillAppear(bool) override { widthsOnAppearing.push_back(view()->bounds().width()); }
+        void viewDidAppear(bool) override { widthsOnAppearing.push_back(view()->bounds().width()); }
+    };
+    useProfile(ui::DeviceProfile::tablet());
+    auto first = std::make_shared<WidthProbe>();
+    auto navigation = ui::NavigationController::initWithRootViewController(first);
+    auto stacked = std::make_shared<ui::PopoverController>(navigation);
+    stacked->setPopoverContentSize({420, 700});
+    stacked->presentPopoverFromRect_inView_permittedArrowDirections_animated(ui::MakeRect(500, 1300, 40, 44), host(),
+                                                                             ui::PopoverArrowDirectionDown, true);
+    EXPECT_EQ(first->widthsOnAppearing, (std::vector<double>{420, 420}));
+    EXPECT_EQ(first->view()->frame(), ui::MakeRect(0, 0, 420, 700));
+    // A screen pushed or put in its place there takes the same size.
+    auto pushed = std::make_shared<WidthProbe>();
+    navigation->pushViewController_animated(pushed, true);
+    advanceBy(ui::cTransitionDuration);
+    EXPECT_EQ(pushed->view()->frame(), ui::MakeRect(0, 0, 420, 700));
+    auto replacing = std::make_shared<WidthProbe>();
+    navigation->setViewControllers_animated({replacing}, false);
+    advanceBy(ui::cTransitionDuration);
+    EXPECT_EQ(replacing->widthsOnAppearing.front(), 420);
+    EXPECT_EQ(replacing->view()->frame(), ui::MakeRect(0, 0, 420, 700));
+    // A taller popover later: the shown screen follows.
+    stacked->setPopoverContentSize({420, 500});
+    stacked->repositionPopoverFromRect_inView_permittedArrowDirections_animated(ui::MakeRect(500, 1300, 40, 44), host(),
+                                                                               ui::PopoverArrowDirectionDown, false);
+    EXPECT_EQ(replacing->view()->frame(), ui::MakeRect(0, 0, 420, 500));
 }
 
 TEST_F(PopoverControllerTests, NestedHitTestThroughTheSuperviewAnswersNilInsteadOfRecursing) {

@@ -209,11 +209,12 @@ std::uintmax_t utf8Length(std::u16string_view units) {
     return bytes;
 }
 
-// The size of the result in UTF-8 bytes, as far as the hits and the
-// replacement tell it (a replacement that takes a hit's case may change by a
-// few bytes), worked out from the sizes alone.
+// The size of the result in UTF-8 bytes, worked out from the sizes alone
+// before any of it is made: the text less the hits, plus each hit's
+// replacement in the letter case it takes (upper-casing may make a
+// replacement longer; each of its four forms is measured once). A deletion
+// may trim a blank more, so its result is at most this.
 std::uintmax_t replacedSize(const SearchOptions& options, const SearchedText& searched) {
-    const auto count = static_cast<std::uintmax_t>(searched.hits.size());
     std::uintmax_t text = 0, removed = 0;
     if (searched.plain) {
         text = searched.plain->size();
@@ -224,7 +225,21 @@ std::uintmax_t replacedSize(const SearchOptions& options, const SearchedText& se
         for (const ns::Range& hit : searched.hits)
             removed += utf8Length(units.substr(static_cast<size_t>(hit.location), static_cast<size_t>(hit.length)));
     }
-    return text - removed + count * options.replacement.size();
+    const auto count = static_cast<std::uintmax_t>(searched.hits.size());
+    if (options.caseSensitive || options.replacement.empty() || count == 0) return text - removed + count * options.replacement.size();
+    using VLNAccessoryReplaceAll::CaseForm;
+    VLNEditorServices::registerSettingsDefaults();
+    const ns::Locale locale(VLNEditorServices::dictionary().getCurrentLanguage());
+    const ns::String replacement(options.replacement);
+    std::optional<std::uintmax_t> formBytes[4];
+    std::uintmax_t added = 0;
+    for (size_t i = 0; i < searched.hits.size(); ++i) {
+        const CaseForm form = VLNAccessoryReplaceAll::caseFormOfWord(ns::String(hitText(searched, i)), replacement, locale);
+        auto& bytes = formBytes[static_cast<size_t>(form)];
+        if (!bytes) bytes = utf8Length(VLNAccessoryReplaceAll::replacementInForm(replacement, form, locale).view());
+        added += *bytes;
+    }
+    return text - removed + added;
 }
 
 int runReplace(const SearchOptions& options) {

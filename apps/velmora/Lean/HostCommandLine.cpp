@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <limits>
 #include <string_view>
@@ -181,9 +182,26 @@ int runInMainLoop(const std::function<int()>& action) {
     return status;
 }
 
+namespace {
+
+ns::String absoluteHome(const std::string& home) {
+    std::error_code error;
+    std::filesystem::path resolved = std::filesystem::absolute(home, error);
+    if (error) return ns::String(home);
+    resolved = resolved.lexically_normal();
+    std::string text = resolved.string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return ns::String(text);
+}
+
+}  // namespace
+
 int runParsedCommand(const HostContext& context, bool verbose, const std::function<void()>& beforeExit) {
     if (!context.needsHome) return runInMainLoop(context.action);
-    ns::Sandbox::setHome(context.home.empty() ? ns::Sandbox::defaultHome() : ns::String(context.home));
+    // Resolved once, to an absolute path: every check that compares a path
+    // with a folder of the home (the Inbox, the private folders) then sees
+    // the same text whatever folder the command was started in.
+    ns::Sandbox::setHome(absoluteHome(context.home.empty() ? ns::Sandbox::defaultHome().UTF8String() : context.home));
     // The home holds the user's text, pictures of it and the stores that
     // index it: everything the app makes there is its owner's alone.
     ns::makeNewFilesOwnerOnly();

@@ -4,10 +4,13 @@
 // app. Any other command line, help, or a command whose options need the
 // whole app (HostContext::needsWholeApp) goes to velmora-app beside it, with
 // the same arguments: output, help texts and exit codes are the app's.
+#include "apps/velmora/Lean/CommandsUnderLock.hpp"
 #include "apps/velmora/Lean/HostCommandLine.hpp"
 #include "apps/velmora/Lean/SiblingProgram.h"
 
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
+#include "Platform/Foundation/Services/FileManager.hpp"
+#include "Platform/Foundation/Services/Sandbox.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
 
 #include <malloc.h>
@@ -15,6 +18,18 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+
+namespace {
+
+// The app lock's PIN lives in the home's keychain, which this program does
+// not read: a command that stands for the app goes to the app, which meets
+// the lock, whenever the home has a keychain that may hold one.
+bool mayHoldAPin(const velmora::HostContext& context) {
+    const ns::String home = context.home.empty() ? ns::Sandbox::defaultHome() : ns::String(context.home);
+    return ns::FileManager::defaultManager().fileExistsAtPath(home.stringByAppendingPathComponent(u"Library/Keychain/items.vkc"));
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // The heap grows in large steps, which reserve address space and touch
@@ -35,6 +50,8 @@ int main(int argc, char** argv) {
         return app->exit(e);
     }
     if (!context.action || context.needsWholeApp) return runSiblingProgram("velmora-app", argv);
+    if (velmora::lockStanceOf(velmora::chosenCommandWords(*app)) == velmora::LockStance::App && mayHoldAPin(context))
+        return runSiblingProgram("velmora-app", argv);
 
     return velmora::runParsedCommand(context, verbose);
 }

@@ -8,8 +8,9 @@
 // HTTPS with a certificate of a test authority, whose PEM file is DAV_CA.
 // With --lying-length no Apache runs: a scripted server at DAV_URL lists
 // /big.txt as 5 bytes long and /endless.txt without a length, and answers
-// the GET of either with a body that never ends (DAV_FOLDER and the cloud
-// variables are not set).
+// the GET of either with a body that never ends; at CLOUD_URL, in the
+// ownCloud layout, /endless.txt is the same (DAV_FOLDER and CLOUD_FOLDER
+// are not set).
 //   velmora-dav-serve FOLDER [--https|--lying-length] -- sh session.sh
 #include "Platform/Testing/Net/ApacheDavServer.hpp"
 #include "Platform/Testing/Net/ScriptedDavServer.hpp"
@@ -44,7 +45,16 @@ int serveLyingLength(char** first, char** end) {
     server.serve("PROPFIND", "/dav/big.txt", {207, xml, head + big + "</D:multistatus>"});
     server.serve("PROPFIND", "/dav/endless.txt", {207, xml, head + endless + "</D:multistatus>"});
     for (const char* path : {"/dav/big.txt", "/dav/endless.txt"}) server.serveEndless("GET", path, std::string(64 * 1024, 'x'));
+    // The same endless file in the ownCloud layout.
+    const std::string cloudRoot = "/cloud/remote.php/webdav/";
+    const std::string cloudFolder = entry(cloudRoot, "<D:resourcetype><D:collection/></D:resourcetype>");
+    const std::string cloudEndless = entry(cloudRoot + "endless.txt", "<D:resourcetype/>");
+    for (const std::string& root : {cloudRoot, cloudRoot.substr(0, cloudRoot.size() - 1)})
+        server.serve("PROPFIND", root, {207, xml, head + cloudFolder + cloudEndless + "</D:multistatus>"});
+    server.serve("PROPFIND", cloudRoot + "endless.txt", {207, xml, head + cloudEndless + "</D:multistatus>"});
+    server.serveEndless("GET", cloudRoot + "endless.txt", std::string(64 * 1024, 'x'));
     setenv("DAV_URL", server.url("/dav/").c_str(), 1);
+    setenv("CLOUD_URL", server.url("/cloud/").c_str(), 1);
     setenv("DAV_PASSWORD", ns::testing::ApacheDavServer::Options{}.password.c_str(), 1);  // not checked here
     return runServedCommand(static_cast<int>(end - first), first, 0, server.url(""));
 }

@@ -12,8 +12,13 @@ set_tests_properties(velmora.dragdrop.movesAWordAndDropsText PROPERTIES PASS_REG
 add_test(NAME velmora.dragdrop.dropsSeveralItems COMMAND sh -c
   "mkdir -p ${DRAGDROP_WORK} && printf 'ab' > ${DRAGDROP_WORK}/items.txt && printf 'drop-items 1 x|y\\nwait 1\\n' | ${VELMORA_DRAGDROP} ${DRAGDROP_WORK}/items.txt --steps -")
 set_tests_properties(velmora.dragdrop.dropsSeveralItems PROPERTIES PASS_REGULAR_EXPRESSION "^a x\ny b\n?$")
+# A drag that ends the session still removes its source before the text is kept.
+add_test(NAME velmora.dragdrop.moveAsTheLastStep COMMAND sh -c
+  "mkdir -p ${DRAGDROP_WORK} && printf 'The quick brown fox.' > ${DRAGDROP_WORK}/last.txt && printf 'drag 4 5 19\\n' | ${VELMORA_DRAGDROP} ${DRAGDROP_WORK}/last.txt --steps -")
+set_tests_properties(velmora.dragdrop.moveAsTheLastStep PROPERTIES PASS_REGULAR_EXPRESSION "^The brown fox quick\\.\n?$")
 add_test(NAME velmora.dragdrop.badRangeExitsTwo COMMAND sh -c
   "mkdir -p ${DRAGDROP_WORK} && printf 'ab' > ${DRAGDROP_WORK}/bad.txt && printf 'drag 1 5 0\\n' | ${VELMORA_DRAGDROP} ${DRAGDROP_WORK}/bad.txt --steps - 2>&1 >/dev/null; test $? -eq 2")
 set_tests_properties(velmora.dragdrop.badRangeExitsTwo PROPERTIES PASS_REGULAR_EXPRESSION "line 1: drag range 1\\+5 is outside the text \\(length 2\\)")
 set_tests_properties(velmora.dragdrop.movesAWordAndDropsText velmora.dragdrop.dropsSeveralItems velmora.dragdrop.badRangeExitsTwo
+  velmora.dragdrop.moveAsTheLastStep
   PROPERTIES RESOURCE_LOCK velmora-dragdrop-work)

@@ -48,3 +48,8 @@ set_tests_properties(velmora.inbox.shortcut PROPERTIES PASS_REGULAR_EXPRESSION "
 add_test(NAME velmora.inbox.guards
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/inbox-guards.sh $<TARGET_FILE:velmora> ${CMAKE_CURRENT_BINARY_DIR}/inbox-guards-home)
 set_tests_properties(velmora.inbox.guards PROPERTIES PASS_REGULAR_EXPRESSION "inbox guards passed" ENVIRONMENT "VELMORA_LOG=0")
+# A home named relative to the working folder: handed-over files and file
+# URLs into its Inbox open as with an absolute home.
+add_test(NAME velmora.inbox.relativeHome
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/relative-home.sh $<TARGET_FILE:velmora> ${CMAKE_CURRENT_BINARY_DIR}/inbox-relative-home)
+set_tests_properties(velmora.inbox.relativeHome PROPERTIES PASS_REGULAR_EXPRESSION "relative home passed" ENVIRONMENT "VELMORA_LOG=0")

@@ -28,7 +28,9 @@ velmora_quiet_session(oneapp
   "copyStylesAcrossPages|velmora --home ${oneapp_home} run ${oneapp_data}/copy-paste.steps"
   "pastedStylesSaved|velmora --home ${oneapp_home} storage cat target.txt"
   # The editor's paragraph style is the app's default: list items get its 38-point tab stops.
-  "listTabStops|velmora --home ${oneapp_home} run ${oneapp_data}/list.steps")
+  "listTabStops|velmora --home ${oneapp_home} run ${oneapp_data}/list.steps"
+  "plainParagraphStyle|velmora --home ${oneapp_home} run ${oneapp_data}/plain-paragraph.steps"
+  "morePanelTitles|velmora --home ${oneapp_home} run ${oneapp_data}/more.steps")
 set_tests_properties(velmora.oneapp.statisticsFollowTyping PROPERTIES PASS_REGULAR_EXPRESSION
   "\"words\": \"6\".*\"words\": \"8\"")
 set_tests_properties(velmora.oneapp.cursorPanelMovesTheCaret PROPERTIES PASS_REGULAR_EXPRESSION
@@ -43,3 +45,7 @@ set_tests_properties(velmora.oneapp.pastedStylesSaved PROPERTIES PASS_REGULAR_EX
   "Pasted: Hello \\*\\*world\\*\\* and \\*more\\*\n")
 set_tests_properties(velmora.oneapp.listTabStops PROPERTIES PASS_REGULAR_EXPRESSION
   "\"head_indent\": 38, \"default_tab_interval\": 38, \"tab_stops\": \\[38, 76, 114")
+set_tests_properties(velmora.oneapp.plainParagraphStyle PROPERTIES PASS_REGULAR_EXPRESSION
+  "\"first_line_indent\": 0, \"head_indent\": 0, \"default_tab_interval\": 38, \"tab_stops\": \\[38, 76")
+set_tests_properties(velmora.oneapp.morePanelTitles PROPERTIES PASS_REGULAR_EXPRESSION
+  "\"buttons\": \\[{\"tag\":130,\"title\":\"Dictionary\"},{\"tag\":131,\"title\":\"Statistics\"},{\"tag\":132,\"title\":\"Search\"}\\]")

@@ -45,3 +45,7 @@ set_tests_properties(velmora.share.pagesAfterSaveAs PROPERTIES PASS_REGULAR_EXPR
 set_tests_properties(velmora.share.exportMarkupRefused velmora.share.exportOutside velmora.share.exportNoFolder
   velmora.share.exportEpubMissing velmora.share.exportPreviewRefused PROPERTIES WILL_FAIL TRUE)
 set_tests_properties(velmora.share.listing PROPERTIES FAIL_REGULAR_EXPRESSION "outside|book-missing|letter-markup|scan.txt|Missing")
+# Save As and Export to the cloud drive, signed out and in.
+add_test(NAME velmora.share.icloud
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/share-icloud.sh $<TARGET_FILE:velmora> ${CMAKE_CURRENT_BINARY_DIR}/share-icloud-home)
+set_tests_properties(velmora.share.icloud PROPERTIES PASS_REGULAR_EXPRESSION "share icloud passed" ENVIRONMENT "VELMORA_LOG=0")

@@ -23,3 +23,8 @@ set_tests_properties(velmora.browseWeb.refusesOtherSchemes PROPERTIES PASS_REGUL
 foreach(name main fallback refusesOtherSchemes)
   set_tests_properties(velmora.browseWeb.${name} PROPERTIES ENVIRONMENT "VELMORA_LOG=0" RESOURCE_LOCK velmora-browse-web-home)
 endforeach()
+# On the start page (no text view) a key that no command of the screen takes
+# is named as such, not taken for typing.
+velmora_failing_check(velmora.toolbar.startPageKeyWithoutCommand 1 "^velmora: [^\n]*start-page-unknown\\.steps:2: no command takes key shift\\+cmd\\+s on this screen\n$"
+  velmora --home ${CMAKE_CURRENT_BINARY_DIR}/start-page-key-home run ${CMAKE_CURRENT_SOURCE_DIR}/Tests/data/keys/start-page-unknown.steps)
+set_tests_properties(velmora.toolbar.startPageKeyWithoutCommand PROPERTIES ENVIRONMENT "VELMORA_LOG=0")

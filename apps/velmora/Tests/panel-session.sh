@@ -15,6 +15,10 @@ save() { printf "$1" | V panel save --name Notes --ext txt --from "$sample" --sc
 expect 0 '^/Notes/a.txt EditOriginalFile None 5$' open 'tap-row #2\nwait 0.5\ntap-row Notes\nwait 0.5\ntap-row a.txt\ntap-tool Open\nwait 1\n'
 expect 0 '"context":"None","mode":"Copy"' sh -c "printf 'tap-row #2\nwait 0.5\ntap-row Notes\nwait 0.5\ntap-row a.txt\ntap-tool Open Copy\nwait 1\n' | '$velmora' --home '$home' panel open --script - --json -o '$home/copy.txt'"
 expect 0 '' cmp "$home/copy.txt" "$docs/Notes/a.txt"
+# The open panel's Select shows the copy/move selection bar, whose clear
+# button empties the selection and hides the bar again (as help browse says).
+expect 0 '^/Notes/a.txt EditOriginalFile None 5$' open 'tap-row #2\nwait 0.5\ntap-row Notes\nwait 0.5\ntap-row a.txt\ntap-tool Select\nwait 1\ntap DXClearSelectionButton\nwait 1\ntap-tool Open\nwait 1\n'
+expect 1 'line 10: the view "DXClearSelectionButton" takes no tap now' open 'tap-row #2\nwait 0.5\ntap-row Notes\nwait 0.5\ntap-row a.txt\ntap-tool Select\nwait 1\ntap DXClearSelectionButton\nwait 1\ntap DXClearSelectionButton\n'
 # A file the app cannot edit is previewed; declining the download gives no bytes.
 expect 0 '^/scan.pdf Preview None -$' sh -c "printf 'tap-row #2\nwait 0.5\ntap-row scan.pdf\ntap-tool Preview\nwait 1\n' | '$velmora' --home '$home' panel open --download no --script -"
 expect 1 '^cancelled$' sh -c "printf 'tap-item Cancel\n' | '$velmora' --home '$home' panel open --script -"
