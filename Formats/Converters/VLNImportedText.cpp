@@ -14,7 +14,9 @@ namespace {
 
 template <typename Char> bool rewrites(std::basic_string_view<Char> rtf) {
     constexpr Char level[] = {'\\', 'i', 'l', 'v', 'l'};
-    constexpr Char highlight[] = {'h', 'i', 'g', 'h', 'l', 'i', 'g', 'h', 't'};
+    // The control word only: prose that holds the word "highlight" has
+    // nothing to rewrite, and a rewrite copies the whole text.
+    constexpr Char highlight[] = {'\\', 'h', 'i', 'g', 'h', 'l', 'i', 'g', 'h', 't'};
     return rtf.find(std::basic_string_view<Char>(level, std::size(level))) != rtf.npos ||
            rtf.find(std::basic_string_view<Char>(highlight, std::size(highlight))) != rtf.npos;
 }

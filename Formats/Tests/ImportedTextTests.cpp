@@ -67,6 +67,8 @@ std::vector<Fixture> fixtures() {
          "{\\listtext\\tab \\bullet\\tab}\\ls1\\ilvl0 first item\\par\n"
          "{\\listtext\\tab \\bullet\\tab}\\ls1\\ilvl1 second item\\par\\pard\n"
          "caf\\'e9 \\u8364? \\u-4064? \\emdash\\tab end}"},
+        // Prose that names highlights has nothing to rewrite, and reads the same.
+        {"highlight-words.rtf", "{\\rtf1\\ansi Highlights: highlight the highlighted words, \\\\highlight kept.\\par}"},
         {"crlf.rtf", "{\\rtf1\\ansi line one\\par\r\nline two\\par\r\n\\line\\line three}"},
         // The import's decoding turns CR LF and CR into LF, also inside an escape.
         {"crlf_in_escape.rtf", "{\\rtf1\\ansi caf\\'\r\n9a and\\'e\r9 end\\par\r}"},
@@ -98,6 +100,25 @@ TEST_F(ImportedTextTest, TextWithoutStylesIsTheTextTheImportShows) {
         const auto alone = textWithoutStyles(fixture.bytes, fixture.name);
         ASSERT_TRUE(alone);
         EXPECT_EQ(*alone, *whole);
+    }
+}
+
+// The import rewrites list levels and the highlight control word, and only
+// those: the word "highlight" in the text is no reason to copy the whole file.
+TEST_F(ImportedTextTest, OnlyListLevelsAndTheHighlightControlWordAreRewritten) {
+    const struct {
+        std::string_view rtf;
+        bool rewrites;
+    } cases[] = {
+        {"{\\rtf1 {\\highlight3 marked}}", true},
+        {"{\\rtf1 \\ls1\\ilvl0 item}", true},
+        {"{\\rtf1 highlight the highlights}", false},
+        {"{\\rtf1 Highlight, highlighted}", false},
+        {"{\\rtf1 plain}", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(VLNRTFImportRewrites(c.rtf), c.rewrites) << c.rtf;
+        EXPECT_EQ(VLNRTFImportRewrites(ns::String(std::string(c.rtf)).view()), c.rewrites) << c.rtf;
     }
 }
 
