@@ -327,18 +327,10 @@ std::vector<std::string> guessesByEar(const SpellingWords& words, const std::u32
         found.push_back({cost, rank, std::move(text), accepted});
     };
     const std::vector<std::string> wider = farther ? farther(utf8FromUTF32(word)) : std::vector<std::string>();
-    // Without sound keys hunspell's own order stands, but for a word typed
-    // in small letters its names go after its small-letter guesses; none of
-    // its guesses is left out.
-    if (!words.hasSounds()) {
-        std::vector<std::string> ordered = wider;
-        if (!word.empty() && !isCapital(word[0]))
-            std::stable_partition(ordered.begin(), ordered.end(), [](const std::string& guess) {
-                const std::u32string text = utf32FromUTF8(guess);
-                return text.empty() || !isCapital(text[0]);
-            });
-        return ordered;
-    }
+    // Without sound keys hunspell's own order stands (it weighs a capital
+    // itself, and in a language that capitalises its nouns a capital is no
+    // name); none of its guesses is left out.
+    if (!words.hasSounds()) return wider;
     limit = std::max(limit, wider.size());
     for (size_t i = 0; i < wider.size(); ++i) add(utf32FromUTF8(wider[i]), i, true);
     for (uint32_t i : words.candidatesBySound(key)) add(utf32FromUTF8(words.word(i)), wider.size(), false);
