@@ -3,12 +3,14 @@
 // right far more often than the fuzzy score's; the word database's candidates
 // follow. Only a plainly better candidate the checker did not guess, the
 // typed word with two neighbouring letters swapped or one key off, goes
-// before it.
+// before it. For a word typed in small letters, a name goes after every
+// small-letter word that lies as near or nearer.
 #include "Dictionary/Facade/VLNDictionary.hpp"
 
 #include "Platform/Services/TextChecker/SpellingGuesses.hpp"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -28,6 +30,49 @@ bool isPlainSlip(const ns::String& candidate, const ns::String& typed, const std
 }
 
 ns::String wordOf(const VLNDictionaryEntryPtr& entry) { return entry->pWord().value_or(ns::String()); }
+
+// Two costs closer than this are the same.
+constexpr double cSameCost = 1e-9;
+
+bool startsWithCapital(const ns::String& text) {
+    return text.length() > 0 && text.substringToIndex(1) != text.substringToIndex(1).lowercaseString();
+}
+
+// For a word typed in small letters, a name is the less likely meaning of
+// two as near: each name goes after every small-letter word that costs no
+// more than it does (`cost`), and otherwise keeps its place. Of two
+// candidates the checker guessed, the checker's order stands: it has
+// weighed the name already, with what the distance alone does not see.
+void putNamesAfterWordsAsNear(VLNDictionaryEntries& ranked, const std::function<double(const ns::String&)>& cost,
+                              const std::function<bool(const VLNDictionaryEntryPtr&)>& guessed) {
+    VLNDictionaryEntries words;
+    std::vector<std::pair<std::size_t, VLNDictionaryEntryPtr>> names;  // after how many words, and the name
+    for (const auto& entry : ranked) {
+        if (startsWithCapital(wordOf(entry)))
+            names.emplace_back(words.size(), entry);
+        else
+            words.push_back(entry);
+    }
+    if (names.empty()) return;
+    std::vector<double> wordCosts;
+    for (const auto& w : words) wordCosts.push_back(cost(wordOf(w)));
+    for (std::size_t n = 0; n < names.size(); ++n) {
+        auto& [after, name] = names[n];
+        const double own = cost(wordOf(name));
+        const bool nameGuessed = guessed(name);
+        for (std::size_t i = after; i < words.size(); ++i)
+            if (!(nameGuessed && guessed(words[i])) && wordCosts[i] <= own + cSameCost) after = i + 1;
+        // Names keep their order among themselves.
+        if (n > 0) after = std::max(after, names[n - 1].first);
+    }
+    VLNDictionaryEntries placed;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i <= words.size(); ++i) {
+        while (next < names.size() && names[next].first == i) placed.push_back(names[next++].second);
+        if (i < words.size()) placed.push_back(words[i]);
+    }
+    ranked = std::move(placed);
+}
 
 }  // namespace
 
@@ -58,28 +103,29 @@ void VLNDictionary::rankCorrections_withGuesses_forWord(VLNDictionaryEntries& co
     }
     for (const auto& entry : corrections)
         if (!VLNDictionaryEntriesContain(ranked, *entry)) ranked.push_back(entry);
+    auto cost = [&](const ns::String& candidate) {
+        return svc::guessCost(svc::utf32FromUTF8(word.UTF8String()), svc::utf32FromUTF8(candidate.UTF8String()),
+                              language);
+    };
+    auto guessed = [&](const VLNDictionaryEntryPtr& e) {
+        return std::any_of(guesses.begin(), guesses.end(),
+                           [&](const VLNDictionaryEntryPtr& g) { return wordOf(g) == wordOf(e); });
+    };
     if (!ranked.empty() && !isPlainSlip(wordOf(ranked.front()), word, language)) {
         // The checker already weighs slips: a slip beats its first guess only
         // when that guess lies farther from the word (a candidate the checker
         // did not know, from the word database), a name guessed for a word
         // typed in small letters counting farther as the checker counts it
         // ("doube": "Doubs" is one key off, but a name).
-        auto cost = [&](const ns::String& candidate) {
-            return svc::guessCost(svc::utf32FromUTF8(word.UTF8String()), svc::utf32FromUTF8(candidate.UTF8String()),
-                                  language);
-        };
         const double first = cost(wordOf(ranked.front()));
         // A slip the checker guessed has its place already: the checker
         // ranks a form with the typed ending before its stem and an everyday
         // word before a rarer one, which the distance alone does not see.
-        auto guessed = [&](const VLNDictionaryEntryPtr& e) {
-            return std::any_of(guesses.begin(), guesses.end(),
-                               [&](const VLNDictionaryEntryPtr& g) { return wordOf(g) == wordOf(e); });
-        };
         auto slip = std::find_if(ranked.begin() + 1, ranked.end(), [&](const VLNDictionaryEntryPtr& e) {
             return isPlainSlip(wordOf(e), word, language) && !guessed(e) && cost(wordOf(e)) < first;
         });
         if (slip != ranked.end()) std::rotate(ranked.begin(), slip, slip + 1);
     }
+    if (!startsWithCapital(word)) putNamesAfterWordsAsNear(ranked, cost, guessed);
     corrections = std::move(ranked);
 }

@@ -258,6 +258,31 @@ TEST_F(LookupPipelineTests, ASlipFromTheWordDatabaseGoesFirstWhereTheCheckerMiss
     }
 }
 
+// For a word typed in small letters, a name of the word database goes after
+// every small-letter correction that lies as near or nearer, whatever its
+// fuzzy score; of two the checker guessed, the checker's order stands, and a
+// word typed with a capital keeps the ranking as it was.
+TEST_F(LookupPipelineTests, ANameGoesAfterTheSmallLetterCorrectionsAsNear) {
+    useDatabase("Livia\nLivy\nliven\nolivine\ndivine\n");
+    const struct {
+        const char* typed;
+        Words guesses;
+        Words expected;
+    } cases[] = {
+        // "liven" lies nearer than "Livia", "olivine" and "divine" nearer than "Livy"
+        {"livin", {}, {u"olivine", u"divine", u"liven", u"Livia", u"Livy"}},
+        {"livin", {u"Livia", u"liven"}, {u"Livia", u"liven", u"olivine", u"divine", u"Livy"}},  // the checker's order
+        {"Livin", {}, {u"Livia", u"Livy", u"olivine", u"divine", u"liven"}},  // the fuzzy score's order
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        dictionary_->clearCache();
+        checker_->misspelled = {c.typed};
+        checker_->guesses = c.guesses;
+        EXPECT_EQ(wordsOf(lookUp(ns::String(c.typed))->list(VLNDictionaryList::Suggestions)), c.expected);
+    }
+}
+
 TEST_F(LookupPipelineTests, APredictionStopsAskingTheCheckerAtTheCap) {
     checker_->guesses = {u"helium"};
     const struct {

@@ -327,14 +327,20 @@ std::vector<std::string> guessesByEar(const SpellingWords& words, const std::u32
         found.push_back({cost, rank, std::move(text), accepted});
     };
     const std::vector<std::string> wider = farther ? farther(utf8FromUTF32(word)) : std::vector<std::string>();
-    // Without sound keys hunspell's own order stands; none of its guesses is
-    // left out.
+    // Without sound keys hunspell's own order stands (it weighs a capital
+    // itself, and in a language that capitalises its nouns a capital is no
+    // name); none of its guesses is left out.
     if (!words.hasSounds()) return wider;
     limit = std::max(limit, wider.size());
     for (size_t i = 0; i < wider.size(); ++i) add(utf32FromUTF8(wider[i]), i, true);
     for (uint32_t i : words.candidatesBySound(key)) add(utf32FromUTF8(words.word(i)), wider.size(), false);
-    std::stable_sort(found.begin(), found.end(), [](const Far& a, const Far& b) {
-        return a.cost != b.cost ? a.cost < b.cost : a.rank < b.rank;
+    // Of two as near, a name goes after a word in small letters typed so.
+    const bool smallTyped = word.empty() || !isCapital(word[0]);
+    auto name = [&](const Far& f) { return smallTyped && !f.text.empty() && isCapital(f.text[0]); };
+    std::stable_sort(found.begin(), found.end(), [&](const Far& a, const Far& b) {
+        if (std::abs(a.cost - b.cost) > cSameCost) return a.cost < b.cost;
+        if (name(a) != name(b)) return name(b);
+        return a.rank < b.rank;
     });
     std::vector<std::string> guesses;
     for (const auto& f : found) {
@@ -438,6 +444,7 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
         for (size_t i = 0; i < forms.size() && i < yes.size(); ++i) answers.emplace(forms[i], yes[i]);
     };
     const std::u32string foldedKey = words.fold(key);
+    const bool smallTyped = word.empty() || !isCapital(word[0]);
     const bool longWord = key.size() >= cLongWord;
     const std::optional<SoundEvidence> sounds =
         words.hasSounds() ? std::optional<SoundEvidence>(std::in_place, words, key) : std::nullopt;
@@ -480,6 +487,8 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
         // Costs are sums of a few weights: two that differ by rounding only
         // are a tie.
         if (std::abs(x.cost - y.cost) > cSameCost) return x.cost < y.cost;
+        // Of two as near, a name goes after a word in small letters typed so.
+        if (smallTyped && x.caseAsTyped != y.caseAsTyped) return x.caseAsTyped;
         if (x.soundsAlike != y.soundsAlike) return x.soundsAlike > y.soundsAlike;
         if (x.caseAsTyped != y.caseAsTyped) return x.caseAsTyped;  // "lady" before "Lady" for "llady"
         size_t dx = x.text.size() > word.size() ? x.text.size() - word.size() : word.size() - x.text.size();

@@ -35,3 +35,22 @@ set_tests_properties(velmora.spelling.keptEnding PROPERTIES PASS_REGULAR_EXPRESS
 # after a word about as near.
 add_test(NAME velmora.spelling.splitAfterWord COMMAND velmora --home ${spelling_home_dir}-other dict spell depreacts --language en_US)
 set_tests_properties(velmora.spelling.splitAfterWord PROPERTIES PASS_REGULAR_EXPRESSION "^depreacts: deprecate, ")
+# For a word typed in small letters a name goes after every small-letter word
+# as near or nearer ("Livy" after "olivine", "Trippe" after "strips"); typed
+# with a capital, the ranking stays as it was.
+set(spelling_names_db ${CMAKE_CURRENT_BINARY_DIR}/spelling-names-databases)
+set(spelling_names_with "--language en_US --databases ${spelling_names_db}")
+velmora_session(spellingNames
+  "reset|${CMAKE_COMMAND} -E rm -rf ${spelling_home_dir}-names ${spelling_names_db}"
+  "databases|${CMAKE_COMMAND} -E make_directory ${spelling_names_db}"
+  "build|velmora --home ${spelling_home_dir}-names dict build --language en --words ${CMAKE_CURRENT_SOURCE_DIR}/Tests/data/spelling_names_words.txt -o ${spelling_names_db}/WordDB_EN.zvb"
+  "livin|velmora --home ${spelling_home_dir}-names dict suggest livin ${spelling_names_with}"
+  "strippe|velmora --home ${spelling_home_dir}-names dict suggest strippe ${spelling_names_with}"
+  "capitalTyped|velmora --home ${spelling_home_dir}-names dict suggest Strippe ${spelling_names_with}"
+  "genuin|velmora --home ${spelling_home_dir}-names dict spell genuin --language en_US")
+set_tests_properties(velmora.spellingNames.livin PROPERTIES PASS_REGULAR_EXPRESSION
+  "^livid\t[^\n]*\nLivia\t[^\n]*\nolivine\t[^\n]*\ndivine\t[^\n]*\nLivy\t[^\n]*\n$")
+set_tests_properties(velmora.spellingNames.strippe PROPERTIES PASS_REGULAR_EXPRESSION
+  "^stripe\t[^\n]*\nstriped\t[^\n]*\nstrips\t[^\n]*\nTrippe\t[^\n]*\n$")
+set_tests_properties(velmora.spellingNames.capitalTyped PROPERTIES PASS_REGULAR_EXPRESSION "^Stripe\t[^\n]*\nTrippe\t")
+set_tests_properties(velmora.spellingNames.genuin PROPERTIES PASS_REGULAR_EXPRESSION "^genuin: genuine, ")

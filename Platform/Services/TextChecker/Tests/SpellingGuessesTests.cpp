@@ -341,6 +341,45 @@ TEST(SpellingGuessesTests, HunspellsWiderGuessesRankWithTheWordsThatSoundAlike) 
     EXPECT_EQ(asked, 0) << "a guess within two slips asks no further";
 }
 
+// For a word typed in small letters, a name (a word the checker holds only
+// with a capital) goes after the small-letter guesses as near; where only
+// hunspell's order is known, after all its small-letter guesses. A word typed
+// with a capital keeps hunspell's order.
+TEST(SpellingGuessesTests, ANameGoesAfterTheSmallLetterGuessesAsNearForAWordTypedInSmallLetters) {
+    const std::vector<std::string> wider{"Quark", "quer", "Zwerg", "zwar"};
+    svc::FartherGuesses farther = [&](const std::string&) { return wider; };
+    auto accept = [&](const std::string& w) { return std::find(wider.begin(), wider.end(), w) != wider.end(); };
+    const struct {
+        const char* language;
+        const char* typed;
+        std::vector<std::string> expected;
+    } cases[] = {
+        // Where hunspell's order is all that is known it stands: it weighs a
+        // capital itself, and German capitalises every noun.
+        {"de_DE", "xqzvwk", wider},
+        {"de_DE", "Xqzvwk", wider},
+        {"fr_FR", "xqzvwk", wider},
+    };
+    for (const auto& c : cases) {
+        svc::SpellingWords words({"cat"}, c.language);
+        EXPECT_EQ(svc::spellingGuesses(words, svc::utf32FromUTF8(c.typed), c.language, accept, 10, nullptr, {}, farther),
+                  c.expected)
+            << c.typed << " " << c.language;
+    }
+    // Within two slips: a name one slip nearer than a small-letter word
+    // still comes after it, as near once the name counts its capital.
+    const GuessCase near[] = {
+        {"en_US", {"Livia", "liven"}, "livin", "liven"},
+        {"en_US", {"Trippe", "strips"}, "strippe", "strips"},
+        {"en_US", {"Trippe", "strips"}, "Strippe", "Trippe"},  // typed as a name: the nearer name leads
+    };
+    for (const auto& c : near) {
+        auto guesses = guess(c);
+        ASSERT_FALSE(guesses.empty()) << c.typed;
+        EXPECT_EQ(guesses[0], c.firstGuess) << c.typed;
+    }
+}
+
 TEST(SpellingGuessesTests, PrefixesFindWordsInKeyOrder) {
     svc::SpellingWords words({"Haus", "hausen", "Haut", "Maus", "haus"}, "de_DE");
     std::vector<std::string> found;
