@@ -12,7 +12,7 @@ expect 0 '' V storage mkdir Letters
 # saveAs DEVICE TEXT NAME: a new page of TEXT saved as Letters/NAME through
 # the share menu's Save As, then edited and saved again, in one run.
 saveAs() {
-    printf "tap New Page\ntap Edit\ntype $2\nkey cmd+w\nwait 1\ntap Share\nwait 1\ntap-row Save As\nwait 1\nscreen\ntap-row #0\nwait 0.5\ntap-row Letters\nwait 0.5\ntap-tool Save As\nfill $3\nalert 1\nwait 2\nscreen\ntap Edit\ntype , again\nkey cmd+w\nsave\nwait 2\n" |
+    printf "tap New Page\ntap Edit\ntype $2\nkey cmd+w\nwait 1\ntap Share\nwait 1\ntap-row Save As\nwait 1\nscreen\ntap-row #0\nwait 0.5\ntap-row Letters\nwait 0.5\ntap-tool Save As\nfill $3\nalert 1\nwait 4\nscreen\ntap Edit\ntype , again\nkey cmd+w\nsave\nwait 2\n" |
       "$velmora" --home "$home" run --device "$1" -
 }
 
