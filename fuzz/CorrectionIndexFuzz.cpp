@@ -17,8 +17,7 @@
 //          were hit, answers as the built one.
 #include "Dictionary/WordFiles/VLNCorrectionIndex.hpp"
 #include "Platform/Services/TextChecker/SpellingIndexFile.hpp"
-
-#include <unistd.h>
+#include "fuzz/FuzzDamagedFile.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -27,10 +26,6 @@
 #include <string_view>
 
 namespace {
-
-std::filesystem::path fuzzFolder() {
-    return std::filesystem::temp_directory_path() / ("correction-index-fuzz-" + std::to_string(::getpid()));
-}
 
 void requireRows(std::span<const std::uint32_t> rows, std::uint32_t count) {
     if (std::any_of(rows.begin(), rows.end(), [count](std::uint32_t row) { return row >= count; })) std::abort();
@@ -118,14 +113,7 @@ VLNCorrectionIndex::Reader readerOf(const std::vector<VLNCorrectionIndex::Source
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::string folder = [] {
-        std::filesystem::create_directories(fuzzFolder());
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(fuzzFolder(), ignored);
-        });
-        return fuzzFolder().string();
-    }();
+    static const std::string folder = fuzzfiles::workFolder("correction-index-fuzz");
     static const std::string database = [] {
         const std::string path = folder + "/WordDB_XX.sqlite";
         std::ofstream(path, std::ios::binary) << "a word database stands here";
@@ -169,24 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if ((choice & 4) == 0) return 0;
 
     // Damaged on the disk, its date kept.
-    const auto dated = std::filesystem::last_write_time(indexPath);
-    const auto fileSize = std::filesystem::file_size(indexPath);
-    std::uint64_t hash = 1469598103934665603ULL;
-    for (char c : payload) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
-    {
-        std::fstream file(indexPath, std::ios::in | std::ios::out | std::ios::binary);
-        for (int flip = 0; flip <= ((choice >> 3) & 3); ++flip) {
-            hash = hash * 6364136223846793005ULL + 1442695040888963407ULL;
-            const auto at = static_cast<std::streamoff>((hash >> 17) % fileSize);
-            char byte = 0;
-            file.seekg(at);
-            file.read(&byte, 1);
-            byte = static_cast<char>(byte ^ (1 << ((hash >> 5) & 7)));
-            file.seekp(at);
-            file.write(&byte, 1);
-        }
-    }
-    std::filesystem::last_write_time(indexPath, dated);
+    fuzzfiles::damageKeepingDate(indexPath, payload, 1 + ((choice >> 3) & 3));
     if (auto damaged = VLNCorrectionIndex::load(indexPath, database, language, nothing)) sameAsBuilt(*damaged);
     return 0;
 }

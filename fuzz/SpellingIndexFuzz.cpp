@@ -11,8 +11,7 @@
 //          builds the index again or, when only bytes nobody reads were hit,
 //          maps it; either way it answers as the index built from the words.
 #include "Platform/Services/TextChecker/SpellingIndexFile.hpp"
-
-#include <unistd.h>
+#include "fuzz/FuzzDamagedFile.hpp"
 
 #include <cstdlib>
 #include <cstring>
@@ -21,10 +20,6 @@
 #include <string_view>
 
 namespace {
-
-std::filesystem::path fuzzFolder() {
-    return std::filesystem::temp_directory_path() / ("spelling-index-fuzz-" + std::to_string(::getpid()));
-}
 
 // Every answer of the index names words inside it, and every word and key is read whole.
 void checkAnswers(const svc::SpellingWords& words) {
@@ -68,14 +63,7 @@ bool sameWords(const svc::SpellingWords& a, const svc::SpellingWords& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::string folder = [] {
-        std::filesystem::create_directories(fuzzFolder());
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(fuzzFolder(), ignored);
-        });
-        return fuzzFolder().string();
-    }();
+    static const std::string folder = fuzzfiles::workFolder("spelling-index-fuzz");
     static const std::string source = [] {
         const std::string path = folder + "/xx.dic";
         std::ofstream(path, std::ios::binary) << "a dictionary stands here";
@@ -103,24 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkAnswers(*built);
     if (!std::filesystem::exists(indexPath)) return 0;
 
-    const auto dated = std::filesystem::last_write_time(indexPath);
-    const auto fileSize = std::filesystem::file_size(indexPath);
-    std::uint64_t hash = 1469598103934665603ULL;
-    for (char c : payload) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
-    {
-        std::fstream file(indexPath, std::ios::in | std::ios::out | std::ios::binary);
-        for (int flip = 0; flip <= ((choice >> 1) & 3); ++flip) {
-            hash = hash * 6364136223846793005ULL + 1442695040888963407ULL;
-            const auto at = static_cast<std::streamoff>((hash >> 17) % fileSize);
-            char byte = 0;
-            file.seekg(at);
-            file.read(&byte, 1);
-            byte = static_cast<char>(byte ^ (1 << ((hash >> 5) & 7)));
-            file.seekp(at);
-            file.write(&byte, 1);
-        }
-    }
-    std::filesystem::last_write_time(indexPath, dated);
+    fuzzfiles::damageKeepingDate(indexPath, payload, 1 + ((choice >> 1) & 3));
     auto again = svc::SpellingIndexFile::load(indexPath, {source}, build);
     if (!again || !sameWords(*again, *built)) std::abort();
     checkAnswers(*again);
