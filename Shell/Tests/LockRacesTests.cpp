@@ -12,6 +12,7 @@
 #include "Shell/Lock/VLNLockActivation.hpp"
 #include "Shell/Lock/VLNLockScreenController.hpp"
 #include "Shell/Lock/VLNPasscodeStore.hpp"
+#include "Shell/Tests/LockTestSupport.hpp"
 #include "Toolkit/Additions/NSUserDefaults+NYXAdditions.hpp"
 
 #include <gtest/gtest.h>
@@ -19,16 +20,6 @@
 namespace {
 
 namespace Defaults = NSUserDefaults_NYXAdditions;
-
-class ActivatingAppDelegate : public ui::ApplicationDelegate {
-public:
-    void applicationDidBecomeActive(ui::Application&) override { VLNLockActivation::shared().applicationDidBecomeActive(); }
-    void applicationWillResignActive(ui::Application&) override { VLNLockActivation::shared().applicationWillResignActive(); }
-    void applicationDidEnterBackground(ui::Application&) override { VLNLockActivation::shared().applicationDidEnterBackground(); }
-    void applicationWillEnterForeground(ui::Application&) override {
-        VLNLockActivation::shared().applicationWillEnterForeground();
-    }
-};
 
 class LockRacesTests : public ui::testing::UITest {
 protected:
@@ -43,7 +34,7 @@ protected:
         auto profile = ui::DeviceProfile::phone();
         profile.biometryType = ui::BiometryType::None;
         useProfile(profile);
-        ui::Application::sharedApplication().setDelegate(std::make_shared<ActivatingAppDelegate>());
+        ui::Application::sharedApplication().setDelegate(std::make_shared<LockingAppDelegate>());
         root = std::make_shared<ui::ViewController>();
         showRoot(root);
         lock()->setMainViewContoller(root);

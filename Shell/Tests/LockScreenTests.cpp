@@ -14,6 +14,7 @@
 #include "Shell/Lock/VLNLockActivation.hpp"
 #include "Shell/Lock/VLNLockScreenController.hpp"
 #include "Shell/Lock/VLNPasscodeStore.hpp"
+#include "Shell/Tests/LockTestSupport.hpp"
 #include "Toolkit/Additions/NSUserDefaults+NYXAdditions.hpp"
 
 #include <gtest/gtest.h>
@@ -24,17 +25,6 @@
 namespace {
 
 namespace Defaults = NSUserDefaults_NYXAdditions;
-
-// The app delegate's part in the lock: its activation callbacks.
-class LockingAppDelegate : public ui::ApplicationDelegate {
-public:
-    void applicationDidBecomeActive(ui::Application&) override { VLNLockActivation::shared().applicationDidBecomeActive(); }
-    void applicationWillResignActive(ui::Application&) override { VLNLockActivation::shared().applicationWillResignActive(); }
-    void applicationDidEnterBackground(ui::Application&) override { VLNLockActivation::shared().applicationDidEnterBackground(); }
-    void applicationWillEnterForeground(ui::Application&) override {
-        VLNLockActivation::shared().applicationWillEnterForeground();
-    }
-};
 
 class LockScreenTests : public ui::testing::UITest {
 protected:

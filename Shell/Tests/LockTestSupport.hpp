@@ -3,8 +3,11 @@
 #pragma once
 
 #include "Platform/Security/KeychainStore.hpp"
+#include "Shell/Lock/VLNLockActivation.hpp"
 #include "Shell/Lock/VLNLockScreenController.hpp"
 #include "Shell/Lock/VLNPasscodeStore.hpp"
+
+#include "Platform/UI/Application.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,3 +21,14 @@ inline std::shared_ptr<VLNLockScreenController> lockAppWithPin(const ui::ViewCon
     lock->lockAppWithoutAnimation(true);
     return lock;
 }
+
+// The app delegate's part in the lock: its activation callbacks.
+class LockingAppDelegate : public ui::ApplicationDelegate {
+public:
+    void applicationDidBecomeActive(ui::Application&) override { VLNLockActivation::shared().applicationDidBecomeActive(); }
+    void applicationWillResignActive(ui::Application&) override { VLNLockActivation::shared().applicationWillResignActive(); }
+    void applicationDidEnterBackground(ui::Application&) override { VLNLockActivation::shared().applicationDidEnterBackground(); }
+    void applicationWillEnterForeground(ui::Application&) override {
+        VLNLockActivation::shared().applicationWillEnterForeground();
+    }
+};
