@@ -8,6 +8,7 @@
 #include "Platform/Foundation/Values/Log.hpp"
 #include "Platform/Net/RedirectPolicy.hpp"
 #include "Platform/Net/URLError.hpp"
+#include "Platform/Net/WebDAV/WebDAVLock.hpp"
 #include "Platform/Net/WebDAV/WebDAVPaths.hpp"
 
 #include <cmath>
@@ -196,6 +197,7 @@ void setUploadHeaders(URLRequest& request, const WebDAVPreconditions& conditions
     if (conditions.ifNoneMatchAny) request.setValue_forHTTPHeaderField("*", "If-None-Match");
     if (conditions.ifUnmodifiedSince)
         request.setValue_forHTTPHeaderField(httpDateOf(*conditions.ifUnmodifiedSince), "If-Unmodified-Since");
+    if (conditions.lockToken) request.setValue_forHTTPHeaderField(webDAVIfHeader(*conditions.lockToken), "If");
 }
 
 // An unconfigured client answers like a failed request, in a later turn.
@@ -265,6 +267,37 @@ WebDAVRequestPtr WebDAVClient::put(const std::string& path, const Data& body, co
     URLRequest request = requestFor(path, "PUT");
     setUploadHeaders(request, conditions);
     request.setHTTPBody(body);
+    return send(request, std::nullopt, path, std::move(completion));
+}
+
+WebDAVRequestPtr WebDAVClient::lock(const std::string& path, int timeoutSeconds, const std::string& owner,
+                                    Completion completion) {
+    if (!server_) return failUnconfigured(completion);
+    URLRequest request = requestFor(path, "LOCK");
+    request.setValue_forHTTPHeaderField("0", "Depth");
+    request.setValue_forHTTPHeaderField("Second-" + std::to_string(timeoutSeconds), "Timeout");
+    request.setValue_forHTTPHeaderField("*", "If-Match");
+    request.setValue_forHTTPHeaderField("application/xml; charset=utf-8", "Content-Type");
+    request.setHTTPBody(Data::fromString(webDAVLockRequestBody(owner)));
+    auto task = session_->dataTaskWithRequest_completionHandler(
+        request, [server = server_, completion](std::optional<Data> body, HTTPURLResponsePtr response, ErrorPtr error) {
+            std::optional<std::string> header = response ? response->valueForHTTPHeaderField("Lock-Token") : std::nullopt;
+            answer(server, std::nullopt, {}, {}, [completion, header](WebDAVResult result, ErrorPtr failure) {
+                if (!failure) {
+                    WebDAVLockAnswer lock = webDAVLockOfAnswer(header, result.body ? result.body->asStringView() : std::string_view());
+                    result.lockToken = std::move(lock.token);
+                    result.lockConfirmed = lock.confirmed;
+                }
+                completion(std::move(result), failure);
+            }, std::move(body), response, error);
+        });
+    task->resume();
+    return std::make_shared<WebDAVRequest>(task);
+}
+
+WebDAVRequestPtr WebDAVClient::unlock(const std::string& path, const std::string& token, Completion completion) {
+    URLRequest request = requestFor(path, "UNLOCK");
+    request.setValue_forHTTPHeaderField("<" + token + ">", "Lock-Token");
     return send(request, std::nullopt, path, std::move(completion));
 }
 

@@ -1,5 +1,5 @@
 // A WebDAV client for one server account: PROPFIND (depth 0 or 1), GET, PUT,
-// MKCOL, DELETE, COPY and MOVE on decoded server paths, each answered once on
+// LOCK, UNLOCK, MKCOL, DELETE, COPY and MOVE on decoded server paths, each answered once on
 // the main thread with the outcome or an error record. Requests answer the
 // first Basic or Digest challenge and fail on a second, never follow a
 // redirect, time out after 60 s without progress and run at most 5 at once.
@@ -54,15 +54,21 @@ struct WebDAVResult {
     std::vector<WebDAVItem> items;      // PROPFIND
     std::optional<std::string> etag;    // the ETag header of the answer
     std::optional<String> downloadedFile;  // downloadToFile: where the body is, until the completion returns
+    // lock: the new lock's token (nil when the answer names none that can
+    // be sent back), and whether the answer's body lists it (see WebDAVLock.hpp).
+    std::optional<std::string> lockToken;
+    bool lockConfirmed = false;
 };
 
 // Conditions of a PUT: If-Match with an entity tag, or If-None-Match "*"
 // (create only when nothing is there); If-Unmodified-Since with the file's
-// modification date where no strong tag can guard the write.
+// modification date where no strong tag can guard the write; the token of
+// a lock held on the target (If: (<token>)).
 struct WebDAVPreconditions {
     std::optional<std::string> ifMatch;
     bool ifNoneMatchAny = false;
     std::optional<Date> ifUnmodifiedSince = std::nullopt;
+    std::optional<std::string> lockToken = std::nullopt;
 };
 
 class WebDAVRequest {
@@ -126,6 +132,12 @@ public:
     // The file streamed up as the body, for large files.
     WebDAVRequestPtr putFile(const std::string& path, const String& file, const WebDAVPreconditions& conditions,
                              Completion completion);
+    // An exclusive write lock of depth 0 on an existing resource for
+    // `timeoutSeconds` (If-Match: *, so a LOCK never makes a file where
+    // none is: 412 then), held by `owner`. Success gives result.lockToken
+    // and result.lockConfirmed; a resource locked by another client fails with 423.
+    WebDAVRequestPtr lock(const std::string& path, int timeoutSeconds, const std::string& owner, Completion completion);
+    WebDAVRequestPtr unlock(const std::string& path, const std::string& token, Completion completion);
     WebDAVRequestPtr mkcol(const std::string& path, Completion completion);
     WebDAVRequestPtr remove(const std::string& path, Completion completion);
     // Never over an existing target (Overwrite: F) unless asked to replace it.
