@@ -3,6 +3,7 @@
 #include "Dockra/Providers/Tests/WebDAVTestSupport.hpp"
 #include "Dockra/Providers/WebDAV/DXWebDAVConnectionTest.hpp"
 #include "Dockra/Providers/WebDAV/DXWebDAVStorageRequest.hpp"
+#include "Dockra/Providers/WebDAV/DXWebDAVVersions.hpp"
 #include "Platform/Testing/Net/ApacheDavServer.hpp"
 #include "Platform/Testing/Net/TestCertificateAuthority.hpp"
 #include "Platform/Testing/TestFiles.hpp"
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 using dockra::testing::RequestResult;
 using dockra::testing::StorageContractTest;
@@ -186,22 +188,99 @@ TEST_F(DXWebDAVApacheTest, SavesInQuickSuccessionPassAndAChangeByAnotherClientIs
     EXPECT_EQ(refused.error->code(), DXErrorCodeWriteFailed);
     EXPECT_EQ(refused.error->localizedDescription(), ns::String("File changed on the server: /a.txt"));
     EXPECT_EQ(ns::testing::readFile(apache_->davFolder() + "/a.txt"), "their change, longer");
-    // No upload over the file went without a strong If-Match, so a write by
-    // another client between our check and our PUT is refused by the server too.
+    // No upload over the file went without a condition the server checks: a
+    // strong If-Match, or (over a weak tag) the token of a lock taken before
+    // the version was read, so a write by another client between our check
+    // and our PUT is refused by the server too.
+    // Apache logs a request once its answer is out: the last lines may come a moment later.
+    auto count = [&](const std::string& start) {
+        std::istringstream lines(apache_->requestLog());
+        int found = 0;
+        for (std::string line; std::getline(lines, line);) found += line.starts_with(start);
+        return found;
+    };
+    for (int attempt = 0; attempt < 100 && count("LOCK /dav/a.txt 200 ") != count("UNLOCK /dav/a.txt 204 "); ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Every lock taken was released.
+    EXPECT_EQ(count("LOCK /dav/a.txt 200 "), count("UNLOCK /dav/a.txt 204 ")) << apache_->requestLog();
     std::istringstream requests(apache_->requestLog());
-    int overwrites = 0;
+    int overwrites = 0, underLock = 0;
     for (std::string line; std::getline(requests, line);) {
-        // A creation (201) overwrites nothing; a request turned away for its
-        // credentials (401) never reached the file and is sent again with them.
-        if (!line.starts_with("PUT /dav/a.txt ") || line.find(" 201 ") != std::string::npos ||
-            line.find(" 401 ") != std::string::npos)
-            continue;
+        // A request turned away for its credentials (401) never reached the file and is sent again with them.
+        if (line.find(" 401 ") != std::string::npos) continue;
+        // A creation (201) overwrites nothing.
+        if (!line.starts_with("PUT /dav/a.txt ") || line.find(" 201 ") != std::string::npos) continue;
         ++overwrites;
+        if (line.find("if=(<opaquelocktoken:") != std::string::npos) {
+            ++underLock;
+            continue;
+        }
         // A strong tag: a header there, without the weak marker.
         EXPECT_EQ(line.find("if-match=-"), std::string::npos) << line;
         EXPECT_EQ(line.find("W/"), std::string::npos) << line;
     }
     EXPECT_EQ(overwrites, 4);
+    // The saves within a second of the last write (ours, three times in a row) went under a lock.
+    EXPECT_GE(underLock, 3) << apache_->requestLog();
+}
+
+// Another client holds a lock on the file: a save over a weak tag (refused
+// at our LOCK) and one over a strong tag (refused at the PUT) both say so,
+// and the file keeps the other client's text. Once it unlocks, a save passes.
+TEST_F(DXWebDAVApacheTest, AFileLockedByAnotherClientIsReportedAndKept) {
+    start();
+    auto storage = dockra::testing::makeOpenWebDAVStorage(apache_->url("/dav/"), "ann", cPassword);
+    auto created = run(*storage, [&](DXStorageRequest& r, auto done) {
+        r.createFileWithName_andData_inFolder_withCompletion("l.txt", ns::Data::fromString("theirs"), webDAVFolder("/dav/", "/"), std::move(done));
+    });
+    ASSERT_TRUE(created.output.objectAs<DXFile>());
+    const std::string weakTag = dx_webdav::storedTagOf(*created.output.objectAs<DXFile>()).value_or("");
+    ASSERT_TRUE(dx_webdav::isWeakTag(weakTag));
+    // The same file written a minute ago: its tag is strong.
+    const std::string served = apache_->davFolder() + "/l.txt";
+    std::filesystem::last_write_time(served, std::filesystem::last_write_time(served) - std::chrono::minutes(1));
+    auto info = run(*storage, [&](DXStorageRequest& r, auto done) {
+        r.loadInfoForFile_withCompletion(created.output.objectAs<DXFile>(), std::move(done));
+    });
+    auto file = info.output.objectAs<DXFile>();
+    ASSERT_TRUE(file);
+    const std::string strongTag = dx_webdav::storedTagOf(*file).value_or("");
+    ASSERT_FALSE(dx_webdav::isWeakTag(strongTag)) << strongTag;
+    auto other = std::make_shared<ns::WebDAVClient>(ns::URL::URLWithString(ns::String(apache_->url("/dav/"))), "ann", cPassword);
+    ns::WebDAVResult locked;
+    bool answered = false;
+    other->lock("/dav/l.txt", 60, "another client", [&](ns::WebDAVResult result, ns::ErrorPtr error) {
+        EXPECT_FALSE(error);
+        locked = std::move(result);
+        answered = true;
+    });
+    ASSERT_TRUE(runUntil([&] { return answered; }, 120));
+    ASSERT_TRUE(locked.lockToken);
+    // A weak tag kept (the server's own within the second of a write, here
+    // made up from the strong one) goes through our LOCK; a strong one through the PUT.
+    for (const std::string& kept : {"W/" + strongTag, strongTag}) {
+        SCOPED_TRACE(kept);
+        dx_webdav::storeTag(file, kept);
+        auto refused = run(*storage, [&](DXStorageRequest& r, auto done) {
+            r.uploadContents_forFile_withCompletion(ns::Data::fromString("mine"), file, std::move(done));
+        });
+        ASSERT_TRUE(refused.error);
+        EXPECT_EQ(refused.error->code(), DXErrorCodeWriteFailed);
+        EXPECT_EQ(refused.error->localizedDescription(), ns::String("File locked on the server by another client: /l.txt"));
+        EXPECT_EQ(ns::testing::readFile(apache_->davFolder() + "/l.txt"), "theirs");
+    }
+    answered = false;
+    other->unlock("/dav/l.txt", *locked.lockToken, [&](ns::WebDAVResult, ns::ErrorPtr error) {
+        EXPECT_FALSE(error);
+        answered = true;
+    });
+    ASSERT_TRUE(runUntil([&] { return answered; }, 120));
+    dx_webdav::storeTag(file, "W/" + strongTag);
+    auto saved = run(*storage, [&](DXStorageRequest& r, auto done) {
+        r.uploadContents_forFile_withCompletion(ns::Data::fromString("mine"), file, std::move(done));
+    });
+    ASSERT_FALSE(saved.error) << saved.error->localizedDescription().UTF8String();
+    EXPECT_EQ(ns::testing::readFile(apache_->davFolder() + "/l.txt"), "mine");
 }
 
 TEST_F(DXWebDAVApacheTest, DigestAndHTTPSWithTheTestAuthority) {

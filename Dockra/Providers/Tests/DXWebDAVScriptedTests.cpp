@@ -262,6 +262,83 @@ TEST_F(DXWebDAVScriptedTest, UploadsOverAWeakTagAreGuardedByTheServersDate) {
     }
 }
 
+// Over a weak tag the file is locked, read once and written with the lock's
+// token; every way out releases the lock. A file locked by another client is
+// refused before any write; a server without locks, or whose answer to LOCK
+// cannot be read, gets the wait for a strong tag (here strong at once).
+TEST_F(DXWebDAVScriptedTest, UploadsOverAWeakTagTakeALockAndReleaseItOnEveryWayOut) {
+    const std::string token = "opaquelocktoken:5e1f-77";
+    const std::string granted = "<?xml version=\"1.0\"?><D:prop xmlns:D=\"DAV:\"><D:lockdiscovery><D:activelock><D:locktoken><D:href>" +
+                                token + "</D:href></D:locktoken></D:activelock></D:lockdiscovery></D:prop>";
+    const ns::testing::HeaderList tokenHeader{{"Lock-Token", "<" + token + ">"}, {"Content-Type", "application/xml"}};
+    struct Case {
+        const char* name;
+        LoopbackResponse lock;
+        const char* serverTag;  // what PROPFIND gives
+        int propfindStatus;
+        int putStatus;
+        std::vector<std::string> requests;  // methods, in order
+        std::optional<std::string> error;   // the completion's message, nil for success
+    };
+    const Case cases[] = {
+        {"the same version under the lock", {200, tokenHeader, granted}, "W/\"e1\"", 207, 204,
+         {"LOCK", "PROPFIND", "PUT", "UNLOCK", "PROPFIND"}, std::nullopt},
+        {"the tag turned strong with the same value", {200, tokenHeader, granted}, "\"e1\"", 207, 204,
+         {"LOCK", "PROPFIND", "PUT", "UNLOCK", "PROPFIND"}, std::nullopt},
+        {"another client wrote before the lock", {200, tokenHeader, granted}, "W/\"e2\"", 207, 204,
+         {"LOCK", "PROPFIND", "UNLOCK"}, "File changed on the server: /a.txt"},
+        {"the read under the lock fails", {200, tokenHeader, granted}, "W/\"e1\"", 500, 204, {"LOCK", "PROPFIND", "UNLOCK"}, ""},
+        {"the upload fails", {200, tokenHeader, granted}, "W/\"e1\"", 207, 507, {"LOCK", "PROPFIND", "PUT", "UNLOCK"}, ""},
+        {"another client holds a lock", {423, {}, ""}, "W/\"e1\"", 207, 204, {"LOCK"},
+         "File locked on the server by another client: /a.txt"},
+        {"a server without locks", {405, {}, ""}, "\"e1\"", 207, 204, {"LOCK", "PROPFIND", "PUT", "PROPFIND"}, std::nullopt},
+        {"an answer to LOCK that cannot be read", {200, tokenHeader, "<html>locked</html>"}, "\"e1\"", 207, 204,
+         {"LOCK", "UNLOCK", "PROPFIND", "PUT", "PROPFIND"}, std::nullopt},
+        {"an answer to LOCK that names no lock", {200, {}, "<html>locked</html>"}, "\"e1\"", 207, 204,
+         {"LOCK", "PROPFIND", "PUT", "PROPFIND"}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ns::testing::ScriptedDavServer lockServer;
+        auto lockStorage = dockra::testing::makeOpenWebDAVStorage(lockServer.url("/dav/"), "ann", "fixture-dav-password");
+        lockServer.serve("LOCK", "/dav/a.txt", c.lock);
+        lockServer.serve("PROPFIND", "/dav/a.txt",
+                         {c.propfindStatus, {{"Content-Type", "application/xml"}}, c.propfindStatus == 207 ? multistatus({"/dav/a.txt"}, c.serverTag) : ""});
+        lockServer.serve("PUT", "/dav/a.txt", {c.putStatus, {}, ""});
+        lockServer.serve("UNLOCK", "/dav/a.txt", {204, {}, ""});
+        auto weakFile = webDAVFile("/dav/a.txt", "/a.txt");
+        dx_webdav::storeTag(weakFile, "W/\"e1\"");
+        auto result = runWebDAVRequest(*lockStorage, [&](DXStorageRequest& r, auto done) {
+            r.uploadContents_forFile_withCompletion(ns::Data::fromString("mine"), weakFile, std::move(done));
+        });
+        EXPECT_EQ(result.calls, 1);
+        std::vector<std::string> methods;
+        for (const auto& request : lockServer.requests()) {
+            methods.push_back(request.method);
+            if (request.method == "PUT" && c.lock.status == 200 && !c.lock.headers.empty() && c.lock.body == granted) {
+                EXPECT_EQ(request.header("If"), "(<" + token + ">)");
+                EXPECT_EQ(request.header("If-Match"), std::nullopt) << "a weak tag never matches If-Match";
+            } else if (request.method == "PUT") {
+                EXPECT_EQ(request.header("If"), std::nullopt);
+                EXPECT_EQ(request.header("If-Match"), "\"e1\"");
+            }
+            if (request.method == "UNLOCK") {
+                EXPECT_EQ(request.header("Lock-Token"), "<" + token + ">");
+            }
+        }
+        EXPECT_EQ(methods, c.requests);
+        if (!c.error) {
+            EXPECT_FALSE(result.error) << result.error->localizedDescription().UTF8String();
+        } else {
+            ASSERT_TRUE(result.error);
+            if (!c.error->empty()) {
+                EXPECT_EQ(result.error->code(), DXErrorCodeWriteFailed);
+                EXPECT_EQ(result.error->localizedDescription(), ns::String(*c.error));
+            }
+        }
+    }
+}
+
 // A download to a path is all or nothing: the path gets the whole body, or
 // keeps what it held when the transfer is cut, refused, cancelled or stopped
 // past the file's listed size, and no partial file stays beside it or in the

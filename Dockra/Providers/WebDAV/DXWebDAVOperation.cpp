@@ -103,6 +103,21 @@ void DXWebDAVOperation::uploadSource_toDestinationFilePath_withCompletion(const 
     });
 }
 
+void DXWebDAVOperation::lockFile_forSeconds_callback(const ns::String& path, int timeoutSeconds, Callback callback) {
+    std::string target = checkCorrectFolderOrFile(path).UTF8String();
+    start(std::move(callback), [target, timeoutSeconds](ns::WebDAVClient& client, auto done) {
+        // Shown to other clients as the lock's holder.
+        return client.lock(target, timeoutSeconds, "Velmora Pindle", std::move(done));
+    });
+}
+
+void DXWebDAVOperation::unlockFile_token_callback(const ns::String& path, const std::string& token, Callback callback) {
+    std::string target = checkCorrectFolderOrFile(path).UTF8String();
+    start(std::move(callback), [target, token](ns::WebDAVClient& client, auto done) {
+        return client.unlock(target, token, std::move(done));
+    });
+}
+
 void DXWebDAVOperation::copyFile_toDestination_completion(const ns::String& path, const ns::String& destination,
                                                           Callback callback) {
     std::string source = checkCorrectFolderOrFile(path).UTF8String();

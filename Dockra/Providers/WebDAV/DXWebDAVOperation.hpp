@@ -30,6 +30,9 @@ public:
     // The source is held until the callback has run.
     void uploadSource_toDestinationFilePath_withCompletion(const DXUploadSourcePtr& source, const ns::String& path,
                                                            const ns::WebDAVPreconditions& conditions, Callback callback);
+    // An exclusive write lock on the file for `timeoutSeconds` (see ns::WebDAVClient::lock).
+    void lockFile_forSeconds_callback(const ns::String& path, int timeoutSeconds, Callback callback);
+    void unlockFile_token_callback(const ns::String& path, const std::string& token, Callback callback);
     void copyFile_toDestination_completion(const ns::String& path, const ns::String& destination, Callback callback);
     void moveFileOrFilder_toDestination_completion(const ns::String& path, const ns::String& destination, Callback callback);
     void createFolderWithName_inFolder_withCompletion(const ns::String& name, const ns::String& parent, Callback callback);

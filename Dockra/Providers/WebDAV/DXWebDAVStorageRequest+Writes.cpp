@@ -7,12 +7,12 @@
 #include "Dockra/Providers/WebDAV/DXWebDAVOperation.hpp"
 #include "Dockra/Providers/WebDAV/DXWebDAVStorage.hpp"
 #include "Dockra/Providers/WebDAV/DXWebDAVVersions.hpp"
-#include "Dockra/Providers/WebDAV/DXWebDAVWeakTagCheck.hpp"
 
 using dx_webdav::changedOnServerError;
 using dx_webdav::destinationExistsError;
 using dx_webdav::forgetVersion;
 using dx_webdav::isWeakTag;
+using dx_webdav::lockedOnServerError;
 using dx_webdav::storedTagOf;
 
 namespace {
@@ -41,38 +41,21 @@ void DXWebDAVStorageRequest::uploadContentsOfFile_forFile_withCompletion(const n
 void DXWebDAVStorageRequest::uploadSource_forFile(const DXUploadSourcePtr& contents, const DXFilePtr& file,
                                                   const Completion& completion) {
     const std::optional<std::string> stored = storedTagOf(*file);
-    if (!stored || !isWeakTag(*stored)) return putVersioned(contents, file, stored, completion);
-    // A weak tag never matches If-Match: wait for the server's tag to turn strong (see DXWebDAVWeakTagCheck).
-    const ns::String path = file->pPath().value_or("");
-    std::weak_ptr<DXWebDAVStorageRequest> weak = weakSelf();
-    auto read = [weak, path, completion](std::function<void(dx_webdav::ServerVersion)> answer) {
-        auto reader = weak.lock();
-        if (!reader) return;
-        reader->pOperation_->getFile_callback(path, [weak, path, completion, answer](const ns::WebDAVResult& result,
-                                                                                 const ns::ErrorPtr& error) {
-            auto request = weak.lock();
-            if (!request) return;
-            if (error) return request->finishWithOutput_error_callback(ns::Id(), libraryError(error, ItemKind::File, path), completion);
-            if (result.items.empty()) return answer({});
-            answer({result.items.front().etag, result.items.front().lastModified});
-        });
-    };
-    dx_webdav::checkWeakTag(*stored, read, [weak, contents, file, completion](dx_webdav::CheckedUpload checked) {
-        auto request = weak.lock();
-        if (!request) return;
-        if (checked.changedOnServer) {
-            return request->finishWithOutput_error_callback(ns::Id(), changedOnServerError(*file), completion);
-        }
-        request->putVersioned(contents, file, checked.ifMatch, completion, checked.ifUnmodifiedSince);
-    });
+    // A weak tag never matches If-Match: the file is locked and checked instead (+Lock.cpp).
+    if (stored && isWeakTag(*stored)) return putUnderLock(contents, file, *stored, completion);
+    ns::WebDAVPreconditions conditions;
+    conditions.ifMatch = stored;
+    putVersioned(contents, file, conditions, completion);
 }
 
-void DXWebDAVStorageRequest::putVersioned(const DXUploadSourcePtr& contents, const DXFilePtr& file, std::optional<std::string> ifMatch,
-                                          const Completion& completion, std::optional<ns::Date> ifUnmodifiedSince) {
+void DXWebDAVStorageRequest::putVersioned(const DXUploadSourcePtr& contents, const DXFilePtr& file,
+                                          const ns::WebDAVPreconditions& conditions, const Completion& completion) {
     const ns::String path = file->pPath().value_or("");
     std::weak_ptr<DXWebDAVStorageRequest> weak = weakSelf();
     auto translate = [file](ns::Integer status) -> ns::ErrorPtr {
-        return status == 412 ? changedOnServerError(*file) : nullptr;
+        if (status == 412) return changedOnServerError(*file);
+        if (status == 423) return lockedOnServerError(*file);
+        return nullptr;
     };
     auto confirm = [weak, file, path, completion] {
         if (auto request = weak.lock()) {
@@ -83,11 +66,13 @@ void DXWebDAVStorageRequest::putVersioned(const DXUploadSourcePtr& contents, con
             }, completion);
         }
     };
-    ns::WebDAVPreconditions conditions;
-    conditions.ifMatch = std::move(ifMatch);
-    conditions.ifUnmodifiedSince = ifUnmodifiedSince;
+    auto answer = afterWrite(ItemKind::File, path, translate, confirm, completion);
     pOperation_->uploadSource_toDestinationFilePath_withCompletion(
-        contents, path, conditions, afterWrite(ItemKind::File, path, translate, confirm, completion));
+        contents, path, conditions, [weak, answer](ns::WebDAVResult result, const ns::ErrorPtr& error) {
+            auto request = weak.lock();
+            if (!request) return;
+            request->releaseLock([answer, result = std::move(result), error] { answer(result, error); });
+        });
 }
 
 void DXWebDAVStorageRequest::createFileWithName_andData_inFolder_withCompletion(const ns::String& name, const ns::Data& contents,

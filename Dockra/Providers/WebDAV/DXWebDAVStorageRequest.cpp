@@ -42,6 +42,12 @@ void DXWebDAVStorageRequest::cancel() {
     pIsCancelled_ = true;
     if (auto operation = std::move(pOperation_)) operation->cancel();
     if (auto confirmation = std::move(pGetInfoRequest_)) confirmation->cancel();
+    if (auto held = std::move(pHeldLock_)) {
+        // The lock is released on its own, so that other clients need not wait out its timeout.
+        auto release = std::make_shared<DXWebDAVOperation>(pStorage_);
+        release->unlockFile_token_callback(held->path, held->token, [release](ns::WebDAVResult, const ns::ErrorPtr&) {});
+        pHeldLock_.reset();
+    }
 }
 
 ns::ErrorPtr DXWebDAVStorageRequest::libraryError(const ns::ErrorPtr& error, ItemKind kind, const std::optional<ns::String>& path) {

@@ -5,10 +5,12 @@
 //
 // Versions: a file read from the server carries its entity tag in the
 // extras (DXWebDAVStorageExtraKeyETag). An upload over it sends If-Match
-// with a strong tag; after a weak one (the server's answer within a second
-// of a write) it waits until the server's current tag is strong and sends
-// that (DXWebDAVWeakTagCheck). A file changed on the server is refused with
-// code 12 and nothing is written.
+// with a strong tag. After a weak one (the server's answer within a second
+// of a write) it takes an exclusive lock of the file, reads its version and
+// uploads with the lock's token (If), then unlocks; a server that keeps no
+// locks (or whose LOCK answer cannot be read) gets the wait until its tag
+// is strong (DXWebDAVWeakTagCheck). A file changed on the server is refused
+// with code 12 and nothing is written; so is one locked by another client.
 #pragma once
 
 #include "Dockra/Core/DXDownloadLimit.hpp"
@@ -102,9 +104,20 @@ private:
                     const Completion& completion);
     // A failure that comes before any request, in a later turn.
     void finishLater(const ns::ErrorPtr& error, const Completion& completion);
-    // The upload guarded by the tag (If-Match) or, where no strong tag can, by the date.
-    void putVersioned(const DXUploadSourcePtr& contents, const DXFilePtr& file, std::optional<std::string> ifMatch,
-                      const Completion& completion, std::optional<ns::Date> ifUnmodifiedSince = std::nullopt);
+    // The upload guarded by the tag (If-Match), by the held lock's token or,
+    // where neither can, by the date; the lock (if any) is released before
+    // the answer is handed on.
+    void putVersioned(const DXUploadSourcePtr& contents, const DXFilePtr& file, const ns::WebDAVPreconditions& conditions,
+                      const Completion& completion);
+    // ---- over a weak tag (DXWebDAVStorageRequest+Lock.cpp) ----------------------------------
+    // Locks the file, reads its version once, uploads with the lock's token
+    // and unlocks; a server that keeps no locks gets the wait for a strong tag.
+    void putUnderLock(const DXUploadSourcePtr& contents, const DXFilePtr& file, const std::string& storedWeakTag,
+                      const Completion& completion);
+    void putAfterStrongTag(const DXUploadSourcePtr& contents, const DXFilePtr& file, const std::string& storedWeakTag,
+                           const Completion& completion);
+    // Sends UNLOCK for the held lock, if any (a failure is only logged: the lock times out), then `then`.
+    void releaseLock(ns::Block<void()> then);
     void uploadSource_forFile(const DXUploadSourcePtr& contents, const DXFilePtr& file, const Completion& completion);
     void createFileWithName_andSource_inFolder(const ns::String& name, const DXUploadSourcePtr& contents, const DXFolderPtr& folder,
                                                const Completion& completion);
@@ -116,4 +129,10 @@ private:
     bool pIsCancelled_ = false;
     bool pCanCancel_ = true;
     std::shared_ptr<DXWebDAVStorageRequest> pGetInfoRequest_;
+    // The lock this request holds on a file (its path and token) until it is released.
+    struct HeldLock {
+        ns::String path;
+        std::string token;
+    };
+    std::optional<HeldLock> pHeldLock_;
 };

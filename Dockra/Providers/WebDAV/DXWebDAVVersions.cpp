@@ -32,6 +32,11 @@ ns::ErrorPtr changedOnServerError(const DXItem& file) {
     return NSError_Additions::fileChangedErrorWithFile(file, NSError_Additions::DXChangedFileLocation::Server);
 }
 
+ns::ErrorPtr lockedOnServerError(const DXItem& file) {
+    return NSError_Additions::dockraErrorWithCode_andMessageFormat(DXErrorCodeWriteFailed, "File locked on the server by another client: %@",
+                                                                   file.pHumanRedablePath().value_or(file.pPath().value_or("")));
+}
+
 ns::ErrorPtr destinationExistsError(ns::Integer code, const ns::String& path) {
     return NSError_Additions::dockraErrorWithCode_andMessage(code, ns::stringWithFormat("The destination exists: %@", path));
 }

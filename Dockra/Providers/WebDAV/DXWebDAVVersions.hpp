@@ -1,7 +1,8 @@
 // Versions of files on a WebDAV server (the WebDAV and ownCloud storages
 // share them): the entity tag last read is kept in the file's extras and an
 // upload over the file sends it as If-Match; a weak tag (mod_dav's answer
-// within the second after a write) goes through DXWebDAVWeakTagCheck first.
+// within the second after a write) is checked under a lock of the file, or
+// through DXWebDAVWeakTagCheck where the server keeps no locks.
 #pragma once
 
 #include "Dockra/Core/DXFile.hpp"
@@ -22,6 +23,8 @@ void storeTag(const DXFilePtr& file, const std::optional<std::string>& tag);
 void forgetVersion(const DXFilePtr& file);
 // Code 12 "File changed on the server: <display path>".
 ns::ErrorPtr changedOnServerError(const DXItem& file);
+// Code 12 "File locked on the server by another client: <display path>" (423): nothing was written.
+ns::ErrorPtr lockedOnServerError(const DXItem& file);
 // A copy, move or exclusive create onto a taken name (code 7 or 8).
 ns::ErrorPtr destinationExistsError(ns::Integer code, const ns::String& path);
 

@@ -47,6 +47,11 @@ std::optional<CheckedUpload> decideOnServerTag(const std::string& storedWeakTag,
     return CheckedUpload{false, std::nullopt, current.modified};
 }
 
+LockedVersion versionUnderLock(const std::string& storedWeakTag, const std::optional<std::string>& currentTag) {
+    if (!currentTag) return LockedVersion::Unknown;
+    return opaqueTag(*currentTag) == opaqueTag(storedWeakTag) ? LockedVersion::Same : LockedVersion::Changed;
+}
+
 void checkWeakTag(const std::string& storedWeakTag, ReadServerTag read, std::function<void(CheckedUpload)> decided) {
     readOnce(std::make_shared<WeakTagCheck>(WeakTagCheck{storedWeakTag, std::move(read), std::move(decided)}));
 }

@@ -45,6 +45,12 @@ using ReadServerTag = std::function<void(std::function<void(ServerVersion)>)>;
 // Runs `read` until the answer decides, then `decided` once, on the main thread.
 void checkWeakTag(const std::string& storedWeakTag, ReadServerTag read, std::function<void(CheckedUpload)> decided);
 
+// Under the upload's own lock nobody else writes the file, so one read
+// decides: the same version (its tag, weak or strong, holds the kept one's
+// value), another one, or no tag to tell (then the wait above decides).
+enum class LockedVersion { Same, Changed, Unknown };
+LockedVersion versionUnderLock(const std::string& storedWeakTag, const std::optional<std::string>& currentTag);
+
 // One step of the check: the decision, or nil to read again.
 std::optional<CheckedUpload> decideOnServerTag(const std::string& storedWeakTag, const ServerVersion& current, int readsSoFar);
 

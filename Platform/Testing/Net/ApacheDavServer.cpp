@@ -119,7 +119,7 @@ void ApacheDavServer::writeConfiguration() {
          << "Mutex file:" << folder_ << "/run default\n"
          << "ErrorLog \"" << folder_ << "/logs/error.log\"\n"
          << "LogLevel warn\n"
-         << "LogFormat \"%m %U %>s if-match=%{If-Match}i\" requests\n"
+         << "LogFormat \"%m %U %>s if-match=%{If-Match}i if=%{If}i\" requests\n"
          << "CustomLog \"" << folder_ << "/logs/requests.log\" requests\n"
          << "Listen 127.0.0.1:" << port_ << "\n"
          << "ServerName 127.0.0.1\n";

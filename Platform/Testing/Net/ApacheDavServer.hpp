@@ -46,7 +46,7 @@ public:
     std::string davFolder() const { return folder_ + "/data/dav"; }
     std::string cloudFolder() const { return folder_ + "/data/cloud"; }
     std::string errorLog() const;
-    // One line a request: "METHOD /path STATUS if-match=<If-Match or ->".
+    // One line a request: "METHOD /path STATUS if-match=<If-Match or -> if=<If or ->".
     std::string requestLog() const;
 
 private:
