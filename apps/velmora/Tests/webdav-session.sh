@@ -35,6 +35,41 @@ expect 0 '"version": ' V storage --storage webdav info /Notes/a.txt --json
 expect 0 '' V storage --storage webdav put "$sample" /Notes/a.txt
 version=$(V storage --storage webdav info /Notes/a.txt 2>/dev/null | sed -n 's/^version: //p')
 [ -n "$version" ] || { echo "FAILED: no version"; exit 1; }
+# A put over a file written within the last second (Apache gives it a weak
+# entity tag, which no If-Match can carry; a modification time ahead of the
+# clock keeps it weak however slow the machine is) locks the file, reads its
+# version once and writes with the lock's token, then unlocks: Apache logs
+# LOCK, one PROPFIND of the file before the PUT (and one after, confirming
+# it), the PUT with the If header, UNLOCK, and no reads while waiting.
+requests=$(dirname "$(dirname "$DAV_FOLDER")")/logs/requests.log
+printf 'just written\n' >"$DAV_FOLDER/Notes/a.txt"
+touch -d "@$(($(date +%s) + 3600))" "$DAV_FOLDER/Notes/a.txt"
+before=$(wc -l <"$requests")
+expect 0 '' V storage --storage webdav put "$sample" /Notes/a.txt
+expect 0 'velmora-dav-serve' V storage --storage webdav cat /Notes/a.txt
+sleep 0.3  # Apache logs a request once its answer is out
+putRequests=$(tail -n "+$((before + 1))" "$requests" | grep ' /dav/Notes/a.txt ')
+countOf() { printf '%s\n' "$putRequests" | grep -c "$1"; }
+if [ "$(countOf '^LOCK /dav/Notes/a.txt 200 ')" != 1 ] || [ "$(countOf '^UNLOCK /dav/Notes/a.txt 204 ')" != 1 ] ||
+    [ "$(countOf '^PUT /dav/Notes/a.txt 204 if-match=- if=(<opaquelocktoken:[^>]*>)$')" != 1 ] ||
+    [ "$(countOf '^PROPFIND /dav/Notes/a.txt 207 ')" != 2 ]; then
+    echo "FAILED: the put over a weak tag did not go under a lock:"; printf '%s\n' "$putRequests"; exit 1
+fi
+# Another client holds a lock on the file: the put says so and writes
+# nothing, and the local file stays as it was.
+command -v curl >/dev/null 2>&1 || { echo "FAILED: curl is missing (scripts/install-deps installs it)"; exit 1; }
+lockBody='<?xml version="1.0" encoding="utf-8"?><D:lockinfo xmlns:D="DAV:"><D:lockscope><D:exclusive/></D:lockscope><D:locktype><D:write/></D:locktype><D:owner>another client</D:owner></D:lockinfo>'
+token=$(curl -sf -u "ann:$DAV_PASSWORD" -D - -o /dev/null -X LOCK -H 'Timeout: Second-120' -H 'Content-Type: application/xml' \
+    --data "$lockBody" "${DAV_URL}Notes/a.txt" | tr -d '\r' | sed -n 's/^[Ll]ock-[Tt]oken: <\(.*\)>$/\1/p')
+[ -n "$token" ] || { echo "FAILED: the other client's LOCK"; exit 1; }
+cp "$sample" "$home/mine.txt"
+printf '\nmine\n' >>"$home/mine.txt"
+cp "$home/mine.txt" "$home/mine-before.txt"
+expect 1 '^velmora: error 12: File locked on the server by another client: /Notes/a.txt$' V storage --storage webdav put "$home/mine.txt" /Notes/a.txt
+cmp -s "$home/mine.txt" "$home/mine-before.txt" || { echo "FAILED: the refused put changed the local file"; exit 1; }
+curl -sf -u "ann:$DAV_PASSWORD" "${DAV_URL}Notes/a.txt" | cmp -s - "$sample" || { echo "FAILED: the locked file changed on the server"; exit 1; }
+curl -sf -u "ann:$DAV_PASSWORD" -X UNLOCK -H "Lock-Token: <$token>" "${DAV_URL}Notes/a.txt" || { echo "FAILED: the other client's UNLOCK"; exit 1; }
+expect 0 '' V storage --storage webdav put "$sample" /Notes/a.txt
 # Another client changes the file: an upload expecting the old version is refused, both sides untouched.
 printf 'changed elsewhere\n' >"$DAV_FOLDER/Notes/a.txt"
 expect 1 '^velmora: error 12: File changed on the server: /Notes/a.txt$' V storage --storage webdav put "$sample" /Notes/a.txt --expect-version "$version"
