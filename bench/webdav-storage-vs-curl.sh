@@ -132,8 +132,10 @@ for mb in $sizes; do
         "'$velmora' --home '$home' storage --storage webdav put '$work/file-$mb' /ours-$mb-{}.bin" \
         "curl -sS -f -u '$user:$password' -T '$work/file-$mb' '$url/theirs-$mb-{}.bin'"
     # Over a file written within the last second Apache gives a weak entity
-    # tag, which no If-Match can carry: velmora waits until the tag turns
-    # strong (about a second) so that the upload is still guarded.
+    # tag, which no If-Match can carry: velmora locks the file, reads its
+    # version once and uploads with the lock's token (LOCK, PROPFIND, PUT,
+    # UNLOCK) so that the upload is still guarded (before, it waited until
+    # the tag turned strong, about a second).
     compare "put $mb MB, file just written" \
         "'$velmora' --home '$home' storage --storage webdav put '$work/file-$mb' /ours-$mb-0.bin" \
         "curl -sS -f -u '$user:$password' -T '$work/file-$mb' '$url/ours-$mb-0.bin'"
@@ -149,3 +151,10 @@ for command in "put $work/file-$mb /ours-$mb-1.bin" "get /ours-$mb-1.bin $work/g
     echo "requests of one velmora ${command%% *}:"
     tail -n "+$((before + 1))" "$work/logs/requests.log" | sed 's/^/  /'
 done
+# And one put over a file curl has just written (a weak entity tag).
+curl -sS -f -u "$user:$password" -T "$work/file-$mb" "$url/ours-$mb-1.bin" >/dev/null
+before=$(wc -l <"$work/logs/requests.log")
+"$velmora" --home "$home" storage --storage webdav put "$work/file-$mb" "/ours-$mb-1.bin" >/dev/null
+sleep 0.2
+echo "requests of one velmora put over a file just written:"
+tail -n "+$((before + 1))" "$work/logs/requests.log" | sed 's/^/  /'

@@ -1,4 +1,6 @@
-// The check before an upload over a file whose kept entity tag is weak.
+// The check before an upload over a file whose kept entity tag is weak, on
+// a server that keeps no locks (the WebDAV storage locks the file where it
+// can: DXWebDAVStorageRequest+Lock.cpp; ownCloud always comes here).
 // If-Match compares strongly, so a weak tag never matches it (mod_dav
 // answers 412), and an upload without If-Match would replace whatever
 // another client wrote between our check and our write. mod_dav's tags are
