@@ -29,6 +29,10 @@
 //   VELMORA_BENCH_SET_WORDS=N  misspellings per quality set (default 1000; the
 //                              list of common misspellings gives at most 500)
 //   VELMORA_BENCH_SETS_ONLY=1  only the quality sets
+//   VELMORA_BENCH_LISTS=1  also print every list of each full lookup, words with
+//                          their display forms and ratings (to compare two builds)
+//   VELMORA_BENCH_LOOKUPS_ONLY=1  stop after the pipeline's timings (no peers,
+//                              checker, typing or processes: for comparing builds)
 //   VELMORA_BENCH_NO_PEERS=1   the quality sets without hunspell and aspell
 //   VELMORA_BENCH_SET_FILE=F   one more quality set per language: the lines of F,
 //                              "typed intended" each (a sample of other words
@@ -126,6 +130,23 @@ std::shared_ptr<VLNDictionaryOperation> lookUp(VLNDictionary& dictionary, const 
     ns::RunLoop::main().runUntil([&] { return waiter->ended; }, std::numeric_limits<double>::infinity());
     *ms = bench::secondsSince(started) * 1000;
     return waiter->result;
+}
+
+// Every list of a finished lookup, one line each, for comparing two builds.
+void printLists(const std::string& typed, const VLNDictionaryOperation& op) {
+    static const std::pair<VLNDictionaryList, const char*> lists[] = {
+        {VLNDictionaryList::Adjacents, "adjacents"},     {VLNDictionaryList::Synonyms, "synonyms"},
+        {VLNDictionaryList::SynonymsExtended, "synonyms+"}, {VLNDictionaryList::Completions, "completions"},
+        {VLNDictionaryList::Suggestions, "corrections"}, {VLNDictionaryList::Suffixes, "suffixes"},
+        {VLNDictionaryList::Fragments, "fragments"}};
+    std::printf("    lists: %s rating %d\n", typed.c_str(), static_cast<int>(op.pRating()));
+    for (const auto& [list, name] : lists) {
+        std::printf("      %s:", name);
+        for (const auto& entry : op.list(list))
+            std::printf(" %s|%s|%.4f", entry->pWord().value_or(ns::String()).UTF8String().c_str(),
+                        entry->pDisplay().value_or(ns::String()).UTF8String().c_str(), entry->pActualRating());
+        std::printf("\n");
+    }
 }
 
 // One long-running "-a" process, asked one word at a time.
@@ -471,8 +492,9 @@ void measure(const Language& language, const std::string& folder, std::size_t wa
     std::vector<std::pair<double, std::string>> fullWords;
     for (std::size_t i = 0; i < fullCount; ++i) {
         const auto before = steps.total;
-        lookUp(*dictionary, words[i].typed, VLNDictionaryLookupType::Full, &ms);
+        auto op = lookUp(*dictionary, words[i].typed, VLNDictionaryLookupType::Full, &ms);
         full.add(ms);
+        if (op && std::getenv("VELMORA_BENCH_LISTS")) printLists(words[i].typed, *op);
         ++steps.lookups;
         auto own = steps.total;
         for (auto& [name, total] : own) total -= before.count(name) ? before.at(name) : 0.0;
@@ -504,6 +526,7 @@ void measure(const Language& language, const std::string& folder, std::size_t wa
         }
     }
     dictionary->setPipelineStepObserver(nullptr);
+    if (std::getenv("VELMORA_BENCH_LOOKUPS_ONLY")) return;
 
     const std::string lang = language.id;
     comparePeer("hunspell", {bench::findTool("hunspell"), "-a", "-d", lang}, words);

@@ -37,6 +37,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <vector>
 
 class VLNExtendedDictionary;
@@ -193,7 +194,15 @@ public:
         const std::vector<ns::String>& strings, const ns::String& word, double rating);
     // Corrections: length window, fuzzy score, threshold and spread. Each run
     // prepares a matcher of its own, so runs on several threads never meet.
-    void postProcessSuggestions_forWord(VLNDictionaryEntries& entries, const ns::String& word);
+    // `known` may give the fuzzy similarity of the first entries, worked out
+    // for the word in a language (the word database's rows, rated where their
+    // forms were at hand); in any other language they are worked out again.
+    struct KnownSimilarities {
+        std::span<const double> ofFirstEntries;
+        ns::String language;
+    };
+    void postProcessSuggestions_forWord(VLNDictionaryEntries& entries, const ns::String& word,
+                                        const KnownSimilarities& known = {});
     // After the filter: the checker's guesses that passed it first, in its
     // order; then the other
     // corrections. A candidate one swap or one key away from the word goes

@@ -9,6 +9,7 @@
 
 #include "Dictionary/Corpus/VLNDictionaryCorpus.hpp"
 #include "Dictionary/Facade/VLNDictionaryRootController.hpp"
+#include "Dictionary/Facade/VLNLookAhead.hpp"
 #include "Dictionary/Operation/VLNDictionaryOperation.hpp"
 #include "Dictionary/WordDatabase/VLNExtendedDictionary.hpp"
 
@@ -20,6 +21,11 @@
 namespace {
 
 using DictionaryList = VLNDictionaryList;
+
+struct DatabaseCorrections {
+    VLNDictionaryEntries rows;
+    std::vector<double> similarities;  // of the first rows (those the index rated)
+};
 
 ns::Integer lengthOf(const VLNDictionaryEntryPtr& entry) { return entry->pWord() ? entry->pWord()->length() : 0; }
 
@@ -98,6 +104,19 @@ void VLNDictionary::lookUpOperation(VLNDictionaryOperation& operation) {
     };
     if (!full && type != VLNDictionaryLookupType::RatingOnly && type != VLNDictionaryLookupType::Prediction)
         return finish();
+
+    // The word database's corrections weigh thousands of rows and need
+    // nothing of the steps before them: they are weighed on a worker beside
+    // those steps (the checker's guesses are most of a lookup), each kept
+    // row with its similarity, which the filter would look up again.
+    std::optional<VLNLookAhead<DatabaseCorrections>> databaseCorrections;
+    if (db && type != VLNDictionaryLookupType::RatingOnly)
+        databaseCorrections.emplace([db, word, language] {
+            DatabaseCorrections found;
+            found.rows = db->lookUpSuggestions_reachingFuzzy_language(word, cCorrectionThreshold, language,
+                                                                      &found.similarities);
+            return found;
+        });
 
     // 1. The rating.
     step("rating");
@@ -244,9 +263,14 @@ void VLNDictionary::lookUpOperation(VLNDictionaryOperation& operation) {
     // 7. Corrections.
     step("corrections");
     VLNDictionaryEntries corrections;
+    std::vector<double> similarities;
     // The database's rows come with score 0: those that cannot reach the
     // filter's bar by their fuzzy similarity are left in the file.
-    if (db && !cancelled()) corrections = db->lookUpSuggestions_reachingFuzzy_language(word, cCorrectionThreshold, language);
+    if (databaseCorrections && !cancelled()) {
+        DatabaseCorrections found = databaseCorrections->take();
+        corrections = std::move(found.rows);
+        similarities = std::move(found.similarities);
+    }
     VLNDictionaryEntries guesses;
     if (checker && !cancelled()) {
         if (!operation.pRawSuggestions()) appleDicGetSuggestionsThreadSafe(operation);
@@ -256,7 +280,8 @@ void VLNDictionary::lookUpOperation(VLNDictionaryOperation& operation) {
         appendNew(corrections, guesses);
     }
     if (!cancelled() && !corrections.empty()) {
-        postProcessSuggestions_forWord(corrections, word);
+        // The guesses follow the database's rows, whose similarities are known.
+        postProcessSuggestions_forWord(corrections, word, {similarities, language});
         rankCorrections_withGuesses_forWord(corrections, guesses, word);
         const auto finalCompletions = operation.list(DictionaryList::Completions);
         removeContained(corrections, {&synonyms, &finalCompletions});

@@ -38,23 +38,31 @@ VLNDictionaryEntries VLNDictionary::convertStringsToVLNDictionaryEntries_forWord
     return entries;
 }
 
-void VLNDictionary::postProcessSuggestions_forWord(VLNDictionaryEntries& entries, const ns::String& word) {
+void VLNDictionary::postProcessSuggestions_forWord(VLNDictionaryEntries& entries, const ns::String& word,
+                                                   const KnownSimilarities& known) {
     const ns::Integer shortest = scaledLength(word.length(), 0.66f), longest = scaledLength(word.length(), 1.33f);
     const ns::String lower = word.lowercaseString();
     const ns::CharacterSet oneLetterWords = knownOneCharacterWords();
+    const ns::String language = getCurrentLanguage();
     NYXFuzzy fuzzy;  // one per run: a prepared matcher is never shared between threads
-    fuzzy.fastFuzzyComparePrepare_languageFolding(word, getCurrentLanguage());
+    fuzzy.fastFuzzyComparePrepare_languageFolding(word, language);
+    const std::span<const double> similarities = known.language == language ? known.ofFirstEntries : std::span<const double>();
     // One pass that keeps the survivors: a correction weighs thousands of
     // database rows, and erasing them one by one would move the rest each time.
-    std::erase_if(entries, [&](const VLNDictionaryEntryPtr& pointer) {
-        auto& entry = *pointer;
+    std::size_t kept = 0;
+    for (std::size_t at = 0; at < entries.size(); ++at) {
+        auto& entry = *entries[at];
         const ns::String candidate = entry.pWord().value_or(ns::String());
         if (candidate.length() < shortest || candidate.length() > longest || candidate.lowercaseString() == lower ||
             (candidate.length() == 1 && !oneLetterWords.characterIsMember(candidate.characterAtIndex(0))))
-            return true;
-        entry.setPActualRating(fuzzy.fastFuzzyCompare(candidate) + entry.pActualRating());
-        return entry.pActualRating() < cCorrectionThreshold;
-    });
+            continue;
+        const double similarity = at < similarities.size() ? similarities[at] : fuzzy.fastFuzzyCompare(candidate);
+        entry.setPActualRating(similarity + entry.pActualRating());
+        if (entry.pActualRating() < cCorrectionThreshold) continue;
+        if (kept != at) entries[kept] = std::move(entries[at]);
+        ++kept;
+    }
+    entries.resize(kept);
     std::stable_sort(entries.begin(), entries.end(), [](const VLNDictionaryEntryPtr& a, const VLNDictionaryEntryPtr& b) {
         if (a->pActualRating() != b->pActualRating()) return a->pActualRating() > b->pActualRating();
         return a->pWord().value_or(ns::String()).localizedStandardCompare(b->pWord().value_or(ns::String())) ==

@@ -31,9 +31,18 @@ protected:
         for (const char16_t* word : typed) {
             SCOPED_TRACE(ns::String(word).UTF8String());
             const auto fromFile = database.lookUpSuggestions(word);
-            const auto fromIndex = database.lookUpSuggestions_reachingFuzzy_language(word, 45, language);
+            std::vector<double> similarities;
+            const auto fromIndex = database.lookUpSuggestions_reachingFuzzy_language(word, 45, language, &similarities);
             EXPECT_LE(fromIndex.size(), fromFile.size());
             EXPECT_EQ(passing(fromIndex, word, language), passing(fromFile, word, language));
+            // The similarities the index gives (none where the file answered)
+            // are those the filter would work out.
+            if (similarities.empty()) continue;
+            ASSERT_EQ(similarities.size(), fromIndex.size());
+            NYXFuzzy fuzzy;
+            fuzzy.fastFuzzyComparePrepare_languageFolding(word, language);
+            for (std::size_t i = 0; i < fromIndex.size(); ++i)
+                EXPECT_EQ(similarities[i], fuzzy.fastFuzzyCompare(*fromIndex[i]->pWord())) << fromIndex[i]->pWord()->UTF8String();
         }
     }
     std::string indexPath(const std::string& language) const {

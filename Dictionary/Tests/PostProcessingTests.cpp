@@ -61,6 +61,42 @@ TEST_F(PostProcessingTests, CorrectionsKeepASimilarLengthAndNeverTheWordItself) 
     for (const auto& w : wordsOf(single)) EXPECT_TRUE(w == u"a" || w == u"I") << w.UTF8String();
 }
 
+// The word database's rows may come with their similarities worked out: the
+// filter then keeps the same entries with the same ratings in the same order
+// as when it works them out itself, and figures made in another language
+// than the current one are not taken.
+TEST_F(PostProcessingTests, KnownSimilaritiesOfTheFirstEntriesChangeNothing) {
+    const ns::String word = u"hosue";
+    const Words rows = {u"house", u"hose", u"horse", u"hue", u"Hosea", u"HOSUE", u"h", u"mouse", u"houses"};
+    auto rated = [&](const VLNDictionaryEntries& list) {
+        std::vector<std::pair<std::string, double>> out;
+        for (const auto& e : list) out.emplace_back(e->pWord()->UTF8String(), e->pActualRating());
+        return out;
+    };
+    auto asTheFilterGetsThem = [&] {
+        auto list = entriesOf(rows);
+        const auto guesses = entriesOf({u"house", u"horse", u"hoe"}, -10);
+        for (const auto& guess : guesses)
+            if (!VLNDictionaryEntriesContain(list, *guess)) list.push_back(guess);
+        return list;
+    };
+    auto plain = asTheFilterGetsThem();
+    dictionary_->postProcessSuggestions_forWord(plain, word);
+    ASSERT_FALSE(plain.empty());
+
+    std::vector<double> known;
+    for (const auto& row : rows) known.push_back(similarity(word, row));
+    auto withKnown = asTheFilterGetsThem();
+    dictionary_->postProcessSuggestions_forWord(withKnown, word, {known, u"en_US"});
+    EXPECT_EQ(rated(withKnown), rated(plain));
+
+    // Figures of another language (here: made up) are worked out again.
+    const std::vector<double> otherLanguage(rows.size(), 99.0);
+    auto elsewhere = asTheFilterGetsThem();
+    dictionary_->postProcessSuggestions_forWord(elsewhere, word, {otherLanguage, u"de_DE"});
+    EXPECT_EQ(rated(elsewhere), rated(plain));
+}
+
 TEST_F(PostProcessingTests, ACheckerGuessNeedsTenPointsMoreThanADatabaseCorrection) {
     const ns::String word = u"houses";
     const Words candidates = {u"hoses", u"horses", u"houser", u"hussies", u"mouses", u"hauses", u"hoises", u"hosues"};

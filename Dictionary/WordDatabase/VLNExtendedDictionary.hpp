@@ -89,8 +89,12 @@ public:
     // `atLeast`: a correction filter with that bar keeps the same entries. A
     // read-only database answers from its correction index (built at the
     // first call, kept beside the file); otherwise every row is returned.
+    // With `similarities`, the index's answer also gives each row's
+    // similarity as that matcher's fastFuzzyCompare rates it, in the rows'
+    // order (from the forms the index keeps; none otherwise).
     VLNDictionaryEntries lookUpSuggestions_reachingFuzzy_language(const ns::String& word, double atLeast,
-                                                                  const ns::String& language);
+                                                                  const ns::String& language,
+                                                                  std::vector<double>* similarities = nullptr);
     VLNDictionaryEntries lookUpRawWordIDList_extendedResult_displayAppendix(const ns::String& ids, bool extended,
                                                                            const std::optional<ns::String>& appendix);
 

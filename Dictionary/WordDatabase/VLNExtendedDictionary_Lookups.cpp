@@ -218,7 +218,9 @@ VLNDictionaryEntries VLNExtendedDictionary::lookUpSuggestions(const ns::String& 
 
 VLNDictionaryEntries VLNExtendedDictionary::lookUpSuggestions_reachingFuzzy_language(const ns::String& word,
                                                                                    double atLeast,
-                                                                                   const ns::String& language) {
+                                                                                   const ns::String& language,
+                                                                                   std::vector<double>* similarities) {
+    if (similarities) similarities->clear();
     if (word.length() <= 1) return {};
     const auto index = correctionIndex();
     const auto length = static_cast<std::int32_t>(word.length());
@@ -237,6 +239,8 @@ VLNDictionaryEntries VLNExtendedDictionary::lookUpSuggestions_reachingFuzzy_lang
     auto add = [&](const VLNCorrectionIndex::Row& row) {
         auto entry = VLNDictionaryEntry::entryWithWord(ns::String(std::u16string(row.word)), VLNDictionaryEntrySource::Database);
         entry->setPExtDBIndex(row.wordID);
+        // The forms are at hand here; the filter would look them up again.
+        if (similarities) similarities->push_back(fuzzy.fastFuzzyCompareWithForms(*entry->pWord(), row.compare, row.folded));
         result.push_back(std::move(entry));
     };
     // A row's forms are made from its word alone, so a word the bound turns

@@ -144,23 +144,21 @@ struct GramBits {
 
 // The n-gram similarity of the compared forms r and c; `reference` and
 // `candidate` are the unchanged words for the capitalisation test.
-double similarity(const String& r, const String& c, const String& reference, const String& candidate) {
-    const String& shorter = c.length() < r.length() ? c : r;
-    const String& longer = c.length() < r.length() ? r : c;
-    const auto& s = shorter.utf16();
-    const auto& t = longer.utf16();
-    const Integer sLength = shorter.length();
-    const Integer tLength = longer.length();
+double similarity(std::u16string_view r, std::u16string_view c, const String& reference, const String& candidate) {
+    const std::u16string_view s = c.size() < r.size() ? c : r;
+    const std::u16string_view t = c.size() < r.size() ? r : c;
+    const auto sLength = static_cast<Integer>(s.size());
+    const auto tLength = static_cast<Integer>(t.size());
     const Integer n = gramLength(sLength);
     Integer matches = 0;
     Integer positionScore = 0;
     for (Integer i = 0; i + n <= sLength; ++i) {
         const std::u16string_view gram(s.data() + i, static_cast<size_t>(n));
-        if (t.find(gram) == std::u16string::npos) continue;
+        if (t.find(gram) == std::u16string_view::npos) continue;
         ++matches;
         const size_t from = i < n ? 0 : static_cast<size_t>(i - n);
         const size_t at = t.find(gram, from);
-        const std::int32_t e = at == std::u16string::npos ? -1 : static_cast<std::int32_t>(at);
+        const std::int32_t e = at == std::u16string_view::npos ? -1 : static_cast<std::int32_t>(at);
         const std::int32_t distance = std::abs(e - static_cast<std::int32_t>(i));
         positionScore += distance == 0 ? 3 : (distance == 1 ? 2 : (distance == 2 ? 1 : 0));
     }
@@ -238,12 +236,21 @@ void NYXFuzzy::fastFuzzyComparePrepare_languageFolding(const String& word, const
 
 double NYXFuzzy::fastFuzzyCompare(const String& word) const {
     if (!pFastFuzzyStringCompare_ || !pFastFuzzyString_) return 0;
-    if (!pFastFuzzyStringFolded_) {
-        return similarity(*pFastFuzzyStringCompare_, withoutHyphens(word.lowercaseString()), *pFastFuzzyString_, word);
-    }
+    if (!pFastFuzzyStringFolded_) return fastFuzzyCompareWithForms(word, {}, {});
     const auto forms = FuzzyFoldedFormsCache::shared().formsOf(word, pFastFuzzyLanguage_.value_or(String()));
-    if (forms->folded) return similarity(*pFastFuzzyStringFolded_, *forms->folded, *pFastFuzzyString_, word);
-    return similarity(*pFastFuzzyStringCompare_, forms->compare, *pFastFuzzyString_, word);
+    return fastFuzzyCompareWithForms(word, forms->compare.utf16(),
+                                     forms->folded ? std::u16string_view(forms->folded->utf16()) : std::u16string_view());
+}
+
+double NYXFuzzy::fastFuzzyCompareWithForms(const String& word, std::u16string_view compare,
+                                           std::u16string_view folded) const {
+    if (!pFastFuzzyStringCompare_ || !pFastFuzzyString_) return 0;
+    if (!pFastFuzzyStringFolded_) {
+        return similarity(pFastFuzzyStringCompare_->utf16(), withoutHyphens(word.lowercaseString()).utf16(),
+                          *pFastFuzzyString_, word);
+    }
+    if (!folded.empty()) return similarity(pFastFuzzyStringFolded_->utf16(), folded, *pFastFuzzyString_, word);
+    return similarity(pFastFuzzyStringCompare_->utf16(), compare, *pFastFuzzyString_, word);
 }
 
 double NYXFuzzy::fastFuzzyCompareBound(std::u16string_view compare, std::u16string_view folded) const {
@@ -289,5 +296,5 @@ double NYXFuzzy::fuzzyCompare_withString_lowerOption_languageFolding(const Strin
             second = std::move(foldedSecond);
         }
     }
-    return similarity(first, second, a, b);
+    return similarity(first.utf16(), second.utf16(), a, b);
 }

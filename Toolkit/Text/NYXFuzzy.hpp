@@ -42,6 +42,11 @@ public:
     void fastFuzzyComparePrepare_languageFolding(const ns::String& word, const std::optional<ns::String>& language);
     // The similarity of a candidate to the prepared word; 0 when nothing is prepared.
     double fastFuzzyCompare(const ns::String& word) const;
+    // The same for a candidate whose forms are at hand (as `candidateFormsOf`
+    // makes them; an empty `folded` for none), as a word database's index
+    // keeps them: the forms are not looked up again.
+    double fastFuzzyCompareWithForms(const ns::String& word, std::u16string_view compare,
+                                     std::u16string_view folded) const;
     // The share of n-grams (0 to 100) of a candidate with these forms (as
     // `candidateFormsOf` makes them; an empty `folded` for none): no score of
     // `fastFuzzyCompare` is higher, so a candidate below a bar here is below

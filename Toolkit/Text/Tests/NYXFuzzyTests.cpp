@@ -136,6 +136,28 @@ TEST(NYXFuzzy, TheBoundIsNeverBelowTheScore) {
     }
 }
 
+// A candidate whose forms are at hand (a word database's index keeps them)
+// is rated as one whose forms are looked up or folded, in every folding.
+TEST(NYXFuzzy, FormsAtHandRateAsTheWordItself) {
+    const char16_t* words[] = {u"house", u"hosue", u"Haus", u"Häuser", u"philosophy", u"Filosofie", u"a",
+                               u"ab",    u"well-known", u"schule", u"cœur", u"Straße", u"strasse", u"XYZ"};
+    for (const char16_t* language : {u"en_US", u"de_DE", u"fr_FR", u"es_ES", u"it_IT", u""}) {
+        for (const char16_t* reference : words) {
+            NYXFuzzy fuzzy;
+            fuzzy.fastFuzzyComparePrepare_languageFolding(reference, String(language));
+            for (const char16_t* candidate : words) {
+                SCOPED_TRACE(String(reference).UTF8String() + " / " + String(candidate).UTF8String() + " in " +
+                             String(language).UTF8String());
+                const NYXFuzzyForms forms = NYXFuzzy::candidateFormsOf(candidate, String(language));
+                EXPECT_EQ(fuzzy.fastFuzzyCompareWithForms(
+                              candidate, forms.compare.utf16(),
+                              forms.folded ? std::u16string_view(forms.folded->utf16()) : std::u16string_view()),
+                          fuzzy.fastFuzzyCompare(candidate));
+            }
+        }
+    }
+}
+
 // A source of ready forms answers for the words it holds in its family;
 // other words and other families are folded as before.
 TEST(NYXFuzzy, ReadyFormsComeFromTheirSourceOnlyInItsFamily) {
