@@ -42,8 +42,35 @@ struct UchardetLibrary {
     VELMORA_LIBRARY_FUNCTIONS(VELMORA_UCHARDET_FUNCTIONS)
 };
 
+}  // namespace
+
+}  // namespace ns
+
+// A program that links uchardet in defines these (the lean program: loading
+// the shared library brought the shared C++ runtime and its relocations with
+// it, more than the guess itself costs); elsewhere they stay null and the
+// library is loaded on the first guess.
+#pragma weak uchardet_new
+#pragma weak uchardet_delete
+#pragma weak uchardet_handle_data
+#pragma weak uchardet_data_end
+#pragma weak uchardet_get_charset
+
+namespace ns {
+
+namespace {
+
+const UchardetLibrary& uchardetFunctions() {
+    if (&::uchardet_new && &::uchardet_delete && &::uchardet_handle_data && &::uchardet_data_end && &::uchardet_get_charset) {
+        static const UchardetLibrary linked{::uchardet_new, ::uchardet_delete, ::uchardet_handle_data, ::uchardet_data_end,
+                                            ::uchardet_get_charset};
+        return linked;
+    }
+    return requiredLibraryFunctions<UchardetLibrary>();
+}
+
 std::optional<StringEncoding> statisticalGuess(const Data& bytes) {
-    const UchardetLibrary& uchardet = requiredLibraryFunctions<UchardetLibrary>();
+    const UchardetLibrary& uchardet = uchardetFunctions();
     struct Closer {
         decltype(&::uchardet_delete) close;
         void operator()(uchardet_t d) const { close(d); }
