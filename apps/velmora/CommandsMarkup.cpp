@@ -1,8 +1,8 @@
-// "velmora markup write|html|clean": the markup readers and writer on
-// files ("markup read", which prints the styled runs as JSON, is the lean
-// program's). write makes markup from such JSON, html prints the HTML page of a markup file, clean reads an HTML or
-// RTF file and prints it in the editor's styles, as a paste or an import
-// from elsewhere would bring it in.
+// "velmora markup write|clean": the markup readers and writer on files
+// ("markup read", which prints the styled runs as JSON, and "markup html",
+// the HTML page of a markup file, are the lean program's). write makes
+// markup from such JSON, clean reads an HTML or RTF file and prints it in the
+// editor's styles, as a paste or an import from elsewhere would bring it in.
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/Lean/TextFiles.hpp"
 
@@ -14,7 +14,6 @@
 #include "Platform/Text/StyledTextDocument.hpp"
 #include "Toolkit/Text/NSAttributedString+NYXAdditions_Markup.hpp"
 #include "Toolkit/Text/NSString+NYXAdditions_Markup.hpp"
-#include "Toolkit/Text/NSString+NYXAdditions_MarkupHTML.hpp"
 #include "Toolkit/Text/NYXStyleValues.hpp"
 
 #include <nlohmann/json.hpp>
@@ -34,8 +33,6 @@ struct MarkupOptions {
     bool asJSON = false;
     std::string font = kDefaultFont;
     double size = kDefaultSize;
-    std::string title;
-    bool inlineTabs = false;
 };
 
 void addFontOptions(CLI::App* command, MarkupOptions& options) {
@@ -122,18 +119,6 @@ int writeCommand(const MarkupOptions& options) {
     return 0;
 }
 
-int htmlCommand(const MarkupOptions& options) {
-    int status = 0;
-    auto inputs = readInputs(options, &status);
-    if (!inputs) return status;
-    const ns::String title = options.title.empty() ? ns::String(options.file).lastPathComponent() : ns::String(options.title);
-    std::cout << NSString_NYXAdditions::markdownToHTMLWithTitle_andFont_andInlineStyledTabs(inputs->text, title, *inputs->font,
-                                                                                           options.inlineTabs)
-                     .UTF8String()
-              << "\n";
-    return 0;
-}
-
 // Foreign documents larger than this are refused before reading.
 constexpr std::uintmax_t kLargestForeignDocument = 64ull * 1024 * 1024;
 
@@ -179,7 +164,7 @@ int cleanCommand(const MarkupOptions& options) {
 }
 
 void registerMarkupCommands(CLI::App& app, HostContext& context) {
-    // "markup read" is the lean program's (Lean/CommandsMarkupRead.cpp).
+    // "markup read" and "markup html" are the lean program's (Lean/CommandsMarkupRead.cpp).
     CLI::App* markup = markupCommand(app);
     static MarkupOptions options;
 
@@ -188,12 +173,7 @@ void registerMarkupCommands(CLI::App& app, HostContext& context) {
     addFontOptions(write, options);
     write->callback([&context] { context.action = [] { return writeCommand(options); }; });
 
-    auto* html = markup->add_subcommand("html", "Print the HTML page of a markup file");
-    html->add_option("FILE", options.file, "Markup file")->required();
-    html->add_option("--title", options.title, "Page title (default: the file name)");
-    html->add_flag("--inline-tabs", options.inlineTabs, "Style each tab block inline instead of by class");
-    addFontOptions(html, options);
-    html->callback([&context] { context.action = [] { return htmlCommand(options); }; });
+    addMarkupHTMLCommand(*markup, context);
 
     auto* clean = markup->add_subcommand("clean", "Print an HTML or RTF file in the editor's styles, as markup");
     clean->add_option("FILE", options.file, "HTML or RTF file")->required();

@@ -53,5 +53,8 @@ CLI::App* dictCommand(CLI::App& app);
 CLI::App* shareCommand(CLI::App& app);
 // The "markup" command, made by whichever markup group registers first.
 CLI::App* markupCommand(CLI::App& app);
+// "markup html", the lean program's: added once, by whichever markup group
+// asks first (the app's asks between write and clean, the order of its help).
+void addMarkupHTMLCommand(CLI::App& markup, HostContext& context);
 
 }  // namespace velmora

@@ -21,7 +21,12 @@
    the lean program, built from the same command code with only the
    libraries they use. It hands any command line it does not serve to the
    app, so the choice here only has to be right for speed, never for
-   output. */
+   output.
+
+   A bare "velmora --version" is answered here: starting a program of tens
+   of megabytes and its static initialisers to print one line cost several
+   times what the line's peers take. The text is the host's own (its version
+   flag, Lean/HostCommandLine.cpp), from the same definition. */
 #include "Lean/SiblingProgram.h"
 
 #include <stdio.h>
@@ -31,6 +36,10 @@
 static const char kApp[] = "velmora-app";
 static const char kLean[] = "velmora-lean";
 static const char kHugePages[] = "glibc.malloc.hugetlb=1";
+
+#ifndef VELMORA_VERSION
+#define VELMORA_VERSION "0.0.0"
+#endif
 
 /* The lean program's commands: a command word, the words of its
    subcommands that are lean (NULL: all of them), and an option whose given
@@ -46,7 +55,7 @@ static const struct {
     {"text", NULL, NULL, NULL},
     {"convert", NULL, "--to", (const char* const[]){"pdf", "epub", NULL}},
     {"dict", (const char* const[]){"suggest", "lookup", "complete", NULL}, "--online", NULL},
-    {"markup", (const char* const[]){"read", NULL}, NULL, NULL},
+    {"markup", (const char* const[]){"read", "html", NULL}, NULL, NULL},
 };
 
 static int isOneOf(const char* word, const char* const* words) {
@@ -98,6 +107,12 @@ static int isLeanCommandLine(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
+    /* Only the option alone: with others the host's parser decides what
+       they mean and which error wins. */
+    if (argc == 2 && !strcmp(argv[1], "--version")) {
+        fputs("velmora " VELMORA_VERSION "\n", stdout);
+        return 0;
+    }
     const char* tunables = getenv("GLIBC_TUNABLES");
     if (!tunables || !*tunables) {
         setenv("GLIBC_TUNABLES", kHugePages, 1);

@@ -101,6 +101,60 @@ TEST(EncodingDetector, AnswersOnlyWhenSure) {
     }
 }
 
+// The choice made on a view of the bytes is the detector's answer: the text
+// it decoded on the way, or the strict decoding in the encoding it names, or
+// nothing; the common files (UTF-8, Windows Latin 1) are named undecoded.
+TEST(EncodingDetector, ChoiceOnAViewIsTheDetectorsAnswer) {
+    std::string randomBytes(5000, '\0');
+    std::uint32_t state = 2024;
+    for (char& c : randomBytes) {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>(0x20 + (state >> 24) % 0xE0);  // no control characters, no NUL
+    }
+    struct Case {
+        const char* name;
+        Data bytes;
+        std::optional<StringEncoding> undecoded;  // the encoding named without decoding, where one must be
+    };
+    const Case cases[] = {
+        {"Utf8WithBom", withPrefix("\xEF\xBB\xBF", encodedText(kGerman, UTF8StringEncoding)), UTF8StringEncoding},
+        {"Utf8WithoutBom", encodedText(kGerman, UTF8StringEncoding), UTF8StringEncoding},
+        {"Utf8CarriageReturns", Data::fromString("caf\xC3\xA9\r\nna\xC3\xAFve\rend\r"), UTF8StringEncoding},
+        {"BrokenBomText", Data::fromString("\xEF\xBB\xBF\xFF\xFE"), UTF8StringEncoding},
+        {"Windows1252Marks", Data::fromString("caf\xE9 \x93q\x94 \x97 x\r\nna\xEFve\rend\r"), WindowsCP1252StringEncoding},
+        {"BrokenUtf8WithQuotes", Data::fromString("bad \xC3( utf8 \x93q\x94"), WindowsCP1252StringEncoding},
+        {"Windows1252Quotes", encodedText(kEnglishQuotes, WindowsCP1252StringEncoding), std::nullopt},
+        {"Windows1252German", encodedText(kGerman, WindowsCP1252StringEncoding), std::nullopt},
+        {"Utf16Bom", encodedText(kGerman, UTF16StringEncoding), UTF16StringEncoding},
+        {"Utf32Bom", encodedText(kRussian, UTF32StringEncoding), UTF32StringEncoding},
+        {"Utf16WithoutBom", encodedText(kGerman, UTF16LittleEndianStringEncoding), std::nullopt},
+        {"Windows1251Russian", encodedText(kRussian, WindowsCP1251StringEncoding), std::nullopt},
+        {"Windows1250Czech", encodedText(kCzech, WindowsCP1250StringEncoding), std::nullopt},
+        {"MacRomanSpanish", encodedText(kSpanish, MacOSRomanStringEncoding), std::nullopt},
+        {"Iso2022Jp", encodedText(kJapanese, ISO2022JPStringEncoding), std::nullopt},
+        {"Nul", Data::fromString(std::string("a\0b\x93", 4)), std::nullopt},
+        {"Empty", Data(), std::nullopt},
+        {"RandomHighBytes", Data::fromString(randomBytes), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto expected = EncodingDetector::standard().detect(c.bytes);
+        const auto choice = chooseStandardEncoding(c.bytes.bytes(), static_cast<std::size_t>(c.bytes.length()));
+        if (c.undecoded) {
+            EXPECT_EQ(choice.wholeIn, c.undecoded);
+            EXPECT_FALSE(choice.decoded.has_value());
+        }
+        std::optional<DetectedText> chosen = choice.decoded;
+        if (!chosen && choice.wholeIn) {
+            if (auto text = String::stringWithData_encoding(c.bytes, *choice.wholeIn)) chosen = DetectedText{*text, *choice.wholeIn};
+        }
+        ASSERT_EQ(chosen.has_value(), expected.has_value());
+        if (!chosen) continue;
+        EXPECT_EQ(chosen->encoding, expected->encoding);
+        EXPECT_EQ(chosen->text, expected->text);
+    }
+}
+
 TEST(EncodingDetector, DecodesTrustedGuessesToTheOriginalText) {
     auto russian = EncodingDetector::standard().detect(encodedText(kRussian, WindowsCP1251StringEncoding));
     ASSERT_TRUE(russian.has_value());

@@ -8,6 +8,7 @@
 #include "Platform/Testing/Printers.hpp"
 
 #include <gtest/gtest.h>
+#include <unicode/ucnv.h>
 
 #include <array>
 #include <optional>
@@ -157,6 +158,47 @@ TEST(StringEncoding, UTF8WritingAndConvertibilityAgreeWithTheConverter) {
     }
     EXPECT_TRUE(String(u"caf\u00e9 \u00ff").canBeConvertedToEncoding(ISOLatin1StringEncoding));
     EXPECT_FALSE(String(u"caf\u00e9 \u0100").canBeConvertedToEncoding(ISOLatin1StringEncoding));
+}
+
+// Windows Latin 1 is decoded from a table of its own: every byte, the five
+// the code page leaves unassigned among them, and texts of random bytes read
+// as ICU's converter for the code page reads them, stopping at no byte.
+TEST(StringEncoding, WindowsLatin1ReadsAsTheConverterDoes) {
+    auto converted = [](const std::string& bytes) {
+        UErrorCode status = U_ZERO_ERROR;
+        UConverter* converter = ucnv_open("windows-1252", &status);
+        ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+        std::u16string units(bytes.size() + 1, u'\0');
+        const int32_t count = ucnv_toUChars(converter, reinterpret_cast<UChar*>(units.data()),
+                                            static_cast<int32_t>(units.size()), bytes.data(),
+                                            static_cast<int32_t>(bytes.size()), &status);
+        ucnv_close(converter);
+        EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+        units.resize(static_cast<size_t>(count));
+        return units;
+    };
+    auto decoded = [](const std::string& bytes) {
+        auto text = String::stringWithData_encoding(Data::fromString(bytes), WindowsCP1252StringEncoding);
+        return text ? std::optional<std::u16string>(text->utf16()) : std::nullopt;
+    };
+    std::string every;
+    for (int byte = 0; byte < 256; ++byte) {
+        const std::string one(1, static_cast<char>(byte));
+        EXPECT_EQ(decoded(one), converted(one)) << "byte " << byte;
+        every += one;
+    }
+    EXPECT_EQ(decoded(every), converted(every));
+    EXPECT_EQ(decoded(""), std::u16string());
+    // Longer than one piece of the decoding, with an odd end.
+    std::uint32_t state = 12345;
+    for (std::size_t length : {1u, 8191u, 8192u, 8193u, 40000u}) {
+        std::string bytes(length, '\0');
+        for (char& c : bytes) {
+            state = state * 1103515245u + 12345u;
+            c = static_cast<char>(state >> 24);
+        }
+        EXPECT_EQ(decoded(bytes), converted(bytes)) << length;
+    }
 }
 
 TEST(StringEncoding, WritesByteOrderMarksAsThePlatformDoes) {

@@ -4,6 +4,7 @@
 
 #include "Platform/Foundation/Runtime/SharedLibrary.hpp"
 #include "Platform/Foundation/Text/EncodingClues.hpp"
+#include "Platform/Foundation/Text/UTF8.hpp"
 #include "Platform/Foundation/Values/Data.hpp"
 
 #include <uchardet/uchardet.h>
@@ -17,10 +18,6 @@
 namespace ns {
 
 namespace {
-
-bool startsWith(const Data& data, std::initializer_list<unsigned char> bom) {
-    return data.length() >= static_cast<Integer>(bom.size()) && std::equal(bom.begin(), bom.end(), data.bytes());
-}
 
 std::optional<DetectedText> decodeAs(const Data& bytes, StringEncoding encoding) {
     auto text = String::stringWithData_encoding(bytes, encoding);
@@ -42,8 +39,35 @@ struct UchardetLibrary {
     VELMORA_LIBRARY_FUNCTIONS(VELMORA_UCHARDET_FUNCTIONS)
 };
 
-std::optional<StringEncoding> statisticalGuess(const Data& bytes) {
-    const UchardetLibrary& uchardet = requiredLibraryFunctions<UchardetLibrary>();
+}  // namespace
+
+}  // namespace ns
+
+// A program that links uchardet in defines these (the lean program: loading
+// the shared library brought the shared C++ runtime and its relocations with
+// it, more than the guess itself costs); elsewhere they stay null and the
+// library is loaded on the first guess.
+#pragma weak uchardet_new
+#pragma weak uchardet_delete
+#pragma weak uchardet_handle_data
+#pragma weak uchardet_data_end
+#pragma weak uchardet_get_charset
+
+namespace ns {
+
+namespace {
+
+const UchardetLibrary& uchardetFunctions() {
+    if (&::uchardet_new && &::uchardet_delete && &::uchardet_handle_data && &::uchardet_data_end && &::uchardet_get_charset) {
+        static const UchardetLibrary linked{::uchardet_new, ::uchardet_delete, ::uchardet_handle_data, ::uchardet_data_end,
+                                            ::uchardet_get_charset};
+        return linked;
+    }
+    return requiredLibraryFunctions<UchardetLibrary>();
+}
+
+std::optional<StringEncoding> statisticalGuess(const std::uint8_t* begin, size_t size) {
+    const UchardetLibrary& uchardet = uchardetFunctions();
     struct Closer {
         decltype(&::uchardet_delete) close;
         void operator()(uchardet_t d) const { close(d); }
@@ -55,8 +79,8 @@ std::optional<StringEncoding> statisticalGuess(const Data& bytes) {
     // the file's head only, the same head whose reading as text is checked
     // before a large file is trusted to it; the whole file is still decoded
     // strictly afterwards.
-    const size_t length = std::min(static_cast<size_t>(bytes.length()), kSampledHead);
-    if (uchardet.uchardet_handle_data(detector.get(), reinterpret_cast<const char*>(bytes.bytes()), length) != 0) {
+    const size_t length = std::min(size, kSampledHead);
+    if (uchardet.uchardet_handle_data(detector.get(), reinterpret_cast<const char*>(begin), length) != 0) {
         return std::nullopt;
     }
     uchardet.uchardet_data_end(detector.get());
@@ -113,10 +137,9 @@ bool isTrustedGuess(StringEncoding encoding) {
 
 // KOI8-U is KOI8-R with Ukrainian and Belarusian letters where KOI8-R has
 // box-drawing pieces; the statistical guess names KOI8-R for both.
-bool holdsKoi8uLetters(const Data& bytes) {
+bool holdsKoi8uLetters(const std::uint8_t* begin, size_t length) {
     static constexpr unsigned char letters[] = {0xA4, 0xA6, 0xA7, 0xAD, 0xB4, 0xB6, 0xB7, 0xBD};
-    const auto* begin = bytes.bytes();
-    const auto* end = begin + bytes.length();
+    const auto* end = begin + length;
     return std::find_first_of(begin, end, std::begin(letters), std::end(letters)) != end;
 }
 
@@ -134,75 +157,121 @@ std::optional<StringEncoding> windowsSibling(StringEncoding iso) {
     }
 }
 
-bool holdsC1Bytes(const Data& bytes) {
-    const auto* begin = bytes.bytes();
-    return std::any_of(begin, begin + bytes.length(), [](unsigned char b) { return b >= 0x80 && b <= 0x9F; });
+bool holdsC1Bytes(const std::uint8_t* begin, size_t length) {
+    return std::any_of(begin, begin + length, [](unsigned char b) { return b >= 0x80 && b <= 0x9F; });
 }
+
+// The bytes looked at, and as Data (a copy of a view, made on first need)
+// for the steps that decode them.
+class Bytes {
+public:
+    Bytes(const std::uint8_t* begin, size_t length, const Data* whole) : begin_(begin), length_(length), whole_(whole) {}
+    const std::uint8_t* begin() const { return begin_; }
+    size_t length() const { return length_; }
+    const Data& whole() {
+        if (whole_) return *whole_;
+        if (!copy_) copy_.emplace(begin_, length_);
+        return *copy_;
+    }
+
+private:
+    const std::uint8_t* begin_;
+    size_t length_;
+    const Data* whole_;
+    std::optional<Data> copy_;
+};
 
 // The statistical guess's decoding, when it is an encoding the guess is
 // trusted for and, for a single-byte one, the text reads like text.
-std::optional<DetectedText> trustedGuess(const Data& bytes) {
-    auto guess = statisticalGuess(bytes);
+std::optional<DetectedText> trustedGuess(Bytes& bytes) {
+    const auto* begin = bytes.begin();
+    const size_t length = bytes.length();
+    auto guess = statisticalGuess(begin, length);
     if (!guess || !isTrustedGuess(*guess)) return std::nullopt;
-    if (*guess == KOI8RStringEncoding && holdsKoi8uLetters(bytes)) guess = KOI8UStringEncoding;
+    if (*guess == KOI8RStringEncoding && holdsKoi8uLetters(begin, length)) guess = KOI8UStringEncoding;
     // The guess names the ISO part for text of its Windows sibling too; bytes
     // that are control characters in the ISO part decide for the sibling.
-    if (auto sibling = windowsSibling(*guess); sibling && holdsC1Bytes(bytes)) guess = sibling;
+    if (auto sibling = windowsSibling(*guess); sibling && holdsC1Bytes(begin, length)) guess = sibling;
     const bool singleByte = !isMultiByteFamily(stringEncodingInfo(*guess)->family);
-    const auto* begin = bytes.bytes();
     // A wrong single-byte guess usually shows in its first lines; a large
     // file is decoded whole only when they read like text.
-    if (singleByte && static_cast<size_t>(bytes.length()) > kSampledHead) {
+    if (singleByte && length > kSampledHead) {
         auto prefix = String::stringWithData_encoding(Data(begin, kSampledHead), *guess);
         if (prefix && !readsLikeText(*prefix)) return std::nullopt;
     }
-    auto decoded = decodeAs(bytes, *guess);
+    auto decoded = decodeAs(bytes.whole(), *guess);
     if (decoded && singleByte && !readsLikeText(decoded->text)) return std::nullopt;
     return decoded;
 }
 
+bool startsWith(const std::uint8_t* begin, size_t length, std::initializer_list<unsigned char> bom) {
+    return length >= bom.size() && std::equal(bom.begin(), bom.end(), begin);
+}
+
+// The standard detector's steps. Where a step's answer is the strict
+// decoding of all the bytes and nothing of the decoded text is looked at,
+// the answer is that encoding, undecoded.
+StandardEncodingChoice choose(Bytes& bytes) {
+    const auto* begin = bytes.begin();
+    const size_t length = bytes.length();
+    auto decodedChoice = [](std::optional<DetectedText> decoded) {
+        StandardEncodingChoice choice;
+        choice.decoded = std::move(decoded);
+        return choice;
+    };
+    auto wholeIn = [](StringEncoding encoding) {
+        StandardEncodingChoice choice;
+        choice.wholeIn = encoding;
+        return choice;
+    };
+    if (startsWith(begin, length, {0xEF, 0xBB, 0xBF})) return wholeIn(UTF8StringEncoding);
+    if (startsWith(begin, length, {0xFF, 0xFE, 0x00, 0x00}) || startsWith(begin, length, {0x00, 0x00, 0xFE, 0xFF})) {
+        return wholeIn(UTF32StringEncoding);
+    }
+    if (startsWith(begin, length, {0xFF, 0xFE}) || startsWith(begin, length, {0xFE, 0xFF})) {
+        return wholeIn(UTF16StringEncoding);
+    }
+    // UTF-16 without a mark is valid UTF-8 when its text is ASCII: its
+    // zero bytes tell it apart first, and a strict decode confirms.
+    if (auto utf16 = encoding_clues::utf16ByZeroBytes(begin, length)) {
+        auto decoded = decodeAs(bytes.whole(), *utf16);
+        if (decoded && readsLikeText(decoded->text)) return decodedChoice(std::move(decoded));
+    }
+    if (length == 0 || std::memchr(begin, 0, length) != nullptr) return {};
+    // Seven-bit escape encodings are valid ASCII: their escapes decide.
+    if (auto escaped = encoding_clues::sevenBitByEscapes(begin, length)) {
+        auto decoded = decodeAs(bytes.whole(), *escaped);
+        if (decoded && decoded->text.utf16().find(u'\x1B') == std::u16string::npos) return decodedChoice(std::move(decoded));
+    }
+    // The strict UTF-8 decoding succeeds exactly where the bytes are valid.
+    if (utf8::isValid(begin, length)) return wholeIn(UTF8StringEncoding);
+    // A guess of a code page outside Western Latin goes before the
+    // typographic clue: Central European, Cyrillic, Turkish and Baltic
+    // code pages put their quotes, dashes and ellipsis on the bytes of
+    // Windows Latin 1's, so those marks alone do not tell Western text.
+    // Where the guess reads the bytes as Windows Latin 1 does (ASCII
+    // text with such marks), Windows Latin 1 is what they are.
+    const bool typographic = encoding_clues::typographicPunctuationIsWindowsLatin1(begin, length);
+    if (auto guessed = trustedGuess(bytes)) {
+        if (typographic) {
+            auto western = decodeAs(bytes.whole(), WindowsCP1252StringEncoding);
+            if (western && western->text == guessed->text) return decodedChoice(std::move(western));
+        }
+        return decodedChoice(std::move(guessed));
+    }
+    // Windows Latin 1 quotes and dashes read as Mac OS Roman letters that
+    // a language scoring counts: where they stand decides.
+    if (typographic) return wholeIn(WindowsCP1252StringEncoding);
+    return {};
+}
+
 class StandardEncodingDetector final : public EncodingDetector {
 public:
-    std::optional<DetectedText> detect(const Data& bytes) const override {
-        if (startsWith(bytes, {0xEF, 0xBB, 0xBF})) return decodeAs(bytes, UTF8StringEncoding);
-        if (startsWith(bytes, {0xFF, 0xFE, 0x00, 0x00}) || startsWith(bytes, {0x00, 0x00, 0xFE, 0xFF})) {
-            return decodeAs(bytes, UTF32StringEncoding);
-        }
-        if (startsWith(bytes, {0xFF, 0xFE}) || startsWith(bytes, {0xFE, 0xFF})) {
-            return decodeAs(bytes, UTF16StringEncoding);
-        }
-        const auto* begin = bytes.bytes();
-        const auto length = static_cast<size_t>(bytes.length());
-        // UTF-16 without a mark is valid UTF-8 when its text is ASCII: its
-        // zero bytes tell it apart first, and a strict decode confirms.
-        if (auto utf16 = encoding_clues::utf16ByZeroBytes(begin, length)) {
-            auto decoded = decodeAs(bytes, *utf16);
-            if (decoded && readsLikeText(decoded->text)) return decoded;
-        }
-        if (bytes.isEmpty() || std::memchr(begin, 0, length) != nullptr) return std::nullopt;
-        // Seven-bit escape encodings are valid ASCII: their escapes decide.
-        if (auto escaped = encoding_clues::sevenBitByEscapes(begin, length)) {
-            auto decoded = decodeAs(bytes, *escaped);
-            if (decoded && decoded->text.utf16().find(u'\x1B') == std::u16string::npos) return decoded;
-        }
-        if (auto utf8 = decodeAs(bytes, UTF8StringEncoding)) return utf8;
-        // A guess of a code page outside Western Latin goes before the
-        // typographic clue: Central European, Cyrillic, Turkish and Baltic
-        // code pages put their quotes, dashes and ellipsis on the bytes of
-        // Windows Latin 1's, so those marks alone do not tell Western text.
-        // Where the guess reads the bytes as Windows Latin 1 does (ASCII
-        // text with such marks), Windows Latin 1 is what they are.
-        const bool typographic = encoding_clues::typographicPunctuationIsWindowsLatin1(begin, length);
-        if (auto guessed = trustedGuess(bytes)) {
-            if (typographic) {
-                auto western = decodeAs(bytes, WindowsCP1252StringEncoding);
-                if (western && western->text == guessed->text) return western;
-            }
-            return guessed;
-        }
-        // Windows Latin 1 quotes and dashes read as Mac OS Roman letters that
-        // a language scoring counts: where they stand decides.
-        if (typographic) return decodeAs(bytes, WindowsCP1252StringEncoding);
+    std::optional<DetectedText> detect(const Data& data) const override {
+        Bytes bytes(data.bytes(), static_cast<size_t>(data.length()), &data);
+        StandardEncodingChoice choice = choose(bytes);
+        if (choice.decoded) return std::move(choice.decoded);
+        if (choice.wholeIn) return decodeAs(data, *choice.wholeIn);
         return std::nullopt;
     }
 };
@@ -212,6 +281,11 @@ public:
 const EncodingDetector& EncodingDetector::standard() {
     static const StandardEncodingDetector detector;
     return detector;
+}
+
+StandardEncodingChoice chooseStandardEncoding(const std::uint8_t* bytes, std::size_t length) {
+    Bytes view(bytes, length, nullptr);
+    return choose(view);
 }
 
 }  // namespace ns

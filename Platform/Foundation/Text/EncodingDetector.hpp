@@ -5,6 +5,8 @@
 
 #include "Platform/Foundation/Text/StringEncoding.hpp"
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 
 namespace ns {
@@ -51,5 +53,17 @@ public:
     //  7. otherwise it fails.
     static const EncodingDetector& standard();
 };
+
+// The standard detector's answer for bytes seen through a view (a mapped
+// file), decoded only where the deciding looks at the text: `decoded` is
+// that answer; otherwise `wholeIn`, when set, is the encoding whose strict
+// decoding of all the bytes the standard detector answers (nil when that
+// decoding fails), and with neither it is not sure. A UTF-8 or Windows Latin
+// 1 file, most of what is read, is then written out without a decoded copy.
+struct StandardEncodingChoice {
+    std::optional<StringEncoding> wholeIn;
+    std::optional<DetectedText> decoded;
+};
+StandardEncodingChoice chooseStandardEncoding(const std::uint8_t* bytes, std::size_t length);
 
 }  // namespace ns

@@ -162,6 +162,34 @@ std::optional<std::u16string> decodeWith(const char* converterName, const std::u
     }
 }
 
+// Windows Latin 1, the code page most undeclared text that is not UTF-8 is
+// read in, from a table of its own: ICU's converter maps its data and runs a
+// general single-byte loop for what 32 characters decide. 0x00–0x7F and
+// 0xA0–0xFF are the characters of the same number; the five bytes the code
+// page leaves unassigned (0x81, 0x8D, 0x8F, 0x90, 0x9D) read, as ICU reads
+// them, as the C1 controls of the same number, so every byte decodes.
+constexpr char16_t kWindowsLatin1C1[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+std::u16string decodeWindowsLatin1(const std::uint8_t* bytes, size_t length) {
+    std::u16string out;
+    if (length == 0) return out;
+    reserveLargeBuffer(out, length);
+    char16_t piece[kDecodedPiece];
+    for (size_t i = 0; i < length; i += kDecodedPiece) {
+        const size_t pieceCount = std::min(length - i, kDecodedPiece);
+        const std::uint8_t* source = bytes + i;
+        for (size_t k = 0; k < pieceCount; ++k) {
+            const std::uint8_t byte = source[k];
+            piece[k] = byte - 0x80u < 0x20u ? kWindowsLatin1C1[byte - 0x80] : byte;
+        }
+        out.append(piece, pieceCount);
+    }
+    return out;
+}
+
 // Whether one of four UTF-16 units in a word is a surrogate (0xD800–0xDFFF).
 bool holdsSurrogate(std::uint64_t units) {
     constexpr std::uint64_t kLanes = 0x0001000100010001ULL, kHighBits = 0x8000800080008000ULL;
@@ -277,6 +305,9 @@ std::optional<String> String::stringWithData_encoding(const Data& data, StringEn
         break;
     case ISOLatin1StringEncoding:
         text = std::u16string(bytes, bytes + length);
+        break;
+    case WindowsCP1252StringEncoding:
+        text = decodeWindowsLatin1(bytes, length);
         break;
     case UTF16StringEncoding:
         text = decodeWithByteOrderMark(data, false);

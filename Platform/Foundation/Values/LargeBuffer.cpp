@@ -16,8 +16,13 @@ std::uintptr_t roundDown(std::uintptr_t value, std::uintptr_t unit) { return val
 
 }  // namespace
 
+// From this size a buffer is mapped in one call: a page fault every 4 KiB
+// costs more than the call from a few dozen pages on (a 1 MB file read, or
+// its 2 MB of UTF-16, took as many faults as the rest of a short command).
+constexpr std::size_t kMappedAtOnce = 128 * 1024;
+
 void prepareLargeBufferForWriting(void* start, std::size_t length) {
-    if (!start || length < kHugePage) return;
+    if (!start || length < kMappedAtOnce) return;
     adviseHugePages(start, length);
     mapLargeBufferStretch(start, length);
 }

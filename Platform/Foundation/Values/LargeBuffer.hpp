@@ -14,8 +14,9 @@
 namespace ns {
 
 // Asks the kernel to back [start, start + length) with huge pages where it
-// offers them and to map it now. Advice only: the contents stay as they are;
-// buffers under 2 MiB, or a kernel without these calls, are left alone.
+// offers them (whole huge pages inside it only) and to map it now. Advice
+// only: the contents stay as they are; buffers under 128 KiB, or a kernel
+// without these calls, are left alone.
 void prepareLargeBufferForWriting(void* start, std::size_t length);
 
 // Only the huge-page advice, without mapping anything: for room that is

@@ -41,6 +41,8 @@ void registerDecode(CLI::App& text, HostContext& context) {
     decode->add_flag("--json", asJSON, "Print {\"encoding\": N, \"name\": …, \"text\": …}");
     decode->callback([&context] {
         context.action = [] {
+            // UTF-8 and Windows Latin 1, most files, go from the file's bytes to the output.
+            if (!asJSON && writeDecodedFileStraight(path, std::cout)) return 0;
             std::string error;
             auto decoded = decodeFile(path, &error);
             if (!decoded) return fail(error);

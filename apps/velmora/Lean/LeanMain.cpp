@@ -1,5 +1,5 @@
 // Entry of velmora-lean: the commands that need no app (--version, text,
-// convert to text formats, markup read, dictionary lookups), linked only against the
+// convert to text formats, markup read and html, dictionary lookups), linked only against the
 // libraries they use, so a short command does not pay for loading the whole
 // app. Any other command line, help, or a command whose options need the
 // whole app (HostContext::needsWholeApp) goes to velmora-app beside it, with

@@ -2,7 +2,9 @@
 #include "apps/velmora/Lean/TextFiles.hpp"
 
 #include "apps/velmora/Host.hpp"
+#include "apps/velmora/Lean/FileBytes.hpp"
 
+#include "Platform/Foundation/Text/EncodingDetector.hpp"
 #include "Platform/Foundation/Text/UTF8.hpp"
 #include "Platform/Foundation/Values/Data.hpp"
 #include "Platform/Text/Font.hpp"
@@ -10,8 +12,10 @@
 #include "Toolkit/Text/NYXStyleValues.hpp"
 
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 
 
 namespace velmora {
@@ -33,6 +37,98 @@ std::optional<DecodedFile> decodeFile(const std::string& path, std::string* erro
         return std::nullopt;
     }
     return DecodedFile{std::move(*text), used};
+}
+
+namespace {
+
+// Windows Latin 1's characters for 0x80–0x9F as UTF-8 (its five unassigned
+// bytes are the C1 controls of the same number, as the decoding reads them).
+constexpr const char* kWindowsLatin1C1[32] = {
+    "\u20AC", "\u0081", "\u201A", "\u0192", "\u201E", "\u2026", "\u2020", "\u2021",
+    "\u02C6", "\u2030", "\u0160", "\u2039", "\u0152", "\u008D", "\u017D", "\u008F",
+    "\u0090", "\u2018", "\u2019", "\u201C", "\u201D", "\u2022", "\u2013", "\u2014",
+    "\u02DC", "\u2122", "\u0161", "\u203A", "\u0153", "\u009D", "\u017E", "\u0178",
+};
+
+// Output gathered in pieces of 64 KiB, as the UTF-8 writing of a text writes it.
+class PieceWriter {
+public:
+    explicit PieceWriter(std::ostream& out) : out_(out) {}
+    ~PieceWriter() { flush(); }
+    void append(const char* bytes, std::size_t length) {
+        while (length > 0) {
+            const std::size_t room = std::min(length, kPiece - used_);
+            std::memcpy(piece_ + used_, bytes, room);
+            used_ += room;
+            bytes += room;
+            length -= room;
+            if (used_ == kPiece) flush();
+        }
+    }
+    void flush() {
+        if (used_ > 0) out_.write(piece_, static_cast<std::streamsize>(used_));
+        used_ = 0;
+    }
+
+private:
+    static constexpr std::size_t kPiece = 64 * 1024;
+    std::ostream& out_;
+    char piece_[kPiece];
+    std::size_t used_ = 0;
+};
+
+// A byte of the text in Windows Latin 1 as UTF-8.
+void appendWindowsLatin1(PieceWriter& out, std::uint8_t byte) {
+    if (byte < 0x80) {
+        const char c = static_cast<char>(byte);
+        out.append(&c, 1);
+    } else if (byte < 0xA0) {
+        out.append(kWindowsLatin1C1[byte - 0x80], std::strlen(kWindowsLatin1C1[byte - 0x80]));
+    } else {
+        const char pair[] = {static_cast<char>(0xC0 | (byte >> 6)), static_cast<char>(0x80 | (byte & 0x3F))};
+        out.append(pair, 2);
+    }
+}
+
+// The bytes with each CR LF and lone CR made one line feed, the stretches
+// between carriage returns written by `stretch`.
+template <class Stretch>
+void withLineFeeds(std::string_view bytes, PieceWriter& out, Stretch stretch) {
+    std::size_t from = 0;
+    while (from < bytes.size()) {
+        std::size_t next = bytes.find('\r', from);
+        if (next == std::string_view::npos) next = bytes.size();
+        stretch(bytes.substr(from, next - from));
+        if (next == bytes.size()) break;
+        out.append("\n", 1);
+        from = next + 1;
+        if (from < bytes.size() && bytes[from] == '\n') ++from;
+    }
+}
+
+}  // namespace
+
+bool writeDecodedFileStraight(const std::string& path, std::ostream& stream) {
+    auto file = FileBytes::read(path, std::numeric_limits<std::uintmax_t>::max());
+    if (!file) return false;
+    std::string_view bytes = file->view();
+    const auto choice = ns::chooseStandardEncoding(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    if (choice.decoded || !choice.wholeIn) return false;
+    PieceWriter out(stream);
+    if (*choice.wholeIn == ns::UTF8StringEncoding) {
+        // Valid UTF-8 (the choice checked it): the text is the bytes without
+        // the byte-order mark, which the decoding drops.
+        if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+        withLineFeeds(bytes, out, [&out](std::string_view stretch) { out.append(stretch.data(), stretch.size()); });
+        return true;
+    }
+    if (*choice.wholeIn == ns::WindowsCP1252StringEncoding) {
+        withLineFeeds(bytes, out, [&out](std::string_view stretch) {
+            for (const char c : stretch) appendWindowsLatin1(out, static_cast<std::uint8_t>(c));
+        });
+        return true;
+    }
+    return false;
 }
 
 std::optional<DecodedFile> decodeFileAtMost(const std::string& path, std::uintmax_t maximumBytes, std::string* error) {

@@ -31,6 +31,12 @@ struct DecodedFile {
 
 // Reads and decodes a file as the app does; an error message on failure.
 std::optional<DecodedFile> decodeFile(const std::string& path, std::string* error);
+// Writes the text decodeFile gives, with its line ends made line feeds, as
+// UTF-8 (what "text decode" prints), straight from the file's mapped bytes
+// where the detector takes the file for UTF-8 or Windows Latin 1 without
+// decoding it: no copy of the file and no decoded text of twice its size.
+// False, having written nothing, for any other file (the caller decodes it).
+bool writeDecodedFileStraight(const std::string& path, std::ostream& out);
 // decodeFile for a whole document that is held in memory at once: a file
 // above `maximumBytes` is refused before it is read.
 std::optional<DecodedFile> decodeFileAtMost(const std::string& path, std::uintmax_t maximumBytes, std::string* error);

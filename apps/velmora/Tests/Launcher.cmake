@@ -4,6 +4,11 @@
 add_test(NAME velmora.launcher COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/launcher.sh
   $<TARGET_FILE:velmora> ${CMAKE_CURRENT_BINARY_DIR}/launcher-check)
 set_tests_properties(velmora.launcher PROPERTIES PASS_REGULAR_EXPRESSION "^launcher passes everything on\n$")
+# The launcher answers a bare --version itself, with the host's own line.
+add_test(NAME velmora.launcherVersionIsTheHosts COMMAND sh -c
+  "launcher=$(\"$0\" --version) && lean=$(\"$1\" --version) && app=$(\"$2\" --version) && [ \"$launcher\" = \"$lean\" ] && [ \"$launcher\" = \"$app\" ] && echo \"same: $launcher\""
+  $<TARGET_FILE:velmora> $<TARGET_FILE:velmora-lean> $<TARGET_FILE:velmora-app>)
+set_tests_properties(velmora.launcherVersionIsTheHosts PROPERTIES PASS_REGULAR_EXPRESSION "^same: velmora [0-9]+\\.[0-9]+\\.[0-9]+\n$")
 # The lean program starts without the drawing libraries (cairo and the X
 # client libraries it pulls in, pango) and without those its features load
 # on first use (spelling, hyphenation, encoding guesses, JPEG pictures,

@@ -25,6 +25,12 @@ foreach(case IN LISTS text_decode_cases)
             "-DARGS=--home;${CMAKE_CURRENT_BINARY_DIR}/home;text;decode;${text_data}/${case}.txt"
             -DEXPECTED=${text_data}/${original}.txt -P ${PROJECT_SOURCE_DIR}/cmake/CheckOutput.cmake)
 endforeach()
+# UTF-8 and Windows Latin 1 files are written straight from their bytes:
+# the same text as the whole decoding's, on line ends, marks and every byte.
+add_test(NAME velmora.text.decodeStraightIsTheDecoding COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/text-decode-straight.sh
+  $<TARGET_FILE:velmora> ${CMAKE_CURRENT_BINARY_DIR}/text-decode-straight)
+set_tests_properties(velmora.text.decodeStraightIsTheDecoding PROPERTIES
+  PASS_REGULAR_EXPRESSION "^decoded text written straight is the decoding\n$")
 add_test(NAME velmora.text.decodeJSON
   COMMAND velmora --home ${CMAKE_CURRENT_BINARY_DIR}/home text decode --json ${text_data}/german_sentence.macroman.txt)
 set_tests_properties(velmora.text.decodeJSON PROPERTIES

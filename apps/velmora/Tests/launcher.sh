@@ -44,7 +44,8 @@ while IFS='|' read -r expected arguments; do
     esac
     [ "$got" = "$expected" ] || { echo "FAILED: '$arguments' reached $got, expected $expected"; status=1; }
 done <<'ROUTES'
-lean|--version
+lean|--home h --version
+lean|--version --verbose
 lean|text search a.txt word
 lean|--home h --verbose text replace a.txt a b
 lean|convert a.doc --to txt
@@ -58,6 +59,7 @@ app|dict lookup house --online=http://127.0.0.1:9 --language en_US
 app|dict page house --language en_US
 app|dict build words.txt
 lean|markup read notes.md --size 12
+lean|markup html notes.md --title Notes
 app|markup write runs.json
 app|markup clean page.html
 app|text search --help
@@ -68,6 +70,13 @@ app|launch
 app|--home text launch
 app|
 ROUTES
+
+# A bare --version is answered by the launcher itself, in the host's words.
+out=$("$folder/velmora" --version)
+case "$out" in
+    "velmora "[0-9]*.[0-9]*.[0-9]*) ;;
+    *) echo "FAILED: --version printed '$out'"; status=1 ;;
+esac
 
 rm "$folder/velmora-lean"
 rm "$folder/velmora-app"
