@@ -16,6 +16,8 @@
 //   words.candidatesNear(U"muller");   // the index of "Müller"
 #pragma once
 
+#include "Platform/Services/TextChecker/ImageSectionChecks.hpp"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -40,6 +42,11 @@ public:
     // damaged since it was made): that reads the whole image.
     static std::unique_ptr<SpellingWords> fromImage(std::shared_ptr<const void> owner, std::string_view image,
                                                     bool checkContent = true);
+    // The same checks of every offset and word index, made on the image's
+    // bytes as they are read in order (its first bytes and its size given
+    // here): an image that passes them is taken by `fromImage` without
+    // `checkContent`. False when the head or the sections' sizes are wrong.
+    static bool checksOfImage(std::string_view imageStart, size_t imageSize, ImageSectionChecks& checks);
 
     // The stems of a hunspell ".dic" file: each line's word before its flags,
     // without the count line, comments and unescaping "\/".
