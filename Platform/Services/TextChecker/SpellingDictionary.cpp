@@ -5,7 +5,9 @@
 #include "Platform/Services/TextChecker/SpellingGuesses.hpp"
 #include "Platform/Services/TextChecker/SpellingIndexFile.hpp"
 
+#include <sys/mman.h>
 #include <unicode/ucnv.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -26,6 +28,17 @@ std::string convert(const std::string& bytes, const char* to, const char* from) 
     if (U_FAILURE(status)) return {};
     out.resize(static_cast<size_t>(n));
     return out;
+}
+
+// Gives back the pages of a part of a mapped file that a process read once
+// and will read little of again: they leave its memory, and a later read
+// takes them from the file's cache again. Only for a read-only mapping of a
+// file (the memory of an anonymous one would be lost).
+void releasePages(std::string_view mapped) {
+    const auto pageSize = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto from = (reinterpret_cast<uintptr_t>(mapped.data()) + pageSize - 1) & ~(pageSize - 1);
+    const auto to = (reinterpret_cast<uintptr_t>(mapped.data()) + mapped.size()) & ~(pageSize - 1);
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
 }
 
 }  // namespace
@@ -76,7 +89,11 @@ std::shared_ptr<SpellingDictionary> SpellingDictionary::open(const std::string& 
         ahead = std::async(std::launch::async, [indexPath, sources = indexSources(dic, wordList)] {
             WordsAhead found;
             found.words = SpellingIndexFile::mapIfCurrent(indexPath, sources);
-            if (found.words) found.runs = std::make_unique<LetterRuns>(*found.words);
+            if (found.words) {
+                found.runs = std::make_unique<LetterRuns>(*found.words);
+                // The runs read every key of the mapping; a guess reads a few.
+                releasePages(found.words->keyBytes());
+            }
             return found;
         });
     HunspellHandle handle(createHunspellHandle(aff, dic));

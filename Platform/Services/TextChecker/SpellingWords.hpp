@@ -92,6 +92,13 @@ public:
     // The whole index as one block of bytes, to be kept in a file and read
     // back with `fromImage` on a machine of the same byte order.
     std::string_view image() const { return image_; }
+    // The part of the image that holds the words' keys and where each begins:
+    // the letter runs read all of it once, later questions only a few keys.
+    std::string_view keyBytes() const {
+        if (!keyOffsets_) return {};
+        const char* from = reinterpret_cast<const char*>(keyOffsets_);
+        return {from, static_cast<size_t>(reinterpret_cast<const char*>(keys_ + keyOffsets_[count_]) - from)};
+    }
 
     // (hash of a key variant, word index), sorted by hash; a hash collision
     // only adds a candidate that the distance then rejects. `variant` tells
