@@ -146,11 +146,13 @@ StampedImage StampedImage::mapIfCurrent(const std::string& path, const std::vect
     const size_t imageSize = size - cIndexHeadBytes;
     // A file cut short, or changed on the disk since it was written (its date
     // may well be the one it had): its content is not what was built, and
-    // nothing of it is read. A record of a whole file that points outside it
-    // (a file of another maker) is refused as well.
+    // nothing of it is read. An image whose own head its reader does not know
+    // is of another layout, stale like the files above once its checksum
+    // holds; a record of a whole file that points outside it (a file of
+    // another maker) is refused as well.
     bool whole = head.imageBytes == imageSize;
     ImageSectionChecks checks;
-    if (whole && checksOf) whole = checksOf({into + cIndexHeadBytes, first - cIndexHeadBytes}, imageSize, checks);
+    const bool known = !checksOf || checksOf({into + cIndexHeadBytes, first - cIndexHeadBytes}, imageSize, checks);
     Checksum sum;
     for (size_t offset = 0; whole && offset < size; offset += cReadBytes) {
         const size_t bytes = std::min(cReadBytes, size - offset);
@@ -158,9 +160,11 @@ StampedImage StampedImage::mapIfCurrent(const std::string& path, const std::vect
         const size_t skip = offset == 0 ? cIndexHeadBytes : 0;
         const std::string_view part(into + skip, bytes - skip);
         sum.add(part);
-        whole = checks.read(offset + skip - cIndexHeadBytes, part);
+        if (known) checks.read(offset + skip - cIndexHeadBytes, part);
     }
-    if (!whole || head.checksum != sum.value() || !checks.passed()) {
+    whole = whole && head.checksum == sum.value();
+    if (whole && !known) return {};
+    if (!whole || !checks.passed()) {
         ns::Log("The word index %@ is damaged; it is built again.", ns::String(path));
         return {};
     }
