@@ -4,9 +4,11 @@
 #include "Dictionary/Tests/WordDatabaseFixture.hpp"
 #include "Dictionary/WordDatabase/VLNExtendedDictionary.hpp"
 #include "Dictionary/WordFiles/VLNCorrectionIndex.hpp"
+#include "Platform/Services/TextChecker/SpellingIndexFile.hpp"
 #include "Toolkit/Text/NYXFuzzy.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -287,3 +289,70 @@ TEST_F(CorrectionIndexTests, AnIndexOfAnOlderLayoutIsBuiltAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// The index file's bytes, and the same image written again with a head that
+// vouches for it (its checksum and the database's stamps): a file of another
+// maker, whole on the disk, whose records may point anywhere.
+std::string readWhole(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+void writeVouchedFor(const std::string& indexPath, const std::string& databasePath, const std::string& image) {
+    ASSERT_TRUE(svc::StampedImage::write(indexPath, svc::SpellingIndexFile::stampsOf({databasePath}), image,
+                                         VLNCorrectionIndex::cFileMagic));
+}
+
+}  // namespace
+
+// A row whose word lies outside the file, in a file whose checksum holds, is
+// found as the file is read: the index is built again and answers as the
+// database does.
+TEST_F(CorrectionIndexTests, ARowPointingOutsideAWholeFileIsBuiltAgain) {
+    buildDatabase("en", "Robert\nrabbit\nrebut\nRoberto\nrobber\n");
+    const std::string database = ns::String(databasePath("en")).UTF8String();
+    { VLNExtendedDictionary(u"en_US", nullptr).lookUpSuggestions_reachingFuzzy_language(u"Robrt", 45, u"en_US"); }
+    const std::string whole = readWhole(indexPath("en"));
+    ASSERT_GT(whole.size(), 128u + 56 + 16);
+    std::string image = whole.substr(128);
+    // The first row's place in the pool (the rows follow the image's head of 56 bytes).
+    const std::uint32_t far = 0x7fffff00;
+    std::memcpy(image.data() + 56 + 4, &far, 4);
+    writeVouchedFor(indexPath("en"), database, image);
+    VLNExtendedDictionary database2(u"en_US", nullptr);
+    expectTheFilesPassingRows(database2, u"en_US", {u"Robrt", u"robbr"});
+    EXPECT_EQ(readWhole(indexPath("en")).substr(128), whole.substr(128)) << "written again whole";
+}
+
+// The lists of the words of each run of three letters are read only by the
+// searches of words that end with or contain a fragment, and checked at the
+// first of them: lists damaged in a file whose checksum holds leave those
+// searches to the database, which answers as ever.
+TEST_F(CorrectionIndexTests, DamagedListsOfAWholeFileLeaveFragmentSearchesToTheDatabase) {
+    std::string words;
+    for (const char* stem : {"haus", "berg", "wald", "feld", "dorf", "stadt"})
+        for (const char* ending : {"", "e", "es", "er", "chen", "tor", "weg", "platz"}) words += std::string(stem) + ending + "\n";
+    buildDatabase("de", words);
+    const std::string database = ns::String(databasePath("de")).UTF8String();
+    VLNExtendedDictionary reading(u"de_DE", nullptr, databasePath("de"), false);
+    auto answer = [](VLNExtendedDictionary& db, const char16_t* fragment, std::int32_t mode) {
+        std::vector<std::string> out;
+        for (const auto& e : db.lookUpCompletions_withMode(fragment, mode)) out.push_back(e->pWord()->UTF8String());
+        return out;
+    };
+    ASSERT_FALSE(VLNExtendedDictionary(u"de_DE", nullptr).lookUpCompletions_withMode(u"aus", 2).empty());
+    std::string image = readWhole(indexPath("de")).substr(128);
+    // The runs' lists end the image (before at most 7 bytes of padding): gaps past the last word.
+    image.replace(image.size() - 40, 32, std::string(32, '\x7f'));
+    writeVouchedFor(indexPath("de"), database, image);
+    VLNExtendedDictionary indexed(u"de_DE", nullptr);
+    for (const char16_t* fragment : {u"aus", u"latz", u"ern", u"tadt", u"chen"})
+        for (std::int32_t mode : {1, 2}) {
+            SCOPED_TRACE(ns::String(fragment).UTF8String() + " mode " + std::to_string(mode));
+            EXPECT_EQ(answer(indexed, fragment, mode), answer(reading, fragment, mode));
+            EXPECT_EQ(indexed.lookUpShortestCompletions_withMode(fragment, mode, 3, nullptr).size(),
+                      std::min<std::size_t>(3, answer(reading, fragment, mode).size()));
+        }
+}

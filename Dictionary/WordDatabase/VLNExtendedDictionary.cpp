@@ -9,6 +9,7 @@
 #include "Platform/Foundation/Values/Log.hpp"
 #include "Toolkit/UIDevice+NYXAdditions.hpp"
 
+#include <atomic>
 #include <iostream>
 
 namespace {
@@ -298,6 +299,19 @@ VLNDictionaryEntries VLNExtendedDictionary::queryWordLengthFrom_to(std::int32_t 
     return entries;
 }
 
+namespace {
+
+std::atomic<bool>& lendsForms() {
+    static std::atomic<bool> lends{true};
+    return lends;
+}
+
+}  // namespace
+
+void VLNExtendedDictionary::setLendsFuzzyForms(bool lends) { lendsForms() = lends; }
+
+bool VLNExtendedDictionary::lendsFuzzyForms() { return lendsForms(); }
+
 std::shared_ptr<VLNCorrectionIndex> VLNExtendedDictionary::correctionIndex() {
     std::lock_guard lock(pMutex_);
     if (pCorrectionIndexTried_ || !pSQLiteDB_ || !pReadOnly_) return pCorrectionIndex_;
@@ -340,7 +354,7 @@ std::shared_ptr<VLNCorrectionIndex> VLNExtendedDictionary::correctionIndex() {
     const ns::String path = getDBPath(pLanguage_);
     const ns::String indexPath = path.stringByDeletingPathExtension().stringByAppendingString(u".corrections.idx");
     pCorrectionIndex_ = VLNCorrectionIndex::load(indexPath.UTF8String(), path.UTF8String(), pLanguage_, reader);
-    if (pCorrectionIndex_) NYXFuzzy::addFormsSource(pCorrectionIndex_);
+    if (pCorrectionIndex_ && lendsFuzzyForms()) NYXFuzzy::addFormsSource(pCorrectionIndex_);
     return pCorrectionIndex_;
 }
 

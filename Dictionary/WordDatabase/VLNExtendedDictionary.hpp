@@ -95,6 +95,19 @@ public:
     VLNDictionaryEntries lookUpSuggestions_reachingFuzzy_language(const ns::String& word, double atLeast,
                                                                   const ns::String& language,
                                                                   std::vector<double>* similarities = nullptr);
+    // Maps (or builds) the correction index now rather than at the first
+    // correction: a caller that waits for something else meanwhile (the
+    // spell checker's dictionary) takes the index's read off the lookup.
+    void prepareCorrectionIndex() { correctionIndex(); }
+    // Whether correction indexes opened from now on lend the fuzzy forms of
+    // their words to the fuzzy matcher (NYXFuzzy::addFormsSource; the
+    // default). The forms are the same either way: the matcher folds a word
+    // no source holds. A process that compares each word once (a command)
+    // folds the few hundred it meets sooner than it searches the mapped index
+    // for each, a search that reads pages all over the index, which then stay
+    // in its memory.
+    static void setLendsFuzzyForms(bool lends);
+    static bool lendsFuzzyForms();
     VLNDictionaryEntries lookUpRawWordIDList_extendedResult_displayAppendix(const ns::String& ids, bool extended,
                                                                            const std::optional<ns::String>& appendix);
 

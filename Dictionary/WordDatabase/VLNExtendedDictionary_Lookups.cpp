@@ -111,7 +111,8 @@ VLNDictionaryEntries VLNExtendedDictionary::lookUpCompletions_withMode(const ns:
     case 2:
         // Both patterns begin with a wildcard and would read the whole table:
         // a read-only file's index holds its words in the table's order.
-        if (const auto index = correctionIndex(); index && !fragment.isEmpty()) {
+        if (const auto index = correctionIndex();
+            index && !fragment.isEmpty() && (fragment.length() < 2 || index->searchesFragments())) {
             auto add = [&](std::uint32_t r) {
                 if (auto entry = queryWordIDExt(static_cast<std::uint32_t>(index->row(r).wordID))) rows.push_back(std::move(entry));
             };
@@ -150,7 +151,8 @@ VLNDictionaryEntries VLNExtendedDictionary::lookUpShortestCompletions_withMode(
     if (most == 0) return rows;
     // A German part of a compound ends hundreds of words: only those the
     // list keeps are read from the file, shortest first.
-    if (const auto index = correctionIndex(); index && (mode == 1 || mode == 2) && fragment.length() >= 2) {
+    if (const auto index = correctionIndex();
+        index && (mode == 1 || mode == 2) && fragment.length() >= 2 && index->searchesFragments()) {
         index->shortestRowsWithFragment(fragment.utf16(), mode == 1, [&](std::uint32_t r) {
             auto entry = queryWordIDExt(static_cast<std::uint32_t>(index->row(r).wordID));
             if (entry && keeps(entry)) rows.push_back(std::move(entry));

@@ -1,6 +1,7 @@
 #include "Dictionary/WordFiles/VLNCorrectionIndex.hpp"
 
 #include "Dictionary/WordFiles/VLNWordDatabaseIndex.hpp"
+#include "Platform/Foundation/Values/Log.hpp"
 #include "Platform/Services/TextChecker/SpellingIndexFile.hpp"
 
 #include <algorithm>
@@ -233,7 +234,52 @@ std::shared_ptr<VLNCorrectionIndex> VLNCorrectionIndex::attach(std::shared_ptr<c
         if (std::uint64_t(k.keyAt) + k.keyUnits > head.poolUnits || std::uint64_t(k.start) + k.count > head.phraseIDs)
             return nullptr;
     if (!index->scan_.isWhole(head.rowCount)) return nullptr;
+    std::call_once(index->scanChecked_, [&] { index->scanWhole_ = true; });
     return index;
+}
+
+bool VLNCorrectionIndex::checksOfImage(std::string_view imageStart, std::size_t imageSize, svc::ImageSectionChecks& checks) {
+    CorrectionImageHead head;
+    if (imageStart.size() < sizeof head) return false;
+    std::memcpy(&head, imageStart.data(), sizeof head);
+    if (head.version != cCorrectionIndexVersion) return false;
+    const auto at = correctionSections(head);
+    if (at[cSections] != imageSize) return false;
+    // As attach's checks of a copy, made as the bytes go by: the sections a
+    // correction reads. A list of windows or sound codes is checked whole
+    // (a built image names a row with each of its entries); the text of the
+    // folded words is checked at its first search (VLNCorrectionScanText::isWhole).
+    using Checks = svc::ImageSectionChecks;
+    const std::uint32_t rows = head.rowCount;
+    const auto isRow = [rows](std::uint32_t row) { return row < rows; };
+    const std::uint64_t pool = head.poolUnits;
+    checks.add(at[0], sizeof(RowRecord), rows, Checks::each<RowRecord>([pool](const RowRecord& r) {
+        return std::uint64_t(r.at) + r.wordUnits + r.compareUnits + r.foldedUnits <= pool;
+    }));
+    const auto listFits = [](std::uint32_t total) {
+        return [total](std::uint32_t start, std::uint32_t count) { return std::uint64_t(start) + count <= total; };
+    };
+    checks.add(at[2], sizeof(WindowRecord), head.windowCount,
+               Checks::each<WindowRecord>([fits = listFits(head.windowRows)](const WindowRecord& w) { return fits(w.start, w.count); }));
+    checks.add(at[3], 4, head.windowRows, Checks::each<std::uint32_t>(isRow));
+    checks.add(at[4], sizeof(SoundexRecord), head.soundexCount,
+               Checks::each<SoundexRecord>([fits = listFits(head.soundexRows)](const SoundexRecord& s) { return fits(s.start, s.count); }));
+    checks.add(at[5], 4, head.soundexRows, Checks::each<std::uint32_t>(isRow));
+    checks.add(at[6], 4, rows, Checks::each<std::uint32_t>(isRow));
+    checks.add(at[8], sizeof(PhraseKeyRecord), head.phraseKeyCount,
+               Checks::each<PhraseKeyRecord>([pool, ids = head.phraseIDs](const PhraseKeyRecord& k) {
+                   return std::uint64_t(k.keyAt) + k.keyUnits <= pool && std::uint64_t(k.start) + k.count <= ids;
+               }));
+    checks.add(at[10], 4, rows, Checks::each<std::uint32_t>(isRow));
+    return true;
+}
+
+bool VLNCorrectionIndex::scanTextIsWhole() const {
+    std::call_once(scanChecked_, [this] {
+        scanWhole_ = scan_.isWhole(rowCount_);
+        if (!scanWhole_) ns::Log("The folded words of a correction index are damaged; the database is searched instead.");
+    });
+    return scanWhole_;
 }
 
 std::shared_ptr<VLNCorrectionIndex> VLNCorrectionIndex::attachCopy(const std::string& image) {
@@ -253,9 +299,10 @@ std::shared_ptr<VLNCorrectionIndex> VLNCorrectionIndex::load(const std::string& 
                                                              const ns::String& language, const Reader& read) {
     const ns::String family = NYXFuzzy::foldingFamilyOf(language);
     if (!indexPath.empty()) {
-        svc::StampedImage mapped = svc::StampedImage::mapIfCurrent(indexPath, {databasePath}, cFileMagic);
+        // Its records are checked as the file is read for its checksum.
+        svc::StampedImage mapped = svc::StampedImage::mapIfCurrent(indexPath, {databasePath}, cFileMagic, checksOfImage);
         if (!mapped.bytes.empty())
-            if (auto index = attach(mapped.owner, mapped.bytes, true); index && index->family_ == family) return index;
+            if (auto index = attach(mapped.owner, mapped.bytes, false); index && index->family_ == family) return index;
     }
     // Stamped before reading, so a database changed during the build makes
     // the file stale rather than wrong.
@@ -313,11 +360,13 @@ bool VLNCorrectionIndex::formsOf(const ns::String& word, NYXFuzzyForms& into) co
 
 void VLNCorrectionIndex::shortestRowsWithFragment(std::u16string_view fragment, bool atEnd,
                                                   const std::function<bool(std::uint32_t)>& take) const {
+    if (!scanTextIsWhole()) return;
     scan_.placesWithFragment(fragment, atEnd, [&](std::uint32_t place) { return take(scanRows_[place]); });
 }
 
 std::vector<std::uint32_t> VLNCorrectionIndex::rowsWithFragment(std::u16string_view fragment, bool atEnd) const {
     std::vector<std::uint32_t> places;
+    if (!scanTextIsWhole()) return places;
     scan_.placesWithFragment(fragment, atEnd, [&](std::uint32_t place) {
         places.push_back(place);
         return true;

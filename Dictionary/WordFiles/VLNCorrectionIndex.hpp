@@ -13,7 +13,10 @@
 // database that changed, a damaged file (its checksum fails, whatever its
 // date) or one of an older layout is built afresh (a folder that cannot be
 // written costs the next process the build). A file whose checksum holds is
-// still checked whole for records that point outside it before it is read.
+// still checked whole for records that point outside it before it is read,
+// as it is read for the checksum; the folded words' text, which only the
+// searches of words that end with or contain a fragment read, at its first
+// search (a text that fails leaves those searches to the database).
 // It also answers the fuzzy forms of its words to the fuzzy matcher.
 //
 // Example:
@@ -22,12 +25,14 @@
 #pragma once
 
 #include "Dictionary/WordFiles/VLNCorrectionScanText.hpp"
+#include "Platform/Services/TextChecker/ImageSectionChecks.hpp"
 #include "Platform/Foundation/Values/String.hpp"
 #include "Toolkit/Text/NYXFuzzy.hpp"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -90,6 +95,9 @@ public:
     // its shortest words reads no more of them than it keeps.
     void shortestRowsWithFragment(std::u16string_view fragment, bool atEnd,
                                   const std::function<bool(std::uint32_t row)>& take) const;
+    // Whether the folded words' text may be searched (checked at the first
+    // call): the two calls above find nothing in a text that failed.
+    bool searchesFragments() const { return scanTextIsWhole(); }
     // The ids of the phrases with the word inside (VLNWordDatabaseIndex's
     // answer for the same phrases); none for a word no phrase holds.
     std::span<const std::int32_t> phrasesWithInnerWord(const ns::String& word) const;
@@ -119,10 +127,16 @@ public:
 private:
     // The index over `image`; nil when its head or sizes are wrong or, with
     // `checkContent` (an image that may have been damaged since it was
-    // made, which reads it whole), a record points outside it.
+    // made, which reads it whole), a record points outside it. Without it
+    // (records checked as the file was read), the folded words' text is
+    // checked at its first search.
     static std::shared_ptr<VLNCorrectionIndex> attach(std::shared_ptr<const void> owner, std::string_view image,
                                                       bool checkContent);
     static std::shared_ptr<VLNCorrectionIndex> attachCopy(const std::string& image);
+    // The checks of attach, made on an image's bytes as its file is read
+    // (svc::StampedImage::ChecksOf), but for the folded words' text.
+    static bool checksOfImage(std::string_view imageStart, std::size_t imageSize, svc::ImageSectionChecks& checks);
+    bool scanTextIsWhole() const;
     static std::string makeImage(const ns::String& language, const Reader& read);
 
     std::shared_ptr<const void> owner_;
@@ -141,4 +155,6 @@ private:
     // The words folded into one text, and the words of each run of three
     // bytes, for the fragment searches.
     VLNCorrectionScanText scan_;
+    mutable std::once_flag scanChecked_;
+    mutable bool scanWhole_ = false;
 };

@@ -5,11 +5,14 @@
 #include "Platform/Services/TextChecker/SpellingGuesses.hpp"
 #include "Platform/Services/TextChecker/SpellingIndexFile.hpp"
 
+#include <sys/mman.h>
 #include <unicode/ucnv.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 
 namespace svc {
 
@@ -25,6 +28,17 @@ std::string convert(const std::string& bytes, const char* to, const char* from) 
     if (U_FAILURE(status)) return {};
     out.resize(static_cast<size_t>(n));
     return out;
+}
+
+// Gives back the pages of a part of a mapped file that a process read once
+// and will read little of again: they leave its memory, and a later read
+// takes them from the file's cache again. Only for a read-only mapping of a
+// file (the memory of an anonymous one would be lost).
+void releasePages(std::string_view mapped) {
+    const auto pageSize = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto from = (reinterpret_cast<uintptr_t>(mapped.data()) + pageSize - 1) & ~(pageSize - 1);
+    const auto to = (reinterpret_cast<uintptr_t>(mapped.data()) + mapped.size()) & ~(pageSize - 1);
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
 }
 
 }  // namespace
@@ -57,7 +71,6 @@ std::shared_ptr<SpellingDictionary> SpellingDictionary::open(const std::string& 
     std::string aff = directory + "/" + language + ".aff", dic = directory + "/" + language + ".dic";
     std::error_code ec;
     if (!std::filesystem::is_regular_file(aff, ec) || !std::filesystem::is_regular_file(dic, ec)) return nullptr;
-    HunspellHandle handle(createHunspellHandle(aff, dic));
     // The dictionary folder is part of the name: two folders may hold one language.
     std::string indexPath;
     if (!indexDirectory.empty()) {
@@ -66,8 +79,34 @@ std::shared_ptr<SpellingDictionary> SpellingDictionary::open(const std::string& 
                       static_cast<unsigned long long>(std::hash<std::string>{}(directory)));
         indexPath = indexDirectory + "/Spelling_" + language + "_" + folder + ".idx";
     }
-    return std::shared_ptr<SpellingDictionary>(new SpellingDictionary(
-        std::move(handle), dic, language, std::move(indexPath), everydayWordList(wordListDirectory, language)));
+    std::string wordList = everydayWordList(wordListDirectory, language);
+    // The word index the first guess needs is mapped, and its runs of letters
+    // listed, while hunspell reads its files: hunspell's read is most of a
+    // short command's time, and the mapping's check reads the whole file.
+    // An index that is not current is built at the first guess, as before.
+    std::future<WordsAhead> ahead;
+    if (!indexPath.empty())
+        ahead = std::async(std::launch::async, [indexPath, sources = indexSources(dic, wordList)] {
+            WordsAhead found;
+            found.words = SpellingIndexFile::mapIfCurrent(indexPath, sources);
+            if (found.words) {
+                found.runs = std::make_unique<LetterRuns>(*found.words);
+                // The runs read every key of the mapping; a guess reads a few.
+                releasePages(found.words->keyBytes());
+            }
+            return found;
+        });
+    HunspellHandle handle(createHunspellHandle(aff, dic));
+    auto opened = std::shared_ptr<SpellingDictionary>(
+        new SpellingDictionary(std::move(handle), dic, language, std::move(indexPath), std::move(wordList)));
+    opened->ahead_ = std::move(ahead);
+    return opened;
+}
+
+std::vector<std::string> SpellingDictionary::indexSources(const std::string& dicPath, const std::string& wordListPath) {
+    std::vector<std::string> sources{dicPath, dicPath.substr(0, dicPath.size() - 4) + ".aff"};
+    if (!wordListPath.empty()) sources.push_back(wordListPath);
+    return sources;
 }
 
 SpellingDictionary::SpellingDictionary(HunspellHandle handle, std::string dicPath, std::string language,
@@ -134,11 +173,13 @@ bool SpellingDictionary::spell(const std::string& word) {
 }
 
 const SpellingWords& SpellingDictionary::wordsLocked() {
+    if (!words_ && ahead_.valid()) {
+        WordsAhead found = ahead_.get();
+        words_ = std::move(found.words);
+        runs_ = std::move(found.runs);
+    }
     if (!words_) {
-        std::string aff = dicPath_.substr(0, dicPath_.size() - 4) + ".aff";
-        std::vector<std::string> sources{dicPath_, aff};
-        if (!wordListPath_.empty()) sources.push_back(wordListPath_);
-        words_ = SpellingIndexFile::load(indexPath_, sources, [this] {
+        words_ = SpellingIndexFile::load(indexPath_, indexSources(dicPath_, wordListPath_), [this] {
             std::vector<std::string> words = SpellingWords::readDicWords(dicPath_);
             if (!isUTF8(encoding_))
                 for (auto& w : words) w = fromDictionary(w);

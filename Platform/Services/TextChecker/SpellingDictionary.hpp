@@ -5,6 +5,7 @@
 
 #include "Platform/Services/TextChecker/SpellingWords.hpp"
 
+#include <future>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -49,8 +50,17 @@ private:
     using HunspellHandle = std::unique_ptr<Hunhandle, HunspellClose>;
     class Helper;
 
+    // The word index mapped and its runs listed on a thread of their own
+    // while hunspell reads its files; nil words when the file was not current.
+    struct WordsAhead {
+        std::unique_ptr<SpellingWords> words;
+        std::unique_ptr<LetterRuns> runs;
+    };
+
     SpellingDictionary(HunspellHandle hunspell, std::string dicPath, std::string language, std::string indexPath,
                        std::string wordListPath);
+    // The files the word index is made from, whose stamps it keeps.
+    static std::vector<std::string> indexSources(const std::string& dicPath, const std::string& wordListPath);
     bool spellLocked(const std::string& word);
     std::vector<bool> spellManyLocked(const std::vector<std::string>& words);
     Hunhandle* helperLocked();
@@ -67,6 +77,7 @@ private:
     std::string encoding_;
     std::unique_ptr<SpellingWords> words_;
     std::unique_ptr<LetterRuns> runs_;  // made at the first guess
+    std::future<WordsAhead> ahead_;     // taken at the first guess or completion
     std::set<std::string> learned_;
     // A second handle on a thread of its own, started at the second guess
     // list; gone before the rest.

@@ -7,9 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace svc {
 
@@ -54,33 +57,50 @@ bool writeAll(int fd, const char* data, size_t size) {
 
 }  // namespace
 
-uint64_t StampedImage::checksum(std::string_view bytes) {
+namespace {
+
+constexpr uint64_t cChecksumPrime1 = 0x9E3779B185EBCA87ULL, cChecksumPrime2 = 0xC2B2AE3D27D4EB4FULL;
+
+uint64_t rotateLeft(uint64_t v, int by) { return (v << by) | (v >> (64 - by)); }
+uint64_t checksumStep(uint64_t lane, uint64_t word) {
+    return rotateLeft(lane ^ (word * cChecksumPrime2), 31) * cChecksumPrime1;
+}
+
+}  // namespace
+
+void StampedImage::Checksum::add(std::string_view part) {
     // Four lanes of 8-byte words, each step a bijection of its lane, so one
-    // changed bit changes its lane for good and the sum with it; a few
-    // milliseconds for the largest index.
-    constexpr uint64_t cPrime1 = 0x9E3779B185EBCA87ULL, cPrime2 = 0xC2B2AE3D27D4EB4FULL;
-    auto rotate = [](uint64_t v, int by) { return (v << by) | (v >> (64 - by)); };
-    auto step = [&](uint64_t lane, uint64_t word) { return rotate(lane ^ (word * cPrime2), 31) * cPrime1; };
-    uint64_t lanes[4] = {cPrime1, cPrime2, ~cPrime1, ~cPrime2};
-    const char* at = bytes.data();
-    size_t left = bytes.size();
+    // changed bit changes its lane for good and the sum with it.
+    const char* at = part.data();
+    size_t left = part.size();
+    size_ += left;
     for (; left >= 32; at += 32, left -= 32)
         for (int i = 0; i < 4; ++i) {
             uint64_t word;
             std::memcpy(&word, at + 8 * i, 8);
-            lanes[i] = step(lanes[i], word);
+            lanes_[i] = checksumStep(lanes_[i], word);
         }
+    // The bytes of the last 32 that are left, 8 a lane from the first.
     for (size_t i = 0; left > 0; ++i) {
         uint64_t word = 0;
         const size_t n = left < 8 ? left : 8;
         std::memcpy(&word, at, n);
-        lanes[i] = step(lanes[i], word);
+        lanes_[i] = checksumStep(lanes_[i], word);
         at += n;
         left -= n;
     }
-    uint64_t sum = bytes.size();
-    for (uint64_t lane : lanes) sum = rotate((sum ^ lane) * cPrime1, 27) * cPrime2;
+}
+
+uint64_t StampedImage::Checksum::value() const {
+    uint64_t sum = size_;
+    for (uint64_t lane : lanes_) sum = rotateLeft((sum ^ lane) * cChecksumPrime1, 27) * cChecksumPrime2;
     return sum;
+}
+
+uint64_t StampedImage::checksum(std::string_view bytes) {
+    Checksum sum;
+    sum.add(bytes);
+    return sum.value();
 }
 
 std::string SpellingIndexFile::stampsOf(const std::vector<std::string>& sources) {
@@ -91,38 +111,67 @@ std::string SpellingIndexFile::stampsOf(const std::vector<std::string>& sources)
 }
 
 StampedImage StampedImage::mapIfCurrent(const std::string& path, const std::vector<std::string>& sources,
-                                       const char (&magic)[8]) {
+                                       const char (&magic)[8], const ChecksOf& checksOf) {
     const std::string stamps = SpellingIndexFile::stampsOf(sources);
     if (stamps.empty()) return {};
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return {};
+    // Closed on every way out; the mapping keeps the file.
+    const std::unique_ptr<int, void (*)(int*)> closing(&fd, [](int* f) { ::close(*f); });
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || st.st_size < static_cast<off_t>(cIndexHeadBytes)) {
-        ::close(fd);
-        return {};
-    }
+    if (::fstat(fd, &st) != 0 || st.st_size < static_cast<off_t>(cIndexHeadBytes)) return {};
     const auto size = static_cast<size_t>(st.st_size);
-    // Populated at once: the checksum reads every page anyway.
-    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-    ::close(fd);
-    if (mapped == MAP_FAILED) return {};
-    std::shared_ptr<const void> owner(mapped, [size](const void* p) { ::munmap(const_cast<void*>(p), size); });
-    const char* bytes = static_cast<const char*>(mapped);
+    // Read in parts of a size the checksum takes, into a buffer that stays in
+    // the processor's cache; the image starts after the head.
+    constexpr size_t cReadBytes = 256 * 1024;
+    static_assert(cReadBytes % Checksum::cPartBytes == 0 && cIndexHeadBytes % 8 == 0);
+    std::vector<uint64_t> buffer(cReadBytes / 8);
+    char* into = reinterpret_cast<char*>(buffer.data());
+    auto readAt = [&](size_t offset, size_t bytes) {
+        for (size_t done = 0; done < bytes;) {
+            const ssize_t n = ::pread(fd, into + done, bytes - done, static_cast<off_t>(offset + done));
+            if (n <= 0) return false;
+            done += static_cast<size_t>(n);
+        }
+        return true;
+    };
+    const size_t first = std::min(size, cReadBytes);
+    if (!readAt(0, first)) return {};
     IndexHead head;
-    std::memcpy(&head, bytes, sizeof head);
+    std::memcpy(&head, into, sizeof head);
     // Another layout, or sources changed since: stale, not damaged.
     if (std::memcmp(head.magic, magic, sizeof head.magic) != 0 || head.stampBytes != stamps.size() ||
-        std::memcmp(bytes + sizeof head, stamps.data(), stamps.size()) != 0)
+        std::memcmp(into + sizeof head, stamps.data(), stamps.size()) != 0)
         return {};
-    const std::string_view image(bytes + cIndexHeadBytes, size - cIndexHeadBytes);
+    const size_t imageSize = size - cIndexHeadBytes;
     // A file cut short, or changed on the disk since it was written (its date
     // may well be the one it had): its content is not what was built, and
-    // nothing of it is read.
-    if (head.imageBytes != image.size() || head.checksum != checksum(image)) {
+    // nothing of it is read. An image whose own head its reader does not know
+    // is of another layout, stale like the files above once its checksum
+    // holds; a record of a whole file that points outside it (a file of
+    // another maker) is refused as well.
+    bool whole = head.imageBytes == imageSize;
+    ImageSectionChecks checks;
+    const bool known = !checksOf || checksOf({into + cIndexHeadBytes, first - cIndexHeadBytes}, imageSize, checks);
+    Checksum sum;
+    for (size_t offset = 0; whole && offset < size; offset += cReadBytes) {
+        const size_t bytes = std::min(cReadBytes, size - offset);
+        if (offset > 0 && !readAt(offset, bytes)) return {};
+        const size_t skip = offset == 0 ? cIndexHeadBytes : 0;
+        const std::string_view part(into + skip, bytes - skip);
+        sum.add(part);
+        if (known) checks.read(offset + skip - cIndexHeadBytes, part);
+    }
+    whole = whole && head.checksum == sum.value();
+    if (whole && !known) return {};
+    if (!whole || !checks.passed()) {
         ns::Log("The word index %@ is damaged; it is built again.", ns::String(path));
         return {};
     }
-    return {std::move(owner), image};
+    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (mapped == MAP_FAILED) return {};
+    std::shared_ptr<const void> owner(mapped, [size](const void* p) { ::munmap(const_cast<void*>(p), size); });
+    return {std::move(owner), std::string_view(static_cast<const char*>(mapped) + cIndexHeadBytes, imageSize)};
 }
 
 bool StampedImage::write(const std::string& path, const std::string& stamps, std::string_view image,
@@ -157,9 +206,10 @@ bool StampedImage::write(const std::string& path, const std::string& stamps, std
 
 std::unique_ptr<SpellingWords> SpellingIndexFile::mapIfCurrent(const std::string& indexPath,
                                                                const std::vector<std::string>& sources) {
-    StampedImage image = StampedImage::mapIfCurrent(indexPath, sources, cIndexMagic);
+    StampedImage image = StampedImage::mapIfCurrent(indexPath, sources, cIndexMagic, SpellingWords::checksOfImage);
     if (image.bytes.empty()) return nullptr;
-    return SpellingWords::fromImage(image.owner, image.bytes);
+    // Its records were checked as the file was read.
+    return SpellingWords::fromImage(image.owner, image.bytes, false);
 }
 
 bool SpellingIndexFile::write(const std::string& indexPath, const std::string& stamps, const SpellingWords& words) {

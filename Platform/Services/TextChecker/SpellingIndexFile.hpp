@@ -12,8 +12,10 @@
 // file is mapped: a disk may damage a file and leave its date as it was, so
 // neither the date nor the size can vouch for the content. A file whose
 // checksum fails is built again (with one line in the log) and nothing of it
-// is read. The checksum reads the whole file once per process, a few
-// milliseconds for the largest index.
+// is read. The checksum reads the whole file once per process through a small
+// buffer, not through the mapping: a page of a mapping costs several times
+// its read on its first touch and then stays in the process's memory, and a
+// lookup touches only a few hundred of the index's thousands of pages.
 //
 // Example:
 //   auto words = svc::SpellingIndexFile::load("/res/Spelling_en_US.idx",
@@ -21,6 +23,7 @@
 //       [] { return svc::SpellingWords(words, "en_US"); });
 #pragma once
 
+#include "Platform/Services/TextChecker/ImageSectionChecks.hpp"
 #include "Platform/Services/TextChecker/SpellingWords.hpp"
 
 #include <functional>
@@ -34,11 +37,20 @@ struct StampedImage {
     std::shared_ptr<const void> owner;  // keeps the mapping alive
     std::string_view bytes;             // starts on 8 bytes
 
+    // The checks of an image's records, made while it is read for its
+    // checksum: handed the image's first bytes (its own head, or less when
+    // the image is shorter) and the image's size, adds the sections to
+    // check; false when the head is wrong.
+    using ChecksOf =
+        std::function<bool(std::string_view imageStart, size_t imageSize, ImageSectionChecks& checks)>;
+
     // The image of `path` when the file is whole, up to date with `sources`,
-    // starts with `magic` (8 bytes) and its image gives the checksum its head
-    // holds; an empty image otherwise (a damaged file logs one line).
+    // starts with `magic` (8 bytes), its image gives the checksum its head
+    // holds and passes `checksOf`'s checks; an empty image otherwise (a
+    // damaged file logs one line). The pages of the mapping are read only
+    // where the image is used.
     static StampedImage mapIfCurrent(const std::string& path, const std::vector<std::string>& sources,
-                                     const char (&magic)[8]);
+                                     const char (&magic)[8], const ChecksOf& checksOf = {});
     // Writes `image` with `stamps` (the sources' stamps taken before the image
     // was made) and its checksum under a name of its own and renames it into
     // place; false when it could not be written (nothing is left behind).
@@ -46,6 +58,20 @@ struct StampedImage {
                       const char (&magic)[8]);
     // The checksum the head keeps of an image.
     static uint64_t checksum(std::string_view image);
+
+    // The same checksum over an image handed in parts, in order.
+    class Checksum {
+    public:
+        // Every part but the last is a multiple of `cPartBytes` long.
+        static constexpr size_t cPartBytes = 32;
+        void add(std::string_view part);
+        uint64_t value() const;
+
+    private:
+        uint64_t lanes_[4] = {0x9E3779B185EBCA87ULL, 0xC2B2AE3D27D4EB4FULL, ~0x9E3779B185EBCA87ULL,
+                              ~0xC2B2AE3D27D4EB4FULL};
+        uint64_t size_ = 0;
+    };
 };
 
 class SpellingIndexFile {

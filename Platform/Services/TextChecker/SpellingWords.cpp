@@ -1,5 +1,6 @@
 #include "Platform/Services/TextChecker/SpellingWords.hpp"
 
+#include "Platform/Services/TextChecker/SortedHashSearch.hpp"
 #include "Platform/Services/TextChecker/SoundKey.hpp"
 
 #include <unicode/normalizer2.h>
@@ -109,6 +110,10 @@ uint64_t hashOf(std::u32string_view s) {
 }
 
 using HashEntry = SpellingWords::HashEntry;
+
+const HashEntry* lowerBoundOfHash(const HashEntry* first, size_t count, uint64_t h) {
+    return sortedHashLowerBound(first, count, h, [](const HashEntry& e) { return e.hash; });
+}
 
 void addDeletions(const std::u32string& key, uint32_t index, std::vector<HashEntry>& into) {
     into.push_back({hashOf(key), index, 0});
@@ -332,6 +337,33 @@ std::unique_ptr<SpellingWords> SpellingWords::fromImage(std::shared_ptr<const vo
     return words;
 }
 
+bool SpellingWords::checksOfImage(std::string_view imageStart, size_t imageSize, ImageSectionChecks& checks) {
+    ImageHead head;
+    if (imageStart.size() < sizeof head) return false;
+    std::memcpy(&head, imageStart.data(), sizeof head);
+    if (head.magic != cImageMagic || head.count == UINT32_MAX) return false;
+    const auto at = sectionOffsets(head);
+    if (at[cSections] != imageSize) return false;
+    // As contentFits: offsets rise from 0 to their total, indexes name words.
+    auto rising = [](uint32_t count, uint32_t total) {
+        return ImageSectionChecks::each<uint32_t>([count, total, i = uint32_t(0), last = uint32_t(0)](uint32_t v) mutable {
+            const bool fits = i == 0 ? v == 0 : v >= last;
+            last = v;
+            return fits && (i++ < count || v == total);
+        });
+    };
+    const uint32_t count = head.count;
+    const auto inside = [count](uint32_t index) { return index < count; };
+    const auto entryInside = [count](const HashEntry& e) { return e.index < count; };
+    checks.add(at[0], 4, size_t(count) + 1, rising(count, head.wordBytes));
+    checks.add(at[2], 4, size_t(count) + 1, rising(count, head.keyLetters));
+    checks.add(at[4], 4, count, ImageSectionChecks::each<uint32_t>(inside));
+    checks.add(at[5], sizeof(HashEntry), head.deletions, ImageSectionChecks::each<HashEntry>(entryInside));
+    checks.add(at[6], sizeof(HashEntry), head.folds, ImageSectionChecks::each<HashEntry>(entryInside));
+    checks.add(at[9], sizeof(HashEntry), head.sounds, ImageSectionChecks::each<HashEntry>(entryInside));
+    return true;
+}
+
 bool SpellingWords::attach(std::string_view image, bool checkContent) {
     ImageHead head;
     if (image.size() < sizeof head || reinterpret_cast<uintptr_t>(image.data()) % 8 != 0) return false;
@@ -379,7 +411,9 @@ std::u32string_view SpellingWords::key(uint32_t index) const {
 }
 
 bool SpellingWords::isEverydayWord(std::u32string_view key) const {
-    return std::binary_search(everyday_, everyday_ + everydayCount_, hashOf(key));
+    const uint64_t h = hashOf(key);
+    const uint64_t* at = sortedHashLowerBound(everyday_, everydayCount_, h, [](uint64_t e) { return e; });
+    return at != everyday_ + everydayCount_ && *at == h;
 }
 
 std::vector<std::string> SpellingWords::readDicWords(const std::string& dicPath) {
@@ -432,8 +466,8 @@ std::vector<uint32_t> SpellingWords::wordsWithPrefix(std::u32string_view prefix)
 void SpellingWords::find(const HashEntry* index, size_t count, const std::u32string& variant,
                          std::vector<uint32_t>& into) {
     const uint64_t h = hashOf(variant);
-    auto it = std::lower_bound(index, index + count, h, [](const HashEntry& e, uint64_t v) { return e.hash < v; });
-    for (; it != index + count && it->hash == h; ++it) into.push_back(it->index);
+    for (auto it = lowerBoundOfHash(index, count, h); it != index + count && it->hash == h; ++it)
+        into.push_back(it->index);
 }
 
 std::u32string SpellingWords::sound(std::u32string_view key) const {
@@ -442,9 +476,7 @@ std::u32string SpellingWords::sound(std::u32string_view key) const {
 
 void SpellingWords::findSound(std::u32string_view skeleton, uint32_t variant, std::vector<uint32_t>& into) const {
     const uint64_t h = hashOf(skeleton);
-    auto it = std::lower_bound(bySound_, bySound_ + soundCount_, h,
-                               [](const HashEntry& e, uint64_t v) { return e.hash < v; });
-    for (; it != bySound_ + soundCount_ && it->hash == h; ++it)
+    for (auto it = lowerBoundOfHash(bySound_, soundCount_, h); it != bySound_ + soundCount_ && it->hash == h; ++it)
         if (it->variant == variant) into.push_back(it->index);
 }
 

@@ -16,6 +16,8 @@
 //   words.candidatesNear(U"muller");   // the index of "Müller"
 #pragma once
 
+#include "Platform/Services/TextChecker/ImageSectionChecks.hpp"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -40,6 +42,11 @@ public:
     // damaged since it was made): that reads the whole image.
     static std::unique_ptr<SpellingWords> fromImage(std::shared_ptr<const void> owner, std::string_view image,
                                                     bool checkContent = true);
+    // The same checks of every offset and word index, made on the image's
+    // bytes as they are read in order (its first bytes and its size given
+    // here): an image that passes them is taken by `fromImage` without
+    // `checkContent`. False when the head or the sections' sizes are wrong.
+    static bool checksOfImage(std::string_view imageStart, size_t imageSize, ImageSectionChecks& checks);
 
     // The stems of a hunspell ".dic" file: each line's word before its flags,
     // without the count line, comments and unescaping "\/".
@@ -85,6 +92,13 @@ public:
     // The whole index as one block of bytes, to be kept in a file and read
     // back with `fromImage` on a machine of the same byte order.
     std::string_view image() const { return image_; }
+    // The part of the image that holds the words' keys and where each begins:
+    // the letter runs read all of it once, later questions only a few keys.
+    std::string_view keyBytes() const {
+        if (!keyOffsets_) return {};
+        const char* from = reinterpret_cast<const char*>(keyOffsets_);
+        return {from, static_cast<size_t>(reinterpret_cast<const char*>(keys_ + keyOffsets_[count_]) - from)};
+    }
 
     // (hash of a key variant, word index), sorted by hash; a hash collision
     // only adds a candidate that the distance then rejects. `variant` tells

@@ -105,9 +105,17 @@ int runLookup(const LookupOptions& o, VLNDictionaryLookupType type,
 
     VolatileHome home;
     if (!home.error().empty()) return fail(home.error());
+    // One lookup compares a few hundred words once each: their fuzzy forms
+    // are folded rather than searched for in the mapped correction index.
+    VLNExtendedDictionary::setLendsFuzzyForms(false);
     std::optional<std::string> problem;
-    loadSpellingDictionaryWhile(o.language, o.databases,
-                                [&] { problem = activateDictionaryLanguage(o.language, o.databases); });
+    loadSpellingDictionaryWhile(o.language, o.databases, [&] {
+        problem = activateDictionaryLanguage(o.language, o.databases);
+        // The correction index is mapped (its file read whole for its
+        // checksum) while hunspell still reads its files, not after.
+        if (!problem && type != VLNDictionaryLookupType::RatingOnly)
+            if (auto database = VLNDictionary::getInstance()->pExtendedDictionary()) database->prepareCorrectionIndex();
+    });
     if (problem) return fail(*problem);
 
     auto standIn = std::make_shared<VLNCurrentTextViewStandIn>();

@@ -1,11 +1,15 @@
+#include "Platform/Services/TextChecker/SortedHashSearch.hpp"
 #include "Platform/Services/TextChecker/SpellingIndexFile.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <random>
 #include <thread>
 
 namespace {
@@ -199,3 +203,139 @@ TEST_F(SpellingIndexFileTests, AFolderThatCannotBeWrittenStillGivesTheIndex) {
 }
 
 }  // namespace
+
+// The checksum of an image read in parts, as a mapping's check reads it, is
+// the checksum of the whole.
+TEST(StampedImageChecksum, PartsGiveTheChecksumOfTheWhole) {
+    std::mt19937 random(7);
+    for (const std::size_t length : {std::size_t(0), std::size_t(31), std::size_t(32), std::size_t(33), std::size_t(1000),
+                                     std::size_t(4099)}) {
+        std::string image(length, '\0');
+        for (char& c : image) c = static_cast<char>(random());
+        for (int split = 0; split < 8; ++split) {
+            SCOPED_TRACE(std::to_string(length) + " bytes, split " + std::to_string(split));
+            svc::StampedImage::Checksum sum;
+            std::size_t at = 0;
+            while (at < length) {
+                const std::size_t part = std::min(length - at, svc::StampedImage::Checksum::cPartBytes * (1 + random() % 5));
+                sum.add(std::string_view(image).substr(at, part));
+                at += part;
+            }
+            EXPECT_EQ(sum.value(), svc::StampedImage::checksum(image));
+        }
+    }
+}
+
+// Records are checked whole whatever the reads cut them into; one record that
+// fails, anywhere, fails the image, and an image read only in part never passes.
+TEST(ImageSectionChecks, RecordsSplitBetweenReadsAreCheckedWholeAndEachOneCounts) {
+    // A head of 12 bytes, 10 records of 4 bytes (below 100), a gap, 5 records
+    // of 16 bytes (the first 8 bytes below 50), an empty section at the end.
+    struct Wide {
+        std::uint64_t value, padding;
+    };
+    std::string image(12 + 40 + 4 + 80, '\0');
+    auto put4 = [&](std::size_t at, std::uint32_t v) { std::memcpy(image.data() + at, &v, 4); };
+    auto put8 = [&](std::size_t at, std::uint64_t v) { std::memcpy(image.data() + at, &v, 8); };
+    for (std::uint32_t i = 0; i < 10; ++i) put4(12 + 4 * i, i * 9);
+    for (std::uint32_t i = 0; i < 5; ++i) put8(56 + 16 * i, i * 10);
+    auto verdict = [](const std::string& bytes, std::size_t readBytes, std::size_t upTo) {
+        svc::ImageSectionChecks checks;
+        checks.add(12, 4, 10, svc::ImageSectionChecks::each<std::uint32_t>([](std::uint32_t v) { return v < 100; }));
+        checks.add(56, 16, 5, svc::ImageSectionChecks::each<Wide>([](const Wide& w) { return w.value < 50; }));
+        checks.add(bytes.size(), 8, 0, svc::ImageSectionChecks::each<std::uint64_t>([](std::uint64_t) { return false; }));
+        for (std::size_t at = 0; at < upTo; at += readBytes) {
+            const std::size_t n = std::min(readBytes, upTo - at);
+            if (!checks.read(at, std::string_view(bytes).substr(at, n))) return false;
+        }
+        return checks.passed();
+    };
+    for (const std::size_t readBytes : {std::size_t(1), std::size_t(3), std::size_t(7), std::size_t(16), std::size_t(1000)}) {
+        SCOPED_TRACE(std::to_string(readBytes) + " bytes a read");
+        EXPECT_TRUE(verdict(image, readBytes, image.size()));
+        EXPECT_FALSE(verdict(image, readBytes, image.size() - 1)) << "the last record not read";
+        for (std::size_t record = 0; record < 10; ++record) {
+            std::string bad = image;
+            std::memcpy(bad.data() + 12 + 4 * record, "\xff\xff\xff\x7f", 4);
+            EXPECT_FALSE(verdict(bad, readBytes, bad.size())) << "narrow record " << record;
+        }
+        for (std::size_t record = 0; record < 5; ++record) {
+            std::string bad = image;
+            bad[56 + 16 * record + 7] = '\x01';
+            EXPECT_FALSE(verdict(bad, readBytes, bad.size())) << "wide record " << record;
+            std::string padded = image;
+            padded[56 + 16 * record + 15] = '\x01';  // the bytes the check does not look at
+            EXPECT_TRUE(verdict(padded, readBytes, padded.size())) << "wide record " << record;
+        }
+        std::string gap = image;
+        gap[53] = '\xff';  // between the sections
+        EXPECT_TRUE(verdict(gap, readBytes, gap.size()));
+    }
+}
+
+// The search from where a hash would lie answers as std::lower_bound, on
+// tables whose hashes spread evenly, crowd into one end, or repeat.
+TEST(SortedHashSearch, FindsWhatLowerBoundFinds) {
+    std::mt19937_64 random(11);
+    auto table = [&](std::size_t count, int kind) {
+        std::vector<std::uint64_t> hashes(count);
+        for (auto& h : hashes) {
+            h = random();
+            if (kind == 1) h >>= 40;                       // all near the bottom of the range
+            if (kind == 2) h = ~(h >> 50);                 // all near the top
+            if (kind == 3) h = (h % 5) * 0x3333333333333333ULL;  // five values, repeated
+        }
+        std::sort(hashes.begin(), hashes.end());
+        return hashes;
+    };
+    for (const std::size_t count : {std::size_t(0), std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(100),
+                                    std::size_t(5000)})
+        for (int kind = 0; kind < 4; ++kind) {
+            SCOPED_TRACE(std::to_string(count) + " hashes, kind " + std::to_string(kind));
+            const auto hashes = table(count, kind);
+            std::vector<std::uint64_t> asked{0, 1, UINT64_MAX, UINT64_MAX - 1, 0x8000000000000000ULL};
+            for (std::size_t i = 0; i < hashes.size(); i += 1 + hashes.size() / 50)
+                for (std::uint64_t delta : {std::uint64_t(0), std::uint64_t(1), ~std::uint64_t(0)}) asked.push_back(hashes[i] + delta);
+            for (int i = 0; i < 50; ++i) asked.push_back(random());
+            for (const std::uint64_t h : asked) {
+                const std::uint64_t* found =
+                    svc::sortedHashLowerBound(hashes.data(), hashes.size(), h, [](std::uint64_t e) { return e; });
+                ASSERT_EQ(found, std::lower_bound(hashes.data(), hashes.data() + hashes.size(), h)) << h;
+            }
+        }
+}
+
+// The checks made as a file is read for its checksum refuse exactly the
+// images the whole check of a mapped image refuses: every byte of a small
+// index changed in turn, the image read in parts of several sizes.
+TEST(SpellingWordsImage, ChecksAsTheFileIsReadRefuseWhatTheWholeCheckRefuses) {
+    const svc::SpellingWords built({"house", "mouse", "tea", "Haus", "teapot", "zebra"}, "en_US", {"house"});
+    const std::string image(built.image());
+    auto wholeCheck = [](const std::string& bytes) {
+        auto copy = std::make_shared<std::vector<std::uint64_t>>((bytes.size() + 7) / 8);
+        std::memcpy(copy->data(), bytes.data(), bytes.size());
+        return svc::SpellingWords::fromImage(copy, {reinterpret_cast<const char*>(copy->data()), bytes.size()}, true) != nullptr;
+    };
+    auto readCheck = [](const std::string& bytes, std::size_t readBytes) {
+        svc::ImageSectionChecks checks;
+        // The first read holds the head (a file is read in parts of 256 KB).
+        if (!svc::SpellingWords::checksOfImage(std::string_view(bytes).substr(0, 64), bytes.size(), checks))
+            return false;
+        for (std::size_t at = 0; at < bytes.size(); at += readBytes)
+            if (!checks.read(at, std::string_view(bytes).substr(at, std::min(readBytes, bytes.size() - at)))) return false;
+        return checks.passed();
+    };
+    ASSERT_TRUE(wholeCheck(image));
+    int refused = 0;
+    for (std::size_t at = 0; at < image.size(); ++at)
+        for (const char change : {'\x01', '\x80', '\xff'}) {
+            std::string changed = image;
+            changed[at] = static_cast<char>(changed[at] ^ change);
+            const bool whole = wholeCheck(changed);
+            refused += !whole;
+            for (const std::size_t readBytes : {std::size_t(5), std::size_t(64), std::size_t(4096)})
+                ASSERT_EQ(readCheck(changed, readBytes), whole) << "byte " << at << " ^ " << int(change) << ", "
+                                                                << readBytes << " bytes a read";
+        }
+    EXPECT_GT(refused, 0);
+}
