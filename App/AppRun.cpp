@@ -141,12 +141,22 @@ std::optional<std::string> refusalWhileLockIsDue() {
     return std::nullopt;
 }
 
+namespace {
+
+// The pages shown in the page view (the blank page not counted).
+ns::Integer countPages(AppSession& app) {
+    ns::Integer pages = 0;
+    for (const auto& each : VLNPage::fetchAllFromManagedObjectContext(app.delegate->managedObjectContext()).value_or(std::vector<VLNPagePtr>{}))
+        if (!each->pIsEmptyPage()) ++pages;
+    return pages;
+}
+
+}  // namespace
+
 PageReport describeCurrentPage(AppSession& app) {
     PageReport report;
     auto page = app.root->currentPage();
-    auto context = app.delegate->managedObjectContext();
-    for (const auto& each : VLNPage::fetchAllFromManagedObjectContext(context).value_or(std::vector<VLNPagePtr>{}))
-        if (!each->pIsEmptyPage()) ++report.pages;
+    report.pages = countPages(app);
     report.index = page ? page->pIndex().value_or(0) : 0;
     auto shown = app.root->pCurrentDocumentViewController();
     report.kind = shown ? VLNPageControllerFactory::kindOf(*shown) : "empty";
@@ -161,7 +171,8 @@ PageReport describeCurrentPage(AppSession& app) {
         }
     }
     if (auto text = std::dynamic_pointer_cast<VLNTextDocumentViewController>(shown); text && text->pTextView) {
-        report.text = text->pTextView->getPlainText().UTF8String();
+        // Read in place: a long text is not copied as UTF-16 only to be made UTF-8.
+        report.text = text->pTextView->attributedText().string().UTF8String();
         report.styled = text->pTextView->isStyledText();
         report.hasText = !report.text.empty();
     }
@@ -254,18 +265,19 @@ std::optional<std::string> openInApp(AppSession& app, const std::string& path, n
         app.root->showCouldNotOpenFileAlert();
         return "open: the file cannot be read: " + path;
     }
-    const auto pagesBefore = describeCurrentPage(app).pages;
+    // Counted without the page's text: the wait below asks again and again.
+    const auto pagesBefore = countPages(app);
     const auto alertsBefore = ui::Application::sharedApplication().shownAlerts().size();
     app.root->handleOpenFile(file, bytes, mode, 0);
     // The import runs on a worker (a DOCX takes a while): the page comes when
     // it ends, or the "file not readable" alert does.
     auto landed = [&] {
-        return describeCurrentPage(app).pages != pagesBefore || app.root->pageShowingFile(file) ||
+        return countPages(app) != pagesBefore || app.root->pageShowingFile(file) ||
                ui::Application::sharedApplication().shownAlerts().size() > alertsBefore;
     };
     loop.runUntil(landed, cConversionWait);
     app.settle();
-    if (describeCurrentPage(app).pages == pagesBefore && !app.root->pageShowingFile(file)) return "open: the file could not be opened: " + path;
+    if (countPages(app) == pagesBefore && !app.root->pageShowingFile(file)) return "open: the file could not be opened: " + path;
     return std::nullopt;
 }
 

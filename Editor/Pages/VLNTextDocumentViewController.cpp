@@ -10,6 +10,7 @@
 #include "Platform/Foundation/Services/Bundle.hpp"
 #include "Platform/Foundation/Services/KeyedArchiver.hpp"
 #include "Platform/Foundation/Services/UserDefaults.hpp"
+#include "Platform/Foundation/Text/UTF8.hpp"
 #include "Platform/Foundation/Values/Log.hpp"
 #include "Platform/Text/TextStorage.hpp"
 #include "Platform/UI/Application.hpp"
@@ -196,7 +197,7 @@ void VLNTextDocumentViewController::assignDocumentContentsToTextViewText() {
         (baseFont && NSAttributedString_NYXAdditions::isStyledText(*styled, *baseFont)))
         pTextView->setAttributedText_withBaseFont(*styled, baseFont ? baseFont : pTextView->getBaseFont());
     else
-        pTextView->setTextWithPlain(styled->string());
+        pTextView->setPlainText(styled->string());
     VLNPageServicesRegistry::shared().addTextToCorpus(styled->string());
 }
 
@@ -273,12 +274,19 @@ ns::StringEncoding VLNTextDocumentViewController::getEncodingForRemoteSaving() c
 }
 
 std::optional<ns::Data> VLNTextDocumentViewController::getDataForRemoteSaving(std::optional<ns::UInteger> encoding) {
-    ns::String text = pTextView->isStyledText() ? pTextView->getZVMarkdown() : pTextView->getPlainText();
+    // A plain text is read where the view keeps it: a long one is not copied
+    // (twice, with the byte-order mark) on its way to the bytes.
+    std::optional<ns::String> markup;
+    if (pTextView->isStyledText()) markup = pTextView->getZVMarkdown();
+    const ns::String& text = markup ? *markup : pTextView->attributedText().string();
     if (text.length() == 0) return std::nullopt;
     ns::StringEncoding chosen = encoding ? static_cast<ns::StringEncoding>(*encoding)
                                          : VLNSavingEncoding::encodingForText_chosen_document(text, getEncodingForRemoteSaving(), pDocument);
-    if (chosen == ns::UTF8StringEncoding) text = ns::String(u"\uFEFF").stringByAppendingString(text);
-    return text.dataUsingEncoding_allowLossyConversion(chosen, true);
+    if (chosen != ns::UTF8StringEncoding) return text.dataUsingEncoding_allowLossyConversion(chosen, true);
+    // UTF-8 starts with the byte-order mark; a lone surrogate becomes "?", as a lossy conversion writes it.
+    std::vector<std::uint8_t> bytes{0xEF, 0xBB, 0xBF};
+    if (!ns::utf8::encodeAfter(text.view(), bytes, U'?')) return std::nullopt;
+    return ns::Data(std::move(bytes));
 }
 
 void VLNTextDocumentViewController::makeDocumentDirty() {
@@ -307,7 +315,7 @@ void VLNTextDocumentViewController::quickSave(const ns::Id&) {
 // ---- selection
 
 bool VLNTextDocumentViewController::textSelectedRangeIsValid(ns::Range range) const {
-    const ns::Integer length = pTextView->text().length();
+    const ns::Integer length = pTextView->attributedText().length();
     if (range.isNotFound() || range.location < 0 || range.length < 0) return false;
     // Compared without adding, so a huge stored length cannot wrap around.
     return range.location <= length && range.length <= length - range.location;
@@ -318,7 +326,7 @@ void VLNTextDocumentViewController::setupTextSelectedRange() {
     if (pDocument && pDocument->pTextSelectedRange()) {
         // A stored range that does not parse, overflows or lies outside the text puts the caret at the end.
         auto stored = pDocument->textSelectedRange();
-        range = stored && textSelectedRangeIsValid(*stored) ? *stored : ns::MakeRange(pTextView->text().length(), 0);
+        range = stored && textSelectedRangeIsValid(*stored) ? *stored : ns::MakeRange(pTextView->attributedText().length(), 0);
     }
     pTextView->setSelectedRange(range);
     pTextView->scrollRangeToVisible_withCompletion(range, [] {});

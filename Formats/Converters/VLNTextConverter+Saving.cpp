@@ -32,13 +32,9 @@ LineEnds lineEndsForEncoding(ns::StringEncoding encoding) {
 // as "?" (the lossy conversion's), encoded straight from the document's
 // string: a copy of a long text costs a page fault every 4 KiB of it.
 std::optional<ns::Data> markedUTF8(const ns::String& text) {
-    static constexpr std::uint8_t cMark[] = {0xEF, 0xBB, 0xBF};
-    std::vector<std::uint8_t> bytes;
-    // Room for the mark beside the most bytes the units can take, so that
-    // putting it in front moves the bytes inside the buffer.
-    bytes.reserve(text.utf16().size() * 3 + sizeof cMark);
-    if (!ns::utf8::encode(text.view(), bytes, U'?')) return std::nullopt;
-    bytes.insert(bytes.begin(), std::begin(cMark), std::end(cMark));
+    // The text's bytes go after the mark, in room sized for both at once.
+    std::vector<std::uint8_t> bytes{0xEF, 0xBB, 0xBF};
+    if (!ns::utf8::encodeAfter(text.view(), bytes, U'?')) return std::nullopt;
     return ns::Data(std::move(bytes));
 }
 
@@ -55,10 +51,15 @@ ns::String VLNTextConverter::lineEndForSavingEncoding(ns::StringEncoding encodin
 
 std::optional<ns::String> VLNTextConverter::textForSaving() const {
     if (!pAttributed_) return std::nullopt;
+    if (auto markup = markupForSaving()) return markup;
+    return pAttributed_->string();
+}
+
+std::optional<ns::String> VLNTextConverter::markupForSaving() const {
     const auto baseFont = VLNEditorStyles::getUserSettingsBaseFont();
     if (NSAttributedString_NYXAdditions::isStyledText(*pAttributed_, *baseFont))
         return NSAttributedString_NYXAdditions::styledTextToZVMarkdown(*pAttributed_, *baseFont);
-    return pAttributed_->string();
+    return std::nullopt;
 }
 
 ns::StringEncoding VLNTextConverter::encodingForSaving(std::optional<ns::UInteger> remembered, bool keepEncoding,
@@ -85,9 +86,10 @@ ns::StringEncoding VLNTextConverter::getEncodingForRemoteSaving(const std::share
 }
 
 std::optional<ns::Data> VLNTextConverter::getDataForRemoteSaving_withEncoding(ns::StringEncoding encoding) {
-    auto text = textForSaving();
-    if (!text) return std::nullopt;
-    return savingBytesForText_encoding(*text, encoding);
+    if (!pAttributed_) return std::nullopt;
+    // A plain text is read where the converter keeps it, not copied first.
+    const auto markup = markupForSaving();
+    return savingBytesForText_encoding(markup ? *markup : pAttributed_->string(), encoding);
 }
 
 std::optional<ns::Data> VLNTextConverter::savingBytesForText_encoding(const ns::String& text, ns::StringEncoding encoding) {
@@ -109,9 +111,10 @@ std::optional<ns::Data> VLNTextConverter::savingBytesForText_encoding(const ns::
 // document's own encoding lacks make the file UTF-8 (then remembered as its
 // encoding) rather than vanish.
 std::optional<ns::Data> VLNTextConverter::getDataForRemoteSaving(const std::shared_ptr<VLNDocument>& document) {
-    auto text = textForSaving();
-    if (!text) return std::nullopt;
-    return savingBytesForText_encoding(*text, VLNSavingEncoding::encodingForText_chosen_document(*text, getEncodingForRemoteSaving(document), document));
+    if (!pAttributed_) return std::nullopt;
+    const auto markup = markupForSaving();
+    const ns::String& text = markup ? *markup : pAttributed_->string();
+    return savingBytesForText_encoding(text, VLNSavingEncoding::encodingForText_chosen_document(text, getEncodingForRemoteSaving(document), document));
 }
 
 std::optional<ns::Data> VLNTextConverter::getTXTContentFor(const std::shared_ptr<VLNDocument>& document) {

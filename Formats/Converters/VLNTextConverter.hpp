@@ -199,6 +199,9 @@ public:
     // The text a save writes before encoding: the markup when styled beyond
     // the settings font, else the plain characters; nil without styled text.
     std::optional<ns::String> textForSaving() const;
+    // The markup a save writes for a styled text; nil for a plain one, whose
+    // characters are saved as the converter holds them (there must be a text).
+    std::optional<ns::String> markupForSaving() const;
     // The first run of characters of the text (as getPlainString counts them)
     // that the encoding cannot represent; not found when it represents them
     // all, or there is no text. The saving flows ask this before writing.

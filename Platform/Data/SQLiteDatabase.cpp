@@ -4,9 +4,40 @@
 #include "Platform/Data/CoreDataErrors.hpp"
 #include "Platform/Data/SQLiteLibrary.hpp"
 #include "Platform/Data/SQLiteStatementPool.hpp"
+#include "Platform/Foundation/Text/StringEncoding.hpp"
+#include "Platform/Foundation/Text/UTF8.hpp"
 #include "Platform/Foundation/Values/Format.hpp"
 
+#include <cstdlib>
+#include <cstring>
+
 namespace cd {
+
+namespace {
+
+// Texts from this length on (a document's whole text) go to SQLite as UTF-8.
+constexpr std::size_t cLongTextUnits = 64 * 1024;
+
+// Binds a long text as UTF-8, the stores' encoding, in a buffer SQLite takes
+// over: bound as UTF-16 it was copied, then converted to UTF-8 again by each
+// statement that read it, several times the text at once. Only a text whose
+// surrogates are all paired, which both ways write alike; false for others.
+bool bindLongText(sqlite3_stmt* statement, int position, const ns::String& text) {
+    if (!text.canBeConvertedToEncoding(ns::UTF8StringEncoding)) return false;
+    const std::size_t length = ns::utf8::encodedLength(text.view());
+    auto* bytes = static_cast<char*>(std::malloc(length + 1));
+    if (!bytes) return false;
+    std::size_t used = 0;
+    ns::utf8::writePieces(text.view(), [&](const char* piece, std::size_t size) {
+        std::memcpy(bytes + used, piece, size);
+        used += size;
+        return true;
+    });
+    bytes[used] = '\0';
+    return sqlite().sqlite3_bind_text64(statement, position, bytes, static_cast<sqlite3_uint64>(used), std::free, SQLITE_UTF8) == SQLITE_OK;
+}
+
+}  // namespace
 
 std::string quoteIdentifier(const ns::String& name) {
     std::string out = "\"";
@@ -35,6 +66,7 @@ void SQLiteStatement::bind(int position, const ns::Id& value, ValueStorage stora
     case ns::Id::Kind::Date: sqlite().sqlite3_bind_double(statement_, position, value.date()->timeIntervalSinceReferenceDate()); break;
     case ns::Id::Kind::String: {
         const auto& units = value.string()->utf16();
+        if (units.size() >= cLongTextUnits && bindLongText(statement_, position, *value.string())) break;
         sqlite().sqlite3_bind_text16(statement_, position, units.data(), static_cast<int>(units.size() * sizeof(char16_t)), keep);
         break;
     }

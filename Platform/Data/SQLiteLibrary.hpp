@@ -21,7 +21,7 @@ namespace cd {
 // Every SQLite function the object store calls.
 #define VELMORA_SQLITE_FUNCTIONS(F)                                                                                  \
     F(sqlite3_backup_finish) F(sqlite3_backup_init) F(sqlite3_backup_step) F(sqlite3_bind_blob64)                    \
-    F(sqlite3_bind_double) F(sqlite3_bind_int64) F(sqlite3_bind_null) F(sqlite3_bind_text16) F(sqlite3_busy_timeout) \
+    F(sqlite3_bind_double) F(sqlite3_bind_int64) F(sqlite3_bind_null) F(sqlite3_bind_text16) F(sqlite3_bind_text64) F(sqlite3_busy_timeout) \
     F(sqlite3_clear_bindings) F(sqlite3_close) F(sqlite3_close_v2) F(sqlite3_column_blob) F(sqlite3_column_bytes)    \
     F(sqlite3_column_bytes16) F(sqlite3_column_count) F(sqlite3_column_double) F(sqlite3_column_int64)               \
     F(sqlite3_column_text) F(sqlite3_column_text16) F(sqlite3_column_type) F(sqlite3_db_cacheflush)                  \

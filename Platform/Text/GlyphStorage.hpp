@@ -24,15 +24,27 @@ class Font;
 // The values are kept with a gap at the last splice, so that typing in one
 // place moves no values at all, and moving the caret moves those between
 // the two places only: a splice costs the edit, not the column.
+//
+// A column of zeros only (the font of a text in one font) keeps no values
+// at all until a value other than zero is set: a long plain text's slots
+// then cost no byte for their font.
 template <class Narrow, class Wide> class CompactColumn {
 public:
-    size_t size() const { return (wide_ ? wideValues_.size() : narrowValues_.size()) - gapLength_; }
+    size_t size() const {
+        if (zeros_) return zeroCount_;
+        return (wide_ ? wideValues_.size() : narrowValues_.size()) - gapLength_;
+    }
     Wide operator[](size_t index) const {
+        if (zeros_) return Wide{};
         const size_t slot = index < gapStart_ ? index : index + gapLength_;
         return wide_ ? wideValues_[slot] : static_cast<Wide>(narrowValues_[slot]);
     }
 
     void set(size_t index, Wide value) {
+        if (zeros_) {
+            if (value == Wide{}) return;
+            keepValues();
+        }
         if (!wide_ && !fits(value)) widen();
         const size_t slot = index < gapStart_ ? index : index + gapLength_;
         if (wide_) {
@@ -42,21 +54,23 @@ public:
         }
     }
 
-    // Back to `count` zeros, narrow again, with room kept after them: the
-    // first edits of a long text then fill that room instead of moving the
-    // whole column into fresh memory while the old one is still held.
+    // Back to `count` zeros, narrow again, kept as no values at all until
+    // a value other than zero is set.
     void reset(size_t count) {
         wide_ = false;
         wideValues_ = {};
-        const size_t room = roomToGrow(count);
-        narrowValues_ = std::vector<Narrow>(count + room);
-        gapStart_ = count;
-        gapLength_ = room;
+        narrowValues_ = {};
+        gapStart_ = 0;
+        gapLength_ = 0;
+        zeros_ = true;
+        zeroCount_ = count;
     }
 
     // The `oldLength` values at `location` become `newLength` zeros.
     void splice(size_t location, size_t oldLength, size_t newLength) {
-        if (wide_) {
+        if (zeros_) {
+            zeroCount_ = zeroCount_ - oldLength + newLength;
+        } else if (wide_) {
             spliceValues(wideValues_, location, oldLength, newLength);
         } else {
             spliceValues(narrowValues_, location, oldLength, newLength);
@@ -65,6 +79,19 @@ public:
 
 private:
     static bool fits(Wide value) { return static_cast<Wide>(static_cast<Narrow>(value)) == value; }
+
+    // The zeros become stored values, narrow, with room kept after them: the
+    // first edits of a long text then fill that room instead of moving the
+    // whole column into fresh memory while the old one is still held.
+    void keepValues() {
+        const size_t count = zeroCount_;
+        const size_t room = roomToGrow(count);
+        narrowValues_ = std::vector<Narrow>(count + room);
+        gapStart_ = count;
+        gapLength_ = room;
+        zeros_ = false;
+        zeroCount_ = 0;
+    }
     // Room for many splices: a share of the column keeps the moves of
     // growing in proportion to the typing.
     static size_t roomToGrow(size_t count) { return 1024 + count / 32; }
@@ -105,6 +132,9 @@ private:
     }
 
     bool wide_ = false;
+    // No values kept: the column holds zeroCount_ zeros.
+    bool zeros_ = true;
+    size_t zeroCount_ = 0;
     std::vector<Narrow> narrowValues_;
     std::vector<Wide> wideValues_;
     // Slots [gapStart_, gapStart_ + gapLength_) of the vector hold no value.

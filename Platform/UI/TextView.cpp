@@ -116,9 +116,25 @@ void TextView::loadText(const ns::AttributedString& text) {
     setNeedsDisplay();
 }
 
-void TextView::setText(const std::optional<ns::String>& text) {
-    loadText(ns::AttributedString(text.value_or(ns::String()), defaultAttributes()));
+// As loading the attributed text of `text` in `attributes`, without making it first.
+void TextView::loadText(const ns::String& text, const ns::Dictionary& attributes) {
+    NS_ASSERT_MAIN_THREAD();
+    endTypingRun();
+    if (auto self = weak_from_this().lock()) undoManager_->removeAllActionsWithTarget(self);
+    storage_->beginEditing();
+    storage_->setString_attributes(text, attributes);
+    storage_->endEditing();
+    updateContentSize();
+    changeSelection({storage_->length(), 0}, false);
+    setNeedsDisplay();
 }
+
+void TextView::setText(const std::optional<ns::String>& text) {
+    if (text) loadText(*text, defaultAttributes());
+    else loadText(ns::String(), defaultAttributes());
+}
+
+void TextView::setPlainText(const ns::String& text) { loadText(text, defaultAttributes()); }
 
 void TextView::setAttributedText(const ns::AttributedString& text) { loadText(text); }
 

@@ -102,6 +102,9 @@ public:
     // colour. The caret goes to the end and the view's undo steps are
     // forgotten (they describe a text that is gone).
     void setText(const std::optional<ns::String>& text);
+    // As setText, reading `text` in place (a document's whole text is not
+    // copied on its way into the view).
+    void setPlainText(const ns::String& text);
     const ns::AttributedString& attributedText() const;
     // Replaces the whole styled text, keeping its attributes as they are. The
     // caret goes to the end and the undo steps are forgotten.
@@ -218,6 +221,7 @@ private:
 
     void setUpActions();
     void loadText(const ns::AttributedString& text);
+    void loadText(const ns::String& text, const ns::Dictionary& attributes);
     void updateContainerWidth();
     void updateContentSize();
     ns::Dictionary defaultAttributes() const;

@@ -148,9 +148,10 @@ ns::String fileNameForNow() {
     return ns::String(name);
 }
 
-void prepare(const ns::Data& bytes) {
+void prepare(ns::Data bytes) {
     auto next = std::make_unique<Prepared>();
-    next->bytes.assign(bytes.bytes(), bytes.bytes() + bytes.length());
+    // Bytes made for the backup alone are taken over, not copied.
+    next->bytes = std::move(bytes.mutableVector());
     next->documentsFolder = ns::Sandbox::documentsPath().UTF8String();
     next->recordFile = ns::Sandbox::libraryPath().stringByAppendingPathComponent(ns::String(cRecordFileName)).UTF8String();
     next->utcOffset = utcOffsetNow(std::time(nullptr));

@@ -35,7 +35,7 @@ ns::String fileNameForNow();
 
 // Renews the prepared copy with the current home's folders and time zone
 // (main thread). clear() leaves nothing to write.
-void prepare(const ns::Data& bytes);
+void prepare(ns::Data bytes);
 void clear();
 bool isPrepared();
 

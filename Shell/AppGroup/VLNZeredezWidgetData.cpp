@@ -60,9 +60,13 @@ std::vector<VLNWidgetDocument> VLNZeredezWidgetData::getDocuments() const {
 
 void VLNZeredezWidgetData::setDocList(const ns::Array& docList) { pUserDefaults()->setObject_forKey(ns::Id(docList), VLNWidgetDocListKey); }
 
-void VLNZeredezWidgetData::setTextList(const ns::Dictionary& textList) {
-    ns::Dictionary texts = textList;
-    const ns::Dictionary stored = getTextList();
+void VLNZeredezWidgetData::setTextList(ns::Dictionary textList) {
+    ns::Dictionary texts = std::move(textList);
+    // The stored texts are read where the suite keeps them, not copied.
+    const ns::Id storedList = pUserDefaults()->objectForKey(VLNWidgetTextListKey);
+    const ns::Dictionary none;
+    const ns::Dictionary& stored = storedList.dictionary() ? *storedList.dictionary() : none;
+    ns::Log("VLNW.getTextList(): Entries = %@", ns::Id(stored.count()));
     for (const auto& identifier : pUsedDocs()) {
         if (texts.contains(identifier)) continue;
         const ns::Id old = stored.objectForKey(identifier);
@@ -73,8 +77,8 @@ void VLNZeredezWidgetData::setTextList(const ns::Dictionary& textList) {
     pUserDefaults()->setObject_forKey(ns::Id(std::move(texts)), VLNWidgetTextListKey);
 }
 
-void VLNZeredezWidgetData::setDocList_AndTextList(const ns::Array& docList, const ns::Dictionary& textList) {
+void VLNZeredezWidgetData::setDocList_AndTextList(const ns::Array& docList, ns::Dictionary textList) {
     setDocList(docList);
-    setTextList(textList);
+    setTextList(std::move(textList));
     pUserDefaults()->synchronize();
 }

@@ -46,9 +46,10 @@ public:
     void setDocList(const ns::Array& docList);
     // Stores the texts, keeping the stored text of every used document the
     // new dictionary lacks (logged "VLNW.setTextList(): Saved old text for path %@").
-    void setTextList(const ns::Dictionary& textList);
+    // The texts move into the suite: a long document's text is not copied on its way.
+    void setTextList(ns::Dictionary textList);
     // Both setters in this order, then the suite is synchronised.
-    void setDocList_AndTextList(const ns::Array& docList, const ns::Dictionary& textList);
+    void setDocList_AndTextList(const ns::Array& docList, ns::Dictionary textList);
 
     ns::String className() const override { return u"VLNZeredezWidgetData"; }
 

@@ -48,7 +48,7 @@ void VLNRootViewController::scheduleCrashSnapshotRefresh() {
 void VLNRootViewController::refreshCrashSnapshot() {
     auto page = pCurrentTextDocumentViewController();
     // A page without text has nothing to rescue: no backup, no announcement.
-    if (!page || !page->pDocument || !page->pTextView || page->pTextView->text().length() == 0) return VLNCrashBackup::clear();
+    if (!page || !page->pDocument || !page->pTextView || page->pTextView->attributedText().length() == 0) return VLNCrashBackup::clear();
     VLNCrashBackup::prepare(currentTextBytes(*page));
 }
 
@@ -58,7 +58,7 @@ void VLNRootViewController::dumpCurrentDocumentContentsAfterCrash() {
         ns::Log("Current document is not editable - no need for dumping crash backup");
         return;
     }
-    if (page->pTextView->text().length() == 0) {
+    if (page->pTextView->attributedText().length() == 0) {
         ns::Log("Current document has no text - no need for dumping crash backup");
         return;
     }

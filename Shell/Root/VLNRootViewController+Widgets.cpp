@@ -31,15 +31,16 @@ void VLNRootViewController::updateZeredezWidgetData() {
             ns::Log("VLNW.updateZeredezWidgetData(): Doc wit NIL value! %@ / %@", ns::Id(identifier), ns::Id(name));
             continue;
         }
-        const auto text = converter->getPlainString();
+        auto text = converter->getPlainString();
         if (!text) continue;
         const auto stored = document->pTextSelectedRange();
         const ns::String selection = stored && !stored->isEmpty() ? *stored : cVLNWidgetNoSelection;
         ns::Log("VLNW.updateZeredezWidgetData(): %@ = %@", *name, selection);
         docList.push_back(ns::Id(ns::Array{ns::Id(*identifier), ns::Id(*name), ns::Id(selection)}));
-        textList.setObject_forKey(ns::Id(*text), *identifier);
+        // The copy made for the list moves in: a long text is held once here.
+        textList.insert_or_assign(*identifier, ns::Id(std::move(*text)));
     }
-    VLNZeredezWidgetData::sharedInstance()->setDocList_AndTextList(docList, textList);
+    VLNZeredezWidgetData::sharedInstance()->setDocList_AndTextList(docList, std::move(textList));
     WidgetKitHelper::reloadAllWidgets();
     ns::Log("VLNW.updateZeredezWidgetData(): Raw count = %@; Entries = %@", ns::Id(static_cast<ns::Integer>(pages.size())),
             ns::Id(docList.count()));

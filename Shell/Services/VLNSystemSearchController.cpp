@@ -175,7 +175,7 @@ void VLNSystemSearchController::finishRefreshPass() {
                 if (!silent) ns::Log("VLNSystemSearchController removing index: %@ (%@)", identifier, error->localizedDescription());
         });
     }
-    if (!pass.items.empty()) index.indexSearchableItems(pass.items);
+    if (!pass.items.empty()) index.indexSearchableItems(std::move(pass.items));
 }
 
 bool VLNSystemSearchController::isLockActivated() const {
@@ -296,7 +296,7 @@ void VLNSystemSearchController::indexSearchableItemAttributeSet(svc::SearchableI
     // Not a braced list: it would copy the set, text and all.
     std::vector<svc::SearchableItem> items;
     items.push_back({identifier, domain, std::move(set)});
-    svc::SearchableIndex::defaultSearchableIndex().indexSearchableItems(items);
+    svc::SearchableIndex::defaultSearchableIndex().indexSearchableItems(std::move(items));
 }
 
 void VLNSystemSearchController::removeAllLocalIndices() {

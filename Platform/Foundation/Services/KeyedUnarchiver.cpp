@@ -183,7 +183,7 @@ Id KeyedUnarchiver::readValue(Reader& reader) {
     case Tag::String: {
         String string;
         reader.readString(string);
-        return Id(string);
+        return Id(std::move(string));
     }
     case Tag::Data: {
         const std::uint8_t* start = nullptr;
@@ -285,7 +285,7 @@ Id KeyedUnarchiver::decodeObjectOfClasses_forKey(const std::vector<String>& clas
     return value;
 }
 
-std::optional<String> KeyedUnarchiver::decodeStringForKey(const String& key) { return decodeObjectForKey(key).stringValue(); }
+std::optional<String> KeyedUnarchiver::decodeStringForKey(const String& key) { return decodeObjectForKey(key).takeString(); }
 
 std::optional<Data> KeyedUnarchiver::decodeDataForKey(const String& key) {
     Id value = decodeObjectForKey(key);

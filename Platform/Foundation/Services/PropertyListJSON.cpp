@@ -93,6 +93,54 @@ std::optional<json> toJSON(const Id& value) {
     return std::nullopt;
 }
 
+// The bytes a string takes in the dumped text, escapes included.
+std::size_t dumpedStringSize(const std::string& text) {
+    std::size_t size = 2;
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\' || c == '\b' || c == '\f' || c == '\n' || c == '\r' || c == '\t') size += 2;
+        else if (c < 0x20) size += 6;
+        else size += 1;
+    }
+    return size;
+}
+
+// About the length of the dumped text (a little more where layout adds
+// spaces): the text is written into room made once, not grown by doubling
+// while a long string (a document's text) is appended to it.
+std::size_t dumpedSize(const json& value, std::size_t depth) {
+    constexpr std::size_t cElement = 8;
+    switch (value.type()) {
+    case json::value_t::string: return dumpedStringSize(value.get_ref<const std::string&>());
+    case json::value_t::array: {
+        std::size_t size = cElement + 2 * depth;
+        for (const json& item : value) size += cElement + 2 * (depth + 1) + dumpedSize(item, depth + 1);
+        return size;
+    }
+    case json::value_t::object: {
+        std::size_t size = cElement + 2 * depth;
+        for (const auto& [key, item] : value.items())
+            size += cElement + 2 * (depth + 1) + dumpedStringSize(key) + dumpedSize(item, depth + 1);
+        return size;
+    }
+    default: return 32;
+    }
+}
+
+bool holdsOnlyPropertyListValues(const Id& value) {
+    switch (value.kind()) {
+    case Id::Kind::Object: return false;
+    case Id::Kind::Array:
+        for (const Id& item : *value.array())
+            if (!holdsOnlyPropertyListValues(item)) return false;
+        return true;
+    case Id::Kind::Dictionary:
+        for (const auto& [key, item] : *value.dictionary())
+            if (!holdsOnlyPropertyListValues(item)) return false;
+        return true;
+    default: return true;
+    }
+}
+
 std::optional<Id> fromJSON(const json& value, int depth);
 
 std::optional<Id> dictionaryFromJSON(const json& value, int depth) {
@@ -155,14 +203,19 @@ std::optional<Id> fromJSON(const json& value, int depth) {
 
 }  // namespace
 
-bool isPropertyList(const Id& value) {
-    return toJSON(value).has_value();
-}
+// What toJSON accepts, asked without converting: the check of a long text is not a copy of it.
+bool isPropertyList(const Id& value) { return holdsOnlyPropertyListValues(value); }
 
 std::optional<std::string> JSONTextFromPropertyList(const Id& value, bool pretty) {
     auto converted = toJSON(value);
     if (!converted) return std::nullopt;
-    return converted->dump(pretty ? 2 : -1, ' ', false, json::error_handler_t::replace);
+    // As json::dump writes it, into room reserved for the whole text.
+    std::string out;
+    out.reserve(dumpedSize(*converted, 0));
+    nlohmann::detail::serializer<json> writer(nlohmann::detail::output_adapter<char, std::string>(out), ' ',
+                                              json::error_handler_t::replace);
+    writer.dump(*converted, pretty, false, pretty ? 2u : 0u);
+    return out;
 }
 
 std::optional<Id> propertyListFromJSONText(std::string_view text) {

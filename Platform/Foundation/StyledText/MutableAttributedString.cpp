@@ -102,6 +102,11 @@ void MutableAttributedString::setAttributedString(const AttributedString& text) 
     replaceCharactersInRange_withAttributedString(MakeRange(0, length()), text);
 }
 
+void MutableAttributedString::setString_attributes(const String& string, const Dictionary& attributes) {
+    replaceRuns(MakeRange(0, length()), string, AttributeRuns(string.length(), std::make_shared<const Dictionary>(attributes)),
+                TextStorageEditedCharacters | TextStorageEditedAttributes);
+}
+
 void MutableAttributedString::endEditing() {
     NS_ASSERT(editingLevel_ > 0, "endEditing without beginEditing");
     --editingLevel_;

@@ -43,6 +43,10 @@ public:
     void appendAttributedString(const AttributedString& text);
     void deleteCharactersInRange(Range range);
     void setAttributedString(const AttributedString& text);
+    // The whole text becomes `string` in one run of `attributes`, as
+    // setAttributedString of such a text does; `string` is read in place,
+    // so a long text is copied once, into this one.
+    void setString_attributes(const String& string, const Dictionary& attributes);
 
     // Batches nest; the outermost end closes the batch. A plain attributed
     // string only counts them; the text storage reacts to them.

@@ -312,3 +312,37 @@ TEST(AttributedStringArchive, RunsThatDoNotFitTheStringDecodeToNilWithError) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AttributedString, AStringSetInOneRunEditsAsItsAttributedStringDoes) {
+    const Dictionary underline{{ns::UnderlineStyleAttributeName, ns::Id(1)}};
+    struct Row {
+        const char* name;
+        const char* before;
+        const char16_t* after;
+        Dictionary attributes;
+    };
+    const Row rows[] = {
+        {"into an empty text", "", u"new words", underline},
+        {"over a styled text", "old words", u"new", underline},
+        {"the empty text over a text", "old", u"", underline},
+        {"without attributes", "old", u"a\u00e9\U0001F600", {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        RecordingText whole(ns::String(row.before), Dictionary{});
+        RecordingText inPlace(ns::String(row.before), Dictionary{});
+        if (whole.length() > 1) {
+            whole.addAttribute_value_range(ns::FontAttributeName, ns::Id(2), MakeRange(1, 1));
+            inPlace.addAttribute_value_range(ns::FontAttributeName, ns::Id(2), MakeRange(1, 1));
+        }
+        whole.setAttributedString(AttributedString(ns::String(row.after), row.attributes));
+        inPlace.setString_attributes(ns::String(row.after), row.attributes);
+        EXPECT_EQ(inPlace.string(), whole.string());
+        EXPECT_EQ(describedRuns(inPlace), describedRuns(whole));
+        EXPECT_EQ(inPlace.edits, whole.edits);
+    }
+}
+
+}  // namespace

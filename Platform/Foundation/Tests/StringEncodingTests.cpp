@@ -150,6 +150,10 @@ TEST(StringEncoding, UTF8WritingAndConvertibilityAgreeWithTheConverter) {
             EXPECT_EQ(*strict, Data::fromString(*row.strict));
         }
         EXPECT_EQ(text.dataUsingEncoding_allowLossyConversion(UTF8StringEncoding, true), Data::fromString(row.lossy));
+        // Written after a byte-order mark, as the text with the mark in front of it writes.
+        std::vector<std::uint8_t> marked{0xEF, 0xBB, 0xBF};
+        ASSERT_TRUE(utf8::encodeAfter(row.text, marked, U'?'));
+        EXPECT_EQ(Data(marked), String(u"\uFEFF" + row.text).dataUsingEncoding_allowLossyConversion(UTF8StringEncoding, true));
         for (StringEncoding encoding : {UTF8StringEncoding, UTF16StringEncoding, UTF16LittleEndianStringEncoding,
                                         UTF32BigEndianStringEncoding, ASCIIStringEncoding, ISOLatin1StringEncoding,
                                         WindowsCP1252StringEncoding}) {

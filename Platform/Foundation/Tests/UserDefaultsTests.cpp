@@ -238,3 +238,51 @@ TEST_F(UserDefaultsTest, SuiteNamesNeverLeaveThePreferencesFolder) {
 }
 
 }  // namespace
+
+#include "Platform/Foundation/Services/PropertyListJSON.hpp"
+#include "Platform/Foundation/StyledText/MutableAttributedString.hpp"
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+TEST(PropertyListJSON, WritesAsTheJSONLibraryDumpsAndTellsPropertyListsApart) {
+    // Strings that need escapes and one past the room a short text gets,
+    // nested, written compact and pretty, read back as they went.
+    std::string longText(100000, 'a');
+    longText += "\"\\\n\t\x01 caf\xC3\xA9 \xF0\x9F\x98\x80";
+    const ns::Dictionary inner{{u"list", Id(ns::Array{Id(1), Id(2.5), Id(true), Id(), Id(u"x\ny")})}, {u"\u00e9", Id(u"\u00fc")}};
+    const ns::Dictionary value{{u"text", Id(String(longText))}, {u"inner", Id(inner)}, {u"data", Id(ns::Data::fromString("ab"))}};
+    const nlohmann::json expected = {
+        {"text", longText},
+        {"inner", {{"list", {1, 2.5, true, nullptr, "x\ny"}}, {"\xC3\xA9", "\xC3\xBC"}}},
+        {"data", {{"$data", "YWI="}}},
+    };
+    for (bool pretty : {false, true}) {
+        SCOPED_TRACE(pretty);
+        const auto text = ns::JSONTextFromPropertyList(Id(value), pretty);
+        ASSERT_TRUE(text);
+        EXPECT_EQ(*text, expected.dump(pretty ? 2 : -1, ' ', false, nlohmann::json::error_handler_t::replace));
+        EXPECT_EQ(ns::propertyListFromJSONText(*text), std::optional<Id>(Id(value)));
+    }
+
+    const Id object(std::make_shared<ns::MutableAttributedString>());
+    struct Row {
+        const char* name;
+        Id value;
+        bool propertyList;
+    };
+    const Row rows[] = {
+        {"plain values", Id(value), true},
+        {"an object", object, false},
+        {"an object in an array", Id(ns::Array{Id(1), object}), false},
+        {"an object in a dictionary in an array", Id(ns::Array{Id(ns::Dictionary{{u"k", object}})}), false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ns::isPropertyList(row.value), row.propertyList);
+        EXPECT_EQ(ns::JSONTextFromPropertyList(row.value).has_value(), row.propertyList);
+    }
+}
+
+}  // namespace

@@ -69,17 +69,18 @@ std::size_t unitsOfValidUTF8(const std::uint8_t* bytes, std::size_t length, char
     return used;
 }
 
+// Writes after the `kept` bytes of `out`.
 template <class Bytes>
-bool encodeInto(std::u16string_view units, Bytes& out, std::optional<char32_t> substitute) {
+bool encodeInto(std::u16string_view units, Bytes& out, std::optional<char32_t> substitute, std::size_t kept = 0) {
     // A surrogate counts three bytes, at least its substitute's length.
     std::size_t size = 0;
     for (char16_t unit : units) size += unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
-    out.clear();
-    reserveLargeBuffer(out, size);
-    out.resize(size);
+    out.resize(kept);
+    reserveLargeBuffer(out, kept + size);
+    out.resize(kept + size);
     int32_t written = 0;
     UErrorCode status = U_ZERO_ERROR;
-    auto* target = reinterpret_cast<char*>(out.data());
+    auto* target = reinterpret_cast<char*>(out.data() + kept);
     const auto* source = reinterpret_cast<const UChar*>(units.data());
     const auto sourceLength = static_cast<int32_t>(units.size());
     if (substitute)
@@ -87,7 +88,7 @@ bool encodeInto(std::u16string_view units, Bytes& out, std::optional<char32_t> s
                            static_cast<UChar32>(*substitute), nullptr, &status);
     else
         u_strToUTF8(target, static_cast<int32_t>(size), &written, source, sourceLength, &status);
-    out.resize(U_SUCCESS(status) ? static_cast<std::size_t>(written) : 0);
+    out.resize(U_SUCCESS(status) ? kept + static_cast<std::size_t>(written) : 0);
     return U_SUCCESS(status);
 }
 
@@ -99,6 +100,10 @@ bool encode(std::u16string_view units, std::string& out, std::optional<char32_t>
 
 bool encode(std::u16string_view units, std::vector<std::uint8_t>& out, std::optional<char32_t> substitute) {
     return encodeInto(units, out, substitute);
+}
+
+bool encodeAfter(std::u16string_view units, std::vector<std::uint8_t>& out, std::optional<char32_t> substitute) {
+    return encodeInto(units, out, substitute, out.size());
 }
 
 void append(std::string& out, char32_t c) {

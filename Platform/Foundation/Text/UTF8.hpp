@@ -31,6 +31,9 @@ std::optional<std::u16string> decode(const std::uint8_t* bytes, std::size_t leng
 // surrogate becomes `substitute`; without one it fails: false, `out` empty.
 bool encode(std::u16string_view units, std::string& out, std::optional<char32_t> substitute);
 bool encode(std::u16string_view units, std::vector<std::uint8_t>& out, std::optional<char32_t> substitute);
+// The same after the bytes `out` holds already (a byte-order mark), in room
+// reserved once for both.
+bool encodeAfter(std::u16string_view units, std::vector<std::uint8_t>& out, std::optional<char32_t> substitute);
 
 // Writes UTF-16 units as UTF-8 a piece at a time, so that a long text never
 // exists twice in memory; a lone surrogate is written as U+FFFD.

@@ -75,6 +75,12 @@ public:
 
     // The string, or nil for anything that is not a string.
     std::optional<String> stringValue() const { if (auto s = string()) return *s; return std::nullopt; }
+    // The same, moved out of this value (which keeps an empty string): a
+    // long text read from an archive is not copied on its way out.
+    std::optional<String> takeString() {
+        if (auto s = std::get_if<String>(&value_)) return std::move(*s);
+        return std::nullopt;
+    }
 
     bool isEqual(const Id& other) const;
     friend bool operator==(const Id& a, const Id& b) { return a.isEqual(b); }

@@ -128,14 +128,14 @@ void SearchableIndex::finish(const Completion& completion, const ns::ErrorPtr& e
     if (completion) completion(error);
 }
 
-void SearchableIndex::indexSearchableItems(const std::vector<SearchableItem>& items, const Completion& completion) {
+void SearchableIndex::indexSearchableItems(std::vector<SearchableItem> items, const Completion& completion) {
     std::lock_guard lock(mutex_);
     ns::ErrorPtr error;
     if (!isIndexingAvailable()) return finish(completion, indexError(SearchableIndexErrorUnavailable, u"indexing is not available"));
     auto* db = database(&error);
     if (!db) return finish(completion, error);
     cd::SQLiteTransaction transaction(*db);
-    if (!transaction.begin(&error) || !SearchableItemWriter(*db).write(items, &error) || !transaction.commit(&error))
+    if (!transaction.begin(&error) || !SearchableItemWriter(*db).write(std::move(items), &error) || !transaction.commit(&error))
         return finish(completion, storeError(error));
     finish(completion, nullptr);
 }

@@ -56,8 +56,9 @@ public:
     SearchableIndex(const SearchableIndex&) = delete;
     SearchableIndex& operator=(const SearchableIndex&) = delete;
 
-    // Adds the items, replacing items of the same id.
-    void indexSearchableItems(const std::vector<SearchableItem>& items, const Completion& completion = nullptr);
+    // Adds the items, replacing items of the same id. Items handed over
+    // (moved in) give their texts to the index's rows instead of a copy.
+    void indexSearchableItems(std::vector<SearchableItem> items, const Completion& completion = nullptr);
     void deleteSearchableItemsWithIdentifiers(const std::vector<ns::String>& identifiers, const Completion& completion = nullptr);
     void deleteSearchableItemsWithDomainIdentifiers(const std::vector<ns::String>& domains,
                                                     const Completion& completion = nullptr);

@@ -13,12 +13,26 @@ namespace {
 ns::Id optionalDate(const std::optional<ns::Date>& date) { return date ? ns::Id(*date) : ns::Id(); }
 
 // The item's values in the order of cSearchableItemColumns; the searched ones are 3 to 6.
-std::vector<ns::Id> rowValues(const SearchableItem& item) {
-    const auto& set = item.attributeSet;
-    return {item.uniqueIdentifier, item.domainIdentifier, set.contentType, ns::Id(set.title), ns::Id(set.contentDescription),
-            ns::Id(set.textContent), ns::String::componentsJoinedByString(set.keywords, u"\n"), ns::Id(set.creator),
-            ns::Id(set.fileSize), ns::Id(set.relatedUniqueIdentifier), ns::Id(set.thumbnailData),
-            optionalDate(set.contentModificationDate), optionalDate(set.metadataModificationDate)};
+// The text moves into its row: a document's whole text is not held twice.
+std::vector<ns::Id> rowValues(SearchableItem& item) {
+    auto& set = item.attributeSet;
+    std::vector<ns::Id> row;
+    row.reserve(13);
+    row.emplace_back(item.uniqueIdentifier);
+    row.emplace_back(item.domainIdentifier);
+    row.emplace_back(set.contentType);
+    row.emplace_back(set.title);
+    row.emplace_back(set.contentDescription);
+    row.push_back(set.textContent ? ns::Id(std::move(*set.textContent)) : ns::Id());
+    set.textContent.reset();
+    row.emplace_back(ns::String::componentsJoinedByString(set.keywords, u"\n"));
+    row.emplace_back(set.creator);
+    row.emplace_back(set.fileSize);
+    row.emplace_back(set.relatedUniqueIdentifier);
+    row.emplace_back(set.thumbnailData);
+    row.push_back(optionalDate(set.contentModificationDate));
+    row.push_back(optionalDate(set.metadataModificationDate));
+    return row;
 }
 
 // Binds the values at `columns` of `values` to ?1, ?2 and on.
@@ -111,10 +125,10 @@ bool SearchableItemWriter::move(RowID from, RowID to, ns::ErrorPtr* error) {
                              {target}, error);
 }
 
-bool SearchableItemWriter::write(const std::vector<SearchableItem>& items, ns::ErrorPtr* error) {
+bool SearchableItemWriter::write(std::vector<SearchableItem> items, ns::ErrorPtr* error) {
     Rows values;
     values.reserve(items.size());
-    for (const SearchableItem& item : items) values.push_back(rowValues(item));
+    for (SearchableItem& item : items) values.push_back(rowValues(item));
     std::vector<RowID> moved;
     const std::vector<RowID> kept = keptRows(values, &moved, error);
     if (*error) return false;

@@ -32,8 +32,8 @@ public:
     explicit SearchableItemWriter(cd::SQLiteDatabase& database) : database_(database) {}
 
     // False with the store's error in `error` (never null); the caller's
-    // transaction then rolls back.
-    bool write(const std::vector<SearchableItem>& items, ns::ErrorPtr* error);
+    // transaction then rolls back. The items' values move into the rows.
+    bool write(std::vector<SearchableItem> items, ns::ErrorPtr* error);
 
 private:
     using RowID = long long;

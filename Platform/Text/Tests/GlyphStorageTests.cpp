@@ -74,6 +74,38 @@ TEST(GlyphStorage, SplicesAnywhereKeepTheSlotsOfAPlainList) {
     for (size_t i = 0; i < model.size(); ++i) ASSERT_EQ(storage.glyphAt(static_cast<ns::Integer>(i)), model[i]) << i;
 }
 
+TEST(GlyphStorage, SlotsOfOneFontKeepTheirIndexesThroughSplicesAndASecondFont) {
+    // A text in one font keeps its font indexes as zeros only; splices and
+    // the first slots of another font (then a splice before and after them)
+    // read as a plain list spliced alike. A fixed seed keeps the run repeatable.
+    ui::GlyphStorage storage;
+    storage.reset(40);
+    std::vector<std::uint32_t> model(40, 0);
+    std::mt19937 random(11);
+    for (int step = 0; step < 300; ++step) {
+        SCOPED_TRACE(step);
+        const auto count = static_cast<size_t>(storage.count());
+        const size_t at = random() % (count + 1);
+        const size_t removed = std::min<size_t>(count - at, random() % 4);
+        const size_t added = step % 60 == 0 ? 2000 : random() % 5;
+        storage.splice(static_cast<ns::Integer>(at), static_cast<ns::Integer>(removed), static_cast<ns::Integer>(added));
+        model.erase(model.begin() + static_cast<std::ptrdiff_t>(at), model.begin() + static_cast<std::ptrdiff_t>(at + removed));
+        model.insert(model.begin() + static_cast<std::ptrdiff_t>(at), added, 0);
+        // The first font until half-way, then now and then a second one.
+        const std::uint32_t index = step > 150 && step % 3 == 0 ? 1 : 0;
+        const auto range = ns::MakeRange(static_cast<ns::Integer>(at), static_cast<ns::Integer>(added));
+        const bool changes = std::any_of(model.begin() + static_cast<std::ptrdiff_t>(at),
+                                         model.begin() + static_cast<std::ptrdiff_t>(at + added), [&](std::uint32_t old) { return old != index; });
+        EXPECT_EQ(storage.setFontIndex(range, index).length > 0, changes);
+        std::fill(model.begin() + static_cast<std::ptrdiff_t>(at), model.begin() + static_cast<std::ptrdiff_t>(at + added), index);
+        ASSERT_EQ(static_cast<size_t>(storage.count()), model.size());
+        if (step % 50 == 0 || step == 151 || step == 153) {
+            for (size_t i = 0; i < model.size(); ++i) ASSERT_EQ(storage.fontIndexAt(static_cast<ns::Integer>(i)), model[i]) << i;
+        }
+    }
+    for (size_t i = 0; i < model.size(); ++i) ASSERT_EQ(storage.fontIndexAt(static_cast<ns::Integer>(i)), model[i]) << i;
+}
+
 TEST(GlyphStorage, EqualFontsShareOneIndexAndManyFontsWidenTheIndexes) {
     ui::GlyphStorage storage;
     storage.reset(3);

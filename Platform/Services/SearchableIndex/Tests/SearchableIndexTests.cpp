@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,47 @@ TEST_F(SearchableIndexTest, AnItemWrittenAgainHoldsItsNewValuesAndIsFoundByItsNe
     EXPECT_EQ(index().itemWithIdentifier(u"b", &error)->attributeSet.title, ns::String(u""));
     EXPECT_EQ(ids(u"Note"), std::vector<std::string>{"a"});
     EXPECT_EQ(ids(u"old"), std::vector<std::string>{"b"});
+}
+
+TEST_F(SearchableIndexTest, LongTextsReadBackUnchangedAndAreFoundByTheirWords) {
+    // Past 64 K units a text goes to the store by another way: letters of
+    // one to four bytes, and an unpaired surrogate, which keeps the old way.
+    struct Row {
+        const char* id;
+        std::u16string piece;
+        bool exact;
+    };
+    const Row rows[] = {
+        {"ascii", u"plain words ", true},
+        {"accents", u"caf\u00e9 na\u00efve ", true},
+        {"cjk", u"\u6f22\u5b57 \u304b\u306a ", true},
+        {"emoji", u"smile \U0001F600 ", true},
+        {"lone", u"lone \xD800 half ", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.id);
+        std::u16string units;
+        while (units.size() < 70000) units += row.piece;
+        units += u"zyzzyva";
+        const ns::String text(units);
+        for (int write = 0; write < 2; ++write) {
+            SearchableItem made;
+            made.uniqueIdentifier = ns::String(row.id);
+            made.domainIdentifier = u"d";
+            made.attributeSet.title = ns::String(u"Long");
+            made.attributeSet.textContent = text;
+            index().indexSearchableItems({made});
+            ns::ErrorPtr error;
+            auto read = index().itemWithIdentifier(ns::String(row.id), &error);
+            ASSERT_TRUE(read);
+            if (row.exact) {
+                EXPECT_TRUE(read->attributeSet.textContent == text);
+            }
+            const auto found = ids(u"zyzzyva");
+            EXPECT_NE(std::find(found.begin(), found.end(), row.id), found.end());
+        }
+    }
+    EXPECT_EQ(ids(u"zyzzyva").size(), 5u);
 }
 
 }  // namespace
