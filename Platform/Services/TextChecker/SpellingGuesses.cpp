@@ -265,6 +265,35 @@ void considerInflections(const SpellingWords& words, const std::vector<uint32_t>
     }
 }
 
+// Whether `longer` is `shorter` with one letter put in.
+bool oneLetterMore(std::u32string_view shorter, std::u32string_view longer) {
+    if (longer.size() != shorter.size() + 1) return false;
+    size_t i = 0;
+    while (i < shorter.size() && shorter[i] == longer[i]) ++i;
+    return shorter.substr(i) == longer.substr(i + 1);
+}
+
+// A letter left out of an inflection ending, or one put into it ("strippe":
+// stripped, "wrongd": wronged), is a slip like any other, but the forms it
+// makes are no stems of the index, and a stem near the typed word ("stripe")
+// keeps the search from putting a letter in everywhere: the language's
+// endings that the typed word's end misses by one letter are tried in
+// their place.
+void considerEndingSlips(const std::u32string& key, const std::string& language,
+                         const std::function<void(const std::u32string&)>& consider) {
+    const size_t n = key.size();
+    std::unordered_set<std::u32string> made;
+    for (const auto& ending : inflectionEndings(language)) {
+        for (size_t tail : {ending.size() - 1, ending.size() + 1}) {
+            if (tail + 2 > n) continue;
+            const std::u32string_view typedEnd = std::u32string_view(key).substr(n - tail);
+            if (!(tail < ending.size() ? oneLetterMore(typedEnd, ending) : oneLetterMore(ending, typedEnd))) continue;
+            std::u32string form = key.substr(0, n - tail) + ending;
+            if (made.insert(form).second) consider(form);
+        }
+    }
+}
+
 // What sounding like the typed word takes off a candidate's distance.
 class SoundEvidence {
 public:
@@ -380,6 +409,35 @@ bool LetterRuns::holds(char32_t before, char32_t letter, char32_t after) const {
     const size_t n = alphabet_.size() + 2, other = n - 1;
     const size_t a = code(before), b = code(letter), c = code(after);
     return a == other || b == other || c == other || held_[(a * n + b) * n + c];
+}
+
+const std::vector<std::u32string>& inflectionEndings(const std::string& language) {
+    auto longestFirst = [](std::vector<std::u32string> endings) {
+        std::stable_sort(endings.begin(), endings.end(),
+                         [](const std::u32string& a, const std::u32string& b) { return a.size() > b.size(); });
+        return endings;
+    };
+    // Those of hunspell's suffixes that make an inflected form (and the
+    // commonest made by derivation), as a writer ends them.
+    static const std::vector<std::u32string> english = longestFirst(
+        {U"ing", U"ings", U"ed", U"ied", U"es", U"ies", U"er", U"ers", U"ier", U"iers", U"est", U"iest", U"ly",
+         U"ily", U"ally", U"ness", U"nesses", U"iness", U"ment", U"ments", U"ion", U"ions", U"ation", U"ations"});
+    static const std::vector<std::u32string> german = longestFirst(
+        {U"en", U"er", U"es", U"em", U"ern", U"ens", U"est", U"st", U"te", U"ten", U"ter", U"tes", U"tem", U"ste",
+         U"sten", U"ung", U"ungen"});
+    static const std::vector<std::u32string> none;
+    if (language.rfind("en", 0) == 0) return english;
+    if (language.rfind("de", 0) == 0) return german;
+    return none;
+}
+
+bool completesAnEnding(const std::u32string& typed, const std::u32string& candidate, const std::string& language) {
+    if (candidate.size() != typed.size() + 1) return false;
+    const std::u32string a = lowercased(typed), b = lowercased(candidate);
+    if (b.compare(0, a.size(), a) != 0) return false;
+    for (const auto& ending : inflectionEndings(language))
+        if (b.size() > ending.size() + 1 && b.compare(b.size() - ending.size(), ending.size(), ending) == 0) return true;
+    return false;
 }
 
 bool areKeyboardNeighbours(char32_t a, char32_t b, const std::string& language) {
@@ -562,6 +620,9 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
                             if (fartherThanStem && at == stemAt.end()) return;
                             consider(form, formKey, false, Answer::Unasked, {}, fartherThanStem ? at->second : -1);
                         });
+    considerEndingSlips(key, language, [&](const std::u32string& form) {
+        consider(withCapitalisationOf(word, form), form, false, Answer::Unasked);
+    });
     // Single edits that hunspell accepts reach the affixed forms; an affixed
     // form one edit away beats a stem two edits away. The cheap slips (swaps,
     // doubled letters, neighbouring keys, accents) are always tried; a left-out

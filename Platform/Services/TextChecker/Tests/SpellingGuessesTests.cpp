@@ -89,6 +89,35 @@ TEST(SpellingGuessesTests, AnInflectedFormComesBeforeItsStem) {
     }
 }
 
+// A letter left out of an inflection ending, or put into it, makes a form
+// no stem of the index holds; it is guessed all the same where a stem near
+// the typed word keeps the search from putting letters in (or taking them
+// out) everywhere. Only the forms the checker accepts are guesses.
+TEST(SpellingGuessesTests, ASlipInAnInflectionEndingIsGuessedBesideANearStem) {
+    struct Case {
+        const char* typed;
+        std::vector<std::string> stems;
+        const char* form;
+    };
+    const Case cases[] = {
+        {"blippe", {"blip", "blipe"}, "blipped"},          // "ed" without its "d"; "blipe" a doubled letter off
+        {"snorgd", {"snorg", "snorgs"}, "snorged"},        // "ed" without its "e"; "snorgs" a key off
+        {"florbin", {"florb", "florbine"}, "florbing"},    // "ing" without its "g"
+        {"trompicall", {"trompical", "trompicals"}, "trompically"},  // "ally" without its "y"
+        {"plonkneses", {"plonk", "plonknesea"}, "plonkness"},        // an "e" put into "ness"
+    };
+    for (const auto& c : cases) {
+        const std::set<std::string> accepted{c.form};
+        auto guesses = guess({"en_US", c.stems, c.typed, ""}, accepted);
+        guesses.resize(std::min<size_t>(guesses.size(), 3));
+        EXPECT_NE(std::find(guesses.begin(), guesses.end(), c.form), guesses.end()) << c.typed;
+    }
+    // Without the checker's yes, no form is guessed; German has endings of its own.
+    EXPECT_EQ(guess({"en_US", {"blip", "blipe"}, "blippe", ""}), (std::vector<std::string>{"blipe", "blip"}));
+    auto german = guess({"de_DE", {"Wendel", "Wendelre"}, "Wendelte", ""}, {"Wendelten"});
+    EXPECT_NE(std::find(german.begin(), german.end(), "Wendelten"), german.end());
+}
+
 // A form with the typed word's ending ranks just before its stem even where
 // the stem lies nearer (the ending's letter one key off the stem's last), and
 // only there: a word nearer than the stem stays before both.
