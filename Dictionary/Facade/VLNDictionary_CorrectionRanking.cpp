@@ -4,7 +4,9 @@
 // follow. Only a plainly better candidate the checker did not guess, the
 // typed word with two neighbouring letters swapped or one key off, goes
 // before it. For a word typed in small letters, a name goes after every
-// small-letter word that lies as near or nearer.
+// small-letter word that lies as near or nearer. A guess that goes on from
+// the typed word by a letter that completes an inflection ending ("livin":
+// living) is a correction as much as a completion.
 #include "Dictionary/Facade/VLNDictionary.hpp"
 
 #include "Platform/Services/TextChecker/SpellingGuesses.hpp"
@@ -76,16 +78,23 @@ void putNamesAfterWordsAsNear(VLNDictionaryEntries& ranked, const std::function<
 
 }  // namespace
 
+bool VLNDictionary::isCorrectionAsMuchAsCompletion_forWord(const ns::String& candidate, const ns::String& word) {
+    return svc::completesAnEnding(svc::utf32FromUTF8(word.UTF8String()), svc::utf32FromUTF8(candidate.UTF8String()),
+                                  getCurrentLanguage().UTF8String());
+}
+
 void VLNDictionary::rankCorrections_withGuesses_forWord(VLNDictionaryEntries& corrections,
                                                         const VLNDictionaryEntries& guesses, const ns::String& word) {
     const ns::String lower = word.lowercaseString();
     const std::string language = getCurrentLanguage().UTF8String();
     VLNDictionaryEntries ranked;
     // A word that guesses go on from is most likely still being typed: its
-    // completions speak for it, and the first guess keeps no place of its own.
+    // completions speak for it, and the first guess keeps no place of its own
+    // (but for one that completes an inflection ending: as likely a slip).
     const bool typingOn = std::any_of(guesses.begin(), guesses.end(), [&](const VLNDictionaryEntryPtr& guess) {
         const ns::String text = wordOf(guess).lowercaseString();
-        return text.length() > lower.length() && text.hasPrefix(lower);
+        return text.length() > lower.length() && text.hasPrefix(lower) &&
+               !isCorrectionAsMuchAsCompletion_forWord(wordOf(guess), word);
     });
     for (const auto& guess : guesses) {
         const ns::String text = wordOf(guess);

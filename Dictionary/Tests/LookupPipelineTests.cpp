@@ -217,6 +217,37 @@ TEST_F(LookupPipelineTests, ALongerGuessMovesFromTheCorrectionsToTheCompletions)
     EXPECT_FALSE(op->pRawSuggestions());
 }
 
+// A guess one letter longer that completes an inflection ending is as
+// likely the typed word with its last letter left out: it stays among the
+// corrections, at its place, as well as among the completions. Other longer
+// guesses move to the completions; a lookup made for its corrections alone
+// keeps every one of them.
+TEST_F(LookupPipelineTests, AGuessThatCompletesAnInflectionEndingStaysACorrection) {
+    const struct {
+        const char* typed;
+        Words guesses;
+        VLNDictionaryLookupType type;
+        Words corrections;
+    } cases[] = {
+        {"glorbin", {u"glorbing", u"glorbin", u"glorbit"}, VLNDictionaryLookupType::Full, {u"glorbing", u"glorbit"}},
+        {"snarfe", {u"snarfed", u"snarf"}, VLNDictionaryLookupType::Prediction, {u"snarfed", u"snarf"}},
+        {"wumpil", {u"wumpily", u"wumpish"}, VLNDictionaryLookupType::Full, {u"wumpily", u"wumpish"}},
+        // two letters more, or no ending: a completion only
+        {"glorbi", {u"glorbing", u"glorpi"}, VLNDictionaryLookupType::Full, {u"glorpi"}},
+        {"trunel", {u"trunele", u"trumel"}, VLNDictionaryLookupType::Full, {u"trumel"}},
+        {"trunel", {u"trunele", u"trumel"}, VLNDictionaryLookupType::Corrections, {u"trunele", u"trumel"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        dictionary_->clearCache();
+        checker_->misspelled = {c.typed};
+        checker_->guesses = c.guesses;
+        const auto op = lookUp(ns::String(c.typed), c.type);
+        EXPECT_EQ(wordsOf(op->list(VLNDictionaryList::Suggestions)), c.corrections);
+        EXPECT_TRUE(find(op->list(VLNDictionaryList::Completions), c.guesses[0]));
+    }
+}
+
 // Sound-alike folding scores "house" far from "hosue"; the checker's first
 // guess leads all the same, and its later guesses still face the filter.
 TEST_F(LookupPipelineTests, TheCheckersFirstGuessSurvivesTheFuzzyFilter) {
