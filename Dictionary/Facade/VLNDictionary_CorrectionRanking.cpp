@@ -36,6 +36,9 @@ ns::String wordOf(const VLNDictionaryEntryPtr& entry) { return entry->pWord().va
 // Two costs closer than this are the same.
 constexpr double cSameCost = 1e-9;
 
+// The most one slip costs (a letter typed too many) by the guesses' distance.
+constexpr double cOneSlip = 1.1 + cSameCost;
+
 bool startsWithCapital(const ns::String& text) {
     return text.length() > 0 && text.substringToIndex(1) != text.substringToIndex(1).lowercaseString();
 }
@@ -96,6 +99,10 @@ void VLNDictionary::rankCorrections_withGuesses_forWord(VLNDictionaryEntries& co
         return text.length() > lower.length() && text.hasPrefix(lower) &&
                !isCorrectionAsMuchAsCompletion_forWord(wordOf(guess), word);
     });
+    auto cost = [&](const ns::String& candidate) {
+        return svc::guessCost(svc::utf32FromUTF8(word.UTF8String()), svc::utf32FromUTF8(candidate.UTF8String()),
+                              language);
+    };
     for (const auto& guess : guesses) {
         const ns::String text = wordOf(guess);
         if (text.lowercaseString() == lower || VLNDictionaryEntriesContain(ranked, *guess)) continue;
@@ -104,18 +111,15 @@ void VLNDictionary::rankCorrections_withGuesses_forWord(VLNDictionaryEntries& co
                                  [&](const VLNDictionaryEntryPtr& e) { return wordOf(e) == text; });
         if (kept != corrections.end()) {
             ranked.push_back(*kept);
-        } else if (ranked.empty() && !typingOn) {
-            // The checker's first guess is never lost to the fuzzy filter:
-            // sound-alike folding can score it low ("hosue" and "house").
+        } else if ((ranked.empty() && !typingOn) || cost(text) <= cOneSlip) {
+            // The checker's first guess is never lost to the fuzzy filter,
+            // nor any guess one slip from the word: sound-alike folding can
+            // score it low ("hosue" and "house", "waild" and "wailed").
             ranked.push_back(guess);
         }
     }
     for (const auto& entry : corrections)
         if (!VLNDictionaryEntriesContain(ranked, *entry)) ranked.push_back(entry);
-    auto cost = [&](const ns::String& candidate) {
-        return svc::guessCost(svc::utf32FromUTF8(word.UTF8String()), svc::utf32FromUTF8(candidate.UTF8String()),
-                              language);
-    };
     auto guessed = [&](const VLNDictionaryEntryPtr& e) {
         return std::any_of(guesses.begin(), guesses.end(),
                            [&](const VLNDictionaryEntryPtr& g) { return wordOf(g) == wordOf(e); });
