@@ -260,6 +260,26 @@ TEST_F(LookupPipelineTests, TheCheckersFirstGuessSurvivesTheFuzzyFilter) {
     EXPECT_EQ(std::count(corrections.begin(), corrections.end(), ns::String(u"xylophone")), 0);
 }
 
+// Nor is a later guess one slip from the typed word (a swap, a letter left
+// out), whatever its fuzzy score; a guess farther off still faces the filter.
+TEST_F(LookupPipelineTests, NoGuessOneSlipFromTheWordIsLostToTheFuzzyFilter) {
+    const struct {
+        const char* typed;
+        Words guesses;
+        Words corrections;
+    } cases[] = {
+        {"hosue", {u"hose", u"house", u"xylophone"}, {u"hose", u"house"}},   // "house": two letters swapped
+        {"vaild", {u"vails", u"vailed", u"vaulted"}, {u"vails", u"vailed"}},  // "vailed": an "e" left out
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        dictionary_->clearCache();
+        checker_->misspelled = {c.typed};
+        checker_->guesses = c.guesses;
+        EXPECT_EQ(wordsOf(lookUp(ns::String(c.typed))->list(VLNDictionaryList::Suggestions)), c.corrections);
+    }
+}
+
 // A correction one key off that the checker did not guess (a word of the
 // word database) goes before the checker's first guess when it lies nearer
 // the typed word, a name counting farther from a word typed in small
