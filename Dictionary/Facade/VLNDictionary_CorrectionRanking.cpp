@@ -1,12 +1,13 @@
 // The order of the corrections after their filter: the spell checker's guesses
 // that pass it lead, in the checker's own order, since its first guess is
 // right far more often than the fuzzy score's; the word database's candidates
-// follow. Only a plainly better candidate the checker did not guess, the
-// typed word with two neighbouring letters swapped or one key off, goes
-// before it. For a word typed in small letters, a name goes after every
-// small-letter word that lies as near or nearer. A guess that goes on from
-// the typed word by a letter that completes an inflection ending ("livin":
-// living) is a correction as much as a completion.
+// follow. Only a plainly better candidate the checker did not guess goes
+// before it: the typed word with two neighbouring letters swapped or one key
+// off, or a word half a slip nearer than the checker's first guess. For a
+// word typed in small letters, a name goes after every small-letter word
+// that lies as near or nearer. A guess that goes on from the typed word by a
+// letter that completes an inflection ending ("livin": living) is a
+// correction as much as a completion.
 #include "Dictionary/Facade/VLNDictionary.hpp"
 
 #include "Platform/Services/TextChecker/SpellingGuesses.hpp"
@@ -38,6 +39,10 @@ constexpr double cSameCost = 1e-9;
 
 // The most one slip costs (a letter typed too many) by the guesses' distance.
 constexpr double cOneSlip = 1.1 + cSameCost;
+// How much nearer than the checker's first guess a word it did not guess
+// must lie to go before it: half a slip (the checker weighs what the
+// distance alone does not, an everyday word before a rarer one).
+constexpr double cPlainlyNearer = 0.5;
 
 bool startsWithCapital(const ns::String& text) {
     return text.length() > 0 && text.substringToIndex(1) != text.substringToIndex(1).lowercaseString();
@@ -137,6 +142,22 @@ void VLNDictionary::rankCorrections_withGuesses_forWord(VLNDictionaryEntries& co
         auto slip = std::find_if(ranked.begin() + 1, ranked.end(), [&](const VLNDictionaryEntryPtr& e) {
             return isPlainSlip(wordOf(e), word, language) && !guessed(e) && cost(wordOf(e)) < first;
         });
+        // Nor does the checker's index of stems reach every word: a word
+        // made with a prefix or an affixed form far from its stem
+        // ("dissalow": disallow, "critized": criticized) comes from the word
+        // database alone. The nearest such word goes first where it lies
+        // plainly nearer than the checker's first guess.
+        if (slip == ranked.end() && guessed(ranked.front())) {
+            double nearest = first - cPlainlyNearer;
+            for (auto it = ranked.begin() + 1; it != ranked.end(); ++it) {
+                if (guessed(*it)) continue;
+                const double own = cost(wordOf(*it));
+                if (own < nearest) {
+                    nearest = own;
+                    slip = it;
+                }
+            }
+        }
         if (slip != ranked.end()) std::rotate(ranked.begin(), slip, slip + 1);
     }
     if (!startsWithCapital(word)) putNamesAfterWordsAsNear(ranked, cost, guessed);

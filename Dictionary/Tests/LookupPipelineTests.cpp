@@ -309,6 +309,31 @@ TEST_F(LookupPipelineTests, ASlipFromTheWordDatabaseGoesFirstWhereTheCheckerMiss
     }
 }
 
+// A word of the word database that the checker did not guess (a word made
+// with a prefix, an affixed form far from its stem) goes before the
+// checker's first guess where it lies half a slip nearer or more; one only a
+// little nearer leaves the checker's order standing.
+TEST_F(LookupPipelineTests, AWordTheCheckerMissedGoesFirstWhereItLiesPlainlyNearer) {
+    useDatabase("frisallow\nblanket\n");
+    const struct {
+        const char* typed;
+        Words guesses;
+        const char* first;
+    } cases[] = {
+        {"frissalow", {u"frissolve"}, "frisallow"},  // a letter typed twice, against three slips
+        {"blonket", {u"blonkest"}, "blonkest"},      // "blanket": a vowel (0.7) against a letter left out (0.9)
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        dictionary_->clearCache();
+        checker_->misspelled = {c.typed};
+        checker_->guesses = c.guesses;
+        const auto corrections = wordsOf(lookUp(ns::String(c.typed))->list(VLNDictionaryList::Suggestions));
+        ASSERT_FALSE(corrections.empty());
+        EXPECT_EQ(corrections.front(), ns::String(c.first));
+    }
+}
+
 // For a word typed in small letters, a name of the word database goes after
 // every small-letter correction that lies as near or nearer, whatever its
 // fuzzy score; of two the checker guessed, the checker's order stands, and a
