@@ -60,8 +60,11 @@ constexpr double cSameCost = 1e-9;
 // sound ("Marinea" is "Marines" a key off, though "Marine" sounds nearer);
 // enough to decide between words about as near ("wat": what, not wart).
 constexpr double cSoundsAlikeNear = 0.15;
-// An English vowel left out (by ear as often as by hand: "familar").
-constexpr double cMissingVowel = 0.85;
+// An English letter left out: by ear as often as by hand, a vowel
+// ("familar") as often as a neighbouring key, a consonant more often than
+// elsewhere (a letter not heard, "aquire", "meterology").
+constexpr double cMissingVowel = 0.8;
+constexpr double cMissingByEar = 0.85;
 // What splitting the typed word in two adds: a typed word is far more often
 // one word misspelt than two run together.
 constexpr double cSplitWords = 1.0;
@@ -191,7 +194,9 @@ double weightedDistance(std::u32string_view a, std::u32string_view b, const Spel
     // In English a vowel is left out by ear as often as by hand ("gilty").
     const bool byEar = words && words->hasSounds();
     auto extra = [&](size_t i) { return indel(a, i, cExtraLetter); };
-    auto missing = [&](size_t j) { return indel(b, j, byEar && isVowel(b[j]) ? cMissingVowel : cMissingLetter); };
+    auto missing = [&](size_t j) {
+        return indel(b, j, !byEar ? cMissingLetter : isVowel(b[j]) ? cMissingVowel : cMissingByEar);
+    };
     for (size_t i = 1; i <= n; ++i) d[i][0] = d[i - 1][0] + extra(i - 1);
     for (size_t j = 1; j <= m; ++j) d[0][j] = d[0][j - 1] + missing(j - 1);
     for (size_t i = 1; i <= n; ++i) {
@@ -225,6 +230,12 @@ std::u32string withCapitalisationOf(const std::u32string& word, std::u32string g
     return guess;
 }
 
+// Whether every letter of `letters` is one of `end`'s.
+bool holdsLetters(std::u32string_view end, std::u32string_view letters) {
+    return std::all_of(letters.begin(), letters.end(),
+                       [&](char32_t c) { return end.find(c) != std::u32string_view::npos; });
+}
+
 // The index holds stems, and a misspelt inflected word ("enteracts") lies
 // its ending farther from the stem ("interact") than from the form the user
 // meant ("interacts"). Each stem of the index no longer than the typed word
@@ -256,6 +267,11 @@ void considerInflections(const SpellingWords& words, const std::vector<uint32_t>
                     continue;
                 const double cost = weightedDistance(key, form, &words, language);
                 if (cost >= stemCost + cKeptEnding) continue;
+                // Where the stem's own end holds the typed ending's letters
+                // ("impeed": the "d" of "impede", swapped), the stem explains
+                // them: a form farther than it keeps nothing the stem lacks.
+                if (cost >= stemCost && holdsLetters(stem.substr(stem.size() - std::min(stem.size(), k + 1)), ending))
+                    continue;
                 std::u32string spelled = form;
                 const std::u32string dictionaryForm = utf32FromUTF8(words.word(i));
                 if (!dictionaryForm.empty() && dictionaryForm[0] != stem[0]) spelled[0] = dictionaryForm[0];

@@ -120,7 +120,8 @@ TEST(SpellingGuessesTests, ASlipInAnInflectionEndingIsGuessedBesideANearStem) {
 
 // A form with the typed word's ending ranks just before its stem even where
 // the stem lies nearer (the ending's letter one key off the stem's last), and
-// only there: a word nearer than the stem stays before both.
+// only there: a word nearer than the stem stays before both, and a stem that
+// holds the typed ending's letters, swapped, stays before the form.
 TEST(SpellingGuessesTests, AFormThatKeepsTheTypedEndingRanksJustBeforeItsStem) {
     struct Case {
         GuessCase c;
@@ -133,6 +134,8 @@ TEST(SpellingGuessesTests, AFormThatKeepsTheTypedEndingRanksJustBeforeItsStem) {
         {{"de_DE", {"Gewitter"}, "Gewittrn", ""}, {"Gewittern"}, {"Gewittern", "Gewitter"}},  // the stem's capital
         // a word nearer than the stem (a doubled letter typed once) stays first
         {{"en_US", {"compute", "computts"}, "computs", ""}, {"computes"}, {"computts", "computes", "compute"}},
+        // a stem that holds the typed ending's letter, swapped, explains it
+        {{"en_US", {"blorede"}, "bloreed", ""}, {"bloreded"}, {"blorede"}},
     };
     for (const auto& [c, accepted, firstGuesses] : cases) {
         auto guesses = guess(c, accepted);
@@ -300,15 +303,17 @@ TEST(SpellingGuessesTests, AWordSpeltByEarIsFoundByItsSound) {
 
 // Among the words within two slips, how the typed word sounds weighs a
 // little: it decides between words as near, and an English slip made by ear
-// (a vowel left out, a letter that says nearly the same) costs less than
-// another letter.
+// (a letter left out, a letter that says nearly the same) costs less than
+// another letter; a vowel left out costs as much as a neighbouring key.
 TEST(SpellingGuessesTests, AmongNearWordsTheOneThatSoundsAsTypedGoesFirst) {
     const GuessCase cases[] = {
         {"en_US", {"wart", "what"}, "wat", "what"},     // a letter left out each; "what" sounds as typed
         {"en_US", {"cast", "coat"}, "cat", "coat"},     // a vowel left out rather than a consonant
         {"en_US", {"lint", "pint"}, "bint", "pint"},    // "b" and "p" say nearly the same
         {"en_US", {"idol", "ideal"}, "idoll", "idol"},  // a slip that costs far less still wins
-        {"en_US", {"looks", "looked"}, "lookd", "looks"},  // and so does a neighbouring key
+        {"en_US", {"looks", "looked"}, "lookd", "looked"},  // a vowel left out, as dear as a key off: the sound decides
+        {"en_US", {"slant", "slay"}, "slat", "slay"},        // a key off still beats a consonant left out
+        {"en_US", {"meta", "medal"}, "meda", "medal"},       // a consonant left out beats one that says the same
         {"de_DE", {"Rad", "Rat"}, "Rab", "Rad"},           // no sounds in German: the alphabet decides
     };
     for (const auto& c : cases) {
