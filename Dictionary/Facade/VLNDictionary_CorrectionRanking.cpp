@@ -116,7 +116,7 @@ void VLNDictionary::rankCorrections_withGuesses_forWord(VLNDictionaryEntries& co
                                  [&](const VLNDictionaryEntryPtr& e) { return wordOf(e) == text; });
         if (kept != corrections.end()) {
             ranked.push_back(*kept);
-        } else if ((ranked.empty() && !typingOn) || cost(text) <= cOneSlip) {
+        } else if (!typingOn && (ranked.empty() || cost(text) <= cOneSlip)) {
             // The checker's first guess is never lost to the fuzzy filter,
             // nor any guess one slip from the word: sound-alike folding can
             // score it low ("hosue" and "house", "waild" and "wailed").
