@@ -13,11 +13,15 @@
 // as a process (the first run, which may build the spelling index, and the
 // median of the next ones) beside one "hunspell -a" and "aspell -a" process
 // per word.
-// Before the timings, the quality of the corrections on three sets, top-1
+// Before the timings, the quality of the corrections on five sets, top-1
 // and top-3 beside hunspell's and aspell's guesses: English and German
 // misspellings made by rule from the word lists (one vowel typed for another,
-// a letter put in, a doubled letter typed once), and English misspellings
-// from a public list of common ones (codespell's, Debian codespell).
+// a letter put in, a doubled letter typed once), English misspellings from a
+// public list of common ones (codespell's, Debian codespell: the 500 the
+// corrections were tuned on, and a sample of the others drawn by the seed),
+// and English inflected forms (-ing, -ed, -ly, -ness, -ment, -ers, -ies,
+// -ions) with a letter dropped, doubled, swapped or a vowel changed within
+// their last three letters.
 //
 //   DictionaryLookupBenchmark [WORD-DATABASE-FOLDER]
 //   VELMORA_BENCH_WORDS=N  misspellings per language (default 2000)
@@ -27,7 +31,9 @@
 //                           (to compare two builds' lists word by word)
 //   VELMORA_BENCH_LANGUAGES=de_DE  only these languages (comma-separated ids)
 //   VELMORA_BENCH_SET_WORDS=N  misspellings per quality set (default 1000; the
-//                              list of common misspellings gives at most 500)
+//                              tuned common misspellings are at most 500)
+//   VELMORA_BENCH_SEED=N       the sets made by rule and the sample of common
+//                              misspellings drawn with other seeds
 //   VELMORA_BENCH_SETS_ONLY=1  only the quality sets
 //   VELMORA_BENCH_LISTS=1  also print every list of each full lookup, words with
 //                          their display forms and ratings (to compare two builds)
@@ -426,9 +432,14 @@ void measureSets(VLNDictionary& dictionary, const Language& language) {
     measureSet(dictionary, language, "vowel typed for another, letter put in, double typed once",
                makeMisspellings(language, wanted, {Slip::Vowel, Slip::Inserted, Slip::DoubleDropped},
                                 bench::seedFor(20261217)));
-    if (std::string(language.id) == "en_US")
+    if (std::string(language.id) == "en_US") {
         measureSet(dictionary, language, "common misspellings (codespell's list)",
                    commonMisspellings(language, std::min<std::size_t>(wanted, 500)));
+        measureSet(dictionary, language, "inflected forms, a slip in the last three letters",
+                   bench::inflectedMisspellings(language, wanted, bench::seedFor(20261218)));
+        measureSet(dictionary, language, "common misspellings, a sample of the others",
+                   bench::otherCommonMisspellings(language, wanted, bench::seedFor(20261219)));
+    }
     if (const char* file = std::getenv("VELMORA_BENCH_SET_FILE"))
         measureSet(dictionary, language, file, bench::misspellingsFromFile(language, file));
 }

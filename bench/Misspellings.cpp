@@ -134,10 +134,11 @@ std::vector<Misspelling> makeMisspellings(const Language& language, std::size_t 
                             seedFor(20261215));
 }
 
-// Misspellings from the list of common ones: those of letters only with one
-// correction, which the checker accepts while it rejects the misspelling,
-// drawn at random.
-std::vector<Misspelling> commonMisspellings(const Language& language, std::size_t wanted) {
+namespace {
+
+// Codespell's misspellings of letters only with one correction, in the order
+// the sets draw them from.
+std::vector<Misspelling> shuffledCommonMisspellings() {
     std::ifstream in(cCommonMisspellings);
     std::vector<Misspelling> all;
     auto isWord = [](const std::string& w) {
@@ -151,11 +152,90 @@ std::vector<Misspelling> commonMisspellings(const Language& language, std::size_
     }
     std::mt19937 random(20261216);
     std::shuffle(all.begin(), all.end(), random);
+    return all;
+}
+
+// The set of common misspellings the corrections were tuned on.
+constexpr std::size_t cTunedCommonMisspellings = 500;
+
+}  // namespace
+
+// Misspellings from the list of common ones: those of letters only with one
+// correction, which the checker accepts while it rejects the misspelling,
+// drawn at random.
+std::vector<Misspelling> commonMisspellings(const Language& language, std::size_t wanted) {
     Misspelt misspelt(language);
     std::vector<Misspelling> out;
-    for (const auto& m : all) {
+    for (const auto& m : shuffledCommonMisspellings()) {
         if (out.size() >= wanted) break;
         if (!misspelt(ns::String(m.intended)) && misspelt(ns::String(m.typed))) out.push_back(m);
+    }
+    return out;
+}
+
+std::vector<Misspelling> otherCommonMisspellings(const Language& language, std::size_t wanted, unsigned seed) {
+    std::vector<Misspelling> all = shuffledCommonMisspellings();
+    Misspelt misspelt(language);
+    auto taken = [&](const Misspelling& m) { return !misspelt(ns::String(m.intended)) && misspelt(ns::String(m.typed)); };
+    // Past the tuned set's last word, every other is drawn by the seed.
+    std::size_t tuned = 0, from = 0;
+    while (from < all.size() && tuned < cTunedCommonMisspellings) tuned += taken(all[from++]);
+    std::mt19937 random(seed);
+    std::shuffle(all.begin() + static_cast<std::ptrdiff_t>(from), all.end(), random);
+    std::vector<Misspelling> out;
+    for (std::size_t i = from; i < all.size() && out.size() < wanted; ++i)
+        if (taken(all[i])) out.push_back(all[i]);
+    return out;
+}
+
+std::vector<Misspelling> inflectedMisspellings(const Language& language, std::size_t wanted, unsigned seed) {
+    static const std::u16string cEndings[] = {u"ing", u"ed", u"ly", u"ness", u"ment", u"ers", u"ies", u"ions"};
+    std::vector<ns::String> words;
+    for (const ns::String& word : readWords(language)) {
+        const std::u16string w = word.utf16();
+        if (w[0] < u'a' || w[0] > u'z') continue;  // names
+        for (const auto& ending : cEndings)
+            if (w.size() > ending.size() + 2 && w.compare(w.size() - ending.size(), ending.size(), ending) == 0) {
+                words.push_back(word);
+                break;
+            }
+    }
+    std::vector<Misspelling> out;
+    if (words.empty()) return out;
+    Misspelt misspelt(language);
+    const std::u16string vowels = ns::String(language.vowels).utf16();
+    std::mt19937 random(seed);
+    for (std::size_t attempts = 0; out.size() < wanted && attempts < wanted * 20; ++attempts) {
+        const ns::String& word = words[random() % words.size()];
+        std::u16string typed = word.utf16();
+        const std::size_t n = typed.size();
+        switch (random() % 4) {
+        case 0: typed.erase(n - 3 + random() % 3, 1); break;  // a letter dropped
+        case 1: {                                             // a letter doubled
+            const std::size_t at = n - 3 + random() % 3;
+            typed.insert(at, 1, typed[at]);
+            break;
+        }
+        case 2: {  // two neighbours swapped
+            const std::size_t at = n - 3 + random() % 2;
+            std::swap(typed[at], typed[at + 1]);
+            break;
+        }
+        default: {  // a vowel typed for another
+            std::vector<std::size_t> places;
+            for (std::size_t i = n - 3; i < n; ++i)
+                if (vowels.find(typed[i]) != std::u16string::npos) places.push_back(i);
+            if (places.empty()) break;
+            const std::size_t place = places[random() % places.size()];
+            char16_t other = typed[place];
+            while (other == typed[place]) other = vowels[random() % vowels.size()];
+            typed[place] = other;
+            break;
+        }
+        }
+        const ns::String candidate(typed);
+        if (candidate == word || misspelt(word) || !misspelt(candidate)) continue;
+        out.push_back({candidate.UTF8String(), word.UTF8String()});
     }
     return out;
 }

@@ -41,6 +41,16 @@ std::vector<Misspelling> makeMisspellings(const Language& language, std::size_t 
 // From the list of common misspellings, those of letters only with one
 // correction, drawn at random.
 std::vector<Misspelling> commonMisspellings(const Language& language, std::size_t wanted);
+// Misspellings of inflected forms (English): words of the list ending in
+// -ing, -ed, -ly, -ness, -ment, -ers, -ies or -ions, each with one slip
+// within its last three letters (a letter dropped, a letter doubled, two
+// neighbours swapped or a vowel typed for another, drawn evenly), words,
+// slips and places drawn by `seed`.
+std::vector<Misspelling> inflectedMisspellings(const Language& language, std::size_t wanted, unsigned seed);
+// From the list of common misspellings, a sample drawn by `seed` of those
+// `commonMisspellings` does not give (the first 500 it draws, which the
+// corrections were tuned on), taken as those are.
+std::vector<Misspelling> otherCommonMisspellings(const Language& language, std::size_t wanted, unsigned seed);
 // The lines "typed intended" of a file, those the checker takes as the
 // others are taken.
 std::vector<Misspelling> misspellingsFromFile(const Language& language, const std::string& path);

@@ -210,6 +210,10 @@ public:
     // (a name lying farther from a word typed in small letters).
     void rankCorrections_withGuesses_forWord(VLNDictionaryEntries& corrections, const VLNDictionaryEntries& guesses,
                                              const ns::String& word);
+    // Whether a word that goes on from the typed word is as likely a
+    // correction as a completion: one letter longer, completing an ending of
+    // the current language's inflected forms ("livin": living).
+    bool isCorrectionAsMuchAsCompletion_forWord(const ns::String& candidate, const ns::String& word);
     // Completions grouped under their shortest stem beyond the device's group limit.
     static void postProcessCompletions_forWord(VLNDictionaryEntries& entries, const ns::String& word);
     static void postProcessSuffixes_forWord(VLNDictionaryEntries& entries, const ns::String& word);

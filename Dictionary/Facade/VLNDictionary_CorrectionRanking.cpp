@@ -1,10 +1,13 @@
 // The order of the corrections after their filter: the spell checker's guesses
 // that pass it lead, in the checker's own order, since its first guess is
 // right far more often than the fuzzy score's; the word database's candidates
-// follow. Only a plainly better candidate the checker did not guess, the
-// typed word with two neighbouring letters swapped or one key off, goes
-// before it. For a word typed in small letters, a name goes after every
-// small-letter word that lies as near or nearer.
+// follow. Only a plainly better candidate the checker did not guess goes
+// before it: the typed word with two neighbouring letters swapped or one key
+// off, or a word half a slip nearer than the checker's first guess. For a
+// word typed in small letters, a name goes after every small-letter word
+// that lies as near or nearer. A guess that goes on from the typed word by a
+// letter that completes an inflection ending ("livin": living) is a
+// correction as much as a completion.
 #include "Dictionary/Facade/VLNDictionary.hpp"
 
 #include "Platform/Services/TextChecker/SpellingGuesses.hpp"
@@ -33,6 +36,13 @@ ns::String wordOf(const VLNDictionaryEntryPtr& entry) { return entry->pWord().va
 
 // Two costs closer than this are the same.
 constexpr double cSameCost = 1e-9;
+
+// The most one slip costs (a letter typed too many) by the guesses' distance.
+constexpr double cOneSlip = 1.1 + cSameCost;
+// How much nearer than the checker's first guess a word it did not guess
+// must lie to go before it: half a slip (the checker weighs what the
+// distance alone does not, an everyday word before a rarer one).
+constexpr double cPlainlyNearer = 0.5;
 
 bool startsWithCapital(const ns::String& text) {
     return text.length() > 0 && text.substringToIndex(1) != text.substringToIndex(1).lowercaseString();
@@ -76,17 +86,28 @@ void putNamesAfterWordsAsNear(VLNDictionaryEntries& ranked, const std::function<
 
 }  // namespace
 
+bool VLNDictionary::isCorrectionAsMuchAsCompletion_forWord(const ns::String& candidate, const ns::String& word) {
+    return svc::completesAnEnding(svc::utf32FromUTF8(word.UTF8String()), svc::utf32FromUTF8(candidate.UTF8String()),
+                                  getCurrentLanguage().UTF8String());
+}
+
 void VLNDictionary::rankCorrections_withGuesses_forWord(VLNDictionaryEntries& corrections,
                                                         const VLNDictionaryEntries& guesses, const ns::String& word) {
     const ns::String lower = word.lowercaseString();
     const std::string language = getCurrentLanguage().UTF8String();
     VLNDictionaryEntries ranked;
     // A word that guesses go on from is most likely still being typed: its
-    // completions speak for it, and the first guess keeps no place of its own.
+    // completions speak for it, and the first guess keeps no place of its own
+    // (but for one that completes an inflection ending: as likely a slip).
     const bool typingOn = std::any_of(guesses.begin(), guesses.end(), [&](const VLNDictionaryEntryPtr& guess) {
         const ns::String text = wordOf(guess).lowercaseString();
-        return text.length() > lower.length() && text.hasPrefix(lower);
+        return text.length() > lower.length() && text.hasPrefix(lower) &&
+               !isCorrectionAsMuchAsCompletion_forWord(wordOf(guess), word);
     });
+    auto cost = [&](const ns::String& candidate) {
+        return svc::guessCost(svc::utf32FromUTF8(word.UTF8String()), svc::utf32FromUTF8(candidate.UTF8String()),
+                              language);
+    };
     for (const auto& guess : guesses) {
         const ns::String text = wordOf(guess);
         if (text.lowercaseString() == lower || VLNDictionaryEntriesContain(ranked, *guess)) continue;
@@ -95,18 +116,15 @@ void VLNDictionary::rankCorrections_withGuesses_forWord(VLNDictionaryEntries& co
                                  [&](const VLNDictionaryEntryPtr& e) { return wordOf(e) == text; });
         if (kept != corrections.end()) {
             ranked.push_back(*kept);
-        } else if (ranked.empty() && !typingOn) {
-            // The checker's first guess is never lost to the fuzzy filter:
-            // sound-alike folding can score it low ("hosue" and "house").
+        } else if (!typingOn && (ranked.empty() || cost(text) <= cOneSlip)) {
+            // The checker's first guess is never lost to the fuzzy filter,
+            // nor any guess one slip from the word: sound-alike folding can
+            // score it low ("hosue" and "house", "waild" and "wailed").
             ranked.push_back(guess);
         }
     }
     for (const auto& entry : corrections)
         if (!VLNDictionaryEntriesContain(ranked, *entry)) ranked.push_back(entry);
-    auto cost = [&](const ns::String& candidate) {
-        return svc::guessCost(svc::utf32FromUTF8(word.UTF8String()), svc::utf32FromUTF8(candidate.UTF8String()),
-                              language);
-    };
     auto guessed = [&](const VLNDictionaryEntryPtr& e) {
         return std::any_of(guesses.begin(), guesses.end(),
                            [&](const VLNDictionaryEntryPtr& g) { return wordOf(g) == wordOf(e); });
@@ -124,6 +142,22 @@ void VLNDictionary::rankCorrections_withGuesses_forWord(VLNDictionaryEntries& co
         auto slip = std::find_if(ranked.begin() + 1, ranked.end(), [&](const VLNDictionaryEntryPtr& e) {
             return isPlainSlip(wordOf(e), word, language) && !guessed(e) && cost(wordOf(e)) < first;
         });
+        // Nor does the checker's index of stems reach every word: a word
+        // made with a prefix or an affixed form far from its stem
+        // ("dissalow": disallow, "critized": criticized) comes from the word
+        // database alone. The nearest such word goes first where it lies
+        // plainly nearer than the checker's first guess.
+        if (slip == ranked.end() && guessed(ranked.front())) {
+            double nearest = first - cPlainlyNearer;
+            for (auto it = ranked.begin() + 1; it != ranked.end(); ++it) {
+                if (guessed(*it)) continue;
+                const double own = cost(wordOf(*it));
+                if (own < nearest) {
+                    nearest = own;
+                    slip = it;
+                }
+            }
+        }
         if (slip != ranked.end()) std::rotate(ranked.begin(), slip, slip + 1);
     }
     if (!startsWithCapital(word)) putNamesAfterWordsAsNear(ranked, cost, guessed);

@@ -283,8 +283,16 @@ void VLNDictionary::lookUpOperation(VLNDictionaryOperation& operation) {
         // The guesses follow the database's rows, whose similarities are known.
         postProcessSuggestions_forWord(corrections, word, {similarities, language});
         rankCorrections_withGuesses_forWord(corrections, guesses, word);
-        const auto finalCompletions = operation.list(DictionaryList::Completions);
-        removeContained(corrections, {&synonyms, &finalCompletions});
+        // A completion leaves the corrections, but for a word one letter
+        // longer that completes an inflection ending ("livin": living), as
+        // likely a correction, and in a lookup made for its corrections
+        // alone, where nothing lists the completions beside them.
+        VLNDictionaryEntries movedOut;
+        if (type != VLNDictionaryLookupType::Corrections)
+            for (const auto& completion : operation.list(DictionaryList::Completions))
+                if (!isCorrectionAsMuchAsCompletion_forWord(completion->pWord().value_or(ns::String()), word))
+                    movedOut.push_back(completion);
+        removeContained(corrections, {&synonyms, &movedOut});
         shortenMutableArray(corrections);
         operation.appendToList(DictionaryList::Suggestions, corrections);
         update();

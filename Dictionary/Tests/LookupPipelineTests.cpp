@@ -217,6 +217,37 @@ TEST_F(LookupPipelineTests, ALongerGuessMovesFromTheCorrectionsToTheCompletions)
     EXPECT_FALSE(op->pRawSuggestions());
 }
 
+// A guess one letter longer that completes an inflection ending is as
+// likely the typed word with its last letter left out: it stays among the
+// corrections, at its place, as well as among the completions. Other longer
+// guesses move to the completions; a lookup made for its corrections alone
+// keeps every one of them.
+TEST_F(LookupPipelineTests, AGuessThatCompletesAnInflectionEndingStaysACorrection) {
+    const struct {
+        const char* typed;
+        Words guesses;
+        VLNDictionaryLookupType type;
+        Words corrections;
+    } cases[] = {
+        {"glorbin", {u"glorbing", u"glorbin", u"glorbit"}, VLNDictionaryLookupType::Full, {u"glorbing", u"glorbit"}},
+        {"snarfe", {u"snarfed", u"snarf"}, VLNDictionaryLookupType::Prediction, {u"snarfed", u"snarf"}},
+        {"wumpil", {u"wumpily", u"wumpish"}, VLNDictionaryLookupType::Full, {u"wumpily", u"wumpish"}},
+        // two letters more, or no ending: a completion only
+        {"glorbi", {u"glorbing", u"glorpi"}, VLNDictionaryLookupType::Full, {u"glorpi"}},
+        {"trunel", {u"trunele", u"trumel"}, VLNDictionaryLookupType::Full, {u"trumel"}},
+        {"trunel", {u"trunele", u"trumel"}, VLNDictionaryLookupType::Corrections, {u"trunele", u"trumel"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        dictionary_->clearCache();
+        checker_->misspelled = {c.typed};
+        checker_->guesses = c.guesses;
+        const auto op = lookUp(ns::String(c.typed), c.type);
+        EXPECT_EQ(wordsOf(op->list(VLNDictionaryList::Suggestions)), c.corrections);
+        EXPECT_TRUE(find(op->list(VLNDictionaryList::Completions), c.guesses[0]));
+    }
+}
+
 // Sound-alike folding scores "house" far from "hosue"; the checker's first
 // guess leads all the same, and its later guesses still face the filter.
 TEST_F(LookupPipelineTests, TheCheckersFirstGuessSurvivesTheFuzzyFilter) {
@@ -227,6 +258,26 @@ TEST_F(LookupPipelineTests, TheCheckersFirstGuessSurvivesTheFuzzyFilter) {
     ASSERT_FALSE(corrections.empty());
     EXPECT_EQ(corrections.front(), ns::String(u"house"));
     EXPECT_EQ(std::count(corrections.begin(), corrections.end(), ns::String(u"xylophone")), 0);
+}
+
+// Nor is a later guess one slip from the typed word (a swap, a letter left
+// out), whatever its fuzzy score; a guess farther off still faces the filter.
+TEST_F(LookupPipelineTests, NoGuessOneSlipFromTheWordIsLostToTheFuzzyFilter) {
+    const struct {
+        const char* typed;
+        Words guesses;
+        Words corrections;
+    } cases[] = {
+        {"hosue", {u"hose", u"house", u"xylophone"}, {u"hose", u"house"}},   // "house": two letters swapped
+        {"vaild", {u"vails", u"vailed", u"vaulted"}, {u"vails", u"vailed"}},  // "vailed": an "e" left out
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        dictionary_->clearCache();
+        checker_->misspelled = {c.typed};
+        checker_->guesses = c.guesses;
+        EXPECT_EQ(wordsOf(lookUp(ns::String(c.typed))->list(VLNDictionaryList::Suggestions)), c.corrections);
+    }
 }
 
 // A correction one key off that the checker did not guess (a word of the
@@ -246,6 +297,31 @@ TEST_F(LookupPipelineTests, ASlipFromTheWordDatabaseGoesFirstWhereTheCheckerMiss
         {"doube", {u"double"}, "double"},                  // "Doubs": e for s, one key off, but a name
         {"Doube", {u"Double"}, "Doubs"},                   // typed as a name: the nearer slip leads
         {"templats", {u"templates", u"template"}, "templates"},  // guessed: the checker's order stands
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        dictionary_->clearCache();
+        checker_->misspelled = {c.typed};
+        checker_->guesses = c.guesses;
+        const auto corrections = wordsOf(lookUp(ns::String(c.typed))->list(VLNDictionaryList::Suggestions));
+        ASSERT_FALSE(corrections.empty());
+        EXPECT_EQ(corrections.front(), ns::String(c.first));
+    }
+}
+
+// A word of the word database that the checker did not guess (a word made
+// with a prefix, an affixed form far from its stem) goes before the
+// checker's first guess where it lies half a slip nearer or more; one only a
+// little nearer leaves the checker's order standing.
+TEST_F(LookupPipelineTests, AWordTheCheckerMissedGoesFirstWhereItLiesPlainlyNearer) {
+    useDatabase("frisallow\nblanket\n");
+    const struct {
+        const char* typed;
+        Words guesses;
+        const char* first;
+    } cases[] = {
+        {"frissalow", {u"frissolve"}, "frisallow"},  // a letter typed twice, against three slips
+        {"blonket", {u"blonkest"}, "blonkest"},      // "blanket": a vowel (0.7) against a letter left out (0.9)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);

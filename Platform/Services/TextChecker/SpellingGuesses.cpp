@@ -60,8 +60,11 @@ constexpr double cSameCost = 1e-9;
 // sound ("Marinea" is "Marines" a key off, though "Marine" sounds nearer);
 // enough to decide between words about as near ("wat": what, not wart).
 constexpr double cSoundsAlikeNear = 0.15;
-// An English vowel left out (by ear as often as by hand: "familar").
-constexpr double cMissingVowel = 0.85;
+// An English letter left out: by ear as often as by hand, a vowel
+// ("familar") as often as a neighbouring key, a consonant more often than
+// elsewhere (a letter not heard, "aquire", "meterology").
+constexpr double cMissingVowel = 0.8;
+constexpr double cMissingByEar = 0.85;
 // What splitting the typed word in two adds: a typed word is far more often
 // one word misspelt than two run together.
 constexpr double cSplitWords = 1.0;
@@ -191,7 +194,9 @@ double weightedDistance(std::u32string_view a, std::u32string_view b, const Spel
     // In English a vowel is left out by ear as often as by hand ("gilty").
     const bool byEar = words && words->hasSounds();
     auto extra = [&](size_t i) { return indel(a, i, cExtraLetter); };
-    auto missing = [&](size_t j) { return indel(b, j, byEar && isVowel(b[j]) ? cMissingVowel : cMissingLetter); };
+    auto missing = [&](size_t j) {
+        return indel(b, j, !byEar ? cMissingLetter : isVowel(b[j]) ? cMissingVowel : cMissingByEar);
+    };
     for (size_t i = 1; i <= n; ++i) d[i][0] = d[i - 1][0] + extra(i - 1);
     for (size_t j = 1; j <= m; ++j) d[0][j] = d[0][j - 1] + missing(j - 1);
     for (size_t i = 1; i <= n; ++i) {
@@ -225,6 +230,12 @@ std::u32string withCapitalisationOf(const std::u32string& word, std::u32string g
     return guess;
 }
 
+// Whether every letter of `letters` is one of `end`'s.
+bool holdsLetters(std::u32string_view end, std::u32string_view letters) {
+    return std::all_of(letters.begin(), letters.end(),
+                       [&](char32_t c) { return end.find(c) != std::u32string_view::npos; });
+}
+
 // The index holds stems, and a misspelt inflected word ("enteracts") lies
 // its ending farther from the stem ("interact") than from the form the user
 // meant ("interacts"). Each stem of the index no longer than the typed word
@@ -256,11 +267,45 @@ void considerInflections(const SpellingWords& words, const std::vector<uint32_t>
                     continue;
                 const double cost = weightedDistance(key, form, &words, language);
                 if (cost >= stemCost + cKeptEnding) continue;
+                // Where the stem's own end holds the typed ending's letters
+                // ("impeed": the "d" of "impede", swapped), the stem explains
+                // them: a form farther than it keeps nothing the stem lacks.
+                if (cost >= stemCost && holdsLetters(stem.substr(stem.size() - std::min(stem.size(), k + 1)), ending))
+                    continue;
                 std::u32string spelled = form;
                 const std::u32string dictionaryForm = utf32FromUTF8(words.word(i));
                 if (!dictionaryForm.empty() && dictionaryForm[0] != stem[0]) spelled[0] = dictionaryForm[0];
                 consider(std::move(spelled), form, i, cost >= stemCost);
             }
+        }
+    }
+}
+
+// Whether `longer` is `shorter` with one letter put in.
+bool oneLetterMore(std::u32string_view shorter, std::u32string_view longer) {
+    if (longer.size() != shorter.size() + 1) return false;
+    size_t i = 0;
+    while (i < shorter.size() && shorter[i] == longer[i]) ++i;
+    return shorter.substr(i) == longer.substr(i + 1);
+}
+
+// A letter left out of an inflection ending, or one put into it ("strippe":
+// stripped, "wrongd": wronged), is a slip like any other, but the forms it
+// makes are no stems of the index, and a stem near the typed word ("stripe")
+// keeps the search from putting a letter in everywhere: the language's
+// endings that the typed word's end misses by one letter are tried in
+// their place.
+void considerEndingSlips(const std::u32string& key, const std::string& language,
+                         const std::function<void(const std::u32string&)>& consider) {
+    const size_t n = key.size();
+    std::unordered_set<std::u32string> made;
+    for (const auto& ending : inflectionEndings(language)) {
+        for (size_t tail : {ending.size() - 1, ending.size() + 1}) {
+            if (tail + 2 > n) continue;
+            const std::u32string_view typedEnd = std::u32string_view(key).substr(n - tail);
+            if (!(tail < ending.size() ? oneLetterMore(typedEnd, ending) : oneLetterMore(ending, typedEnd))) continue;
+            std::u32string form = key.substr(0, n - tail) + ending;
+            if (made.insert(form).second) consider(form);
         }
     }
 }
@@ -380,6 +425,35 @@ bool LetterRuns::holds(char32_t before, char32_t letter, char32_t after) const {
     const size_t n = alphabet_.size() + 2, other = n - 1;
     const size_t a = code(before), b = code(letter), c = code(after);
     return a == other || b == other || c == other || held_[(a * n + b) * n + c];
+}
+
+const std::vector<std::u32string>& inflectionEndings(const std::string& language) {
+    auto longestFirst = [](std::vector<std::u32string> endings) {
+        std::stable_sort(endings.begin(), endings.end(),
+                         [](const std::u32string& a, const std::u32string& b) { return a.size() > b.size(); });
+        return endings;
+    };
+    // Those of hunspell's suffixes that make an inflected form (and the
+    // commonest made by derivation), as a writer ends them.
+    static const std::vector<std::u32string> english = longestFirst(
+        {U"ing", U"ings", U"ed", U"ied", U"es", U"ies", U"er", U"ers", U"ier", U"iers", U"est", U"iest", U"ly",
+         U"ily", U"ally", U"ness", U"nesses", U"iness", U"ment", U"ments", U"ion", U"ions", U"ation", U"ations"});
+    static const std::vector<std::u32string> german = longestFirst(
+        {U"en", U"er", U"es", U"em", U"ern", U"ens", U"est", U"st", U"te", U"ten", U"ter", U"tes", U"tem", U"ste",
+         U"sten", U"ung", U"ungen"});
+    static const std::vector<std::u32string> none;
+    if (language.rfind("en", 0) == 0) return english;
+    if (language.rfind("de", 0) == 0) return german;
+    return none;
+}
+
+bool completesAnEnding(const std::u32string& typed, const std::u32string& candidate, const std::string& language) {
+    if (candidate.size() != typed.size() + 1) return false;
+    const std::u32string a = lowercased(typed), b = lowercased(candidate);
+    if (b.compare(0, a.size(), a) != 0) return false;
+    for (const auto& ending : inflectionEndings(language))
+        if (b.size() > ending.size() + 1 && b.compare(b.size() - ending.size(), ending.size(), ending) == 0) return true;
+    return false;
 }
 
 bool areKeyboardNeighbours(char32_t a, char32_t b, const std::string& language) {
@@ -562,6 +636,9 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
                             if (fartherThanStem && at == stemAt.end()) return;
                             consider(form, formKey, false, Answer::Unasked, {}, fartherThanStem ? at->second : -1);
                         });
+    considerEndingSlips(key, language, [&](const std::u32string& form) {
+        consider(withCapitalisationOf(word, form), form, false, Answer::Unasked);
+    });
     // Single edits that hunspell accepts reach the affixed forms; an affixed
     // form one edit away beats a stem two edits away. The cheap slips (swaps,
     // doubled letters, neighbouring keys, accents) are always tried; a left-out

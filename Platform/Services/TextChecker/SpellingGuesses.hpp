@@ -59,6 +59,18 @@ std::vector<std::string> spellingGuesses(const SpellingWords& words, const std::
                                          const LetterRuns* runs = nullptr, const SpellMany& spellMany = {},
                                          const FartherGuesses& farther = {});
 
+// The endings of the language's inflected forms of two letters or more
+// ("ing", "ed", "ly" …; in small letters), longest first; none for a
+// language without a list.
+const std::vector<std::u32string>& inflectionEndings(const std::string& language);
+
+// Whether `candidate` is `typed` with one letter more at its end that
+// completes one of the language's inflection endings ("livin": "living";
+// "hous": "house" is no such word). Such a word is as likely a correction
+// with its last letter left out as a word still being typed. Letters are
+// compared in small letters.
+bool completesAnEnding(const std::u32string& typed, const std::u32string& candidate, const std::string& language);
+
 // Whether two lower-case letters sit next to each other on the language's
 // usual keyboard (the same row or the row above or below, one column apart).
 bool areKeyboardNeighbours(char32_t a, char32_t b, const std::string& language);

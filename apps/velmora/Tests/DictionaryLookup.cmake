@@ -19,6 +19,9 @@ velmora_session(lookup
   "rating|velmora ${lookup_home} dict lookup hosue ${lookup_with} --type rating"
   "nextWords|velmora ${lookup_home} dict lookup like ${lookup_with} --text ${lookup_data}/lookup_letter.txt --at 19"
   "suggest|velmora ${lookup_home} dict suggest housw ${lookup_with}"
+  "suggestEnding|velmora ${lookup_home} dict suggest livin ${lookup_with}"
+  "suggestInflected|velmora ${lookup_home} dict suggest strippe ${lookup_with}"
+  "suggestCompletion|velmora ${lookup_home} dict suggest modul ${lookup_with}"
   "complete|velmora ${lookup_home} dict complete housek ${lookup_with} --device pad"
   "completeJson|velmora ${lookup_home} dict complete housek ${lookup_with} --json"
   "german|velmora ${lookup_home} dict lookup Haus --language de_DE --databases ${lookup_db}"
@@ -30,7 +33,8 @@ velmora_session(lookup
   "unreadable|velmora ${lookup_home} dict lookup like ${lookup_with} --text ${lookup_data}/no-such-file.txt --at 0"
   "damage|${CMAKE_COMMAND} -E copy ${lookup_data}/lookup_letter.txt ${lookup_db}/WordDB_EN.zvb"
   "damaged|velmora ${lookup_home} dict lookup house ${lookup_with}")
-foreach(step IN ITEMS corpusShow full json rating nextWords suggest complete completeJson german nothingWritten)
+foreach(step IN ITEMS corpusShow full json rating nextWords suggest suggestEnding suggestInflected suggestCompletion
+                     complete completeJson german nothingWritten)
   set_tests_properties(velmora.lookup.${step} PROPERTIES ENVIRONMENT "LANG=en_US.UTF-8;LC_ALL=;LC_MESSAGES=;LANGUAGE=")
 endforeach()
 set_tests_properties(velmora.lookup.corpusAdd PROPERTIES PASS_REGULAR_EXPRESSION "^corpus: 92 of [0-9]+ units\n$")
@@ -44,6 +48,15 @@ set_tests_properties(velmora.lookup.json PROPERTIES PASS_REGULAR_EXPRESSION
 set_tests_properties(velmora.lookup.rating PROPERTIES PASS_REGULAR_EXPRESSION "^rating: unknown\n$")
 set_tests_properties(velmora.lookup.nextWords PROPERTIES PASS_REGULAR_EXPRESSION "\nnext: coffee \\[text\\]\n")
 set_tests_properties(velmora.lookup.suggest PROPERTIES PASS_REGULAR_EXPRESSION "^house\tdatabase\t66\nHouse\tchecker\t55.3333\n")
+# Among the first three: a form with a letter left out of its inflection
+# ending (the last letter: "living" is a completion too), and a completion
+# "dict suggest" keeps, since it lists no completions beside.
+set_tests_properties(velmora.lookup.suggestEnding PROPERTIES PASS_REGULAR_EXPRESSION
+  "^(living|[^\n]*\nliving|[^\n]*\n[^\n]*\nliving)\t")
+set_tests_properties(velmora.lookup.suggestInflected PROPERTIES PASS_REGULAR_EXPRESSION
+  "^(stripped|[^\n]*\nstripped|[^\n]*\n[^\n]*\nstripped)\t")
+set_tests_properties(velmora.lookup.suggestCompletion PROPERTIES PASS_REGULAR_EXPRESSION
+  "^(module|[^\n]*\nmodule|[^\n]*\n[^\n]*\nmodule)\t")
 set_tests_properties(velmora.lookup.complete PROPERTIES PASS_REGULAR_EXPRESSION "^housekeeper\tcorpus\t0\nhousekeeping\tchecker\t0\n$")
 set_tests_properties(velmora.lookup.completeJson PROPERTIES PASS_REGULAR_EXPRESSION
   "\"word\": \"housekeeper\",\n    \"display\": \"…eeper\",\n    \"source\": \"corpus\",\n    \"score\": 0.0\n")

@@ -48,9 +48,11 @@ velmora_session(spellingNames
   "strippe|velmora --home ${spelling_home_dir}-names dict suggest strippe ${spelling_names_with}"
   "capitalTyped|velmora --home ${spelling_home_dir}-names dict suggest Strippe ${spelling_names_with}"
   "genuin|velmora --home ${spelling_home_dir}-names dict spell genuin --language en_US")
+# ("living", "stripped": a letter left out of an inflection ending.)
 set_tests_properties(velmora.spellingNames.livin PROPERTIES PASS_REGULAR_EXPRESSION
-  "^livid\t[^\n]*\nLivia\t[^\n]*\nolivine\t[^\n]*\ndivine\t[^\n]*\nLivy\t[^\n]*\n$")
+  "^liven\t[^\n]*\nliving\t[^\n]*\nlivid\t[^\n]*\n([^\n]*\n)*Livia\t[^\n]*\n([^\n]*\n)*olivine\t[^\n]*\ndivine\t[^\n]*\nLivy\t[^\n]*\n$")
 set_tests_properties(velmora.spellingNames.strippe PROPERTIES PASS_REGULAR_EXPRESSION
-  "^stripe\t[^\n]*\nstriped\t[^\n]*\nstrips\t[^\n]*\nTrippe\t[^\n]*\n$")
-set_tests_properties(velmora.spellingNames.capitalTyped PROPERTIES PASS_REGULAR_EXPRESSION "^Stripe\t[^\n]*\nTrippe\t")
+  "^stripe\t[^\n]*\nstripped\t[^\n]*\nstripper\t[^\n]*\nstriped\t[^\n]*\nstrips\t[^\n]*\nTrippe\t[^\n]*\n$")
+set_tests_properties(velmora.spellingNames.capitalTyped PROPERTIES PASS_REGULAR_EXPRESSION
+  "^Stripe\t[^\n]*\nStripped\t[^\n]*\nStripper\t[^\n]*\nTrippe\t")
 set_tests_properties(velmora.spellingNames.genuin PROPERTIES PASS_REGULAR_EXPRESSION "^genuin: genuine, ")

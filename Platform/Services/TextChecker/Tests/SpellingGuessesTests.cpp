@@ -89,9 +89,39 @@ TEST(SpellingGuessesTests, AnInflectedFormComesBeforeItsStem) {
     }
 }
 
+// A letter left out of an inflection ending, or put into it, makes a form
+// no stem of the index holds; it is guessed all the same where a stem near
+// the typed word keeps the search from putting letters in (or taking them
+// out) everywhere. Only the forms the checker accepts are guesses.
+TEST(SpellingGuessesTests, ASlipInAnInflectionEndingIsGuessedBesideANearStem) {
+    struct Case {
+        const char* typed;
+        std::vector<std::string> stems;
+        const char* form;
+    };
+    const Case cases[] = {
+        {"blippe", {"blip", "blipe"}, "blipped"},          // "ed" without its "d"; "blipe" a doubled letter off
+        {"snorgd", {"snorg", "snorgs"}, "snorged"},        // "ed" without its "e"; "snorgs" a key off
+        {"florbin", {"florb", "florbine"}, "florbing"},    // "ing" without its "g"
+        {"trompicall", {"trompical", "trompicals"}, "trompically"},  // "ally" without its "y"
+        {"plonkneses", {"plonk", "plonknesea"}, "plonkness"},        // an "e" put into "ness"
+    };
+    for (const auto& c : cases) {
+        const std::set<std::string> accepted{c.form};
+        auto guesses = guess({"en_US", c.stems, c.typed, ""}, accepted);
+        guesses.resize(std::min<size_t>(guesses.size(), 3));
+        EXPECT_NE(std::find(guesses.begin(), guesses.end(), c.form), guesses.end()) << c.typed;
+    }
+    // Without the checker's yes, no form is guessed; German has endings of its own.
+    EXPECT_EQ(guess({"en_US", {"blip", "blipe"}, "blippe", ""}), (std::vector<std::string>{"blipe", "blip"}));
+    auto german = guess({"de_DE", {"Wendel", "Wendelre"}, "Wendelte", ""}, {"Wendelten"});
+    EXPECT_NE(std::find(german.begin(), german.end(), "Wendelten"), german.end());
+}
+
 // A form with the typed word's ending ranks just before its stem even where
 // the stem lies nearer (the ending's letter one key off the stem's last), and
-// only there: a word nearer than the stem stays before both.
+// only there: a word nearer than the stem stays before both, and a stem that
+// holds the typed ending's letters, swapped, stays before the form.
 TEST(SpellingGuessesTests, AFormThatKeepsTheTypedEndingRanksJustBeforeItsStem) {
     struct Case {
         GuessCase c;
@@ -104,6 +134,8 @@ TEST(SpellingGuessesTests, AFormThatKeepsTheTypedEndingRanksJustBeforeItsStem) {
         {{"de_DE", {"Gewitter"}, "Gewittrn", ""}, {"Gewittern"}, {"Gewittern", "Gewitter"}},  // the stem's capital
         // a word nearer than the stem (a doubled letter typed once) stays first
         {{"en_US", {"compute", "computts"}, "computs", ""}, {"computes"}, {"computts", "computes", "compute"}},
+        // a stem that holds the typed ending's letter, swapped, explains it
+        {{"en_US", {"blorede"}, "bloreed", ""}, {"bloreded"}, {"blorede"}},
     };
     for (const auto& [c, accepted, firstGuesses] : cases) {
         auto guesses = guess(c, accepted);
@@ -271,15 +303,17 @@ TEST(SpellingGuessesTests, AWordSpeltByEarIsFoundByItsSound) {
 
 // Among the words within two slips, how the typed word sounds weighs a
 // little: it decides between words as near, and an English slip made by ear
-// (a vowel left out, a letter that says nearly the same) costs less than
-// another letter.
+// (a letter left out, a letter that says nearly the same) costs less than
+// another letter; a vowel left out costs as much as a neighbouring key.
 TEST(SpellingGuessesTests, AmongNearWordsTheOneThatSoundsAsTypedGoesFirst) {
     const GuessCase cases[] = {
         {"en_US", {"wart", "what"}, "wat", "what"},     // a letter left out each; "what" sounds as typed
         {"en_US", {"cast", "coat"}, "cat", "coat"},     // a vowel left out rather than a consonant
         {"en_US", {"lint", "pint"}, "bint", "pint"},    // "b" and "p" say nearly the same
         {"en_US", {"idol", "ideal"}, "idoll", "idol"},  // a slip that costs far less still wins
-        {"en_US", {"looks", "looked"}, "lookd", "looks"},  // and so does a neighbouring key
+        {"en_US", {"looks", "looked"}, "lookd", "looked"},  // a vowel left out, as dear as a key off: the sound decides
+        {"en_US", {"slant", "slay"}, "slat", "slay"},        // a key off still beats a consonant left out
+        {"en_US", {"meta", "medal"}, "meda", "medal"},       // a consonant left out beats one that says the same
         {"de_DE", {"Rad", "Rat"}, "Rab", "Rad"},           // no sounds in German: the alphabet decides
     };
     for (const auto& c : cases) {
