@@ -175,11 +175,11 @@ public:
         : text_(bytesOf(text)), size_(text.size()), needle_(foldCase ? foldedASCII(needle) : std::string(needle)),
           foldCase_(foldCase) {}
 
-    // The first place at or after `from`, or npos.
-    size_t find(size_t from) const {
+    // The first place at or after `from` and before `until`, or npos.
+    size_t find(size_t from, size_t until = npos) const {
         const size_t length = needle_.size();
-        if (length > size_ || from > size_ - length) return npos;
-        const size_t last = size_ - length;  // the last place a needle fits
+        if (length > size_ || from > size_ - length || until <= from) return npos;
+        const size_t last = std::min(size_ - length, until - 1);  // the last place looked at
         size_t i = from;
 #if defined(__SSE2__)
         const auto first = static_cast<std::uint8_t>(needle_.front()), final = static_cast<std::uint8_t>(needle_.back());
@@ -236,6 +236,15 @@ constexpr FoldingIntoASCII kFoldingsIntoASCII[] = {
     {"\uFB02", "fl"}, {"\uFB03", "ffi"}, {"\uFB04", "ffl"}, {"\uFB05", "st"}, {"\uFB06", "st"},
 };
 
+// The characters of kFoldingsIntoASCII whose folding stands in the field.
+std::vector<std::string_view> foldingIntoMatch(const std::string& foldedField) {
+    std::vector<std::string_view> out;
+    for (const FoldingIntoASCII& f : kFoldingsIntoASCII) {
+        if (foldedField.find(f.folding) != std::string::npos) out.push_back(f.character);
+    }
+    return out;
+}
+
 bool mayFoldIntoMatch(std::string_view text, const std::string& foldedField) {
     return std::any_of(std::begin(kFoldingsIntoASCII), std::end(kFoldingsIntoASCII), [&](const FoldingIntoASCII& f) {
         return foldedField.find(f.folding) != std::string::npos && contains(text, f.character);
@@ -287,6 +296,107 @@ std::optional<std::vector<Hit>> hits(std::string_view text, std::string_view fie
         counted = end;
         at = scanner.find(end);
     }
+    return out;
+}
+
+namespace {
+
+// Bytes a pass takes at a time: the checks, the search and the count of
+// UTF-16 units each read a block while it is still in the processor's cache.
+constexpr size_t kBlock = 256 * 1024;
+
+// The checks of plainText, a block at a time from the text's start: a block
+// ends where a character starts, so each is checked on its own.
+class PlainTextCheck {
+public:
+    PlainTextCheck(std::string_view text, LineEnds lineEnds, std::vector<std::string_view> unwanted)
+        : text_(text), returns_(lineEnds == LineEnds::AsTheyAre ? '\r' : 0), unwanted_(std::move(unwanted)) {}
+
+    // Checks the text up to at least `want` (at most its end); false when
+    // what is checked is not plain or holds an unwanted character.
+    bool upTo(size_t want) {
+        const std::uint8_t* bytes = bytesOf(text_);
+        while (checked_ < std::min(want, text_.size())) {
+            const size_t from = checked_;
+            size_t end = std::min(text_.size(), from + kBlock);
+            while (end < text_.size() && end > from && (bytes[end] & 0xC0) == 0x80) --end;
+            if (end == from) end = std::min(text_.size(), from + kBlock);  // no character starts: not UTF-8 anyway
+            bool ascii = true;
+            if (holdsNulEscapeOrReturn(bytes + from, end - from, returns_, &ascii)) return false;
+            if (!ascii && !ns::utf8::isValid(bytes + from, end - from)) return false;
+            const std::string_view block = text_.substr(from, end - from);
+            if (returns_ == 0 && !sawReturn_) sawReturn_ = std::memchr(block.data(), '\r', block.size()) != nullptr;
+            if (!ascii && std::any_of(unwanted_.begin(), unwanted_.end(), [&](std::string_view c) { return contains(block, c); }))
+                return false;
+            checked_ = end;
+        }
+        return true;
+    }
+    // Whether the text checked so far holds a carriage return.
+    bool sawReturn() const { return sawReturn_; }
+
+private:
+    std::string_view text_;
+    std::uint8_t returns_;
+    std::vector<std::string_view> unwanted_;
+    size_t checked_ = 0;
+    bool sawReturn_ = false;
+};
+
+}  // namespace
+
+std::optional<FileHits> hitsInFile(std::string_view fileBytes, std::string_view field, const VLNAccessorySearchOptions& options,
+                                   LineEnds lineEnds, const std::function<void(size_t)>& readPast) {
+    if (fileBytes.empty()) return std::nullopt;
+    FileHits out;
+    out.text = fileBytes;
+    if (out.text.starts_with("\xEF\xBB\xBF")) out.text.remove_prefix(3);
+    const std::string_view text = out.text;
+    const size_t start = static_cast<size_t>(text.data() - fileBytes.data());
+    if (mayEndInMarkupTag(text)) return std::nullopt;
+    const bool searching = !field.empty();
+    const bool foldCase = !options.caseSensitive;
+    if (searching) {
+        if (!ns::utf8::isValid(field) || VLNAccessorySearchPattern::isGrep(ns::String(field))) return std::nullopt;
+        if (foldCase && std::any_of(field.begin(), field.end(), [](char c) { return static_cast<std::uint8_t>(c) >= 0x80; }))
+            return std::nullopt;
+    }
+    PlainTextCheck plain(text, lineEnds, searching && foldCase ? foldingIntoMatch(foldedASCII(field)) : std::vector<std::string_view>());
+    const Scanner scanner(text, field, foldCase);
+    const std::uint8_t* bytes = bytesOf(text);
+    const size_t length = scanner.length();
+    // UTF-16 units are counted a block at a time, up to each hit and to each
+    // block's end; a CR LF pair counts the one unit the reading makes of it.
+    size_t counted = 0;
+    ns::Integer units = 0;
+    auto countTo = [&](size_t to) {
+        units += unitsBetween(bytes, counted, to) - (plain.sawReturn() ? pairedLineFeedsBetween(text, counted, to) : 0);
+        counted = to;
+    };
+    for (size_t next = 0; next < text.size();) {
+        const size_t until = std::min(text.size(), next + kBlock);
+        // A hit and the characters either side of it are checked before they are looked at.
+        if (!plain.upTo(until + length + 4)) return std::nullopt;
+        for (size_t at = searching ? scanner.find(next, until) : Scanner::npos; at != Scanner::npos;) {
+            const size_t end = at + length;
+            if (options.entireWord && !(isWordBoundary(text, at) && isWordBoundary(text, end))) {
+                at = scanner.find(at + 1, until);
+                continue;
+            }
+            countTo(at);
+            const ns::Integer hitUnits = unitsBetween(bytes, at, end);
+            out.hits.push_back({{static_cast<ns::Integer>(at), static_cast<ns::Integer>(length)}, {units, hitUnits}});
+            units += hitUnits;
+            counted = end;
+            next = end;
+            at = scanner.find(end, until);
+        }
+        next = std::max(next, until);
+        if (counted < next) countTo(next);
+        if (readPast) readPast(start + next - std::min(next, kBlock));
+    }
+    if (!plain.upTo(text.size())) return std::nullopt;
+    if (plain.sawReturn() && field.find_first_of("\r\n") != std::string_view::npos) return std::nullopt;
     return out;
 }
 

@@ -227,3 +227,62 @@ TEST(UTF8Search, PlainTextIsTheDecodedText) {
         }
     }
 }
+
+// The one pass over a file gives what plainText and then hits give, on
+// files larger than its blocks: hits, characters, line ends and the bytes
+// that make a file not plain on either side of a block's end.
+TEST(UTF8Search, OnePassOverAFileIsPlainTextThenHits) {
+    const size_t block = 256 * 1024;
+    const std::string tag = cZVMarkdownTag.UTF8String();
+    // Filler of ASCII words up to `length` bytes, then `tail`.
+    auto filler = [](size_t length, const std::string& tail) {
+        std::string out;
+        while (out.size() + 8 <= length) out += "xyz abc ";
+        out.append(length - out.size(), 'q');
+        return out + tail;
+    };
+    std::vector<std::string> files = {
+        "",
+        "cat",
+        "\xEF\xBB\xBF" "cat Cat",
+        "Stra\xC3\x9F" "e cat\r\ncat\rCAT caf\xC3\xA9 \xF0\x9F\x98\x80" "cat\n",
+        "cat\xCC\x81 e\xCC\x81" "cat \xCC\x81" "cat",
+        filler(block - 2, "cat Cat cat"),  // a hit across the first block's end
+        filler(block - 1, "\xC3\xA9" "cat \xF0\x9F\x98\x80" "cat"),  // a character across it
+        filler(block - 1, "\r\ncat\r\n"),  // a CR LF across it
+        filler(block + 5, "\xCC\x81" "cat ") + filler(block, "cat"),
+        filler(2 * block + 3, " cat \xFF"),  // not UTF-8 in the third block
+        filler(block + 9, std::string("cat\0", 4)),
+        filler(block + 9, "cat \x1B"),
+        filler(block + 9, "cat \xC3"),  // cut off
+        filler(block + 9, "\xC5\xBF" "cat sun"),  // the long s, which folds to "s", past the first block
+        filler(block + 9, "\xE2\x84\xAA" "elvin"),  // the Kelvin sign
+        filler(block + 9, "cat\n\n" + tag + "\n"),
+        filler(3 * block, "cat"),
+    };
+    const char* const fields[] = {"cat", "CAT", "q", "s", "kelvin", "e\xCC\x81" "cat", "\n", "t\r\nc", "", "grep:c.t", "q x"};
+    for (const std::string& file : files) {
+        for (const char* field : fields) {
+            for (int options = 0; options < 4; ++options) {
+                for (const LineEnds lineEnds : {LineEnds::AsTheyAre, LineEnds::TurnedIntoLineFeeds}) {
+                    const VLNAccessorySearchOptions searchOptions{(options & 1) != 0, (options & 2) != 0};
+                    SCOPED_TRACE(describe(file.substr(file.size() > 40 ? file.size() - 40 : 0), field, searchOptions) +
+                                 (lineEnds == LineEnds::AsTheyAre ? "" : " line feeds") + " of " + std::to_string(file.size()));
+                    std::optional<std::vector<VLNAccessoryUTF8Search::Hit>> expected;
+                    const auto plain = plainText(file, lineEnds);
+                    if (plain) expected = VLNAccessoryUTF8Search::hits(*plain, field, searchOptions);
+                    const auto found = VLNAccessoryUTF8Search::hitsInFile(file, field, searchOptions, lineEnds);
+                    ASSERT_EQ(found.has_value(), expected.has_value());
+                    if (!found) continue;
+                    EXPECT_EQ(found->text.data(), plain->data());
+                    EXPECT_EQ(found->text.size(), plain->size());
+                    ASSERT_EQ(found->hits.size(), expected->size());
+                    for (size_t i = 0; i < found->hits.size(); ++i) {
+                        EXPECT_EQ(found->hits[i].bytes, (*expected)[i].bytes);
+                        EXPECT_EQ(found->hits[i].range, (*expected)[i].range);
+                    }
+                }
+            }
+        }
+    }
+}
