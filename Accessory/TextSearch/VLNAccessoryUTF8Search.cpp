@@ -346,13 +346,12 @@ private:
 }  // namespace
 
 std::optional<FileHits> hitsInFile(std::string_view fileBytes, std::string_view field, const VLNAccessorySearchOptions& options,
-                                   LineEnds lineEnds, const std::function<void(size_t)>& readPast) {
+                                   LineEnds lineEnds) {
     if (fileBytes.empty()) return std::nullopt;
     FileHits out;
     out.text = fileBytes;
     if (out.text.starts_with("\xEF\xBB\xBF")) out.text.remove_prefix(3);
     const std::string_view text = out.text;
-    const size_t start = static_cast<size_t>(text.data() - fileBytes.data());
     if (mayEndInMarkupTag(text)) return std::nullopt;
     const bool searching = !field.empty();
     const bool foldCase = !options.caseSensitive;
@@ -393,7 +392,6 @@ std::optional<FileHits> hitsInFile(std::string_view fileBytes, std::string_view 
         }
         next = std::max(next, until);
         if (counted < next) countTo(next);
-        if (readPast) readPast(start + next - std::min(next, kBlock));
     }
     if (!plain.upTo(text.size())) return std::nullopt;
     if (plain.sawReturn() && field.find_first_of("\r\n") != std::string_view::npos) return std::nullopt;

@@ -14,7 +14,6 @@
 
 #include "Accessory/TextSearch/VLNAccessorySearchPattern.hpp"
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,15 +54,12 @@ std::optional<std::vector<Hit>> hits(std::string_view text, std::string_view fie
 
 // plainText and hits in one pass over a file's bytes, a block at a time, so
 // that a large file is read from memory once: the same text and hits, or nil
-// where either gives nil. `readPast`, when given, is told after each block
-// the offset in `fileBytes` before which the pass is unlikely to look again
-// (a word boundary may look back past combining marks), so that the caller
-// may let those pages go.
+// where either gives nil.
 struct FileHits {
     std::string_view text;  // the plainText
     std::vector<Hit> hits;
 };
 std::optional<FileHits> hitsInFile(std::string_view fileBytes, std::string_view field, const VLNAccessorySearchOptions& options,
-                                   LineEnds lineEnds, const std::function<void(size_t)>& readPast = {});
+                                   LineEnds lineEnds);
 
 }  // namespace VLNAccessoryUTF8Search
