@@ -6,10 +6,12 @@
 // hits as they are and decodes only the characters around a deletion.
 #include "apps/velmora/Lean/CommandsTextSearch.hpp"
 #include "apps/velmora/Lean/DescriptorOutput.hpp"
+#include "apps/velmora/Lean/FileBlocks.hpp"
 #include "apps/velmora/Lean/FileBytes.hpp"
 #include "apps/velmora/Lean/TextFiles.hpp"
 
 #include "Accessory/Search/VLNAccessoryReplaceAll.hpp"
+#include "Accessory/TextSearch/VLNAccessoryLineSearch.hpp"
 #include "Accessory/TextSearch/VLNAccessorySearchPattern.hpp"
 #include "Accessory/TextSearch/VLNAccessoryUTF8Search.hpp"
 #include "Editor/TextView/VLNEditorServices.hpp"
@@ -48,7 +50,8 @@ struct SearchedText {
     std::vector<ns::Range> hits;  // in UTF-16 units of the text
     std::optional<FileBytes> file;
     std::optional<std::string_view> plain;  // the text, within `file`
-    std::vector<ns::Range> hitBytes;        // the hits within `plain`
+    std::vector<ns::Range> hitBytes;        // the hits within `plain`, or within `found`
+    std::optional<std::string> found;       // the hits' bytes one after another, when the file was read in blocks
 };
 
 // The text a page holding the file shows: markup tagged as the editor's own
@@ -75,6 +78,63 @@ bool searchBytes(const SearchOptions& options, VLNAccessoryUTF8Search::LineEnds 
         out->hitBytes.push_back(hit.bytes);
     }
     return true;
+}
+
+// A search of the file read a block at a time, for a search that only
+// prints its hits: nil where the blocks cannot answer (see
+// VLNAccessoryUTF8Search::hitsInBlocks) and the file is searched whole.
+std::optional<SearchedText> searchBlocks(const SearchOptions& options) {
+    auto file = FileBlocks::open(options.path, kLargestFile);
+    if (!file) return std::nullopt;
+    auto found = VLNAccessoryUTF8Search::hitsInBlocks([&](char* into, size_t size) { return file->read(into, size); },
+                                                      options.pattern, {options.caseSensitive, options.words},
+                                                      VLNAccessoryUTF8Search::LineEnds::TurnedIntoLineFeeds);
+    if (!found) return std::nullopt;
+    SearchedText out;
+    const auto length = static_cast<ns::Integer>(options.pattern.size());
+    out.hits.reserve(found->hits.size());
+    out.hitBytes.reserve(found->hits.size());
+    for (size_t i = 0; i < found->hits.size(); ++i) {
+        out.hits.push_back(found->hits[i].range);
+        out.hitBytes.push_back({static_cast<ns::Integer>(i) * length, length});
+    }
+    out.found = std::move(found->found);
+    return out;
+}
+
+// A regular expression's search of the file read a block of whole lines at
+// a time, each decoded alone: for an expression whose hits stay within lines
+// (see VLNAccessoryLineSearch), the whole text is never held in UTF-16. Nil
+// where the blocks cannot answer and the file is searched whole.
+std::optional<SearchedText> searchLinesInBlocks(const SearchOptions& options) {
+    const ns::String field(options.pattern);
+    if (options.words || !VLNAccessorySearchPattern::isGrep(field) ||
+        !VLNAccessoryLineSearch::staysWithinLines(VLNAccessorySearchPattern::patternFor(field, false)))
+        return std::nullopt;
+    const auto compiled = VLNAccessorySearchPattern::compile(field, {options.caseSensitive, false});
+    if (!compiled.expression) return std::nullopt;
+    auto file = FileBlocks::open(options.path, kLargestFile);
+    if (!file) return std::nullopt;
+    VLNAccessoryLineSearch::Hits search(*compiled.expression);
+    SearchedText out;
+    std::string found;
+    const bool answered = VLNAccessoryUTF8Search::plainLinesInBlocks(
+        [&](char* into, size_t size) { return file->read(into, size); },
+        [&](std::string_view lines, bool last) {
+            // An empty text is left to the whole file's reading.
+            auto units = lines.empty() ? std::nullopt : ns::utf8::decode(reinterpret_cast<const std::uint8_t*>(lines.data()), lines.size());
+            if (!units) return false;
+            const ns::String block(std::move(*units));
+            return search.add(block, last, [&](ns::Range at, ns::Range inBlock) {
+                const std::string text = block.substringWithRange(inBlock).UTF8String();
+                out.hits.push_back(at);
+                out.hitBytes.push_back({static_cast<ns::Integer>(found.size()), static_cast<ns::Integer>(text.size())});
+                found += text;
+            });
+        });
+    if (!answered || !search.withinBounds()) return std::nullopt;
+    out.found = std::move(found);
+    return out;
 }
 
 // The decoded text of a file whose text is its bytes (no line end to turn,
@@ -136,6 +196,10 @@ std::optional<SearchedText> searchFile(const SearchOptions& options, VLNAccessor
 
 // The UTF-8 of a hit.
 std::string hitText(const SearchedText& searched, size_t index) {
+    if (searched.found) {
+        const ns::Range bytes = searched.hitBytes[index];
+        return searched.found->substr(static_cast<size_t>(bytes.location), static_cast<size_t>(bytes.length));
+    }
     if (!searched.plain) return searched.text.substringWithRange(searched.hits[index]).UTF8String();
     const ns::Range bytes = searched.hitBytes[index];
     return std::string(searched.plain->substr(static_cast<size_t>(bytes.location), static_cast<size_t>(bytes.length)));
@@ -174,7 +238,8 @@ void writeHits(std::ostream& out, const SearchOptions& options, const SearchedTe
 
 int runSearch(const SearchOptions& options) {
     int exitCode = 0;
-    const auto searched = searchFile(options, VLNAccessoryUTF8Search::LineEnds::TurnedIntoLineFeeds, &exitCode);
+    auto searched = VLNAccessorySearchPattern::isGrep(ns::String(options.pattern)) ? searchLinesInBlocks(options) : searchBlocks(options);
+    if (!searched) searched = searchFile(options, VLNAccessoryUTF8Search::LineEnds::TurnedIntoLineFeeds, &exitCode);
     if (!searched) return exitCode;
     DescriptorBuffer buffer(STDOUT_FILENO);
     std::ostream out(&buffer);
