@@ -8,6 +8,7 @@
 #include "apps/velmora/Lean/DescriptorOutput.hpp"
 #include "apps/velmora/Lean/FileBlocks.hpp"
 #include "apps/velmora/Lean/FileBytes.hpp"
+#include "apps/velmora/Lean/PackedHits.hpp"
 #include "apps/velmora/Lean/TextFiles.hpp"
 
 #include "Accessory/Search/VLNAccessoryReplaceAll.hpp"
@@ -50,8 +51,8 @@ struct SearchedText {
     std::vector<ns::Range> hits;  // in UTF-16 units of the text
     std::optional<FileBytes> file;
     std::optional<std::string_view> plain;  // the text, within `file`
-    std::vector<ns::Range> hitBytes;        // the hits within `plain`, or within `found`
-    std::optional<std::string> found;       // the hits' bytes one after another, when the file was read in blocks
+    std::vector<ns::Range> hitBytes;        // the hits within `plain`
+    std::optional<PackedHits> packed;       // the hits with their text instead, when the file was read in blocks
 };
 
 // The text a page holding the file shows: markup tagged as the editor's own
@@ -91,14 +92,9 @@ std::optional<SearchedText> searchBlocks(const SearchOptions& options) {
                                                       VLNAccessoryUTF8Search::LineEnds::TurnedIntoLineFeeds);
     if (!found) return std::nullopt;
     SearchedText out;
-    const auto length = static_cast<ns::Integer>(options.pattern.size());
-    out.hits.reserve(found->hits.size());
-    out.hitBytes.reserve(found->hits.size());
-    for (size_t i = 0; i < found->hits.size(); ++i) {
-        out.hits.push_back(found->hits[i].range);
-        out.hitBytes.push_back({static_cast<ns::Integer>(i) * length, length});
-    }
-    out.found = std::move(found->found);
+    out.packed.emplace();
+    const size_t length = options.pattern.size();
+    for (size_t i = 0; i < found->hits.size(); ++i) out.packed->append(found->hits[i].range, std::string_view(found->found).substr(i * length, length));
     return out;
 }
 
@@ -117,7 +113,7 @@ std::optional<SearchedText> searchLinesInBlocks(const SearchOptions& options) {
     if (!file) return std::nullopt;
     VLNAccessoryLineSearch::Hits search(*compiled.expression);
     SearchedText out;
-    std::string found;
+    out.packed.emplace();
     const bool answered = VLNAccessoryUTF8Search::plainLinesInBlocks(
         [&](char* into, size_t size) { return file->read(into, size); },
         [&](std::string_view lines, bool last) {
@@ -126,14 +122,10 @@ std::optional<SearchedText> searchLinesInBlocks(const SearchOptions& options) {
             if (!units) return false;
             const ns::String block(std::move(*units));
             return search.add(block, last, [&](ns::Range at, ns::Range inBlock) {
-                const std::string text = block.substringWithRange(inBlock).UTF8String();
-                out.hits.push_back(at);
-                out.hitBytes.push_back({static_cast<ns::Integer>(found.size()), static_cast<ns::Integer>(text.size())});
-                found += text;
+                out.packed->append(at, block.substringWithRange(inBlock).UTF8String());
             });
         });
     if (!answered || !search.withinBounds()) return std::nullopt;
-    out.found = std::move(found);
     return out;
 }
 
@@ -196,10 +188,6 @@ std::optional<SearchedText> searchFile(const SearchOptions& options, VLNAccessor
 
 // The UTF-8 of a hit.
 std::string hitText(const SearchedText& searched, size_t index) {
-    if (searched.found) {
-        const ns::Range bytes = searched.hitBytes[index];
-        return searched.found->substr(static_cast<size_t>(bytes.location), static_cast<size_t>(bytes.length));
-    }
     if (!searched.plain) return searched.text.substringWithRange(searched.hits[index]).UTF8String();
     const ns::Range bytes = searched.hitBytes[index];
     return std::string(searched.plain->substr(static_cast<size_t>(bytes.location), static_cast<size_t>(bytes.length)));
@@ -215,11 +203,10 @@ void writeNumber(std::ostream& out, ns::Integer number) {
 // a million hits are never held as lines or as a JSON document.
 void writeHits(std::ostream& out, const SearchOptions& options, const SearchedText& searched) {
     if (options.asJSON) out.put('[');
-    for (size_t i = 0; i < searched.hits.size(); ++i) {
-        const ns::Range hit = searched.hits[i];
-        const std::string found = hitText(searched, i);
+    bool first = true;
+    auto write = [&](ns::Range hit, std::string_view found) {
         if (options.asJSON) {
-            if (i > 0) out.put(',');
+            if (!first) out.put(',');
             out << "{\"location\":";
             writeNumber(out, hit.location);
             out << ",\"length\":";
@@ -232,7 +219,10 @@ void writeHits(std::ostream& out, const SearchOptions& options, const SearchedTe
             out.put('\t');
             out << found << '\n';
         }
-    }
+        first = false;
+    };
+    if (searched.packed) searched.packed->forEach(write);
+    for (size_t i = 0; i < searched.hits.size(); ++i) write(searched.hits[i], hitText(searched, i));
     if (options.asJSON) out << "]\n";
 }
 
