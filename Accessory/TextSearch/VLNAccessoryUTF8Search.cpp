@@ -175,11 +175,11 @@ public:
         : text_(bytesOf(text)), size_(text.size()), needle_(foldCase ? foldedASCII(needle) : std::string(needle)),
           foldCase_(foldCase) {}
 
-    // The first place at or after `from`, or npos.
-    size_t find(size_t from) const {
+    // The first place at or after `from` and before `until`, or npos.
+    size_t find(size_t from, size_t until = npos) const {
         const size_t length = needle_.size();
-        if (length > size_ || from > size_ - length) return npos;
-        const size_t last = size_ - length;  // the last place a needle fits
+        if (length > size_ || from > size_ - length || until <= from) return npos;
+        const size_t last = std::min(size_ - length, until - 1);  // the last place looked at
         size_t i = from;
 #if defined(__SSE2__)
         const auto first = static_cast<std::uint8_t>(needle_.front()), final = static_cast<std::uint8_t>(needle_.back());
@@ -236,6 +236,15 @@ constexpr FoldingIntoASCII kFoldingsIntoASCII[] = {
     {"\uFB02", "fl"}, {"\uFB03", "ffi"}, {"\uFB04", "ffl"}, {"\uFB05", "st"}, {"\uFB06", "st"},
 };
 
+// The characters of kFoldingsIntoASCII whose folding stands in the field.
+std::vector<std::string_view> foldingIntoMatch(const std::string& foldedField) {
+    std::vector<std::string_view> out;
+    for (const FoldingIntoASCII& f : kFoldingsIntoASCII) {
+        if (foldedField.find(f.folding) != std::string::npos) out.push_back(f.character);
+    }
+    return out;
+}
+
 bool mayFoldIntoMatch(std::string_view text, const std::string& foldedField) {
     return std::any_of(std::begin(kFoldingsIntoASCII), std::end(kFoldingsIntoASCII), [&](const FoldingIntoASCII& f) {
         return foldedField.find(f.folding) != std::string::npos && contains(text, f.character);
@@ -290,4 +299,348 @@ std::optional<std::vector<Hit>> hits(std::string_view text, std::string_view fie
     return out;
 }
 
+namespace {
+
+// Bytes a pass takes at a time: the checks, the search and the count of
+// UTF-16 units each read a block while it is still in the processor's cache.
+constexpr size_t kBlock = 256 * 1024;
+
+// The checks of plainText, a block at a time from the text's start: a block
+// ends where a character starts, so each is checked on its own.
+class PlainTextCheck {
+public:
+    PlainTextCheck(std::string_view text, LineEnds lineEnds, std::vector<std::string_view> unwanted)
+        : text_(text), returns_(lineEnds == LineEnds::AsTheyAre ? '\r' : 0), unwanted_(std::move(unwanted)) {}
+
+    // Checks the text up to at least `want` (at most its end); false when
+    // what is checked is not plain or holds an unwanted character.
+    bool upTo(size_t want) {
+        const std::uint8_t* bytes = bytesOf(text_);
+        while (checked_ < std::min(want, text_.size())) {
+            const size_t from = checked_;
+            size_t end = std::min(text_.size(), from + kBlock);
+            while (end < text_.size() && end > from && (bytes[end] & 0xC0) == 0x80) --end;
+            if (end == from) end = std::min(text_.size(), from + kBlock);  // no character starts: not UTF-8 anyway
+            bool ascii = true;
+            if (holdsNulEscapeOrReturn(bytes + from, end - from, returns_, &ascii)) return false;
+            if (!ascii && !ns::utf8::isValid(bytes + from, end - from)) return false;
+            const std::string_view block = text_.substr(from, end - from);
+            if (returns_ == 0 && !sawReturn_) sawReturn_ = std::memchr(block.data(), '\r', block.size()) != nullptr;
+            if (!ascii && std::any_of(unwanted_.begin(), unwanted_.end(), [&](std::string_view c) { return contains(block, c); }))
+                return false;
+            checked_ = end;
+        }
+        return true;
+    }
+    // Whether the text checked so far holds a carriage return.
+    bool sawReturn() const { return sawReturn_; }
+
+private:
+    std::string_view text_;
+    std::uint8_t returns_;
+    std::vector<std::string_view> unwanted_;
+    size_t checked_ = 0;
+    bool sawReturn_ = false;
+};
+
+}  // namespace
+
+std::optional<FileHits> hitsInFile(std::string_view fileBytes, std::string_view field, const VLNAccessorySearchOptions& options,
+                                   LineEnds lineEnds) {
+    if (fileBytes.empty()) return std::nullopt;
+    FileHits out;
+    out.text = fileBytes;
+    if (out.text.starts_with("\xEF\xBB\xBF")) out.text.remove_prefix(3);
+    const std::string_view text = out.text;
+    if (mayEndInMarkupTag(text)) return std::nullopt;
+    const bool searching = !field.empty();
+    const bool foldCase = !options.caseSensitive;
+    if (searching) {
+        if (!ns::utf8::isValid(field) || VLNAccessorySearchPattern::isGrep(ns::String(field))) return std::nullopt;
+        if (foldCase && std::any_of(field.begin(), field.end(), [](char c) { return static_cast<std::uint8_t>(c) >= 0x80; }))
+            return std::nullopt;
+    }
+    PlainTextCheck plain(text, lineEnds, searching && foldCase ? foldingIntoMatch(foldedASCII(field)) : std::vector<std::string_view>());
+    const Scanner scanner(text, field, foldCase);
+    const std::uint8_t* bytes = bytesOf(text);
+    const size_t length = scanner.length();
+    // UTF-16 units are counted a block at a time, up to each hit and to each
+    // block's end; a CR LF pair counts the one unit the reading makes of it.
+    size_t counted = 0;
+    ns::Integer units = 0;
+    auto countTo = [&](size_t to) {
+        units += unitsBetween(bytes, counted, to) - (plain.sawReturn() ? pairedLineFeedsBetween(text, counted, to) : 0);
+        counted = to;
+    };
+    for (size_t next = 0; next < text.size();) {
+        const size_t until = std::min(text.size(), next + kBlock);
+        // A hit and the characters either side of it are checked before they are looked at.
+        if (!plain.upTo(until + length + 4)) return std::nullopt;
+        for (size_t at = searching ? scanner.find(next, until) : Scanner::npos; at != Scanner::npos;) {
+            const size_t end = at + length;
+            if (options.entireWord && !(isWordBoundary(text, at) && isWordBoundary(text, end))) {
+                at = scanner.find(at + 1, until);
+                continue;
+            }
+            countTo(at);
+            const ns::Integer hitUnits = unitsBetween(bytes, at, end);
+            out.hits.push_back({{static_cast<ns::Integer>(at), static_cast<ns::Integer>(length)}, {units, hitUnits}});
+            units += hitUnits;
+            counted = end;
+            next = end;
+            at = scanner.find(end, until);
+        }
+        next = std::max(next, until);
+        if (counted < next) countTo(next);
+    }
+    if (!plain.upTo(text.size())) return std::nullopt;
+    if (plain.sawReturn() && field.find_first_of("\r\n") != std::string_view::npos) return std::nullopt;
+    return out;
+}
+
+namespace {
+
+// Bytes kept before the first one the search still counts from: the
+// characters a word boundary looks back over, a CR before a line feed and
+// the white space before the text's end all lie within them.
+constexpr size_t kKeptBehind = 4096;
+
+bool continuesCharacter(std::uint8_t b) { return (b & 0xC0) == 0x80; }
+
+// A file's text read a block at a time: its bytes from `base` (a place in
+// the text) to `end`, the earlier ones dropped as the search moves on.
+class Window {
+public:
+    explicit Window(const BlockReader& read) : read_(read) {}
+
+    // Reads until the window holds the text up to `want` or the file's end,
+    // dropping what lies more than kKeptBehind before `keepFrom`; false
+    // when the file cannot be read.
+    bool fill(size_t want, size_t keepFrom) {
+        if (keepFrom > base_ + kKeptBehind) {
+            const size_t drop = std::min(keepFrom - kKeptBehind - base_, filled_);
+            std::memmove(bytes_.data(), bytes_.data() + drop, filled_ - drop);
+            base_ += drop;
+            filled_ -= drop;
+        }
+        while (!atEnd_ && base_ + filled_ < want) {
+            const size_t room = want - base_ - filled_;
+            if (bytes_.size() < filled_ + room) bytes_.resize(filled_ + room);
+            const std::ptrdiff_t got = read_(bytes_.data() + filled_, room);
+            if (got < 0 || static_cast<size_t>(got) > room) return false;
+            if (got == 0) atEnd_ = true;
+            filled_ += static_cast<size_t>(got);
+        }
+        return true;
+    }
+    // Drops a byte-order mark at the file's start: no part of the text.
+    void skipByteOrderMark() {
+        if (base_ == 0 && view().starts_with("\xEF\xBB\xBF")) {
+            std::memmove(bytes_.data(), bytes_.data() + 3, filled_ - 3);
+            filled_ -= 3;
+        }
+    }
+
+    size_t base() const { return base_; }
+    size_t end() const { return base_ + filled_; }
+    bool atEnd() const { return atEnd_; }
+    // The bytes held, from `base`.
+    std::string_view view() const { return {bytes_.data(), filled_}; }
+    const std::uint8_t* bytes() const { return reinterpret_cast<const std::uint8_t*>(bytes_.data()); }
+    std::uint8_t operator[](size_t at) const { return bytes()[at - base_]; }
+
+private:
+    const BlockReader& read_;
+    std::vector<char> bytes_;
+    size_t base_ = 0, filled_ = 0;
+    bool atEnd_ = false;
+};
+
+// PlainTextCheck over the window: each stretch checked ends where a
+// character starts, or at the text's end.
+class WindowCheck {
+public:
+    WindowCheck(LineEnds lineEnds, std::vector<std::string_view> unwanted)
+        : returns_(lineEnds == LineEnds::AsTheyAre ? '\r' : 0), unwanted_(std::move(unwanted)) {}
+
+    // Checks the text up to about `want` (the window holds a few bytes
+    // more, or the text's end); false when it is not plain or holds an
+    // unwanted character.
+    bool upTo(const Window& window, size_t want) {
+        const size_t from = checked_;
+        size_t end = std::min(want, window.end());
+        if (end <= from) return true;
+        if (from < window.base() || (end == window.end() && !window.atEnd())) return false;  // dropped unchecked: a long run of bytes within a character
+        if (end < window.end() || !window.atEnd()) {
+            while (end > from && continuesCharacter(window[end])) --end;
+            if (end == from) {
+                // Within a character: on to its end, never past a valid one's.
+                end = std::min(want, window.end());
+                while (end < window.end() && end - from <= 4 && continuesCharacter(window[end])) ++end;
+                if (end - from > 4 || (end == window.end() && !window.atEnd())) return false;
+            }
+        }
+        const std::uint8_t* bytes = window.bytes() + (from - window.base());
+        const size_t length = end - from;
+        bool ascii = true;
+        if (holdsNulEscapeOrReturn(bytes, length, returns_, &ascii)) return false;
+        if (!ascii && !ns::utf8::isValid(bytes, length)) return false;
+        const std::string_view block(reinterpret_cast<const char*>(bytes), length);
+        if (returns_ == 0 && !sawReturn_) sawReturn_ = std::memchr(block.data(), '\r', block.size()) != nullptr;
+        if (!ascii && std::any_of(unwanted_.begin(), unwanted_.end(), [&](std::string_view c) { return contains(block, c); }))
+            return false;
+        checked_ = end;
+        return true;
+    }
+    bool sawReturn() const { return sawReturn_; }
+    size_t checked() const { return checked_; }
+
+private:
+    std::uint8_t returns_;
+    std::vector<std::string_view> unwanted_;
+    size_t checked_ = 0;
+    bool sawReturn_ = false;
+};
+
+// isWordBoundary at `i` of the text, from the window; `unsure` when the
+// characters it looks back over reach before the window.
+bool isWordBoundaryInWindow(const Window& window, size_t i, bool* unsure) {
+    const std::string_view held = window.view();
+    const size_t at = i - window.base();
+    if (window.base() == 0) return isWordBoundary(held, at);
+    const std::uint8_t* bytes = window.bytes();
+    bool rightIsWord = false;
+    if (at < held.size()) {
+        const char32_t c = codePointAt(bytes, at);
+        if (isTransparent(c)) return false;
+        rightIsWord = isWordCharacter(c);
+    }
+    for (size_t j = at; j > 0;) {
+        j = previousCharacter(bytes, j);
+        if (j == 0 && continuesCharacter(bytes[0])) break;
+        const char32_t c = codePointAt(bytes, j);
+        if (!isTransparent(c)) return isWordCharacter(c) != rightIsWord;
+    }
+    *unsure = true;
+    return false;
+}
+
+// mayEndInMarkupTag of the text, whose end the window holds; `unsure` when
+// the white space at its end reaches before the window.
+bool mayEndInMarkupTagInWindow(const Window& window, bool* unsure) {
+    const std::string_view held = window.view();
+    if (window.base() == 0) return mayEndInMarkupTag(held);
+    const size_t tag = cZVMarkdownTag.UTF8String().size();
+    size_t end = held.size();
+    while (end > 0 && (static_cast<std::uint8_t>(held[end - 1]) <= 0x20 || static_cast<std::uint8_t>(held[end - 1]) >= 0x7F))
+        --end;
+    if (end <= tag) {
+        *unsure = true;
+        return false;
+    }
+    return mayEndInMarkupTag(held.substr(end - tag));
+}
+
+}  // namespace
+
+std::optional<BlockHits> hitsInBlocks(const BlockReader& read, std::string_view field, const VLNAccessorySearchOptions& options,
+                                      LineEnds lineEnds, size_t block) {
+    const bool searching = !field.empty();
+    const bool foldCase = !options.caseSensitive;
+    if (searching) {
+        if (!ns::utf8::isValid(field) || VLNAccessorySearchPattern::isGrep(ns::String(field))) return std::nullopt;
+        if (foldCase && std::any_of(field.begin(), field.end(), [](char c) { return static_cast<std::uint8_t>(c) >= 0x80; }))
+            return std::nullopt;
+    }
+    block = std::max<size_t>(block, 1);
+    Window window(read);
+    if (!window.fill(3, 0) || window.end() == 0) return std::nullopt;
+    window.skipByteOrderMark();
+    WindowCheck plain(lineEnds, searching && foldCase ? foldingIntoMatch(foldedASCII(field)) : std::vector<std::string_view>());
+    const size_t length = field.size();
+    BlockHits out;
+    // As hitsInFile: UTF-16 units are counted up to each hit and to each block's end.
+    size_t counted = 0;
+    ns::Integer units = 0;
+    auto countTo = [&](size_t to) {
+        const size_t from = counted - window.base();
+        const size_t upTo = to - window.base();
+        units += unitsBetween(window.bytes(), from, upTo) -
+                 (plain.sawReturn() ? pairedLineFeedsBetween(window.view(), from, upTo) : 0);
+        counted = to;
+    };
+    bool unsure = false;
+    for (size_t next = 0;;) {
+        // The block, a hit running past its end with the characters after it, and a few bytes for the check.
+        if (!window.fill(next + block + length + 8, counted)) return std::nullopt;
+        if (window.atEnd() && next >= window.end()) break;
+        const size_t until = std::min(window.end(), next + block);
+        if (!plain.upTo(window, until + length + 4)) return std::nullopt;
+        const size_t base = window.base();
+        const Scanner scanner(window.view(), field, foldCase);
+        for (size_t at = searching ? scanner.find(next - base, until - base) : Scanner::npos; at != Scanner::npos;) {
+            const size_t start = base + at, end = start + length;
+            if (options.entireWord && !(isWordBoundaryInWindow(window, start, &unsure) && isWordBoundaryInWindow(window, end, &unsure))) {
+                if (unsure) return std::nullopt;
+                at = scanner.find(at + 1, until - base);
+                continue;
+            }
+            if (unsure) return std::nullopt;
+            countTo(start);
+            const ns::Integer hitUnits = unitsBetween(window.bytes(), at, at + length);
+            out.hits.push_back({{static_cast<ns::Integer>(start), static_cast<ns::Integer>(length)}, {units, hitUnits}});
+            out.found.append(window.view().substr(at, length));
+            units += hitUnits;
+            counted = end;
+            next = end;
+            at = scanner.find(end - base, until - base);
+        }
+        next = std::max(next, until);
+        if (counted < next) countTo(next);
+    }
+    if (!plain.upTo(window, window.end()) || plain.checked() != window.end()) return std::nullopt;
+    if (mayEndInMarkupTagInWindow(window, &unsure) || unsure) return std::nullopt;
+    if (plain.sawReturn() && field.find_first_of("\r\n") != std::string_view::npos) return std::nullopt;
+    return out;
+}
+
+bool plainLinesInBlocks(const BlockReader& read, const OnLines& onLines, size_t block) {
+    block = std::max<size_t>(block, 1);
+    Window window(read);
+    if (!window.fill(3, 0) || window.end() == 0) return false;
+    window.skipByteOrderMark();
+    WindowCheck plain(LineEnds::AsTheyAre, {});
+    for (size_t next = 0;;) {
+        // The block and the byte after it, to check where its last character ends.
+        if (!window.fill(next + block + 1, next)) return false;
+        if (window.atEnd() && next >= window.end()) break;
+        size_t until = 0;
+        for (size_t from = next, to = std::min(window.end(), next + block); until == 0;) {
+            const std::string_view held = window.view();
+            const size_t base = window.base();
+            const void* lineFeed = ::memrchr(held.data() + (from - base), '\n', to - from);
+            if (lineFeed) {
+                until = base + static_cast<size_t>(static_cast<const char*>(lineFeed) - held.data()) + 1;
+            } else if (window.atEnd() && to == window.end()) {
+                until = to;
+            } else {
+                // A line longer than the block: read on to its end.
+                from = to;
+                if (!window.fill(to + block + 1, next)) return false;
+                to = std::min(window.end(), to + block);
+            }
+        }
+        // A line feed ends a character, so each block is checked on its own.
+        if (!plain.upTo(window, until) || plain.checked() != until) return false;
+        const bool last = window.atEnd() && until == window.end();
+        if (!onLines(window.view().substr(next - window.base(), until - next), last)) return false;
+        next = until;
+    }
+    // An empty text (a byte-order mark alone) is one empty block: an expression may find an empty hit in it.
+    if (window.end() == 0 && !onLines({}, true)) return false;
+    bool unsure = false;
+    return !mayEndInMarkupTagInWindow(window, &unsure) && !unsure;
+}
+
 }  // namespace VLNAccessoryUTF8Search
+

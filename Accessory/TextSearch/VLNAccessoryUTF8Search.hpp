@@ -14,6 +14,8 @@
 
 #include "Accessory/TextSearch/VLNAccessorySearchPattern.hpp"
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,5 +53,42 @@ struct Hit {
 // for "k").
 std::optional<std::vector<Hit>> hits(std::string_view text, std::string_view field,
                                      const VLNAccessorySearchOptions& options);
+
+// plainText and hits in one pass over a file's bytes, a block at a time, so
+// that a large file is read from memory once: the same text and hits, or nil
+// where either gives nil.
+struct FileHits {
+    std::string_view text;  // the plainText
+    std::vector<Hit> hits;
+};
+std::optional<FileHits> hitsInFile(std::string_view fileBytes, std::string_view field, const VLNAccessorySearchOptions& options,
+                                   LineEnds lineEnds);
+
+// hitsInFile over a file read a block at a time, so that a large file is
+// never held whole nor mapped: `read` fills at most `size` bytes and gives
+// how many (0 at the file's end, less than 0 on a failure). The same hits,
+// and the bytes of each one after another in `found` (a hit's bytes are
+// the field's length). Nil where hitsInFile gives nil, and also where the
+// blocks kept cannot tell: a failure to read, a word boundary whose
+// combining marks reach further back than the bytes kept, white space at
+// the text's end longer than them. The caller then searches the file whole.
+struct BlockHits {
+    std::vector<Hit> hits;
+    std::string found;
+};
+using BlockReader = std::function<std::ptrdiff_t(char* into, size_t size)>;
+inline constexpr size_t cSearchBlock = 256 * 1024;
+std::optional<BlockHits> hitsInBlocks(const BlockReader& read, std::string_view field, const VLNAccessorySearchOptions& options,
+                                      LineEnds lineEnds, size_t block = cSearchBlock);
+
+// plainText of a file read a block at a time, given to `onLines` a block of
+// whole lines at a time (each ending after a line feed, or at the text's
+// end; `last` for the text's last): about `block` bytes, or a longer line
+// whole. True when the text is plain with its line ends as they are
+// (plainText gives it) and every `onLines` gave true; false when it is not,
+// when the file cannot be read, or when the blocks kept cannot tell (white
+// space at the text's end longer than them).
+using OnLines = std::function<bool(std::string_view lines, bool last)>;
+bool plainLinesInBlocks(const BlockReader& read, const OnLines& onLines, size_t block = cSearchBlock);
 
 }  // namespace VLNAccessoryUTF8Search

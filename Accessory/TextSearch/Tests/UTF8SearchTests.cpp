@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -226,4 +227,161 @@ TEST(UTF8Search, PlainTextIsTheDecodedText) {
             EXPECT_FALSE(NSString_NYXAdditions::isZVMarkdownByTag(*decoded));
         }
     }
+}
+
+// The one pass over a file gives what plainText and then hits give, on
+// files larger than its blocks: hits, characters, line ends and the bytes
+// that make a file not plain on either side of a block's end.
+TEST(UTF8Search, OnePassOverAFileIsPlainTextThenHits) {
+    const size_t block = 256 * 1024;
+    const std::string tag = cZVMarkdownTag.UTF8String();
+    // Filler of ASCII words up to `length` bytes, then `tail`.
+    auto filler = [](size_t length, const std::string& tail) {
+        std::string out;
+        while (out.size() + 8 <= length) out += "xyz abc ";
+        out.append(length - out.size(), 'q');
+        return out + tail;
+    };
+    std::vector<std::string> files = {
+        "",
+        "cat",
+        "\xEF\xBB\xBF" "cat Cat",
+        "Stra\xC3\x9F" "e cat\r\ncat\rCAT caf\xC3\xA9 \xF0\x9F\x98\x80" "cat\n",
+        "cat\xCC\x81 e\xCC\x81" "cat \xCC\x81" "cat",
+        filler(block - 2, "cat Cat cat"),  // a hit across the first block's end
+        filler(block - 1, "\xC3\xA9" "cat \xF0\x9F\x98\x80" "cat"),  // a character across it
+        filler(block - 1, "\r\ncat\r\n"),  // a CR LF across it
+        filler(block + 5, "\xCC\x81" "cat ") + filler(block, "cat"),
+        filler(2 * block + 3, " cat \xFF"),  // not UTF-8 in the third block
+        filler(block + 9, std::string("cat\0", 4)),
+        filler(block + 9, "cat \x1B"),
+        filler(block + 9, "cat \xC3"),  // cut off
+        filler(block + 9, "\xC5\xBF" "cat sun"),  // the long s, which folds to "s", past the first block
+        filler(block + 9, "\xE2\x84\xAA" "elvin"),  // the Kelvin sign
+        filler(block + 9, "cat\n\n" + tag + "\n"),
+        filler(3 * block, "cat"),
+    };
+    const char* const fields[] = {"cat", "CAT", "q", "s", "kelvin", "e\xCC\x81" "cat", "\n", "t\r\nc", "", "grep:c.t", "q x"};
+    for (const std::string& file : files) {
+        for (const char* field : fields) {
+            for (int options = 0; options < 4; ++options) {
+                for (const LineEnds lineEnds : {LineEnds::AsTheyAre, LineEnds::TurnedIntoLineFeeds}) {
+                    const VLNAccessorySearchOptions searchOptions{(options & 1) != 0, (options & 2) != 0};
+                    SCOPED_TRACE(describe(file.substr(file.size() > 40 ? file.size() - 40 : 0), field, searchOptions) +
+                                 (lineEnds == LineEnds::AsTheyAre ? "" : " line feeds") + " of " + std::to_string(file.size()));
+                    std::optional<std::vector<VLNAccessoryUTF8Search::Hit>> expected;
+                    const auto plain = plainText(file, lineEnds);
+                    if (plain) expected = VLNAccessoryUTF8Search::hits(*plain, field, searchOptions);
+                    const auto found = VLNAccessoryUTF8Search::hitsInFile(file, field, searchOptions, lineEnds);
+                    ASSERT_EQ(found.has_value(), expected.has_value());
+                    if (!found) continue;
+                    EXPECT_EQ(found->text.data(), plain->data());
+                    EXPECT_EQ(found->text.size(), plain->size());
+                    ASSERT_EQ(found->hits.size(), expected->size());
+                    for (size_t i = 0; i < found->hits.size(); ++i) {
+                        EXPECT_EQ(found->hits[i].bytes, (*expected)[i].bytes);
+                        EXPECT_EQ(found->hits[i].range, (*expected)[i].range);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A file read a block at a time gives the hits the whole file gives, or
+// declines: blocks and reads of any size, so that hits, characters, CR LF,
+// marks before a word and the bytes that make a file not plain fall on
+// either side of their ends, and a window that has dropped the file's start.
+TEST(UTF8Search, BlocksGiveWhatTheWholeFileGives) {
+    const std::string tag = cZVMarkdownTag.UTF8String();
+    auto filler = [](size_t length, const std::string& tail) {
+        std::string out;
+        while (out.size() + 8 <= length) out += "xyz abc ";
+        out.append(length - out.size(), 'q');
+        return out + tail;
+    };
+    const std::string marks = "\xCC\x81\xCC\x81";
+    struct File {
+        std::string bytes;
+        bool mayDecline = false;  // the window cannot tell; the caller searches the file whole
+    };
+    const std::vector<File> files = {
+        {""},
+        {"cat"},
+        {"\xEF\xBB\xBF"},
+        {"\xEF\xBB"},
+        {"\xEF\xBB\xBF" "cat Cat"},
+        {"Stra\xC3\x9F" "e cat\r\ncat\rCAT caf\xC3\xA9 \xF0\x9F\x98\x80" "cat\n"},
+        {"cat\xCC\x81 e\xCC\x81" "cat \xCC\x81" "cat cat" + marks + "cat"},
+        {"\xC5\xBF" "cat sun", false},
+        {"cat \xE2\x84\xAA" "elvin"},
+        {"cat\n\n" + tag + "\n"},
+        {"cat " + tag + "  \xC2\xA0\n"},
+        {std::string("ca\0t", 4)},
+        {"cat \x1B"},
+        {"cat \xC3"},
+        {"\x80" "cat"},
+        {"cat \xF0\x9F\x98" "cat"},
+        {filler(9000, "cat Cat\r\n\r\ncat \xC3\xA9" "cat")},
+        {filler(9000, "\xCC\x81" "cat ") + filler(5000, "cat")},
+        // Marks before a word reaching before the bytes kept.
+        {filler(9000, " ") + [] { std::string m; for (int i = 0; i < 3000; ++i) m += "\xCC\x81"; return m; }() + "cat", true},
+        // White space at the end longer than the bytes kept.
+        {filler(9000, "cat") + std::string(6000, ' '), true},
+        {filler(9000, "cat\n\n" + tag + "\n")},
+        {filler(9000, "cat \xFF")},
+        {filler(9000, std::string(5000, '\x80') + "cat")},
+    };
+    const char* const fields[] = {"cat", "CAT", "q", "s", "kelvin", "e\xCC\x81" "cat", "\n", "t\r\nc", "", "grep:c.t", "cat c"};
+    for (const File& file : files) {
+        for (const size_t block : {size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{1000}, size_t{256 * 1024}}) {
+            for (const size_t piece : {size_t{1}, size_t{5}, size_t{1} << 20}) {
+                for (const char* field : fields) {
+                    for (int options = 0; options < 4; ++options) {
+                        for (const LineEnds lineEnds : {LineEnds::AsTheyAre, LineEnds::TurnedIntoLineFeeds}) {
+                            const VLNAccessorySearchOptions searchOptions{(options & 1) != 0, (options & 2) != 0};
+                            SCOPED_TRACE(describe(file.bytes.substr(file.bytes.size() > 40 ? file.bytes.size() - 40 : 0), field,
+                                                  searchOptions) +
+                                         (lineEnds == LineEnds::AsTheyAre ? "" : " line feeds") + " of " +
+                                         std::to_string(file.bytes.size()) + " in blocks of " + std::to_string(block) +
+                                         " read " + std::to_string(piece) + " at a time");
+                            size_t at = 0;
+                            const auto read = [&](char* into, size_t size) {
+                                const size_t n = std::min({size, piece, file.bytes.size() - at});
+                                std::memcpy(into, file.bytes.data() + at, n);
+                                at += n;
+                                return static_cast<std::ptrdiff_t>(n);
+                            };
+                            const auto expected = VLNAccessoryUTF8Search::hitsInFile(file.bytes, field, searchOptions, lineEnds);
+                            const auto found = VLNAccessoryUTF8Search::hitsInBlocks(read, field, searchOptions, lineEnds, block);
+                            if (!found && expected && file.mayDecline) continue;
+                            ASSERT_EQ(found.has_value(), expected.has_value());
+                            if (!found) continue;
+                            ASSERT_EQ(found->hits.size(), expected->hits.size());
+                            ASSERT_EQ(found->found.size(), found->hits.size() * std::strlen(field));
+                            for (size_t i = 0; i < found->hits.size(); ++i) {
+                                const VLNAccessoryUTF8Search::Hit& hit = (*expected).hits[i];
+                                EXPECT_EQ(found->hits[i].bytes, hit.bytes);
+                                EXPECT_EQ(found->hits[i].range, hit.range);
+                                EXPECT_EQ(found->found.substr(i * std::strlen(field), std::strlen(field)),
+                                          expected->text.substr(static_cast<size_t>(hit.bytes.location),
+                                                                static_cast<size_t>(hit.bytes.length)));
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A file that cannot be read to its end is never answered from what was read.
+TEST(UTF8Search, BlocksThatCannotBeReadGiveNothing) {
+    int calls = 0;
+    const auto failing = [&](char* into, size_t size) -> std::ptrdiff_t {
+        if (++calls > 2) return -1;
+        std::memset(into, 'a', std::min<size_t>(size, 10));
+        return static_cast<std::ptrdiff_t>(std::min<size_t>(size, 10));
+    };
+    EXPECT_FALSE(VLNAccessoryUTF8Search::hitsInBlocks(failing, "a", {}, LineEnds::TurnedIntoLineFeeds, 4));
 }

@@ -75,13 +75,15 @@ Integer parseErrorOffset(const String& pattern, const UParseError& parseError) {
 // attempt; a pattern that is linear in the text never comes near them.
 struct SearchBudget {
     int32_t perAttempt = 0;
-    int32_t steps = 0;         // the engine's count, as last reported
-    int32_t attemptStart = 0;  // the count when the current attempt began
+    int32_t steps = 0;           // the engine's count, as last reported
+    int32_t attemptStart = 0;    // the count when the current attempt began
+    int32_t longestAttempt = 0;  // the most steps an attempt took
 };
 
 UBool onMatchSteps(const void* context, int32_t steps) {
     auto* budget = static_cast<SearchBudget*>(const_cast<void*>(context));
     budget->steps = steps;
+    budget->longestAttempt = std::max(budget->longestAttempt, steps - budget->attemptStart);
     return steps - budget->attemptStart <= budget->perAttempt;
 }
 
@@ -133,9 +135,20 @@ Integer RegularExpression::numberOfCaptureGroups() const {
     return U_SUCCESS(status) ? matcher->groupCount() : 0;
 }
 
+Integer RegularExpression::searchStepLimit(Integer rangeLength) const {
+    return timeLimit_ > 0 ? std::min<Integer>(timeLimit_ + rangeLength / cUnitsPerExtraStep, INT32_MAX) : 0;
+}
+
 void RegularExpression::enumerateMatchesInString_options_range_usingBlock(const String& string,
                                                                           MatchingOptions options, Range range,
                                                                           const MatchBlock& block) const {
+    enumerateMatchesInString_options_range_work_usingBlock(string, options, range, nullptr, block);
+}
+
+void RegularExpression::enumerateMatchesInString_options_range_work_usingBlock(const String& string,
+                                                                               MatchingOptions options, Range range,
+                                                                               MatchWork* work,
+                                                                               const MatchBlock& block) const {
     checkRange(range, string.length(), "enumerateMatchesInString:options:range:usingBlock:");
     UErrorCode status = U_ZERO_ERROR;
     const icu::UnicodeString text = detail::icuAlias(string.view());
@@ -143,8 +156,7 @@ void RegularExpression::enumerateMatchesInString_options_range_usingBlock(const 
     if (U_FAILURE(status)) return;
     SearchBudget budget{timeLimit_};
     if (timeLimit_ > 0) {
-        const Integer whole = timeLimit_ + range.length / cUnitsPerExtraStep;
-        matcher->setTimeLimit(static_cast<int32_t>(std::min<Integer>(whole, INT32_MAX)), status);
+        matcher->setTimeLimit(static_cast<int32_t>(searchStepLimit(range.length)), status);
         matcher->setMatchCallback(onMatchSteps, &budget, status);
         matcher->setFindProgressCallback(onFindProgress, &budget, status);
     }
@@ -169,6 +181,7 @@ void RegularExpression::enumerateMatchesInString_options_range_usingBlock(const 
             block(&result, static_cast<MatchingFlags>(0), &stop);
         }
     }
+    if (work) *work = {budget.steps, budget.longestAttempt};
     if (!stop && (options & MatchingReportCompletion)) {
         MatchingFlags flags = MatchingCompleted;
         if (matcher->hitEnd()) flags = static_cast<MatchingFlags>(flags | MatchingHitEnd);

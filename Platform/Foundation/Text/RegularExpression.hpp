@@ -93,6 +93,19 @@ public:
     // Calls the block once per match in order; *stop ends the search.
     void enumerateMatchesInString_options_range_usingBlock(const String& string, MatchingOptions options, Range range,
                                                            const MatchBlock& block) const;
+    // The engine's time steps in a bounded search: in all, and in its
+    // longest match attempt (a step is counted whole once it is taken).
+    struct MatchWork {
+        Integer steps = 0;
+        Integer longestAttempt = 0;
+    };
+    // enumerateMatchesInString_options_range_usingBlock, telling its work.
+    void enumerateMatchesInString_options_range_work_usingBlock(const String& string, MatchingOptions options, Range range,
+                                                                MatchWork* work, const MatchBlock& block) const;
+    // The steps a bounded search of a range so long may take in all, and in
+    // one attempt (0: unbounded).
+    Integer searchStepLimit(Integer rangeLength) const;
+    Integer attemptStepLimit() const { return timeLimit_; }
     std::vector<TextCheckingResult> matchesInString_options_range(const String& string, MatchingOptions options,
                                                                   Range range) const;
     Integer numberOfMatchesInString_options_range(const String& string, MatchingOptions options, Range range) const;

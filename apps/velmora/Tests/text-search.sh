@@ -63,6 +63,31 @@ for args in "cat" "cat --words" "CAT --case" "cat --words --json" "café --case"
     done
     set +f
 done
+# Replace of a UTF-8 file writes the bytes between its hits as they are and
+# decodes only around a deletion; the same text in UTF-16 is decoded whole.
+# Both must write the same: blanks a deletion trims (at the start, between
+# hits, at the end without a final line feed), each hit's case given to
+# replacements whose case forms differ in length, marks and pairs.
+printf 'cat  cat  x  cat\n cat\ncat cat cat\n\n  cat  \nCat. CAT! cAt\ncaT' >"$scratch/edge1.txt"
+printf 'Cat Stra\303\237e cat\314\201 \360\237\230\200Cat ISTANBUL istanbul Istanbul \304\260stanbul na\303\257ve CAT' >"$scratch/edge2.txt"
+for edge in edge1 edge2; do
+    iconv -f UTF-8 -t UTF-16 "$scratch/$edge.txt" >"$scratch/$edge-16.txt" || fail "iconv"
+    for args in "cat|" "cat|dog" "cat|ΐ" "cat|ß" "cat|i" "cat|ǆ" "cat|dog|--case" "cat||--words" "istanbul|ıi" "a|" "c|  "; do
+        set -f
+        IFS='|' read -r pattern with flag <<EOF2
+$args
+EOF2
+        for variant in "$edge" "$edge-16"; do
+            # shellcheck disable=SC2086
+            V text replace "$scratch/$variant.txt" "$pattern" "$with" $flag -o "$scratch/$variant.out" 2>"$scratch/$variant.count" ||
+                fail "replace $args, $variant"
+        done
+        cmp -s "$scratch/$edge.out" "$scratch/$edge-16.out" ||
+            fail "replace $args in $edge: $(cat "$scratch/$edge.out") / $(cat "$scratch/$edge-16.out")"
+        cmp -s "$scratch/$edge.count" "$scratch/$edge-16.count" || fail "replace $args in $edge: counts differ"
+        set +f
+    done
+done
 # The result written over the searched file itself.
 cp "$scratch/lf.txt" "$scratch/self.txt"
 V text replace "$scratch/lf.txt" cat dog -o "$scratch/lf.out" 2>/dev/null || fail "replace into a new file"
