@@ -75,6 +75,20 @@ TEST(SearchPattern, WholeWordsDoNotMatchInsideLongerWords) {
     EXPECT_EQ(hitsOf(u"cat", text, {false, false}).size(), 6u);
 }
 
+// An expression that may match nothing, searched for whole words, moves on
+// by whole characters: from inside a surrogate pair the search found the
+// same empty hit again and again and never ended.
+TEST(SearchPattern, EmptyHitsOfWholeWordSearchesStepOverWholeCharacters) {
+    const char16_t* const texts[] = {u"\U0001F600a\n", u"\U0001F600", u"x\U0001F600\U0001F600y z", u"", u"ab \U0001D11E"};
+    for (const char16_t* field : {u"grep:[a-z]*", u"grep:x?"}) {
+        for (const char16_t* text : texts) {
+            SCOPED_TRACE(ns::String(field).UTF8String() + " in " + ns::String(text).UTF8String());
+            // Without boundaries in the expression, whole words find what the plain search finds.
+            EXPECT_EQ(hitsOf(field, text, {false, true}), hitsOf(field, text, {false, false}));
+        }
+    }
+}
+
 TEST(SearchPattern, BadAndHostilePatternsEndInAFailure) {
     struct Case {
         const char16_t* field;

@@ -63,14 +63,27 @@ Hits hits(const ns::RegularExpression& expression, const ns::String& text, bool 
     if (!entireWord) {
         collect(static_cast<ns::MatchingOptions>(0), {0, length}, false);
     } else {
-        // Word boundaries look across the start of each later search.
+        // Word boundaries look across the start of each later search. The
+        // search after an empty hit starts past the whole character: started
+        // between the halves of a surrogate pair, the engine begins again at
+        // the pair and finds the same empty hit for ever.
+        const std::u16string_view units = text.view();
+        const auto isPair = [&](ns::Integer at) {
+            return at + 1 < length && units[size_t(at)] >= 0xD800 && units[size_t(at)] <= 0xDBFF &&
+                   units[size_t(at) + 1] >= 0xDC00 && units[size_t(at) + 1] <= 0xDFFF;
+        };
         ns::Integer start = 0;
         while (start <= length && !cutShort) {
             const size_t before = out.ranges.size();
             collect(ns::MatchingWithTransparentBounds, {start, length - start}, true);
             if (out.ranges.size() == before) break;
             const ns::Range hit = out.ranges.back();
-            start = hit.max() + (hit.length == 0 ? 1 : 0);
+            if (hit.location < start) {  // never a hit before the search's start
+                out.ranges.pop_back();
+                start += isPair(start) ? 2 : 1;
+                continue;
+            }
+            start = hit.max() + (hit.length != 0 ? 0 : isPair(hit.max()) ? 2 : 1);
         }
     }
     if (cutShort) {

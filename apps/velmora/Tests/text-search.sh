@@ -110,6 +110,12 @@ for many in many many16; do
     [ "$out" = "velmora: the result would be 102400 MB, larger than the limit of 64 MB" ] || fail "runaway replace message ($many): $out"
     [ ! -e "$scratch/$many.out" ] || fail "a refused replace wrote its output ($many)"
 done
+# An expression that may match nothing, for whole words, over a character
+# outside the first plane: it ends, with the hits of the plain search.
+printf '\360\237\230\200a\n' >"$scratch/plane.txt"
+out=$(timeout 20 "$velmora" --home "$scratch/home" text search "$scratch/plane.txt" 'grep:[a-z]*' --words --json) ||
+    fail "an empty-matching expression for whole words did not end"
+[ "$out" = "$(V text search "$scratch/plane.txt" 'grep:[a-z]*' --json)" ] || fail "empty hits for whole words: $out"
 out=$(V text search "$scratch/missing.txt" cat 2>&1) && fail "a missing file succeeded"
 printf '%s\n' "$out" | grep -q "^velmora: cannot read" || fail "missing file message: $out"
 echo "text search session passed"
