@@ -32,7 +32,7 @@
    of megabytes and its static initialisers to print one line cost several
    times what the line's peers take. The text is the host's own (its version
    flag, Lean/HostCommandLine.cpp), from the same definition. */
-#include "Lean/SiblingProgram.h"
+#include "Quick/SiblingProgram.h"
 
 #include <stdio.h>
 #include <stdlib.h>

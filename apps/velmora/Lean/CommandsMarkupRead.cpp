@@ -3,8 +3,8 @@
 // markup reader and the fonts, none of the app's views. The app adds the
 // other markup commands to the same group.
 #include "apps/velmora/Host.hpp"
-#include "apps/velmora/Lean/QuickCommands.hpp"
-#include "apps/velmora/Lean/TextFiles.hpp"
+#include "apps/velmora/Quick/QuickCommands.hpp"
+#include "apps/velmora/Quick/TextFiles.hpp"
 
 #include "Toolkit/Text/NSString+NYXAdditions_Markup.hpp"
 

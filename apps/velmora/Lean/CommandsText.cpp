@@ -3,8 +3,8 @@
 #include "apps/velmora/Lean/CommandsTextEncode.hpp"
 #include "apps/velmora/Lean/CommandsTextSearch.hpp"
 #include "apps/velmora/Host.hpp"
-#include "apps/velmora/Lean/QuickCommands.hpp"
-#include "apps/velmora/Lean/TextFiles.hpp"
+#include "apps/velmora/Quick/QuickCommands.hpp"
+#include "apps/velmora/Quick/TextFiles.hpp"
 
 #include "Platform/Foundation/Values/Data.hpp"
 #include "Platform/Foundation/Text/Locale.hpp"

@@ -4,8 +4,8 @@
 // text is its bytes is searched as bytes where that finds the same hits, and
 // only the stretch around the hits is decoded.
 #include "apps/velmora/Lean/CommandsTextSearch.hpp"
-#include "apps/velmora/Lean/FileBytes.hpp"
-#include "apps/velmora/Lean/TextFiles.hpp"
+#include "apps/velmora/Quick/FileBytes.hpp"
+#include "apps/velmora/Quick/TextFiles.hpp"
 
 #include "Accessory/Search/VLNAccessoryReplaceAll.hpp"
 #include "Accessory/TextSearch/VLNAccessorySearchPattern.hpp"

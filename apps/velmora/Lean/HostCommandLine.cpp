@@ -3,7 +3,7 @@
 // builds only the named command's parser, and the run of a command's work in
 // the main run loop (see HostRun.cpp).
 #include "apps/velmora/Lean/HostCommandLine.hpp"
-#include "apps/velmora/Lean/HostRun.hpp"
+#include "apps/velmora/Quick/HostRun.hpp"
 
 #include "Platform/Net/NetworkThread.hpp"
 #include "Toolkit/NYXReachability.hpp"

@@ -3,7 +3,7 @@
 // call the same functions, so the output is the same whichever runs them.
 #pragma once
 
-#include "apps/velmora/Lean/TextFiles.hpp"
+#include "apps/velmora/Quick/TextFiles.hpp"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "apps/velmora/Lean/QuickCommands.hpp"
+#include "apps/velmora/Quick/QuickCommands.hpp"
 
 #include "apps/velmora/Host.hpp"
 

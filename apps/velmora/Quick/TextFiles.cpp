@@ -1,8 +1,8 @@
 // Decoding text files and printing styled text as JSON runs.
-#include "apps/velmora/Lean/TextFiles.hpp"
+#include "apps/velmora/Quick/TextFiles.hpp"
 
 #include "apps/velmora/Host.hpp"
-#include "apps/velmora/Lean/FileBytes.hpp"
+#include "apps/velmora/Quick/FileBytes.hpp"
 
 #include "Platform/Foundation/Text/EncodingDetector.hpp"
 #include "Platform/Foundation/Text/UTF8.hpp"

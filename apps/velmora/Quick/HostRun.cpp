@@ -1,7 +1,7 @@
 // The run of a parsed command's work (see HostRun.hpp), and the one way every
 // command prints its error line.
-#include "apps/velmora/Lean/HostRun.hpp"
-#include "apps/velmora/Lean/HostLog.hpp"
+#include "apps/velmora/Quick/HostRun.hpp"
+#include "apps/velmora/Quick/HostLog.hpp"
 
 #include "Platform/Foundation/Runtime/DispatchQueue.hpp"
 #include "Platform/Foundation/Runtime/RunLoop.hpp"

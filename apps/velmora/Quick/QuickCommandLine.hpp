@@ -2,7 +2,7 @@
 // html" and "text decode" in the forms the host's parser reads one way only.
 #pragma once
 
-#include "apps/velmora/Lean/QuickCommands.hpp"
+#include "apps/velmora/Quick/QuickCommands.hpp"
 
 #include <optional>
 #include <string>

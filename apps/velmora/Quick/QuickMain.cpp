@@ -7,9 +7,9 @@
 // as the host's parser does (help, usage errors, --size, options given
 // twice) goes to velmora-lean beside it, with the same arguments, whose
 // parser answers it: output, errors and exit codes are the lean program's.
-#include "apps/velmora/Lean/HostRun.hpp"
-#include "apps/velmora/Lean/QuickCommandLine.hpp"
-#include "apps/velmora/Lean/SiblingProgram.h"
+#include "apps/velmora/Quick/HostRun.hpp"
+#include "apps/velmora/Quick/QuickCommandLine.hpp"
+#include "apps/velmora/Quick/SiblingProgram.h"
 
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Values/Log.hpp"

@@ -1,4 +1,4 @@
-#include "apps/velmora/Lean/QuickCommandLine.hpp"
+#include "apps/velmora/Quick/QuickCommandLine.hpp"
 
 #include <string_view>
 
