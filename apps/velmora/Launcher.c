@@ -109,6 +109,7 @@ static const char* programFor(int argc, char** argv) {
                 if (kLeanCommands[c].appOption &&
                     givesOption(argc - i, argv + i, kLeanCommands[c].appOption, kLeanCommands[c].appValues))
                     return kApp;
+                /* --version beside a command: the lean program's parser answers. */
                 if (version) return kLean;
                 return kLeanCommands[c].quickSubcommands && hasSubcommand &&
                                isOneOf(argv[i + 1], kLeanCommands[c].quickSubcommands)
