@@ -10,7 +10,7 @@
 //   reads and whether it would ask now.
 #include "App/AppStart.hpp"
 #include "apps/velmora/Host.hpp"
-#include "apps/velmora/Lean/TextFiles.hpp"
+#include "apps/velmora/Quick/TextFiles.hpp"
 
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Text/DateFormatter.hpp"

@@ -2,7 +2,7 @@
 // draws completions and next words from. The app adds every document it
 // loads and stores with the corpus option; "add" does the same for a file.
 #include "apps/velmora/Host.hpp"
-#include "apps/velmora/Lean/TextFiles.hpp"
+#include "apps/velmora/Quick/TextFiles.hpp"
 
 #include "Dictionary/Corpus/VLNDictionaryCorpus.hpp"
 

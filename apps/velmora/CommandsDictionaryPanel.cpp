@@ -3,7 +3,7 @@
 // page looks the word up inside an app run and prints the panel's page.
 #include "apps/velmora/VolatileDictionaryApp.hpp"
 #include "apps/velmora/Host.hpp"
-#include "apps/velmora/Lean/TextFiles.hpp"
+#include "apps/velmora/Quick/TextFiles.hpp"
 
 #include "Accessory/Bar/VLNAccessoryViewController.hpp"
 #include "Accessory/Panels/VLNAccessoryDictionaryViewController.hpp"

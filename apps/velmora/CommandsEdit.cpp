@@ -24,7 +24,7 @@
 #include "apps/velmora/Host.hpp"
 #include "apps/velmora/ShownText.hpp"
 #include "apps/velmora/StepFiles.hpp"
-#include "apps/velmora/Lean/TextFiles.hpp"
+#include "apps/velmora/Quick/TextFiles.hpp"
 
 #include "App/AppSteps.hpp"
 #include "App/DocumentStore.hpp"

@@ -2,7 +2,7 @@
 // what a note becomes in the editor (text, runs, lossy flags and messages,
 // remembered colours); write prints the note a markup file becomes.
 #include "apps/velmora/Host.hpp"
-#include "apps/velmora/Lean/TextFiles.hpp"
+#include "apps/velmora/Quick/TextFiles.hpp"
 
 #include "Formats/Converters/VLNEditorStyles.hpp"
 #include "Formats/Converters/VLNEvernote.hpp"

@@ -1,7 +1,7 @@
 // "velmora log [--since MINUTES]": the records of the host's log file, oldest
 // first, as written by earlier runs without --verbose.
 #include "apps/velmora/Host.hpp"
-#include "apps/velmora/Lean/HostLog.hpp"
+#include "apps/velmora/Quick/HostLog.hpp"
 
 #include "Platform/Foundation/Values/Date.hpp"
 #include "Platform/Foundation/Values/Log.hpp"

@@ -4,7 +4,7 @@
 // markup from such JSON, clean reads an HTML or RTF file and prints it in the
 // editor's styles, as a paste or an import from elsewhere would bring it in.
 #include "apps/velmora/Host.hpp"
-#include "apps/velmora/Lean/TextFiles.hpp"
+#include "apps/velmora/Quick/TextFiles.hpp"
 
 #include "Editor/TextView/VLNEditorServices.hpp"
 #include "Editor/TextRules/VLNTextRules.hpp"

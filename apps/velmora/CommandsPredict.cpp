@@ -7,7 +7,7 @@
 #include "apps/velmora/Lean/DictionaryLookupHome.hpp"
 #include "apps/velmora/VolatileDictionaryApp.hpp"
 #include "apps/velmora/Host.hpp"
-#include "apps/velmora/Lean/TextFiles.hpp"
+#include "apps/velmora/Quick/TextFiles.hpp"
 
 #include "Dictionary/Facade/VLNDictionary.hpp"
 #include "Dictionary/Operation/VLNDictionaryOperation.hpp"

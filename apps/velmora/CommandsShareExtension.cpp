@@ -5,7 +5,7 @@
 //   record is queued in the app group for the app's next check;
 //   "velmora share-extension --queue [--json]" lists the records waiting.
 #include "apps/velmora/Host.hpp"
-#include "apps/velmora/Lean/TextFiles.hpp"
+#include "apps/velmora/Quick/TextFiles.hpp"
 
 #include "Extensions/Share/VLNConfigurationViewController.hpp"
 #include "Extensions/Share/VLNShareExtensionViewController.hpp"

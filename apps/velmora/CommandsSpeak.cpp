@@ -7,7 +7,7 @@
 // language is activated in a volatile copy of the home's settings.
 #include "apps/velmora/Lean/DictionaryLookupHome.hpp"
 #include "apps/velmora/Host.hpp"
-#include "apps/velmora/Lean/TextFiles.hpp"
+#include "apps/velmora/Quick/TextFiles.hpp"
 
 #include "Accessory/Panels/VLNAccessorySpeechViewController.hpp"
 #include "Editor/TextView/VLNEditorServices.hpp"

@@ -6,7 +6,7 @@
 // the POSIX locale, so the output is stable); --json gives the raw numbers.
 #include "apps/velmora/Lean/DictionaryLookupHome.hpp"
 #include "apps/velmora/Host.hpp"
-#include "apps/velmora/Lean/TextFiles.hpp"
+#include "apps/velmora/Quick/TextFiles.hpp"
 
 #include "Accessory/Panels/VLNAccessoryInfoFigures.hpp"
 #include "Editor/TextView/VLNEditorServices.hpp"

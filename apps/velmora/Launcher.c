@@ -23,11 +23,16 @@
    app, so the choice here only has to be right for speed, never for
    output.
 
+   Of those, "markup html" and "text decode" go to the quick program
+   (velmora-quick, beside it), which links only their code: their work is a
+   few milliseconds, less than the lean program's start. It hands any
+   command line it does not read as the host does to the lean program.
+
    A bare "velmora --version" is answered here: starting a program of tens
    of megabytes and its static initialisers to print one line cost several
    times what the line's peers take. The text is the host's own (its version
    flag, Lean/HostCommandLine.cpp), from the same definition. */
-#include "Lean/SiblingProgram.h"
+#include "Quick/SiblingProgram.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -35,6 +40,7 @@
 
 static const char kApp[] = "velmora-app";
 static const char kLean[] = "velmora-lean";
+static const char kQuick[] = "velmora-quick";
 static const char kHugePages[] = "glibc.malloc.hugetlb=1";
 
 #ifndef VELMORA_VERSION
@@ -45,17 +51,19 @@ static const char kHugePages[] = "glibc.malloc.hugetlb=1";
    subcommands that are lean (NULL: all of them), and an option whose given
    values need the app (a PDF or a book is drawn by the app's views; an online
    lookup asks the app's online dictionary): such a command line would only
-   pass through the lean program. */
+   pass through the lean program. Of its subcommands, those the quick
+   program serves. */
 static const struct {
     const char* command;
     const char* const* subcommands;
     const char* appOption;
     const char* const* appValues;  // NULL: any value
+    const char* const* quickSubcommands;
 } kLeanCommands[] = {
-    {"text", NULL, NULL, NULL},
-    {"convert", NULL, "--to", (const char* const[]){"pdf", "epub", NULL}},
-    {"dict", (const char* const[]){"suggest", "lookup", "complete", NULL}, "--online", NULL},
-    {"markup", (const char* const[]){"read", "html", NULL}, NULL, NULL},
+    {"text", NULL, NULL, NULL, (const char* const[]){"decode", NULL}},
+    {"convert", NULL, "--to", (const char* const[]){"pdf", "epub", NULL}, NULL},
+    {"dict", (const char* const[]){"suggest", "lookup", "complete", NULL}, "--online", NULL, NULL},
+    {"markup", (const char* const[]){"read", "html", NULL}, NULL, NULL, (const char* const[]){"html", NULL}},
 };
 
 static int isOneOf(const char* word, const char* const* words) {
@@ -79,31 +87,39 @@ static int givesOption(int argc, char** argv, const char* option, const char* co
     return 0;
 }
 
-/* Whether the arguments name a command of the lean program. Help is the
-   app's: it reads every command's page. The host's options are skipped as
-   the host parses them (see Lean/HostCommandLine.cpp). */
-static int isLeanCommandLine(int argc, char** argv) {
+/* The program for the arguments: the quick or the lean program when they
+   name one of its commands, else the app. Help is the app's: it reads every
+   command's page. The host's options are skipped as the host parses them
+   (see Lean/HostCommandLine.cpp). */
+static const char* programFor(int argc, char** argv) {
     static const char* const kHelp[] = {"--help", "-h", "help", NULL};
     int version = 0;
     for (int i = 1; i < argc; ++i) {
-        if (isOneOf(argv[i], kHelp)) return 0;
+        if (isOneOf(argv[i], kHelp)) return kApp;
         if (!strcmp(argv[i], "--version")) version = 1;
         else if (!strcmp(argv[i], "--home") || !strcmp(argv[i], "--credentials")) ++i;
         else if (argv[i][0] != '-') {
             for (int rest = i + 1; rest < argc; ++rest)
-                if (isOneOf(argv[rest], kHelp)) return 0;
+                if (isOneOf(argv[rest], kHelp)) return kApp;
             for (size_t c = 0; c < sizeof kLeanCommands / sizeof kLeanCommands[0]; ++c) {
                 if (strcmp(argv[i], kLeanCommands[c].command)) continue;
-                if (kLeanCommands[c].subcommands &&
-                    !(i + 1 < argc && isOneOf(argv[i + 1], kLeanCommands[c].subcommands)))
-                    return 0;
-                return !kLeanCommands[c].appOption ||
-                       !givesOption(argc - i, argv + i, kLeanCommands[c].appOption, kLeanCommands[c].appValues);
+                const int hasSubcommand = i + 1 < argc;
+                if (kLeanCommands[c].subcommands && !(hasSubcommand && isOneOf(argv[i + 1], kLeanCommands[c].subcommands)))
+                    return kApp;
+                if (kLeanCommands[c].appOption &&
+                    givesOption(argc - i, argv + i, kLeanCommands[c].appOption, kLeanCommands[c].appValues))
+                    return kApp;
+                /* --version beside a command: the lean program's parser answers. */
+                if (version) return kLean;
+                return kLeanCommands[c].quickSubcommands && hasSubcommand &&
+                               isOneOf(argv[i + 1], kLeanCommands[c].quickSubcommands)
+                           ? kQuick
+                           : kLean;
             }
-            return 0;
+            return kApp;
         }
     }
-    return version;
+    return version ? kLean : kApp;
 }
 
 int main(int argc, char** argv) {
@@ -121,5 +137,5 @@ int main(int argc, char** argv) {
         if (snprintf(joined, sizeof joined, "%s:%s", tunables, kHugePages) < (int)sizeof joined)
             setenv("GLIBC_TUNABLES", joined, 1);
     }
-    return runSiblingProgram(isLeanCommandLine(argc, argv) ? kLean : kApp, argv);
+    return runSiblingProgram(programFor(argc, argv), argv);
 }

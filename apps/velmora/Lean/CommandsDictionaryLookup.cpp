@@ -5,7 +5,7 @@
 #include "apps/velmora/Lean/DictionaryLookupHome.hpp"
 #include "apps/velmora/Lean/DictionaryLookupRun.hpp"
 #include "apps/velmora/Host.hpp"
-#include "apps/velmora/Lean/TextFiles.hpp"
+#include "apps/velmora/Quick/TextFiles.hpp"
 #include "apps/velmora/Lean/WholeAppParts.hpp"
 
 #include "Dictionary/Facade/VLNDictionary.hpp"

@@ -3,10 +3,10 @@
 // markup reader and the fonts, none of the app's views. The app adds the
 // other markup commands to the same group.
 #include "apps/velmora/Host.hpp"
-#include "apps/velmora/Lean/TextFiles.hpp"
+#include "apps/velmora/Quick/QuickCommands.hpp"
+#include "apps/velmora/Quick/TextFiles.hpp"
 
 #include "Toolkit/Text/NSString+NYXAdditions_Markup.hpp"
-#include "Toolkit/Text/NSString+NYXAdditions_MarkupHTML.hpp"
 
 #include <iostream>
 
@@ -34,26 +34,6 @@ int readCommand(const ReadOptions& options) {
     return 0;
 }
 
-struct HTMLOptions {
-    std::string file;
-    std::string font = kDefaultFont;
-    double size = kDefaultSize;
-    std::string title;
-    bool inlineTabs = false;
-};
-
-int htmlCommand(const HTMLOptions& options) {
-    int status = 0;
-    auto inputs = readMarkupInputs(options.file, options.font, options.size, &status);
-    if (!inputs) return status;
-    const ns::String title = options.title.empty() ? ns::String(options.file).lastPathComponent() : ns::String(options.title);
-    std::cout << NSString_NYXAdditions::markdownToHTMLWithTitle_andFont_andInlineStyledTabs(inputs->text, title, *inputs->font,
-                                                                                           options.inlineTabs)
-                     .UTF8String()
-              << "\n";
-    return 0;
-}
-
 void registerMarkupReadCommand(CLI::App& app, HostContext& context) {
     static ReadOptions options;
     auto* read = markupCommand(app)->add_subcommand("read", "Print the styled text of a markup file as JSON runs");
@@ -71,14 +51,14 @@ CommandGroup markupReadCommandGroup("markup-read", registerMarkupReadCommand);
 void addMarkupHTMLCommand(CLI::App& markup, HostContext& context) {
     for (const CLI::App* sub : markup.get_subcommands({}))
         if (sub->get_name() == "html") return;
-    static HTMLOptions options;
+    static MarkupHTMLOptions options;
     auto* html = markup.add_subcommand("html", "Print the HTML page of a markup file");
     html->add_option("FILE", options.file, "Markup file")->required();
     html->add_option("--title", options.title, "Page title (default: the file name)");
     html->add_flag("--inline-tabs", options.inlineTabs, "Style each tab block inline instead of by class");
     html->add_option("--font", options.font, "Base font: a family or font name (default HelveticaNeue)");
     html->add_option("--size", options.size, "Base font size in points (default 18)")->check(CLI::PositiveNumber);
-    html->callback([&context] { context.action = [] { return htmlCommand(options); }; });
+    html->callback([&context] { context.action = [] { return printMarkupHTMLPage(options); }; });
 }
 
 }  // namespace velmora

@@ -3,7 +3,8 @@
 #include "apps/velmora/Lean/CommandsTextEncode.hpp"
 #include "apps/velmora/Lean/CommandsTextSearch.hpp"
 #include "apps/velmora/Host.hpp"
-#include "apps/velmora/Lean/TextFiles.hpp"
+#include "apps/velmora/Quick/QuickCommands.hpp"
+#include "apps/velmora/Quick/TextFiles.hpp"
 
 #include "Platform/Foundation/Values/Data.hpp"
 #include "Platform/Foundation/Text/Locale.hpp"
@@ -39,24 +40,7 @@ void registerDecode(CLI::App& text, HostContext& context) {
     static bool asJSON = false;
     decode->add_option("FILE", path, "The file to decode")->required();
     decode->add_flag("--json", asJSON, "Print {\"encoding\": N, \"name\": …, \"text\": …}");
-    decode->callback([&context] {
-        context.action = [] {
-            // UTF-8 and Windows Latin 1, most files, go from the file's bytes to the output.
-            if (!asJSON && writeDecodedFileStraight(path, std::cout)) return 0;
-            std::string error;
-            auto decoded = decodeFile(path, &error);
-            if (!decoded) return fail(error);
-            if (asJSON) {
-                json out{{"encoding", static_cast<std::uint64_t>(decoded->encoding)},
-                         {"name", ns::localizedNameOfStringEncoding(decoded->encoding).UTF8String()},
-                         {"text", decoded->text.UTF8String()}};
-                std::cout << out.dump() << "\n";
-            } else {
-                ns::utf8::write(std::cout, decoded->text.view());
-            }
-            return 0;
-        };
-    });
+    decode->callback([&context] { context.action = [] { return printDecodedText(path, asJSON); }; });
 }
 
 void registerRanges(CLI::App& text, HostContext& context) {

@@ -3,7 +3,7 @@
 // that remembers an encoding. Characters the encoding lacks are refused
 // unless --lossy is given, as the saving flows ask before replacing them.
 #include "apps/velmora/Lean/CommandsTextEncode.hpp"
-#include "apps/velmora/Lean/TextFiles.hpp"
+#include "apps/velmora/Quick/TextFiles.hpp"
 
 #include "Editor/TextView/VLNEditorServices.hpp"
 #include "Formats/Converters/VLNEditorStyles.hpp"

@@ -7,9 +7,9 @@
 #include "apps/velmora/Lean/CommandsTextSearch.hpp"
 #include "apps/velmora/Lean/DescriptorOutput.hpp"
 #include "apps/velmora/Lean/FileBlocks.hpp"
-#include "apps/velmora/Lean/FileBytes.hpp"
 #include "apps/velmora/Lean/PackedHits.hpp"
-#include "apps/velmora/Lean/TextFiles.hpp"
+#include "apps/velmora/Quick/FileBytes.hpp"
+#include "apps/velmora/Quick/TextFiles.hpp"
 
 #include "Accessory/Search/VLNAccessoryReplaceAll.hpp"
 #include "Accessory/TextSearch/VLNAccessoryLineSearch.hpp"

@@ -6,7 +6,7 @@
 // the same arguments: output, help texts and exit codes are the app's.
 #include "apps/velmora/Lean/CommandsUnderLock.hpp"
 #include "apps/velmora/Lean/HostCommandLine.hpp"
-#include "apps/velmora/Lean/SiblingProgram.h"
+#include "apps/velmora/Quick/SiblingProgram.h"
 
 #include "Platform/Foundation/Runtime/RunLoop.hpp"
 #include "Platform/Foundation/Services/FileManager.hpp"

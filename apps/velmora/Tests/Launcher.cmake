@@ -1,4 +1,4 @@
-# The launcher in front of velmora-app and velmora-lean: tunables, arguments,
+# The launcher in front of velmora-app, velmora-lean and velmora-quick: tunables, arguments,
 # which program a command line reaches, a missing app.
 # Included from apps/velmora/CMakeLists.txt inside if(BUILD_TESTING).
 add_test(NAME velmora.launcher COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/launcher.sh
@@ -33,3 +33,9 @@ add_test(NAME velmora.leanMapsNoCryptoLibraries COMMAND sh ${CMAKE_CURRENT_SOURC
   ${CMAKE_CURRENT_SOURCE_DIR}/Tests/data/share/letter.txt ${PROJECT_SOURCE_DIR}/Formats/Tests/data/extraction/typical.doc
   ${CMAKE_CURRENT_SOURCE_DIR}/Tests/data/html_sample.html)
 set_tests_properties(velmora.leanMapsNoCryptoLibraries PROPERTIES PASS_REGULAR_EXPRESSION "^lean commands map no library they do not use\n$")
+# The quick program (markup html, text decode) answers every command line as
+# the lean program does, handing it those it does not read itself.
+add_test(NAME velmora.quickAnswersAsTheLean COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/Tests/quick-is-lean.sh
+  $<TARGET_FILE:velmora-quick> $<TARGET_FILE:velmora-lean> ${CMAKE_CURRENT_BINARY_DIR}/quick-is-lean
+  ${CMAKE_CURRENT_SOURCE_DIR}/Tests/data/styled_sample.md)
+set_tests_properties(velmora.quickAnswersAsTheLean PROPERTIES PASS_REGULAR_EXPRESSION "^the quick program answers as the lean program\n$")

@@ -2,7 +2,8 @@
 # The launcher runs velmora-app from its own folder with the heap's huge-page
 # tunable added to the caller's tunables (a caller's own choice of it stays),
 # the arguments as given, and fails in one line when the app is missing. The
-# commands that need no app go to velmora-lean instead, help never does.
+# commands that need no app go to velmora-lean instead, markup html and text
+# decode to velmora-quick, help never does.
 # A copy of the launcher beside stand-in programs that print what they were given.
 # Arguments: the launcher, a scratch folder.
 launcher=$1
@@ -21,6 +22,11 @@ cat > "$folder/velmora-lean" <<'LEAN'
 printf 'lean|'
 LEAN
 chmod +x "$folder/velmora-lean"
+cat > "$folder/velmora-quick" <<'QUICK'
+#!/bin/sh
+printf 'quick|'
+QUICK
+chmod +x "$folder/velmora-quick"
 status=0
 
 check() {  # name, tunables of the caller ("-" for none), expected output
@@ -40,6 +46,7 @@ while IFS='|' read -r expected arguments; do
     out=$("$folder/velmora" $arguments)
     case "$out" in
         lean\|*) got=lean ;;
+        quick\|*) got=quick ;;
         *) got=app ;;
     esac
     [ "$got" = "$expected" ] || { echo "FAILED: '$arguments' reached $got, expected $expected"; status=1; }
@@ -59,7 +66,14 @@ app|dict lookup house --online=http://127.0.0.1:9 --language en_US
 app|dict page house --language en_US
 app|dict build words.txt
 lean|markup read notes.md --size 12
-lean|markup html notes.md --title Notes
+quick|markup html notes.md --title Notes
+quick|--home h --verbose markup html notes.md --size 12
+quick|text decode a.txt
+quick|--credentials c.json text decode --json a.txt
+lean|text encode a.txt --to utf-16
+lean|--version markup html notes.md
+app|markup html --help
+app|text decode a.txt -h
 app|markup write runs.json
 app|markup clean page.html
 app|text search --help
@@ -78,7 +92,7 @@ case "$out" in
     *) echo "FAILED: --version printed '$out'"; status=1 ;;
 esac
 
-rm "$folder/velmora-lean"
+rm "$folder/velmora-lean" "$folder/velmora-quick"
 rm "$folder/velmora-app"
 out=$("$folder/velmora" --help 2>&1)
 code=$?

@@ -1,8 +1,8 @@
 // Decoding text files and printing styled text as JSON runs.
-#include "apps/velmora/Lean/TextFiles.hpp"
+#include "apps/velmora/Quick/TextFiles.hpp"
 
 #include "apps/velmora/Host.hpp"
-#include "apps/velmora/Lean/FileBytes.hpp"
+#include "apps/velmora/Quick/FileBytes.hpp"
 
 #include "Platform/Foundation/Text/EncodingDetector.hpp"
 #include "Platform/Foundation/Text/UTF8.hpp"
@@ -11,6 +11,7 @@
 #include "Toolkit/Text/NSString+NYXAdditions_Encoding.hpp"
 #include "Toolkit/Text/NYXStyleValues.hpp"
 
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
@@ -53,6 +54,8 @@ constexpr const char* kWindowsLatin1C1[32] = {
 // Output gathered in pieces of 64 KiB, as the UTF-8 writing of a text writes it.
 class PieceWriter {
 public:
+    static constexpr std::size_t kPiece = 64 * 1024;
+
     explicit PieceWriter(std::ostream& out) : out_(out) {}
     ~PieceWriter() { flush(); }
     void append(const char* bytes, std::size_t length) {
@@ -65,28 +68,61 @@ public:
             if (used_ == kPiece) flush();
         }
     }
+    // Room for `length` bytes (at most a piece) at the end of the piece,
+    // written in place and then kept with commit.
+    char* reserve(std::size_t length) {
+        if (kPiece - used_ < length) flush();
+        return piece_ + used_;
+    }
+    void commit(std::size_t length) { used_ += length; }
     void flush() {
         if (used_ > 0) out_.write(piece_, static_cast<std::streamsize>(used_));
         used_ = 0;
     }
 
 private:
-    static constexpr std::size_t kPiece = 64 * 1024;
     std::ostream& out_;
     char piece_[kPiece];
     std::size_t used_ = 0;
 };
 
-// A byte of the text in Windows Latin 1 as UTF-8.
-void appendWindowsLatin1(PieceWriter& out, std::uint8_t byte) {
-    if (byte < 0x80) {
-        const char c = static_cast<char>(byte);
-        out.append(&c, 1);
-    } else if (byte < 0xA0) {
-        out.append(kWindowsLatin1C1[byte - 0x80], std::strlen(kWindowsLatin1C1[byte - 0x80]));
-    } else {
-        const char pair[] = {static_cast<char>(0xC0 | (byte >> 6)), static_cast<char>(0x80 | (byte & 0x3F))};
-        out.append(pair, 2);
+// Text in Windows Latin 1 as UTF-8, converted in place in the output's
+// piece: a byte and a copy of a few bytes each was most of a decode's time.
+void appendWindowsLatin1(PieceWriter& out, std::string_view bytes) {
+    struct Encoded {
+        char bytes[3];
+        std::size_t length;
+    };
+    static constexpr auto kC1 = [] {
+        std::array<Encoded, 32> table{};
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            const std::string_view text = kWindowsLatin1C1[i];
+            for (std::size_t b = 0; b < text.size(); ++b) table[i].bytes[b] = text[b];
+            table[i].length = text.size();
+        }
+        return table;
+    }();
+    // A byte takes at most three bytes of UTF-8.
+    constexpr std::size_t kStretch = PieceWriter::kPiece / 3;
+    while (!bytes.empty()) {
+        const std::size_t count = std::min(bytes.size(), kStretch);
+        char* const start = out.reserve(count * 3);
+        char* to = start;
+        for (const char c : bytes.substr(0, count)) {
+            const auto byte = static_cast<std::uint8_t>(c);
+            if (byte < 0x80) {
+                *to++ = c;
+            } else if (byte < 0xA0) {
+                const Encoded& encoded = kC1[byte - 0x80];
+                std::memcpy(to, encoded.bytes, 3);
+                to += encoded.length;
+            } else {
+                *to++ = static_cast<char>(0xC0 | (byte >> 6));
+                *to++ = static_cast<char>(0x80 | (byte & 0x3F));
+            }
+        }
+        out.commit(static_cast<std::size_t>(to - start));
+        bytes.remove_prefix(count);
     }
 }
 
@@ -123,9 +159,7 @@ bool writeDecodedFileStraight(const std::string& path, std::ostream& stream) {
         return true;
     }
     if (*choice.wholeIn == ns::WindowsCP1252StringEncoding) {
-        withLineFeeds(bytes, out, [&out](std::string_view stretch) {
-            for (const char c : stretch) appendWindowsLatin1(out, static_cast<std::uint8_t>(c));
-        });
+        withLineFeeds(bytes, out, [&out](std::string_view stretch) { appendWindowsLatin1(out, stretch); });
         return true;
     }
     return false;

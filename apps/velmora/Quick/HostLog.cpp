@@ -1,4 +1,4 @@
-#include "apps/velmora/Lean/HostLog.hpp"
+#include "apps/velmora/Quick/HostLog.hpp"
 
 #include "Platform/Foundation/Services/FileManager.hpp"
 #include "Platform/Foundation/Services/Sandbox.hpp"

@@ -1,4 +1,4 @@
-#include "apps/velmora/Lean/FileBytes.hpp"
+#include "apps/velmora/Quick/FileBytes.hpp"
 
 #include <algorithm>
 #include <csignal>
