@@ -6,8 +6,12 @@
 // range holding its hit's text. The byte search may always decline (the
 // caller then searches the text).
 //
+// The same file read a few bytes at a time in small blocks must give the
+// hits of the file searched whole, or decline.
+//
 // Input: the first byte holds the options (bit 0 case-sensitive, bit 1
-// whole words, bit 2 line ends turned into line feeds), the second the
+// whole words, bit 2 line ends turned into line feeds, bits 3-5 the block
+// size and bits 6-7 the read size of the block search), the second the
 // length of the field, then the field's bytes and the file's.
 #include "Accessory/TextSearch/VLNAccessoryUTF8Search.hpp"
 #include "Platform/Foundation/Values/Data.hpp"
@@ -17,6 +21,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +41,31 @@ std::string lineFed(std::string_view plain) {
     return out;
 }
 
+// hitsInBlocks over the file read `piece` bytes at a time in blocks of
+// `block`: nil, or hitsInFile's hits, each with its bytes.
+void checkBlocks(std::string_view file, std::string_view field, const VLNAccessorySearchOptions& options,
+                 VLNAccessoryUTF8Search::LineEnds lineEnds, std::size_t block, std::size_t piece) {
+    std::size_t at = 0;
+    const auto read = [&](char* into, std::size_t size) {
+        const std::size_t n = std::min({size, piece, file.size() - at});
+        std::memcpy(into, file.data() + at, n);
+        at += n;
+        return static_cast<std::ptrdiff_t>(n);
+    };
+    const auto found = VLNAccessoryUTF8Search::hitsInBlocks(read, field, options, lineEnds, block);
+    if (!found) return;
+    const auto whole = VLNAccessoryUTF8Search::hitsInFile(file, field, options, lineEnds);
+    check(whole.has_value());
+    check(found->hits.size() == whole->hits.size());
+    check(found->found.size() == found->hits.size() * field.size());
+    for (std::size_t i = 0; i < found->hits.size(); ++i) {
+        const auto& hit = whole->hits[i];
+        check(found->hits[i].bytes == hit.bytes && found->hits[i].range == hit.range);
+        check(found->found.substr(i * field.size(), field.size()) ==
+              whole->text.substr(static_cast<std::size_t>(hit.bytes.location), static_cast<std::size_t>(hit.bytes.length)));
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -46,6 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t fieldLength = std::min<std::size_t>(data[1], size - 2);
     const std::string_view field(reinterpret_cast<const char*>(data) + 2, fieldLength);
     const std::string_view file(reinterpret_cast<const char*>(data) + 2 + fieldLength, size - 2 - fieldLength);
+
+    static const std::size_t blocks[] = {1, 2, 3, 5, 8, 64, 4096, VLNAccessoryUTF8Search::cSearchBlock};
+    static const std::size_t pieces[] = {1, 3, 7, std::size_t{1} << 20};
+    checkBlocks(file, field, options, lineEnds, blocks[(data[0] >> 3) & 7], pieces[(data[0] >> 6) & 3]);
 
     const auto plain = VLNAccessoryUTF8Search::plainText(file, lineEnds);
     if (!plain) return 0;
