@@ -305,6 +305,20 @@ namespace {
 // UTF-16 units each read a block while it is still in the processor's cache.
 constexpr size_t kBlock = 256 * 1024;
 
+// The checks of plainText on one stretch that starts and ends where
+// characters start: no NUL, escape or (with `returns`) carriage return,
+// valid UTF-8, none of the `unwanted` characters; notes a carriage return
+// in `sawReturn` where returns are allowed.
+bool stretchIsPlain(const std::uint8_t* bytes, size_t length, std::uint8_t returns,
+                    const std::vector<std::string_view>& unwanted, bool& sawReturn) {
+    bool ascii = true;
+    if (holdsNulEscapeOrReturn(bytes, length, returns, &ascii)) return false;
+    if (!ascii && !ns::utf8::isValid(bytes, length)) return false;
+    const std::string_view stretch(reinterpret_cast<const char*>(bytes), length);
+    if (returns == 0 && !sawReturn) sawReturn = std::memchr(stretch.data(), '\r', stretch.size()) != nullptr;
+    return ascii || std::none_of(unwanted.begin(), unwanted.end(), [&](std::string_view c) { return contains(stretch, c); });
+}
+
 // The checks of plainText, a block at a time from the text's start: a block
 // ends where a character starts, so each is checked on its own.
 class PlainTextCheck {
@@ -321,13 +335,7 @@ public:
             size_t end = std::min(text_.size(), from + kBlock);
             while (end < text_.size() && end > from && (bytes[end] & 0xC0) == 0x80) --end;
             if (end == from) end = std::min(text_.size(), from + kBlock);  // no character starts: not UTF-8 anyway
-            bool ascii = true;
-            if (holdsNulEscapeOrReturn(bytes + from, end - from, returns_, &ascii)) return false;
-            if (!ascii && !ns::utf8::isValid(bytes + from, end - from)) return false;
-            const std::string_view block = text_.substr(from, end - from);
-            if (returns_ == 0 && !sawReturn_) sawReturn_ = std::memchr(block.data(), '\r', block.size()) != nullptr;
-            if (!ascii && std::any_of(unwanted_.begin(), unwanted_.end(), [&](std::string_view c) { return contains(block, c); }))
-                return false;
+            if (!stretchIsPlain(bytes + from, end - from, returns_, unwanted_, sawReturn_)) return false;
             checked_ = end;
         }
         return true;
@@ -481,14 +489,7 @@ public:
             }
         }
         const std::uint8_t* bytes = window.bytes() + (from - window.base());
-        const size_t length = end - from;
-        bool ascii = true;
-        if (holdsNulEscapeOrReturn(bytes, length, returns_, &ascii)) return false;
-        if (!ascii && !ns::utf8::isValid(bytes, length)) return false;
-        const std::string_view block(reinterpret_cast<const char*>(bytes), length);
-        if (returns_ == 0 && !sawReturn_) sawReturn_ = std::memchr(block.data(), '\r', block.size()) != nullptr;
-        if (!ascii && std::any_of(unwanted_.begin(), unwanted_.end(), [&](std::string_view c) { return contains(block, c); }))
-            return false;
+        if (!stretchIsPlain(bytes, end - from, returns_, unwanted_, sawReturn_)) return false;
         checked_ = end;
         return true;
     }
